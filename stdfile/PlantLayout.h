@@ -121,8 +121,8 @@ static_assert(coversEveryWord(kAll, kWords));
 // A plant component block (the block length of its command): its name, then
 // its values from position 1 on (value k at word k + 23) through its
 // command's value-array length; the rest of the block is spare. An
-// ELEC-METER block carries the ordinal of its parent meter in the word of its
-// last keyword (ELEC-METER), in place of that keyword's value.
+// ELEC-METER or FUEL-METER block carries the ordinal of its parent meter in
+// the word of its last keyword (ELEC-METER, FUEL-METER).
 namespace plantblock {
 inline constexpr Field Name = textField("name", 1, 8);
 inline constexpr Field Spare = intField("spare", 9, 15);
@@ -131,6 +131,18 @@ inline constexpr int kFirstValueWord = 24, kFirstValuePosition = 1;
 constexpr Field values(const PlantCommand& command)
 {
     return valueRun("values", kFirstValueWord, command.values, command.name, kFirstValuePosition);
+}
+// The word of a meter block (ELEC-METER, FUEL-METER) that names its parent
+// meter: the place of its last keyword, which holds the parent's ordinal
+// among the meters of its own command; 0 there is no parent (the meter is on
+// its fuel's master meter). 0 for the blocks of other commands.
+constexpr int meterParentWord(const PlantCommand& command)
+{
+    if (command.kind == bdl::Cmd::ELEC_METER)
+        return kFirstValueWord + bdl::Pos::ELEC_METER::ELEC_METER - kFirstValuePosition;
+    if (command.kind == bdl::Cmd::FUEL_METER)
+        return kFirstValueWord + bdl::Pos::FUEL_METER::FUEL_METER - kFirstValuePosition;
+    return 0;
 }
 // The fields of a block of `command`, in word order.
 constexpr std::array<Field, 4> fields(const PlantCommand& command)

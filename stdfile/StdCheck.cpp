@@ -551,6 +551,35 @@ private:
             add("PLANT header", P.header.record, "LASTW", num(h.i(LASTW)) + ", the running sum gives " + num(ptr - 1));
         if (h.i(IATT) != h.i(LASTW))
             add("PLANT header", P.header.record, "IATT", num(h.i(IATT)) + ", it equals LASTW " + num(h.i(LASTW)));
+        for (int i = 0; i < kPlantSections; ++i)
+            if (const int at = plantblock::meterParentWord(kPlantCommands[i]); at > 0)
+                meterParents(P.sections[i], kPlantCommands[i], at);
+    }
+
+    // Each meter's parent word is 0 (none) or the ordinal of another meter
+    // of its command, and no chain of parents comes back to a meter.
+    void meterParents(const Section& s, const PlantCommand& c, int at)
+    {
+        const int n = s.count;
+        if (n <= 0 || s.data.size() < std::size_t(n) * std::size_t(c.length))
+            return;
+        const std::string w = "PLANT " + std::string(c.name);
+        std::vector<int> parent(std::size_t(n), 0);
+        for (int k = 0; k < n; ++k) {
+            const int p = s.data[std::size_t(k) * std::size_t(c.length) + std::size_t(at - 1)];
+            if (p < 0 || p > n || p == k + 1)
+                add(w, s.dataRecord, "parent of meter " + num(k + 1),
+                    num(p) + ", it is 0 or the ordinal of another of the " + num(n) + " meters");
+            else
+                parent[std::size_t(k)] = p;
+        }
+        for (int k = 1; k <= n; ++k) {
+            int p = parent[std::size_t(k - 1)];
+            for (int steps = 0; p > 0 && p != k && steps < n; ++steps)
+                p = parent[std::size_t(p - 1)];
+            if (p == k)
+                add(w, s.dataRecord, "parent of meter " + num(k), "its parent meters loop back to it");
+        }
     }
 
     // The refrigeration section: blocks of its length, each of a command of

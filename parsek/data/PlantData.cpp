@@ -8,6 +8,7 @@
 #include "control/Tables.h"
 #include "data/DefaultMeters.h"
 #include "data/LoadsBuilder.h"
+#include "data/MeterParents.h"
 #include "data/ResetSchedule.h"
 #include "data/StdWriter.h"
 #include "data/SystemsData.h"
@@ -100,6 +101,9 @@ void PLTBUILD(ParsekContext& ctx)
         DIAGMSG1(ctx, Msg1::NoCoolingEquipmentDefined);
     else if (count(ctx, HEAT_REJECTION) == 0)
         DIAGMSG1(ctx, Msg1::NoCoolingTowerDefinedDefaultUsed);
+    // Each meter's parent meter, checked before anything is written.
+    const std::vector<std::int32_t> elecParents = meterParents(ctx, ELEC_METER);
+    const std::vector<std::int32_t> fuelParents = meterParents(ctx, FUEL_METER);
     if (!blocksHoldTheirValues(ctx, false) || ctx.reader.diag.abortCount > 0)
         return;
 
@@ -140,12 +144,10 @@ void PLTBUILD(ParsekContext& ctx)
             const std::vector<Word> values = resolvedValues(ctx, component, kind);
             for (std::int32_t k = 0; k < v && k < static_cast<std::int32_t>(values.size()); ++k)
                 block.word(valueRun, k) = values[static_cast<std::size_t>(k)];
-            if (kind == kMeterWithParent && V < valueRun.count) {
-                const ComponentRec r = componentRec(ctx, component);
-                const std::int32_t parent = r.valid() ? std::abs(r.parent()) : 0;
-                const ComponentRec pr = parent > 0 ? componentRec(ctx, parent) : ComponentRec{};
-                const SymbolRec ps = pr.valid() && pr.nameSymbol() > 0 ? symbolRec(ctx, pr.nameSymbol()) : SymbolRec{};
-                block.word(valueRun, V) = ps.valid() ? ps.ordinal() : 0;
+            // The parent meter's ordinal in the word of the meter's last keyword.
+            if (const int at = stdfile::plantblock::meterParentWord(p); at > 0) {
+                const auto& parents = kind == ELEC_METER ? elecParents : fuelParents;
+                block.setInt(stdfile::intField("parent", at), parents[static_cast<std::size_t>(c)]);
             }
         }
         s.PLTPTR[i + 1] = s.LASTW + T + 1;

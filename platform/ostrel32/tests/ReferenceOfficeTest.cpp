@@ -266,6 +266,7 @@ struct AnnualFigures
 {
     double electricKwh = 0, peakKw = 0, gasKwh = 0, electricBill = 0, gasBill = 0, eui = 0; // kWh/m2
     std::array<float, 13> electricUse{}; // kWh by end use, then the total
+    std::array<float, 13> gasUse{}; // Btu by end use, then the total
 };
 
 AnnualFigures readAnnual(const std::string& base, double floorArea)
@@ -287,6 +288,7 @@ AnnualFigures readAnnual(const std::string& base, double floorArea)
     EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305005, elecUse.data(), 13, nullptr, nullptr), 13);
     EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2306005, gasUse.data(), 13, nullptr, nullptr), 13);
     a.electricUse = elecUse;
+    a.gasUse = gasUse;
     a.eui = (a.electricKwh + a.gasKwh) / floorArea;
     std::printf("reference office, Boston: floor %.1f m2, electricity %.0f kWh (peak %.1f kW), gas %.0f kWh\n",
         floorArea, a.electricKwh, a.peakKw, a.gasKwh);
@@ -491,8 +493,7 @@ TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
     ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
     ASSERT_EQ(hvac.meterTree.meters.size(), 3u); // the two ELEC-METERs and the FUEL-METER
     EXPECT_EQ(hvac.meterTree.master[0], 0);
-    // The data file carries no parent for it (0): it is on the master, its parent here.
-    EXPECT_EQ(hvac.meterTree.meters[1].parent, -1);
+    EXPECT_EQ(hvac.meterTree.meters[1].parent, 0); // its ELEC-METER keyword names the master
     EXPECT_EQ(hvac.meterTree.meters[1].multiplier, 2.0);
     HvacRunResults r = simulateHvac(hvac.model, loads, weather);
     meterInternalGains(r.meters, loads);
@@ -517,6 +518,109 @@ TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
     EXPECT_NEAR(p.priced[0].bill.total,
         priceRates(whole, r.meters, t.building.year, t.building.holidays).priced.at(0).bill.total, 1e-6);
     EXPECT_TRUE(p.listing.empty()) << p.listing.front();
+}
+
+// Three levels of meters of each fuel through READ_BDL, the engine and
+// Tallex: a middle meter's METER-MULTIPLIER scales what its sub-meter
+// carries (the case meter's 1.5 kW x 2 x 3, the gas leaf's 0.01 MBtu/h x 2),
+// a rate on the leaf bills the scaled energy, and the master meters are still
+// the building, end use by end use.
+TEST_F(ReferenceOffice, MiddleMeterMultipliersScaleTheirSubMeters)
+{
+    talvane::testing::TempDir dir("reference-meter-tree");
+    parsek::test::copyTestData("reference", dir.path());
+    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
+    ASSERT_NE(text.find(week), std::string::npos);
+    text.insert(text.find(week),
+        "\"On Day\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,\n"
+        "              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..\n"
+        "\"On Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n   DAY-SCHEDULES = ( \"On Day\", \"On Day\", \"On Day\", "
+        "\"On Day\", \"On Day\",\n      \"On Day\", \"On Day\", \"On Day\", \"On Day\", \"On Day\" ) ..\n"
+        "\"On Sch\" = SCHEDULE TYPE = FRACTION\n   THRU DEC 31 \"On Week\" ..\n");
+    // The leaves come ahead of their middle meters: the parents are named,
+    // not taken from the order.
+    const std::string meters = "\"Master Meters\" = MASTER-METERS";
+    ASSERT_NE(text.find(meters), std::string::npos);
+    text.insert(text.find(meters),
+        "\"Case Meter\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Mid Meter\"\n"
+        "   METER-MULTIPLIER = 2\n   INTERIOR-POWER = ( 1.5 )\n   INTERIOR-SCH = ( \"On Sch\" )\n"
+        "   INTERIOR-EU  = ( REFRIG-DISPLAY ) ..\n"
+        "\"Mid Meter\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\"\n"
+        "   METER-MULTIPLIER = 3 ..\n"
+        "\"Gas Leaf\" = FUEL-METER\n   TYPE         = NATURAL-GAS\n   FUEL-METER   = \"Gas Mid\"\n"
+        "   INTERIOR-POWER = ( 0.01 )\n   INTERIOR-SCH = ( \"On Sch\" )\n   INTERIOR-EU  = ( EXT-USAGE ) ..\n"
+        "\"Gas Mid\" = FUEL-METER\n   TYPE         = NATURAL-GAS\n   FUEL-METER   = \"Gas Meter\"\n"
+        "   METER-MULTIPLIER = 2 ..\n");
+    const std::string gasRate = "\"Gas Rate\" = UTILITY-RATE";
+    ASSERT_NE(text.find(gasRate), std::string::npos);
+    text.insert(text.find(gasRate),
+        "\"Case Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
+        "   ELEC-METERS  = ( \"Case Meter\" )\n   ENERGY-CHG   = 0.1 ..\n");
+    std::ofstream(dir.path() / "tree.inp") << text;
+    const auto bytes = readBdl(dir.path(), "tree.inp");
+    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "tree.BDL");
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    ASSERT_TRUE(t.ok()) << t.problems.front();
+    const WeatherYear weather = ReferenceOffice::weather();
+    const LoadsResults loads = simulateLoads(t.building, weather);
+    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    // ELEC-METERs in input order (Building, Case, Mid), then the FUEL-METERs
+    // (Gas Meter, Gas Leaf, Gas Mid).
+    const auto& m = hvac.meterTree.meters;
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_EQ(m[1].name, "Case Meter");
+    EXPECT_EQ(m[1].parent, 2);
+    EXPECT_EQ(m[2].parent, 0);
+    EXPECT_EQ(m[2].multiplier, 3.0);
+    EXPECT_EQ(m[4].name, "Gas Leaf");
+    EXPECT_EQ(m[4].parent, 5);
+    EXPECT_EQ(m[5].parent, 3);
+    EXPECT_EQ(m[5].multiplier, 2.0);
+
+    ResultFileSet files;
+    Listing listing("reference office");
+    const std::string base = (dir.path() / "tree").string();
+    const auto failed = addStdHvacRun(f, t.building, loads, weather, base, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    const AnnualFigures a = readAnnual(base, floorArea(t.building));
+    const double caseKwh = 1.5 * 2 * 3 * 8760;
+    const double gasLeafBtu = 0.01e6 * 2 * 8760;
+    EXPECT_NEAR(a.electricUse[std::size_t(EndUse::refrigeration)], caseKwh, 1e-4 * caseKwh);
+    EXPECT_NEAR(a.gasUse[std::size_t(EndUse::exterior)], gasLeafBtu, 1e-4 * gasLeafBtu);
+    const auto bill = [&](const char* rate) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 3005013, &v, 1, rate, nullptr), 1) << rate;
+        return double(v);
+    };
+    EXPECT_NEAR(bill("Case Rate"), 0.1 * caseKwh, 1e-4 * 0.1 * caseKwh);
+
+    // The master meters are the building, end use by end use, the scaled
+    // sub-meters within them.
+    HvacRunResults r = simulateHvac(hvac.model, loads, weather);
+    meterInternalGains(r.meters, loads);
+    const std::vector<MeterYear> years = bookMeters(hvac.meterTree, r.meters, t.building.year, t.building.holidays);
+    ASSERT_EQ(years.size(), 6u);
+    EXPECT_NEAR(years[2].total[std::size_t(EndUse::refrigeration)] / 1e3, caseKwh, 1e-6 * caseKwh);
+    // The summary keeps electricity in kWh, gas in Btu.
+    const struct
+    {
+        int master;
+        Fuel fuel;
+        double kwhPerUnit;
+    } fuels[] = {{0, Fuel::electricity, 1.0}, {3, Fuel::naturalGas, 0.29307107e-3}};
+    for (const auto& fu : fuels) {
+        const FuelSummary s = r.meters.summary(fu.fuel);
+        for (int u = 0; u < kEndUses; ++u) {
+            const double kwh = s.annual[std::size_t(u)] * fu.kwhPerUnit;
+            EXPECT_NEAR(years[std::size_t(fu.master)].total[std::size_t(u)] / 1e3, kwh, 1e-6 * (1 + kwh))
+                << fu.master << " " << u;
+        }
+    }
 }
 
 // A rate's second ratchet list (RATCHETS-2) sets its billing demand as the

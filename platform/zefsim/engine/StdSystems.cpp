@@ -2162,8 +2162,8 @@ void HvacTranslator::componentCosts()
 
 // The meters: ELEC-METERs and FUEL-METERs with their own loads under
 // MASTER-METERS (each fuel's master; a meter without a parent is on it).
-// The data keep an ELEC-METER's parent (its ordinal) and multiplier; a
-// FUEL-METER's are not in the data: it is on the fuel's master, times 1.
+// The data keep each meter's parent (its ordinal among the meters of its
+// command; 0 none) and multiplier.
 // Purchased steam or chilled water serving a loop and demand limiting are
 // named: not simulated.
 void HvacTranslator::meters()
@@ -2229,6 +2229,9 @@ void HvacTranslator::meters()
         if (const int type = code(v, kPlantValue, FM::TYPE); type != 0 && type != C::FUEL_METER_TYPE_NATURAL_GAS)
             problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
                 ") is a fuel this engine does not meter (NATURAL-GAS only).");
+        m.multiplier = numberOr(v, kPlantValue, FM::METER_MULTIPLIER, 1.0);
+        if (const int parent = code(v, kPlantValue, FM::FUEL_METER); parent >= 1 && std::size_t(parent) <= fuel.size())
+            m.parent = int(elec.size()) + parent - 1;
         for (int k = 0; k < 10; ++k)
             load(m, user, "INTERIOR-POWER " + std::to_string(k + 1),
                 numberOr(v, kPlantValue, FM::INTERIOR_POWER + k, 0.0) * 1e6 * kBtuPerHour,
