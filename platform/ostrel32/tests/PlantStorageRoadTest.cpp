@@ -16,6 +16,7 @@
 #include "common/testing/TempDir.h"
 #include "engine/EconomicsReports.h"
 #include "engine/Loads.h"
+#include "engine/PlantReports.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdPlantStorage.h"
 #include "engine/StdSystems.h"
@@ -239,6 +240,7 @@ TEST(PlantStorageRoad, RoofPhotovoltaicsComeOffTheBill)
     struct Year
     {
         FuelSummary electric;
+        SourceEnergy source;
         double flatBill = 0, ownBill = 0;
     };
     const auto year = [&](const HvacModel& model) {
@@ -247,7 +249,7 @@ TEST(PlantStorageRoad, RoofPhotovoltaicsComeOffTheBill)
         const std::vector<MeterYear> meters = bookMeters(h.meterTree, r.meters, b.year, b.holidays);
         const Pricing p = priceRates(h.rates, r.meters, b.year, b.holidays, meters);
         EXPECT_TRUE(p.complete);
-        Year y{r.meters.summary(Fuel::electricity)};
+        Year y{r.meters.summary(Fuel::electricity), sourceEnergy(r.meters, 0.0)};
         for (const PricedRate& pr : p.priced)
             (pr.rate->name == "Flat Rate" ? y.flatBill : y.ownBill) += pr.bill.total;
         return y;
@@ -269,6 +271,10 @@ TEST(PlantStorageRoad, RoofPhotovoltaicsComeOffTheBill)
     EXPECT_NEAR(without.flatBill - with.flatBill, credited * 0.11, 1e-6 * without.flatBill);
     EXPECT_LT(with.ownBill, without.ownBill);
     EXPECT_LE(with.electric.purchasedPeak, without.electric.purchasedPeak);
+    // Source energy: the credited electricity counts 1 in place of the grid's 2.80.
+    EXPECT_NEAR(without.source.electricSource - with.source.electricSource, credited * 1.80 * 3412.141633,
+        1e-6 * without.source.electricSource);
+    EXPECT_NEAR(with.source.site, without.source.site, 1e-9 * without.source.site);
     // The year's figures, for the record (--gtest_output).
     RecordProperty("generated_kwh", std::to_string(with.electric.generated));
     RecordProperty("exported_kwh", std::to_string(with.electric.exported));
