@@ -14,10 +14,13 @@
 #include "Parsek32.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
+#include "engine/EconomicsReports.h"
 #include "engine/Loads.h"
+#include "engine/PlantReports.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdPlantStorage.h"
 #include "engine/StdSystems.h"
+#include "engine/SubMeters.h"
 #include "stdfile/StdFile.h"
 
 namespace zefsim::engine {
@@ -200,6 +203,87 @@ TEST(PlantStorageRoad, IceStorePhotovoltaicsAndControlsRunAYear)
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("THERMAL-STORAGE Ice Tank: CHARGED", 0), 0u) << lines[0];
     EXPECT_EQ(lines[2].rfind("ELEC-GENERATOR Roof PV: GENERATED", 0), 0u) << lines[2];
+}
+
+// The reference office with a photovoltaic array on its roof and a second,
+// flat electric rate on its building meter beside its own (blocks, demand and
+// a ratchet). The array's output comes off the meter the rates price hour by
+// hour: the flat rate's bill falls by the energy credited (made less
+// exported) times its charge, and the office's own rate falls too.
+TEST(PlantStorageRoad, RoofPhotovoltaicsComeOffTheBill)
+{
+    const auto o = officeWith(R"("Roof PV" = ELEC-GENERATOR
+   TYPE         = PHOTOVOLTAIC
+   PV-AREA      = 600
+   PV-EFF       = 0.18
+   EXTERIOR-WALL = "Office 2 Roof" ..
+"Flat Rate" = UTILITY-RATE
+   TYPE         = ELECTRICITY
+   ELEC-METERS  = ( "Building Meter" )
+   ENERGY-CHG   = 0.11 ..
+)");
+    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+    const Building& b = o->building.building;
+    const WeatherYear w = weatherIn(o->dir.path());
+    const LoadsResults loads = simulateLoads(b, w);
+    const StdHvac h = hvacFromStd(o->file, b, loads, w);
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    ASSERT_TRUE(h.ok());
+    ASSERT_EQ(h.model.generators.size(), 1u);
+    const auto flat = std::ranges::find_if(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Flat Rate"; });
+    const auto own = std::ranges::find_if(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Electric Rate"; });
+    ASSERT_NE(flat, h.rates.end());
+    ASSERT_NE(own, h.rates.end());
+    ASSERT_NEAR(flat->rate.energyCharge, 0.11, 1e-9);
+
+    struct Year
+    {
+        FuelSummary electric;
+        SourceEnergy source;
+        double flatBill = 0, ownBill = 0;
+    };
+    const auto year = [&](const HvacModel& model) {
+        HvacRunResults r = simulateHvac(model, loads, w);
+        meterInternalGains(r.meters, loads);
+        const std::vector<MeterYear> meters = bookMeters(h.meterTree, r.meters, b.year, b.holidays);
+        const Pricing p = priceRates(h.rates, r.meters, b.year, b.holidays, meters);
+        EXPECT_TRUE(p.complete);
+        Year y{r.meters.summary(Fuel::electricity), sourceEnergy(r.meters, 0.0)};
+        for (const PricedRate& pr : p.priced)
+            (pr.rate->name == "Flat Rate" ? y.flatBill : y.ownBill) += pr.bill.total;
+        return y;
+    };
+    const Year with = year(h.model);
+    HvacModel bare = h.model;
+    bare.generators.clear();
+    const Year without = year(bare);
+
+    EXPECT_EQ(without.electric.generated, 0.0);
+    EXPECT_NEAR(without.electric.purchased, without.electric.annualTotal, 1e-6 * without.electric.annualTotal);
+    // The array makes 10-16 MWh; the use by end use does not change.
+    EXPECT_GT(with.electric.generated, 9e3);
+    EXPECT_LT(with.electric.generated, 16e3);
+    EXPECT_NEAR(with.electric.annualTotal, without.electric.annualTotal, 1e-9 * without.electric.annualTotal);
+    const double credited = with.electric.generated - with.electric.exported;
+    EXPECT_GT(credited, 0.0);
+    EXPECT_NEAR(with.electric.purchased, without.electric.purchased - credited, 1e-6 * without.electric.purchased);
+    EXPECT_NEAR(without.flatBill - with.flatBill, credited * 0.11, 1e-6 * without.flatBill);
+    EXPECT_LT(with.ownBill, without.ownBill);
+    EXPECT_LE(with.electric.purchasedPeak, without.electric.purchasedPeak);
+    // Source energy: the credited electricity counts 1 in place of the grid's 2.80.
+    EXPECT_NEAR(without.source.electricSource - with.source.electricSource, credited * 1.80 * 3412.141633,
+        1e-6 * without.source.electricSource);
+    EXPECT_NEAR(with.source.site, without.source.site, 1e-9 * without.source.site);
+    // The year's figures, for the record (--gtest_output).
+    RecordProperty("generated_kwh", std::to_string(with.electric.generated));
+    RecordProperty("exported_kwh", std::to_string(with.electric.exported));
+    RecordProperty(
+        "bought_kwh", std::to_string(with.electric.purchased) + " of " + std::to_string(without.electric.purchased));
+    RecordProperty("flat_bill", std::to_string(with.flatBill) + " of " + std::to_string(without.flatBill));
+    RecordProperty("own_bill", std::to_string(with.ownBill) + " of " + std::to_string(without.ownBill));
+    RecordProperty("bought_peak_kw",
+        std::to_string(with.electric.purchasedPeak) + " of " + std::to_string(without.electric.purchasedPeak));
 }
 
 // The ice store beside a heat-recovery chiller on the hot-water loop and a

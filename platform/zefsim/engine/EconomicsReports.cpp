@@ -19,6 +19,13 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
     std::array<std::vector<double>, kFuels> use;
     for (int f = 0; f < kFuels; ++f) {
         use[f].assign(kHoursPerYear, 0.0);
+        if (static_cast<Fuel>(f) == Fuel::electricity) {
+            // What is bought: the use less the hour's on-site generation.
+            const std::vector<double> bought = meters.purchased();
+            for (int h = 0; h < kHoursPerYear; ++h)
+                use[f][h] = bought[std::size_t(h)] / kWhPerKwh;
+            continue;
+        }
         for (int e = 0; e < kEndUses; ++e) {
             const auto& series = meters.hourly(static_cast<Fuel>(f), static_cast<EndUse>(e));
             for (int h = 0; h < kHoursPerYear; ++h)

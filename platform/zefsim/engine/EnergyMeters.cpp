@@ -35,6 +35,9 @@ void writeFuel(ReportFileWriter& w, int report, const char* title, const FuelSum
     std::vector<double> t1(17, 0.0);
     t1[0] = s.annualTotal;
     t1[1] = s.peakTotal;
+    t1[2] = s.generated;
+    t1[3] = s.purchased;
+    t1[4] = s.exported;
     std::copy(s.annual.begin(), s.annual.end(), t1.begin() + 5);
     std::vector<double> t2(s.annual.begin(), s.annual.end()), t3(s.peak.begin(), s.peak.end());
     t2.push_back(s.annualTotal);
@@ -64,6 +67,7 @@ EnergyMeters::EnergyMeters()
     for (auto& fuel : hourly_)
         for (auto& use : fuel)
             use.assign(kHoursPerYear, 0.0);
+    generated_.assign(kHoursPerYear, 0.0);
 }
 
 void EnergyMeters::add(Fuel fuel, EndUse use, std::span<const double> watts)
@@ -90,6 +94,45 @@ void EnergyMeters::scale(Fuel fuel, double factor)
     for (auto& series : hourly_[static_cast<int>(fuel)])
         for (double& w : series)
             w *= factor;
+    if (fuel == Fuel::electricity)
+        for (double& w : generated_)
+            w *= factor;
+}
+
+void EnergyMeters::credit(std::span<const double> watts)
+{
+    if (watts.size() > static_cast<std::size_t>(kHoursPerYear))
+        throw std::invalid_argument("meter: a generation series of more than a year's hours");
+    for (std::size_t h = 0; h < watts.size(); ++h) {
+        if (!(watts[h] >= 0) || !std::isfinite(watts[h]))
+            throw std::invalid_argument("meter: a negative or unknown generation at hour " + std::to_string(h + 1));
+        generated_[h] += watts[h];
+    }
+}
+
+std::vector<double> EnergyMeters::electricUse() const
+{
+    std::vector<double> use(kHoursPerYear, 0.0);
+    for (const auto& series : hourly_[static_cast<int>(Fuel::electricity)])
+        for (std::size_t h = 0; h < use.size(); ++h)
+            use[h] += series[h];
+    return use;
+}
+
+std::vector<double> EnergyMeters::purchased() const
+{
+    std::vector<double> bought = electricUse();
+    for (std::size_t h = 0; h < bought.size(); ++h)
+        bought[h] = std::max(0.0, bought[h] - generated_[h]);
+    return bought;
+}
+
+std::vector<double> EnergyMeters::exported() const
+{
+    std::vector<double> left = electricUse();
+    for (std::size_t h = 0; h < left.size(); ++h)
+        left[h] = std::max(0.0, generated_[h] - left[h]);
+    return left;
 }
 
 FuelSummary EnergyMeters::summary(Fuel fuel) const
@@ -121,6 +164,15 @@ FuelSummary EnergyMeters::summary(Fuel fuel) const
     if (s.peakHour >= 0)
         for (int e = 0; e < kEndUses; ++e)
             s.atPeak[e] = series[e][s.peakHour] * k;
+    if (fuel == Fuel::electricity) {
+        const std::vector<double> bought = purchased(), left = exported();
+        for (int hr = 0; hr < kHoursPerYear; ++hr) {
+            s.generated += generated_[hr] * k;
+            s.purchased += bought[hr] * k;
+            s.exported += left[hr] * k;
+            s.purchasedPeak = std::max(s.purchasedPeak, bought[hr] * k);
+        }
+    }
     return s;
 }
 

@@ -3,8 +3,9 @@
 // read: report 2305 for electricity (kWh, kW) and 2306 for natural gas (Btu,
 // Btu/h), with the tables of the result catalogue ("NHRList.txt"):
 // - table 1, the annual summary: word 1 the annual total, word 2 the
-//   building's peak (coincident) demand, words 6-17 the annual use of end
-//   uses 0-11 (words 3-5 are 0);
+//   building's peak (coincident) demand, word 3 the electricity generated on
+//   site, word 4 the electricity bought, word 5 the electricity exported
+//   (words 3-5 are 0 for gas), words 6-17 the annual use of end uses 0-11;
 // - table 2: annual use by end use, 12 words and the total;
 // - table 3: each end use's own (non-coincident) peak, 12 words and the
 //   peak of the total;
@@ -63,6 +64,11 @@ struct FuelSummary
     std::array<std::array<double, kEndUses>, 12> monthly{};
     std::array<double, 12> monthlyTotal{};
     std::array<std::array<double, kEndUses>, 12> monthlyPeak{};
+    // On-site generation (electricity only): what was made, what was bought
+    // once it is netted hour by hour, and what was left over. The end uses
+    // stay the building's use: annualTotal = purchased + generated - exported.
+    double generated = 0, purchased = 0, exported = 0;
+    double purchasedPeak = 0; // the highest hour bought
 };
 
 // Hourly energy rates (W) by fuel and end use over a year of 8760 hours.
@@ -79,8 +85,22 @@ public:
     void scale(Fuel fuel, double factor);
     FuelSummary summary(Fuel fuel) const;
 
+    // On-site generation (W each hour, negative values refused) serving the
+    // electric meter. It is netted within each hour: the electricity bought
+    // is the hour's use less the hour's generation, never below 0 (no rate
+    // keyword prices an export, so a surplus is exported unpaid and never
+    // carried into another hour). A meter multiplier scales it with the use.
+    void credit(std::span<const double> watts);
+    const std::vector<double>& generated() const { return generated_; }
+    // The electric meter's use of each hour, all end uses (W).
+    std::vector<double> electricUse() const;
+    // Bought from the grid and exported to it each hour (W).
+    std::vector<double> purchased() const;
+    std::vector<double> exported() const;
+
 private:
     std::array<std::array<std::vector<double>, kEndUses>, kFuels> hourly_;
+    std::vector<double> generated_;
 };
 
 using zefsim::ReportFileWriter;

@@ -147,12 +147,15 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         m.add(Fuel::electricity, EndUse::pumps, w.pumpElectric);
     }
     if (!model.generators.empty()) {
-        // The generators' output is credited against the building's use.
+        // The generators' output is credited against the building's use
+        // within each hour.
         const std::vector<double> use = buildingElectric();
         std::vector<double> made(use.size(), 0.0);
         for (const ElecGenerator& g : model.generators)
             addInto(made, r.generators.emplace_back(simulateGenerator(g, use, weather)).electric);
         r.netElectric = creditGeneration(use, made);
+        // The electric meter sees it too, so that rates bill what is bought.
+        m.credit(made);
     }
 }
 

@@ -133,10 +133,13 @@ void addPumpsAndTower(ReportFileWriter& w, const CentralPlant& plant, const Plan
 SourceEnergy sourceEnergy(const EnergyMeters& meters, double floorArea)
 {
     SourceEnergy s;
-    const double electric = meters.summary(Fuel::electricity).annualTotal * kBtuPerKwh; // kWh to Btu
+    const FuelSummary e = meters.summary(Fuel::electricity);
+    const double electric = e.annualTotal * kBtuPerKwh; // kWh to Btu
     const double fuel = meters.summary(Fuel::naturalGas).annualTotal; // Btu
     s.site = electric + fuel;
-    s.electricSource = electric * kElectricSourceFactor;
+    // Electricity from the grid at its factor; on-site generation used in
+    // the building at 1 (what it exports earns no credit).
+    s.electricSource = (e.purchased * kElectricSourceFactor + (e.generated - e.exported)) * kBtuPerKwh;
     s.fuelSource = fuel * kGasSourceFactor;
     s.source = s.electricSource + s.fuelSource;
     s.perArea = floorArea > 0 ? s.source / (floorArea / kSquareFoot) : 0.0;

@@ -62,7 +62,9 @@ struct SourceEnergy
     double site = 0, electricSource = 0, fuelSource = 0, source = 0; // Btu
     double perArea = 0; // Btu/ft2
 };
-// `floorArea` m2 (0: no intensity).
+// `floorArea` m2 (0: no intensity). The electricity's source energy is
+// what is bought times its factor plus on-site generation used in the
+// building times 1.
 SourceEnergy sourceEnergy(const EnergyMeters& meters, double floorArea);
 
 struct PeakCooling

@@ -2522,6 +2522,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         }
         meterInternalGains(results.meters, loads);
         meterYears = bookMeters(hvac.meterTree, results.meters, building.year, building.holidays);
+        if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
+            results.netElectric = {results.meters.purchased(), results.meters.exported()};
         pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays, meterYears);
         if (hvac.economics) {
             // The life-cycle costs need every rate's bill: with one left out

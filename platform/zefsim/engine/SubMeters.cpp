@@ -120,6 +120,14 @@ std::vector<MeterYear> bookMeters(
             for (int h = 0; h < kHoursPerYear; ++h)
                 years[std::size_t(p)].hourly[std::size_t(h)] += years[std::size_t(i)].hourly[std::size_t(h)];
         }
+    // On-site generation serves the electric master meter: a rate on it
+    // prices what is bought, hour by hour.
+    if (const int master = tree.master[std::size_t(Fuel::electricity)]; master >= 0) {
+        std::vector<double>& hourly = years[std::size_t(master)].hourly;
+        const std::vector<double>& made = building.generated();
+        for (std::size_t h = 0; h < hourly.size() && h < made.size(); ++h)
+            hourly[h] = std::max(0.0, hourly[h] - made[h]);
+    }
     return years;
 }
 

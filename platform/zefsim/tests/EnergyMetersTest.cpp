@@ -1,5 +1,6 @@
 // The energy meters by fuel and end use, summed by hand, and their reports
 // read back through the result reader with the program's own catalogue.
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -115,6 +116,105 @@ TEST(EnergyMeters, SubMetersAddUpToTheBuildingEndUseByEndUse)
     tree.meters[2].parent = 3;
     EnergyMeters other;
     EXPECT_THROW(bookMeters(tree, other, 2001), std::invalid_argument);
+}
+
+// One week of January 2001 by hand: 10 kW all day and 25 kW more from
+// 08:00 to 17:00 (465 kWh a day); a photovoltaic array gives 20 kW from 08:00
+// to 10:00 and 15:00 to 17:00 and 40 kW from 10:00 to 15:00 (280 kWh a day),
+// 5 kW more than the use in those five hours. Netted within each hour: 15 kW
+// bought in the four shoulder hours, none at noon, 10 kW the other 15 hours
+// (210 kWh a day), 25 kWh exported a day and never carried into another hour.
+// The bill at 0.10 a kWh and 10 a kW of demand: the week's 1,470 kWh and a
+// 15 kW peak (35 kW without the array).
+TEST(EnergyMeters, GenerationIsNettedWithinTheHourAndBilledAsBought)
+{
+    constexpr int kDays = 7;
+    std::vector<double> base(kHoursPerYear, 0.0), equipment(kHoursPerYear, 0.0), pv(kHoursPerYear, 0.0);
+    for (int d = 0; d < kDays; ++d)
+        for (int h = 0; h < 24; ++h) {
+            const std::size_t at = std::size_t(d * 24 + h);
+            base[at] = 10e3;
+            equipment[at] = (h >= 8 && h < 17) ? 25e3 : 0.0;
+            pv[at] = (h >= 10 && h < 15) ? 40e3 : (h >= 8 && h < 17) ? 20e3 : 0.0;
+        }
+    UtilityRate flat;
+    flat.name = "FLAT";
+    flat.energyCharge = 0.10;
+    flat.demandCharge = 10.0;
+    struct Case
+    {
+        const char* what;
+        double multiplier; // the master meter's
+        bool withArray;
+        double bought, peak, exported, bill; // kWh, kW, kWh, January's bill
+    };
+    const Case cases[] = {
+        {"without the array", 1.0, false, 7 * 465.0, 35.0, 0.0, 325.5 + 350.0},
+        {"with the array", 1.0, true, 7 * 210.0, 15.0, 7 * 25.0, 147.0 + 150.0},
+        {"two alike buildings on the master", 2.0, true, 2 * 7 * 210.0, 30.0, 2 * 7 * 25.0, 294.0 + 300.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnergyMeters m;
+        m.add(Fuel::electricity, EndUse::areaLighting, base);
+        m.add(Fuel::electricity, EndUse::miscEquipment, equipment);
+        if (c.withArray)
+            m.credit(pv);
+        MeterTree tree;
+        tree.meters.push_back({"MASTER", Fuel::electricity, -1, c.multiplier, {}});
+        tree.master = {0, -1};
+        const std::vector<MeterYear> years = bookMeters(tree, m, 2001);
+        // The use by end use stays the building's; what was bought and
+        // exported close the books with what was made.
+        const FuelSummary s = m.summary(Fuel::electricity);
+        const double made = c.withArray ? c.multiplier * 7 * 280.0 : 0.0;
+        EXPECT_NEAR(s.annualTotal, c.multiplier * 7 * 465.0, 1e-6);
+        EXPECT_NEAR(s.generated, made, 1e-6);
+        EXPECT_NEAR(s.purchased, c.bought, 1e-6);
+        EXPECT_NEAR(s.exported, c.exported, 1e-6);
+        EXPECT_NEAR(s.purchased + s.generated - s.exported, s.annualTotal, 1e-6);
+        EXPECT_NEAR(s.purchasedPeak, c.peak, 1e-9);
+        EXPECT_NEAR(s.peakTotal, c.multiplier * 35.0, 1e-9); // the use's own peak
+        // A rate on the building and one on its master meter bill the same.
+        const std::vector<RateOnMeter> rates = {{flat, Fuel::electricity, {}}, {flat, Fuel::electricity, {0}}};
+        const Pricing p = priceRates(rates, m, 2001, {}, years);
+        ASSERT_EQ(p.priced.size(), 2u);
+        for (const PricedRate& r : p.priced) {
+            EXPECT_NEAR(r.bill.months[0].use, c.bought, 1e-6);
+            EXPECT_NEAR(r.bill.months[0].peakDemand, c.peak, 1e-9);
+            EXPECT_NEAR(r.bill.months[0].total, c.bill, 1e-6);
+            EXPECT_NEAR(r.bill.total, c.bill, 1e-6); // nothing used after the week
+        }
+    }
+    // A generation that is not a number or below 0 is refused.
+    EnergyMeters m;
+    EXPECT_THROW(m.credit(std::vector<double>{1.0, -1.0}), std::invalid_argument);
+    EXPECT_THROW(m.credit(std::vector<double>{std::nan("")}), std::invalid_argument);
+    EXPECT_THROW(m.credit(std::vector<double>(kHoursPerYear + 1, 0.0)), std::invalid_argument);
+}
+
+// The generated, bought and exported figures of the electricity report.
+TEST(EnergyMeters, GenerationReadsBackThroughTheCatalogue)
+{
+    talvane::testing::TempDir dir{"meters-pv"};
+    const std::string base = (dir.path() / "run").string();
+    EnergyMeters m = sampleMeters(); // 1 kW of lights all year
+    std::vector<double> pv(kHoursPerYear, 0.0);
+    for (int d = 0; d < 365; ++d)
+        pv[std::size_t(d * 24 + 12)] = 3000.0; // 2 kW over the use at noon
+    m.credit(pv);
+    ASSERT_TRUE(writeFileAtomically(base + ".srp", energyReportFile(m)));
+    const auto one = [&](int id) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogueFolder.c_str(), base.c_str(), id, &v, 1, nullptr, nullptr), 1) << id;
+        return v;
+    };
+    EXPECT_FLOAT_EQ(one(2305001), 9690.0f); // the use
+    EXPECT_FLOAT_EQ(one(2305003), 365 * 3.0f);
+    // Noon buys nothing on 334 days (2 kW exported); July's noon cooling
+    // (5 kW more) takes the array's whole output on its 31 days.
+    EXPECT_FLOAT_EQ(one(2305004), 9690.0f - (365 - 31) * 1.0f - 31 * 3.0f);
+    EXPECT_FLOAT_EQ(one(2305016), (365 - 31) * 2.0f);
 }
 
 TEST(EnergyMeters, ReportsReadBackThroughTheCatalogue)
