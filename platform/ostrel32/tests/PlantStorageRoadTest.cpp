@@ -12,6 +12,7 @@
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
+#include "RoadSupport.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
 #include "engine/Loads.h"
@@ -24,26 +25,7 @@ namespace zefsim::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
-
-std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
-{
-    std::ofstream(folder / "user.lib") << "\n";
-    BDLPointerBlock* block = INIT_BDL();
-    EXPECT_NE(block, nullptr);
-    if (!block)
-        return {};
-    block->words[0] = 1; // no message boxes
-    parsek::test::setRunIn(*block, folder, input);
-    const fs::path cwd = fs::current_path();
-    fs::current_path(folder);
-    EXPECT_GE(READ_BDL(), 0);
-    fs::current_path(cwd);
-    std::string error;
-    return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
-        .value_or(std::vector<std::uint8_t>{});
-}
+using namespace talvane::road;
 
 struct Office
 {
@@ -72,12 +54,7 @@ std::unique_ptr<Office> officeWith(const std::string& plant, const std::string& 
     const std::vector<std::uint8_t> bytes = readBdl(o->dir.path(), "plant.inp");
     EXPECT_FALSE(bytes.empty());
     if (bytes.empty()) // the processor's errors, to say why
-        for (const auto& e : fs::directory_iterator(o->dir.path()))
-            if (e.path().extension() != ".inp" && e.path().extension() != ".inc") {
-                const std::string t = talvane::testing::readFile(e.path());
-                for (std::size_t at = t.find("ERROR"); at != std::string::npos; at = t.find("ERROR", at + 1))
-                    ADD_FAILURE() << e.path().filename() << ": " << t.substr(at > 300 ? at - 300 : 0, 500);
-            }
+        reportBdlErrors(o->dir.path());
     o->file = stdfile::decodeStdFile(bytes);
     o->building = buildingFromStd(o->file);
     return o;
@@ -97,14 +74,6 @@ LoadsResults flatLoads(const Building& b)
         sr.peakHeating = 4000.0;
     }
     return r;
-}
-
-WeatherYear weatherIn(const fs::path& folder)
-{
-    const fs::path copy = folder / kWeather.filename();
-    if (!fs::exists(copy))
-        fs::copy_file(kWeather, copy);
-    return loadWeather(copy);
 }
 
 const char* const kFullPlant = R"("Ice Tank" = THERMAL-STORAGE

@@ -20,6 +20,7 @@
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
+#include "RoadSupport.h"
 #include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
@@ -34,32 +35,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
-const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
+using namespace talvane::road;
+
+// A schedule on at every hour of the year, "On Sch".
+const std::string kOnSchedule =
+    "\"On Day\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,\n"
+    "              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..\n"
+    "\"On Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n   DAY-SCHEDULES = ( \"On Day\", \"On Day\", \"On Day\", "
+    "\"On Day\", \"On Day\",\n      \"On Day\", \"On Day\", \"On Day\", \"On Day\", \"On Day\" ) ..\n"
+    "\"On Sch\" = SCHEDULE TYPE = FRACTION\n   THRU DEC 31 \"On Week\" ..\n";
 
 class ReferenceOffice : public ::testing::Test
 {
 public:
-    // READ_BDL of the reference office in a fresh project folder; the decoded data file.
-    // READ_BDL of an input in a project folder holding the reference files;
-    // the bytes of the simulation data file it writes.
-    static std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
-    {
-        std::ofstream(folder / "user.lib") << "\n";
-        BDLPointerBlock* block = INIT_BDL();
-        EXPECT_NE(block, nullptr);
-        if (!block)
-            return {};
-        block->words[0] = 1; // no message boxes
-        parsek::test::setRunIn(*block, folder, input);
-        const fs::path cwd = fs::current_path();
-        fs::current_path(folder); // the input's ##include files lie beside it
-        EXPECT_GE(READ_BDL(), 0);
-        fs::current_path(cwd);
-        std::string error;
-        return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
-            .value_or(std::vector<std::uint8_t>{});
-    }
     static void SetUpTestSuite()
     {
         dir_ = new talvane::testing::TempDir("reference-office");
@@ -75,13 +63,7 @@ public:
     }
     static const stdfile::StdFile& data() { return *data_; }
     // The weather, read from a copy in the project folder (its cache is kept beside it).
-    static WeatherYear weather()
-    {
-        const fs::path copy = dir_->path() / kWeather.filename();
-        if (!fs::exists(copy))
-            fs::copy_file(kWeather, copy);
-        return loadWeather(copy);
-    }
+    static WeatherYear weather() { return weatherIn(dir_->path()); }
     static fs::path folder() { return dir_->path(); }
 
     static talvane::testing::TempDir* dir_;
@@ -214,7 +196,7 @@ StdHvac withPeakHoursCharge(const fs::path& dir, const std::string& ranges)
     EXPECT_NE(text.find(blocks), std::string::npos);
     text.insert(text.find(blocks), "   BLOCK-SCH    = \"Peak Hours\"\n   SCH-FLAG     = 1\n");
     std::ofstream(dir / "tou.inp") << text;
-    const auto bytes = ReferenceOffice::readBdl(dir, "tou.inp");
+    const auto bytes = readBdl(dir, "tou.inp");
     EXPECT_FALSE(bytes.empty()) << talvane::testing::readFile(dir / "tou.BDL");
     const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
     const StdTranslation t = buildingFromStd(f);
@@ -462,12 +444,7 @@ TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
     std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
     const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
     ASSERT_NE(text.find(week), std::string::npos);
-    text.insert(text.find(week),
-        "\"On Day\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,\n"
-        "              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..\n"
-        "\"On Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n   DAY-SCHEDULES = ( \"On Day\", \"On Day\", \"On Day\", "
-        "\"On Day\", \"On Day\",\n      \"On Day\", \"On Day\", \"On Day\", \"On Day\", \"On Day\" ) ..\n"
-        "\"On Sch\" = SCHEDULE TYPE = FRACTION\n   THRU DEC 31 \"On Week\" ..\n");
+    text.insert(text.find(week), kOnSchedule);
     const std::string meter = "\"Building Meter\" = ELEC-METER\n   TYPE         = UTILITY ..";
     ASSERT_NE(text.find(meter), std::string::npos);
     text.replace(text.find(meter), meter.size(),
@@ -532,12 +509,7 @@ TEST_F(ReferenceOffice, MiddleMeterMultipliersScaleTheirSubMeters)
     std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
     const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
     ASSERT_NE(text.find(week), std::string::npos);
-    text.insert(text.find(week),
-        "\"On Day\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,\n"
-        "              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..\n"
-        "\"On Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n   DAY-SCHEDULES = ( \"On Day\", \"On Day\", \"On Day\", "
-        "\"On Day\", \"On Day\",\n      \"On Day\", \"On Day\", \"On Day\", \"On Day\", \"On Day\" ) ..\n"
-        "\"On Sch\" = SCHEDULE TYPE = FRACTION\n   THRU DEC 31 \"On Week\" ..\n");
+    text.insert(text.find(week), kOnSchedule);
     // The leaves come ahead of their middle meters: the parents are named,
     // not taken from the order.
     const std::string meters = "\"Master Meters\" = MASTER-METERS";

@@ -14,34 +14,16 @@
 #include "engine/Psychrometrics.h"
 #include "engine/Storage.h"
 
+#include "HvacFixtures.h"
+
 namespace zefsim::engine {
 namespace {
 
-constexpr double kHour = 3600.0;
+using fixtures::kHour;
+using fixtures::plainChiller;
 
-// Curves of 1: power = cooling / COP, condenser heat = cooling + power.
-Chiller plainChiller(const char* name, double capacity, double cop, HeatRecovery recovery = HeatRecovery::none)
-{
-    Chiller c;
-    c.name = name;
-    c.referenceCapacity = capacity;
-    c.referenceCop = cop;
-    c.minimumUnloadRatio = 0;
-    c.recovery = recovery;
-    return c;
-}
-
-WeatherYear saturatedHours(const std::vector<double>& wetBulbs)
-{
-    WeatherYear w;
-    for (double t : wetBulbs) {
-        WeatherHour wh;
-        wh.dryBulb = wh.dewPoint = t; // saturated: the wet bulb is the dry bulb
-        wh.pressure = psychro::kStandardPressure;
-        w.hours.push_back(wh);
-    }
-    return w;
-}
+// Saturated hours: the wet bulb is the dry bulb.
+WeatherYear saturatedHours(const std::vector<double>& wetBulbs) { return fixtures::weatherHours(wetBulbs); }
 
 // A 100 kW heat-recovery chiller at COP 5 (curves of 1), a 0.8 boiler, a
 // water economiser (0.8 effective, 2 K approach, 10 kW/K of chilled water,

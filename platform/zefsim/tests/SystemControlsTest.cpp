@@ -16,27 +16,14 @@
 #include "engine/VavSystem.h"
 
 #include "CubeRoom.h"
+#include "HvacFixtures.h"
 
 namespace zefsim::engine {
 namespace {
 
-constexpr double kTs = 12.8;
-constexpr double kWr = 0.0093;
+using namespace fixtures;
 
-double rhoCp() { return (psychro::kCpAir + psychro::kCpVapour * kWr) / psychro::specificVolume(kTs, kWr); }
-
-WeatherYear weatherOf(const std::vector<double>& dryBulbs)
-{
-    WeatherYear w;
-    for (double t : dryBulbs) {
-        WeatherHour h;
-        h.dryBulb = t;
-        h.dewPoint = std::min(5.0, t);
-        h.pressure = psychro::kStandardPressure;
-        w.hours.push_back(h);
-    }
-    return w;
-}
+WeatherYear weatherOf(const std::vector<double>& dryBulbs) { return weatherHours(dryBulbs, 5.0); }
 
 // Zones with a load an hour each (W, cooling positive) at 22 C.
 LoadsResults zones(const std::vector<std::vector<double>>& loads)
@@ -222,14 +209,7 @@ TEST(SystemControls, DecksResetToTheZonesThatAskMost)
 
 HvacSystem psz()
 {
-    HvacSystem s;
-    s.name = "PSZ-1";
-    s.supplyFlow = 0.5;
-    s.outsideAirFraction = 0.2;
-    s.supplyFan = {"PSZ-1 FAN", 0.5, 500.0, 0.5};
-    s.coolingCoil.name = "PSZ-1 DX";
-    s.coolingCoil.ratedCapacity = 10000.0;
-    s.coolingCoil.ratedAirFlow = 0.55;
+    HvacSystem s = packagedUnit("PSZ-1", 0.2, 10000.0, 0.55);
     s.heatingCoil.name = "PSZ-1 HEAT";
     s.heatingCoil.source = HeatingSource::electric;
     s.heatingCoil.capacity = 8000.0;
