@@ -39,8 +39,7 @@ struct Office
 std::unique_ptr<Office> officeWith(const std::string& plant, const std::string& schedules = "")
 {
     auto o = std::make_unique<Office>();
-    parsek::test::copyTestData("reference", o->dir.path());
-    std::string text = talvane::testing::readFile(o->dir.path() / "reference.inp");
+    std::string text = copyReference(o->dir.path());
     const std::string equip = "THRU DEC 31 \"Equip Week\" ..";
     const auto after = text.find(equip);
     EXPECT_NE(after, std::string::npos);

@@ -74,6 +74,38 @@ talvane::testing::TempDir* ReferenceOffice::dir_ = nullptr;
 std::vector<std::uint8_t>* ReferenceOffice::bytes_ = nullptr;
 stdfile::StdFile* ReferenceOffice::data_ = nullptr;
 
+// A rate on the case meter at 0.10 a kWh, written ahead of the gas rate.
+const std::string kCaseRate = "\"Case Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
+                              "   ELEC-METERS  = ( \"Case Meter\" )\n   ENERGY-CHG   = 0.1 ..\n";
+
+// An edited office read, translated and its loads and systems' input made
+// for a year in Boston.
+struct YearRun
+{
+    stdfile::StdFile file;
+    StdTranslation building;
+    WeatherYear weather;
+    LoadsResults loads;
+    StdHvac hvac;
+};
+
+// `text` written as `name`.inp in `dir` and taken through READ_BDL, the
+// translation and a year of loads into `out`; a failure at the first step
+// that does not succeed.
+void runYear(const fs::path& dir, const std::string& name, const std::string& text, YearRun& out)
+{
+    std::ofstream(dir / (name + ".inp")) << text;
+    const auto bytes = readBdl(dir, name + ".inp");
+    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir / (name + ".BDL"));
+    out.file = stdfile::decodeStdFile(bytes);
+    out.building = buildingFromStd(out.file);
+    ASSERT_TRUE(out.building.ok()) << out.building.problems.front();
+    out.weather = ReferenceOffice::weather();
+    out.loads = simulateLoads(out.building.building, out.weather);
+    out.hvac = hvacFromStd(out.file, out.building.building, out.loads, out.weather);
+    ASSERT_TRUE(out.hvac.ok()) << out.hvac.problems.front();
+}
+
 // Loads of a known size on every space, to see the sizes the translation gives.
 LoadsResults flatLoads(const Building& b, double cooling, double heating)
 {
@@ -179,8 +211,7 @@ TEST_F(ReferenceOffice, ASystemTypeNotSimulatedIsNamed)
 // systems, plant and rates.
 StdHvac withPeakHoursCharge(const fs::path& dir, const std::string& ranges)
 {
-    parsek::test::copyTestData("reference", dir);
-    std::string text = talvane::testing::readFile(dir / "reference.inp");
+    std::string text = copyReference(dir);
     const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
     const std::string peak = "\"Peak WD\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n"
                              "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1,\n"
@@ -440,8 +471,7 @@ TEST_F(ReferenceOffice, AYearInBostonBalancesAndReadsBack)
 TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
 {
     talvane::testing::TempDir dir("reference-meters");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    std::string text = copyReference(dir.path());
     const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
     ASSERT_NE(text.find(week), std::string::npos);
     text.insert(text.find(week), kOnSchedule);
@@ -455,19 +485,13 @@ TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
         "   INTERIOR-EU  = ( REFRIG-DISPLAY ) ..");
     const std::string gasRate = "\"Gas Rate\" = UTILITY-RATE";
     ASSERT_NE(text.find(gasRate), std::string::npos);
-    text.insert(text.find(gasRate),
-        "\"Case Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
-        "   ELEC-METERS  = ( \"Case Meter\" )\n   ENERGY-CHG   = 0.1 ..\n");
-    std::ofstream(dir.path() / "meters.inp") << text;
-    const auto bytes = readBdl(dir.path(), "meters.inp");
-    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "meters.BDL");
-    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
-    const StdTranslation t = buildingFromStd(f);
-    ASSERT_TRUE(t.ok()) << t.problems.front();
-    const WeatherYear weather = ReferenceOffice::weather();
-    const LoadsResults loads = simulateLoads(t.building, weather);
-    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
-    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    text.insert(text.find(gasRate), kCaseRate);
+    YearRun y;
+    ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), "meters", text, y));
+    const StdTranslation& t = y.building;
+    const WeatherYear& weather = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& hvac = y.hvac;
     ASSERT_EQ(hvac.meterTree.meters.size(), 3u); // the two ELEC-METERs and the FUEL-METER
     EXPECT_EQ(hvac.meterTree.master[0], 0);
     EXPECT_EQ(hvac.meterTree.meters[1].parent, 0); // its ELEC-METER keyword names the master
@@ -505,8 +529,7 @@ TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
 TEST_F(ReferenceOffice, MiddleMeterMultipliersScaleTheirSubMeters)
 {
     talvane::testing::TempDir dir("reference-meter-tree");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    std::string text = copyReference(dir.path());
     const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
     ASSERT_NE(text.find(week), std::string::npos);
     text.insert(text.find(week), kOnSchedule);
@@ -526,19 +549,14 @@ TEST_F(ReferenceOffice, MiddleMeterMultipliersScaleTheirSubMeters)
         "   METER-MULTIPLIER = 2 ..\n");
     const std::string gasRate = "\"Gas Rate\" = UTILITY-RATE";
     ASSERT_NE(text.find(gasRate), std::string::npos);
-    text.insert(text.find(gasRate),
-        "\"Case Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
-        "   ELEC-METERS  = ( \"Case Meter\" )\n   ENERGY-CHG   = 0.1 ..\n");
-    std::ofstream(dir.path() / "tree.inp") << text;
-    const auto bytes = readBdl(dir.path(), "tree.inp");
-    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "tree.BDL");
-    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
-    const StdTranslation t = buildingFromStd(f);
-    ASSERT_TRUE(t.ok()) << t.problems.front();
-    const WeatherYear weather = ReferenceOffice::weather();
-    const LoadsResults loads = simulateLoads(t.building, weather);
-    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
-    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    text.insert(text.find(gasRate), kCaseRate);
+    YearRun y;
+    ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), "tree", text, y));
+    const stdfile::StdFile& f = y.file;
+    const StdTranslation& t = y.building;
+    const WeatherYear& weather = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& hvac = y.hvac;
     // ELEC-METERs in input order (Building, Case, Mid), then the FUEL-METERs
     // (Gas Meter, Gas Leaf, Gas Mid).
     const auto& m = hvac.meterTree.meters;
@@ -602,8 +620,7 @@ TEST_F(ReferenceOffice, MiddleMeterMultipliersScaleTheirSubMeters)
 TEST_F(ReferenceOffice, SecondRatchetListAndComponentLifeCycleCost)
 {
     talvane::testing::TempDir dir("reference-lcc");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    std::string text = copyReference(dir.path());
     const std::string ratchets = "   RATCHETS     = ( \"Demand Ratchet\" )";
     ASSERT_NE(text.find(ratchets), std::string::npos);
     text.replace(text.find(ratchets), ratchets.size(), "   RATCHETS-2   = ( \"Demand Ratchet\" )");
@@ -611,16 +628,13 @@ TEST_F(ReferenceOffice, SecondRatchetListAndComponentLifeCycleCost)
     text.insert(text.find(gasRate),
         "\"Chiller Cost\" = COMPONENT-COST\n   FIRST-COST   = 50000\n   LIFE         = 25\n"
         "   MAINTENANCE-COST = 1000 ..\n");
-    std::ofstream(dir.path() / "lcc.inp") << text;
-    const auto bytes = readBdl(dir.path(), "lcc.inp");
-    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "lcc.BDL");
-    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
-    const StdTranslation t = buildingFromStd(f);
-    ASSERT_TRUE(t.ok()) << t.problems.front();
-    const WeatherYear weather = ReferenceOffice::weather();
-    const LoadsResults loads = simulateLoads(t.building, weather);
-    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
-    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    YearRun y;
+    ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), "lcc", text, y));
+    const stdfile::StdFile& f = y.file;
+    const StdTranslation& t = y.building;
+    const WeatherYear& weather = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& hvac = y.hvac;
     ASSERT_EQ(hvac.rates.size(), 2u);
     ASSERT_EQ(hvac.rates[0].rate.ratchets.size(), 1u);
     EXPECT_EQ(hvac.rates[0].rate.ratchets[0].name, "Demand Ratchet");
@@ -779,8 +793,7 @@ TEST_F(ReferenceOffice, EachPumpCapacityControlIsItsControl)
         {"VAR-SPEED-PUMP", PumpControl::variableSpeed, 0.3}};
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-pump");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         const std::string pump = "\"CHW Pump\" = PUMP\n";
         ASSERT_NE(text.find(pump), std::string::npos);
         text.insert(text.find(pump) + pump.size(), std::string("   CAP-CTRL     = ") + c.word + "\n");
@@ -844,8 +857,7 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-plant");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.from).size(), c.to);
@@ -1058,8 +1070,7 @@ TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
 
     // Rooms drawing hot water with no heater: the run fails naming the DW-HEATER.
     talvane::testing::TempDir dir("reference-dhw-none");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"), "");
+    std::string text = withHotWater(copyReference(dir.path()), "");
     std::ofstream(dir.path() / "none.inp") << text;
     const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "none.inp");
     ASSERT_FALSE(bytes.empty());
@@ -1151,8 +1162,7 @@ TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
 TEST_F(ReferenceOffice, FanScheduleAndOutdoorResetRunAYear)
 {
     talvane::testing::TempDir dir("reference-controls");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    std::string text = copyReference(dir.path());
     const std::string system = "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n";
     const auto at = text.find(system);
     ASSERT_NE(at, std::string::npos);
@@ -1286,8 +1296,7 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         talvane::testing::TempDir dir("reference-control-keywords");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         const std::string vav = "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n";
         text.replace(text.find(vav), vav.size(), schedules + vav + "   " + c.vav + "\n");
         const std::string psz = "   TYPE         = PSZ ..";
@@ -1454,8 +1463,7 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
     double baseBoilerFuel = 0;
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-loops");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         if (*c.from) {
             const auto at = text.find(c.from);
             ASSERT_NE(at, std::string::npos) << c.what;
@@ -1565,8 +1573,7 @@ TEST_F(ReferenceOffice, CoilsOnTheDomesticWaterLoopAreServedByTheWaterHeater)
     const WeatherYear w = weather();
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-dhw-coils");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"), c.heater);
+        std::string text = withHotWater(copyReference(dir.path()), c.heater);
         const auto at = text.find(plantCoils);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, plantCoils.size(), c.sources);
@@ -1637,8 +1644,7 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-loop-refused");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, c.from.size(), c.to);
@@ -1669,8 +1675,7 @@ TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
     std::vector<SystemResults> runs;
     for (const bool field : {false, true}) {
         talvane::testing::TempDir dir("reference-wlhp-ground");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         const std::string vav =
             "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
         text.replace(text.find(vav), vav.size(), "   TYPE         = HP\n");

@@ -13,6 +13,12 @@ namespace fs = std::filesystem;
 
 namespace talvane::road {
 
+std::string copyReference(const fs::path& folder)
+{
+    parsek::test::copyTestData("reference", folder);
+    return talvane::testing::readFile(folder / "reference.inp");
+}
+
 BDLPointerBlock* startBdl(const fs::path& folder)
 {
     std::ofstream(folder / "user.lib") << "\n";

@@ -20,6 +20,9 @@ inline const std::filesystem::path kWeather =
 // The folder of the result catalogue (NHRLIST) the results reader takes.
 inline const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
 
+// The reference office's files copied into `folder`; the text of its input.
+std::string copyReference(const std::filesystem::path& folder);
+
 // The processor started for a run in `folder` (with an empty user library and
 // no message boxes); null, and a failure, when it does not start.
 BDLPointerBlock* startBdl(const std::filesystem::path& folder);

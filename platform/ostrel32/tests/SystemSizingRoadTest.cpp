@@ -56,8 +56,7 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new talvane::testing::TempDir("system-sizing");
-        parsek::test::copyTestData("reference", dir_->path());
-        original_ = new std::string(talvane::testing::readFile(dir_->path() / "reference.inp"));
+        original_ = new std::string(copyReference(dir_->path()));
         base_ = new stdfile::StdFile(dataOf("base", *original_));
         translation_ = new StdTranslation(buildingFromStd(*base_));
         weather_ = new WeatherYear(weatherIn(dir_->path()));

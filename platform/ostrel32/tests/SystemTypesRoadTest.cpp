@@ -195,9 +195,8 @@ INSTANTIATE_TEST_SUITE_P(EachType, SystemTypesRoad, ::testing::ValuesIn(kCases),
 TEST(SystemTypesRoadFailures, SteamHeatNeedsASteamBoiler)
 {
     talvane::testing::TempDir dir("system-types-steam");
-    parsek::test::copyTestData("reference", dir.path());
+    std::string text = copyReference(dir.path());
     fs::copy_file(kWeather, dir.path() / kWeather.filename());
-    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
     replaceOnce(text, "   HEAT-SOURCE  = HOT-WATER\n", "   HEAT-SOURCE  = STEAM\n");
     std::ofstream(dir.path() / "steam.inp") << text;
     ASSERT_FALSE(readBdl(dir.path(), "steam.inp").empty());
