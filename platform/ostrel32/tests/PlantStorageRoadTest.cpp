@@ -99,12 +99,11 @@ const char* const kFullPlant = R"("Ice Tank" = THERMAL-STORAGE
 TEST(PlantStorageRoad, IceStorePhotovoltaicsAndControlsRunAYear)
 {
     const auto o = officeWith(kFullPlant);
-    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-    const WeatherYear w = weatherIn(o->dir.path());
-    const LoadsResults loads = simulateLoads(o->building.building, w);
-    const StdHvac h = hvacFromStd(o->file, o->building.building, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const WeatherYear& w = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& h = y.hvac;
     ASSERT_TRUE(h.ok());
 
     const CentralPlant& plant = h.model.plant;
@@ -202,12 +201,11 @@ TEST(PlantStorageRoad, IceStoreBesideHeatRecoveryAndAnEconomiserRunsAYear)
    EQUIPMENT    = ( "HR Chiller", "Chiller 1", "WSE" )
    LOAD-RANGES  = ( 0.05, 10, 20 ) ..
 )");
-    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-    const WeatherYear w = weatherIn(o->dir.path());
-    const LoadsResults loads = simulateLoads(o->building.building, w);
-    const StdHvac h = hvacFromStd(o->file, o->building.building, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const WeatherYear& w = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& h = y.hvac;
     ASSERT_TRUE(h.ok());
 
     const CentralPlant& plant = h.model.plant;
@@ -272,12 +270,9 @@ TEST(PlantStorageRoad, StorageSchedulesAreTheInputsSchedules)
    TYPE = FRACTION
    THRU DEC 31 "Night Week" ..
 )");
-    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-    const WeatherYear w = weatherIn(o->dir.path());
-    const LoadsResults loads = simulateLoads(o->building.building, w);
-    const StdHvac h = hvacFromStd(o->file, o->building.building, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
     ASSERT_EQ(h.model.plant.stores.size(), 1u);
     const ThermalStorage& s = h.model.plant.stores[0];
     ASSERT_EQ(s.chargeSchedule.size(), 8760u);

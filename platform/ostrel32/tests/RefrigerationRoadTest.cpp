@@ -157,12 +157,11 @@ TEST(RefrigerationRoad, ASupermarketRunsAYearAndItsEnergyIsOnTheMeters)
     EXPECT_EQ(value(S::SUCTION_GROUPS + 1), 2);
     EXPECT_EQ(value(S::COMPRESSORS), 1);
     EXPECT_EQ(value(S::COMPRESSORS + 1), 2);
-    ASSERT_TRUE(s->building.ok()) << s->building.problems.front();
-    const WeatherYear w = weatherIn(s->dir.path());
-    const LoadsResults loads = simulateLoads(s->building.building, w);
-    const StdHvac h = hvacFromStd(s->file, s->building.building, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
+    const WeatherYear& w = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& h = y.hvac;
     ASSERT_TRUE(h.ok());
 
     // The translated rack, with its units.

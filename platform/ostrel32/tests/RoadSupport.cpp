@@ -70,6 +70,17 @@ zefsim::engine::WeatherYear weatherIn(const fs::path& folder, const fs::path& ep
     return zefsim::engine::loadWeather(copy);
 }
 
+void systemsYear(const fs::path& folder, const stdfile::StdFile& file, const zefsim::engine::StdTranslation& building,
+    SystemsYear& out)
+{
+    ASSERT_TRUE(building.ok()) << building.problems.front();
+    out.weather = weatherIn(folder);
+    out.loads = zefsim::engine::simulateLoads(building.building, out.weather);
+    out.hvac = zefsim::engine::hvacFromStd(file, building.building, out.loads, out.weather);
+    for (const std::string& p : out.hvac.problems)
+        ADD_FAILURE() << p;
+}
+
 void replaceOnce(std::string& text, const std::string& from, const std::string& to)
 {
     const auto at = text.find(from);

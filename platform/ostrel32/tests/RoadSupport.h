@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "Parsek32.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
 #include "engine/Weather.h"
+#include "stdfile/StdFile.h"
 
 namespace talvane::road {
 
@@ -38,6 +42,20 @@ void reportBdlErrors(const std::filesystem::path& folder);
 
 // The weather, read from a copy in `folder` (its cache is kept beside it).
 zefsim::engine::WeatherYear weatherIn(const std::filesystem::path& folder, const std::filesystem::path& epw = kWeather);
+
+// A translated building's year in Boston: the weather, the loads and the
+// systems' translation.
+struct SystemsYear
+{
+    zefsim::engine::WeatherYear weather;
+    zefsim::engine::LoadsResults loads;
+    zefsim::engine::StdHvac hvac;
+};
+// The year of `building` (translated from `file`) with the weather copied into
+// `folder`; a failure when the building did not translate, and one for each
+// problem of the systems' translation.
+void systemsYear(const std::filesystem::path& folder, const stdfile::StdFile& file,
+    const zefsim::engine::StdTranslation& building, SystemsYear& out);
 
 // `from` replaced by `to` once in `text`; a failure when `from` is not there.
 void replaceOnce(std::string& text, const std::string& from, const std::string& to);
