@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/CentralPlant.h"
 #include "engine/Curves.h"
 #include "engine/Hvac.h"
+#include "engine/PhysicalConstants.h"
 #include "engine/Plant.h"
 #include "engine/Psychrometrics.h"
+#include "engine/Storage.h"
 #include "engine/Weather.h"
 
 namespace zefsim::engine::fixtures {
@@ -76,6 +79,34 @@ inline Chiller plainChiller(const char* name, double capacity, double cop, HeatR
     c.minimumUnloadRatio = 0;
     c.recovery = recovery;
     return c;
+}
+
+// A store of `capacity` J taking up to `chargeRate` and giving up to
+// `dischargeRate` W in an hour; the rest as a store is made.
+inline ThermalStorage storeOf(
+    const char* name, StorageKind kind, double capacity, double chargeRate, double dischargeRate)
+{
+    ThermalStorage s;
+    s.name = name;
+    s.kind = kind;
+    s.capacity = capacity;
+    s.chargeRate = chargeRate;
+    s.dischargeRate = dischargeRate;
+    return s;
+}
+
+// A 300 kW tower at a 29.44 C setpoint and a water economiser on a 7 C
+// chilled-water supply: 200 kW at most, 0.8 effective, a 2 K approach and
+// 10 kW/K of chilled water.
+inline void addWaterEconomiser(CentralPlant& p)
+{
+    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    p.chilledWaterSupply = 7.0;
+    p.economiser.name = "WSE";
+    p.economiser.capacity = 200e3;
+    p.economiser.effectiveness = 0.8;
+    p.economiser.approach = 2.0;
+    p.economiser.chilledWaterFlow = 10e3 / (constants::kWaterDensity * constants::kWaterSpecificHeat);
 }
 
 } // namespace zefsim::engine::fixtures

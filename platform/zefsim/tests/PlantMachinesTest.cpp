@@ -454,13 +454,7 @@ TEST(PlantMachines, AWaterEconomiserHourAsWorkedByHand)
 {
     CentralPlant p;
     p.chillers = {unityChiller("CH-1", 200e3, 5)};
-    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
-    p.chilledWaterSupply = 7.0;
-    p.economiser.name = "WSE";
-    p.economiser.capacity = 200e3;
-    p.economiser.effectiveness = 0.8;
-    p.economiser.approach = 2.0;
-    p.economiser.chilledWaterFlow = 10e3 / (constants::kWaterDensity * constants::kWaterSpecificHeat);
+    fixtures::addWaterEconomiser(p);
     WeatherYear w = mildHours(3);
     // Saturated air: the wet bulb is the dry bulb.
     const double wetBulbs[] = {2.0, 8.0, 16.0};

@@ -42,20 +42,9 @@ TEST(PlantStorageRecovery, EconomiserStoreThenChillersAndTheChargeRecoversHeat)
     CentralPlant p;
     p.chillers = {plainChiller("HR-1", 100e3, 5, HeatRecovery::condenser)};
     p.boilers = {Boiler{"B-1", 200e3, 0.8}};
-    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
-    p.chilledWaterSupply = 7.0;
-    p.economiser.name = "WSE";
-    p.economiser.capacity = 200e3;
-    p.economiser.effectiveness = 0.8;
-    p.economiser.approach = 2.0;
-    p.economiser.chilledWaterFlow = 10e3 / (constants::kWaterDensity * constants::kWaterSpecificHeat);
-    ThermalStorage tank;
-    tank.name = "TANK";
-    tank.kind = StorageKind::coldWater;
-    tank.capacity = 100e3 * kHour;
+    fixtures::addWaterEconomiser(p);
+    ThermalStorage tank = fixtures::storeOf("TANK", StorageKind::coldWater, 100e3 * kHour, 50e3, 30e3);
     tank.initialFraction = 1;
-    tank.chargeRate = 50e3;
-    tank.dischargeRate = 30e3;
     tank.dischargeSchedule = {1, 1, 0};
     tank.chargeSchedule = {0, 0, 1};
     p.stores.push_back(tank);
@@ -184,12 +173,7 @@ TEST(PlantStorageRecovery, AYearOfStoresRecoveryEconomiserAndLimitBalancesEveryH
     for (std::size_t h = 0; h < kHours; ++h)
         if (h % 24 >= 13 && h % 24 < 17)
             p.demandLimit.active[h] = 1;
-    ThermalStorage ice;
-    ice.name = "ICE";
-    ice.kind = StorageKind::iceOnCoil;
-    ice.capacity = 600e3 * kHour;
-    ice.chargeRate = 80e3;
-    ice.dischargeRate = 100e3;
+    ThermalStorage ice = fixtures::storeOf("ICE", StorageKind::iceOnCoil, 600e3 * kHour, 80e3, 100e3);
     ice.tankUA = 50;
     ice.chargeSchedule.assign(kHours, 0.0);
     ice.dischargeSchedule.assign(kHours, 0.0);

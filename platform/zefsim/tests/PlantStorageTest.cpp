@@ -55,12 +55,7 @@ CentralPlant testPlant()
 TEST(PlantStorage, IceChargesAtNightAndDischargesByDay)
 {
     CentralPlant p = testPlant();
-    ThermalStorage ice;
-    ice.name = "ICE";
-    ice.kind = StorageKind::iceOnCoil;
-    ice.capacity = 400e3 * kHour;
-    ice.chargeRate = 50e3;
-    ice.dischargeRate = 60e3;
+    ThermalStorage ice = fixtures::storeOf("ICE", StorageKind::iceOnCoil, 400e3 * kHour, 50e3, 60e3);
     ice.tankUA = 100;
     ice.ambient = 20;
     p.stores.push_back(ice);
@@ -150,12 +145,8 @@ TEST(PlantStorage, TankLossFollowsItsSurroundings)
 TEST(PlantStorage, MachinesFirstStoreMeetsOnlyTheShortfall)
 {
     CentralPlant p = testPlant();
-    ThermalStorage cw;
-    cw.name = "TANK";
-    cw.kind = StorageKind::coldWater;
-    cw.capacity = 100e3 * kHour;
+    ThermalStorage cw = fixtures::storeOf("TANK", StorageKind::coldWater, 100e3 * kHour, 0, 20e3);
     cw.initialFraction = 1;
-    cw.dischargeRate = 20e3;
     cw.priority = StoragePriority::machinesFirst;
     cw.dischargeSchedule.assign(2, 1.0);
     cw.chargeSchedule.assign(2, 0.0);
@@ -180,12 +171,7 @@ TEST(PlantStorage, HotWaterStoreShiftsTheBoilersHeat)
     b.capacity = 100e3;
     b.efficiency = 0.8;
     p.boilers.push_back(b);
-    ThermalStorage hw;
-    hw.name = "HW-TANK";
-    hw.kind = StorageKind::hotWater;
-    hw.capacity = 50e3 * kHour;
-    hw.chargeRate = 40e3;
-    hw.dischargeRate = 30e3;
+    ThermalStorage hw = fixtures::storeOf("HW-TANK", StorageKind::hotWater, 50e3 * kHour, 40e3, 30e3);
     hw.chargeSchedule = {1, 0};
     hw.dischargeSchedule = {0, 1};
     p.stores.push_back(hw);
