@@ -17,6 +17,7 @@
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
+#include "RoadSupport.h"
 #include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
@@ -106,18 +107,12 @@ protected:
     {
         for (const auto& f : fs::directory_iterator(kFixtures))
             fs::copy_file(f.path(), dir.path() / f.path().filename());
-        std::ofstream(dir.path() / "user.lib") << "\n";
-        BDLPointerBlock* block = INIT_BDL();
-        EXPECT_NE(block, nullptr);
+        BDLPointerBlock* block = talvane::road::startBdl(dir.path());
         if (!block)
             return {};
-        block->words[0] = 1; // no message boxes
         parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
             dir.path().string() + "/", c.input, (dir.path() / "user.lib").string());
-        const fs::path cwd = fs::current_path();
-        fs::current_path(dir.path()); // the input's ##include files lie beside it
-        EXPECT_GE(READ_BDL(), 0) << c.input;
-        fs::current_path(cwd);
+        EXPECT_GE(talvane::road::readBdlIn(dir.path()), 0) << c.input;
         return talvane::testing::readFile(dir.path() / (fs::path(c.input).stem().string() + ".BDL"));
     }
 

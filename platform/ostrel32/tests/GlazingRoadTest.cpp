@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Parsek32.h"
+#include "RoadSupport.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
 #include "engine/Loads.h"
@@ -69,18 +70,12 @@ StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& struc
    AZIMUTH        = 180 ..
 "East Wall" = EXTERIOR-WALL)");
     std::ofstream(dir.path() / "layers.inp") << input;
-    std::ofstream(dir.path() / "user.lib") << "\n";
-    BDLPointerBlock* block = INIT_BDL();
-    EXPECT_NE(block, nullptr);
+    BDLPointerBlock* block = talvane::road::startBdl(dir.path());
     if (!block)
         return {};
-    block->words[0] = 1; // no message boxes
     parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
         dir.path().string() + "/", "layers.inp", (dir.path() / "user.lib").string());
-    const fs::path cwd = fs::current_path();
-    fs::current_path(dir.path());
-    EXPECT_GE(READ_BDL(), 0);
-    fs::current_path(cwd);
+    EXPECT_GE(talvane::road::readBdlIn(dir.path()), 0);
     listing = talvane::testing::readFile(dir.path() / "layers.BDL");
     std::string error;
     const auto bytes = stdfile::readFileBytes((dir.path() / "layers.STD").string(), error);

@@ -12,6 +12,7 @@
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
+#include "RoadSupport.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
 #include "engine/EconomicsReports.h"
@@ -27,26 +28,7 @@ namespace zefsim::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
-
-std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
-{
-    std::ofstream(folder / "user.lib") << "\n";
-    BDLPointerBlock* block = INIT_BDL();
-    EXPECT_NE(block, nullptr);
-    if (!block)
-        return {};
-    block->words[0] = 1; // no message boxes
-    parsek::test::setRunIn(*block, folder, input);
-    const fs::path cwd = fs::current_path();
-    fs::current_path(folder);
-    EXPECT_GE(READ_BDL(), 0);
-    fs::current_path(cwd);
-    std::string error;
-    return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
-        .value_or(std::vector<std::uint8_t>{});
-}
+using namespace talvane::road;
 
 struct Office
 {
@@ -60,8 +42,7 @@ struct Office
 std::unique_ptr<Office> officeWith(const std::string& plant, const std::string& schedules = "")
 {
     auto o = std::make_unique<Office>();
-    parsek::test::copyTestData("reference", o->dir.path());
-    std::string text = talvane::testing::readFile(o->dir.path() / "reference.inp");
+    std::string text = copyReference(o->dir.path());
     const std::string equip = "THRU DEC 31 \"Equip Week\" ..";
     const auto after = text.find(equip);
     EXPECT_NE(after, std::string::npos);
@@ -75,12 +56,7 @@ std::unique_ptr<Office> officeWith(const std::string& plant, const std::string& 
     const std::vector<std::uint8_t> bytes = readBdl(o->dir.path(), "plant.inp");
     EXPECT_FALSE(bytes.empty());
     if (bytes.empty()) // the processor's errors, to say why
-        for (const auto& e : fs::directory_iterator(o->dir.path()))
-            if (e.path().extension() != ".inp" && e.path().extension() != ".inc") {
-                const std::string t = talvane::testing::readFile(e.path());
-                for (std::size_t at = t.find("ERROR"); at != std::string::npos; at = t.find("ERROR", at + 1))
-                    ADD_FAILURE() << e.path().filename() << ": " << t.substr(at > 300 ? at - 300 : 0, 500);
-            }
+        reportBdlErrors(o->dir.path());
     o->file = stdfile::decodeStdFile(bytes);
     o->building = buildingFromStd(o->file);
     return o;
@@ -100,14 +76,6 @@ LoadsResults flatLoads(const Building& b)
         sr.peakHeating = 4000.0;
     }
     return r;
-}
-
-WeatherYear weatherIn(const fs::path& folder)
-{
-    const fs::path copy = folder / kWeather.filename();
-    if (!fs::exists(copy))
-        fs::copy_file(kWeather, copy);
-    return loadWeather(copy);
 }
 
 const char* const kFullPlant = R"("Ice Tank" = THERMAL-STORAGE
@@ -134,12 +102,11 @@ const char* const kFullPlant = R"("Ice Tank" = THERMAL-STORAGE
 TEST(PlantStorageRoad, IceStorePhotovoltaicsAndControlsRunAYear)
 {
     const auto o = officeWith(kFullPlant);
-    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-    const WeatherYear w = weatherIn(o->dir.path());
-    const LoadsResults loads = simulateLoads(o->building.building, w);
-    const StdHvac h = hvacFromStd(o->file, o->building.building, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const WeatherYear& w = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& h = y.hvac;
     ASSERT_TRUE(h.ok());
 
     const CentralPlant& plant = h.model.plant;
@@ -318,12 +285,11 @@ TEST(PlantStorageRoad, IceStoreBesideHeatRecoveryAndAnEconomiserRunsAYear)
    EQUIPMENT    = ( "HR Chiller", "Chiller 1", "WSE" )
    LOAD-RANGES  = ( 0.05, 10, 20 ) ..
 )");
-    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-    const WeatherYear w = weatherIn(o->dir.path());
-    const LoadsResults loads = simulateLoads(o->building.building, w);
-    const StdHvac h = hvacFromStd(o->file, o->building.building, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const WeatherYear& w = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& h = y.hvac;
     ASSERT_TRUE(h.ok());
 
     const CentralPlant& plant = h.model.plant;
@@ -388,12 +354,9 @@ TEST(PlantStorageRoad, StorageSchedulesAreTheInputsSchedules)
    TYPE = FRACTION
    THRU DEC 31 "Night Week" ..
 )");
-    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-    const WeatherYear w = weatherIn(o->dir.path());
-    const LoadsResults loads = simulateLoads(o->building.building, w);
-    const StdHvac h = hvacFromStd(o->file, o->building.building, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
     ASSERT_EQ(h.model.plant.stores.size(), 1u);
     const ThermalStorage& s = h.model.plant.stores[0];
     ASSERT_EQ(s.chargeSchedule.size(), 8760u);

@@ -20,6 +20,7 @@
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
+#include "RoadSupport.h"
 #include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
@@ -34,32 +35,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
-const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
+using namespace talvane::road;
+
+// A schedule on at every hour of the year, "On Sch".
+const std::string kOnSchedule =
+    "\"On Day\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,\n"
+    "              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..\n"
+    "\"On Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n   DAY-SCHEDULES = ( \"On Day\", \"On Day\", \"On Day\", "
+    "\"On Day\", \"On Day\",\n      \"On Day\", \"On Day\", \"On Day\", \"On Day\", \"On Day\" ) ..\n"
+    "\"On Sch\" = SCHEDULE TYPE = FRACTION\n   THRU DEC 31 \"On Week\" ..\n";
 
 class ReferenceOffice : public ::testing::Test
 {
 public:
-    // READ_BDL of the reference office in a fresh project folder; the decoded data file.
-    // READ_BDL of an input in a project folder holding the reference files;
-    // the bytes of the simulation data file it writes.
-    static std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
-    {
-        std::ofstream(folder / "user.lib") << "\n";
-        BDLPointerBlock* block = INIT_BDL();
-        EXPECT_NE(block, nullptr);
-        if (!block)
-            return {};
-        block->words[0] = 1; // no message boxes
-        parsek::test::setRunIn(*block, folder, input);
-        const fs::path cwd = fs::current_path();
-        fs::current_path(folder); // the input's ##include files lie beside it
-        EXPECT_GE(READ_BDL(), 0);
-        fs::current_path(cwd);
-        std::string error;
-        return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
-            .value_or(std::vector<std::uint8_t>{});
-    }
     static void SetUpTestSuite()
     {
         dir_ = new talvane::testing::TempDir("reference-office");
@@ -75,13 +63,7 @@ public:
     }
     static const stdfile::StdFile& data() { return *data_; }
     // The weather, read from a copy in the project folder (its cache is kept beside it).
-    static WeatherYear weather()
-    {
-        const fs::path copy = dir_->path() / kWeather.filename();
-        if (!fs::exists(copy))
-            fs::copy_file(kWeather, copy);
-        return loadWeather(copy);
-    }
+    static WeatherYear weather() { return weatherIn(dir_->path()); }
     static fs::path folder() { return dir_->path(); }
 
     static talvane::testing::TempDir* dir_;
@@ -91,6 +73,38 @@ public:
 talvane::testing::TempDir* ReferenceOffice::dir_ = nullptr;
 std::vector<std::uint8_t>* ReferenceOffice::bytes_ = nullptr;
 stdfile::StdFile* ReferenceOffice::data_ = nullptr;
+
+// A rate on the case meter at 0.10 a kWh, written ahead of the gas rate.
+const std::string kCaseRate = "\"Case Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
+                              "   ELEC-METERS  = ( \"Case Meter\" )\n   ENERGY-CHG   = 0.1 ..\n";
+
+// An edited office read, translated and its loads and systems' input made
+// for a year in Boston.
+struct YearRun
+{
+    stdfile::StdFile file;
+    StdTranslation building;
+    WeatherYear weather;
+    LoadsResults loads;
+    StdHvac hvac;
+};
+
+// `text` written as `name`.inp in `dir` and taken through READ_BDL, the
+// translation and a year of loads into `out`; a failure at the first step
+// that does not succeed.
+void runYear(const fs::path& dir, const std::string& name, const std::string& text, YearRun& out)
+{
+    std::ofstream(dir / (name + ".inp")) << text;
+    const auto bytes = readBdl(dir, name + ".inp");
+    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir / (name + ".BDL"));
+    out.file = stdfile::decodeStdFile(bytes);
+    out.building = buildingFromStd(out.file);
+    ASSERT_TRUE(out.building.ok()) << out.building.problems.front();
+    out.weather = ReferenceOffice::weather();
+    out.loads = simulateLoads(out.building.building, out.weather);
+    out.hvac = hvacFromStd(out.file, out.building.building, out.loads, out.weather);
+    ASSERT_TRUE(out.hvac.ok()) << out.hvac.problems.front();
+}
 
 // Loads of a known size on every space, to see the sizes the translation gives.
 LoadsResults flatLoads(const Building& b, double cooling, double heating)
@@ -197,8 +211,7 @@ TEST_F(ReferenceOffice, ASystemTypeNotSimulatedIsNamed)
 // systems, plant and rates.
 StdHvac withPeakHoursCharge(const fs::path& dir, const std::string& ranges)
 {
-    parsek::test::copyTestData("reference", dir);
-    std::string text = talvane::testing::readFile(dir / "reference.inp");
+    std::string text = copyReference(dir);
     const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
     const std::string peak = "\"Peak WD\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n"
                              "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1,\n"
@@ -214,7 +227,7 @@ StdHvac withPeakHoursCharge(const fs::path& dir, const std::string& ranges)
     EXPECT_NE(text.find(blocks), std::string::npos);
     text.insert(text.find(blocks), "   BLOCK-SCH    = \"Peak Hours\"\n   SCH-FLAG     = 1\n");
     std::ofstream(dir / "tou.inp") << text;
-    const auto bytes = ReferenceOffice::readBdl(dir, "tou.inp");
+    const auto bytes = readBdl(dir, "tou.inp");
     EXPECT_FALSE(bytes.empty()) << talvane::testing::readFile(dir / "tou.BDL");
     const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
     const StdTranslation t = buildingFromStd(f);
@@ -458,16 +471,10 @@ TEST_F(ReferenceOffice, AYearInBostonBalancesAndReadsBack)
 TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
 {
     talvane::testing::TempDir dir("reference-meters");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    std::string text = copyReference(dir.path());
     const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
     ASSERT_NE(text.find(week), std::string::npos);
-    text.insert(text.find(week),
-        "\"On Day\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,\n"
-        "              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..\n"
-        "\"On Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n   DAY-SCHEDULES = ( \"On Day\", \"On Day\", \"On Day\", "
-        "\"On Day\", \"On Day\",\n      \"On Day\", \"On Day\", \"On Day\", \"On Day\", \"On Day\" ) ..\n"
-        "\"On Sch\" = SCHEDULE TYPE = FRACTION\n   THRU DEC 31 \"On Week\" ..\n");
+    text.insert(text.find(week), kOnSchedule);
     const std::string meter = "\"Building Meter\" = ELEC-METER\n   TYPE         = UTILITY ..";
     ASSERT_NE(text.find(meter), std::string::npos);
     text.replace(text.find(meter), meter.size(),
@@ -478,19 +485,13 @@ TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
         "   INTERIOR-EU  = ( REFRIG-DISPLAY ) ..");
     const std::string gasRate = "\"Gas Rate\" = UTILITY-RATE";
     ASSERT_NE(text.find(gasRate), std::string::npos);
-    text.insert(text.find(gasRate),
-        "\"Case Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
-        "   ELEC-METERS  = ( \"Case Meter\" )\n   ENERGY-CHG   = 0.1 ..\n");
-    std::ofstream(dir.path() / "meters.inp") << text;
-    const auto bytes = readBdl(dir.path(), "meters.inp");
-    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "meters.BDL");
-    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
-    const StdTranslation t = buildingFromStd(f);
-    ASSERT_TRUE(t.ok()) << t.problems.front();
-    const WeatherYear weather = ReferenceOffice::weather();
-    const LoadsResults loads = simulateLoads(t.building, weather);
-    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
-    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    text.insert(text.find(gasRate), kCaseRate);
+    YearRun y;
+    ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), "meters", text, y));
+    const StdTranslation& t = y.building;
+    const WeatherYear& weather = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& hvac = y.hvac;
     ASSERT_EQ(hvac.meterTree.meters.size(), 3u); // the two ELEC-METERs and the FUEL-METER
     EXPECT_EQ(hvac.meterTree.master[0], 0);
     EXPECT_EQ(hvac.meterTree.meters[1].parent, 0); // its ELEC-METER keyword names the master
@@ -528,16 +529,10 @@ TEST_F(ReferenceOffice, MetersCarryTheirOwnLoadsAndAddUpToTheBuilding)
 TEST_F(ReferenceOffice, MiddleMeterMultipliersScaleTheirSubMeters)
 {
     talvane::testing::TempDir dir("reference-meter-tree");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    std::string text = copyReference(dir.path());
     const std::string week = "\"Occ Week\" = WEEK-SCHEDULE-QV";
     ASSERT_NE(text.find(week), std::string::npos);
-    text.insert(text.find(week),
-        "\"On Day\" = DAY-SCHEDULE-QV\n   TYPE = FRACTION\n   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,\n"
-        "              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..\n"
-        "\"On Week\" = WEEK-SCHEDULE-QV\n   TYPE = FRACTION\n   DAY-SCHEDULES = ( \"On Day\", \"On Day\", \"On Day\", "
-        "\"On Day\", \"On Day\",\n      \"On Day\", \"On Day\", \"On Day\", \"On Day\", \"On Day\" ) ..\n"
-        "\"On Sch\" = SCHEDULE TYPE = FRACTION\n   THRU DEC 31 \"On Week\" ..\n");
+    text.insert(text.find(week), kOnSchedule);
     // The leaves come ahead of their middle meters: the parents are named,
     // not taken from the order.
     const std::string meters = "\"Master Meters\" = MASTER-METERS";
@@ -554,19 +549,14 @@ TEST_F(ReferenceOffice, MiddleMeterMultipliersScaleTheirSubMeters)
         "   METER-MULTIPLIER = 2 ..\n");
     const std::string gasRate = "\"Gas Rate\" = UTILITY-RATE";
     ASSERT_NE(text.find(gasRate), std::string::npos);
-    text.insert(text.find(gasRate),
-        "\"Case Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
-        "   ELEC-METERS  = ( \"Case Meter\" )\n   ENERGY-CHG   = 0.1 ..\n");
-    std::ofstream(dir.path() / "tree.inp") << text;
-    const auto bytes = readBdl(dir.path(), "tree.inp");
-    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "tree.BDL");
-    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
-    const StdTranslation t = buildingFromStd(f);
-    ASSERT_TRUE(t.ok()) << t.problems.front();
-    const WeatherYear weather = ReferenceOffice::weather();
-    const LoadsResults loads = simulateLoads(t.building, weather);
-    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
-    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    text.insert(text.find(gasRate), kCaseRate);
+    YearRun y;
+    ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), "tree", text, y));
+    const stdfile::StdFile& f = y.file;
+    const StdTranslation& t = y.building;
+    const WeatherYear& weather = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& hvac = y.hvac;
     // ELEC-METERs in input order (Building, Case, Mid), then the FUEL-METERs
     // (Gas Meter, Gas Leaf, Gas Mid).
     const auto& m = hvac.meterTree.meters;
@@ -630,8 +620,7 @@ TEST_F(ReferenceOffice, MiddleMeterMultipliersScaleTheirSubMeters)
 TEST_F(ReferenceOffice, SecondRatchetListAndComponentLifeCycleCost)
 {
     talvane::testing::TempDir dir("reference-lcc");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    std::string text = copyReference(dir.path());
     const std::string ratchets = "   RATCHETS     = ( \"Demand Ratchet\" )";
     ASSERT_NE(text.find(ratchets), std::string::npos);
     text.replace(text.find(ratchets), ratchets.size(), "   RATCHETS-2   = ( \"Demand Ratchet\" )");
@@ -639,16 +628,13 @@ TEST_F(ReferenceOffice, SecondRatchetListAndComponentLifeCycleCost)
     text.insert(text.find(gasRate),
         "\"Chiller Cost\" = COMPONENT-COST\n   FIRST-COST   = 50000\n   LIFE         = 25\n"
         "   MAINTENANCE-COST = 1000 ..\n");
-    std::ofstream(dir.path() / "lcc.inp") << text;
-    const auto bytes = readBdl(dir.path(), "lcc.inp");
-    ASSERT_FALSE(bytes.empty()) << talvane::testing::readFile(dir.path() / "lcc.BDL");
-    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
-    const StdTranslation t = buildingFromStd(f);
-    ASSERT_TRUE(t.ok()) << t.problems.front();
-    const WeatherYear weather = ReferenceOffice::weather();
-    const LoadsResults loads = simulateLoads(t.building, weather);
-    const StdHvac hvac = hvacFromStd(f, t.building, loads, weather);
-    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    YearRun y;
+    ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), "lcc", text, y));
+    const stdfile::StdFile& f = y.file;
+    const StdTranslation& t = y.building;
+    const WeatherYear& weather = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& hvac = y.hvac;
     ASSERT_EQ(hvac.rates.size(), 2u);
     ASSERT_EQ(hvac.rates[0].rate.ratchets.size(), 1u);
     EXPECT_EQ(hvac.rates[0].rate.ratchets[0].name, "Demand Ratchet");
@@ -807,8 +793,7 @@ TEST_F(ReferenceOffice, EachPumpCapacityControlIsItsControl)
         {"VAR-SPEED-PUMP", PumpControl::variableSpeed, 0.3}};
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-pump");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         const std::string pump = "\"CHW Pump\" = PUMP\n";
         ASSERT_NE(text.find(pump), std::string::npos);
         text.insert(text.find(pump) + pump.size(), std::string("   CAP-CTRL     = ") + c.word + "\n");
@@ -872,8 +857,7 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-plant");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, std::string(c.from).size(), c.to);
@@ -1086,8 +1070,7 @@ TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
 
     // Rooms drawing hot water with no heater: the run fails naming the DW-HEATER.
     talvane::testing::TempDir dir("reference-dhw-none");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"), "");
+    std::string text = withHotWater(copyReference(dir.path()), "");
     std::ofstream(dir.path() / "none.inp") << text;
     const std::vector<std::uint8_t> bytes = readBdl(dir.path(), "none.inp");
     ASSERT_FALSE(bytes.empty());
@@ -1179,8 +1162,7 @@ TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
 TEST_F(ReferenceOffice, FanScheduleAndOutdoorResetRunAYear)
 {
     talvane::testing::TempDir dir("reference-controls");
-    parsek::test::copyTestData("reference", dir.path());
-    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+    std::string text = copyReference(dir.path());
     const std::string system = "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n";
     const auto at = text.find(system);
     ASSERT_NE(at, std::string::npos);
@@ -1314,8 +1296,7 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         talvane::testing::TempDir dir("reference-control-keywords");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         const std::string vav = "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n";
         text.replace(text.find(vav), vav.size(), schedules + vav + "   " + c.vav + "\n");
         const std::string psz = "   TYPE         = PSZ ..";
@@ -1482,8 +1463,7 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
     double baseBoilerFuel = 0;
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-loops");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         if (*c.from) {
             const auto at = text.find(c.from);
             ASSERT_NE(at, std::string::npos) << c.what;
@@ -1593,8 +1573,7 @@ TEST_F(ReferenceOffice, CoilsOnTheDomesticWaterLoopAreServedByTheWaterHeater)
     const WeatherYear w = weather();
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-dhw-coils");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = withHotWater(talvane::testing::readFile(dir.path() / "reference.inp"), c.heater);
+        std::string text = withHotWater(copyReference(dir.path()), c.heater);
         const auto at = text.find(plantCoils);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, plantCoils.size(), c.sources);
@@ -1665,8 +1644,7 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-loop-refused");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         const auto at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, c.from.size(), c.to);
@@ -1697,8 +1675,7 @@ TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
     std::vector<SystemResults> runs;
     for (const bool field : {false, true}) {
         talvane::testing::TempDir dir("reference-wlhp-ground");
-        parsek::test::copyTestData("reference", dir.path());
-        std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
+        std::string text = copyReference(dir.path());
         const std::string vav =
             "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
         text.replace(text.find(vav), vav.size(), "   TYPE         = HP\n");

@@ -16,6 +16,7 @@
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
+#include "RoadSupport.h"
 #include "Tallex.h"
 #include "TestSupport.h"
 #include "bdl/BDLKeys.h"
@@ -31,28 +32,9 @@ namespace zefsim::engine {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace talvane::road;
 
-const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
-const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
 constexpr double kBtuPerHour = 0.29307107; // W
-
-std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
-{
-    std::ofstream(folder / "user.lib") << "\n";
-    BDLPointerBlock* block = INIT_BDL();
-    EXPECT_NE(block, nullptr);
-    if (!block)
-        return {};
-    block->words[0] = 1; // no message boxes
-    parsek::test::setRunIn(*block, folder, input);
-    const fs::path cwd = fs::current_path();
-    fs::current_path(folder);
-    READ_BDL();
-    fs::current_path(cwd);
-    std::string error;
-    return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
-        .value_or(std::vector<std::uint8_t>{});
-}
 
 // The rack. `MT Comp` is sized by the input, `LT Comp` left to the
 // simulation.
@@ -147,21 +129,11 @@ std::unique_ptr<Store> storeWith(const std::string& refrigeration)
     auto s = std::make_unique<Store>();
     parsek::test::copyTestData("reference", s->dir.path());
     std::ofstream(s->dir.path() / "store.inp") << supermarket(s->dir.path(), refrigeration);
-    s->bytes = readBdl(s->dir.path(), "store.inp");
+    s->bytes = readBdl(s->dir.path(), "store.inp", false);
     s->file = stdfile::decodeStdFile(s->bytes);
     s->building = buildingFromStd(s->file);
     return s;
 }
-
-WeatherYear weatherIn(const fs::path& folder)
-{
-    const fs::path copy = folder / kWeather.filename();
-    if (!fs::exists(copy))
-        fs::copy_file(kWeather, copy);
-    return loadWeather(copy);
-}
-
-double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
 
 TEST(RefrigerationRoad, ASupermarketRunsAYearAndItsEnergyIsOnTheMeters)
 {
@@ -185,12 +157,11 @@ TEST(RefrigerationRoad, ASupermarketRunsAYearAndItsEnergyIsOnTheMeters)
     EXPECT_EQ(value(S::SUCTION_GROUPS + 1), 2);
     EXPECT_EQ(value(S::COMPRESSORS), 1);
     EXPECT_EQ(value(S::COMPRESSORS + 1), 2);
-    ASSERT_TRUE(s->building.ok()) << s->building.problems.front();
-    const WeatherYear w = weatherIn(s->dir.path());
-    const LoadsResults loads = simulateLoads(s->building.building, w);
-    const StdHvac h = hvacFromStd(s->file, s->building.building, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
+    const WeatherYear& w = y.weather;
+    const LoadsResults& loads = y.loads;
+    const StdHvac& h = y.hvac;
     ASSERT_TRUE(h.ok());
 
     // The translated rack, with its units.
@@ -433,7 +404,7 @@ TEST(RefrigerationRoad, WhatTheEngineCannotRunIsNamed)
         fs::copy_file(kWeather, dir.path() / kWeather.filename());
         // Either the processor refuses the input (no data file) or the
         // engine refuses the run.
-        if (!readBdl(dir.path(), "store.inp").empty()) {
+        if (!readBdl(dir.path(), "store.inp", false).empty()) {
             ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
             const int result = Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", "store.inp",
                 (dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "Parsek32.h"
+#include "RoadSupport.h"
 #include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
@@ -29,18 +30,7 @@ namespace zefsim::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
-const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
-
-void replaceOnce(std::string& text, const std::string& from, const std::string& to)
-{
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
-
-double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+using namespace talvane::road;
 
 // The single-zone system of a name.
 const HvacSystem& unitOf(const HvacModel& m, const std::string& name)
@@ -66,12 +56,10 @@ protected:
     static void SetUpTestSuite()
     {
         dir_ = new talvane::testing::TempDir("system-sizing");
-        parsek::test::copyTestData("reference", dir_->path());
-        fs::copy_file(kWeather, dir_->path() / kWeather.filename());
-        original_ = new std::string(talvane::testing::readFile(dir_->path() / "reference.inp"));
+        original_ = new std::string(copyReference(dir_->path()));
         base_ = new stdfile::StdFile(dataOf("base", *original_));
         translation_ = new StdTranslation(buildingFromStd(*base_));
-        weather_ = new WeatherYear(loadWeather(dir_->path() / kWeather.filename()));
+        weather_ = new WeatherYear(weatherIn(dir_->path()));
         loads_ = new LoadsResults(simulateLoads(translation_->building, *weather_));
     }
     static void TearDownTestSuite()
@@ -89,21 +77,9 @@ protected:
     {
         const fs::path folder = dir_->path();
         std::ofstream(folder / (name + ".inp")) << input;
-        std::ofstream(folder / "user.lib") << "\n";
-        BDLPointerBlock* block = INIT_BDL();
-        EXPECT_NE(block, nullptr);
-        if (!block)
-            return {};
-        block->words[0] = 1; // no message boxes
-        parsek::test::setRunIn(*block, folder, name + ".inp");
-        const fs::path cwd = fs::current_path();
-        fs::current_path(folder);
-        EXPECT_GE(READ_BDL(), 0);
-        fs::current_path(cwd);
-        std::string error;
-        const auto bytes = stdfile::readFileBytes((folder / (name + ".STD")).string(), error);
-        EXPECT_TRUE(bytes && !bytes->empty()) << talvane::testing::readFile(folder / (name + ".BDL"));
-        return stdfile::decodeStdFile(bytes.value_or(std::vector<std::uint8_t>{}));
+        const std::vector<std::uint8_t> bytes = readBdl(folder, name + ".inp");
+        EXPECT_TRUE(!bytes.empty()) << talvane::testing::readFile(folder / (name + ".BDL"));
+        return stdfile::decodeStdFile(bytes);
     }
     // The office with `edit` applied: the systems part's translation of it.
     static StdHvac hvacOf(const std::string& name, void (*edit)(std::string&))

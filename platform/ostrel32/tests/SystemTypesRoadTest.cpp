@@ -18,6 +18,7 @@
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
+#include "RoadSupport.h"
 #include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
@@ -30,35 +31,7 @@ namespace zefsim::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kWeather = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
-const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
-
-void replaceOnce(std::string& text, const std::string& from, const std::string& to)
-{
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
-
-// READ_BDL of an input in a project folder; the bytes of the data file it writes.
-std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input)
-{
-    std::ofstream(folder / "user.lib") << "\n";
-    BDLPointerBlock* block = INIT_BDL();
-    EXPECT_NE(block, nullptr);
-    if (!block)
-        return {};
-    block->words[0] = 1; // no message boxes
-    parsek::test::setRunIn(*block, folder, input);
-    const fs::path cwd = fs::current_path();
-    fs::current_path(folder);
-    EXPECT_GE(READ_BDL(), 0);
-    fs::current_path(cwd);
-    std::string error;
-    return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
-        .value_or(std::vector<std::uint8_t>{});
-}
+using namespace talvane::road;
 
 struct TypeCase
 {
@@ -108,8 +81,6 @@ const TypeCase kCases[] = {
     {"piu", SystemType::PIU, "   TYPE         = PIU\n"},
     {"evap", SystemType::EVAP_COOL, "   TYPE         = EVAP-COOL\n"},
 };
-
-double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
 
 class SystemTypesRoad : public ::testing::TestWithParam<TypeCase>
 {
@@ -224,9 +195,8 @@ INSTANTIATE_TEST_SUITE_P(EachType, SystemTypesRoad, ::testing::ValuesIn(kCases),
 TEST(SystemTypesRoadFailures, SteamHeatNeedsASteamBoiler)
 {
     talvane::testing::TempDir dir("system-types-steam");
-    parsek::test::copyTestData("reference", dir.path());
+    std::string text = copyReference(dir.path());
     fs::copy_file(kWeather, dir.path() / kWeather.filename());
-    std::string text = talvane::testing::readFile(dir.path() / "reference.inp");
     replaceOnce(text, "   HEAT-SOURCE  = HOT-WATER\n", "   HEAT-SOURCE  = STEAM\n");
     std::ofstream(dir.path() / "steam.inp") << text;
     ASSERT_FALSE(readBdl(dir.path(), "steam.inp").empty());

@@ -15,16 +15,12 @@
 #include "engine/Plant.h"
 #include "engine/Psychrometrics.h"
 
+#include "HvacFixtures.h"
+
 namespace zefsim::engine {
 namespace {
 
-Curve curveOf(int type, std::array<double, 6> c)
-{
-    Curve k;
-    k.type = type;
-    k.c = c;
-    return k;
-}
+using fixtures::curveOf;
 
 struct BoilerCase
 {
@@ -187,18 +183,7 @@ TEST(PlantMachines, HeatRejectionOfEveryKindAndControlAsWorkedByHand)
     }
 }
 
-WeatherYear mildHours(std::size_t n)
-{
-    WeatherYear w;
-    for (std::size_t h = 0; h < n; ++h) {
-        WeatherHour wh;
-        wh.dryBulb = 25.0;
-        wh.dewPoint = 15.0;
-        wh.pressure = psychro::kStandardPressure;
-        w.hours.push_back(wh);
-    }
-    return w;
-}
+WeatherYear mildHours(std::size_t n) { return fixtures::weatherHours(std::vector<double>(n, 25.0), 15.0); }
 
 // A single-stage absorber (100 kW, heat-input ratio 1.5, curves of 1) on a
 // 100 kW boiler at 0.8. Hour 1: 40 kW of cooling takes 60 kW of heat, the
@@ -339,12 +324,7 @@ namespace {
 
 Chiller unityChiller(const char* name, double capacity, double cop)
 {
-    Chiller c;
-    c.name = name;
-    c.referenceCapacity = capacity;
-    c.referenceCop = cop;
-    c.minimumUnloadRatio = 0;
-    return c;
+    return fixtures::plainChiller(name, capacity, cop);
 }
 
 // What a recovering chiller can give the hot water, and a heat-pump chiller
@@ -474,13 +454,7 @@ TEST(PlantMachines, AWaterEconomiserHourAsWorkedByHand)
 {
     CentralPlant p;
     p.chillers = {unityChiller("CH-1", 200e3, 5)};
-    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
-    p.chilledWaterSupply = 7.0;
-    p.economiser.name = "WSE";
-    p.economiser.capacity = 200e3;
-    p.economiser.effectiveness = 0.8;
-    p.economiser.approach = 2.0;
-    p.economiser.chilledWaterFlow = 10e3 / (constants::kWaterDensity * constants::kWaterSpecificHeat);
+    fixtures::addWaterEconomiser(p);
     WeatherYear w = mildHours(3);
     // Saturated air: the wet bulb is the dry bulb.
     const double wetBulbs[] = {2.0, 8.0, 16.0};

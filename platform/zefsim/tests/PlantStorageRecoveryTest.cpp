@@ -14,34 +14,16 @@
 #include "engine/Psychrometrics.h"
 #include "engine/Storage.h"
 
+#include "HvacFixtures.h"
+
 namespace zefsim::engine {
 namespace {
 
-constexpr double kHour = 3600.0;
+using fixtures::kHour;
+using fixtures::plainChiller;
 
-// Curves of 1: power = cooling / COP, condenser heat = cooling + power.
-Chiller plainChiller(const char* name, double capacity, double cop, HeatRecovery recovery = HeatRecovery::none)
-{
-    Chiller c;
-    c.name = name;
-    c.referenceCapacity = capacity;
-    c.referenceCop = cop;
-    c.minimumUnloadRatio = 0;
-    c.recovery = recovery;
-    return c;
-}
-
-WeatherYear saturatedHours(const std::vector<double>& wetBulbs)
-{
-    WeatherYear w;
-    for (double t : wetBulbs) {
-        WeatherHour wh;
-        wh.dryBulb = wh.dewPoint = t; // saturated: the wet bulb is the dry bulb
-        wh.pressure = psychro::kStandardPressure;
-        w.hours.push_back(wh);
-    }
-    return w;
-}
+// Saturated hours: the wet bulb is the dry bulb.
+WeatherYear saturatedHours(const std::vector<double>& wetBulbs) { return fixtures::weatherHours(wetBulbs); }
 
 // A 100 kW heat-recovery chiller at COP 5 (curves of 1), a 0.8 boiler, a
 // water economiser (0.8 effective, 2 K approach, 10 kW/K of chilled water,
@@ -60,20 +42,9 @@ TEST(PlantStorageRecovery, EconomiserStoreThenChillersAndTheChargeRecoversHeat)
     CentralPlant p;
     p.chillers = {plainChiller("HR-1", 100e3, 5, HeatRecovery::condenser)};
     p.boilers = {Boiler{"B-1", 200e3, 0.8}};
-    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
-    p.chilledWaterSupply = 7.0;
-    p.economiser.name = "WSE";
-    p.economiser.capacity = 200e3;
-    p.economiser.effectiveness = 0.8;
-    p.economiser.approach = 2.0;
-    p.economiser.chilledWaterFlow = 10e3 / (constants::kWaterDensity * constants::kWaterSpecificHeat);
-    ThermalStorage tank;
-    tank.name = "TANK";
-    tank.kind = StorageKind::coldWater;
-    tank.capacity = 100e3 * kHour;
+    fixtures::addWaterEconomiser(p);
+    ThermalStorage tank = fixtures::storeOf("TANK", StorageKind::coldWater, 100e3 * kHour, 50e3, 30e3);
     tank.initialFraction = 1;
-    tank.chargeRate = 50e3;
-    tank.dischargeRate = 30e3;
     tank.dischargeSchedule = {1, 1, 0};
     tank.chargeSchedule = {0, 0, 1};
     p.stores.push_back(tank);
@@ -202,12 +173,7 @@ TEST(PlantStorageRecovery, AYearOfStoresRecoveryEconomiserAndLimitBalancesEveryH
     for (std::size_t h = 0; h < kHours; ++h)
         if (h % 24 >= 13 && h % 24 < 17)
             p.demandLimit.active[h] = 1;
-    ThermalStorage ice;
-    ice.name = "ICE";
-    ice.kind = StorageKind::iceOnCoil;
-    ice.capacity = 600e3 * kHour;
-    ice.chargeRate = 80e3;
-    ice.dischargeRate = 100e3;
+    ThermalStorage ice = fixtures::storeOf("ICE", StorageKind::iceOnCoil, 600e3 * kHour, 80e3, 100e3);
     ice.tankUA = 50;
     ice.chargeSchedule.assign(kHours, 0.0);
     ice.dischargeSchedule.assign(kHours, 0.0);

@@ -9,30 +9,16 @@
 #include "engine/PlantControl.h"
 #include "engine/Storage.h"
 
+#include "HvacFixtures.h"
+
 namespace zefsim::engine {
 namespace {
 
-constexpr double kHour = 3600.0;
-
-Curve curveOf(int type, std::array<double, 6> c)
-{
-    Curve k;
-    k.type = type;
-    k.c = c;
-    return k;
-}
+using fixtures::curveOf;
+using fixtures::kHour;
 
 // Mild weather of `hours` hours: a large tower holds its 85 F setpoint.
-WeatherYear mildWeather(std::size_t hours)
-{
-    WeatherYear w;
-    WeatherHour h;
-    h.dryBulb = 20;
-    h.dewPoint = 10;
-    h.pressure = 101325;
-    w.hours.assign(hours, h);
-    return w;
-}
+WeatherYear mildWeather(std::size_t hours) { return fixtures::weatherHours(std::vector<double>(hours, 20.0), 10.0); }
 
 // A 100 kW chiller, COP 5, power in proportion to its load; its curves in
 // F of the leaving chilled water x and the entering condenser water y:
@@ -40,11 +26,7 @@ WeatherYear mildWeather(std::size_t hours)
 // 85 F: 0.955 and 0.9925; making ice at 20 F: 0.475 and 1.2325.
 Chiller testChiller(const char* name, double capacity)
 {
-    Chiller ch;
-    ch.name = name;
-    ch.referenceCapacity = capacity;
-    ch.referenceCop = 5;
-    ch.minimumUnloadRatio = 0;
+    Chiller ch = fixtures::plainChiller(name, capacity, 5);
     ch.capacityFT = curveOf(8, {0.5, 0.02, 0, -0.005, 0, 0});
     ch.eirFT = curveOf(8, {0.2, -0.01, 0, 0.0145, 0, 0});
     return ch;
@@ -73,12 +55,7 @@ CentralPlant testPlant()
 TEST(PlantStorage, IceChargesAtNightAndDischargesByDay)
 {
     CentralPlant p = testPlant();
-    ThermalStorage ice;
-    ice.name = "ICE";
-    ice.kind = StorageKind::iceOnCoil;
-    ice.capacity = 400e3 * kHour;
-    ice.chargeRate = 50e3;
-    ice.dischargeRate = 60e3;
+    ThermalStorage ice = fixtures::storeOf("ICE", StorageKind::iceOnCoil, 400e3 * kHour, 50e3, 60e3);
     ice.tankUA = 100;
     ice.ambient = 20;
     p.stores.push_back(ice);
@@ -168,12 +145,8 @@ TEST(PlantStorage, TankLossFollowsItsSurroundings)
 TEST(PlantStorage, MachinesFirstStoreMeetsOnlyTheShortfall)
 {
     CentralPlant p = testPlant();
-    ThermalStorage cw;
-    cw.name = "TANK";
-    cw.kind = StorageKind::coldWater;
-    cw.capacity = 100e3 * kHour;
+    ThermalStorage cw = fixtures::storeOf("TANK", StorageKind::coldWater, 100e3 * kHour, 0, 20e3);
     cw.initialFraction = 1;
-    cw.dischargeRate = 20e3;
     cw.priority = StoragePriority::machinesFirst;
     cw.dischargeSchedule.assign(2, 1.0);
     cw.chargeSchedule.assign(2, 0.0);
@@ -198,12 +171,7 @@ TEST(PlantStorage, HotWaterStoreShiftsTheBoilersHeat)
     b.capacity = 100e3;
     b.efficiency = 0.8;
     p.boilers.push_back(b);
-    ThermalStorage hw;
-    hw.name = "HW-TANK";
-    hw.kind = StorageKind::hotWater;
-    hw.capacity = 50e3 * kHour;
-    hw.chargeRate = 40e3;
-    hw.dischargeRate = 30e3;
+    ThermalStorage hw = fixtures::storeOf("HW-TANK", StorageKind::hotWater, 50e3 * kHour, 40e3, 30e3);
     hw.chargeSchedule = {1, 0};
     hw.dischargeSchedule = {0, 1};
     p.stores.push_back(hw);

@@ -18,6 +18,8 @@
 #include "engine/Sizing.h"
 #include "engine/VavSystem.h"
 
+#include "HvacFixtures.h"
+
 namespace zefsim::engine {
 namespace {
 
@@ -161,15 +163,7 @@ double ratedFlow(double capacity) { return capacity * 400.0 * 0.00047194745 / 35
 
 WeatherYear steady(double dryBulb, std::size_t hours)
 {
-    WeatherYear w;
-    for (std::size_t h = 0; h < hours; ++h) {
-        WeatherHour x;
-        x.dryBulb = dryBulb;
-        x.dewPoint = std::min(dryBulb, -12.0);
-        x.pressure = psychro::kStandardPressure;
-        w.hours.push_back(x);
-    }
-    return w;
+    return fixtures::weatherHours(std::vector<double>(hours, dryBulb), -12.0);
 }
 
 // A packaged unit heating a zone at 21 C in -10 C weather, with and without a
@@ -183,14 +177,7 @@ TEST(AirHeatRecovery, AWheelCutsTheUnitsHeatingByItsShareOfTheOutsideAirLoad)
     z.coolingLoad = {0, 0};
     z.heatingLoad = {5000, 5000};
     z.airTemperature = {21, 21};
-    HvacSystem s;
-    s.name = "PSZ-ERV";
-    s.supplyFlow = 0.5;
-    s.outsideAirFraction = 0.3;
-    s.supplyFan = {"PSZ-ERV FAN", 0.5, 500.0, 0.5};
-    s.coolingCoil.name = "PSZ-ERV DX";
-    s.coolingCoil.ratedCapacity = 15000.0;
-    s.coolingCoil.ratedAirFlow = 0.8;
+    HvacSystem s = fixtures::packagedUnit("PSZ-ERV", 0.3, 15000.0, 0.8);
     s.heatingCoil.name = "furnace";
     s.heatingCoil.source = HeatingSource::furnace;
     s.heatingCoil.capacity = 30000.0;
@@ -280,14 +267,7 @@ TEST(Humidifier, ItHoldsTheMinimumHumidityWithSteamOfMassFlowTimesTheLiftTimesHf
     z.heatingLoad.assign(hours, 5000.0);
     z.airTemperature.assign(hours, 21.0);
     z.latentGain.assign(hours, 0.0f);
-    HvacSystem s;
-    s.name = "PSZ-HUM";
-    s.supplyFlow = 0.5;
-    s.outsideAirFraction = 0.3;
-    s.supplyFan = {"PSZ-HUM FAN", 0.5, 500.0, 0.5};
-    s.coolingCoil.name = "PSZ-HUM DX";
-    s.coolingCoil.ratedCapacity = 15000.0;
-    s.coolingCoil.ratedAirFlow = 0.8;
+    HvacSystem s = fixtures::packagedUnit("PSZ-HUM", 0.3, 15000.0, 0.8);
     s.heatingCoil.name = "electric";
     s.heatingCoil.capacity = 30000.0;
     const WeatherYear weather = steady(-10.0, hours);

@@ -16,27 +16,14 @@
 #include "engine/VavSystem.h"
 
 #include "CubeRoom.h"
+#include "HvacFixtures.h"
 
 namespace zefsim::engine {
 namespace {
 
-constexpr double kTs = 12.8;
-constexpr double kWr = 0.0093;
+using namespace fixtures;
 
-double rhoCp() { return (psychro::kCpAir + psychro::kCpVapour * kWr) / psychro::specificVolume(kTs, kWr); }
-
-WeatherYear weatherOf(const std::vector<double>& dryBulbs)
-{
-    WeatherYear w;
-    for (double t : dryBulbs) {
-        WeatherHour h;
-        h.dryBulb = t;
-        h.dewPoint = std::min(5.0, t);
-        h.pressure = psychro::kStandardPressure;
-        w.hours.push_back(h);
-    }
-    return w;
-}
+WeatherYear weatherOf(const std::vector<double>& dryBulbs) { return weatherHours(dryBulbs, 5.0); }
 
 // Zones with a load an hour each (W, cooling positive) at 22 C.
 LoadsResults zones(const std::vector<std::vector<double>>& loads)
@@ -222,14 +209,7 @@ TEST(SystemControls, DecksResetToTheZonesThatAskMost)
 
 HvacSystem psz()
 {
-    HvacSystem s;
-    s.name = "PSZ-1";
-    s.supplyFlow = 0.5;
-    s.outsideAirFraction = 0.2;
-    s.supplyFan = {"PSZ-1 FAN", 0.5, 500.0, 0.5};
-    s.coolingCoil.name = "PSZ-1 DX";
-    s.coolingCoil.ratedCapacity = 10000.0;
-    s.coolingCoil.ratedAirFlow = 0.55;
+    HvacSystem s = packagedUnit("PSZ-1", 0.2, 10000.0, 0.55);
     s.heatingCoil.name = "PSZ-1 HEAT";
     s.heatingCoil.source = HeatingSource::electric;
     s.heatingCoil.capacity = 8000.0;
@@ -296,10 +276,8 @@ TEST(SystemControls, ZonalNightCycleStartsEveryUnit)
     EXPECT_NEAR(r.fanPower[1], 2 * 0.5 * 500.0 / 0.5, 1e-9); // both units' fans
 }
 
-// A room in still 0 C air, held at 20 C by a system whose fans run from 8 to
-// 18 h: off, the room gets no heat and cools below its set point; with night
-// cycling it is held all day.
-TEST(SystemControls, ZoneFloatsWhileItsSystemIsOff)
+// A year of still, saturated air at 0 C under a sky as warm as the air.
+WeatherYear stillFreezingYear()
 {
     WeatherYear w;
     w.hours.resize(kHoursPerYear);
@@ -309,11 +287,27 @@ TEST(SystemControls, ZoneFloatsWhileItsSystemIsOff)
         w.hours[h].pressure = 101325;
         w.hours[h].horizontalInfrared = 5.670374419e-8 * std::pow(273.15, 4);
     }
+    return w;
+}
+
+// A cube room of light insulation, outdoors on every face but its floor.
+Building insulatedRoom()
+{
     Construction faces;
     faces.layers = {{"insulation", 0, 0, 0, 0, 2.0}};
     Building b;
     b.spaces.push_back(testing::cubeRoom(
         "ROOM", faces, [](int k) { return k == 5 ? Boundary::adiabatic : Boundary::outdoors; }, false));
+    return b;
+}
+
+// A room in still 0 C air, held at 20 C by a system whose fans run from 8 to
+// 18 h: off, the room gets no heat and cools below its set point; with night
+// cycling it is held all day.
+TEST(SystemControls, ZoneFloatsWhileItsSystemIsOff)
+{
+    const WeatherYear w = stillFreezingYear();
+    Building b = insulatedRoom();
     Thermostat t = thermostat(Thermostat::Action::ideal, 0, 1e30, 1e30);
     t.available = Schedule::constant(0.0);
     for (auto& day : t.available->days)
@@ -341,19 +335,8 @@ TEST(SystemControls, ZoneFloatsWhileItsSystemIsOff)
 // at that temperature balances it: q = Q (Th + R/2 - T) / R, inside the range.
 TEST(SystemControls, ProportionalZoneFloatsInsideItsRange)
 {
-    WeatherYear w;
-    w.hours.resize(kHoursPerYear);
-    for (std::size_t h = 0; h < w.hours.size(); ++h) {
-        w.hours[h].hour = int(h % 24) + 1;
-        w.hours[h].dryBulb = w.hours[h].dewPoint = 0.0;
-        w.hours[h].pressure = 101325;
-        w.hours[h].horizontalInfrared = 5.670374419e-8 * std::pow(273.15, 4);
-    }
-    Construction faces;
-    faces.layers = {{"insulation", 0, 0, 0, 0, 2.0}};
-    Building b;
-    b.spaces.push_back(testing::cubeRoom(
-        "ROOM", faces, [](int k) { return k == 5 ? Boundary::adiabatic : Boundary::outdoors; }, false));
+    const WeatherYear w = stillFreezingYear();
+    Building b = insulatedRoom();
     b.spaces[0].thermostat = thermostat(Thermostat::Action::proportional, 2.0, 1000.0, 1000.0);
     const SpaceResults s = simulateLoads(b, w).spaces[0];
     for (std::size_t h : {std::size_t(2400), std::size_t(6000)}) {

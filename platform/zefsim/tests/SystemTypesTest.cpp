@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HvacFixtures.h"
 #include "engine/Economics.h"
 #include "engine/Hvac.h"
 #include "engine/HvacRun.h"
@@ -18,23 +19,9 @@
 namespace zefsim::engine {
 namespace {
 
-constexpr double kTs = 12.8;
-constexpr double kWr = 0.0093;
+using namespace fixtures;
 
-double rhoCp() { return (psychro::kCpAir + psychro::kCpVapour * kWr) / psychro::specificVolume(kTs, kWr); }
-
-WeatherYear weatherOf(const std::vector<double>& dryBulbs)
-{
-    WeatherYear w;
-    for (double t : dryBulbs) {
-        WeatherHour h;
-        h.dryBulb = t;
-        h.dewPoint = std::min(5.0, t);
-        h.pressure = psychro::kStandardPressure;
-        w.hours.push_back(h);
-    }
-    return w;
-}
+WeatherYear weatherOf(const std::vector<double>& dryBulbs) { return weatherHours(dryBulbs, 5.0); }
 
 // One zone with a load an hour (W, cooling positive) at the given air temperatures.
 LoadsResults oneZone(const std::vector<double>& loads, const std::vector<double>& temperatures)
@@ -120,14 +107,7 @@ TEST(SystemTypes, DualDeckZonesMixTheDecksAsWorkedByHand)
 
 HvacSystem packagedUnit()
 {
-    HvacSystem s;
-    s.name = "PSZ-1";
-    s.supplyFlow = 0.5;
-    s.outsideAirFraction = 0.2;
-    s.supplyFan = {"PSZ-1 FAN", 0.5, 500.0, 0.5};
-    s.coolingCoil.name = "PSZ-1 DX";
-    s.coolingCoil.ratedCapacity = 15000.0;
-    s.coolingCoil.ratedAirFlow = 0.8;
+    HvacSystem s = fixtures::packagedUnit("PSZ-1", 0.2, 15000.0, 0.8);
     s.heatingCoil = coil(HeatingSource::furnace, 20000.0);
     s.heatingCoil.efficiency = 0.8;
     return s;

@@ -25,6 +25,8 @@
 #include "engine/SystemReports.h"
 #include "engine/VavSystem.h"
 
+#include "HvacFixtures.h"
+
 namespace zefsim::engine {
 namespace {
 
@@ -46,15 +48,7 @@ SpaceResults zoneOf(const char* name, std::vector<double> cooling, std::vector<d
 
 WeatherYear weatherOf(const std::vector<double>& dryBulbs, double dewPoint = 10.0)
 {
-    WeatherYear w;
-    for (double t : dryBulbs) {
-        WeatherHour h;
-        h.dryBulb = t;
-        h.dewPoint = std::min(dewPoint, t);
-        h.pressure = psychro::kStandardPressure;
-        w.hours.push_back(h);
-    }
-    return w;
+    return fixtures::weatherHours(dryBulbs, dewPoint);
 }
 
 HeatingCoil hotWaterCoil(const char* name, double capacity)

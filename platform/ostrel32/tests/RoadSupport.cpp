@@ -1,0 +1,93 @@
+#include "RoadSupport.h"
+
+#include <fstream>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "stdfile/StdFile.h"
+
+namespace fs = std::filesystem;
+
+namespace talvane::road {
+
+std::string copyReference(const fs::path& folder)
+{
+    parsek::test::copyTestData("reference", folder);
+    return talvane::testing::readFile(folder / "reference.inp");
+}
+
+BDLPointerBlock* startBdl(const fs::path& folder)
+{
+    std::ofstream(folder / "user.lib") << "\n";
+    BDLPointerBlock* block = INIT_BDL();
+    EXPECT_NE(block, nullptr);
+    if (block)
+        block->words[0] = 1; // no message boxes
+    return block;
+}
+
+int readBdlIn(const fs::path& folder)
+{
+    const fs::path cwd = fs::current_path();
+    fs::current_path(folder);
+    const int result = READ_BDL();
+    fs::current_path(cwd);
+    return result;
+}
+
+std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& input, bool expectRead)
+{
+    BDLPointerBlock* block = startBdl(folder);
+    if (!block)
+        return {};
+    parsek::test::setRunIn(*block, folder, input);
+    const int result = readBdlIn(folder);
+    if (expectRead)
+        EXPECT_GE(result, 0);
+    std::string error;
+    return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
+        .value_or(std::vector<std::uint8_t>{});
+}
+
+void reportBdlErrors(const fs::path& folder)
+{
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() != ".inp" && e.path().extension() != ".inc") {
+            const std::string t = talvane::testing::readFile(e.path());
+            for (std::size_t at = t.find("ERROR"); at != std::string::npos; at = t.find("ERROR", at + 1))
+                ADD_FAILURE() << e.path().filename() << ": " << t.substr(at > 300 ? at - 300 : 0, 500);
+        }
+}
+
+zefsim::engine::WeatherYear weatherIn(const fs::path& folder, const fs::path& epw)
+{
+    const fs::path copy = folder / epw.filename();
+    if (!fs::exists(copy))
+        fs::copy_file(epw, copy);
+    return zefsim::engine::loadWeather(copy);
+}
+
+void systemsYear(const fs::path& folder, const stdfile::StdFile& file, const zefsim::engine::StdTranslation& building,
+    SystemsYear& out)
+{
+    ASSERT_TRUE(building.ok()) << building.problems.front();
+    out.weather = weatherIn(folder);
+    out.loads = zefsim::engine::simulateLoads(building.building, out.weather);
+    out.hvac = zefsim::engine::hvacFromStd(file, building.building, out.loads, out.weather);
+    for (const std::string& p : out.hvac.problems)
+        ADD_FAILURE() << p;
+}
+
+void replaceOnce(std::string& text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+
+} // namespace talvane::road

@@ -1,0 +1,65 @@
+// What the road tests share: a project folder with the processor's inputs,
+// READ_BDL run in it, the bytes of the simulation data file it writes, the
+// Boston weather read from a copy beside them and small text edits of an
+// input.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Parsek32.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
+#include "engine/Weather.h"
+#include "stdfile/StdFile.h"
+
+namespace talvane::road {
+
+// The weather most road runs use.
+inline const std::filesystem::path kWeather =
+    std::filesystem::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+// The folder of the result catalogue (NHRLIST) the results reader takes.
+inline const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
+
+// The reference office's files copied into `folder`; the text of its input.
+std::string copyReference(const std::filesystem::path& folder);
+
+// The processor started for a run in `folder` (with an empty user library and
+// no message boxes); null, and a failure, when it does not start.
+BDLPointerBlock* startBdl(const std::filesystem::path& folder);
+// READ_BDL run from `folder`, where the input's ##include files lie; what it returns.
+int readBdlIn(const std::filesystem::path& folder);
+// READ_BDL of `input` in `folder`; the bytes of the data file it writes (none
+// when it writes none). `expectRead`: a failure when READ_BDL returns an error.
+std::vector<std::uint8_t> readBdl(
+    const std::filesystem::path& folder, const std::string& input, bool expectRead = true);
+// A failure for each error the processor wrote into the files of `folder`
+// (its inputs aside), with the text before it, to say why it wrote no data file.
+void reportBdlErrors(const std::filesystem::path& folder);
+
+// The weather, read from a copy in `folder` (its cache is kept beside it).
+zefsim::engine::WeatherYear weatherIn(const std::filesystem::path& folder, const std::filesystem::path& epw = kWeather);
+
+// A translated building's year in Boston: the weather, the loads and the
+// systems' translation.
+struct SystemsYear
+{
+    zefsim::engine::WeatherYear weather;
+    zefsim::engine::LoadsResults loads;
+    zefsim::engine::StdHvac hvac;
+};
+// The year of `building` (translated from `file`) with the weather copied into
+// `folder`; a failure when the building did not translate, and one for each
+// problem of the systems' translation.
+void systemsYear(const std::filesystem::path& folder, const stdfile::StdFile& file,
+    const zefsim::engine::StdTranslation& building, SystemsYear& out);
+
+// `from` replaced by `to` once in `text`; a failure when `from` is not there.
+void replaceOnce(std::string& text, const std::string& from, const std::string& to);
+
+double sum(const std::vector<double>& v);
+
+} // namespace talvane::road
