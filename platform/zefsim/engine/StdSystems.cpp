@@ -1214,15 +1214,15 @@ Chiller HvacTranslator::chillerOf(const WordView& c)
     const std::string component = "CHILLER " + ch.name;
     plantCurveOf(c, component, P::CHILLER::CAPACITY_FT, "CAPACITY-FT", CurveInputs::temperatures, ch.capacityFT);
     const bool electric = ch.drive == ChillerDrive::electric;
-    const std::pair<int, const char*> temperatureCurve = electric ? std::pair{P::CHILLER::EIR_FT, "EIR-FT"}
-                                                                   : std::pair{P::CHILLER::HIR_FT, "HIR-FT"};
-    const std::pair<int, const char*> partLoadCurve = electric ? std::pair{P::CHILLER::EIR_FPLR, "EIR-FPLR"}
-                                                               : std::pair{P::CHILLER::HIR_FPLR, "HIR-FPLR"};
+    const std::pair<int, const char*> temperatureCurve =
+        electric ? std::pair{P::CHILLER::EIR_FT, "EIR-FT"} : std::pair{P::CHILLER::HIR_FT, "HIR-FT"};
+    const std::pair<int, const char*> partLoadCurve =
+        electric ? std::pair{P::CHILLER::EIR_FPLR, "EIR-FPLR"} : std::pair{P::CHILLER::HIR_FPLR, "HIR-FPLR"};
     plantCurveOf(c, component, temperatureCurve.first, temperatureCurve.second, CurveInputs::temperatures, ch.eirFT);
     if (plantCurveOf(c, component, partLoadCurve.first, partLoadCurve.second, CurveInputs::ratios, ch.eirPlr))
         ch.eirPlrGiven = true;
-    const std::pair<int, const char*> unused[] = {electric ? std::pair{P::CHILLER::HIR_FT, "HIR-FT"}
-                                                           : std::pair{P::CHILLER::EIR_FT, "EIR-FT"},
+    const std::pair<int, const char*> unused[] = {
+        electric ? std::pair{P::CHILLER::HIR_FT, "HIR-FT"} : std::pair{P::CHILLER::EIR_FT, "EIR-FT"},
         electric ? std::pair{P::CHILLER::HIR_FPLR, "HIR-FPLR"} : std::pair{P::CHILLER::EIR_FPLR, "EIR-FPLR"}};
     for (const auto& [position, keyword] : unused)
         if (code(c, kPlantValue, position) > 0)
@@ -1234,8 +1234,8 @@ Chiller HvacTranslator::chillerOf(const WordView& c)
     return ch;
 }
 
-bool HvacTranslator::plantCurveOf(const WordView& v, const std::string& component, int position,
-    const char* keyword, CurveInputs in, Curve& target)
+bool HvacTranslator::plantCurveOf(
+    const WordView& v, const std::string& component, int position, const char* keyword, CurveInputs in, Curve& target)
 {
     const int ordinal = code(v, kPlantValue, position);
     if (ordinal <= 0)
