@@ -1710,3 +1710,123 @@ TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
 
 } // namespace
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The office with `curves` defined ahead of its plant, `chillerType` and `chillerLines`
+// (and `boilerLines`) added to the chiller's (the boiler's) keywords; the
+// translation of its data file.
+StdHvac withPlantCurves(const fs::path& dir, const Building& building, const LoadsResults& loads,
+    const WeatherYear& weather, const std::string& curves, const std::string& chillerType,
+    const std::string& chillerLines, const std::string& boilerLines = "")
+{
+    parsek::test::copyTestData("reference", dir);
+    std::string text = talvane::testing::readFile(dir / "reference.inp");
+    const std::string chiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n";
+    const auto at = text.find(chiller);
+    EXPECT_NE(at, std::string::npos);
+    text.replace(at, chiller.size(), "\"Chiller 1\" = CHILLER\n   TYPE         = " + chillerType + "\n" + chillerLines);
+    const std::string boiler = "   TYPE         = HW-BOILER\n";
+    const auto b = text.find(boiler);
+    EXPECT_NE(b, std::string::npos);
+    text.replace(b, boiler.size(), boiler + boilerLines);
+    // The curves ahead of the plant's first machine, the boiler.
+    text.insert(text.rfind('\n', text.rfind('\n', b - 1) - 1) + 1, curves);
+    std::ofstream(dir / "curves.inp") << text;
+    const std::vector<std::uint8_t> bytes = ReferenceOffice::readBdl(dir, "curves.inp");
+    EXPECT_FALSE(bytes.empty());
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    (void)buildingFromStd(f);
+    return hvacFromStd(f, building, loads, weather);
+}
+
+// A chiller's and a boiler's CURVE-FITs replace the engine's own curves. A
+// flat EIR-FT of 1.25 takes the chiller's year of electricity up by exactly
+// 1.25 (nothing else it does changes: its capacity curve is still the unit
+// one); an EIR-FT that turns negative at warm condenser water is clamped to 0
+// and named once in the year's cautions. A curve keyword a machine does not
+// use fails the run naming the chiller and keyword.
+TEST_F(ReferenceOffice, PlantMachinesRunOnTheUsersCurves)
+{
+    StdTranslation t = buildingFromStd(data());
+    ASSERT_TRUE(t.ok()) << t.problems.front();
+    const WeatherYear w = weather();
+    const LoadsResults loads = simulateLoads(t.building, w);
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    const std::string flat = "\"Flat EIR\" = CURVE-FIT\n   TYPE         = BI-QUADRATIC\n"
+                             "   COEFFICIENTS = ( 1.25, 0, 0, 0, 0, 0 ) ..\n";
+    // 2 - 0.025 x CW (F): negative above 80 F condenser water.
+    const std::string falling = "\"Falling EIR\" = CURVE-FIT\n   TYPE         = BI-QUADRATIC\n"
+                                "   COEFFICIENTS = ( 2.0, 0, 0, -0.025, 0, 0 ) ..\n";
+    const std::string partLoad = "\"Boiler PLR\" = CURVE-FIT\n   TYPE         = QUADRATIC\n"
+                                 "   COEFFICIENTS = ( 0.1, 0.8, 0.1 ) ..\n";
+
+    const StdHvac base = hvacFromStd(data(), t.building, loads, w);
+    ASSERT_TRUE(base.ok()) << base.problems.front();
+    const HvacRunResults b = simulateHvac(base.model, loads, w);
+    const double basePower = sum(b.plant.chillerPower);
+    ASSERT_GT(basePower, 0.0);
+    EXPECT_TRUE(b.cautions.empty()) << b.cautions.front();
+
+    talvane::testing::TempDir flatDir("reference-flat-eir");
+    const StdHvac h = withPlantCurves(flatDir.path(), t.building, loads, w, flat + partLoad, "ELEC-HERM-REC",
+        "   EIR-FT       = \"Flat EIR\"\n", "   HIR-FPLR     = \"Boiler PLR\"\n");
+    ASSERT_TRUE(h.ok()) << h.problems.front();
+    EXPECT_EQ(h.model.plant.chillers.at(0).eirFT.name, "EIR-FT of CHILLER Chiller 1");
+    const Boiler& boiler = h.model.plant.boilers.at(0);
+    EXPECT_TRUE(boiler.hirPlrGiven);
+    EXPECT_NEAR(boiler.hirPlr.evaluate(0.5), 0.1 + 0.4 + 0.025, 1e-6);
+    HvacModel sameBoiler = h.model;
+    sameBoiler.plant.boilers = base.model.plant.boilers;
+    const HvacRunResults r = simulateHvac(sameBoiler, loads, w);
+    EXPECT_NEAR(sum(r.plant.chillerPower), 1.25 * basePower, 1e-9 * basePower);
+    EXPECT_NEAR(sum(r.plant.coolingDelivered), sum(b.plant.coolingDelivered), 1e-9 * basePower);
+    // The boiler's curve on its own: at part load it burns more than in proportion.
+    HvacModel curvedBoiler = base.model;
+    curvedBoiler.plant.boilers = h.model.plant.boilers;
+    EXPECT_GT(sum(simulateHvac(curvedBoiler, loads, w).plant.boilerFuel), sum(b.plant.boilerFuel));
+
+    talvane::testing::TempDir fallingDir("reference-falling-eir");
+    const StdHvac fl = withPlantCurves(
+        fallingDir.path(), t.building, loads, w, falling, "ELEC-HERM-REC", "   EIR-FT       = \"Falling EIR\"\n");
+    ASSERT_TRUE(fl.ok()) << fl.problems.front();
+    const HvacRunResults rf = simulateHvac(fl.model, loads, w);
+    ASSERT_EQ(rf.cautions.size(), 1u);
+    EXPECT_NE(rf.cautions[0].find("EIR-FT of CHILLER Chiller 1"), std::string::npos) << rf.cautions[0];
+    for (const double p : rf.plant.chillerPower)
+        ASSERT_GE(p, 0.0);
+
+    // Which curves a drive reads, and the refusals.
+    const struct
+    {
+        const char* type;
+        const char* lines;
+        const char* problem; // nullptr: read
+    } cases[] = {
+        {"ABSOR-1", "   HIR-FT       = \"Flat EIR\"\n   HIR-FPLR     = \"Boiler PLR\"\n", nullptr},
+        {"ELEC-SCREW", "   CAPACITY-FT  = \"Flat EIR\"\n   EIR-FPLR     = \"Boiler PLR\"\n", nullptr},
+        {"ELEC-HERM-REC", "   HIR-FPLR     = \"Boiler PLR\"\n", "CHILLER Chiller 1: HIR-FPLR"},
+        {"GAS-ABSOR", "   EIR-FT       = \"Flat EIR\"\n", "CHILLER Chiller 1: EIR-FT"},
+    };
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-chiller-curves");
+        const StdHvac hc = withPlantCurves(dir.path(), t.building, loads, w, flat + partLoad, c.type, c.lines);
+        if (c.problem) {
+            ASSERT_FALSE(hc.ok()) << c.type;
+            EXPECT_NE(hc.problems.front().find(c.problem), std::string::npos) << hc.problems.front();
+            continue;
+        }
+        ASSERT_TRUE(hc.ok()) << c.type << ": " << hc.problems.front();
+        const Chiller& ch = hc.model.plant.chillers.at(0);
+        EXPECT_TRUE(ch.eirPlrGiven) << c.type;
+        EXPECT_NEAR(ch.eirPlr.evaluate(0.5), 0.525, 1e-6) << c.type;
+        if (std::string(c.type) == "ABSOR-1")
+            EXPECT_NEAR(ch.eirFT.evaluateSi(6.67, 29.44), 1.25, 1e-6);
+        else
+            EXPECT_NEAR(ch.capacityFT.evaluateSi(6.67, 29.44), 1.25, 1e-6);
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine

@@ -385,6 +385,10 @@ private:
     // A ground-loop heat exchanger on the condenser water.
     void groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
         const std::vector<WordView>& pumps, bool towersGiven);
+    // The user's curve a plant component's keyword names, as userCurveOf
+    // does for a system; `component` is "CHILLER name" or the like.
+    bool plantCurveOf(const WordView& v, const std::string& component, int position, const char* keyword,
+        CurveInputs in, Curve& target);
     Chiller chillerOf(const WordView& c);
     Boiler boilerOf(const WordView& b);
     void waterHeaters(const std::vector<WordView>& heaters);
@@ -1201,7 +1205,48 @@ Chiller HvacTranslator::chillerOf(const WordView& c)
         const double hir = numberOr(c, kPlantValue, P::CHILLER::HEAT_INPUT_RATIO, hirDefault);
         ch.heatInputRatio = hir > 0 ? hir : hirDefault;
     }
+    // The user's curves in place of the unit ones: the capacity and the
+    // input by leaving chilled water and entering condenser water (F, as the
+    // coefficients expect), the input by part-load ratio. The input is the
+    // compressor's power of an electric chiller (EIR-) and the heat or fuel
+    // of a heat-driven one (HIR-), whose solution pumps and controls draw in
+    // proportion to the part-load ratio.
+    const std::string component = "CHILLER " + ch.name;
+    plantCurveOf(c, component, P::CHILLER::CAPACITY_FT, "CAPACITY-FT", CurveInputs::temperatures, ch.capacityFT);
+    const bool electric = ch.drive == ChillerDrive::electric;
+    const std::pair<int, const char*> temperatureCurve =
+        electric ? std::pair{P::CHILLER::EIR_FT, "EIR-FT"} : std::pair{P::CHILLER::HIR_FT, "HIR-FT"};
+    const std::pair<int, const char*> partLoadCurve =
+        electric ? std::pair{P::CHILLER::EIR_FPLR, "EIR-FPLR"} : std::pair{P::CHILLER::HIR_FPLR, "HIR-FPLR"};
+    plantCurveOf(c, component, temperatureCurve.first, temperatureCurve.second, CurveInputs::temperatures, ch.eirFT);
+    if (plantCurveOf(c, component, partLoadCurve.first, partLoadCurve.second, CurveInputs::ratios, ch.eirPlr))
+        ch.eirPlrGiven = true;
+    const std::pair<int, const char*> unused[] = {
+        electric ? std::pair{P::CHILLER::HIR_FT, "HIR-FT"} : std::pair{P::CHILLER::EIR_FT, "EIR-FT"},
+        electric ? std::pair{P::CHILLER::HIR_FPLR, "HIR-FPLR"} : std::pair{P::CHILLER::EIR_FPLR, "EIR-FPLR"}};
+    for (const auto& [position, keyword] : unused)
+        if (code(c, kPlantValue, position) > 0)
+            problem("ERROR: " + component + ": " + keyword + " is not simulated by this engine for its TYPE (" +
+                (electric ? "an electric chiller takes no heat: its curves are EIR-FT and EIR-FPLR"
+                          : "a heat-driven chiller's electricity follows its part-load ratio: its curves are "
+                            "HIR-FT and HIR-FPLR") +
+                ").");
     return ch;
+}
+
+bool HvacTranslator::plantCurveOf(
+    const WordView& v, const std::string& component, int position, const char* keyword, CurveInputs in, Curve& target)
+{
+    const int ordinal = code(v, kPlantValue, position);
+    if (ordinal <= 0)
+        return false;
+    std::string why;
+    if (auto c = userCurve(file_, ordinal, in, std::string(keyword) + " of " + component, why)) {
+        target = std::move(*c);
+        return true;
+    }
+    problem("ERROR: " + component + ": " + keyword + ": " + why + ".");
+    return false;
 }
 
 // A boiler of the data with its type's defaults. The data give a boiler's
@@ -1239,6 +1284,9 @@ Boiler HvacTranslator::boilerOf(const WordView& b)
         bo.efficiency = hir > 0 ? 1.0 / hir : 0.8;
         bo.electricInputRatio = std::max(0.0, eir);
     }
+    // The input (fuel, or an electric boiler's electricity) by part-load ratio.
+    if (plantCurveOf(b, "BOILER " + bo.name, P::BOILER::HIR_FPLR, "HIR-FPLR", CurveInputs::ratios, bo.hirPlr))
+        bo.hirPlrGiven = true;
     return bo;
 }
 

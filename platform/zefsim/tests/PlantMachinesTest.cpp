@@ -138,6 +138,38 @@ TEST(PlantMachines, ChillersOfEveryDriveAsWorkedByHand)
     EXPECT_THROW(operateChiller(noHeat, 10e3, chw, cw), std::invalid_argument);
 }
 
+// One hour of a 100 kW chiller (COP 5, minimum unloading 0.1) carrying 60 kW
+// on the unit curves: 100 / 5 x 0.6 = 12 kW. A user's flat EIR-FT of 1.25
+// makes it exactly 15 kW; the same curve capped by its OUTPUT-MAX of 1.1 gives
+// 13.2 kW; one falling below 0 at 85 F condenser water (2 - 0.025 x 85) is
+// taken as 0 and named once however many hours clamp it.
+TEST(PlantMachines, AChillerOnTheUsersEirCurveAsWorkedByHand)
+{
+    const double chw = (44.0 - 32.0) / 1.8, cw = (85.0 - 32.0) / 1.8;
+    Chiller ch;
+    ch.name = "C-1";
+    ch.referenceCapacity = 100e3;
+    ch.referenceCop = 5;
+    EXPECT_NEAR(operateChiller(ch, 60e3, chw, cw).power, 12e3, 1e-9);
+    ch.eirFT = curveOf(8, {1.25, 0, 0, 0, 0, 0});
+    ch.eirFT.name = "EIR-FT of CHILLER C-1";
+    const ChillerResult flat = operateChiller(ch, 60e3, chw, cw);
+    EXPECT_DOUBLE_EQ(flat.power, 1.25 * 12e3);
+    EXPECT_DOUBLE_EQ(flat.condenserHeat, 60e3 + 15e3);
+    ch.eirFT.outputMax = 1.1;
+    EXPECT_NEAR(operateChiller(ch, 60e3, chw, cw).power, 13.2e3, 1e-9);
+
+    const CurveCautions cautions;
+    ch.eirFT = curveOf(8, {2.0, 0, 0, -0.025, 0, 0});
+    ch.eirFT.name = "EIR-FT of CHILLER C-1";
+    for (int hour = 0; hour < 3; ++hour)
+        EXPECT_EQ(operateChiller(ch, 60e3, chw, cw).power, 0.0);
+    const std::vector<std::string> lines = cautions.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("EIR-FT of CHILLER C-1"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(" 3 time(s)"), std::string::npos) << lines[0];
+}
+
 struct TowerCase
 {
     const char* what;
