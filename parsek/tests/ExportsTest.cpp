@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -97,8 +98,17 @@ TEST(Exports, ProcessorAndLookupLibraryRefuseTheSameKeywordFiles)
         "job.inp", (dir.path() / "user.lib").string());
     const std::string good = parsek::test::readFile(key);
 
-    // Record 2 holds the eleven header words; record 3 the rows.
-    constexpr std::size_t kHeader = 10808 + 4, kTables = 10860 + 4;
+    // The file's records, found by their length words (so that the offsets
+    // follow the keyword file as the language grows). Record 2 holds the
+    // eleven header words; record 3 the rows.
+    std::vector<std::size_t> recordEnds;
+    for (std::size_t at = 0; at + 4 <= good.size();) {
+        at += 4 + static_cast<std::size_t>(word(good, at)) + 4;
+        recordEnds.push_back(at);
+    }
+    ASSERT_GE(recordEnds.size(), 3u);
+    ASSERT_EQ(recordEnds.back(), good.size());
+    const std::size_t kHeader = recordEnds[0] + 4, kTables = recordEnds[1] + 4;
     ASSERT_EQ(word(good, kHeader - 4), 44);
     const std::int32_t symbolRows = word(good, kHeader + 4),
                        keywordRows = word(good, kHeader + 12) - word(good, kHeader + 16) + 1;
@@ -109,10 +119,10 @@ TEST(Exports, ProcessorAndLookupLibraryRefuseTheSameKeywordFiles)
         std::function<void(std::string&)> damage;
     };
     std::vector<Case> cases = {
-        {"units word 2", [](std::string& b) { setWord(b, kHeader, 2); }},
-        {"expression storage from INT_MIN", [](std::string& b) { setWord(b, kHeader + 32, INT32_MIN); }},
-        {"negative symbol maximum", [](std::string& b) { setWord(b, kHeader + 8, -5); }},
-        {"next-free word below the tables", [](std::string& b) { setWord(b, kHeader + 40, 1000); }},
+        {"units word 2", [=](std::string& b) { setWord(b, kHeader, 2); }},
+        {"expression storage from INT_MIN", [=](std::string& b) { setWord(b, kHeader + 32, INT32_MIN); }},
+        {"negative symbol maximum", [=](std::string& b) { setWord(b, kHeader + 8, -5); }},
+        {"next-free word below the tables", [=](std::string& b) { setWord(b, kHeader + 40, 1000); }},
         {"default tables inside the keyword rows",
             [&](std::string& b) {
                 setWord(b, kHeader + 24, word(b, kHeader + 24) - 16);
@@ -126,9 +136,12 @@ TEST(Exports, ProcessorAndLookupLibraryRefuseTheSameKeywordFiles)
         {"alias of a missing command", [&](std::string& b) { setWord(b, command1 + 24 * 4 + 4 * 11, -9999); }},
         {"TYPE count of INT_MIN", [&](std::string& b) { setWord(b, command1 + 7 * 24 * 4 + 4 * 23, INT32_MIN); }},
     };
-    for (std::size_t cut = 641404; cut < good.size(); ++cut) {
-        // Cuts at a record's end leave a whole, shorter file; all others are damaged.
-        if (cut == 641412 || cut == 641436)
+    // Every cut within the last three records.
+    ASSERT_GE(recordEnds.size(), 4u);
+    for (std::size_t cut = recordEnds[recordEnds.size() - 4]; cut < good.size(); ++cut) {
+        // Cuts at the end of one of the last two records leave a whole,
+        // shorter file (tested below); all others are damaged.
+        if (cut == recordEnds[recordEnds.size() - 3] || cut == recordEnds[recordEnds.size() - 2])
             continue;
         cases.push_back({"cut at byte " + std::to_string(cut), [cut](std::string& b) { b.resize(cut); }});
     }
@@ -143,7 +156,8 @@ TEST(Exports, ProcessorAndLookupLibraryRefuseTheSameKeywordFiles)
             std::string::npos)
             << c.what;
     }
-    for (const std::size_t cut : {std::size_t{641412}, std::size_t{641436}, good.size()}) {
+    // A file cut at the end of one of its last two records, or whole, loads.
+    for (const std::size_t cut : {recordEnds[recordEnds.size() - 3], recordEnds[recordEnds.size() - 2], good.size()}) {
         std::ofstream(key, std::ios::binary | std::ios::trunc) << good.substr(0, cut);
         EXPECT_EQ(RDKEY_LoadKeywordFile(key.c_str()), 1) << cut;
         EXPECT_EQ(SETUP_BDL(), 0) << cut;

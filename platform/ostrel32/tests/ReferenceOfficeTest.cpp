@@ -1734,7 +1734,7 @@ StdHvac withPlantCurves(const fs::path& dir, const Building& building, const Loa
     // The curves ahead of the plant's first machine, the boiler.
     text.insert(text.rfind('\n', text.rfind('\n', b - 1) - 1) + 1, curves);
     std::ofstream(dir / "curves.inp") << text;
-    const std::vector<std::uint8_t> bytes = ReferenceOffice::readBdl(dir, "curves.inp");
+    const std::vector<std::uint8_t> bytes = readBdl(dir, "curves.inp");
     EXPECT_FALSE(bytes.empty());
     const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
     (void)buildingFromStd(f);
