@@ -89,7 +89,11 @@ inline constexpr Field Conditioned = intField("conditioned zones", 10);
 inline constexpr Field Unconditioned = intField("unconditioned zones", 11);
 inline constexpr Field Plenum = intField("plenum zones", 12);
 inline constexpr Field ControlZone = intField("CONTROL-ZONE ordinal", 13);
-inline constexpr Field Spare14 = intField("spare", 14, 2);
+// SIZING-OPTION, whose value position (8) comes before the values the block
+// carries: its place in its list (1 NON-COINCIDENT, 2 COINCIDENT; 0: not
+// written, read as the default COINCIDENT).
+inline constexpr Field SizingOption = intField("SIZING-OPTION place in its list", 14);
+inline constexpr Field Spare15 = intField("spare", 15);
 inline constexpr Field FirstAssignment = pointerField("first zone-assignment block", 16);
 inline constexpr Field FirstUnconditioned = pointerField("first unconditioned zone-assignment block", 17);
 inline constexpr Field FirstPlenum = pointerField("first plenum zone-assignment block", 18);
@@ -100,8 +104,8 @@ inline constexpr Field Values = valueRun("SYSTEM values", kFirstValueWord,
     bdl::ValueLength::SYSTEM - kFirstValuePosition + 1, "SYSTEM", kFirstValuePosition);
 inline constexpr Field SpareEnd = intField("spare", lastWord(Values) + 1, kWords - lastWord(Values));
 inline constexpr Field ReportWords = intField("report words", kWords + 1, kReportWords);
-inline constexpr Field kAll[] = {Name, Zones, Conditioned, Unconditioned, Plenum, ControlZone, Spare14, FirstAssignment,
-    FirstUnconditioned, FirstPlenum, Spare19, Type, Values, SpareEnd};
+inline constexpr Field kAll[] = {Name, Zones, Conditioned, Unconditioned, Plenum, ControlZone, SizingOption, Spare15,
+    FirstAssignment, FirstUnconditioned, FirstPlenum, Spare19, Type, Values, SpareEnd};
 static_assert(coversEveryWord(kAll, kWords));
 } // namespace systemblock
 

@@ -314,6 +314,8 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
         block.setInt(SB::FirstUnconditioned, firstUnconditioned);
         block.setInt(SB::FirstPlenum, firstUnconditioned + own.unconditioned * s.NZD);
         block.word(SB::Type) = at(values, SB::Type.position);
+        if (const Word option = at(values, bdl::Pos::SYSTEM::SIZING_OPTION); VALSET(option))
+            block.setInt(SB::SizingOption, option + 1);
         for (std::int32_t i = 0; i < m; ++i)
             block.word(SB::Values, i) = at(values, SB::kFirstValuePosition + i);
 

@@ -276,6 +276,9 @@ TEST_F(SystemsData, BlocksCarryTheirCommandsValuesThroughTheLast)
         Word expected;
     } cases[] = {
         {"system TYPE", systems, 0, systemblock::Type.word, bdl::Code::SYSTEM_TYPE_VAVS},
+        // SIZING-OPTION stands before the values: its place in its list.
+        {"system SIZING-OPTION", systems, 0, systemblock::SizingOption.word,
+            bdl::Code::SYS_SIZING_OPTION_COINCIDENT + 1},
         {"system SUPPLY-STATIC", systems, 0, systemAt + P::SYSTEM::SUPPLY_STATIC, real(2.5f)},
         {"system MIN-FLOW-RATIO", systems, 0, systemAt + P::SYSTEM::MIN_FLOW_RATIO, real(0.4f)},
         {"system CONTROL-ZONE", systems, 0, systemAt + P::SYSTEM::CONTROL_ZONE, 2},

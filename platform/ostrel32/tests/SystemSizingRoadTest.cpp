@@ -315,6 +315,26 @@ TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
         gasCooling * stdunits::kBtuPerHour, sum(s.coolingFuel) + sum(r.plant.chillerFuel), 1e-6 * sum(s.coolingFuel));
 }
 
+// SIZING-OPTION reaches the engine: NON-COINCIDENT sizes a system of several
+// zones from the sum of its zones' own peaks, which is never below the
+// coincident peak the default takes.
+TEST_F(SystemSizingRoad, SizingOptionNonCoincidentTakesTheZonesOwnPeaks)
+{
+    const StdHvac coincident = hvacOf("coincident", [](std::string&) {});
+    const StdHvac nonCoincident = hvacOf(
+        "non-coincident", [](std::string& t) { replaceOnce(t, kVav, kVav + "   SIZING-OPTION = NON-COINCIDENT\n"); });
+    ASSERT_TRUE(coincident.ok()) << coincident.problems.front();
+    ASSERT_TRUE(nonCoincident.ok()) << nonCoincident.problems.front();
+    const SystemSizingResult* c = sizingOf(coincident.model, "Floor 2 VAV");
+    const SystemSizingResult* n = sizingOf(nonCoincident.model, "Floor 2 VAV");
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(c->options.coincident);
+    EXPECT_FALSE(n->options.coincident);
+    EXPECT_NEAR(n->peaks.cooling, n->nonCoincidentCooling, 1e-6 * n->nonCoincidentCooling);
+    EXPECT_GT(n->peaks.cooling, c->peaks.cooling);
+}
+
 // The sizing results in the listing and in the systems report, read back
 // through Tallex.
 TEST_F(SystemSizingRoad, TheSizingResultsReachTheListingAndTheSystemsReport)

@@ -290,13 +290,13 @@ Curve variableSpeedFanCurve()
     return c;
 }
 
-// The sizing ratios of a system. Its SIZING-OPTION is not in the data: the
-// system block holds the values from position 9 on, and SIZING-OPTION is
-// value 8; the system is sized coincident, the option's default.
+// The sizing option and ratios of a system. SIZING-OPTION stands before the
+// block's values as its place in its list (0: not written, the default
+// COINCIDENT).
 SizingOptions sizingOptions(const WordView& v)
 {
     SizingOptions o;
-    o.coincident = true;
+    o.coincident = v.i(stdfile::systemblock::SizingOption) != C::SYS_SIZING_OPTION_NON_COINCIDENT + 1;
     o.ratio = given(v, kSystemValue, P::SYSTEM::SIZING_RATIO).value_or(1.0);
     o.coolRatio = given(v, kSystemValue, P::SYSTEM::COOL_SIZING_RATI).value_or(1.0);
     o.heatRatio = given(v, kSystemValue, P::SYSTEM::HEAT_SIZING_RATI).value_or(1.0);
