@@ -351,6 +351,9 @@ private:
     // (a problem line naming the system and keyword when the data do not hold it).
     bool userCurveOf(
         const WordView& v, const std::string& system, int position, const char* keyword, CurveInputs in, Curve& target);
+    // The curve of the data's CURVE-FITs at `ordinal` (0: none named) that
+    // `owner`'s keyword names, read as userCurveOf says.
+    bool namedCurve(int ordinal, const std::string& owner, const char* keyword, CurveInputs in, Curve& target);
     // The cooling and heating curves a unit's keywords name (and a problem line for those its coil model has not).
     void unitCurves(const WordView& v, const std::string& system, DxCoolingCoil* dx, HeatPumpHeatingCoil* heatPump);
     // The exchanger RECOVER-EXHAUST asks for (none when NO), the exhaust fans
@@ -583,15 +586,20 @@ Fan HvacTranslator::supplyFan(const WordView& v, const std::string& system, doub
 bool HvacTranslator::userCurveOf(
     const WordView& v, const std::string& system, int position, const char* keyword, CurveInputs in, Curve& target)
 {
-    const int ordinal = code(v, kSystemValue, position);
+    return namedCurve(code(v, kSystemValue, position), "SYSTEM " + system, keyword, in, target);
+}
+
+bool HvacTranslator::namedCurve(
+    int ordinal, const std::string& owner, const char* keyword, CurveInputs in, Curve& target)
+{
     if (ordinal <= 0)
         return false;
     std::string why;
-    if (auto c = userCurve(file_, ordinal, in, std::string(keyword) + " of SYSTEM " + system, why)) {
+    if (auto c = userCurve(file_, ordinal, in, std::string(keyword) + " of " + owner, why)) {
         target = std::move(*c);
         return true;
     }
-    problem("ERROR: SYSTEM " + system + ": " + keyword + ": " + why + ".");
+    problem("ERROR: " + owner + ": " + keyword + ": " + why + ".");
     return false;
 }
 
@@ -1237,16 +1245,7 @@ Chiller HvacTranslator::chillerOf(const WordView& c)
 bool HvacTranslator::plantCurveOf(
     const WordView& v, const std::string& component, int position, const char* keyword, CurveInputs in, Curve& target)
 {
-    const int ordinal = code(v, kPlantValue, position);
-    if (ordinal <= 0)
-        return false;
-    std::string why;
-    if (auto c = userCurve(file_, ordinal, in, std::string(keyword) + " of " + component, why)) {
-        target = std::move(*c);
-        return true;
-    }
-    problem("ERROR: " + component + ": " + keyword + ": " + why + ".");
-    return false;
+    return namedCurve(code(v, kPlantValue, position), component, keyword, in, target);
 }
 
 // A boiler of the data with its type's defaults. The data give a boiler's
