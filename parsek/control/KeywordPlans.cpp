@@ -1,5 +1,6 @@
 #include "control/KeywordPlans.h"
 
+#include "control/ParsekContext.h"
 #include "control/Tables.h"
 
 #include <algorithm>
@@ -61,6 +62,38 @@ const KeywordPlan& KeywordPlans::of(const ParsekContext& ctx, std::int32_t first
             std::to_string(count) + " no longer holds: a write to the keyword rows did not drop it");
 #endif
     return it->second;
+}
+
+std::size_t KeywordPlans::NameHash::operator()(const std::array<std::int32_t, 4>& n) const
+{
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (const std::int32_t w : n)
+        h = (h ^ static_cast<std::uint32_t>(w)) * 0x100000001b3ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+int KeywordPlans::commandNamed(const ParsekContext& ctx, std::span<const std::int32_t, 4> token)
+{
+    const int kinds = std::min(ctx.commandCount(), kMaxCommands);
+    if (commands_.empty() && kinds > 0) {
+        commands_.reserve(static_cast<std::size_t>(kinds));
+        for (int k = 1; k <= kinds; ++k) {
+            const auto name = ctx.commandName(k);
+            commands_.try_emplace({name[0], name[1], name[2], name[3]}, k); // the first kind of a name
+        }
+    }
+    const auto it = commands_.find({token[0], token[1], token[2], token[3]});
+    const int kind = it == commands_.end() ? 0 : it->second;
+#ifdef TALVANE_CHECK_CACHES
+    int scanned = 0;
+    for (int k = 1; k <= kinds && scanned == 0; ++k)
+        if (std::ranges::equal(ctx.commandName(k).first(4), token))
+            scanned = k;
+    if (scanned != kind)
+        throw std::logic_error("the kept index of command names no longer holds: a write to the command table did "
+                               "not drop it");
+#endif
+    return kind;
 }
 
 } // namespace parsek

@@ -12,11 +12,15 @@
 // places rows of its own (the reset-schedule reader) and by the host through
 // the pointer block (every export's entry), and the grid is reused when the
 // storage is reset (RUNRESET): the plans are dropped at each of those points.
+// The command names are written at the same points, so the index of the
+// command table by name is kept and dropped with the plans.
 // With TALVANE_CHECK_CACHES defined (the sanitizer builds), every plan taken
 // from the cache is checked against the rows it was read from.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -139,11 +143,23 @@ class KeywordPlans
 {
 public:
     const KeywordPlan& of(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count);
-    void invalidate() { plans_.clear(); }
+    // The first kind of the command table whose name's first four words are
+    // the token's, 0 when none is.
+    int commandNamed(const ParsekContext& ctx, std::span<const std::int32_t, 4> token);
+    void invalidate()
+    {
+        plans_.clear();
+        commands_.clear();
+    }
 
 private:
+    struct NameHash
+    {
+        std::size_t operator()(const std::array<std::int32_t, 4>& n) const;
+    };
     // Node-based: a plan handed out stays where it is while others are added.
     std::unordered_map<std::uint64_t, KeywordPlan> plans_;
+    std::unordered_map<std::array<std::int32_t, 4>, int, NameHash> commands_; // empty until first asked
 };
 
 } // namespace parsek

@@ -45,13 +45,7 @@ int findCommand(const ParsekContext& ctx)
 {
     if (ctx.reader.card.tokLen > 16)
         return 0;
-    const WordsIn token(ctx.reader.card.toku.data(), 4);
-    for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k) {
-        const WordsIn name = ctx.commandName(k);
-        if (name[0] == token[0] && WORDSEQ(name, token, 4))
-            return k;
-    }
-    return 0;
+    return ctx.caches.keywordPlans.commandNamed(ctx, std::span<const Word, 4>(ctx.reader.card.toku.data(), 4));
 }
 
 // The command found and its alias resolved; sets class and second code.
