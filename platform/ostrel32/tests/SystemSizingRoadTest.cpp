@@ -223,6 +223,17 @@ TEST_F(SystemSizingRoad, DxCoilCurvesRunAYearAndTheHoursBalance)
     });
     for (const StdHvac* h : {&base, &curves, &sensible})
         ASSERT_TRUE(h->ok()) << h->problems.front();
+    // A rated point that cannot be: the run stops naming the system and keyword.
+    const StdHvac allBypassed =
+        hvacOf("dx-bf-one", [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   COIL-BF = 1"); });
+    const StdHvac tooSensible = hvacOf("dx-sh-big", [](std::string& t) {
+        replaceOnce(t, kLobby, kLobby + "\n   COOLING-CAPACITY = 60000\n   COOL-SH-CAP = 70000");
+    });
+    for (const auto& [h, message] : {std::pair{&allBypassed, "SYSTEM Lobby PSZ: COIL-BF must be below 1"},
+             std::pair{&tooSensible, "SYSTEM Lobby PSZ: COOL-SH-CAP is more than the cooling capacity (60000"}}) {
+        ASSERT_FALSE(h->ok()) << message;
+        EXPECT_NE(h->problems.front().find(message), std::string::npos) << h->problems.front();
+    }
     const DxCoolingCoil& coil = unitOf(curves.model, "Lobby PSZ").coolingCoil;
     ASSERT_TRUE(coil.bypassFT && coil.bypassPlr && coil.cyclingLoss);
     EXPECT_NEAR(unitOf(sensible.model, "Lobby PSZ").coolingCoil.ratedBypassFactor.value_or(0), 0.15, 1e-6);
