@@ -1025,10 +1025,11 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         plantSource(code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE), "SYSTEM " + nm, "ZONE-HEAT-SOURCE");
     const bool dualFan = decks && code(v, kSystemValue, P::SYSTEM::DDS_TYPE) == C::DDS_TYPE_DUAL_FAN;
     if (dualFan &&
-        (code(v, kSystemValue, P::SYSTEM::FAN_EIR_FPLR) > 0 || code(v, kSystemValue, P::SYSTEM::HFAN_EIR_FPLR) > 0))
+        (code(v, kSystemValue, P::SYSTEM::FAN_EIR_FPLR) > 0 || code(v, kSystemValue, P::SYSTEM::HFAN_EIR_FPLR) > 0 ||
+            code(v, kSystemValue, P::SYSTEM::HFAN_CONTROL) > 0))
         note("SYSTEM " + nm +
-            ": DDS-TYPE DUAL-FAN: each deck's fan draws power in proportion to its deck's air; FAN-EIR-FPLR and "
-            "HFAN-EIR-FPLR are not used.");
+            ": DDS-TYPE DUAL-FAN: each deck's fan draws power in proportion to its deck's air; FAN-EIR-FPLR, "
+            "HFAN-EIR-FPLR and HFAN-CONTROL are not used.");
     if (decks && zoneSource != C::HEAT_SOURCE_NONE && zoneSource != 0)
         note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
             ": its zones are heated by the hot deck, which reaches any supply temperature between the decks; "
