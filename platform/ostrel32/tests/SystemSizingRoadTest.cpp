@@ -176,16 +176,8 @@ TEST_F(SystemSizingRoad, AUserCoolingEirCurveScalesTheUnitsCompressorPower)
             "\"Lobby EIR\" = CURVE-FIT\n   TYPE = QUADRATIC-T\n   COEFFICIENTS = ( -1, 0, 0 ) ..\n" + kLobby +
                 "\n   COOL-EIR-FT = \"Lobby EIR\"");
     });
-    const StdHvac unused = hvacOf("curve-unused", [](std::string& t) {
-        replaceOnce(t, kLobby,
-            "\"Lobby BF\" = CURVE-FIT\n   TYPE = BI-QUADRATIC-T\n   COEFFICIENTS = ( 1, 0, 0, 0, 0, 0 ) ..\n" + kLobby +
-                "\n   COIL-BF-FT = \"Lobby BF\"");
-    });
     for (const StdHvac* h : {&base, &scaled, &capped, &negative})
         ASSERT_TRUE(h->ok()) << h->problems.front();
-    ASSERT_FALSE(unused.ok());
-    EXPECT_NE(unused.problems.front().find("SYSTEM Lobby PSZ: COIL-BF-FT is not simulated"), std::string::npos)
-        << unused.problems.front();
 
     const auto lobbyCooling = [&](const StdHvac& h, std::vector<std::string>* cautions = nullptr) {
         const HvacRunResults r = simulateHvac(h.model, *loads_, *weather_);
@@ -206,6 +198,160 @@ TEST_F(SystemSizingRoad, AUserCoolingEirCurveScalesTheUnitsCompressorPower)
     ASSERT_EQ(cautions.size(), 1u);
     EXPECT_NE(cautions.front().find("curve COOL-EIR-FT of SYSTEM Lobby PSZ gave a negative value"), std::string::npos)
         << cautions.front();
+}
+
+// The lobby's DX coil with a bypass factor curve (1.3 times the rated), a
+// sensible capacity curve and a cycling loss (PLF = 1 - 0.25 (1 - PLR)): the
+// year runs, every hour balances, the same zone loads are met; the coil's
+// cycling costs energy for its cooling.
+TEST_F(SystemSizingRoad, DxCoilCurvesRunAYearAndTheHoursBalance)
+{
+    const StdHvac base = hvacOf("dx-base", [](std::string&) {});
+    const StdHvac curves = hvacOf("dx-curves", [](std::string& t) {
+        replaceOnce(t, kLobby,
+            "\"Lobby BF\" = CURVE-FIT\n   TYPE = BI-QUADRATIC-T\n   COEFFICIENTS = ( 1.3, 0, 0, 0, 0, 0 ) ..\n"
+            "\"Lobby BF PLR\" = CURVE-FIT\n   TYPE = LINEAR\n   COEFFICIENTS = ( 1, 0 ) ..\n"
+            "\"Lobby CLOSS\" = CURVE-FIT\n   TYPE = LINEAR\n   COEFFICIENTS = ( 0.75, 0.25 ) ..\n" +
+                kLobby +
+                "\n   COIL-BF-FT = \"Lobby BF\"\n   COIL-BF-FPLR = \"Lobby BF PLR\"\n"
+                "   COOL-CLOSS-FPLR = \"Lobby CLOSS\"");
+    });
+    const StdHvac sensible = hvacOf("dx-sensible", [](std::string& t) {
+        replaceOnce(t, kLobby,
+            "\"Lobby SH\" = CURVE-FIT\n   TYPE = BI-QUADRATIC-T\n   COEFFICIENTS = ( 1.1, 0, 0, 0, 0, 0 ) ..\n" +
+                kLobby + "\n   COOL-SH-FT = \"Lobby SH\"\n   COIL-BF = 0.15");
+    });
+    for (const StdHvac* h : {&base, &curves, &sensible})
+        ASSERT_TRUE(h->ok()) << h->problems.front();
+    // A rated point that cannot be: the run stops naming the system and keyword.
+    const StdHvac allBypassed =
+        hvacOf("dx-bf-one", [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   COIL-BF = 1"); });
+    const StdHvac tooSensible = hvacOf("dx-sh-big", [](std::string& t) {
+        replaceOnce(t, kLobby, kLobby + "\n   COOLING-CAPACITY = 60000\n   COOL-SH-CAP = 70000");
+    });
+    for (const auto& [h, message] : {std::pair{&allBypassed, "SYSTEM Lobby PSZ: COIL-BF must be below 1"},
+             std::pair{&tooSensible, "SYSTEM Lobby PSZ: COOL-SH-CAP is more than the cooling capacity (60000"}}) {
+        ASSERT_FALSE(h->ok()) << message;
+        EXPECT_NE(h->problems.front().find(message), std::string::npos) << h->problems.front();
+    }
+    const DxCoolingCoil& coil = unitOf(curves.model, "Lobby PSZ").coolingCoil;
+    ASSERT_TRUE(coil.bypassFT && coil.bypassPlr && coil.cyclingLoss);
+    EXPECT_NEAR(unitOf(sensible.model, "Lobby PSZ").coolingCoil.ratedBypassFactor.value_or(0), 0.15, 1e-6);
+    ASSERT_TRUE(unitOf(sensible.model, "Lobby PSZ").coolingCoil.sensibleFT);
+
+    const auto lobby = [&](const StdHvac& h) {
+        return simulateHvac(h.model, *loads_, *weather_).singleZone[unitIndex(h.model, "Lobby PSZ")];
+    };
+    const SystemResults b = lobby(base);
+    for (const StdHvac* h : {&curves, &sensible}) {
+        const SystemResults s = lobby(*h);
+        for (std::size_t k = 0; k < s.zoneLoad.size(); ++k) {
+            const double tolerance = 1e-6 * (1 + std::abs(s.zoneLoad[k]));
+            ASSERT_NEAR(s.zoneLoadMet[k] + s.unmet[k], s.zoneLoad[k], tolerance) << k;
+            ASSERT_NEAR(s.coolingCoil[k] - s.heatingCoil[k],
+                s.zoneLoadMet[k] + s.baseboard[k] + s.outsideAirLoad[k] + s.fanHeat[k], tolerance)
+                << k;
+            ASSERT_GE(s.coolingElectric[k], 0.0) << k;
+        }
+        EXPECT_NEAR(sum(s.zoneLoadMet), sum(b.zoneLoadMet), 1e-3 * std::abs(sum(b.zoneLoadMet)) + 1.0);
+    }
+    const SystemResults c = lobby(curves);
+    EXPECT_GT(std::abs(sum(c.coolingCoilTotal) - sum(b.coolingCoilTotal)), 0.0); // a new sensible split
+    EXPECT_GT(sum(c.coolingElectric), sum(b.coolingElectric) * (sum(c.coolingCoilTotal) / sum(b.coolingCoilTotal)));
+    std::printf("lobby DX: total cooling %.0f kWh, compressor %.0f kWh; with the curves %.0f kWh, %.0f kWh\n",
+        sum(b.coolingCoilTotal) / 1e3, sum(b.coolingElectric) / 1e3, sum(c.coolingCoilTotal) / 1e3,
+        sum(c.coolingElectric) / 1e3);
+}
+
+// The floor-2 VAV's zones with reverse-acting dampers (REHEAT-DELTA-T 30 F):
+// no listing line names the thermostat; in the year's heating hours the boxes
+// take more air than at their minimum for the same heat, and every hour of
+// every box and of the air handler balances.
+TEST_F(SystemSizingRoad, ReverseActingDampersTakeMoreAirInHeating)
+{
+    const StdHvac base = hvacOf("reverse-base", [](std::string&) {});
+    const StdHvac reverse = hvacOf("reverse", [](std::string& t) {
+        replaceOnce(t, "   TERMINAL-TYPE = SVAV ..",
+            "   TERMINAL-TYPE = SVAV\n   THERMOSTAT-TYPE = REVERSE-ACTION\n   REHEAT-DELTA-T = 30 ..");
+    });
+    for (const StdHvac* h : {&base, &reverse})
+        ASSERT_TRUE(h->ok()) << h->problems.front();
+    for (const std::string& n : reverse.notes)
+        EXPECT_EQ(n.find("REVERSE-ACTION"), std::string::npos) << n;
+    const VavSystem& vav = reverse.model.vav.front();
+    ASSERT_EQ(vav.zones.size(), 2u);
+    for (const VavZone& z : vav.zones) {
+        EXPECT_TRUE(z.reverseAction);
+        EXPECT_NEAR(z.maxReheatRise, 30.0 / 1.8, 1e-5);
+    }
+    const VavResults a = simulateHvac(base.model, *loads_, *weather_).vav.front();
+    const VavResults b = simulateHvac(reverse.model, *loads_, *weather_).vav.front();
+    double heatA = 0, heatB = 0, airA = 0, airB = 0;
+    int opened = 0;
+    for (std::size_t h = 0; h < b.flow.size(); ++h) {
+        double air = 0;
+        for (std::size_t i = 0; i < b.zones.size(); ++i) {
+            const VavZoneResults& z = b.zones[i];
+            ASSERT_NEAR(z.airCooling[h] - z.reheat[h] - z.baseboard[h] - z.boxFanHeat[h] + z.unmet[h], z.load[h],
+                1e-6 * (1 + std::abs(z.load[h])))
+                << h;
+            air += z.airCooling[h];
+            if (z.load[h] < 0 && a.zones[i].flow[h] > 0) {
+                heatA += a.zones[i].reheat[h] - a.zones[i].airCooling[h];
+                heatB += z.reheat[h] - z.airCooling[h];
+                airA += a.zones[i].flow[h];
+                airB += z.flow[h];
+                opened += z.flow[h] > a.zones[i].flow[h] * (1 + 1e-9);
+            }
+        }
+        ASSERT_NEAR(b.coolingCoil[h] - b.preheat[h] + b.coolingShortfall[h], air + b.outsideAirLoad[h] + b.fanHeat[h],
+            1e-6 * (1 + std::abs(air)))
+            << h;
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(airB, airA);
+    EXPECT_NEAR(heatB, heatA, 1e-6 * heatA); // the same heat to the zones
+    std::printf(
+        "floor 2 in heating: %d box-hours opened past the minimum; air %.0f against %.0f m3/s-h\n", opened, airB, airA);
+}
+
+// The floor-2 system as a dual-duct system with its own hot-deck fan: the
+// fans' energy is the cold fan's power per unit of air times the cold deck's
+// air and the hot fan's likewise, every hour; the air handler balances.
+TEST_F(SystemSizingRoad, DualFanDualDuctRunsBothDeckFans)
+{
+    const StdHvac dual = hvacOf("dual-fan", [](std::string& t) {
+        replaceOnce(t, kVav,
+            "   TYPE         = DDS\n   DDS-TYPE     = DUAL-FAN\n   HSUPPLY-STATIC = 2\n   HSUPPLY-EFF  = 0.5\n");
+    });
+    ASSERT_TRUE(dual.ok()) << dual.problems.front();
+    for (const std::string& n : dual.notes)
+        EXPECT_EQ(n.find("DUAL-FAN"), std::string::npos) << n;
+    const VavSystem& dds = dual.model.vav.front();
+    ASSERT_GT(dds.hotDeckFan.designFlow, 0.0);
+    EXPECT_NEAR(dds.hotDeckFan.pressureRise, 2 * 249.0889, 1e-3);
+    const VavResults r = simulateHvac(dual.model, *loads_, *weather_).vav.front();
+    const double coldPerFlow = dds.supplyFan.designPower() / dds.supplyFan.designFlow;
+    const double hotPerFlow = 2 * 249.0889 / 0.5; // W per m3/s
+    double hotEnergy = 0;
+    for (std::size_t h = 0; h < r.flow.size(); ++h) {
+        if (r.flow[h] <= 0)
+            continue;
+        double cold = 0, hot = 0, air = 0;
+        for (const VavZoneResults& z : r.zones) {
+            cold += z.coldDeckFraction[h] * z.flow[h];
+            hot += (1 - z.coldDeckFraction[h]) * z.flow[h];
+            air += z.airCooling[h];
+        }
+        ASSERT_NEAR(r.fanPower[h] - dds.exhaustFanPower, coldPerFlow * cold + hotPerFlow * hot, 1e-6 * r.fanPower[h])
+            << h;
+        ASSERT_NEAR(r.coolingCoil[h] - r.preheat[h] + r.coolingShortfall[h], air + r.outsideAirLoad[h] + r.fanHeat[h],
+            1e-6 * (1 + std::abs(air)))
+            << h;
+        hotEnergy += hotPerFlow * hot;
+    }
+    EXPECT_GT(hotEnergy, 0.0);
+    std::printf("dual-duct hot-deck fan: %.0f kWh of %.0f kWh of fans\n", hotEnergy / 1e3, sum(r.fanPower) / 1e3);
 }
 
 // An enthalpy wheel on the lobby's outside air (and a sensible plate on the

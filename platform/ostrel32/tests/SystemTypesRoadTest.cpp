@@ -63,6 +63,8 @@ const TypeCase kCases[] = {
         "   TYPE         = PVAVS\n   HEAT-SOURCE  = FURNACE\n   ZONE-HEAT-SOURCE = ELECTRIC\n"},
     {"mzs", SystemType::MZS, "   TYPE         = MZS\n   HEAT-SOURCE  = HOT-WATER\n"},
     {"dds", SystemType::DDS, "   TYPE         = DDS\n   HEAT-SOURCE  = HOT-WATER\n"},
+    {"ddsdual", SystemType::DDS,
+        "   TYPE         = DDS\n   DDS-TYPE     = DUAL-FAN\n   HSUPPLY-STATIC = 2\n   HEAT-SOURCE  = HOT-WATER\n"},
     {"pmzs", SystemType::PMZS, "   TYPE         = PMZS\n"},
     {"fc", SystemType::FC, "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n"},
     {"hp", SystemType::HP, "   TYPE         = HP\n"},

@@ -11,6 +11,9 @@ namespace {
 
 double moistCp(double w) { return psychro::kCpAir + psychro::kCpVapour * w; }
 
+// A bypass factor curve past its range cannot let more than nearly all the air by.
+constexpr double kMaxBypassFactor = 0.99;
+
 } // namespace
 
 CoilRating rateCoil(const DxCoolingCoil& coil)
@@ -23,6 +26,20 @@ CoilRating rateCoil(const DxCoolingCoil& coil)
     CoilRating r;
     r.massFlow = coil.ratedAirFlow / psychro::specificVolume(tin, win);
     const double hin = psychro::enthalpy(tin, win);
+    if (coil.ratedBypassFactor) {
+        // Given: the dew point is where the coil line through it reaches the rated capacity.
+        r.bypassFactor = *coil.ratedBypassFactor;
+        if (!(r.bypassFactor > 0 && r.bypassFactor < 1))
+            throw std::invalid_argument(
+                "cooling coil " + coil.name + ": the rated bypass factor must be above 0 and below 1");
+        const double hadp = hin - coil.ratedCapacity / (r.massFlow * (1.0 - r.bypassFactor));
+        r.apparatusDewPoint = psychro::saturationTemperatureFromEnthalpy(hadp);
+        if (psychro::saturationHumidityRatio(r.apparatusDewPoint) <= 0 || r.apparatusDewPoint < -60.0)
+            throw std::invalid_argument(
+                "cooling coil " + coil.name + ": the rated point gives no dew point on the coil line");
+        r.a0 = -std::log(r.bypassFactor) * r.massFlow;
+        return r;
+    }
     const double hlv = hin - coil.ratedCapacity / r.massFlow;
     const double tlv = tin - coil.ratedCapacity * coil.ratedShr / (r.massFlow * moistCp(win));
     const double wlv = (hlv - psychro::kCpAir * tlv) / (psychro::kHfg0 + psychro::kCpVapour * tlv);
@@ -69,24 +86,72 @@ CoolingCoilResult operateCoil(const DxCoolingCoil& coil, const CoilRating& ratin
     CoolingCoilResult r;
     const double ewb = psychro::wetBulb(entering.t, entering.w);
     const double flowFraction = massFlow / rating.massFlow;
+    const double cp = moistCp(entering.w);
     r.totalCapacity =
         coil.ratedCapacity * coil.capacityFT.evaluateSi(ewb, outdoor) * coil.capacityFF.evaluate(flowFraction);
-    r.bypassFactor = std::exp(-rating.a0 / massFlow);
     const double hin = psychro::enthalpy(entering.t, entering.w);
-    const double hadp = hin - r.totalCapacity / (massFlow * (1.0 - r.bypassFactor));
-    r.apparatusDewPoint = psychro::saturationTemperatureFromEnthalpy(hadp);
-    const double wadp = psychro::saturationHumidityRatio(r.apparatusDewPoint);
     const double hlv = hin - r.totalCapacity / massFlow;
-    // A dry coil (dew point above the entering air's) removes sensible heat only.
-    const double wlv = wadp >= entering.w ? entering.w : entering.w + (wadp - entering.w) * (1.0 - r.bypassFactor);
-    r.leaving = {psychro::temperatureFromEnthalpy(hlv, wlv), wlv};
-    r.sensibleCapacity = std::min(r.totalCapacity, massFlow * moistCp(entering.w) * (entering.t - r.leaving.t));
-    r.partLoadRatio = r.sensibleCapacity > 0 ? std::clamp(sensibleLoad / r.sensibleCapacity, 0.0, 1.0) : 0.0;
+    // The bypass factor at a part-load ratio: the rated one carried off the
+    // rated flow by the held transfer units, or by its curves where given.
+    const auto bypassAt = [&](double plr) {
+        double bf = coil.bypassFF ? rating.bypassFactor * coil.bypassFF->evaluate(flowFraction)
+                                  : std::exp(-rating.a0 / massFlow);
+        if (coil.bypassFT)
+            bf *= coil.bypassFT->evaluateSi(ewb, entering.t);
+        if (coil.bypassPlr)
+            bf *= coil.bypassPlr->evaluate(plr);
+        return std::clamp(bf, 0.0, kMaxBypassFactor);
+    };
+    // The full-load leaving state and sensible capacity at a bypass factor.
+    const auto atFullLoad = [&](double bf) {
+        r.bypassFactor = bf;
+        const double hadp = hin - r.totalCapacity / (massFlow * (1.0 - bf));
+        r.apparatusDewPoint = psychro::saturationTemperatureFromEnthalpy(hadp);
+        const double wadp = psychro::saturationHumidityRatio(r.apparatusDewPoint);
+        const bool dry = wadp >= entering.w; // a dew point above the entering air's: sensible heat only
+        if (coil.sensibleFT && !dry) {
+            const double rated = coil.ratedCapacity * coil.ratedShr * coil.sensibleFT->evaluateSi(ewb, outdoor) *
+                coil.capacityFF.evaluate(flowFraction);
+            const double sensible = std::clamp(
+                rated + massFlow * cp * (1.0 - bf) * (entering.t - coil.ratedEnteringDryBulb), 0.0, r.totalCapacity);
+            const double tlv = entering.t - sensible / (massFlow * cp);
+            const double wlv = std::clamp(
+                (hlv - psychro::kCpAir * tlv) / (psychro::kHfg0 + psychro::kCpVapour * tlv), 0.0, entering.w);
+            r.leaving = {tlv, wlv};
+            r.sensibleCapacity = sensible;
+            return;
+        }
+        const double wlv = dry ? entering.w : entering.w + (wadp - entering.w) * (1.0 - bf);
+        r.leaving = {psychro::temperatureFromEnthalpy(hlv, wlv), wlv};
+        r.sensibleCapacity = std::min(r.totalCapacity, massFlow * cp * (entering.t - r.leaving.t));
+    };
+    const auto partLoad = [&] {
+        return r.sensibleCapacity > 0 ? std::clamp(sensibleLoad / r.sensibleCapacity, 0.0, 1.0) : 0.0;
+    };
+    atFullLoad(bypassAt(1.0));
+    r.partLoadRatio = partLoad();
+    // A bypass factor that follows the part-load ratio moves the capacity
+    // that sets the ratio: iterate to the ratio that both agree on.
+    for (int i = 0; coil.bypassPlr && r.partLoadRatio > 0 && i < 50; ++i) {
+        const double before = r.partLoadRatio;
+        atFullLoad(bypassAt(before));
+        r.partLoadRatio = partLoad();
+        if (std::abs(r.partLoadRatio - before) < 1e-10)
+            break;
+    }
     r.total = r.totalCapacity * r.partLoadRatio;
     r.sensible = r.sensibleCapacity * r.partLoadRatio;
     const double fullPower =
         r.totalCapacity * coil.ratedEir * coil.eirFT.evaluateSi(ewb, outdoor) * coil.eirFF.evaluate(flowFraction);
-    r.power = r.partLoadRatio > 0 ? fullPower * partLoadFraction(coil.eirPlr, coil.eirPlrGiven, r.partLoadRatio) : 0.0;
+    if (r.partLoadRatio <= 0)
+        return r;
+    double share = partLoadFraction(coil.eirPlr, coil.eirPlrGiven, r.partLoadRatio);
+    if (coil.cyclingLoss) {
+        // Cycling: the unit runs PLR / PLF of the hour for PLR of its output, at most all of it.
+        const double plf = coil.cyclingLoss->evaluate(std::max(r.partLoadRatio, coil.cyclingLossMinimum));
+        share = plf > 0 ? std::min(1.0, share / plf) : 1.0;
+    }
+    r.power = fullPower * share;
     return r;
 }
 

@@ -11,8 +11,20 @@
 // BF = exp(-A0 / m) with A0 = -ln(BF_rated) m_rated. The total capacity and
 // electric input ratio follow the coil's curves of entering wet bulb and
 // outdoor dry bulb, flow fraction and part-load ratio, each 1 at the rated point.
+//
+// Curves may replace parts of that model. A bypass factor given at the rated
+// point stands for the one the rated sensible heat ratio would fix. Bypass
+// factor curves multiply it: of entering wet and dry bulb, of the flow
+// fraction (which, given, replaces the held transfer units) and of the
+// part-load ratio. A sensible capacity curve (of entering wet bulb and
+// outdoor dry bulb) scales the rated sensible capacity, corrected for an
+// entering dry bulb off the rated one by m cp (1 - BF) (Tdb - Tdb,rated), in
+// place of the apparatus-dew-point split. A cycling loss curve gives the part
+// load factor PLF(PLR) (AHRI 210/240: PLF = 1 - Cd (1 - PLR)): the unit runs
+// PLR / PLF of the hour, and draws its power for that share.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "Curves.h"
@@ -41,6 +53,13 @@ struct DxCoolingCoil
     Curve eirFF = unityCurve();
     Curve eirPlr = unityCurve(); // fraction of full-load power at a part-load ratio (default: power in proportion)
     bool eirPlrGiven = false; // false: power in proportion to the part-load ratio
+    std::optional<double> ratedBypassFactor; // given: stands for the one of the rated sensible heat ratio
+    std::optional<Curve> bypassFT; // of entering wet bulb and entering dry bulb
+    std::optional<Curve> bypassFF; // of the flow fraction
+    std::optional<Curve> bypassPlr; // of the part-load ratio
+    std::optional<Curve> sensibleFT; // sensible capacity, of entering wet bulb and outdoor dry bulb
+    std::optional<Curve> cyclingLoss; // part-load factor of the part-load ratio
+    double cyclingLossMinimum = 0; // below this part-load ratio the factor stays at its value there
 };
 
 // What the rated point fixes.

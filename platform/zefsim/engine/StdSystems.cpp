@@ -606,21 +606,46 @@ bool HvacTranslator::namedCurve(
 void HvacTranslator::unitCurves(
     const WordView& v, const std::string& system, DxCoolingCoil* dx, HeatPumpHeatingCoil* heatPump)
 {
-    // The coil's bypass factor and sensible heat follow from its rated point
-    // (Coils.h); curves that would set them are refused by name.
-    static constexpr std::pair<int, const char*> kUnused[] = {{P::SYSTEM::COOL_SH_FT, "COOL-SH-FT"},
-        {P::SYSTEM::COOL_CLOSS_FPLR, "COOL-CLOSS-FPLR"}, {P::SYSTEM::COIL_BF_FT, "COIL-BF-FT"},
-        {P::SYSTEM::COIL_BF_FFLOW, "COIL-BF-FFLOW"}, {P::SYSTEM::COIL_BF_FPLR, "COIL-BF-FPLR"}};
-    for (const auto& [position, keyword] : kUnused)
-        if (code(v, kSystemValue, position) > 0)
-            problem("ERROR: SYSTEM " + system + ": " + keyword +
-                " is not simulated by this engine (its DX coil takes its bypass factor and sensible heat from the "
-                "rated point).");
+    if (!dx) {
+        // A chilled-water, evaporative or no cooling coil: the DX coil's curves have nothing to act on.
+        for (const auto& [position, keyword] :
+            {std::pair{P::SYSTEM::COOL_SH_FT, "COOL-SH-FT"}, std::pair{P::SYSTEM::COOL_CLOSS_FPLR, "COOL-CLOSS-FPLR"},
+                std::pair{P::SYSTEM::COIL_BF_FT, "COIL-BF-FT"}, std::pair{P::SYSTEM::COIL_BF_FFLOW, "COIL-BF-FFLOW"},
+                std::pair{P::SYSTEM::COIL_BF_FPLR, "COIL-BF-FPLR"}})
+            if (code(v, kSystemValue, position) > 0)
+                note("SYSTEM " + system + ": " + keyword +
+                    " names a curve of a DX cooling coil, which this system's cooling is not: the curve is not used.");
+    }
     if (dx) {
         userCurveOf(v, system, P::SYSTEM::COOL_CAP_FT, "COOL-CAP-FT", CurveInputs::temperatures, dx->capacityFT);
         userCurveOf(v, system, P::SYSTEM::COOL_EIR_FT, "COOL-EIR-FT", CurveInputs::temperatures, dx->eirFT);
         if (userCurveOf(v, system, P::SYSTEM::COOL_EIR_FPLR, "COOL-EIR-FPLR", CurveInputs::ratios, dx->eirPlr))
             dx->eirPlrGiven = true;
+        const auto optionalCurve = [&](int position, const char* keyword, CurveInputs in, std::optional<Curve>& to) {
+            Curve c;
+            if (userCurveOf(v, system, position, keyword, in, c))
+                to = std::move(c);
+        };
+        optionalCurve(P::SYSTEM::COIL_BF_FT, "COIL-BF-FT", CurveInputs::temperatures, dx->bypassFT);
+        optionalCurve(P::SYSTEM::COIL_BF_FFLOW, "COIL-BF-FFLOW", CurveInputs::ratios, dx->bypassFF);
+        optionalCurve(P::SYSTEM::COIL_BF_FPLR, "COIL-BF-FPLR", CurveInputs::ratios, dx->bypassPlr);
+        optionalCurve(P::SYSTEM::COOL_SH_FT, "COOL-SH-FT", CurveInputs::temperatures, dx->sensibleFT);
+        optionalCurve(P::SYSTEM::COOL_CLOSS_FPLR, "COOL-CLOSS-FPLR", CurveInputs::ratios, dx->cyclingLoss);
+        dx->cyclingLossMinimum = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::COOL_CLOSS_MIN, 0.0), 0.0, 1.0);
+        if (const auto bf = given(v, kSystemValue, P::SYSTEM::COIL_BF)) {
+            if (*bf >= 1.0)
+                problem("ERROR: SYSTEM " + system + ": COIL-BF must be below 1.");
+            else
+                dx->ratedBypassFactor = *bf;
+        }
+        if (const auto sensible = given(v, kSystemValue, P::SYSTEM::COOL_SH_CAP)) {
+            const double shr = *sensible * kBtuPerHour / dx->ratedCapacity;
+            if (shr > 1.0)
+                problem("ERROR: SYSTEM " + system + ": COOL-SH-CAP is more than the cooling capacity (" +
+                    std::to_string(std::lround(dx->ratedCapacity / kBtuPerHour)) + " Btu/hr).");
+            else
+                dx->ratedShr = shr;
+        }
     }
     if (!heatPump)
         for (const auto& [position, keyword] :
@@ -998,10 +1023,13 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
     const int zoneSource =
         plantSource(code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE), "SYSTEM " + nm, "ZONE-HEAT-SOURCE");
-    if (decks && code(v, kSystemValue, P::SYSTEM::DDS_TYPE) == C::DDS_TYPE_DUAL_FAN)
+    const bool dualFan = decks && code(v, kSystemValue, P::SYSTEM::DDS_TYPE) == C::DDS_TYPE_DUAL_FAN;
+    if (dualFan &&
+        (code(v, kSystemValue, P::SYSTEM::FAN_EIR_FPLR) > 0 || code(v, kSystemValue, P::SYSTEM::HFAN_EIR_FPLR) > 0 ||
+            code(v, kSystemValue, P::SYSTEM::HFAN_CONTROL) > 0))
         note("SYSTEM " + nm +
-            ": DDS-TYPE DUAL-FAN: the supply fan moves both decks (the hot deck's own fan, "
-            "HSUPPLY-STATIC, HSUPPLY-EFF and HSUPPLY-FLOW, is not modelled).");
+            ": DDS-TYPE DUAL-FAN: each deck's fan draws power in proportion to its deck's air; FAN-EIR-FPLR, "
+            "HFAN-EIR-FPLR and HFAN-CONTROL are not used.");
     if (decks && zoneSource != C::HEAT_SOURCE_NONE && zoneSource != 0)
         note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
             ": its zones are heated by the hot deck, which reaches any supply temperature between the decks; "
@@ -1043,11 +1071,24 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         else if (zoneSource != C::HEAT_SOURCE_NONE && plantServes(zoneSource, "SYSTEM " + nm, "ZONE-HEAT-SOURCE"))
             problem("ERROR: SYSTEM " + nm + ": ZONE-HEAT-SOURCE code " + std::to_string(zoneSource) +
                 " is not one a VAV or reheat box has (HOT-WATER, ELECTRIC, STEAM, DHW-LOOP or NONE).");
-        if (box.reheat.capacity > 0 &&
-            code(zoneRecords_[zi], kZoneValue, P::ZONE::THERMOSTAT_TYPE) == C::THERMOSTAT_TYPE_REVERSE_ACTION)
-            note("ZONE " + zoneRecords_[zi].text(stdfile::zoneblock::Name) +
-                ": THERMOSTAT-TYPE REVERSE-ACTION throttles as a proportional thermostat; its box reheats at its "
-                "minimum flow (its reheat coil's capacity is fixed, so a damper opened wider would add no heat).");
+        if (box.reheat.capacity > 0 && !constantVolume && box.minFlowFraction < 1.0 &&
+            code(zoneRecords_[zi], kZoneValue, P::ZONE::THERMOSTAT_TYPE) == C::THERMOSTAT_TYPE_REVERSE_ACTION) {
+            // The damper opens in heating once the air leaves the coil REHEAT-DELTA-T above
+            // the supply (by default at 32.2 C, 90 F, a common discharge limit of such boxes).
+            box.reverseAction = true;
+            auto rise = given(zoneRecords_[zi], kZoneValue, P::ZONE::REHEAT_DELTA_T);
+            if (!rise)
+                rise = given(v, kSystemValue, P::SYSTEM::REHEAT_DELTA_T);
+            box.maxReheatRise = rise ? *rise / 1.8 : std::max(5.0, 32.2 - s.supplyTemperature);
+            // The coil brings the flow that carries the zone's peak heating to that rise.
+            const double lift = z->heatSet - s.supplyTemperature;
+            const double flowAtPeak = box.maxReheatRise > lift
+                ? std::clamp(z->peakHeating / (kRhoCp * (box.maxReheatRise - lift)), box.minFlowFraction * box.maxFlow,
+                      box.maxFlow)
+                : box.minFlowFraction * box.maxFlow;
+            box.reheat.capacity =
+                std::max(box.reheat.capacity, sizing.heating() * flowAtPeak * kRhoCp * box.maxReheatRise);
+        }
         if (induction && !decks) // the induction unit's fan: 0.35 W a cfm of the box's flow
             box.boxFanPower = 0.35 * box.maxFlow / kCfm;
         totalFlow += box.maxFlow;
@@ -1101,6 +1142,18 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     // A VAV system's fan follows its flow (the data cannot tell a constant-volume
     // fan, code 0, from a value left out); a reheat system's runs at full flow.
     s.supplyFan = supplyFan(v, nm, fanFlow, variableFan);
+    if (dualFan) {
+        // The hot deck's own fan, sized like the supply fan to every box's full flow unless given.
+        Fan& hot = s.hotDeckFan;
+        hot.name = nm + " hot-deck fan";
+        const auto hotFlow = given(v, kSystemValue, P::SYSTEM::HSUPPLY_FLOW);
+        hot.designFlow = hotFlow ? *hotFlow * kCfm : fanFlow;
+        hot.pressureRise = numberOr(v, kSystemValue, P::SYSTEM::HSUPPLY_STATIC, 1.25) * kInchWater;
+        hot.efficiency = numberOr(v, kSystemValue, P::SYSTEM::HSUPPLY_EFF, 0.53);
+        if (!(hot.pressureRise > 0) || !(hot.efficiency > 0 && hot.efficiency <= 1))
+            problem(
+                "ERROR: SYSTEM " + nm + ": HSUPPLY-STATIC and HSUPPLY-EFF must be positive (efficiency at most 1).");
+    }
     const double fanHeat = s.supplyFan.efficiency > 0 ? fanFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency : 0;
     const double oa = s.minOutsideAirFlow * kRhoCp;
     double cooling = 0;

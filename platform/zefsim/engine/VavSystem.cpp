@@ -85,6 +85,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     check(system, loads, weather, hours);
     const bool packaged = packagedCoil(system);
     const bool decks = dualDeck(system.type);
+    const bool dualFan = decks && system.hotDeckFan.designFlow > 0;
     const CoilRating rating = packaged ? rateCoil(system.dxCoil) : CoilRating{};
 
     VavResults r;
@@ -204,7 +205,13 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             const bool asks = heatingMode ? load < 0 && lift < 0 : load > 0 && lift > 0;
             const double wanted = asks ? load / (rhoCp * lift) : 0.0;
             const double minimum = constantVolume(system) ? 1.0 : box.minFlowFraction;
-            const double v = std::clamp(wanted, minimum * box.maxFlow, box.maxFlow);
+            double v = std::clamp(wanted, minimum * box.maxFlow, box.maxFlow);
+            if (box.reverseAction && !heatingMode && load < 0 && lift > 0 && box.reheat.capacity > 0 &&
+                box.maxReheatRise > lift) {
+                // Past the largest rise at the minimum flow the damper opens, the air held at that rise.
+                const double atRise = -load / (rhoCp * (box.maxReheatRise - lift));
+                v = std::clamp(atRise, v, box.maxFlow);
+            }
             const double air = rhoCp * v * lift;
             double met = air; // a box without reheat over-cools the zone
             if (air > load && box.reheat.capacity > 0) {
@@ -258,9 +265,19 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         r.returnHumidityRatio[h] = returnW;
         r.returnRelativeHumidity[h] =
             psychro::relativeHumidity(tr, returnW, wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
-        const FanResult fan =
+        FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
-        const double fanRise = fan.heatToAir / (rhoCp * flow);
+        double fanRise = fan.heatToAir / (rhoCp * flow);
+        // Two deck fans: each deck's air warmed by its own fan's heat per unit of air.
+        double hotRise = 0, coldPowerPerFlow = 0, hotPowerPerFlow = 0;
+        if (dualFan) {
+            const FanResult cold = operateFan(system.supplyFan, 1.0), hot = operateFan(system.hotDeckFan, 1.0);
+            fanRise = cold.heatToAir / (rhoCp * system.supplyFan.designFlow);
+            hotRise = hot.heatToAir / (rhoCp * system.hotDeckFan.designFlow);
+            coldPowerPerFlow = cold.power / system.supplyFan.designFlow;
+            hotPowerPerFlow = hot.power / system.hotDeckFan.designFlow;
+            fan = {}; // reckoned below, from the decks' air
+        }
         const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
             wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
         double f = std::min(1.0, system.minOutsideAirFlow / flow);
@@ -292,7 +309,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         // entering air when that is warmer); each zone's mixture meets its load.
         double coldFlow = flow, hotFlow = 0;
         const double tc = decks ? std::min(coolingSupply, entering.t) : supplyT;
-        const double th = std::max(warmSupply, entering.t);
+        const double hotEntering = dualFan ? entering.t - fanRise + hotRise : entering.t;
+        const double th = std::max(warmSupply, hotEntering);
         if (decks) {
             coldFlow = 0;
             for (std::size_t i = 0; i < system.zones.size(); ++i) {
@@ -315,9 +333,15 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 hotFlow += (1 - x) * v;
             }
         }
+        if (dualFan) {
+            r.fanHeat[h] = rhoCp * (coldFlow * fanRise + hotFlow * hotRise);
+            const double power = coldPowerPerFlow * coldFlow + hotPowerPerFlow * hotFlow;
+            r.fanPower[h] += power;
+            r.electric[h] += power;
+        }
         double need = rhoCp * coldFlow * (entering.t - tc);
         if (decks) // the hot deck's heat, negative as cooling
-            need -= rhoCp * hotFlow * (th - entering.t);
+            need -= rhoCp * hotFlow * (th - hotEntering);
         double net = 0;
         const double coolNeed = decks ? rhoCp * coldFlow * (entering.t - tc) : need;
         if (coolNeed > 0) {
@@ -344,7 +368,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             }
             net = r.coolingCoil[h];
         }
-        const double heatNeed = decks ? rhoCp * hotFlow * (th - entering.t) : std::max(0.0, -need);
+        const double heatNeed = decks ? rhoCp * hotFlow * (th - hotEntering) : std::max(0.0, -need);
         if (heatNeed > 0 && system.heatPumpHeating) {
             const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, heatNeed, wh.dryBulb);
             r.preheat[h] = c.delivered;

@@ -46,6 +46,11 @@
 // gain added; the return air, their mixture, brings that moisture to the
 // cooling coil.
 //
+// A box with a reverse-acting damper heats as a box's reheat does until its
+// air leaves the coil at its largest rise over the supply temperature; for
+// more heat the damper opens, the air at that rise,
+//   V = H / (rho cp (Ts + rise - Tz)),  up to the box's maximum flow.
+//
 // Baseboards in a zone (Coils.h) heat it first; its box meets the rest. The
 // powered induction units of PIU systems (and of any VAV zone whose
 // TERMINAL-TYPE names one) add their fan's power to the system's fans and its
@@ -84,6 +89,12 @@ struct VavZone
     // into the zone.
     double boxFanPower = 0;
     bool seriesFan = false;
+    // A reverse-acting damper: in heating the reheat coil first warms the
+    // minimum flow up to `maxReheatRise` (K above the supply), then the
+    // damper opens toward the maximum flow, the air held at that rise, as
+    // the zone asks for more heat (a "dual maximum" sequence).
+    bool reverseAction = false;
+    double maxReheatRise = 0; // K
 };
 
 struct VavSystem
@@ -100,6 +111,12 @@ struct VavSystem
     double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
     double returnHumidityRatio = 0.0093; // kg/kg: 24 C, 50 %; the zones' air to start and without latent gains
     Fan supplyFan;
+    // A dual-duct system's own hot-deck fan (designFlow 0: none, the supply
+    // fan moves both decks). With it the supply fan moves the cold deck's
+    // air alone; each fan draws its design power per unit of its design flow
+    // for the air of its deck, its heat warming that deck's air ahead of the
+    // deck's coil.
+    Fan hotDeckFan;
     double chilledWaterCapacity = 0; // W, total, of the chilled-water coil (VAVS)
     DxCoolingCoil dxCoil; // PVAVS
     HeatingCoil preheat; // the central coil's heating (hot water, electric or furnace); a dual-deck system's hot deck

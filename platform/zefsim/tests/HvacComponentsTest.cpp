@@ -222,6 +222,119 @@ TEST(Coils, DxCoilFollowsItsCurvesAndPartLoad)
     EXPECT_THROW(rateCoil(bad), std::invalid_argument);
 }
 
+// A curve of constant value k (quadratic: ratios; bi-quadratic of temperatures).
+Curve flat(double k, bool temperatures)
+{
+    Curve c;
+    c.name = "flat";
+    c.type = temperatures ? 8 : 3;
+    c.c = {k, 0, 0, 0, 0, 0};
+    return c;
+}
+
+// The bypass factor, sensible heat and cycling loss curves: each flat at 1
+// gives the coil without them (at the rated flow, where the held transfer
+// units give the rated bypass factor); off 1, each worked by hand.
+TEST(Coils, DxCoilBypassSensibleAndCyclingCurves)
+{
+    const DxCoolingCoil plain = packagedCoil();
+    const CoilRating rating = rateCoil(plain);
+    const AirState rated{26.7, psychro::humidityRatioFromWetBulb(26.7, 19.4)};
+    const AirState warm{29.0, rated.w}; // drier relative to its dry bulb: off the rated point
+    const double m = rating.massFlow;
+
+    DxCoolingCoil unit = packagedCoil();
+    unit.bypassFT = flat(1, true);
+    unit.bypassFF = flat(1, false);
+    unit.bypassPlr = flat(1, false);
+    unit.cyclingLoss = flat(1, false);
+    for (const AirState& in : {rated, warm})
+        for (const double load : {1e9, 9000.0}) {
+            SCOPED_TRACE(in.t + load);
+            const CoolingCoilResult a = operateCoil(plain, rating, in, m, 35.0, load);
+            const CoolingCoilResult b = operateCoil(unit, rating, in, m, 35.0, load);
+            EXPECT_NEAR(b.bypassFactor, a.bypassFactor, 1e-12);
+            EXPECT_NEAR(b.total, a.total, 1e-6);
+            EXPECT_NEAR(b.power, a.power, 1e-6);
+            EXPECT_NEAR(b.sensible, a.sensible, 1e-6);
+            EXPECT_NEAR(b.leaving.w, a.leaving.w, 1e-12);
+        }
+    // At the rated point a flat sensible curve gives the rated sensible capacity, as the dew point does.
+    DxCoolingCoil unitSensible = packagedCoil();
+    unitSensible.sensibleFT = flat(1, true);
+    EXPECT_NEAR(operateCoil(unitSensible, rating, rated, m, 35.0, 1e9).sensibleCapacity,
+        operateCoil(plain, rating, rated, m, 35.0, 1e9).sensibleCapacity, 0.5);
+
+    // Bypass factor 1.5 times the rated: the dew point from h_in - Q / (m (1 - BF)),
+    // the leaving air on its line, the total capacity as before.
+    DxCoolingCoil bf = packagedCoil();
+    bf.bypassFT = flat(1.5, true);
+    const CoolingCoilResult a = operateCoil(plain, rating, rated, m, 35.0, 1e9);
+    const CoolingCoilResult b = operateCoil(bf, rating, rated, m, 35.0, 1e9);
+    EXPECT_NEAR(b.bypassFactor, 1.5 * rating.bypassFactor, 1e-12);
+    const double hin = psychro::enthalpy(rated.t, rated.w);
+    EXPECT_NEAR(b.apparatusDewPoint,
+        psychro::saturationTemperatureFromEnthalpy(hin - 35000.0 / (m * (1 - b.bypassFactor))), 1e-9);
+    EXPECT_NEAR(b.leaving.w,
+        b.bypassFactor * rated.w + (1 - b.bypassFactor) * psychro::saturationHumidityRatio(b.apparatusDewPoint), 1e-9);
+    EXPECT_NEAR(b.total, a.total, 1e-6);
+    EXPECT_GT(std::abs(b.sensibleCapacity - a.sensibleCapacity), 100.0); // the split moves with it
+
+    // A flow curve replaces the held transfer units: flat, 1.5 times the air keeps the rated factor.
+    DxCoolingCoil ff = packagedCoil();
+    ff.bypassFF = flat(1, false);
+    EXPECT_NEAR(operateCoil(ff, rating, rated, 1.5 * m, 35.0, 1e9).bypassFactor, rating.bypassFactor, 1e-12);
+
+    // Of the part-load ratio, BF = BF_rated (0.5 + 0.5 PLR): the ratio and the
+    // capacity it sets agree, and a unit at part load by-passes less.
+    DxCoolingCoil plr = packagedCoil();
+    plr.bypassPlr = Curve{"plr", 1, {0.5, 0.5, 0, 0, 0, 0}, {}, {}};
+    const CoolingCoilResult p = operateCoil(plr, rating, rated, m, 35.0, 9000.0);
+    EXPECT_GT(p.partLoadRatio, 0.2);
+    EXPECT_LT(p.partLoadRatio, 0.9);
+    EXPECT_NEAR(p.bypassFactor, rating.bypassFactor * (0.5 + 0.5 * p.partLoadRatio), 1e-9);
+    EXPECT_NEAR(p.partLoadRatio * p.sensibleCapacity, 9000.0, 1e-6);
+
+    // Sensible capacity 0.9 of the rated by the curve, plus m cp (1 - BF) (29 - 26.7)
+    // for the warmer entering air; the leaving air holds h_in - Q / m.
+    DxCoolingCoil sh = packagedCoil();
+    sh.sensibleFT = flat(0.9, true);
+    const CoolingCoilResult s = operateCoil(sh, rating, warm, m, 35.0, 1e9);
+    const double cp = psychro::kCpAir + psychro::kCpVapour * warm.w;
+    EXPECT_NEAR(s.sensibleCapacity, 0.9 * 0.75 * 35000.0 + m * cp * (1 - s.bypassFactor) * (29.0 - 26.7), 1e-6);
+    EXPECT_NEAR(s.leaving.t, 29.0 - s.sensibleCapacity / (m * cp), 1e-9);
+    EXPECT_NEAR(
+        psychro::enthalpy(s.leaving.t, s.leaving.w), psychro::enthalpy(warm.t, warm.w) - s.totalCapacity / m, 1e-6);
+    // Dry entering air: sensible only, whatever the curve.
+    EXPECT_NEAR(operateCoil(sh, rating, {30.0, 0.005}, m, 35.0, 1e9).leaving.w, 0.005, 1e-12);
+
+    // Cycling loss PLF = 1 - 0.2 (1 - PLR): at half load the unit runs 0.5 / 0.9
+    // of the hour; below COOL-CLOSS-MIN 0.6 the factor stays at PLF(0.6) = 0.92.
+    DxCoolingCoil cl = packagedCoil();
+    cl.cyclingLoss = Curve{"closs", 1, {0.8, 0.2, 0, 0, 0, 0}, {}, {}};
+    const CoolingCoilResult full = operateCoil(cl, rating, rated, m, 35.0, 1e9);
+    const CoolingCoilResult half = operateCoil(cl, rating, rated, m, 35.0, 0.5 * full.sensibleCapacity);
+    EXPECT_NEAR(half.power, full.power * 0.5 / 0.9, 1e-6);
+    EXPECT_NEAR(half.total, 0.5 * full.total, 1e-6); // the cooling is the same; only the energy grows
+    cl.cyclingLossMinimum = 0.6;
+    EXPECT_NEAR(
+        operateCoil(cl, rating, rated, m, 35.0, 0.5 * full.sensibleCapacity).power, full.power * 0.5 / 0.92, 1e-6);
+    // A curve falling to 0 cannot draw more than the full-load power.
+    cl.cyclingLoss = flat(0, false);
+    EXPECT_NEAR(operateCoil(cl, rating, rated, m, 35.0, 0.5 * full.sensibleCapacity).power, full.power, 1e-6);
+
+    // A rated bypass factor given: the rating takes it, the dew point on its line.
+    DxCoolingCoil given = packagedCoil();
+    given.ratedBypassFactor = 0.2;
+    const CoilRating gr = rateCoil(given);
+    EXPECT_DOUBLE_EQ(gr.bypassFactor, 0.2);
+    EXPECT_NEAR(operateCoil(given, gr, rated, gr.massFlow, 35.0, 1e9).bypassFactor, 0.2, 1e-12);
+    EXPECT_NEAR(
+        gr.apparatusDewPoint, psychro::saturationTemperatureFromEnthalpy(hin - 35000.0 / (gr.massFlow * 0.8)), 1e-9);
+    given.ratedBypassFactor = 1.0;
+    EXPECT_THROW(rateCoil(given), std::invalid_argument);
+}
+
 TEST(Coils, HeatingCoilsByTheirSource)
 {
     HeatingCoil furnace;

@@ -105,6 +105,34 @@ TEST(SystemTypes, DualDeckZonesMixTheDecksAsWorkedByHand)
     }
 }
 
+// A dual-duct system with its own hot-deck fan (0.5 kW at 1 m3/s): the supply
+// fan moves the cold deck's air, the hot-deck fan the hot deck's, each at its
+// power per unit of air and warming its own deck's air; the hour balances.
+TEST(SystemTypes, DualFanDualDuctRunsEachDecksFanAsWorkedByHand)
+{
+    VavSystem dual = dualDeckOf(SystemType::DDS);
+    dual.hotDeckFan = {"MZ-1 HOT FAN", 1.0, 500.0, 0.5};
+    const VavResults r = simulateVavSystem(dual, oneZone({6000, -4000}, {24, 21}), weatherOf({30, -10}));
+    const double c = rhoCp(), coldRise = 1250.0 / c, hotRise = 1000.0 / c;
+    // Hour 1: the mixed air 24 + 0.2 (30 - 24); the zone asks 24 - 6000 / c of the decks.
+    const double mixed = 24 + 0.2 * 6, supply = 24 - 6000 / c, x = (35 - supply) / (35 - kTs);
+    const VavZoneResults& z = r.zones[0];
+    EXPECT_NEAR(z.coldDeckFraction[0], x, 1e-9);
+    EXPECT_NEAR(z.airCooling[0], 6000, 1e-6);
+    EXPECT_NEAR(r.fanPower[0], 1250 * x + 1000 * (1 - x), 1e-6);
+    EXPECT_NEAR(r.fanHeat[0], r.fanPower[0], 1e-6); // motors in the air
+    EXPECT_NEAR(r.preheat[0], c * (1 - x) * (35 - (mixed + hotRise)), 1e-6);
+    EXPECT_NEAR(r.coolingCoil[0], c * x * (mixed + coldRise - kTs), 1e-6);
+    // Hour 2: heating; every hour the air handler balances and the fans are on the electricity.
+    EXPECT_NEAR(z.airCooling[1], -4000, 1e-6);
+    for (std::size_t h = 0; h < 2; ++h) {
+        EXPECT_NEAR(r.coolingCoil[h] - r.preheat[h] + r.coolingShortfall[h],
+            z.airCooling[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6)
+            << h;
+        EXPECT_NEAR(r.electric[h], r.fanPower[h] + r.heatingElectric[h] + r.coolingElectric[h], 1e-6) << h;
+    }
+}
+
 HvacSystem packagedUnit()
 {
     HvacSystem s = fixtures::packagedUnit("PSZ-1", 0.2, 15000.0, 0.8);

@@ -118,6 +118,45 @@ TEST(VavSystem, BoxesThrottleReheatAndRunShortAsWorkedByHand)
         EXPECT_NEAR(r.hotWater[h], z.reheat[h] + r.preheat[h], 1e-9) << h;
 }
 
+// A reverse-acting damper, its air at most 19.4 K above the 12.8 C supply: a
+// small heating load is met at the minimum flow as by any box; a larger one
+// opens the damper to V = H / (rho cp (19.4 - (21 - 12.8))), the same heat
+// delivered with more air; the air handler's hours still balance.
+TEST(VavSystem, ReverseActingDamperOpensInHeatingAsWorkedByHand)
+{
+    LoadsResults loads;
+    loads.spaces = {zoneOf("Z1", {0, 0, 4000}, {3000, 9000, 0}, {21, 21, 24})};
+    VavSystem plain = vavOf(1);
+    VavSystem reverse = vavOf(1);
+    reverse.zones[0].reverseAction = true;
+    reverse.zones[0].maxReheatRise = 19.4;
+    const VavResults a = simulateVavSystem(plain, loads, weatherOf({-5, -5, 30}));
+    const VavResults b = simulateVavSystem(reverse, loads, weatherOf({-5, -5, 30}));
+    const double c = rhoCp(), lift = 21.0 - kTs;
+    const VavZoneResults& za = a.zones[0];
+    const VavZoneResults& zb = b.zones[0];
+    ASSERT_LT(lift + 3000 / (c * 0.3), 19.4); // within the rise at the minimum flow
+    EXPECT_NEAR(zb.flow[0], 0.3, 1e-12);
+    EXPECT_NEAR(zb.reheat[0], za.reheat[0], 1e-9);
+    const double v = 9000 / (c * (19.4 - lift));
+    ASSERT_GT(v, 0.3);
+    EXPECT_NEAR(za.flow[1], 0.3, 1e-12);
+    EXPECT_NEAR(zb.flow[1], v, 1e-12);
+    EXPECT_NEAR(zb.reheat[1], c * v * lift + 9000, 1e-6);
+    EXPECT_NEAR(zb.reheat[1] / (c * v), 19.4, 1e-9); // the air leaves the coil at its largest rise
+    for (const VavZoneResults* z : {&za, &zb}) {
+        EXPECT_NEAR(z->reheat[1] - z->airCooling[1], 9000, 1e-6); // the same heat to the zone
+        EXPECT_NEAR(z->unmet[1], 0.0, 1e-9);
+    }
+    // Cooling is the same whatever the damper's action.
+    EXPECT_NEAR(zb.flow[2], za.flow[2], 1e-12);
+    for (std::size_t h = 0; h < 3; ++h)
+        EXPECT_NEAR(b.coolingCoil[h] - b.preheat[h] + b.coolingShortfall[h],
+            zb.airCooling[h] + b.outsideAirLoad[h] + b.fanHeat[h], 1e-6)
+            << h;
+    EXPECT_GT(b.fanPower[1], a.fanPower[1]); // the fan moves the more air
+}
+
 // Every hour of several zones: per zone air cooling - reheat + unmet = load;
 // for the air handler the coil's net cooling and its shortfall equal the
 // zones' air cooling, the outside air's load and the fan's heat.
