@@ -279,9 +279,9 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
     };
     const bool heatPumps = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.heatPump; });
     const bool chillers = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.chills; });
-    if (!chillers && !plant.economiser.present() && positive(coolingDemand))
+    if (!chillers && !plant.economiser.present() && !plant.purchasedCooling && positive(coolingDemand))
         throw std::invalid_argument("plant: chilled water is asked for but the plant has no chiller");
-    if (plant.boilers.empty() && !heatPumps && positive(heatingDemand))
+    if (plant.boilers.empty() && !heatPumps && !plant.purchasedHeating && positive(heatingDemand))
         throw std::invalid_argument("plant: hot water is asked for but the plant has no boiler");
     for (const ThermalStorage& st : plant.stores) {
         if (st.kind == StorageKind::hotColdWater)
@@ -304,13 +304,23 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         coolingCapacity = plant.economiser.capacity;
     for (const Boiler& b : plant.boilers)
         heatingCapacity += b.capacity;
+    // A side the utility serves alone runs its pumps and reset against its
+    // peak demand.
+    const auto peakOf = [](std::span<const double> d) {
+        return d.empty() ? 0.0 : std::max(0.0, *std::ranges::max_element(d));
+    };
+    if (plant.purchasedCooling && !(coolingCapacity > 0))
+        coolingCapacity = std::max(1.0, peakOf(coolingDemand));
+    if (plant.purchasedHeating && !(heatingCapacity > 0))
+        heatingCapacity = std::max(1.0, peakOf(heatingDemand));
 
     PlantResults r;
     for (auto* v : {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat,
              &r.condenserWater, &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel,
              &r.boilerElectric, &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel,
              &r.chillerBoilerElectric, &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling,
-             &r.loopGain, &r.loopLoss, &r.groundHeat, &r.chillerCooling, &r.coolingShed})
+             &r.loopGain, &r.loopLoss, &r.groundHeat, &r.chillerCooling, &r.coolingShed, &r.purchasedCooling,
+             &r.purchasedHeating})
         v->assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
@@ -425,8 +435,10 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             };
             if (plant.economiser.present() && cooling > 0)
                 c = solve(true);
-            if (!(c.economiser > 0))
+            if (!(c.economiser > 0) && (chillers || plant.economiser.present()))
                 c = solve(false);
+            c.discharged.resize(n, 0.0);
+            c.charged.resize(n, 0.0);
             double fromStores = 0, intoStores = 0;
             for (std::size_t k = 0; k < n; ++k) {
                 fromStores += c.discharged[k];
@@ -576,6 +588,10 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 stored[k] -= hotGiven[k] * kSecondsPerHour;
             }
         r.heatingDelivered[h] = recovered + r.heatPumpHeating[h] + toHeating + fromHotStores;
+        if (plant.purchasedHeating) {
+            r.purchasedHeating[h] = std::max(0.0, heating - r.heatingDelivered[h]);
+            r.heatingDelivered[h] += r.purchasedHeating[h];
+        }
         r.heatingUnmet[h] = heating - r.heatingDelivered[h];
         for (std::size_t k = 0; k < n; ++k) {
             StorageResults& sr = r.stores[k];
@@ -588,6 +604,10 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             std::ranges::any_of(r.stores, [&](const StorageResults& sr) { return sr.charged[h] > 0; });
         if (plant.auxiliaryPower > 0 && ran)
             r.pumpPower[h] += plant.auxiliaryPower;
+        if (plant.purchasedCooling) {
+            r.purchasedCooling[h] = std::max(0.0, cooling - r.coolingDelivered[h]);
+            r.coolingDelivered[h] += r.purchasedCooling[h];
+        }
         r.coolingUnmet[h] = cooling - r.coolingDelivered[h];
         const bool coolingShort = r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling);
         const bool heatingShort = r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating);
@@ -605,6 +625,8 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         r.annualChillerFuel += r.chillerFuel[h];
         r.annualBoilerHeatingElectric += r.boilerHeatingElectric[h];
         r.annualChillerBoilerElectric += r.chillerBoilerElectric[h];
+        r.annualPurchasedCooling += r.purchasedCooling[h];
+        r.annualPurchasedHeating += r.purchasedHeating[h];
     }
     return r;
 }

@@ -107,6 +107,16 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
     m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.heatPumpPower);
+    const auto bought = [&](DistrictUtility u, const std::vector<double>& w, double multiplier) {
+        std::vector<double> metered(w);
+        for (double& x : metered)
+            x *= multiplier;
+        m.addDistrict(u, metered);
+    };
+    if (model.plant.purchasedHeating)
+        bought(DistrictUtility::steam, r.plant.purchasedHeating, model.plant.purchasedHeatingMultiplier);
+    if (model.plant.purchasedCooling)
+        bought(DistrictUtility::chilledWater, r.plant.purchasedCooling, model.plant.purchasedCoolingMultiplier);
     // The water heaters' demand: the spaces' hot water and their share of
     // the systems' coils on the domestic hot-water loop; refrigeration's
     // reclaimed heat is taken off it, in proportion to each heater's demand

@@ -435,8 +435,8 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
         out.emplace_back(line);
     }
     if (model.plant.demandLimit.given()) {
-        std::snprintf(line, sizeof line, "LOAD-MANAGEMENT %s: %.0f KWH OF COOLING SHED TO HOLD %.1f KW",
-            model.plant.demandLimit.name.c_str(), kwh(results.plant.coolingShed),
+        std::snprintf(line, sizeof line, "%s %s: %.0f KWH OF COOLING SHED TO HOLD %.1f KW",
+            model.plant.demandLimit.command.c_str(), model.plant.demandLimit.name.c_str(), kwh(results.plant.coolingShed),
             model.plant.demandLimit.maxDemand / 1000.0);
         out.emplace_back(line);
     }
