@@ -382,8 +382,8 @@ TEST(PlantStorageRoad, WhatTheEngineDoesNotRunIsNamed)
         const char* plant;
         const char* named;
     } cases[] = {
-        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50 ..\n",
-            "ELEC-GENERATOR Gen: a fuel-fired generator"},
+        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = DIESEL\n   CAPACITY = 50 ..\n",
+            "ELEC-GENERATOR Gen: a DIESEL generator burns diesel oil"},
         {"\"Tank\" = THERMAL-STORAGE\n   TYPE = HOT-COLD-WATER\n   CAPACITY = 1 ..\n",
             "THERMAL-STORAGE Tank: a HOT-COLD-WATER store"},
         {"\"Tank\" = THERMAL-STORAGE\n   TYPE = PCM ..\n", "THERMAL-STORAGE Tank: no CAPACITY"},

@@ -1,7 +1,8 @@
 // The reference office buying its heat and cooling from district steam and
-// chilled water meters in place of its boiler and chiller, and the office
-// with its demand limited by a METER-CONTROL: read by READ_BDL, translated
-// from the simulation data file and run for a year in Boston.
+// chilled water meters in place of its boiler and chiller, the office with
+// its demand limited by a METER-CONTROL, and with a gas engine: read by
+// READ_BDL, translated from the simulation data file and run for a year in
+// Boston.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -201,7 +202,60 @@ TEST(PurchasedEnergyRoad, MeterControlHoldsTheDemandAtItsLimit)
     RecordProperty("week_peak_kw", std::to_string(peak / 1000));
 }
 
-// What the engine does not run fails the run naming the meter.
+// A 50 kW gas engine following the office's electric load: each hour it
+// makes the load up to 50 kW (nothing below its 25 % minimum), burning
+// 50 kW x 3.0 x (0.2 + 0.8 PLR) of gas, booked to MISC-EQUIPMENT on the fuel
+// meter; its electricity comes off what is bought.
+TEST(PurchasedEnergyRoad, AGasEngineBurnsGasOnTheFuelMeterAndNetsItsElectricity)
+{
+    const auto o = officeWith({{kTower, std::string(kTower) + R"(
+"Gen" = ELEC-GENERATOR
+   TYPE             = GAS-ENGINE
+   CAPACITY         = 50
+   HEAT-INPUT-RATIO = 3.0 ..)"}});
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok());
+    ASSERT_EQ(h.model.generators.size(), 1u);
+    const ElecGenerator& g = h.model.generators[0];
+    EXPECT_EQ(g.kind, GeneratorKind::gasEngine);
+    EXPECT_NEAR(g.capacity, 50e3, 1e-9);
+    EXPECT_NEAR(g.heatInputRatio, 3.0, 1e-9);
+    EXPECT_NEAR(g.minimumRatio, 0.25, 1e-9);
+
+    const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    HvacModel bare = h.model;
+    bare.generators.clear();
+    const HvacRunResults without = simulateHvac(bare, y.loads, y.weather);
+    ASSERT_EQ(r.generators.size(), 1u);
+    const GeneratorResults& gr = r.generators[0];
+    std::vector<double> use(kHoursPerYear, 0.0);
+    for (int u = 0; u < kEndUses; ++u) {
+        const auto& s = without.meters.hourly(Fuel::electricity, static_cast<EndUse>(u));
+        for (int hr = 0; hr < kHoursPerYear; ++hr)
+            use[hr] += s[hr];
+    }
+    for (int hr = 0; hr < kHoursPerYear; ++hr) {
+        const GainElectricity& e = y.loads.gainElectricity[std::size_t(hr)];
+        use[hr] += e.lights + e.taskLights + e.equipment;
+        const double made = use[hr] >= 12.5e3 ? std::min(use[hr], 50e3) : 0.0;
+        ASSERT_NEAR(gr.electric[hr], made, 1e-6) << hr;
+        ASSERT_NEAR(gr.fuel[hr], made > 0 ? 150e3 * (0.2 + 0.8 * made / 50e3) : 0.0, 1e-6) << hr;
+    }
+    ASSERT_GT(gr.annualFuel, 0);
+    const double misc = sum(r.meters.hourly(Fuel::naturalGas, EndUse::miscEquipment)) -
+        sum(without.meters.hourly(Fuel::naturalGas, EndUse::miscEquipment));
+    EXPECT_NEAR(misc, gr.annualFuel, 1e-9 * gr.annualFuel);
+    EXPECT_NEAR(sum(r.netElectric.purchased), sum(use) - gr.annualElectric + sum(r.netElectric.exported),
+        1e-9 * sum(use));
+    const std::vector<std::string> lines = storageAndGenerationLines(h.model, r);
+    EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) {
+        return l.rfind("ELEC-GENERATOR Gen: GENERATED", 0) == 0 && l.find("KWH OF GAS") != std::string::npos;
+    }));
+}
+
+// What the engine does not run fails the run naming the component.
 TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
 {
     const struct
@@ -216,6 +270,9 @@ TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
         {"\"Sub\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
          "\"Limit\" = METER-CONTROL\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 100 ..\n",
             "METER-CONTROL Limit: its ELEC-METER is not the master electric meter"},
+        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-TURBINE\n   CAPACITY = 50\n   EXH-LOOP = \"HW Loop\" ..\n",
+            "ELEC-GENERATOR Gen: its heat recovered to a loop (EXH-LOOP)"},
+        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE ..\n", "ELEC-GENERATOR Gen: a fuel-fired generator needs a CAPACITY"},
         {"\"LM\" = LOAD-MANAGEMENT\n   MAX-DEMAND = 400 ..\n"
          "\"Limit\" = METER-CONTROL\n   MAX-DEMAND = 100 ..\n",
             "METER-CONTROL Limit: a second demand limit beside LOAD-MANAGEMENT LM"},
