@@ -255,6 +255,54 @@ TEST(PurchasedEnergyRoad, AGasEngineBurnsGasOnTheFuelMeterAndNetsItsElectricity)
     }));
 }
 
+// A HOT-COLD-WATER tank on the office's chilled and hot water: over the
+// Boston year it gives cooling in summer and heat in winter, every hour each
+// loop gets what it asks (its machines and the tank), and its books close.
+TEST(PurchasedEnergyRoad, AHotColdWaterTankServesBothLoopsOverTheYear)
+{
+    const auto o = officeWith({{kTower, std::string(kTower) + R"(
+"Two-Way Tank" = THERMAL-STORAGE
+   TYPE         = HOT-COLD-WATER
+   TANK-VOLUME  = 1000
+   TANK-UA      = 10 ..)"}});
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok());
+    ASSERT_EQ(h.model.plant.stores.size(), 1u);
+    const ThermalStorage& tank = h.model.plant.stores[0];
+    EXPECT_EQ(tank.kind, StorageKind::hotColdWater);
+    // 1,000 gal of water over 10 K.
+    EXPECT_NEAR(tank.capacity, 1000 * 0.003785411784 * 1000 * 4186 * 10, 1e3);
+
+    const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    const PlantResults& p = r.plant;
+    ASSERT_EQ(p.stores.size(), 1u);
+    const StorageResults& s = p.stores[0];
+    double cold = 0, hot = 0; // discharged to each loop, Wh
+    for (std::size_t hr = 0; hr < p.coolingDemand.size(); ++hr) {
+        ASSERT_NEAR(p.coolingDelivered[hr] + p.coolingUnmet[hr], p.coolingDemand[hr], 1e-6) << hr;
+        ASSERT_NEAR(p.heatingDelivered[hr] + p.heatingUnmet[hr], p.heatingDemand[hr], 1e-6) << hr;
+        // The tank's share of each loop: the chilled water's is what the
+        // chiller and economiser did not give; the rest of its discharge is heat.
+        const double toCold = p.coolingDelivered[hr] - p.chillerCooling[hr] - p.economiserCooling[hr];
+        const double toHot = s.discharged[hr] - toCold;
+        ASSERT_GT(toCold, -1e-6) << hr;
+        ASSERT_GT(toHot, -1e-6) << hr;
+        ASSERT_TRUE(toCold < 1e-6 || toHot < 1e-6) << hr << ": one side at a time";
+        const bool summer = hr >= 151 * 24 && hr < 243 * 24; // June to August
+        const bool winter = hr < 59 * 24 || hr >= 334 * 24; // January, February, December
+        cold += summer ? toCold : 0.0;
+        hot += winter ? toHot : 0.0;
+    }
+    EXPECT_GT(cold, 0);
+    EXPECT_GT(hot, 0);
+    EXPECT_NEAR(s.annualCharged - s.annualDischarged - s.annualLoss, s.stored.back() / 3600.0,
+        1e-6 * s.annualCharged);
+    RecordProperty("summer_cooling_kwh", std::to_string(cold / 1000));
+    RecordProperty("winter_heat_kwh", std::to_string(hot / 1000));
+}
+
 // What the engine does not run fails the run naming the component.
 TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
 {

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kCondenserPasses = 4;
 constexpr double kUnmetFloor = 10.0; // W
+constexpr double kTwoWayEmpty = 1e-9; // of its capacity: a two-way tank this low holds nothing
 constexpr double kSecondsPerHour = 3600.0;
 
 double loopPump(const Pump& pump, double fraction)
@@ -265,10 +266,24 @@ std::string plantUnmetLine(const PlantResults& results)
     return line;
 }
 
-PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> coolingDemand,
+PlantResults simulatePlant(const CentralPlant& given, std::span<const double> coolingDemand,
     std::span<const double> heatingDemand, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay)
 {
+    // A HOT-COLD-WATER tank holds cold or hot water, one at a time: the run
+    // works on a copy of the plant in which each such tank is a cold store
+    // or a hot one by what it holds (twoWayMode below).
+    std::optional<CentralPlant> twoWay;
+    std::vector<std::size_t> twoWayStores;
+    for (std::size_t k = 0; k < given.stores.size(); ++k)
+        if (given.stores[k].kind == StorageKind::hotColdWater)
+            twoWayStores.push_back(k);
+    if (!twoWayStores.empty()) {
+        twoWay.emplace(given);
+        for (std::size_t k : twoWayStores)
+            twoWay->stores[k].kind = StorageKind::coldWater;
+    }
+    const CentralPlant& plant = twoWay ? *twoWay : given;
     const std::size_t hours = std::max(coolingDemand.size(), heatingDemand.size());
     if (!coolingDemand.empty() && !heatingDemand.empty() && coolingDemand.size() != heatingDemand.size())
         throw std::invalid_argument("plant: the cooling and heating demands do not cover the same hours");
@@ -283,10 +298,11 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         throw std::invalid_argument("plant: chilled water is asked for but the plant has no chiller");
     if (plant.boilers.empty() && !heatPumps && !plant.purchasedHeating && positive(heatingDemand))
         throw std::invalid_argument("plant: hot water is asked for but the plant has no boiler");
+    for (std::size_t k : twoWayStores)
+        if (!chillers || plant.boilers.empty())
+            throw std::invalid_argument("THERMAL-STORAGE " + plant.stores[k].name +
+                ": a HOT-COLD-WATER store needs a CHILLER and a BOILER to charge it");
     for (const ThermalStorage& st : plant.stores) {
-        if (st.kind == StorageKind::hotColdWater)
-            throw std::invalid_argument(
-                "THERMAL-STORAGE " + st.name + ": a HOT-COLD-WATER store is not simulated by this engine");
         if (!(st.capacity > 0) || !(st.chargeRate >= 0) || !(st.dischargeRate >= 0) || !(st.tankUA >= 0))
             throw std::invalid_argument("THERMAL-STORAGE " + st.name +
                 ": its CAPACITY must be positive and its rates and TANK-UA not negative");
@@ -384,6 +400,26 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             const double loss = storageLoss(plant.stores[k], stored[k], h);
             r.stores[k].loss[h] = loss;
             stored[k] -= loss * kSecondsPerHour;
+        }
+        // An empty two-way tank turns to the side the coils ask more of over
+        // the day ahead (this hour and the 23 after it), the day its charge
+        // is for: chilled water in the cooling season, hot water in the
+        // heating season. A tank holding one side keeps it till it is spent.
+        for (std::size_t k : twoWayStores) {
+            if (stored[k] > kTwoWayEmpty * plant.stores[k].capacity)
+                continue;
+            double cold = 0, hot = 0;
+            for (std::size_t i = h; i < h + 24; ++i) {
+                cold += i < coolingDemand.size() ? std::max(0.0, coolingDemand[i]) : 0.0;
+                hot += i < heatingDemand.size() ? std::max(0.0, heatingDemand[i]) : 0.0;
+            }
+            const StorageKind side = hot > cold ? StorageKind::hotWater : StorageKind::coldWater;
+            if (cold == hot || side == plant.stores[k].kind)
+                continue;
+            // What little is left of the other side is lost in the turn.
+            r.stores[k].loss[h] += std::max(0.0, stored[k]) / kSecondsPerHour;
+            stored[k] = 0;
+            twoWay->stores[k].kind = side;
         }
         HourState s;
         s.hour = h;

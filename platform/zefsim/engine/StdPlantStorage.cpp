@@ -199,9 +199,8 @@ void Translator::storage(const WordView& v)
         s.kind = StorageKind::brine;
         break;
     case C::THERMAL_STORAGE_TYPE_HOT_COLD_WATER:
-        problem(
-            "ERROR: " + user + ": a HOT-COLD-WATER store (one tank on both loops) is not simulated by this engine.");
-        return;
+        s.kind = StorageKind::hotColdWater;
+        break;
     default:
         problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) + ") is not one of the list.");
         return;
@@ -213,6 +212,7 @@ void Translator::storage(const WordView& v)
         const double m3 = *volume * kGallon;
         switch (s.kind) {
         case StorageKind::coldWater:
+        case StorageKind::hotColdWater: // its cold side, the smaller
             s.capacity = m3 * 1000.0 * 4186.0 * 10.0;
             break;
         case StorageKind::hotWater:
