@@ -420,6 +420,7 @@ private:
     std::optional<SupplyReset> recoveryLoopReset_; // an HTREC loop's
     double recoveryLoopDeltaT_ = 5.56; // K
     std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
+    std::string waterLoopName_; // the first WLHP loop's name
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
 };
 
@@ -1491,6 +1492,8 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             break;
         case C::LOOP_TYPE_WLHP:
             target = &other.emplace();
+            if (waterLoopName_.empty())
+                waterLoopName_ = name(loop);
             break;
         case C::LOOP_TYPE_DHW:
             target = &other.emplace();
@@ -2463,6 +2466,11 @@ StdHvac HvacTranslator::run()
             if (u.waterLoop)
                 loop.designFlow += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir) / (kWaterRhoCp * 5.56);
         z.loopPumpPower = loop.designFlow > 0 ? loop.designPower() : 0.0;
+        if (loop.designFlow > 0) {
+            z.loopName = waterLoopName_;
+            z.loopFlow = loop.designFlow;
+            z.loopHead = loop.head;
+        }
     }
     sizePlant(out_.model.plant, chilledWaterCoils_ * plantSizingRatio_, hotWaterCoils_ * plantSizingRatio_, towerEir_);
     for (std::size_t k = 0; k < out_.model.plant.moreTowers.size() && k < moreTowerEirs_.size(); ++k)
