@@ -40,8 +40,7 @@ struct Office
 const char* const kBoiler = "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW Loop\" ..";
 const char* const kChiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW "
                              "Loop\"\n   CW-LOOP      = \"CW Loop\" ..";
-const char* const kTower =
-    "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
+const char* const kTower = "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
 
 // The reference office with each of `edits` (from, to) made once and `economics` added to its rates.
 std::unique_ptr<Office> officeWith(
@@ -247,12 +246,26 @@ TEST(PurchasedEnergyRoad, AGasEngineBurnsGasOnTheFuelMeterAndNetsItsElectricity)
     const double misc = sum(r.meters.hourly(Fuel::naturalGas, EndUse::miscEquipment)) -
         sum(without.meters.hourly(Fuel::naturalGas, EndUse::miscEquipment));
     EXPECT_NEAR(misc, gr.annualFuel, 1e-9 * gr.annualFuel);
-    EXPECT_NEAR(sum(r.netElectric.purchased), sum(use) - gr.annualElectric + sum(r.netElectric.exported),
-        1e-9 * sum(use));
+    EXPECT_NEAR(
+        sum(r.netElectric.purchased), sum(use) - gr.annualElectric + sum(r.netElectric.exported), 1e-9 * sum(use));
     const std::vector<std::string> lines = storageAndGenerationLines(h.model, r);
     EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) {
         return l.rfind("ELEC-GENERATOR Gen: GENERATED", 0) == 0 && l.find("KWH OF GAS") != std::string::npos;
     }));
+
+    // A second engine follows what the first leaves, not the whole load (two
+    // engines each following the whole load would export what the building
+    // never asked for).
+    HvacModel twice = h.model;
+    twice.generators.push_back(g);
+    twice.generators.back().name = "Gen 2";
+    const HvacRunResults r2 = simulateHvac(twice, y.loads, y.weather);
+    ASSERT_EQ(r2.generators.size(), 2u);
+    for (int hr = 0; hr < kHoursPerYear; ++hr) {
+        const double left = use[hr] - r2.generators[0].electric[hr];
+        ASSERT_NEAR(r2.generators[1].electric[hr], left >= 12.5e3 ? std::min(left, 50e3) : 0.0, 1e-6) << hr;
+    }
+    EXPECT_NEAR(sum(r2.netElectric.exported), 0.0, 1e-6);
 }
 
 // A HOT-COLD-WATER tank on the office's chilled and hot water: over the
@@ -297,8 +310,7 @@ TEST(PurchasedEnergyRoad, AHotColdWaterTankServesBothLoopsOverTheYear)
     }
     EXPECT_GT(cold, 0);
     EXPECT_GT(hot, 0);
-    EXPECT_NEAR(s.annualCharged - s.annualDischarged - s.annualLoss, s.stored.back() / 3600.0,
-        1e-6 * s.annualCharged);
+    EXPECT_NEAR(s.annualCharged - s.annualDischarged - s.annualLoss, s.stored.back() / 3600.0, 1e-6 * s.annualCharged);
     RecordProperty("summer_cooling_kwh", std::to_string(cold / 1000));
     RecordProperty("winter_heat_kwh", std::to_string(hot / 1000));
 }
@@ -320,7 +332,8 @@ TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
             "METER-CONTROL Limit: its ELEC-METER is not the master electric meter"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-TURBINE\n   CAPACITY = 50\n   EXH-LOOP = \"HW Loop\" ..\n",
             "ELEC-GENERATOR Gen: its heat recovered to a loop (EXH-LOOP)"},
-        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE ..\n", "ELEC-GENERATOR Gen: a fuel-fired generator needs a CAPACITY"},
+        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE ..\n",
+            "ELEC-GENERATOR Gen: a fuel-fired generator needs a CAPACITY"},
         {"\"LM\" = LOAD-MANAGEMENT\n   MAX-DEMAND = 400 ..\n"
          "\"Limit\" = METER-CONTROL\n   MAX-DEMAND = 100 ..\n",
             "METER-CONTROL Limit: a second demand limit beside LOAD-MANAGEMENT LM"},

@@ -112,8 +112,8 @@ void addWaterLoops(ReportFileWriter& w, const HvacModel& model, const HvacRunRes
             peakMadeUp = std::max(peakMadeUp, -q);
         }
         writeRecord(w, kWaterLoopReport, "WATER-LOOP HEAT PUMP LOOP", l.name,
-            {-peakMadeUp / 1e3, peakRejected / 1e3, l.flow, l.head,
-                rejected / 1e3, madeUp / 1e3, std::max(peakRejected, peakMadeUp) / 1e3, 0.0, 0.0, cpWater});
+            {-peakMadeUp / 1e3, peakRejected / 1e3, l.flow, l.head, rejected / 1e3, madeUp / 1e3,
+                std::max(peakRejected, peakMadeUp) / 1e3, 0.0, 0.0, cpWater});
     }
 }
 

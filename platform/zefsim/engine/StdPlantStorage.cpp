@@ -284,8 +284,8 @@ void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type
     for (const auto& [at, keyword] : {std::pair{K::EXH_LOOP, "EXH-LOOP"}, std::pair{K::JAC_LOOP, "JAC-LOOP"},
              std::pair{K::CW_LOOP, "CW-LOOP"}, std::pair{K::STEAM_LOOP, "STEAM-LOOP"}})
         if (code(v, at) != 0) {
-            problem("ERROR: " + user + ": its heat recovered to a loop (" + keyword +
-                ") is not simulated by this engine.");
+            problem(
+                "ERROR: " + user + ": its heat recovered to a loop (" + keyword + ") is not simulated by this engine.");
             return;
         }
     g.kind = type == C::ELEC_GENERATOR_TYPE_GAS_TURBINE ? GeneratorKind::gasTurbine : GeneratorKind::gasEngine;
@@ -480,8 +480,8 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
     }
     if (model.plant.demandLimit.given()) {
         std::snprintf(line, sizeof line, "%s %s: %.0f KWH OF COOLING SHED TO HOLD %.1f KW",
-            model.plant.demandLimit.command.c_str(), model.plant.demandLimit.name.c_str(), kwh(results.plant.coolingShed),
-            model.plant.demandLimit.maxDemand / 1000.0);
+            model.plant.demandLimit.command.c_str(), model.plant.demandLimit.name.c_str(),
+            kwh(results.plant.coolingShed), model.plant.demandLimit.maxDemand / 1000.0);
         out.emplace_back(line);
     }
     for (std::size_t k = 0; k < model.generators.size() && k < results.generators.size(); ++k) {

@@ -2249,7 +2249,8 @@ void HvacTranslator::purchasedLoops()
             }
             const WordView& l = loops[std::size_t(loop - 1)];
             const int type = code(l, kPlantValue, P::CIRCULATION_LOOP::TYPE);
-            const bool fits = steam ? (type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_STEAM) : type == C::LOOP_TYPE_CHW;
+            const bool fits =
+                steam ? (type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_STEAM) : type == C::LOOP_TYPE_CHW;
             if (!fits) {
                 problem("ERROR: " + user + ": its CIRCULATION-LOOP " + name(l) + " is not a " +
                     (steam ? "HW or STEAM" : "CHW") + " loop; this engine buys " +
@@ -2367,8 +2368,9 @@ void HvacTranslator::meters()
         // the master meter (or the only one).
         if (const int meter = code(v, kPlantValue, MC::ELEC_METER);
             meter >= 1 && meter - 1 != tree.master[0] && elec.size() > 1) {
-            problem("ERROR: " + user + ": its ELEC-METER is not the master electric meter; this engine limits the "
-                                       "building's whole demand only.");
+            problem("ERROR: " + user +
+                ": its ELEC-METER is not the master electric meter; this engine limits the "
+                "building's whole demand only.");
             continue;
         }
         if (!(*kw > 0)) {
@@ -2704,11 +2706,10 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     std::snprintf(line, sizeof line, "PEAK ELECTRIC DEMAND %.2f KW", elec.peakTotal);
     listing.line(line);
     if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty() ||
-        hvac.model.plant.economiser.present() || hvac.model.plant.purchasedCooling ||
-        hvac.model.plant.purchasedHeating)
+        hvac.model.plant.economiser.present() || hvac.model.plant.purchasedCooling || hvac.model.plant.purchasedHeating)
         listing.line(plantUnmetLine(results.plant));
-    for (const auto& [u, what] : {std::pair{DistrictUtility::steam, "STEAM"},
-             std::pair{DistrictUtility::chilledWater, "CHILLED WATER"}}) {
+    for (const auto& [u, what] :
+        {std::pair{DistrictUtility::steam, "STEAM"}, std::pair{DistrictUtility::chilledWater, "CHILLED WATER"}}) {
         const auto& bought = results.meters.district(u);
         if ((u == DistrictUtility::steam ? hvac.model.plant.purchasedHeating : hvac.model.plant.purchasedCooling)) {
             std::snprintf(line, sizeof line, "PURCHASED %s: %s KWH", what,

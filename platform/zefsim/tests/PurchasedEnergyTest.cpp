@@ -73,8 +73,8 @@ TEST(PurchasedEnergy, ASideWithNoMachineAndNoPurchaseIsRefused)
 {
     CentralPlant p;
     p.purchasedCooling = true;
-    EXPECT_THROW(simulatePlant(p, std::vector<double>{1e3}, std::vector<double>{1e3}, mildWeather(1)),
-        std::invalid_argument);
+    EXPECT_THROW(
+        simulatePlant(p, std::vector<double>{1e3}, std::vector<double>{1e3}, mildWeather(1)), std::invalid_argument);
     p.purchasedHeating = true;
     EXPECT_NO_THROW(simulatePlant(p, std::vector<double>{1e3}, std::vector<double>{1e3}, mildWeather(1)));
 }

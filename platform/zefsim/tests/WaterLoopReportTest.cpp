@@ -48,8 +48,7 @@ TEST(WaterLoopReport, ReadsBackTheLoopOfTheHeatPumps)
     const std::string folder = std::string(TALVANE_PROGRAM_DIR) + "/";
     const auto word = [&](int n) {
         float v = -1;
-        EXPECT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 2320000 + n, &v, 1, "WLHP Loop", nullptr), 1)
-            << n;
+        EXPECT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 2320000 + n, &v, 1, "WLHP Loop", nullptr), 1) << n;
         return double(v);
     };
     // Capacities kW, flow m3/s, head m, energy kWh (each hour is 1 h), peak kW.
