@@ -14,10 +14,12 @@
 #include "Ostrel32.h"
 #include "Parsek32.h"
 #include "RoadSupport.h"
+#include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
 #include "engine/EconomicsReports.h"
 #include "engine/Loads.h"
+#include "engine/LoadsReports.h"
 #include "engine/PhysicalConstants.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdPlantStorage.h"
@@ -119,6 +121,22 @@ TEST(PurchasedEnergyRoad, DistrictSteamAndChilledWaterServeTheOffice)
     const double therm = 1e5 / constants::kBtuPerWh; // Wh
     EXPECT_NEAR(bill("Steam Rate"), p.annualHeating / therm * 1.4, 1e-4 * bill("Steam Rate"));
     EXPECT_NEAR(bill("CHW Rate"), p.annualCooling / therm * 0.8 + 12 * 25, 1e-4 * bill("CHW Rate"));
+
+    // The run's own step: its listing names what was bought, and the steam
+    // rate's bill reads back through the results reader.
+    ResultFileSet files;
+    Listing listing("district office");
+    const std::string base = (o->dir.path() / "district").string();
+    const auto failed = addStdHvacRun(o->file, b, y.loads, y.weather, base, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    EXPECT_NE(listing.text().find("PURCHASED STEAM:"), std::string::npos);
+    EXPECT_NE(listing.text().find("PURCHASED CHILLED WATER:"), std::string::npos);
+    EXPECT_EQ(listing.text().find("has use and no utility rate"), std::string::npos) << listing.text();
+    float steamBill = -1;
+    EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 3005013, &steamBill, 1, "Steam Rate", nullptr), 1);
+    EXPECT_NEAR(steamBill, bill("Steam Rate"), 1e-4 * bill("Steam Rate"));
     RecordProperty("steam_kwh", std::to_string(p.annualHeating / 1000));
     RecordProperty("chilled_water_kwh", std::to_string(p.annualCooling / 1000));
 }
