@@ -382,10 +382,8 @@ TEST(PlantStorageRoad, WhatTheEngineDoesNotRunIsNamed)
         const char* plant;
         const char* named;
     } cases[] = {
-        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50 ..\n",
-            "ELEC-GENERATOR Gen: a fuel-fired generator"},
-        {"\"Tank\" = THERMAL-STORAGE\n   TYPE = HOT-COLD-WATER\n   CAPACITY = 1 ..\n",
-            "THERMAL-STORAGE Tank: a HOT-COLD-WATER store"},
+        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = DIESEL\n   CAPACITY = 50 ..\n",
+            "ELEC-GENERATOR Gen: a DIESEL generator burns diesel oil"},
         {"\"Tank\" = THERMAL-STORAGE\n   TYPE = PCM ..\n", "THERMAL-STORAGE Tank: no CAPACITY"},
         {"\"PV\" = ELEC-GENERATOR\n   TYPE = PHOTOVOLTAIC\n   PV-AREA = 100 ..\n",
             "ELEC-GENERATOR PV: it names no EXTERIOR-WALL"},

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kCondenserPasses = 4;
 constexpr double kUnmetFloor = 10.0; // W
+constexpr double kTwoWayEmpty = 1e-9; // of its capacity: a two-way tank this low holds nothing
 constexpr double kSecondsPerHour = 3600.0;
 
 double loopPump(const Pump& pump, double fraction)
@@ -265,10 +266,24 @@ std::string plantUnmetLine(const PlantResults& results)
     return line;
 }
 
-PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> coolingDemand,
+PlantResults simulatePlant(const CentralPlant& given, std::span<const double> coolingDemand,
     std::span<const double> heatingDemand, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay)
 {
+    // A HOT-COLD-WATER tank holds cold or hot water, one at a time: the run
+    // works on a copy of the plant in which each such tank is a cold store
+    // or a hot one by what it holds (twoWayMode below).
+    std::optional<CentralPlant> twoWay;
+    std::vector<std::size_t> twoWayStores;
+    for (std::size_t k = 0; k < given.stores.size(); ++k)
+        if (given.stores[k].kind == StorageKind::hotColdWater)
+            twoWayStores.push_back(k);
+    if (!twoWayStores.empty()) {
+        twoWay.emplace(given);
+        for (std::size_t k : twoWayStores)
+            twoWay->stores[k].kind = StorageKind::coldWater;
+    }
+    const CentralPlant& plant = twoWay ? *twoWay : given;
     const std::size_t hours = std::max(coolingDemand.size(), heatingDemand.size());
     if (!coolingDemand.empty() && !heatingDemand.empty() && coolingDemand.size() != heatingDemand.size())
         throw std::invalid_argument("plant: the cooling and heating demands do not cover the same hours");
@@ -279,14 +294,15 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
     };
     const bool heatPumps = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.heatPump; });
     const bool chillers = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.chills; });
-    if (!chillers && !plant.economiser.present() && positive(coolingDemand))
+    if (!chillers && !plant.economiser.present() && !plant.purchasedCooling && positive(coolingDemand))
         throw std::invalid_argument("plant: chilled water is asked for but the plant has no chiller");
-    if (plant.boilers.empty() && !heatPumps && positive(heatingDemand))
+    if (plant.boilers.empty() && !heatPumps && !plant.purchasedHeating && positive(heatingDemand))
         throw std::invalid_argument("plant: hot water is asked for but the plant has no boiler");
+    for (std::size_t k : twoWayStores)
+        if (!chillers || plant.boilers.empty())
+            throw std::invalid_argument("THERMAL-STORAGE " + plant.stores[k].name +
+                ": a HOT-COLD-WATER store needs a CHILLER and a BOILER to charge it");
     for (const ThermalStorage& st : plant.stores) {
-        if (st.kind == StorageKind::hotColdWater)
-            throw std::invalid_argument(
-                "THERMAL-STORAGE " + st.name + ": a HOT-COLD-WATER store is not simulated by this engine");
         if (!(st.capacity > 0) || !(st.chargeRate >= 0) || !(st.dischargeRate >= 0) || !(st.tankUA >= 0))
             throw std::invalid_argument("THERMAL-STORAGE " + st.name +
                 ": its CAPACITY must be positive and its rates and TANK-UA not negative");
@@ -304,13 +320,23 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         coolingCapacity = plant.economiser.capacity;
     for (const Boiler& b : plant.boilers)
         heatingCapacity += b.capacity;
+    // A side the utility serves alone runs its pumps and reset against its
+    // peak demand.
+    const auto peakOf = [](std::span<const double> d) {
+        return d.empty() ? 0.0 : std::max(0.0, *std::ranges::max_element(d));
+    };
+    if (plant.purchasedCooling && !(coolingCapacity > 0))
+        coolingCapacity = std::max(1.0, peakOf(coolingDemand));
+    if (plant.purchasedHeating && !(heatingCapacity > 0))
+        heatingCapacity = std::max(1.0, peakOf(heatingDemand));
 
     PlantResults r;
-    for (auto* v : {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat,
-             &r.condenserWater, &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel,
-             &r.boilerElectric, &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel,
-             &r.chillerBoilerElectric, &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling,
-             &r.loopGain, &r.loopLoss, &r.groundHeat, &r.chillerCooling, &r.coolingShed})
+    for (auto* v :
+        {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat, &r.condenserWater,
+            &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric,
+            &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel, &r.chillerBoilerElectric,
+            &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling, &r.loopGain, &r.loopLoss,
+            &r.groundHeat, &r.chillerCooling, &r.coolingShed, &r.purchasedCooling, &r.purchasedHeating})
         v->assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
@@ -375,6 +401,26 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             r.stores[k].loss[h] = loss;
             stored[k] -= loss * kSecondsPerHour;
         }
+        // An empty two-way tank turns to the side the coils ask more of over
+        // the day ahead (this hour and the 23 after it), the day its charge
+        // is for: chilled water in the cooling season, hot water in the
+        // heating season. A tank holding one side keeps it till it is spent.
+        for (std::size_t k : twoWayStores) {
+            if (stored[k] > kTwoWayEmpty * plant.stores[k].capacity)
+                continue;
+            double cold = 0, hot = 0;
+            for (std::size_t i = h; i < h + 24; ++i) {
+                cold += i < coolingDemand.size() ? std::max(0.0, coolingDemand[i]) : 0.0;
+                hot += i < heatingDemand.size() ? std::max(0.0, heatingDemand[i]) : 0.0;
+            }
+            const StorageKind side = hot > cold ? StorageKind::hotWater : StorageKind::coldWater;
+            if (cold == hot || side == plant.stores[k].kind)
+                continue;
+            // What little is left of the other side is lost in the turn.
+            r.stores[k].loss[h] += std::max(0.0, stored[k]) / kSecondsPerHour;
+            stored[k] = 0;
+            twoWay->stores[k].kind = side;
+        }
         HourState s;
         s.hour = h;
         s.load = cooling;
@@ -425,8 +471,10 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             };
             if (plant.economiser.present() && cooling > 0)
                 c = solve(true);
-            if (!(c.economiser > 0))
+            if (!(c.economiser > 0) && (chillers || plant.economiser.present()))
                 c = solve(false);
+            c.discharged.resize(n, 0.0);
+            c.charged.resize(n, 0.0);
             double fromStores = 0, intoStores = 0;
             for (std::size_t k = 0; k < n; ++k) {
                 fromStores += c.discharged[k];
@@ -576,6 +624,10 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
                 stored[k] -= hotGiven[k] * kSecondsPerHour;
             }
         r.heatingDelivered[h] = recovered + r.heatPumpHeating[h] + toHeating + fromHotStores;
+        if (plant.purchasedHeating) {
+            r.purchasedHeating[h] = std::max(0.0, heating - r.heatingDelivered[h]);
+            r.heatingDelivered[h] += r.purchasedHeating[h];
+        }
         r.heatingUnmet[h] = heating - r.heatingDelivered[h];
         for (std::size_t k = 0; k < n; ++k) {
             StorageResults& sr = r.stores[k];
@@ -588,6 +640,10 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             std::ranges::any_of(r.stores, [&](const StorageResults& sr) { return sr.charged[h] > 0; });
         if (plant.auxiliaryPower > 0 && ran)
             r.pumpPower[h] += plant.auxiliaryPower;
+        if (plant.purchasedCooling) {
+            r.purchasedCooling[h] = std::max(0.0, cooling - r.coolingDelivered[h]);
+            r.coolingDelivered[h] += r.purchasedCooling[h];
+        }
         r.coolingUnmet[h] = cooling - r.coolingDelivered[h];
         const bool coolingShort = r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling);
         const bool heatingShort = r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating);
@@ -605,6 +661,8 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
         r.annualChillerFuel += r.chillerFuel[h];
         r.annualBoilerHeatingElectric += r.boilerHeatingElectric[h];
         r.annualChillerBoilerElectric += r.chillerBoilerElectric[h];
+        r.annualPurchasedCooling += r.purchasedCooling[h];
+        r.annualPurchasedHeating += r.purchasedHeating[h];
     }
     return r;
 }

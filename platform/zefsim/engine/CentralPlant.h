@@ -112,6 +112,12 @@ struct CentralPlant
     // chillers reject to it, heat-pump chillers heating on their own draw
     // their heat from it.
     GroundLoop groundLoop;
+    // Chilled water or steam bought from a utility (a CHW-METER or
+    // STEAM-METER on the loop): it takes, unlimited, whatever load of its
+    // side the machines and stores leave, so that side has no unmet load. A
+    // side with no machine is served by it alone.
+    bool purchasedCooling = false, purchasedHeating = false;
+    double purchasedCoolingMultiplier = 1, purchasedHeatingMultiplier = 1; // the meters' METER-MULTIPLIER
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -143,10 +149,12 @@ struct PlantResults
     std::vector<double> economiserCooling; // the water economiser's share of the cooling
     std::vector<double> loopGain, loopLoss; // the pipes' gain to the chilled water and loss from the hot water
     std::vector<double> groundHeat; // put into the ground loop's field (negative: drawn from it)
+    std::vector<double> purchasedCooling, purchasedHeating; // bought from the utility (within the delivered)
     double annualCooling = 0, annualHeating = 0; // Wh delivered
     double annualChillerPower = 0, annualTowerFan = 0, annualBoilerFuel = 0, annualBoilerElectric = 0,
            annualPumps = 0; // Wh
     double annualChillerFuel = 0, annualBoilerHeatingElectric = 0, annualChillerBoilerElectric = 0; // Wh
+    double annualPurchasedCooling = 0, annualPurchasedHeating = 0; // Wh
     int unmetHours = 0;
     // Each chiller's and boiler's year, in the plant's order (its cooling
     // for the loads, not for a store's charge); a boiler's delivery counts

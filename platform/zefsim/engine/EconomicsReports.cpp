@@ -37,8 +37,23 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
     const auto unitsOf = [&](Fuel fuel, double watts) {
         return fuel == Fuel::electricity ? watts / kWhPerKwh : watts * kBtuPerWh / kBtuPerTherm;
     };
+    std::array<bool, kDistrictUtilities> districtPriced{};
     for (const RateOnMeter& r : rates) {
         const int f = static_cast<int>(r.fuel);
+        if (r.district) {
+            std::vector<double> therms(kHoursPerYear, 0.0);
+            const auto& bought = meters.district(*r.district);
+            for (int h = 0; h < kHoursPerYear; ++h)
+                therms[std::size_t(h)] = bought[std::size_t(h)] * kBtuPerWh / kBtuPerTherm;
+            try {
+                p.priced.push_back({&r.rate, priceYear(r.rate, therms, year, holidays)});
+                districtPriced[static_cast<std::size_t>(*r.district)] = true;
+            } catch (const std::invalid_argument& e) {
+                p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
+                p.complete = false;
+            }
+            continue;
+        }
         try {
             std::vector<double> own;
             for (int m : r.meters) {
@@ -62,6 +77,12 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
     for (int f = 0; f < kFuels; ++f)
         if (!priced[f] && std::ranges::any_of(use[f], [](double u) { return u > 0; }))
             p.listing.push_back(std::string("WARNING  the ") + kMeters[f] +
+                " has use and no utility rate prices it: its cost is not reported");
+    static const char* const kDistrict[kDistrictUtilities] = {"purchased steam", "purchased chilled water"};
+    for (int u = 0; u < kDistrictUtilities; ++u)
+        if (!districtPriced[std::size_t(u)] &&
+            std::ranges::any_of(meters.district(static_cast<DistrictUtility>(u)), [](double w) { return w > 0; }))
+            p.listing.push_back(std::string("WARNING  the ") + kDistrict[u] +
                 " has use and no utility rate prices it: its cost is not reported");
     return p;
 }

@@ -49,6 +49,9 @@ struct RateOnMeter
     // The meters it prices (ELEC-METERS, FUEL-METERS), as indices of the
     // run's meter years; none: the building's use of its fuel.
     std::vector<int> meters;
+    // A rate of TYPE STEAM or CHILLED-WATER prices what the run bought of
+    // that utility (therms), not `fuel`.
+    std::optional<DistrictUtility> district;
 };
 
 struct Pricing

@@ -68,6 +68,25 @@ EnergyMeters::EnergyMeters()
         for (auto& use : fuel)
             use.assign(kHoursPerYear, 0.0);
     generated_.assign(kHoursPerYear, 0.0);
+    for (auto& series : district_)
+        series.assign(kHoursPerYear, 0.0);
+}
+
+void EnergyMeters::addDistrict(DistrictUtility utility, std::span<const double> watts)
+{
+    if (watts.size() > static_cast<std::size_t>(kHoursPerYear))
+        throw std::invalid_argument("meter: a series of more than a year's hours");
+    auto& series = district_[static_cast<int>(utility)];
+    for (std::size_t h = 0; h < watts.size(); ++h) {
+        if (!(watts[h] >= 0) || !std::isfinite(watts[h]))
+            throw std::invalid_argument("meter: a negative or unknown energy rate at hour " + std::to_string(h + 1));
+        series[h] += watts[h];
+    }
+}
+
+const std::vector<double>& EnergyMeters::district(DistrictUtility utility) const
+{
+    return district_[static_cast<int>(utility)];
 }
 
 void EnergyMeters::add(Fuel fuel, EndUse use, std::span<const double> watts)

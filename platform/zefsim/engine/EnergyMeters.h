@@ -49,6 +49,16 @@ enum class Fuel {
 };
 inline constexpr int kFuels = 2;
 
+// Energy bought from a district utility to serve a loop: steam (or hot
+// water) on a STEAM-METER, chilled water on a CHW-METER. It is the heat or
+// cooling delivered, not a fuel: the building energy reports (2305, 2306)
+// leave it out; its rates price it in therms (100,000 Btu).
+enum class DistrictUtility {
+    steam = 0,
+    chilledWater = 1,
+};
+inline constexpr int kDistrictUtilities = 2;
+
 inline constexpr int kElectricEnergyReport = 2305;
 inline constexpr int kGasEnergyReport = 2306;
 
@@ -98,8 +108,14 @@ public:
     std::vector<double> purchased() const;
     std::vector<double> exported() const;
 
+    // Heat or cooling bought from a district utility (W each hour; negative
+    // values refused as std::invalid_argument), and its year.
+    void addDistrict(DistrictUtility utility, std::span<const double> watts);
+    const std::vector<double>& district(DistrictUtility utility) const;
+
 private:
     std::array<std::array<std::vector<double>, kEndUses>, kFuels> hourly_;
+    std::array<std::vector<double>, kDistrictUtilities> district_;
     std::vector<double> generated_;
 };
 

@@ -172,6 +172,10 @@ struct ZonalSystem
     std::vector<HvacSystem> units; // one a zone
     double loopCoolerEir = 0.011; // HP: the fluid cooler's fan, W per W rejected
     double loopPumpPower = 0; // W, HP: the loop's pump, running every hour a unit's fan runs
+    // HP: the WLHP CIRCULATION-LOOP's name (empty: none in the input), its
+    // pump's design flow (m3/s) and head (m), for the plant reports.
+    std::string loopName;
+    double loopFlow = 0, loopHead = 0;
     // HP: a ground field (GROUND-LOOP-HX on the WLHP loop) takes the loop's
     // net heat in place of the fluid cooler and gives what the hot water
     // would make up; the units still see the loop's fixed temperatures.

@@ -107,6 +107,16 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
     m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.heatPumpPower);
+    const auto bought = [&](DistrictUtility u, const std::vector<double>& w, double multiplier) {
+        std::vector<double> metered(w);
+        for (double& x : metered)
+            x *= multiplier;
+        m.addDistrict(u, metered);
+    };
+    if (model.plant.purchasedHeating)
+        bought(DistrictUtility::steam, r.plant.purchasedHeating, model.plant.purchasedHeatingMultiplier);
+    if (model.plant.purchasedCooling)
+        bought(DistrictUtility::chilledWater, r.plant.purchasedCooling, model.plant.purchasedCoolingMultiplier);
     // The water heaters' demand: the spaces' hot water and their share of
     // the systems' coils on the domestic hot-water loop; refrigeration's
     // reclaimed heat is taken off it, in proportion to each heater's demand
@@ -149,10 +159,17 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     if (!model.generators.empty()) {
         // The generators' output is credited against the building's use
         // within each hour.
+        // A generator that follows the load follows what the ones before it
+        // left; a fuel-fired one's gas is on the fuel meter.
         const std::vector<double> use = buildingElectric();
-        std::vector<double> made(use.size(), 0.0);
-        for (const ElecGenerator& g : model.generators)
-            addInto(made, r.generators.emplace_back(simulateGenerator(g, use, weather)).electric);
+        std::vector<double> made(use.size(), 0.0), left(use);
+        for (const ElecGenerator& g : model.generators) {
+            const GeneratorResults& gr = r.generators.emplace_back(simulateGenerator(g, left, weather));
+            addInto(made, gr.electric);
+            for (std::size_t h = 0; h < left.size() && h < gr.electric.size(); ++h)
+                left[h] = std::max(0.0, left[h] - gr.electric[h]);
+            m.add(Fuel::naturalGas, EndUse::miscEquipment, gr.fuel);
+        }
         r.netElectric = creditGeneration(use, made);
         // The electric meter sees it too, so that rates bill what is bought.
         m.credit(made);

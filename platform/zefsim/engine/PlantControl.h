@@ -49,6 +49,7 @@ std::vector<std::size_t> machinesForLoad(
 struct DemandLimit
 {
     std::string name;
+    std::string command = "LOAD-MANAGEMENT"; // or METER-CONTROL: the command that set it, for messages
     double maxDemand = 0; // W; 0: no limit
     std::vector<double> active; // hourly, > 0 limiting
     bool activeAt(std::size_t hour) const { return active.empty() || (hour < active.size() && active[hour] > 0); }

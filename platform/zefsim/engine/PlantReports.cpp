@@ -77,6 +77,46 @@ void addLoops(ReportFileWriter& w, const CentralPlant& plant, const PlantResults
     }
 }
 
+// The heat pumps' water loops: the systems on one loop summed hour by hour.
+void addWaterLoops(ReportFileWriter& w, const HvacModel& model, const HvacRunResults& results)
+{
+    struct Loop
+    {
+        std::string name;
+        double flow = 0, head = 0;
+        std::vector<double> net; // W into the loop (negative: taken from it)
+    };
+    std::vector<Loop> loops;
+    for (std::size_t k = 0; k < model.zonal.size() && k < results.zonal.size(); ++k) {
+        const ZonalSystem& z = model.zonal[k];
+        if (z.loopName.empty())
+            continue;
+        auto it = std::ranges::find_if(loops, [&](const Loop& l) { return l.name == z.loopName; });
+        if (it == loops.end())
+            it = loops.insert(loops.end(), Loop{z.loopName, 0.0, 0.0, {}});
+        it->flow += z.loopFlow;
+        it->head = std::max(it->head, z.loopHead);
+        const std::vector<double>& heat = results.zonal[k].loopHeat;
+        if (it->net.size() < heat.size())
+            it->net.resize(heat.size(), 0.0);
+        for (std::size_t h = 0; h < heat.size(); ++h)
+            it->net[h] += heat[h];
+    }
+    const double cpWater = constants::kSizingWaterSpecificHeat / 1e3;
+    for (const Loop& l : loops) {
+        double rejected = 0, madeUp = 0, peakRejected = 0, peakMadeUp = 0;
+        for (double q : l.net) {
+            rejected += std::max(0.0, q);
+            madeUp += std::max(0.0, -q);
+            peakRejected = std::max(peakRejected, q);
+            peakMadeUp = std::max(peakMadeUp, -q);
+        }
+        writeRecord(w, kWaterLoopReport, "WATER-LOOP HEAT PUMP LOOP", l.name,
+            {-peakMadeUp / 1e3, peakRejected / 1e3, l.flow, l.head, rejected / 1e3, madeUp / 1e3,
+                std::max(peakRejected, peakMadeUp) / 1e3, 0.0, 0.0, cpWater});
+    }
+}
+
 void addChillers(ReportFileWriter& w, const CentralPlant& plant, const PlantResults& r)
 {
     for (std::size_t k = 0; k < plant.chillers.size(); ++k) {
@@ -179,6 +219,7 @@ void addPlantReports(ReportFileWriter& w, const HvacModel& model, const HvacRunR
     writeRecord(w, kPeakLoadsReport, "BUILDING PEAK LOADS", "",
         {p.watts / 1e3, double(p.hour), 0.0, p.watts * constants::kBtuPerWh / 1e3});
     addLoops(w, model.plant, results.plant);
+    addWaterLoops(w, model, results);
     addChillers(w, model.plant, results.plant);
     addBoilers(w, model.plant, results.plant);
     addPumpsAndTower(w, model.plant, results.plant);
@@ -206,6 +247,9 @@ void addPlantKeyObjects(KeyObjectFileWriter& writer, const HvacModel& model)
         pumps.push_back({plant.hotWaterPump.name, 0});
         loops.push_back({plant.hotWaterLoop, 0});
     }
+    for (const ZonalSystem& z : model.zonal)
+        if (!z.loopName.empty() && std::ranges::none_of(loops, [&](const auto& c) { return c.name == z.loopName; }))
+            loops.push_back({z.loopName, 0});
     for (const Chiller& c : plant.chillers)
         machines.push_back({c.name, 0});
     for (const Boiler& b : plant.boilers)

@@ -20,6 +20,14 @@
 //   6 heating load on it (kWh; a condenser loop's cooling load is the heat
 //   it rejects), 7 the peak load (kW), 8 the hours its load was not met,
 //   9 its volume (m3; 0, not modelled), 10 the fluid's specific heat (kJ/kg K);
+// - 2320 water-loop heat-pump loops (key type 2062), table 1, the words of
+//   2317 for the WLHP loop of the HP systems: 1 the most heat the loop was
+//   made up with in an hour and 2 the most it rejected (kW, heating
+//   negative: the fluid cooler and the hot water are sized by the run to
+//   what they give), 3 the pump's design flow (m3/s), 4 its head (m), 5 the
+//   year's heat rejected and 6 heat made up (kWh), 7 the peak of either
+//   (kW), 8 the hours not met (0: the loop is held at its temperatures),
+//   9 its volume (m3; 0, not modelled), 10 the fluid's specific heat;
 // - 2318 electric chillers and 2319 absorption and engine chillers (key
 //   type 2063), table 1: word 3 the capacity (kW), 4 the design
 //   chilled-water flow (m3/s); 2318: 5 the EIR, 6 the auxiliary power (kW),
@@ -53,6 +61,7 @@
 
 namespace zefsim::engine {
 
+inline constexpr int kWaterLoopReport = 2320;
 inline constexpr int kSourceEnergyReport = 2001, kPeakLoadsReport = 2104, kBoilerReport = 2315, kLoopReport = 2317,
                      kElectricChillerReport = 2318, kHeatDrivenChillerReport = 2319, kPumpTowerReport = 2401;
 inline constexpr double kElectricSourceFactor = 2.80, kGasSourceFactor = 1.05;

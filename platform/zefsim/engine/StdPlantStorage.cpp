@@ -80,6 +80,7 @@ private:
     void parameters(const WordView& v);
     void storage(const WordView& v);
     void generator(const WordView& v);
+    void fuelFiredGenerator(const WordView& v, ElecGenerator g, int type);
     void equipmentControl(const WordView& v, const std::vector<std::string>& chillers);
     void loadManagement(const WordView& v);
 
@@ -198,9 +199,8 @@ void Translator::storage(const WordView& v)
         s.kind = StorageKind::brine;
         break;
     case C::THERMAL_STORAGE_TYPE_HOT_COLD_WATER:
-        problem(
-            "ERROR: " + user + ": a HOT-COLD-WATER store (one tank on both loops) is not simulated by this engine.");
-        return;
+        s.kind = StorageKind::hotColdWater;
+        break;
     default:
         problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) + ") is not one of the list.");
         return;
@@ -212,6 +212,7 @@ void Translator::storage(const WordView& v)
         const double m3 = *volume * kGallon;
         switch (s.kind) {
         case StorageKind::coldWater:
+        case StorageKind::hotColdWater: // its cold side, the smaller
             s.capacity = m3 * 1000.0 * 4186.0 * 10.0;
             break;
         case StorageKind::hotWater:
@@ -262,6 +263,54 @@ void Translator::storage(const WordView& v)
     out_.stores.push_back(std::move(s));
 }
 
+// A gas engine or turbine burns natural gas, booked to MISC-EQUIPMENT on
+// the fuel meter; its electricity is netted against the building's use as a
+// photovoltaic array's is. A diesel engine's oil is a fuel the meters do not
+// keep, and heat recovered to a loop is not given to it: both are named.
+void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type)
+{
+    namespace K = P::ELEC_GENERATOR;
+    const std::string user = "ELEC-GENERATOR " + g.name;
+    if (type == C::ELEC_GENERATOR_TYPE_DIESEL) {
+        problem("ERROR: " + user +
+            ": a DIESEL generator burns diesel oil, a fuel this engine does not meter (GAS-ENGINE, GAS-TURBINE and "
+            "PHOTOVOLTAIC only).");
+        return;
+    }
+    if (type != C::ELEC_GENERATOR_TYPE_GAS_ENGINE && type != C::ELEC_GENERATOR_TYPE_GAS_TURBINE) {
+        problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) + ") is not one of the list.");
+        return;
+    }
+    for (const auto& [at, keyword] : {std::pair{K::EXH_LOOP, "EXH-LOOP"}, std::pair{K::JAC_LOOP, "JAC-LOOP"},
+             std::pair{K::CW_LOOP, "CW-LOOP"}, std::pair{K::STEAM_LOOP, "STEAM-LOOP"}})
+        if (code(v, at) != 0) {
+            problem(
+                "ERROR: " + user + ": its heat recovered to a loop (" + keyword + ") is not simulated by this engine.");
+            return;
+        }
+    g.kind = type == C::ELEC_GENERATOR_TYPE_GAS_TURBINE ? GeneratorKind::gasTurbine : GeneratorKind::gasEngine;
+    const auto kw = given(v, K::CAPACITY);
+    if (!kw || !(*kw > 0)) {
+        problem("ERROR: " + user + ": a fuel-fired generator needs a CAPACITY above 0.");
+        return;
+    }
+    g.capacity = *kw * 1000.0;
+    g.heatInputRatio = number(v, K::HEAT_INPUT_RATIO).value_or(3.2);
+    g.minimumRatio = std::clamp(number(v, K::MIN_RATIO).value_or(0.25), 0.0, 1.0);
+    if (!(g.heatInputRatio > 0)) {
+        problem("ERROR: " + user + ": its HEAT-INPUT-RATIO must be above 0.");
+        return;
+    }
+    if (const int k = code(v, K::GEN_SCHEDULE); k != 0) {
+        auto h = schedule(k, user + " GEN-SCHEDULE");
+        if (!h)
+            return;
+        g.schedule = std::move(*h);
+    }
+    out_.notes.push_back(user + ": its fuel is booked to MISC-EQUIPMENT on the building's fuel meter.");
+    out_.generators.push_back(std::move(g));
+}
+
 void Translator::generator(const WordView& v)
 {
     namespace K = P::ELEC_GENERATOR;
@@ -270,12 +319,7 @@ void Translator::generator(const WordView& v)
     const std::string user = "ELEC-GENERATOR " + g.name;
     const int type = code(v, K::TYPE);
     if (type != C::ELEC_GENERATOR_TYPE_PHOTOVOLTAIC) {
-        // The engine models these (Generators.h) but its meters have no end
-        // use for a generator's fuel: a run with one stops rather than leave
-        // the fuel off the meters.
-        problem("ERROR: " + user +
-            ": a fuel-fired generator (DIESEL, GAS-ENGINE, GAS-TURBINE) is not simulated by this engine in a run "
-            "(its fuel has no end use on the meters); PHOTOVOLTAIC only.");
+        fuelFiredGenerator(v, std::move(g), type);
         return;
     }
     g.kind = GeneratorKind::photovoltaic;
@@ -435,14 +479,19 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
         out.emplace_back(line);
     }
     if (model.plant.demandLimit.given()) {
-        std::snprintf(line, sizeof line, "LOAD-MANAGEMENT %s: %.0f KWH OF COOLING SHED TO HOLD %.1f KW",
-            model.plant.demandLimit.name.c_str(), kwh(results.plant.coolingShed),
-            model.plant.demandLimit.maxDemand / 1000.0);
+        std::snprintf(line, sizeof line, "%s %s: %.0f KWH OF COOLING SHED TO HOLD %.1f KW",
+            model.plant.demandLimit.command.c_str(), model.plant.demandLimit.name.c_str(),
+            kwh(results.plant.coolingShed), model.plant.demandLimit.maxDemand / 1000.0);
         out.emplace_back(line);
     }
     for (std::size_t k = 0; k < model.generators.size() && k < results.generators.size(); ++k) {
-        std::snprintf(line, sizeof line, "ELEC-GENERATOR %s: GENERATED %.0f KWH", model.generators[k].name.c_str(),
-            results.generators[k].annualElectric / 1000.0);
+        if (model.generators[k].kind == GeneratorKind::photovoltaic)
+            std::snprintf(line, sizeof line, "ELEC-GENERATOR %s: GENERATED %.0f KWH", model.generators[k].name.c_str(),
+                results.generators[k].annualElectric / 1000.0);
+        else
+            std::snprintf(line, sizeof line, "ELEC-GENERATOR %s: GENERATED %.0f KWH FROM %.0f KWH OF GAS",
+                model.generators[k].name.c_str(), results.generators[k].annualElectric / 1000.0,
+                results.generators[k].annualFuel / 1000.0);
         out.emplace_back(line);
     }
     if (!model.generators.empty()) {

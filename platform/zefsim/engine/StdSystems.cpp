@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <numeric>
 
 #include "HvacReports.h"
 #include "PhysicalConstants.h"
@@ -396,6 +397,7 @@ private:
     Boiler boilerOf(const WordView& b);
     void waterHeaters(const std::vector<WordView>& heaters);
     void rates();
+    void purchasedLoops();
     void componentCosts();
     void meters();
 
@@ -418,6 +420,7 @@ private:
     std::optional<SupplyReset> recoveryLoopReset_; // an HTREC loop's
     double recoveryLoopDeltaT_ = 5.56; // K
     std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
+    std::string waterLoopName_; // the first WLHP loop's name
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
 };
 
@@ -1542,6 +1545,8 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             break;
         case C::LOOP_TYPE_WLHP:
             target = &other.emplace();
+            if (waterLoopName_.empty())
+                waterLoopName_ = name(loop);
             break;
         case C::LOOP_TYPE_DHW:
             target = &other.emplace();
@@ -2128,9 +2133,14 @@ void HvacTranslator::rates()
             rm.fuel = Fuel::electricity;
         else if (r.type == C::UTILITY_TYPE_NATURAL_GAS)
             rm.fuel = Fuel::naturalGas;
+        else if (r.type == C::UTILITY_TYPE_STEAM)
+            rm.district = DistrictUtility::steam;
+        else if (r.type == C::UTILITY_TYPE_CHILLED_WATER)
+            rm.district = DistrictUtility::chilledWater;
         else {
             unpriced("ERROR: " + user + ": its TYPE (code " + std::to_string(r.type) +
-                ") prices a meter this engine does not keep (ELECTRICITY and NATURAL-GAS only).");
+                ") prices a meter this engine does not keep (ELECTRICITY, NATURAL-GAS, STEAM and CHILLED-WATER "
+                "only).");
             continue;
         }
         for (int m = 0; m < 12; ++m) {
@@ -2264,8 +2274,55 @@ void HvacTranslator::componentCosts()
 // MASTER-METERS (each fuel's master; a meter without a parent is on it).
 // The data keep each meter's parent (its ordinal among the meters of its
 // command; 0 none) and multiplier.
-// Purchased steam or chilled water serving a loop and demand limiting are
-// named: not simulated.
+// A METER-CONTROL's MAX-DEMAND becomes the plant's demand limit.
+// Steam or chilled water bought from a utility: a STEAM-METER or CHW-METER
+// that names a CIRCULATION-LOOP serves that loop's side of the plant (what
+// its machines leave). A steam meter serves a HW or STEAM loop, a chilled-
+// water meter a CHW loop; one meter of each.
+void HvacTranslator::purchasedLoops()
+{
+    const auto& ps = file_.plant.sections;
+    if (!file_.plant.present || ps.size() < 18)
+        return;
+    enum { kLoops = 1, kSteam = 14, kChw = 15 };
+    const auto loops = records(ps[kLoops]);
+    CentralPlant& plant = out_.model.plant;
+    for (const bool steam : {true, false}) {
+        const char* command = steam ? "STEAM-METER" : "CHW-METER";
+        const auto meters = records(ps[std::size_t(steam ? kSteam : kChw)]);
+        bool served = false;
+        for (const WordView& v : meters) {
+            const int loop = code(v, kPlantValue, P::STEAM_METER::CIRCULATION_LOOP);
+            if (loop == 0)
+                continue;
+            const std::string user = std::string(command) + " " + name(v);
+            if (loop < 0 || std::size_t(loop) > loops.size()) {
+                problem("ERROR: " + user + ": its CIRCULATION-LOOP is not a loop of the plant.");
+                continue;
+            }
+            const WordView& l = loops[std::size_t(loop - 1)];
+            const int type = code(l, kPlantValue, P::CIRCULATION_LOOP::TYPE);
+            const bool fits =
+                steam ? (type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_STEAM) : type == C::LOOP_TYPE_CHW;
+            if (!fits) {
+                problem("ERROR: " + user + ": its CIRCULATION-LOOP " + name(l) + " is not a " +
+                    (steam ? "HW or STEAM" : "CHW") + " loop; this engine buys " +
+                    (steam ? "steam for heating" : "chilled water for cooling") + " only.");
+                continue;
+            }
+            if (served) {
+                problem("ERROR: " + user + ": a second " + command + " serving a loop; this engine takes one.");
+                continue;
+            }
+            served = true;
+            const double multiplier = numberOr(v, kPlantValue, P::STEAM_METER::METER_MULTIPLIER, 1.0);
+            (steam ? plant.purchasedHeating : plant.purchasedCooling) = true;
+            (steam ? plant.purchasedHeatingMultiplier : plant.purchasedCoolingMultiplier) = std::max(0.0, multiplier);
+            out_.notes.push_back(user + ": the load of loop " + name(l) + " its machines leave is bought from it.");
+        }
+    }
+}
+
 void HvacTranslator::meters()
 {
     const auto& ps = file_.plant.sections;
@@ -2345,15 +2402,46 @@ void HvacTranslator::meters()
         if (const int f = code(master[0], kPlantValue, MM::MSTR_FUEL_METER); f >= 1 && std::size_t(f) <= fuel.size())
             tree.master[1] = int(elec.size()) + f - 1;
     }
-    for (const auto& [section, command] : {std::pair{int(kSteam), "STEAM-METER"}, std::pair{int(kChw), "CHW-METER"}})
-        for (const WordView& v : records(ps[std::size_t(section)]))
-            if (code(v, kPlantValue, P::STEAM_METER::CIRCULATION_LOOP) > 0)
-                problem(std::string("ERROR: ") + command + " " + name(v) +
-                    ": purchased energy serving a loop (CIRCULATION-LOOP) is not simulated by this engine.");
-    for (const WordView& v : records(ps[kControl]))
-        if (given(v, kPlantValue, P::METER_CONTROL::MAX_DEMAND))
-            problem(
-                "ERROR: METER-CONTROL " + name(v) + ": demand limiting (MAX-DEMAND) is not simulated by this engine.");
+    // Demand limiting on the building's electric meter: the plant's demand
+    // limit, as LOAD-MANAGEMENT's (cold storage first, then chiller load
+    // shed), while CONTROL-SCH is above 0 (every hour without one).
+    namespace MC = P::METER_CONTROL;
+    for (const WordView& v : records(ps[kControl])) {
+        const auto kw = given(v, kPlantValue, MC::MAX_DEMAND);
+        if (!kw)
+            continue;
+        const std::string user = "METER-CONTROL " + name(v);
+        DemandLimit& limit = out_.model.plant.demandLimit;
+        if (limit.given()) {
+            problem("ERROR: " + user + ": a second demand limit beside " + limit.command + " " + limit.name +
+                "; this engine takes one.");
+            continue;
+        }
+        // The limit weighs the whole building's electricity: it must be on
+        // the master meter (or the only one).
+        if (const int meter = code(v, kPlantValue, MC::ELEC_METER);
+            meter >= 1 && meter - 1 != tree.master[0] && elec.size() > 1) {
+            problem("ERROR: " + user +
+                ": its ELEC-METER is not the master electric meter; this engine limits the "
+                "building's whole demand only.");
+            continue;
+        }
+        if (!(*kw > 0)) {
+            problem("ERROR: " + user + ": its MAX-DEMAND must be above 0.");
+            continue;
+        }
+        DemandLimit d;
+        d.name = name(v);
+        d.command = "METER-CONTROL";
+        d.maxDemand = *kw * 1000.0;
+        if (const int sch = code(v, kPlantValue, MC::CONTROL_SCH); sch != 0) {
+            auto hours = loadsSchedule(file_, loads_, sch, user + " CONTROL-SCH", out_.problems);
+            if (!hours)
+                continue;
+            d.active = std::move(*hours);
+        }
+        limit = std::move(d);
+    }
 }
 
 StdHvac HvacTranslator::run()
@@ -2433,18 +2521,25 @@ StdHvac HvacTranslator::run()
             if (u.waterLoop)
                 loop.designFlow += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir) / (kWaterRhoCp * 5.56);
         z.loopPumpPower = loop.designFlow > 0 ? loop.designPower() : 0.0;
+        if (loop.designFlow > 0) {
+            z.loopName = waterLoopName_;
+            z.loopFlow = loop.designFlow;
+            z.loopHead = loop.head;
+        }
     }
     sizePlant(out_.model.plant, chilledWaterCoils_ * plantSizingRatio_, hotWaterCoils_ * plantSizingRatio_, towerEir_);
     for (std::size_t k = 0; k < out_.model.plant.moreTowers.size() && k < moreTowerEirs_.size(); ++k)
         out_.model.plant.moreTowers[k].fanPower = moreTowerEirs_[k] * out_.model.plant.moreTowers[k].designHeat;
     equipmentControlToPlant();
-    if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty() && !out_.model.plant.economiser.present())
+    purchasedLoops();
+    if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty() && !out_.model.plant.economiser.present() &&
+        !out_.model.plant.purchasedCooling)
         problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");
-    if (!steamUsers_.empty() &&
+    if (!steamUsers_.empty() && !out_.model.plant.purchasedHeating &&
         std::ranges::none_of(out_.model.plant.boilers, [](const Boiler& b) { return b.steam(); }))
         problem("ERROR: PLANT: the steam that " + steamUsers_.front() +
             " needs a steam BOILER (STM-BOILER, STM-BOILER-W/DRAFT, ELEC-STM-BOILER).");
-    if (hotWaterCoils_ > 0 && out_.model.plant.boilers.empty() &&
+    if (hotWaterCoils_ > 0 && out_.model.plant.boilers.empty() && !out_.model.plant.purchasedHeating &&
         std::ranges::none_of(out_.model.plant.chillers, [](const Chiller& c) { return c.heatPump; }))
         problem("ERROR: the hot-water coils of the systems have no BOILER to serve them.");
     if (out_.model.plant.boilers.empty())
@@ -2664,8 +2759,17 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     std::snprintf(line, sizeof line, "PEAK ELECTRIC DEMAND %.2f KW", elec.peakTotal);
     listing.line(line);
     if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty() ||
-        hvac.model.plant.economiser.present())
+        hvac.model.plant.economiser.present() || hvac.model.plant.purchasedCooling || hvac.model.plant.purchasedHeating)
         listing.line(plantUnmetLine(results.plant));
+    for (const auto& [u, what] :
+        {std::pair{DistrictUtility::steam, "STEAM"}, std::pair{DistrictUtility::chilledWater, "CHILLED WATER"}}) {
+        const auto& bought = results.meters.district(u);
+        if ((u == DistrictUtility::steam ? hvac.model.plant.purchasedHeating : hvac.model.plant.purchasedCooling)) {
+            std::snprintf(line, sizeof line, "PURCHASED %s: %s KWH", what,
+                kwh(std::accumulate(bought.begin(), bought.end(), 0.0)).c_str());
+            listing.line(line);
+        }
+    }
     for (const std::string& l : storageAndGenerationLines(hvac.model, results))
         listing.line(l);
     if (!results.waterHeaters.empty())

@@ -1,6 +1,9 @@
 // Thermal storage on the plant's loops: a tank of chilled water, ice, a
 // phase-change material or brine charged by the chillers, or of hot water
-// charged by the boilers.
+// charged by the boilers. A HOT-COLD-WATER tank is on both loops, holding
+// chilled water or hot water at a time: empty, it turns to the side the
+// coils ask more of over the day ahead, and keeps it till it is spent (its
+// capacity the same either way; see simulatePlant).
 //
 // The store holds energy (J of cooling or of heat). In its charge hours the
 // machines fill it with what they have to spare after the loop's load, up to

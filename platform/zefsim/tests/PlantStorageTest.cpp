@@ -194,7 +194,7 @@ TEST(PlantStorage, StoresThePlantCannotRunAreNamed)
         double capacity;
         bool chillers;
     } cases[] = {
-        {"hot and cold in one tank", StorageKind::hotColdWater, 1e9, true},
+        {"hot and cold in one tank and no boiler", StorageKind::hotColdWater, 1e9, true},
         {"no capacity", StorageKind::iceOnCoil, 0, true},
         {"no chiller to charge it", StorageKind::coldWater, 1e9, false},
     };
@@ -214,6 +214,56 @@ TEST(PlantStorage, StoresThePlantCannotRunAreNamed)
             EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE TK"), std::string::npos) << c.what;
         }
     }
+}
+
+// One tank on both loops, 200 kWh, charged at up to 50 kW by night and
+// giving up to 60 kW by day, no loss. Day 1 asks 80 kW of cooling from 08:00
+// to 17:00, days 2 and 3 80 kW of heat. Day 1 the empty tank turns cold,
+// the chiller fills it in the first four night hours and it gives 60, 60, 60
+// and 20 kW from 08:00; by 17:00 the day ahead is heating, so the empty
+// tank turns hot: the boiler fills it from 22:00 and it gives its 200 kWh
+// on day 2, and again on day 3; it stays hot after, with nothing ahead.
+TEST(PlantStorage, HotColdWaterTankServesTheSeasonsSide)
+{
+    CentralPlant p = testPlant();
+    Boiler b;
+    b.name = "BLR";
+    b.capacity = 200e3;
+    p.boilers.push_back(b);
+    ThermalStorage tank = fixtures::storeOf("TWO-WAY", StorageKind::hotColdWater, 200e3 * kHour, 50e3, 60e3);
+    p.stores.push_back(tank);
+    std::vector<double> cooling(72, 0.0), heating(72, 0.0);
+    for (std::size_t h = 8; h < 17; ++h) {
+        cooling[h] = 80e3;
+        heating[h + 24] = heating[h + 48] = 80e3;
+    }
+    const PlantResults r = simulatePlant(p, cooling, heating, mildWeather(72));
+    const StorageResults& s = r.stores[0];
+    const auto kwh = [](const std::vector<double>& v, std::size_t from, std::size_t to) {
+        double e = 0;
+        for (std::size_t h = from; h < to; ++h)
+            e += v[h];
+        return e / 1e3;
+    };
+    EXPECT_NEAR(kwh(s.charged, 0, 8), 200, 1e-6); // cold, from the chiller
+    EXPECT_NEAR(kwh(s.discharged, 0, 24), 200, 1e-6); // to the chilled water
+    EXPECT_NEAR(s.discharged[10], 60e3, 1e-6);
+    EXPECT_NEAR(s.discharged[11], 20e3, 1e-6);
+    EXPECT_NEAR(kwh(s.charged, 17, 32), 200, 1e-6); // hot, from the boiler
+    EXPECT_NEAR(s.charged[21], 0, 1e-6);
+    EXPECT_NEAR(s.charged[22], 50e3, 1e-6);
+    EXPECT_NEAR(kwh(s.discharged, 24, 72), 400, 1e-6); // to the hot water
+    EXPECT_NEAR(kwh(s.loss, 0, 72), 0, 1e-9);
+    // The loads are met: the chiller gives the cooling the tank does not,
+    // the boiler the heat; the boiler's charge is its heating beyond the coils'.
+    EXPECT_NEAR(kwh(r.chillerCooling, 0, 24), 720 - 200, 1e-3);
+    EXPECT_NEAR(kwh(r.heatingDelivered, 24, 72), 1440, 1e-3);
+    EXPECT_NEAR(r.annualCooling / 1e3, 720, 1e-3);
+    EXPECT_EQ(r.unmetHours, 0);
+    // The last night's two charge hours fill it for a day the run does not
+    // hold; the books close.
+    EXPECT_NEAR(s.stored.back(), 100e3 * kHour, 1e-3);
+    EXPECT_NEAR(s.annualCharged - s.annualDischarged - s.annualLoss, s.stored.back() / kHour, 1e-6);
 }
 
 // Load ranges: up to 90 kW the small chiller (0), up to 400 kW the large one

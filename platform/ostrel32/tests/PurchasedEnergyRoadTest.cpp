@@ -1,0 +1,383 @@
+// The reference office buying its heat and cooling from district steam and
+// chilled water meters in place of its boiler and chiller, the office with
+// its demand limited by a METER-CONTROL, and with a gas engine: read by
+// READ_BDL, translated from the simulation data file and run for a year in
+// Boston.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Ostrel32.h"
+#include "Parsek32.h"
+#include "RoadSupport.h"
+#include "Tallex.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/EconomicsReports.h"
+#include "engine/Loads.h"
+#include "engine/LoadsReports.h"
+#include "engine/PhysicalConstants.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdPlantStorage.h"
+#include "engine/StdSystems.h"
+#include "engine/SubMeters.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+using namespace talvane::road;
+
+struct Office
+{
+    talvane::testing::TempDir dir{"reference-purchased"};
+    stdfile::StdFile file;
+    StdTranslation building;
+};
+
+const char* const kBoiler = "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW Loop\" ..";
+const char* const kChiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW "
+                             "Loop\"\n   CW-LOOP      = \"CW Loop\" ..";
+const char* const kTower = "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
+
+// The reference office with each of `edits` (from, to) made once and `economics` added to its rates.
+std::unique_ptr<Office> officeWith(
+    const std::vector<std::pair<std::string, std::string>>& edits, const std::string& economics = "")
+{
+    auto o = std::make_unique<Office>();
+    std::string text = copyReference(o->dir.path());
+    for (const auto& [from, to] : edits)
+        replaceOnce(text, from, to);
+    if (!economics.empty())
+        replaceOnce(text, "   ENERGY-CHG   = 0.9 ..\n", "   ENERGY-CHG   = 0.9 ..\n" + economics);
+    std::ofstream(o->dir.path() / "plant.inp") << text;
+    const std::vector<std::uint8_t> bytes = readBdl(o->dir.path(), "plant.inp");
+    EXPECT_FALSE(bytes.empty());
+    if (bytes.empty())
+        reportBdlErrors(o->dir.path());
+    o->file = stdfile::decodeStdFile(bytes);
+    o->building = buildingFromStd(o->file);
+    return o;
+}
+
+const char* const kDistrictMeters = R"("District Steam" = STEAM-METER
+   CIRCULATION-LOOP = "HW Loop" ..
+"District CHW" = CHW-METER
+   CIRCULATION-LOOP = "CHW Loop" ..)";
+
+// No boiler, chiller or tower: every hour the loops' whole load is bought,
+// none is unmet, no gas is burnt for heat and the plant draws no
+// electricity for cooling;
+// the steam and chilled-water rates bill what was bought at their charge
+// per therm.
+TEST(PurchasedEnergyRoad, DistrictSteamAndChilledWaterServeTheOffice)
+{
+    const auto o = officeWith({{kBoiler, kDistrictMeters}, {kChiller, ""}, {kTower, ""}}, R"("Steam Rate" = UTILITY-RATE
+   TYPE         = STEAM
+   ENERGY-CHG   = 1.4 ..
+"CHW Rate" = UTILITY-RATE
+   TYPE         = CHILLED-WATER
+   ENERGY-CHG   = 0.8
+   MONTH-CHGS   = ( 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25 ) ..
+)");
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok());
+    EXPECT_TRUE(h.model.plant.purchasedHeating);
+    EXPECT_TRUE(h.model.plant.purchasedCooling);
+    EXPECT_TRUE(h.model.plant.boilers.empty());
+    EXPECT_TRUE(h.model.plant.chillers.empty());
+
+    HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    const PlantResults& p = r.plant;
+    ASSERT_GT(p.annualHeating, 0);
+    ASSERT_GT(p.annualCooling, 0);
+    for (std::size_t hr = 0; hr < p.heatingDemand.size(); ++hr) {
+        ASSERT_NEAR(p.purchasedHeating[hr], p.heatingDemand[hr], 1e-6) << hr;
+        ASSERT_NEAR(p.purchasedCooling[hr], p.coolingDemand[hr], 1e-6) << hr;
+    }
+    EXPECT_EQ(p.unmetHours, 0);
+    EXPECT_EQ(p.annualBoilerFuel, 0.0);
+    EXPECT_EQ(p.annualChillerPower, 0.0);
+    EXPECT_NEAR(sum(r.meters.district(DistrictUtility::steam)), p.annualHeating, 1e-9 * p.annualHeating);
+    EXPECT_NEAR(sum(r.meters.district(DistrictUtility::chilledWater)), p.annualCooling, 1e-9 * p.annualCooling);
+    EXPECT_EQ(sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), 0.0);
+
+    const Building& b = o->building.building;
+    meterInternalGains(r.meters, y.loads);
+    const std::vector<MeterYear> meters = bookMeters(h.meterTree, r.meters, b.year, b.holidays);
+    const Pricing pricing = priceRates(h.rates, r.meters, b.year, b.holidays, meters);
+    EXPECT_TRUE(pricing.complete);
+    const auto bill = [&](const char* rate) {
+        const auto it =
+            std::ranges::find_if(pricing.priced, [&](const PricedRate& pr) { return pr.rate->name == rate; });
+        return it == pricing.priced.end() ? -1.0 : it->bill.total;
+    };
+    const double therm = 1e5 / constants::kBtuPerWh; // Wh
+    EXPECT_NEAR(bill("Steam Rate"), p.annualHeating / therm * 1.4, 1e-4 * bill("Steam Rate"));
+    EXPECT_NEAR(bill("CHW Rate"), p.annualCooling / therm * 0.8 + 12 * 25, 1e-4 * bill("CHW Rate"));
+
+    // The run's own step: its listing names what was bought, and the steam
+    // rate's bill reads back through the results reader.
+    ResultFileSet files;
+    Listing listing("district office");
+    const std::string base = (o->dir.path() / "district").string();
+    const auto failed = addStdHvacRun(o->file, b, y.loads, y.weather, base, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    EXPECT_NE(listing.text().find("PURCHASED STEAM:"), std::string::npos);
+    EXPECT_NE(listing.text().find("PURCHASED CHILLED WATER:"), std::string::npos);
+    EXPECT_EQ(listing.text().find("has use and no utility rate"), std::string::npos) << listing.text();
+    float steamBill = -1;
+    EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 3005013, &steamBill, 1, "Steam Rate", nullptr), 1);
+    EXPECT_NEAR(steamBill, bill("Steam Rate"), 1e-4 * bill("Steam Rate"));
+    RecordProperty("steam_kwh", std::to_string(p.annualHeating / 1000));
+    RecordProperty("chilled_water_kwh", std::to_string(p.annualCooling / 1000));
+}
+
+// A METER-CONTROL on the master meter limits the building's demand while its
+// CONTROL-SCH is on: in those hours the chillers' power and the rest of the
+// building's electricity are held at or under the limit, chiller load shed
+// where they would pass it, so that a summer week's peak sits at the limit;
+// nothing is shed while the schedule is off.
+TEST(PurchasedEnergyRoad, MeterControlHoldsTheDemandAtItsLimit)
+{
+    const auto o = officeWith({{kTower, std::string(kTower) + R"(
+"Peak Limit" = METER-CONTROL
+   ELEC-METER   = "Building Meter"
+   CONTROL-SCH  = "Occ Sch"
+   MAX-DEMAND   = 500 ..)"}});
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok());
+    const DemandLimit& limit = h.model.plant.demandLimit;
+    EXPECT_EQ(limit.command, "METER-CONTROL");
+    EXPECT_EQ(limit.name, "Peak Limit");
+    EXPECT_NEAR(limit.maxDemand, 500e3, 1e-6);
+    ASSERT_EQ(limit.active.size(), std::size_t(kHoursPerYear));
+    EXPECT_TRUE(std::ranges::any_of(limit.active, [](double v) { return v > 0; }));
+    EXPECT_TRUE(std::ranges::any_of(limit.active, [](double v) { return !(v > 0); }));
+
+    // The rest of the building's electricity, as the limit weighs it: the
+    // meters less what the plant adds, with the internal gains.
+    const auto others = [&](const HvacRunResults& r) {
+        std::vector<double> rest(kHoursPerYear, 0.0);
+        for (int u = 0; u < kEndUses; ++u) {
+            const auto& s = r.meters.hourly(Fuel::electricity, static_cast<EndUse>(u));
+            for (int hr = 0; hr < kHoursPerYear; ++hr)
+                rest[hr] += s[hr];
+        }
+        const PlantResults& p = r.plant;
+        for (int hr = 0; hr < kHoursPerYear; ++hr) {
+            const GainElectricity& g = y.loads.gainElectricity[std::size_t(hr)];
+            rest[hr] += g.lights + g.taskLights + g.equipment - p.chillerPower[hr] - p.towerFanPower[hr] -
+                p.pumpPower[hr] - p.boilerElectric[hr] - p.boilerHeatingElectric[hr] - p.chillerBoilerElectric[hr] -
+                p.heatPumpPower[hr];
+        }
+        return rest;
+    };
+    // The unlimited year's highest hour of the third week of July; the
+    // limit set at 90 % of it.
+    HvacModel free = h.model;
+    free.plant.demandLimit = DemandLimit{};
+    const HvacRunResults unlimited = simulateHvac(free, y.loads, y.weather);
+    const std::vector<double> rest = others(unlimited);
+    const std::size_t week = (181 + 14) * 24; // 15 July
+    double peak = 0;
+    for (std::size_t hr = week; hr < week + 168; ++hr)
+        peak = std::max(peak, rest[hr] + unlimited.plant.chillerPower[hr]);
+    ASSERT_GT(peak, 0);
+    HvacModel limited = h.model;
+    limited.plant.demandLimit.maxDemand = 0.9 * peak;
+    const HvacRunResults r = simulateHvac(limited, y.loads, y.weather);
+    const std::vector<double> restLimited = others(r);
+    double heldPeak = 0, shed = 0;
+    for (std::size_t hr = week; hr < week + 168; ++hr) {
+        // The plant does not change the rest of the building.
+        ASSERT_NEAR(restLimited[hr], rest[hr], 1e-6 * peak) << hr;
+        const double demand = rest[hr] + r.plant.chillerPower[hr];
+        if (!(limit.active[hr] > 0)) {
+            EXPECT_EQ(r.plant.coolingShed[hr], 0.0) << hr;
+            continue;
+        }
+        heldPeak = std::max(heldPeak, demand);
+        shed += r.plant.coolingShed[hr];
+        if (rest[hr] <= 0.9 * peak)
+            EXPECT_LE(demand, 0.9 * peak + 1e-3) << hr;
+        if (r.plant.coolingShed[hr] > 0)
+            EXPECT_NEAR(demand, std::max(0.9 * peak, rest[hr]), 1e-3) << hr;
+    }
+    EXPECT_GT(shed, 0);
+    EXPECT_NEAR(heldPeak, 0.9 * peak, 1e-3);
+    RecordProperty("week_peak_kw", std::to_string(peak / 1000));
+}
+
+// A 50 kW gas engine following the office's electric load: each hour it
+// makes the load up to 50 kW (nothing below its 25 % minimum), burning
+// 50 kW x 3.0 x (0.2 + 0.8 PLR) of gas, booked to MISC-EQUIPMENT on the fuel
+// meter; its electricity comes off what is bought.
+TEST(PurchasedEnergyRoad, AGasEngineBurnsGasOnTheFuelMeterAndNetsItsElectricity)
+{
+    const auto o = officeWith({{kTower, std::string(kTower) + R"(
+"Gen" = ELEC-GENERATOR
+   TYPE             = GAS-ENGINE
+   CAPACITY         = 50
+   HEAT-INPUT-RATIO = 3.0 ..)"}});
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok());
+    ASSERT_EQ(h.model.generators.size(), 1u);
+    const ElecGenerator& g = h.model.generators[0];
+    EXPECT_EQ(g.kind, GeneratorKind::gasEngine);
+    EXPECT_NEAR(g.capacity, 50e3, 1e-9);
+    EXPECT_NEAR(g.heatInputRatio, 3.0, 1e-9);
+    EXPECT_NEAR(g.minimumRatio, 0.25, 1e-9);
+
+    const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    HvacModel bare = h.model;
+    bare.generators.clear();
+    const HvacRunResults without = simulateHvac(bare, y.loads, y.weather);
+    ASSERT_EQ(r.generators.size(), 1u);
+    const GeneratorResults& gr = r.generators[0];
+    std::vector<double> use(kHoursPerYear, 0.0);
+    for (int u = 0; u < kEndUses; ++u) {
+        const auto& s = without.meters.hourly(Fuel::electricity, static_cast<EndUse>(u));
+        for (int hr = 0; hr < kHoursPerYear; ++hr)
+            use[hr] += s[hr];
+    }
+    for (int hr = 0; hr < kHoursPerYear; ++hr) {
+        const GainElectricity& e = y.loads.gainElectricity[std::size_t(hr)];
+        use[hr] += e.lights + e.taskLights + e.equipment;
+        const double made = use[hr] >= 12.5e3 ? std::min(use[hr], 50e3) : 0.0;
+        ASSERT_NEAR(gr.electric[hr], made, 1e-6) << hr;
+        ASSERT_NEAR(gr.fuel[hr], made > 0 ? 150e3 * (0.2 + 0.8 * made / 50e3) : 0.0, 1e-6) << hr;
+    }
+    ASSERT_GT(gr.annualFuel, 0);
+    const double misc = sum(r.meters.hourly(Fuel::naturalGas, EndUse::miscEquipment)) -
+        sum(without.meters.hourly(Fuel::naturalGas, EndUse::miscEquipment));
+    EXPECT_NEAR(misc, gr.annualFuel, 1e-9 * gr.annualFuel);
+    EXPECT_NEAR(
+        sum(r.netElectric.purchased), sum(use) - gr.annualElectric + sum(r.netElectric.exported), 1e-9 * sum(use));
+    const std::vector<std::string> lines = storageAndGenerationLines(h.model, r);
+    EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) {
+        return l.rfind("ELEC-GENERATOR Gen: GENERATED", 0) == 0 && l.find("KWH OF GAS") != std::string::npos;
+    }));
+
+    // A second engine follows what the first leaves, not the whole load (two
+    // engines each following the whole load would export what the building
+    // never asked for).
+    HvacModel twice = h.model;
+    twice.generators.push_back(g);
+    twice.generators.back().name = "Gen 2";
+    const HvacRunResults r2 = simulateHvac(twice, y.loads, y.weather);
+    ASSERT_EQ(r2.generators.size(), 2u);
+    for (int hr = 0; hr < kHoursPerYear; ++hr) {
+        const double left = use[hr] - r2.generators[0].electric[hr];
+        ASSERT_NEAR(r2.generators[1].electric[hr], left >= 12.5e3 ? std::min(left, 50e3) : 0.0, 1e-6) << hr;
+    }
+    EXPECT_NEAR(sum(r2.netElectric.exported), 0.0, 1e-6);
+}
+
+// A HOT-COLD-WATER tank on the office's chilled and hot water: over the
+// Boston year it gives cooling in summer and heat in winter, every hour each
+// loop gets what it asks (its machines and the tank), and its books close.
+TEST(PurchasedEnergyRoad, AHotColdWaterTankServesBothLoopsOverTheYear)
+{
+    const auto o = officeWith({{kTower, std::string(kTower) + R"(
+"Two-Way Tank" = THERMAL-STORAGE
+   TYPE         = HOT-COLD-WATER
+   TANK-VOLUME  = 1000
+   TANK-UA      = 10 ..)"}});
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok());
+    ASSERT_EQ(h.model.plant.stores.size(), 1u);
+    const ThermalStorage& tank = h.model.plant.stores[0];
+    EXPECT_EQ(tank.kind, StorageKind::hotColdWater);
+    // 1,000 gal of water over 10 K.
+    EXPECT_NEAR(tank.capacity, 1000 * 0.003785411784 * 1000 * 4186 * 10, 1e3);
+
+    const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    const PlantResults& p = r.plant;
+    ASSERT_EQ(p.stores.size(), 1u);
+    const StorageResults& s = p.stores[0];
+    double cold = 0, hot = 0; // discharged to each loop, Wh
+    for (std::size_t hr = 0; hr < p.coolingDemand.size(); ++hr) {
+        ASSERT_NEAR(p.coolingDelivered[hr] + p.coolingUnmet[hr], p.coolingDemand[hr], 1e-6) << hr;
+        ASSERT_NEAR(p.heatingDelivered[hr] + p.heatingUnmet[hr], p.heatingDemand[hr], 1e-6) << hr;
+        // The tank's share of each loop: the chilled water's is what the
+        // chiller and economiser did not give; the rest of its discharge is heat.
+        const double toCold = p.coolingDelivered[hr] - p.chillerCooling[hr] - p.economiserCooling[hr];
+        const double toHot = s.discharged[hr] - toCold;
+        ASSERT_GT(toCold, -1e-6) << hr;
+        ASSERT_GT(toHot, -1e-6) << hr;
+        ASSERT_TRUE(toCold < 1e-6 || toHot < 1e-6) << hr << ": one side at a time";
+        const bool summer = hr >= 151 * 24 && hr < 243 * 24; // June to August
+        const bool winter = hr < 59 * 24 || hr >= 334 * 24; // January, February, December
+        cold += summer ? toCold : 0.0;
+        hot += winter ? toHot : 0.0;
+    }
+    EXPECT_GT(cold, 0);
+    EXPECT_GT(hot, 0);
+    EXPECT_NEAR(s.annualCharged - s.annualDischarged - s.annualLoss, s.stored.back() / 3600.0, 1e-6 * s.annualCharged);
+    RecordProperty("summer_cooling_kwh", std::to_string(cold / 1000));
+    RecordProperty("winter_heat_kwh", std::to_string(hot / 1000));
+}
+
+// What the engine does not run fails the run naming the component.
+TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
+{
+    const struct
+    {
+        const char* plant;
+        const char* named;
+    } cases[] = {
+        {"\"Steam\" = STEAM-METER\n   CIRCULATION-LOOP = \"CHW Loop\" ..\n",
+            "STEAM-METER Steam: its CIRCULATION-LOOP CHW Loop is not a HW or STEAM loop"},
+        {"\"Cold Meter\" = CHW-METER\n   CIRCULATION-LOOP = \"CW Loop\" ..\n",
+            "CHW-METER Cold Meter: its CIRCULATION-LOOP CW Loop is not a CHW loop"},
+        {"\"Sub\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+         "\"Limit\" = METER-CONTROL\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 100 ..\n",
+            "METER-CONTROL Limit: its ELEC-METER is not the master electric meter"},
+        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-TURBINE\n   CAPACITY = 50\n   EXH-LOOP = \"HW Loop\" ..\n",
+            "ELEC-GENERATOR Gen: its heat recovered to a loop (EXH-LOOP)"},
+        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE ..\n",
+            "ELEC-GENERATOR Gen: a fuel-fired generator needs a CAPACITY"},
+        {"\"LM\" = LOAD-MANAGEMENT\n   MAX-DEMAND = 400 ..\n"
+         "\"Limit\" = METER-CONTROL\n   MAX-DEMAND = 100 ..\n",
+            "METER-CONTROL Limit: a second demand limit beside LOAD-MANAGEMENT LM"},
+    };
+    for (const auto& c : cases) {
+        const auto o = officeWith({{kTower, std::string(kTower) + "\n" + c.plant}});
+        ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+        // Loads of a known size on every space: the translation is all that is run.
+        LoadsResults loads;
+        for (const Space& sp : o->building.building.spaces) {
+            SpaceResults& sr = loads.spaces.emplace_back();
+            sr.name = sp.name;
+            sr.airTemperature.assign(8760, 22.0);
+            sr.coolingLoad.assign(8760, 5000.0);
+            sr.heatingLoad.assign(8760, 0.0);
+            sr.peakCooling = 5000.0;
+            sr.peakHeating = 4000.0;
+        }
+        const StdHvac h = hvacFromStd(o->file, o->building.building, loads, weatherIn(o->dir.path()));
+        ASSERT_FALSE(h.ok()) << c.plant;
+        bool found = false;
+        for (const std::string& p : h.problems)
+            found = found || p.find(c.named) != std::string::npos;
+        EXPECT_TRUE(found) << c.plant << ": " << h.problems.front();
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine

@@ -1,0 +1,63 @@
+// The water-loop heat pumps' loop report read back through the results
+// reader: two HP systems on one loop are one loop, their net heat summed
+// hour by hour before it is split into heat rejected and heat made up.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ResultFileWriter.h"
+#include "Tallex.h"
+#include "common/testing/TempDir.h"
+
+#include "engine/HvacRun.h"
+#include "engine/LoadsReports.h"
+#include "engine/PlantReports.h"
+
+namespace zefsim::engine {
+namespace {
+
+// Hours of net heat into the loop (W): system A +30, -10, +5 kW; system B
+// -20, -40, +5 kW. The loop: +10, -50, +10 kW: 20 kWh rejected, 50 kWh
+// made up, peaks 10 and 50 kW. Summing each system's own split would give
+// 40 and 70 kWh: heat one system rejects the other takes from the loop.
+TEST(WaterLoopReport, ReadsBackTheLoopOfTheHeatPumps)
+{
+    HvacModel model;
+    HvacRunResults results;
+    for (const auto& [name, heat] : {std::pair{"HP A", std::vector<double>{30e3, -10e3, 5e3}},
+             std::pair{"HP B", std::vector<double>{-20e3, -40e3, 5e3}}}) {
+        ZonalSystem& z = model.zonal.emplace_back();
+        z.name = name;
+        z.type = static_cast<int>(SystemType::HP);
+        z.loopName = "WLHP Loop";
+        z.loopFlow = 0.004;
+        z.loopHead = 18.0;
+        SystemResults& r = results.zonal.emplace_back();
+        r.name = name;
+        r.loopHeat = heat;
+    }
+    model.zonal.emplace_back().name = "FC"; // a system on no water loop
+    results.zonal.emplace_back().name = "FC";
+
+    talvane::testing::TempDir dir{"water-loop"};
+    const std::string base = (dir.path() / "run").string();
+    zefsim::ReportFileWriter srp(kEngineVersion);
+    addPlantReports(srp, model, results, 0.0);
+    ASSERT_TRUE(srp.write(base + ".srp"));
+    const std::string folder = std::string(TALVANE_PROGRAM_DIR) + "/";
+    const auto word = [&](int n) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 2320000 + n, &v, 1, "WLHP Loop", nullptr), 1) << n;
+        return double(v);
+    };
+    // Capacities kW, flow m3/s, head m, energy kWh (each hour is 1 h), peak kW.
+    const double expected[] = {-50, 10, 0.008, 18, 20, 50, 50, 0, 0};
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_NEAR(word(n), expected[n - 1], 1e-4) << n;
+    EXPECT_GT(word(10), 4.0); // water's specific heat, kJ/kg K
+    EXPECT_LT(word(10), 4.3);
+}
+
+} // namespace
+} // namespace zefsim::engine
