@@ -115,6 +115,8 @@ struct WindowRun
     // outermost pane and the inner face of the innermost; each pane's
     // absorbed solar enters the two by where it lies between them.
     const LayeredGlazing* layers = nullptr;
+    // Layers that hold a blind: the beam's optics by its profile angle too.
+    std::optional<ScatteringStack> blindStack;
     double paneSolar[kMaxPanes] = {}; // W absorbed in each pane in the hour
     double outerEmissivity = 0.84, innerEmissivity = 0.84;
     std::shared_ptr<const ShadowCaster> shadows;
@@ -446,6 +448,8 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
         run.outerEmissivity = run.innerEmissivity = w.glass.emissivity;
         if (w.glass.layers) {
             run.layers = &*w.glass.layers;
+            if (holdsBlind(*run.layers))
+                run.blindStack.emplace(*run.layers);
             run.outerEmissivity = run.layers->panes.front().frontEmissivity;
             run.innerEmissivity = run.layers->panes.back().backEmissivity;
         } else if (w.glass.panes != 2 && w.glass.panes != 1) {
@@ -614,6 +618,14 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
             irr.groundReflected *= m;
         }
         StackOptics beam = win.optics.at(irr.cosIncidence);
+        if (win.blindStack && irr.beam > 0 && irr.cosIncidence > 0) {
+            const LayerStackOptics o = win.blindStack->at(std::acos(std::min(irr.cosIncidence, 1.0)),
+                profileAngle(hourSky.sun.direction, win.normal));
+            beam.transmittance = o.transmittance;
+            beam.reflectance = o.reflectance;
+            for (int k = 0; k < kMaxPanes; ++k)
+                beam.absorbed[k] = o.absorbed[std::size_t(k)];
+        }
         StackOptics diffuse = win.optics.diffuse();
         double diffuseIncident = irr.skyDiffuse + irr.groundReflected;
         if (win.switchedOptics) {
