@@ -54,6 +54,12 @@ StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& struc
    VIS-TRANS = 0.80 IR-TRANS = 0 EMISS-FRONT = 0.10 EMISS-BACK = 0.84
    THICKNESS = 0.003 CONDUCTIVITY = 1.0 ..
 "Air" = WINDOW-LAYER TYPE = GAP THICKNESS = 0.012 ..
+"Blind" = WINDOW-LAYER
+   TYPE = BLIND SOL-TRANS = 0
+   BLIND-SOL-1 = ( 0, 0.7, 0.5 ) BLIND-SOL-2 = ( 0, 0.7, 0.5 )
+   VIS-TRANS = 0 IR-TRANS = 0 EMISS-FRONT = 0.8 EMISS-BACK = 0.8
+   SLAT-WIDTH = 0.025 SLAT-SEPARATION = 0.02 THICKNESS = 0.0003
+   SLAT-ANGLE = 135 BLIND-COVER-MIN = 0.1 BLIND-COVER = 1 ..
 "Trombe Glazing" = WALL-PARAMETERS FOR = TROMBE-WALL-V
    AIR-GAP = 0.1 VENT-AREA = 0.1 VENT-HEIGHT = 2.0 VENT-CLOSE-T = 22 ..
 "Trombe Cons" = CONSTRUCTION
@@ -133,6 +139,39 @@ TEST(GlazingRoad, WindowLayersAndTrombeWallFromTheInput)
         EXPECT_LT(std::fabs(year.balance.residual()), 0.01 * year.balance.grossFlow());
         EXPECT_GT(year.annualHeating, 0);
     }
+}
+
+// A blind between the panes of the south windows: less sun gets in (the
+// summer's cooling falls, the winter's heating rises) and the year's
+// energy balance still closes.
+TEST(GlazingRoad, BlindBetweenPanes)
+{
+    LoadsResults years[2];
+    const char* structures[] = {"\"Clear\", \"Air\", \"Clear\"", "\"Clear\", \"Air\", \"Blind\", \"Air\", \"Clear\""};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(structures[k]);
+        talvane::testing::TempDir dir{"blind-road"};
+        std::string listing;
+        const StdTranslation t = readCase(dir, structures[k], listing);
+        EXPECT_EQ(errorsOf(listing), "");
+        for (const std::string& p : t.problems)
+            ADD_FAILURE() << p;
+        ASSERT_TRUE(t.ok());
+        const Window& w = t.building.spaces.at(0).windows.at(0);
+        ASSERT_TRUE(w.glass.layers.has_value());
+        EXPECT_EQ(w.glass.layers->panes.size(), std::size_t(2 + k));
+        if (k == 1) {
+            ASSERT_TRUE(w.glass.layers->panes[1].blind.has_value());
+            EXPECT_NEAR(w.glass.layers->panes[1].blind->slatAngle, 135.0, 1e-4);
+        }
+        years[k] = simulateLoads(t.building, readEpw(kWeatherDir / "725650TYCST.epw"));
+        const EnergyBalance& b = years[k].spaces.at(0).balance;
+        EXPECT_LT(std::fabs(b.residual()), 0.01 * b.grossFlow());
+    }
+    const SpaceResults &bare = years[0].spaces.at(0), &blind = years[1].spaces.at(0);
+    EXPECT_LT(blind.balance.solarEntering, 0.8 * bare.balance.solarEntering);
+    EXPECT_LT(blind.annualCooling, bare.annualCooling);
+    EXPECT_GT(blind.annualHeating, bare.annualHeating);
 }
 
 } // namespace
