@@ -117,6 +117,16 @@ struct WindowRun
     const LayeredGlazing* layers = nullptr;
     // Layers that hold a blind: the beam's optics by its profile angle too.
     std::optional<ScatteringStack> blindStack;
+    // A blind its schedules move: the layers and optics of each position
+    // met so far.
+    struct BlindPosition
+    {
+        double angle = 0, cover = 0;
+        LayeredGlazing layers;
+        GlazingTable optics;
+        ScatteringStack stack;
+    };
+    std::vector<std::unique_ptr<BlindPosition>> blindPositions;
     double paneSolar[kMaxPanes] = {}; // W absorbed in each pane in the hour
     double outerEmissivity = 0.84, innerEmissivity = 0.84;
     std::shared_ptr<const ShadowCaster> shadows;
@@ -181,6 +191,36 @@ struct ShadeSet
     std::vector<double> dark, clear;
     bool scheduled = false;
 };
+
+// A blind moved by its schedules: the window takes the layers and optics
+// of the hour's slat angle and cover (worked out the first time each
+// position comes).
+template <class Run> void moveBlind(Run& win, int dayKind, int hour)
+{
+    const Window& w = *win.window;
+    if (!win.blindStack || (!w.slatAngleSchedule && !w.blindCoverSchedule))
+        return;
+    LayeredGlazing layers = *w.glass.layers;
+    PaneLayer& pane = *std::ranges::find_if(layers.panes, [](const PaneLayer& p) { return p.blind.has_value(); });
+    VenetianBlind& b = *pane.blind;
+    if (w.slatAngleSchedule)
+        b.slatAngle = std::clamp(w.slatAngleSchedule->at(dayKind, hour), b.slatAngleMin, b.slatAngleMax);
+    if (w.blindCoverSchedule)
+        b.cover = std::clamp(w.blindCoverSchedule->at(dayKind, hour), b.coverMin, b.coverMax);
+    auto& positions = win.blindPositions;
+    auto it = std::ranges::find_if(positions, [&](const auto& p) { return p->angle == b.slatAngle && p->cover == b.cover; });
+    if (it == positions.end()) {
+        pane.frontEmissivity = std::clamp(1.0 - blindDiffuse(b, false, true).reflectance, 0.01, 1.0);
+        pane.backEmissivity = std::clamp(1.0 - blindDiffuse(b, true, true).reflectance, 0.01, 1.0);
+        const double angle = b.slatAngle, cover = b.cover;
+        positions.push_back(std::make_unique<typename Run::BlindPosition>(
+            typename Run::BlindPosition{angle, cover, layers, GlazingTable(layers), ScatteringStack(layers)}));
+        it = positions.end() - 1;
+    }
+    win.layers = &(*it)->layers;
+    win.optics = (*it)->optics;
+    win.blindStack = (*it)->stack;
+}
 
 // Sunlit fraction and sky factor of a receiver in an hour.
 struct Sunlit
@@ -617,6 +657,7 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
             irr.skyDiffuse *= m;
             irr.groundReflected *= m;
         }
+        moveBlind(win, dayKind, w.hour);
         StackOptics beam = win.optics.at(irr.cosIncidence);
         if (win.blindStack && irr.beam > 0 && irr.cosIncidence > 0) {
             const LayerStackOptics o = win.blindStack->at(std::acos(std::min(irr.cosIncidence, 1.0)),

@@ -46,6 +46,9 @@ struct VenetianBlind
     double slatSeparation = 0.02; // m, between two slats' edges
     double slatAngle = 90; // degrees, as above
     double cover = 1; // fraction of the glazing the blind covers
+    // The ranges a control moves the slats and the cover within.
+    double slatAngleMin = 0, slatAngleMax = 180;
+    double coverMin = 0, coverMax = 1;
     SlatOptics beamSolar; // the slat under the direct sun
     SlatOptics diffuseSolar; // the slat under diffuse light
     // Long wave: the slat's transmittance and the reflectances of its faces
