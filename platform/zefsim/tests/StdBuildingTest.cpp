@@ -872,9 +872,15 @@ TEST(StdBuilding, BlindBetweenPanes)
         const StdTranslation bad = translate(withLayers(blocks, structure));
         EXPECT_NE(joined(bad.problems).find(line), std::string::npos) << line << "\n" << joined(bad.problems);
     }
-    StdParts scheduled = withLayers(blocks, {0, 57, 114, 57, 0});
-    scheduled.sections[10].second[12 + bdl::Pos::WINDOW::SLAT_CTRL - 1] = bdl::Code::SLAT_CTRL_SCHEDULED;
-    EXPECT_NE(joined(translate(scheduled).problems).find("SLAT-CTRL"), std::string::npos);
+    // Slat controls: SCHEDULED needs its schedule; by radiation refused.
+    const std::pair<int, const char*> controls[] = {
+        {bdl::Code::SLAT_CTRL_SCHEDULED, "SLAT-SCH-2 names no schedule"},
+        {bdl::Code::SLAT_CTRL_RADIATION, "SLAT-CTRL other than FIXED or SCHEDULED"}};
+    for (const auto& [code, line] : controls) {
+        StdParts p = withLayers(blocks, {0, 57, 114, 57, 0});
+        p.sections[10].second[12 + bdl::Pos::WINDOW::SLAT_CTRL - 1] = code;
+        EXPECT_NE(joined(translate(p).problems).find(line), std::string::npos) << line;
+    }
 }
 
 // Glass of three panes from the glass data: identical panes of its
