@@ -208,7 +208,8 @@ template <class Run> void moveBlind(Run& win, int dayKind, int hour)
     if (w.blindCoverSchedule)
         b.cover = std::clamp(w.blindCoverSchedule->at(dayKind, hour), b.coverMin, b.coverMax);
     auto& positions = win.blindPositions;
-    auto it = std::ranges::find_if(positions, [&](const auto& p) { return p->angle == b.slatAngle && p->cover == b.cover; });
+    auto it =
+        std::ranges::find_if(positions, [&](const auto& p) { return p->angle == b.slatAngle && p->cover == b.cover; });
     if (it == positions.end()) {
         pane.frontEmissivity = std::clamp(1.0 - blindDiffuse(b, false, true).reflectance, 0.01, 1.0);
         pane.backEmissivity = std::clamp(1.0 - blindDiffuse(b, true, true).reflectance, 0.01, 1.0);
@@ -660,8 +661,8 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         moveBlind(win, dayKind, w.hour);
         StackOptics beam = win.optics.at(irr.cosIncidence);
         if (win.blindStack && irr.beam > 0 && irr.cosIncidence > 0) {
-            const LayerStackOptics o = win.blindStack->at(std::acos(std::min(irr.cosIncidence, 1.0)),
-                profileAngle(hourSky.sun.direction, win.normal));
+            const LayerStackOptics o = win.blindStack->at(
+                std::acos(std::min(irr.cosIncidence, 1.0)), profileAngle(hourSky.sun.direction, win.normal));
             beam.transmittance = o.transmittance;
             beam.reflectance = o.reflectance;
             for (int k = 0; k < kMaxPanes; ++k)

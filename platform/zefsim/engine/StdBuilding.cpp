@@ -729,8 +729,8 @@ PaneLayer Translator::blindLayer(const WordView& v, const std::string& name, con
         real(v, wl::BLIND_SOL_1 + 2)};
     b.diffuseSolar = {real(v, wl::BLIND_SOL_2), real(v, wl::BLIND_SOL_2 + 1), real(v, wl::BLIND_SOL_2 + 2)};
     const double ir = real(v, wl::IR_TRANS);
-    b.longWave = {ir, std::max(0.0, 1.0 - ir - real(v, wl::EMISS_FRONT)),
-        std::max(0.0, 1.0 - ir - real(v, wl::EMISS_BACK))};
+    b.longWave = {
+        ir, std::max(0.0, 1.0 - ir - real(v, wl::EMISS_FRONT)), std::max(0.0, 1.0 - ir - real(v, wl::EMISS_BACK))};
     PaneLayer p;
     p.name = name;
     p.thickness = 1e-4;
@@ -754,11 +754,13 @@ void Translator::blindSchedules(const WordView& w, Window& win, const std::strin
 {
     if (!win.glass.layers)
         return;
-    const auto blind = std::ranges::find_if(win.glass.layers->panes, [](const PaneLayer& p) { return p.blind.has_value(); });
+    const auto blind =
+        std::ranges::find_if(win.glass.layers->panes, [](const PaneLayer& p) { return p.blind.has_value(); });
     if (blind == win.glass.layers->panes.end())
         return;
     const auto read = [&](int control, int word, const char* keyword, std::optional<Schedule>& out) {
-        if (w.word(control) != (control == win::SLAT_CTRL ? bdl::Code::SLAT_CTRL_SCHEDULED : bdl::Code::COVER_CTRL_SCHEDULED))
+        if (w.word(control) !=
+            (control == win::SLAT_CTRL ? bdl::Code::SLAT_CTRL_SCHEDULED : bdl::Code::COVER_CTRL_SCHEDULED))
             return;
         if (w.word(word) == 0) {
             problem("ERROR: " + user + ": its " + (control == win::SLAT_CTRL ? "SLAT-CTRL" : "COVER-CTRL") +
@@ -854,7 +856,8 @@ std::optional<GlassType> Translator::windowLayers(const WordView& w, const std::
             problem("ERROR: " + user + ": COVER-CTRL other than FIXED or SCHEDULED is not simulated by this engine.");
             return std::nullopt;
         }
-        const bool slatFixed = slat != bdl::Code::SLAT_CTRL_SCHEDULED, coverFixed = cover != bdl::Code::COVER_CTRL_SCHEDULED;
+        const bool slatFixed = slat != bdl::Code::SLAT_CTRL_SCHEDULED,
+                   coverFixed = cover != bdl::Code::COVER_CTRL_SCHEDULED;
         if ((slatFixed && (w.word(win::SLAT_SCH_1) != 0 || w.word(win::SLAT_SCH_2) != 0)) ||
             (coverFixed && (w.word(win::COVER_SCH_1) != 0 || w.word(win::COVER_SCH_2) != 0)))
             out_.notes.push_back(user + ": a FIXED slat or blind-cover control does not use its schedules.");

@@ -102,7 +102,6 @@ LayerStackOptics netRadiation(const Face* layers, int n)
     return o;
 }
 
-
 // One layer of a scattering stack as the light meets it: front is the side
 // the light enters the stack from.
 struct Scatter
@@ -499,8 +498,8 @@ void scatterPass(int n, const Scatter* L, double beamIn, double diffuseIn, doubl
     out.reflectance += weight * b[0];
 }
 
-void inLightOrder(int n, const Scatter* L, bool fromInside, double beamIn, double diffuseIn, double weight,
-    LayerStackOptics& out)
+void inLightOrder(
+    int n, const Scatter* L, bool fromInside, double beamIn, double diffuseIn, double weight, LayerStackOptics& out)
 {
     Scatter order[kMaxPanes];
     for (int j = 0; j < n; ++j)

@@ -873,8 +873,7 @@ TEST(StdBuilding, BlindBetweenPanes)
         EXPECT_NE(joined(bad.problems).find(line), std::string::npos) << line << "\n" << joined(bad.problems);
     }
     // Slat controls: SCHEDULED needs its schedule; by radiation refused.
-    const std::pair<int, const char*> controls[] = {
-        {bdl::Code::SLAT_CTRL_SCHEDULED, "SLAT-SCH-2 names no schedule"},
+    const std::pair<int, const char*> controls[] = {{bdl::Code::SLAT_CTRL_SCHEDULED, "SLAT-SCH-2 names no schedule"},
         {bdl::Code::SLAT_CTRL_RADIATION, "SLAT-CTRL other than FIXED or SCHEDULED"}};
     for (const auto& [code, line] : controls) {
         StdParts p = withLayers(blocks, {0, 57, 114, 57, 0});
