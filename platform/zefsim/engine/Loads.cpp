@@ -660,10 +660,12 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         }
         moveBlind(win, dayKind, w.hour);
         StackOptics beam = win.optics.at(irr.cosIncidence);
+        double scattered = 0; // of the beam transmitted, the part a blind turned diffuse
         if (win.blindStack && irr.beam > 0 && irr.cosIncidence > 0) {
             const LayerStackOptics o = win.blindStack->at(
                 std::acos(std::min(irr.cosIncidence, 1.0)), profileAngle(hourSky.sun.direction, win.normal));
             beam.transmittance = o.transmittance;
+            scattered = o.transmittance - o.beamTransmittance;
             beam.reflectance = o.reflectance;
             for (int k = 0; k < kMaxPanes; ++k)
                 beam.absorbed[k] = o.absorbed[std::size_t(k)];
@@ -695,6 +697,10 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         }
         double tb = area * irr.beam * beam.transmittance;
         double td = area * diffuseIncident * diffuse.transmittance;
+        if (scattered > 0) {
+            tb -= area * irr.beam * scattered;
+            td += area * irr.beam * scattered;
+        }
         beamIn += tb;
         diffuseIn += td;
         entering += tb + td;

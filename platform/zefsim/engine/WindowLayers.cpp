@@ -487,6 +487,7 @@ void scatterPass(int n, const Scatter* L, double beamIn, double diffuseIn, doubl
         tF[j] = L[j].tddF, tB[j] = L[j].tddB, rF[j] = L[j].rddF, rB[j] = L[j].rddB;
     }
     out.transmittance += weight * F[n];
+    out.beamTransmittance += weight * F[n];
     out.reflectance += weight * B[0];
     double f[kMaxPanes + 1] = {}, b[kMaxPanes + 1] = {};
     f[0] = diffuseIn, b[n] = 0;
@@ -507,6 +508,7 @@ void inLightOrder(
     LayerStackOptics o;
     scatterPass(n, order, beamIn, diffuseIn, 1.0, o);
     out.transmittance += weight * o.transmittance;
+    out.beamTransmittance += weight * o.beamTransmittance;
     out.reflectance += weight * o.reflectance;
     for (int j = 0; j < n; ++j)
         out.absorbed[std::size_t(fromInside ? n - 1 - j : j)] += weight * o.absorbed[std::size_t(j)];

@@ -98,6 +98,9 @@ struct LayerStackOptics
     double transmittance = 0;
     double reflectance = 0;
     std::array<double, kMaxPanes> absorbed{};
+    // Of the transmittance, the beam that stays beam (a stack with a blind;
+    // the rest leaves diffuse).
+    double beamTransmittance = 0;
 };
 
 // The stack at an angle of incidence (radians) from outside (`fromInside`:

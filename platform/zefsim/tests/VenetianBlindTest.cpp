@@ -150,6 +150,7 @@ TEST(VenetianBlind, StackWithABlindBetweenPanes)
     for (double theta : {0.0, 30.0, 60.0, 85.0}) {
         const LayerStackOptics a = stack.at(theta * kDeg, 10 * kDeg), b = layeredOpticsAt(twoPanes, theta * kDeg);
         EXPECT_NEAR(a.transmittance, b.transmittance, 1e-9) << theta;
+        EXPECT_NEAR(a.beamTransmittance, a.transmittance, 1e-12) << theta; // nothing scattered
         EXPECT_NEAR(a.absorbed[0], b.absorbed[0], 1e-9) << theta;
         EXPECT_NEAR(a.absorbed[1], 0.0, 1e-12) << theta;
         EXPECT_NEAR(a.absorbed[2], b.absorbed[1], 1e-9) << theta;
@@ -163,6 +164,7 @@ TEST(VenetianBlind, StackWithABlindBetweenPanes)
         const LayerStackOptics o = s.at(theta * kDeg, 40 * kDeg), plain = layeredOpticsAt(twoPanes, theta * kDeg);
         EXPECT_LT(o.transmittance, 0.7 * plain.transmittance) << theta;
         EXPECT_GT(o.absorbed[1], 0.0);
+        EXPECT_LT(o.beamTransmittance, o.transmittance); // some leaves the slats diffuse
         double sum = o.transmittance + o.reflectance;
         for (double x : o.absorbed)
             sum += x;
