@@ -4,7 +4,7 @@
 // Method: the slat radiosity model (Parmelee and Aubele, "The shading of
 // sunlit glass: an analysis of the effect of uniformly spaced flat opaque
 // slats", ASHVE Transactions 58, 1952; in the form of Simmler, Fischer and
-// Winkelmann, "Solar-thermal window blind model for DOE-2", LBNL, 1996, as
+// Winkelmann's slat model, Lawrence Berkeley National Laboratory, 1996, as
 // ISO 15099:2003 section 6.3 gives it). One cell of the blind is taken in the
 // profile plane: the two slats that bound it and the two openings between
 // their edges, a convex quadrilateral. Each slat face is cut into segments;
