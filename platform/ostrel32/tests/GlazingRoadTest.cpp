@@ -37,7 +37,8 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 // The structure of the south windows as given, the layers' names in order.
-StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& structure, std::string& listing)
+StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& structure, std::string& listing,
+    const std::string& windowExtra = "")
 {
     for (const auto& f : fs::directory_iterator(kFixtures))
         fs::copy_file(f.path(), dir.path() / f.path().filename());
@@ -54,6 +55,20 @@ StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& struc
    VIS-TRANS = 0.80 IR-TRANS = 0 EMISS-FRONT = 0.10 EMISS-BACK = 0.84
    THICKNESS = 0.003 CONDUCTIVITY = 1.0 ..
 "Air" = WINDOW-LAYER TYPE = GAP THICKNESS = 0.012 ..
+"Blind" = WINDOW-LAYER
+   TYPE = BLIND SOL-TRANS = 0
+   BLIND-SOL-1 = ( 0, 0.7, 0.5 ) BLIND-SOL-2 = ( 0, 0.7, 0.5 )
+   VIS-TRANS = 0 IR-TRANS = 0 EMISS-FRONT = 0.8 EMISS-BACK = 0.8
+   SLAT-WIDTH = 0.025 SLAT-SEPARATION = 0.02 THICKNESS = 0.0003
+   SLAT-ANGLE = 135 BLIND-COVER-MIN = 0.1 BLIND-COVER = 1 ..
+"Slats Day" = DAY-SCHEDULE-QV TYPE = BLIND-POSITION
+   VALUES = ( 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90,
+              90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90, 90 ) ..
+"Slats Week" = WEEK-SCHEDULE-QV TYPE = BLIND-POSITION
+   DAY-SCHEDULES = ( "Slats Day", "Slats Day", "Slats Day", "Slats Day",
+   "Slats Day", "Slats Day", "Slats Day", "Slats Day", "Slats Day",
+   "Slats Day" ) ..
+"Slats" = SCHEDULE TYPE = BLIND-POSITION THRU DEC 31 "Slats Week" ..
 "Trombe Glazing" = WALL-PARAMETERS FOR = TROMBE-WALL-V
    AIR-GAP = 0.1 VENT-AREA = 0.1 VENT-HEIGHT = 2.0 VENT-CLOSE-T = 22 ..
 "Trombe Cons" = CONSTRUCTION
@@ -61,7 +76,8 @@ StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& struc
    WALL-PARAMETERS = "Trombe Glazing" ..
 )");
     input = replaced(input, "   GLASS-TYPE = \"Double Clear\"\n",
-        "   GLASS-TYPE = \"Double Clear\"\n   WIN-SPEC-METHOD = WINDOW-LAYERS\n   STRUCTURE = ( " + structure + " )\n");
+        "   GLASS-TYPE = \"Double Clear\"\n   WIN-SPEC-METHOD = WINDOW-LAYERS\n   STRUCTURE = ( " + structure + " )\n" +
+            windowExtra);
     input = replaced(input, "\"East Wall\" = EXTERIOR-WALL", R"("Trombe" = TROMBE-WALL-V
    CONSTRUCTION   = "Trombe Cons"
    INSIDE-SOL-ABS = 0.6
@@ -133,6 +149,56 @@ TEST(GlazingRoad, WindowLayersAndTrombeWallFromTheInput)
         EXPECT_LT(std::fabs(year.balance.residual()), 0.01 * year.balance.grossFlow());
         EXPECT_GT(year.annualHeating, 0);
     }
+}
+
+// A blind between the panes of the south windows: less sun gets in (the
+// summer's cooling falls, the winter's heating rises) and the year's
+// energy balance still closes.
+TEST(GlazingRoad, BlindBetweenPanes)
+{
+    LoadsResults years[2];
+    const char* structures[] = {"\"Clear\", \"Air\", \"Clear\"", "\"Clear\", \"Air\", \"Blind\", \"Air\", \"Clear\""};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(structures[k]);
+        talvane::testing::TempDir dir{"blind-road"};
+        std::string listing;
+        const StdTranslation t = readCase(dir, structures[k], listing);
+        EXPECT_EQ(errorsOf(listing), "");
+        for (const std::string& p : t.problems)
+            ADD_FAILURE() << p;
+        ASSERT_TRUE(t.ok());
+        const Window& w = t.building.spaces.at(0).windows.at(0);
+        ASSERT_TRUE(w.glass.layers.has_value());
+        EXPECT_EQ(w.glass.layers->panes.size(), std::size_t(2 + k));
+        if (k == 1) {
+            ASSERT_TRUE(w.glass.layers->panes[1].blind.has_value());
+            EXPECT_NEAR(w.glass.layers->panes[1].blind->slatAngle, 135.0, 1e-4);
+        }
+        years[k] = simulateLoads(t.building, readEpw(kWeatherDir / "725650TYCST.epw"));
+        const EnergyBalance& b = years[k].spaces.at(0).balance;
+        EXPECT_LT(std::fabs(b.residual()), 0.01 * b.grossFlow());
+    }
+    const SpaceResults &bare = years[0].spaces.at(0), &blind = years[1].spaces.at(0);
+    EXPECT_LT(blind.balance.solarEntering, 0.8 * bare.balance.solarEntering);
+    EXPECT_LT(blind.annualCooling, bare.annualCooling);
+    EXPECT_GT(blind.annualHeating, bare.annualHeating);
+
+    // The slats by a schedule that holds them level: more sun than the
+    // fixed slats turned against it, the balance still closed.
+    talvane::testing::TempDir dir{"blind-road"};
+    std::string listing;
+    const StdTranslation t = readCase(dir, structures[1], listing, "   SLAT-CTRL = SCHEDULED SLAT-SCH-2 = \"Slats\"\n");
+    EXPECT_EQ(errorsOf(listing), "");
+    for (const std::string& p : t.problems)
+        ADD_FAILURE() << p;
+    ASSERT_TRUE(t.ok());
+    ASSERT_TRUE(t.building.spaces.at(0).windows.at(0).slatAngleSchedule.has_value());
+    EXPECT_NEAR(t.building.spaces.at(0).windows.at(0).slatAngleSchedule->at(1, 12), 90.0, 1e-6);
+    const LoadsResults level = simulateLoads(t.building, readEpw(kWeatherDir / "725650TYCST.epw"));
+    const EnergyBalance& b = level.spaces.at(0).balance;
+    EXPECT_LT(std::fabs(b.residual()), 0.01 * b.grossFlow());
+    EXPECT_GT(b.solarEntering, 1.1 * blind.balance.solarEntering);
+    EXPECT_LT(b.solarEntering, bare.balance.solarEntering);
 }
 
 } // namespace

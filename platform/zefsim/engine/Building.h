@@ -157,6 +157,10 @@ struct Window
     std::optional<GlassType> switched;
     SwitchControl switchControl = SwitchControl::none;
     double switchLow = 0, switchHigh = 0; // W/m2 (solar gain: transmitted by the unswitched glass), C, W, index or lux
+    // A blind between its panes moved by schedules: the hour's slat angle
+    // (degrees) and cover (fraction of the glazing), each held within the
+    // blind's range; unset, the blind's own.
+    std::optional<Schedule> slatAngleSchedule, blindCoverSchedule;
 };
 
 // A flat shading surface: it casts shadows on the surfaces and windows of

@@ -115,6 +115,18 @@ struct WindowRun
     // outermost pane and the inner face of the innermost; each pane's
     // absorbed solar enters the two by where it lies between them.
     const LayeredGlazing* layers = nullptr;
+    // Layers that hold a blind: the beam's optics by its profile angle too.
+    std::optional<ScatteringStack> blindStack;
+    // A blind its schedules move: the layers and optics of each position
+    // met so far.
+    struct BlindPosition
+    {
+        double angle = 0, cover = 0;
+        LayeredGlazing layers;
+        GlazingTable optics;
+        ScatteringStack stack;
+    };
+    std::vector<std::unique_ptr<BlindPosition>> blindPositions;
     double paneSolar[kMaxPanes] = {}; // W absorbed in each pane in the hour
     double outerEmissivity = 0.84, innerEmissivity = 0.84;
     std::shared_ptr<const ShadowCaster> shadows;
@@ -179,6 +191,37 @@ struct ShadeSet
     std::vector<double> dark, clear;
     bool scheduled = false;
 };
+
+// A blind moved by its schedules: the window takes the layers and optics
+// of the hour's slat angle and cover (worked out the first time each
+// position comes).
+template <class Run> void moveBlind(Run& win, int dayKind, int hour)
+{
+    const Window& w = *win.window;
+    if (!win.blindStack || (!w.slatAngleSchedule && !w.blindCoverSchedule))
+        return;
+    LayeredGlazing layers = *w.glass.layers;
+    PaneLayer& pane = *std::ranges::find_if(layers.panes, [](const PaneLayer& p) { return p.blind.has_value(); });
+    VenetianBlind& b = *pane.blind;
+    if (w.slatAngleSchedule)
+        b.slatAngle = std::clamp(w.slatAngleSchedule->at(dayKind, hour), b.slatAngleMin, b.slatAngleMax);
+    if (w.blindCoverSchedule)
+        b.cover = std::clamp(w.blindCoverSchedule->at(dayKind, hour), b.coverMin, b.coverMax);
+    auto& positions = win.blindPositions;
+    auto it =
+        std::ranges::find_if(positions, [&](const auto& p) { return p->angle == b.slatAngle && p->cover == b.cover; });
+    if (it == positions.end()) {
+        pane.frontEmissivity = std::clamp(1.0 - blindDiffuse(b, false, true).reflectance, 0.01, 1.0);
+        pane.backEmissivity = std::clamp(1.0 - blindDiffuse(b, true, true).reflectance, 0.01, 1.0);
+        const double angle = b.slatAngle, cover = b.cover;
+        positions.push_back(std::make_unique<typename Run::BlindPosition>(
+            typename Run::BlindPosition{angle, cover, layers, GlazingTable(layers), ScatteringStack(layers)}));
+        it = positions.end() - 1;
+    }
+    win.layers = &(*it)->layers;
+    win.optics = (*it)->optics;
+    win.blindStack = (*it)->stack;
+}
 
 // Sunlit fraction and sky factor of a receiver in an hour.
 struct Sunlit
@@ -446,6 +489,8 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
         run.outerEmissivity = run.innerEmissivity = w.glass.emissivity;
         if (w.glass.layers) {
             run.layers = &*w.glass.layers;
+            if (holdsBlind(*run.layers))
+                run.blindStack.emplace(*run.layers);
             run.outerEmissivity = run.layers->panes.front().frontEmissivity;
             run.innerEmissivity = run.layers->panes.back().backEmissivity;
         } else if (w.glass.panes != 2 && w.glass.panes != 1) {
@@ -613,7 +658,18 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
             irr.skyDiffuse *= m;
             irr.groundReflected *= m;
         }
+        moveBlind(win, dayKind, w.hour);
         StackOptics beam = win.optics.at(irr.cosIncidence);
+        double scattered = 0; // of the beam transmitted, the part a blind turned diffuse
+        if (win.blindStack && irr.beam > 0 && irr.cosIncidence > 0) {
+            const LayerStackOptics o = win.blindStack->at(
+                std::acos(std::min(irr.cosIncidence, 1.0)), profileAngle(hourSky.sun.direction, win.normal));
+            beam.transmittance = o.transmittance;
+            scattered = o.transmittance - o.beamTransmittance;
+            beam.reflectance = o.reflectance;
+            for (int k = 0; k < kMaxPanes; ++k)
+                beam.absorbed[k] = o.absorbed[std::size_t(k)];
+        }
         StackOptics diffuse = win.optics.diffuse();
         double diffuseIncident = irr.skyDiffuse + irr.groundReflected;
         if (win.switchedOptics) {
@@ -641,6 +697,10 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         }
         double tb = area * irr.beam * beam.transmittance;
         double td = area * diffuseIncident * diffuse.transmittance;
+        if (scattered > 0) {
+            tb -= area * irr.beam * scattered;
+            td += area * irr.beam * scattered;
+        }
         beamIn += tb;
         diffuseIn += td;
         entering += tb + td;

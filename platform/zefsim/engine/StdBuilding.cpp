@@ -82,7 +82,8 @@ constexpr int GLASS_TYPE = v(P::GLASS_TYPE), FRAME_WIDTH = v(P::FRAME_WIDTH), FR
               SWITCH_CONTROL = v(P::SWITCH_CONTROL), SWITCH_SET_LO = v(P::SWITCH_SET_LO),
               SWITCH_SET_HI = v(P::SWITCH_SET_HI), GLASS_AREA = stdfile::window::GlassArea.word;
 constexpr int WIN_SPEC_METHOD = v(P::WIN_SPEC_METHOD), SLAT_SCH_1 = v(P::SLAT_SCH_1), SLAT_SCH_2 = v(P::SLAT_SCH_2),
-              COVER_SCH_1 = v(P::COVER_SCH_1), COVER_SCH_2 = v(P::COVER_SCH_2);
+              COVER_SCH_1 = v(P::COVER_SCH_1), COVER_SCH_2 = v(P::COVER_SCH_2), SLAT_CTRL = v(P::SLAT_CTRL),
+              COVER_CTRL = v(P::COVER_CTRL);
 constexpr int kLayerPositions = 9; // STRUCTURE: positions 1-9 of the list
 } // namespace win
 namespace wl { // window-layer block: WINDOW-LAYER value k at word 8 + k
@@ -90,7 +91,12 @@ namespace P = bdl::Pos::WINDOW_LAYER;
 constexpr int v(int position) { return 8 + position; }
 constexpr int TYPE = v(P::TYPE), SOL_TRANS = v(P::SOL_TRANS), SOL_REFL_FRONT = v(P::SOL_REFL_FRONT),
               SOL_REFL_BACK = v(P::SOL_REFL_BACK), EMISS_FRONT = v(P::EMISS_FRONT), EMISS_BACK = v(P::EMISS_BACK),
-              THICKNESS = v(P::THICKNESS), CONDUCTIVITY = v(P::CONDUCTIVITY), GAS_COND = v(P::GAS_COND);
+              THICKNESS = v(P::THICKNESS), CONDUCTIVITY = v(P::CONDUCTIVITY), GAS_COND = v(P::GAS_COND),
+              BLIND_SOL_1 = v(P::BLIND_SOL_1), BLIND_SOL_2 = v(P::BLIND_SOL_2), IR_TRANS = v(P::IR_TRANS),
+              SLAT_WIDTH = v(P::SLAT_WIDTH), SLAT_SEPARATION = v(P::SLAT_SEPARATION), SLAT_ANGLE = v(P::SLAT_ANGLE),
+              BLIND_COVER = v(P::BLIND_COVER), BLIND_COVER_MAX = v(P::BLIND_COVER_MAX),
+              BLIND_COVER_MIN = v(P::BLIND_COVER_MIN), SLAT_ANGLE_MIN = v(P::SLAT_ANGLE_MIN),
+              SLAT_ANGLE_MAX = v(P::SLAT_ANGLE_MAX);
 } // namespace wl
 namespace ug { // underground-surface record: values from word 14, the construction's offset in word 15
 namespace R = stdfile::underground;
@@ -174,6 +180,8 @@ private:
     std::optional<GlassType> glass(std::int32_t offset, const std::string& user);
     std::optional<GlassType> manyPanes(const WordView& v, GlassType g, const std::string& user);
     std::optional<GlassType> windowLayers(const WordView& w, const std::string& user);
+    PaneLayer blindLayer(const WordView& v, const std::string& name, const std::string& user);
+    void blindSchedules(const WordView& w, Window& win, const std::string& user);
     std::optional<TrombeWall> trombe(int wallParameters, bool vented, double wallHeight, const std::string& user);
     void space(const WordView& v, std::size_t ordinal);
     void exteriorWall(const WordView& v, Space& space, double spaceZ);
@@ -684,6 +692,87 @@ std::optional<GlassType> Translator::manyPanes(const WordView& v, GlassType g, c
     return g;
 }
 
+// A BLIND among a window's layers: its slats' geometry and optics as the
+// layer gives them. The slats under the sun: SOL-TRANS and the first of
+// BLIND-SOL-1 their transmittance together, its second and third the
+// reflectances of their front (upper) and back faces; under diffuse light:
+// BLIND-SOL-2 (transmittance, front and back reflectances); long wave:
+// IR-TRANS and EMISS-FRONT/-BACK. In the stack it is a layer of its own
+// whose gaps on either side carry the heat; the blind itself adds no
+// resistance.
+PaneLayer Translator::blindLayer(const WordView& v, const std::string& name, const std::string& user)
+{
+    VenetianBlind b;
+    b.slatWidth = real(v, wl::SLAT_WIDTH);
+    b.slatSeparation = real(v, wl::SLAT_SEPARATION);
+    b.slatAngle = real(v, wl::SLAT_ANGLE);
+    b.cover = real(v, wl::BLIND_COVER);
+    if (!(b.cover > 0)) {
+        b.cover = real(v, wl::BLIND_COVER_MAX);
+        out_.notes.push_back(user + ": WINDOW-LAYER " + name + " has no BLIND-COVER; it covers BLIND-COVER-MAX, " +
+            std::to_string(b.cover) + ".");
+    }
+    b.slatAngleMin = real(v, wl::SLAT_ANGLE_MIN);
+    b.slatAngleMax = real(v, wl::SLAT_ANGLE_MAX);
+    b.coverMin = real(v, wl::BLIND_COVER_MIN);
+    b.coverMax = real(v, wl::BLIND_COVER_MAX);
+    if (!(b.slatAngleMax > b.slatAngleMin)) // no range given
+        b.slatAngleMin = 0, b.slatAngleMax = 180;
+    if (!(b.coverMax > b.coverMin))
+        b.coverMin = 0, b.coverMax = 1;
+    // Withdrawn, the stacked slats still cover thickness / (thickness + separation).
+    if (const double t = real(v, wl::THICKNESS); t > 0 && b.slatSeparation > 0) {
+        b.cover = std::max(b.cover, t / (t + b.slatSeparation));
+        b.coverMin = std::max(b.coverMin, t / (t + b.slatSeparation));
+    }
+    b.beamSolar = {double(real(v, wl::SOL_TRANS)) + real(v, wl::BLIND_SOL_1), real(v, wl::BLIND_SOL_1 + 1),
+        real(v, wl::BLIND_SOL_1 + 2)};
+    b.diffuseSolar = {real(v, wl::BLIND_SOL_2), real(v, wl::BLIND_SOL_2 + 1), real(v, wl::BLIND_SOL_2 + 2)};
+    const double ir = real(v, wl::IR_TRANS);
+    b.longWave = {
+        ir, std::max(0.0, 1.0 - ir - real(v, wl::EMISS_FRONT)), std::max(0.0, 1.0 - ir - real(v, wl::EMISS_BACK))};
+    PaneLayer p;
+    p.name = name;
+    p.thickness = 1e-4;
+    p.conductivity = 1e3;
+    p.transmittance = 0;
+    p.frontReflectance = p.backReflectance = 0;
+    if (venetianBlindDefect(b)[0] == 0) {
+        // What the gaps' long-wave exchange takes the layer to pass on.
+        p.frontEmissivity = std::clamp(1.0 - blindDiffuse(b, false, true).reflectance, 0.01, 1.0);
+        p.backEmissivity = std::clamp(1.0 - blindDiffuse(b, true, true).reflectance, 0.01, 1.0);
+    }
+    p.blind = b;
+    return p;
+}
+
+// A blind moved by schedules (SLAT-CTRL or COVER-CTRL SCHEDULED): the
+// BLIND-POSITION schedule of SLAT-SCH-2 gives the slat angle (degrees), that
+// of COVER-SCH-2 the cover (fraction), each held within the layer's
+// SLAT-ANGLE-MIN/-MAX and BLIND-COVER-MIN/-MAX.
+void Translator::blindSchedules(const WordView& w, Window& win, const std::string& user)
+{
+    if (!win.glass.layers)
+        return;
+    const auto blind =
+        std::ranges::find_if(win.glass.layers->panes, [](const PaneLayer& p) { return p.blind.has_value(); });
+    if (blind == win.glass.layers->panes.end())
+        return;
+    const auto read = [&](int control, int word, const char* keyword, std::optional<Schedule>& out) {
+        if (w.word(control) !=
+            (control == win::SLAT_CTRL ? bdl::Code::SLAT_CTRL_SCHEDULED : bdl::Code::COVER_CTRL_SCHEDULED))
+            return;
+        if (w.word(word) == 0) {
+            problem("ERROR: " + user + ": its " + (control == win::SLAT_CTRL ? "SLAT-CTRL" : "COVER-CTRL") +
+                " is SCHEDULED and its " + keyword + " names no schedule.");
+            return;
+        }
+        out = schedule(w.word(word), user + " " + keyword, false);
+    };
+    read(win::SLAT_CTRL, win::SLAT_SCH_2, "SLAT-SCH-2", win.slatAngleSchedule);
+    read(win::COVER_CTRL, win::COVER_SCH_2, "COVER-SCH-2", win.blindCoverSchedule);
+}
+
 // A window given by its layers (WIN-SPEC-METHOD = WINDOW-LAYERS): the
 // window-layer blocks its STRUCTURE names, outermost first. A position
 // holds its block's offset, 0 for the first block and for no layer alike:
@@ -703,6 +792,7 @@ std::optional<GlassType> Translator::windowLayers(const WordView& w, const std::
     GlassType g;
     g.name = "WINDOW-LAYERS";
     LayeredGlazing layers;
+    int blinds = 0;
     for (int k = 0; k <= last; ++k) {
         const auto v = layerAt(k);
         const std::string position = "STRUCTURE position " + std::to_string(k + 1);
@@ -735,22 +825,43 @@ std::optional<GlassType> Translator::windowLayers(const WordView& w, const std::
             pane.thickness = real(*v, wl::THICKNESS);
             pane.conductivity = real(*v, wl::CONDUCTIVITY);
             layers.panes.push_back(pane);
-        } else if (type == bdl::Code::LAYER_TYPE_BLIND) {
-            problem("ERROR: " + user + ": WINDOW-LAYER " + name +
-                " is a BLIND: blinds between panes are not "
-                "simulated by this engine.");
-            return std::nullopt;
+        } else if (type == bdl::Code::LAYER_TYPE_BLIND && !wantGap) {
+            if (blinds++ > 0) {
+                problem("ERROR: " + user + ": its STRUCTURE holds more than one BLIND.");
+                return std::nullopt;
+            }
+            layers.panes.push_back(blindLayer(*v, name, user));
         } else {
             problem("ERROR: " + user + ": WINDOW-LAYER " + name + " at its " + position + " is not the " +
                 (wantGap ? "GAP" : "GLASS-LAYER") + " the structure needs there.");
             return std::nullopt;
         }
     }
-    for (const int word : {win::SLAT_SCH_1, win::SLAT_SCH_2, win::COVER_SCH_1, win::COVER_SCH_2})
-        if (w.word(word) != 0) {
-            problem("ERROR: " + user + ": its slat and blind-cover schedules have no BLIND to move.");
+    if (blinds == 0) {
+        for (const int word : {win::SLAT_SCH_1, win::SLAT_SCH_2, win::COVER_SCH_1, win::COVER_SCH_2})
+            if (w.word(word) != 0) {
+                problem("ERROR: " + user + ": its slat and blind-cover schedules have no BLIND to move.");
+                return std::nullopt;
+            }
+    } else {
+        // The blind's slats and cover stay where its SLAT-ANGLE and
+        // BLIND-COVER put them or follow their schedules (the caller reads
+        // them); controls by radiation or temperature are refused by name.
+        const int slat = w.word(win::SLAT_CTRL), cover = w.word(win::COVER_CTRL);
+        if (slat != 0 && slat != bdl::Code::SLAT_CTRL_FIXED && slat != bdl::Code::SLAT_CTRL_SCHEDULED) {
+            problem("ERROR: " + user + ": SLAT-CTRL other than FIXED or SCHEDULED is not simulated by this engine.");
             return std::nullopt;
         }
+        if (cover != 0 && cover != bdl::Code::COVER_CTRL_FIXED && cover != bdl::Code::COVER_CTRL_SCHEDULED) {
+            problem("ERROR: " + user + ": COVER-CTRL other than FIXED or SCHEDULED is not simulated by this engine.");
+            return std::nullopt;
+        }
+        const bool slatFixed = slat != bdl::Code::SLAT_CTRL_SCHEDULED,
+                   coverFixed = cover != bdl::Code::COVER_CTRL_SCHEDULED;
+        if ((slatFixed && (w.word(win::SLAT_SCH_1) != 0 || w.word(win::SLAT_SCH_2) != 0)) ||
+            (coverFixed && (w.word(win::COVER_SCH_1) != 0 || w.word(win::COVER_SCH_2) != 0)))
+            out_.notes.push_back(user + ": a FIXED slat or blind-cover control does not use its schedules.");
+    }
     if (const std::string defect = layeredGlazingDefect(layers); !defect.empty()) {
         problem("ERROR: " + user + ": its WINDOW-LAYERS: " + defect + ".");
         return std::nullopt;
@@ -934,8 +1045,10 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         if (const int k = w->word(win::OPEN_SHADE_SCH); k != 0)
             win.openShades = schedule(k, wuser + " OPEN-SHADE-SCH", false);
         if (w->word(win::WIN_SPEC_METHOD) == bdl::Code::WIN_SPEC_METHOD_WINDOW_LAYERS) {
-            if (auto g = windowLayers(*w, wuser))
+            if (auto g = windowLayers(*w, wuser)) {
                 win.glass = std::move(*g);
+                blindSchedules(*w, win, wuser);
+            }
         } else if (const auto g = glass(w->word(win::GLASS_TYPE), wuser)) {
             win.glass = *g;
         }

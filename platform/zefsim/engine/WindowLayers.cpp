@@ -102,6 +102,84 @@ LayerStackOptics netRadiation(const Face* layers, int n)
     return o;
 }
 
+// One layer of a scattering stack as the light meets it: front is the side
+// the light enters the stack from.
+struct Scatter
+{
+    double tbbF = 0, tbbB = 0, rbbF = 0, rbbB = 0; // beam kept beam
+    double tbdF = 0, tbdB = 0, rbdF = 0, rbdB = 0; // beam turned diffuse
+    double tddF = 0, tddB = 0, rddF = 0, rddB = 0; // diffuse
+};
+
+// The fluxes in the gaps of a stack of n layers: forward (away from the
+// light's side) F[g] and backward B[g] in gap g (0 the light's side, n the
+// far side); F[0] and B[n] given, layer j adds its sources sf[j] forward
+// and sb[j] backward.
+void gapFluxes(int n, const double* tF, const double* tB, const double* rF, const double* rB, const double* sf,
+    const double* sb, double* F, double* B)
+{
+    // Unknowns F[1..n] at 0..n-1 and B[0..n-1] at n..2n-1.
+    constexpr int kMax = 2 * kMaxPanes;
+    double m[kMax][kMax + 1] = {};
+    const int size = 2 * n;
+    const auto fi = [](int g) { return g - 1; };
+    const auto bi = [n](int g) { return n + g; };
+    for (int j = 0; j < n; ++j) {
+        // F[j+1] = tF F[j] + rB B[j+1] + sf
+        int r = fi(j + 1);
+        m[r][r] = 1;
+        double rhs = sf[j];
+        if (j == 0)
+            rhs += tF[j] * F[0];
+        else
+            m[r][fi(j)] -= tF[j];
+        if (j + 1 == n)
+            rhs += rB[j] * B[n];
+        else
+            m[r][bi(j + 1)] -= rB[j];
+        m[r][size] = rhs;
+        // B[j] = rF F[j] + tB B[j+1] + sb
+        r = bi(j);
+        m[r][r] = 1;
+        rhs = sb[j];
+        if (j == 0)
+            rhs += rF[j] * F[0];
+        else
+            m[r][fi(j)] -= rF[j];
+        if (j + 1 == n)
+            rhs += tB[j] * B[n];
+        else
+            m[r][bi(j + 1)] -= tB[j];
+        m[r][size] = rhs;
+    }
+    for (int col = 0; col < size; ++col) {
+        int best = col;
+        for (int r = col + 1; r < size; ++r)
+            if (std::fabs(m[r][col]) > std::fabs(m[best][col]))
+                best = r;
+        for (int k = 0; k <= size; ++k)
+            std::swap(m[col][k], m[best][k]);
+        if (std::fabs(m[col][col]) < 1e-300)
+            continue;
+        for (int r = col + 1; r < size; ++r) {
+            const double f = m[r][col] / m[col][col];
+            for (int k = col; k <= size; ++k)
+                m[r][k] -= f * m[col][k];
+        }
+    }
+    double x[kMax] = {};
+    for (int r = size - 1; r >= 0; --r) {
+        double v = m[r][size];
+        for (int k = r + 1; k < size; ++k)
+            v -= m[r][k] * x[k];
+        x[r] = std::fabs(m[r][r]) < 1e-300 ? 0.0 : v / m[r][r];
+    }
+    for (int g = 1; g <= n; ++g)
+        F[g] = x[fi(g)];
+    for (int g = 0; g < n; ++g)
+        B[g] = x[bi(g)];
+}
+
 } // namespace
 
 std::string layeredGlazingDefect(const LayeredGlazing& g)
@@ -122,6 +200,12 @@ std::string layeredGlazingDefect(const LayeredGlazing& g)
         if (!(p.thickness > 0 && p.thickness < 1) || !(p.conductivity > 0 && p.conductivity < 1e6) ||
             !std::isfinite(p.thickness / p.conductivity))
             return "layer " + p.name + ": its thickness (below 1 m) and conductivity are not above 0";
+        if (p.blind) {
+            if (const std::string defect = venetianBlindDefect(*p.blind); !defect.empty())
+                return "layer " + p.name + ": " + defect;
+            if (&p == &g.panes.front() || &p == &g.panes.back())
+                return "layer " + p.name + ": a blind lies between panes, not outside them";
+        }
     }
     for (const GapLayer& gap : g.gaps) {
         const GasFill& f = gap.gas;
@@ -141,6 +225,8 @@ std::string layeredGlazingDefect(const LayeredGlazing& g)
 
 LayerStackOptics layeredOpticsAt(const LayeredGlazing& g, double incidence, bool fromInside)
 {
+    if (holdsBlind(g)) // the sun taken in the plane normal to the slats
+        return ScatteringStack(g).at(incidence, incidence, fromInside);
     const int n = int(std::min<std::size_t>(g.panes.size(), kMaxPanes));
     Face faces[2][kMaxPanes];
     for (int j = 0; j < n; ++j) {
@@ -166,6 +252,8 @@ LayerStackOptics layeredOpticsAt(const LayeredGlazing& g, double incidence, bool
 
 LayerStackOptics layeredOpticsDiffuse(const LayeredGlazing& g, bool fromInside)
 {
+    if (holdsBlind(g))
+        return ScatteringStack(g).diffuse(fromInside);
     // Simpson's rule over the hemisphere, weighted by cos sin (isotropic radiance).
     constexpr int kIntervals = 180;
     const double h = (kPi / 2) / kIntervals;
@@ -319,6 +407,149 @@ LayeredGlazing identicalPanes(int panes, double transmittance, double outerAbsor
     if (std::fabs(check.transmittance - transmittance) > 1e-3 || std::fabs(check.absorbed[0] - outerAbsorptance) > 1e-3)
         throw std::invalid_argument("no stack of identical panes has these properties");
     return g;
+}
+
+bool holdsBlind(const LayeredGlazing& g)
+{
+    for (const PaneLayer& p : g.panes)
+        if (p.blind)
+            return true;
+    return false;
+}
+
+struct ScatteringStack::Data
+{
+    LayeredGlazing g;
+    int n = 0;
+    // Each layer outermost first, its diffuse properties as seen from
+    // outside (front) and from inside (back).
+    std::array<Scatter, kMaxPanes> diffuse{};
+};
+
+ScatteringStack::ScatteringStack(const LayeredGlazing& g)
+{
+    auto d = std::make_shared<Data>();
+    d->g = g;
+    d->n = int(std::min<std::size_t>(g.panes.size(), kMaxPanes));
+    for (int j = 0; j < d->n; ++j) {
+        const PaneLayer& p = g.panes[std::size_t(j)];
+        Scatter& s = d->diffuse[std::size_t(j)];
+        if (p.blind) {
+            const BlindDiffuseOptics f = blindDiffuse(*p.blind), b = blindDiffuse(*p.blind, true);
+            s.tddF = f.transmittance, s.rddF = f.reflectance, s.tddB = b.transmittance, s.rddB = b.reflectance;
+            continue;
+        }
+        // Hemispherical by Simpson's rule, weighted by cos sin.
+        constexpr int kIntervals = 90;
+        const double h = (kPi / 2) / kIntervals;
+        for (int i = 0; i <= kIntervals; ++i) {
+            const double theta = i * h;
+            const double w = ((i == 0 || i == kIntervals) ? 1.0 : (i % 2 ? 4.0 : 2.0)) * std::sin(theta) *
+                std::cos(theta) * 2.0 * h / 3.0;
+            Face f[2];
+            layerFaces(p, theta, f);
+            for (int k = 0; k < 2; ++k) {
+                s.tddF += 0.5 * w * f[k].t;
+                s.rddF += 0.5 * w * f[k].rf;
+                s.rddB += 0.5 * w * f[k].rb;
+            }
+        }
+        s.tddB = s.tddF;
+    }
+    d_ = std::move(d);
+}
+
+namespace {
+// The layers in the light's order, faces swapped when it comes from inside.
+Scatter flipped(const Scatter& s)
+{
+    return {s.tbbB, s.tbbF, s.rbbB, s.rbbF, s.tbdB, s.tbdF, s.rbdB, s.rbdF, s.tddB, s.tddF, s.rddB, s.rddF};
+}
+
+// Sums the stack: beam of one polarisation layers `beam` (their beam and
+// beam-turned-diffuse parts), `diff` the diffuse parts; the beam and the
+// diffuse arriving from the light's side; weight of this pass.
+void scatterPass(int n, const Scatter* L, double beamIn, double diffuseIn, double weight, LayerStackOptics& out)
+{
+    double tF[kMaxPanes] = {}, tB[kMaxPanes] = {}, rF[kMaxPanes] = {}, rB[kMaxPanes] = {}, zero[kMaxPanes] = {};
+    double F[kMaxPanes + 1] = {}, B[kMaxPanes + 1] = {};
+    for (int j = 0; j < n; ++j)
+        tF[j] = L[j].tbbF, tB[j] = L[j].tbbB, rF[j] = L[j].rbbF, rB[j] = L[j].rbbB;
+    F[0] = beamIn, B[n] = 0;
+    gapFluxes(n, tF, tB, rF, rB, zero, zero, F, B);
+    double sf[kMaxPanes] = {}, sb[kMaxPanes] = {};
+    for (int j = 0; j < n; ++j) {
+        sf[j] = L[j].tbdF * F[j] + L[j].tbdB * B[j + 1];
+        sb[j] = L[j].rbdF * F[j] + L[j].rbdB * B[j + 1];
+        const double aF = 1.0 - L[j].tbbF - L[j].rbbF - L[j].tbdF - L[j].rbdF;
+        const double aB = 1.0 - L[j].tbbB - L[j].rbbB - L[j].tbdB - L[j].rbdB;
+        out.absorbed[std::size_t(j)] += weight * (aF * F[j] + aB * B[j + 1]);
+        tF[j] = L[j].tddF, tB[j] = L[j].tddB, rF[j] = L[j].rddF, rB[j] = L[j].rddB;
+    }
+    out.transmittance += weight * F[n];
+    out.beamTransmittance += weight * F[n];
+    out.reflectance += weight * B[0];
+    double f[kMaxPanes + 1] = {}, b[kMaxPanes + 1] = {};
+    f[0] = diffuseIn, b[n] = 0;
+    gapFluxes(n, tF, tB, rF, rB, sf, sb, f, b);
+    for (int j = 0; j < n; ++j)
+        out.absorbed[std::size_t(j)] +=
+            weight * ((1.0 - L[j].tddF - L[j].rddF) * f[j] + (1.0 - L[j].tddB - L[j].rddB) * b[j + 1]);
+    out.transmittance += weight * f[n];
+    out.reflectance += weight * b[0];
+}
+
+void inLightOrder(
+    int n, const Scatter* L, bool fromInside, double beamIn, double diffuseIn, double weight, LayerStackOptics& out)
+{
+    Scatter order[kMaxPanes];
+    for (int j = 0; j < n; ++j)
+        order[j] = fromInside ? flipped(L[n - 1 - j]) : L[j];
+    LayerStackOptics o;
+    scatterPass(n, order, beamIn, diffuseIn, 1.0, o);
+    out.transmittance += weight * o.transmittance;
+    out.beamTransmittance += weight * o.beamTransmittance;
+    out.reflectance += weight * o.reflectance;
+    for (int j = 0; j < n; ++j)
+        out.absorbed[std::size_t(fromInside ? n - 1 - j : j)] += weight * o.absorbed[std::size_t(j)];
+}
+} // namespace
+
+LayerStackOptics ScatteringStack::at(double incidence, double profile, bool fromInside) const
+{
+    const int n = d_->n;
+    Scatter L[2][kMaxPanes];
+    for (int j = 0; j < n; ++j) {
+        const PaneLayer& p = d_->g.panes[std::size_t(j)];
+        for (int k = 0; k < 2; ++k)
+            L[k][j] = d_->diffuse[std::size_t(j)];
+        if (p.blind) {
+            const BlindBeamOptics f = blindBeam(*p.blind, profile), b = blindBeam(*p.blind, profile, true);
+            for (int k = 0; k < 2; ++k) {
+                Scatter& s = L[k][j];
+                s.tbbF = f.beamBeam, s.tbdF = f.beamDiffuse, s.rbdF = f.reflectance;
+                s.tbbB = b.beamBeam, s.tbdB = b.beamDiffuse, s.rbdB = b.reflectance;
+            }
+            continue;
+        }
+        Face f[2];
+        layerFaces(p, incidence, f);
+        for (int k = 0; k < 2; ++k) {
+            Scatter& s = L[k][j];
+            s.tbbF = s.tbbB = f[k].t, s.rbbF = f[k].rf, s.rbbB = f[k].rb;
+        }
+    }
+    LayerStackOptics out;
+    for (int k = 0; k < 2; ++k)
+        inLightOrder(n, L[k], fromInside, 1.0, 0.0, 0.5, out);
+    return out;
+}
+
+LayerStackOptics ScatteringStack::diffuse(bool fromInside) const
+{
+    LayerStackOptics out;
+    inLightOrder(d_->n, d_->diffuse.data(), fromInside, 0.0, 1.0, 1.0, out);
+    return out;
 }
 
 } // namespace zefsim::engine

@@ -31,8 +31,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "VenetianBlind.h"
 
 namespace zefsim::engine {
 
@@ -58,6 +62,13 @@ struct PaneLayer
     double frontEmissivity = 0.84, backEmissivity = 0.84; // long-wave
     double thickness = 0.003; // m
     double conductivity = 1.0; // W/(m K)
+    // A venetian blind in this place of the stack (VenetianBlind.h) in
+    // place of a pane: it scatters what it does not pass straight through.
+    // Its emissivities above are its long-wave absorptance and
+    // transmittance together (what the gaps' exchange takes it to pass on),
+    // its thickness and conductivity those of the still air between its
+    // slats.
+    std::optional<VenetianBlind> blind;
 };
 
 struct GapLayer
@@ -87,6 +98,9 @@ struct LayerStackOptics
     double transmittance = 0;
     double reflectance = 0;
     std::array<double, kMaxPanes> absorbed{};
+    // Of the transmittance, the beam that stays beam (a stack with a blind;
+    // the rest leaves diffuse).
+    double beamTransmittance = 0;
 };
 
 // The stack at an angle of incidence (radians) from outside (`fromInside`:
@@ -94,6 +108,25 @@ struct LayerStackOptics
 LayerStackOptics layeredOpticsAt(const LayeredGlazing& g, double incidence, bool fromInside = false);
 // Hemispherical (isotropic diffuse) values.
 LayerStackOptics layeredOpticsDiffuse(const LayeredGlazing& g, bool fromInside = false);
+
+// A stack that holds a blind: the flux of each gap both ways, the beam
+// apart from the diffuse, each layer's beam turned diffuse a source of the
+// diffuse (the two-flux form of the net-radiation method, layers that
+// scatter among those that do not: ISO 15099:2003 section 6.4). The panes'
+// hemispherical properties and the blind's diffuse ones are worked out once.
+class ScatteringStack
+{
+public:
+    explicit ScatteringStack(const LayeredGlazing& g);
+    // The beam at an angle of incidence and a profile angle (radians).
+    LayerStackOptics at(double incidence, double profile, bool fromInside = false) const;
+    LayerStackOptics diffuse(bool fromInside = false) const;
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> d_;
+};
+bool holdsBlind(const LayeredGlazing& g);
 
 // The gas's conductance across a gap (W/(m2 K)), convection included, and
 // the long-wave conductance between its faces, at the temperatures (C) of

@@ -833,9 +833,53 @@ TEST(StdBuilding, WindowLayersComeFromTheirBlocks)
         const StdTranslation t = translate(withLayers(blocks, structure));
         EXPECT_NE(joined(t.problems).find(line), std::string::npos) << line << "\n" << joined(t.problems);
     }
-    const Words blind = layerBlock(bdl::Code::LAYER_TYPE_BLIND, {{WL::SOL_TRANS, 0.1f}});
-    EXPECT_NE(joined(translate(withLayers({kClearLayer, kArgonGap, blind}, {0, 57, 114})).problems).find("BLIND"),
-        std::string::npos);
+}
+
+// A BLIND between panes: its slats as the layer gives them; a blind outside
+// the panes, a second blind and controls other than FIXED are named.
+TEST(StdBuilding, BlindBetweenPanes)
+{
+    const Words blind = layerBlock(bdl::Code::LAYER_TYPE_BLIND,
+        {{WL::SOL_TRANS, 0.05f}, {WL::BLIND_SOL_1, 0.05f}, {WL::BLIND_SOL_1 + 1, 0.7f}, {WL::BLIND_SOL_1 + 2, 0.5f},
+            {WL::BLIND_SOL_2, 0.08f}, {WL::BLIND_SOL_2 + 1, 0.65f}, {WL::BLIND_SOL_2 + 2, 0.45f}, {WL::IR_TRANS, 0.0f},
+            {WL::EMISS_FRONT, 0.8f}, {WL::EMISS_BACK, 0.9f}, {WL::SLAT_WIDTH, 0.025f}, {WL::SLAT_SEPARATION, 0.02f},
+            {WL::THICKNESS, 0.0005f}, {WL::SLAT_ANGLE, 60.0f}, {WL::BLIND_COVER, 0.8f}});
+    // Blocks: clear 0, argon 57, blind 114.
+    const std::vector<Words> blocks = {kClearLayer, kArgonGap, blind};
+    const StdTranslation t = translate(withLayers(blocks, {0, 57, 114, 57, 0}));
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const GlassType& g = t.building.spaces[0].windows[0].glass;
+    ASSERT_TRUE(g.layers.has_value());
+    ASSERT_EQ(g.layers->panes.size(), 3u);
+    ASSERT_TRUE(g.layers->panes[1].blind.has_value());
+    const VenetianBlind& b = *g.layers->panes[1].blind;
+    EXPECT_NEAR(b.slatWidth, 0.025, 1e-7);
+    EXPECT_NEAR(b.slatSeparation, 0.02, 1e-7);
+    EXPECT_NEAR(b.slatAngle, 60.0, 1e-5);
+    EXPECT_NEAR(b.cover, 0.8, 1e-6);
+    EXPECT_NEAR(b.beamSolar.transmittance, 0.10, 1e-6); // SOL-TRANS and the first of BLIND-SOL-1
+    EXPECT_NEAR(b.beamSolar.backReflectance, 0.5, 1e-6);
+    EXPECT_NEAR(b.diffuseSolar.frontReflectance, 0.65, 1e-6);
+    EXPECT_NEAR(b.longWave.backReflectance, 0.1, 1e-6);
+    LayeredGlazing bare;
+    bare.panes = {g.layers->panes[0], g.layers->panes[2]};
+    bare.gaps = {g.layers->gaps[0]};
+    EXPECT_LT(rateGlazing(*g.layers).shgc, rateGlazing(bare).shgc - 0.1);
+
+    const std::pair<std::vector<int>, const char*> wrong[] = {
+        {{0, 57, 114}, "between panes"}, {{0, 57, 114, 57, 114, 57, 0}, "more than one BLIND"}};
+    for (const auto& [structure, line] : wrong) {
+        const StdTranslation bad = translate(withLayers(blocks, structure));
+        EXPECT_NE(joined(bad.problems).find(line), std::string::npos) << line << "\n" << joined(bad.problems);
+    }
+    // Slat controls: SCHEDULED needs its schedule; by radiation refused.
+    const std::pair<int, const char*> controls[] = {{bdl::Code::SLAT_CTRL_SCHEDULED, "SLAT-SCH-2 names no schedule"},
+        {bdl::Code::SLAT_CTRL_RADIATION, "SLAT-CTRL other than FIXED or SCHEDULED"}};
+    for (const auto& [code, line] : controls) {
+        StdParts p = withLayers(blocks, {0, 57, 114, 57, 0});
+        p.sections[10].second[12 + bdl::Pos::WINDOW::SLAT_CTRL - 1] = code;
+        EXPECT_NE(joined(translate(p).problems).find(line), std::string::npos) << line;
+    }
 }
 
 // Glass of three panes from the glass data: identical panes of its
