@@ -89,8 +89,7 @@ RecoveryResult recoverHeat(
             case AirHeatRecovery::Frost::none:
                 break;
             case AirHeatRecovery::Frost::capacityControl:
-                e = r.capacity == C::bypassExhaust ? 0.0
-                                                   : std::max(0.0, (exhaust.t - limit) / (exhaust.t - outside.t));
+                e = r.capacity == C::bypassExhaust ? 0.0 : std::max(0.0, (exhaust.t - limit) / (exhaust.t - outside.t));
                 x = es > 0 ? e / es : 0.0;
                 break;
             case AirHeatRecovery::Frost::preheatExhaust:

@@ -195,7 +195,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         r.heatRecovered[h] = on * capacityRate * f * (erv.leaving.t - wh.dryBulb - erv.outsidePreheat);
         if (erv.preheatRise() > 0) {
             // Frost preheat, from the unit's heating source.
-            const bool ownCoil = !system.heatPumpHeating && !system.gasEngine.present && system.heatingCoil.capacity > 0;
+            const bool ownCoil =
+                !system.heatPumpHeating && !system.gasEngine.present && system.heatingCoil.capacity > 0;
             r.recoveryPreheat[h] = on * capacityRate * f * erv.preheatRise();
             const HeatingCoilResult p = frostPreheat(ownCoil ? &system.heatingCoil : nullptr, r.recoveryPreheat[h]);
             r.electric[h] += p.electric;

@@ -736,7 +736,8 @@ AirHeatRecovery HvacTranslator::heatRecovery(
     if (kind == C::ERV_RECOVER_TYPE_SENSIBLE_WHEEL || kind == C::ERV_RECOVER_TYPE_ENTHALPY_WHEEL)
         r.purge = purge;
     else if (purge > 0)
-        note("SYSTEM " + system + ": ERV-PURGE on an exchanger that is not a wheel (ERV-RECOVER-TYPE): it has no purge.");
+        note("SYSTEM " + system +
+            ": ERV-PURGE on an exchanger that is not a wheel (ERV-RECOVER-TYPE): it has no purge.");
     return r;
 }
 

@@ -166,13 +166,12 @@ TEST(AirHeatRecoveryControls, FrostControlKeepsTheExhaustLeavingTheCoreAtTheFros
         {"cut back by an outside-air bypass", F::capacityControl, K::bypassOutside, cold, kRoom, true, 7.0, 0, 0,
             0.5 * (100 * x + 150) / 0.5},
         {"cut back by the wheel's speed", F::capacityControl, K::modulate, cold, kRoom, true, 7.0, 0, 0, 250},
-        {"an exhaust bypass cannot: stopped", F::capacityControl, K::bypassExhaust, cold, kRoom, true, -15, 0, 0,
-            100},
+        {"an exhaust bypass cannot: stopped", F::capacityControl, K::bypassExhaust, cold, kRoom, true, -15, 0, 0, 100},
         {"outside air preheated", F::preheatOutside, K::bypassOutside, cold, kRoom, true, 22 - 22 / 0.7 + 22,
             22 - 22 / 0.7 + 15, 0, 250},
         {"exhaust preheated", F::preheatExhaust, K::bypassOutside, cold, kRoom, true, 20.0, 0, 13.0, 250},
-        {"mild: the exhaust leaves at 3.1 C", F::preheatOutside, K::bypassOutside, mild, kRoom, false,
-            -5 + 0.7 * 27, 0, 0, 250},
+        {"mild: the exhaust leaves at 3.1 C", F::preheatOutside, K::bypassOutside, mild, kRoom, false, -5 + 0.7 * 27, 0,
+            0, 250},
         {"dry exhaust: -3.9 C is above its frost point", F::preheatOutside, K::bypassOutside, cold, dryRoom, false,
             -15 + 0.7 * 37, 0, 0, 250},
     };
@@ -252,8 +251,8 @@ TEST(AirHeatRecoveryControls, AUnitsFrostPreheatIsOnItsFuelAndTheHourBalances)
         EXPECT_NEAR(frost.recoveryPreheat[h], 6 * cf, 1e-9 * 5000) << h;
         EXPECT_NEAR(frost.heatRecovered[h], 21 * cf, 1e-9 * 5000) << h;
         EXPECT_NEAR(frost.outsideAirLoad[h], -9 * cf, 1e-9 * 5000) << h;
-        EXPECT_NEAR(frost.heatingCoil[h] + frost.recoveryPreheat[h] + frost.heatRecovered[h], plain.heatingCoil[h],
-            1e-9 * 5000)
+        EXPECT_NEAR(
+            frost.heatingCoil[h] + frost.recoveryPreheat[h] + frost.heatRecovered[h], plain.heatingCoil[h], 1e-9 * 5000)
             << h;
         EXPECT_NEAR(frost.fuel[h], (frost.heatingCoil[h] + frost.recoveryPreheat[h]) / 0.8, 1e-9 * 5000) << h;
         EXPECT_NEAR(frost.coolingCoil[h] - frost.heatingCoil[h],
