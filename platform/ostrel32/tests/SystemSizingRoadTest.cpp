@@ -320,6 +320,28 @@ TEST_F(SystemSizingRoad, FrostPreheatIsOnTheMetersAndTheHoursBalanceOnAColdDay)
     ASSERT_EQ(vav.schedule.size(), 8760u);
     EXPECT_NE(std::count(vav.schedule.begin(), vav.schedule.end(), 0), 0);
 
+    // The capacity controls and a wheel's purge, read as given (a plate has no purge).
+    const StdHvac wheel = hvacOf("erv-wheel-capacity", [](std::string& t) {
+        replaceOnce(t, kLobby,
+            kLobby +
+                "\n   RECOVER-EXHAUST = YES\n   ERV-RECOVER-TYPE = SENSIBLE-WHEEL\n   ERV-PURGE = 0.05\n"
+                "   ERV-CAP-CTRL = BYPASS-EXHAUST\n   ERV-FROST-CTRL = USE-CAP-CTRL\n   ERV-RUN-CTRL = OA-EXHAUST-DH");
+        replaceOnce(t, kVav,
+            kVav +
+                "   RECOVER-EXHAUST = YES\n   ERV-PURGE = 0.05\n   ERV-CAP-CTRL = TRIM-ECONOMIZER\n"
+                "   ERV-TEMP-CTRL = MIXED-AIR-RESET\n");
+    });
+    ASSERT_TRUE(wheel.ok()) << wheel.problems.front();
+    const R& lobbyWheel = unitOf(wheel.model, "Lobby PSZ").heatRecovery;
+    EXPECT_EQ(lobbyWheel.capacity, R::Capacity::bypassExhaust);
+    EXPECT_EQ(lobbyWheel.frost, R::Frost::capacityControl);
+    EXPECT_EQ(lobbyWheel.run, R::Run::enthalpyDifference);
+    EXPECT_NEAR(lobbyWheel.purge, 0.05, 1e-6);
+    const R& vavTrim = wheel.model.vav.front().heatRecovery;
+    EXPECT_EQ(vavTrim.capacity, R::Capacity::trimEconomiser);
+    EXPECT_EQ(vavTrim.temperature, R::Temperature::mixedAirReset);
+    EXPECT_EQ(vavTrim.purge, 0.0);
+
     const HvacRunResults f = simulateHvac(frost.model, *loads_, *weather_);
     const HvacRunResults n = simulateHvac(none.model, *loads_, *weather_);
     // The coldest day the VAV system's plate runs.
