@@ -356,8 +356,8 @@ TEST_F(SystemSizingRoad, DualFanDualDuctRunsBothDeckFans)
 
 // An enthalpy wheel on the lobby's outside air (and a sensible plate on the
 // VAV system's): read as given, it cuts the
-// unit's heating and the hours still balance; a frost control the engine
-// does not simulate fails naming the system and keyword.
+// unit's heating and the hours still balance; a run by schedule without
+// its schedule fails naming the system and keywords.
 TEST_F(SystemSizingRoad, HeatRecoveryCutsTheHeatingAndTheHoursBalance)
 {
     const StdHvac base = hvacOf("erv-base", [](std::string&) {});
@@ -369,8 +369,8 @@ TEST_F(SystemSizingRoad, HeatRecoveryCutsTheHeatingAndTheHoursBalance)
     });
     const StdHvac plain =
         hvacOf("erv-plain", [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   MIN-OUTSIDE-AIR = 0.3"); });
-    const StdHvac frost = hvacOf("erv-frost", [](std::string& t) {
-        replaceOnce(t, kLobby, kLobby + "\n   RECOVER-EXHAUST = YES\n   ERV-FROST-CTRL = PREHEAT-OA");
+    const StdHvac unscheduled = hvacOf("erv-unscheduled", [](std::string& t) {
+        replaceOnce(t, kLobby, kLobby + "\n   RECOVER-EXHAUST = YES\n   ERV-RUN-CTRL = ERV-SCHEDULE");
     });
     for (const StdHvac* h : {&base, &wheel, &plain})
         ASSERT_TRUE(h->ok()) << h->problems.front();
@@ -379,9 +379,10 @@ TEST_F(SystemSizingRoad, HeatRecoveryCutsTheHeatingAndTheHoursBalance)
     EXPECT_TRUE(erv.present);
     EXPECT_NEAR(erv.sensibleEffectiveness, 0.7, 1e-6);
     EXPECT_NEAR(erv.latentEffectiveness, 0.6, 1e-6);
-    ASSERT_FALSE(frost.ok());
-    EXPECT_NE(frost.problems.front().find("SYSTEM Lobby PSZ: ERV-FROST-CTRL"), std::string::npos)
-        << frost.problems.front();
+    ASSERT_FALSE(unscheduled.ok());
+    EXPECT_NE(unscheduled.problems.front().find("SYSTEM Lobby PSZ: ERV-RUN-CTRL ERV-SCHEDULE names no ERV-RUN-SCH"),
+        std::string::npos)
+        << unscheduled.problems.front();
 
     const HvacRunResults p = simulateHvac(plain.model, *loads_, *weather_);
     const HvacRunResults w = simulateHvac(wheel.model, *loads_, *weather_);
@@ -418,6 +419,131 @@ TEST_F(SystemSizingRoad, HeatRecoveryCutsTheHeatingAndTheHoursBalance)
     }
     EXPECT_GT(sum(vr.heatRecovered), 0.0);
     EXPECT_LT(sum(vr.hotWater), sum(p.vav.front().hotWater));
+}
+
+// Frost and run control on both systems: the lobby's plate (0.85, electric
+// heat) preheats its outside air and runs while outside and zone air are
+// 10 F apart; the VAV system's plate would preheat its exhaust, runs by the
+// occupancy schedule and holds the outside air it warms to the supply
+// temperature. On the coldest day the VAV system's plate runs, the lobby's
+// preheat appears, on its heating electricity; every hour of both systems
+// balances, and the VAV system's hot water against the same plate without
+// frost control differs by its central coil's heat and the preheat, hour by
+// hour. (The VAV system's return air is dry in this weather, its frost point
+// far below the exhaust leaving its core: it needs no preheat.)
+TEST_F(SystemSizingRoad, FrostPreheatIsOnTheMetersAndTheHoursBalanceOnAColdDay)
+{
+    const std::string lobbyPlate = kLobby +
+        "\n   HEAT-SOURCE = ELECTRIC\n   MIN-OUTSIDE-AIR = 0.3\n   RECOVER-EXHAUST = YES\n"
+        "   ERV-SENSIBLE-EFF = 0.85\n   ERV-RUN-CTRL = OA-EXHAUST-DT\n   OA-EXHAUST-DT = 10";
+    const std::string vavPlate = kVav +
+        "   RECOVER-EXHAUST = YES\n   ERV-SENSIBLE-EFF = 0.85\n   ERV-RUN-CTRL = ERV-SCHEDULE\n"
+        "   ERV-RUN-SCH = \"Occ Sch\"\n   ERV-TEMP-CTRL = FIXED-SETPT\n";
+    static std::string lobbyFrost, vavFrost, lobbyNone, vavNone;
+    lobbyFrost = lobbyPlate + "\n   ERV-FROST-CTRL = PREHEAT-OA";
+    vavFrost = vavPlate + "   ERV-FROST-CTRL = PREHEAT-EXHAUST\n";
+    lobbyNone = lobbyPlate;
+    vavNone = vavPlate;
+    const StdHvac frost = hvacOf("erv-frost", [](std::string& t) {
+        replaceOnce(t, kLobby, lobbyFrost);
+        replaceOnce(t, kVav, vavFrost);
+    });
+    const StdHvac none = hvacOf("erv-no-frost", [](std::string& t) {
+        replaceOnce(t, kLobby, lobbyNone);
+        replaceOnce(t, kVav, vavNone);
+    });
+    ASSERT_TRUE(frost.ok()) << frost.problems.front();
+    ASSERT_TRUE(none.ok()) << none.problems.front();
+    using R = AirHeatRecovery;
+    const R& lobby = unitOf(frost.model, "Lobby PSZ").heatRecovery;
+    EXPECT_EQ(lobby.frost, R::Frost::preheatOutside);
+    EXPECT_EQ(lobby.run, R::Run::temperatureDifference);
+    EXPECT_NEAR(lobby.temperatureThreshold, 10 / 1.8, 1e-6);
+    const R& vav = frost.model.vav.front().heatRecovery;
+    EXPECT_EQ(vav.frost, R::Frost::preheatExhaust);
+    EXPECT_EQ(vav.run, R::Run::scheduled);
+    EXPECT_EQ(vav.temperature, R::Temperature::fixedSetpoint);
+    ASSERT_EQ(vav.schedule.size(), 8760u);
+    EXPECT_NE(std::count(vav.schedule.begin(), vav.schedule.end(), 0), 0);
+
+    // The capacity controls and a wheel's purge, read as given (a plate has no purge).
+    const StdHvac wheel = hvacOf("erv-wheel-capacity", [](std::string& t) {
+        replaceOnce(t, kLobby,
+            kLobby +
+                "\n   RECOVER-EXHAUST = YES\n   ERV-RECOVER-TYPE = SENSIBLE-WHEEL\n   ERV-PURGE = 0.05\n"
+                "   ERV-CAP-CTRL = BYPASS-EXHAUST\n   ERV-FROST-CTRL = USE-CAP-CTRL\n   ERV-RUN-CTRL = OA-EXHAUST-DH");
+        replaceOnce(t, kVav,
+            kVav +
+                "   RECOVER-EXHAUST = YES\n   ERV-PURGE = 0.05\n   ERV-CAP-CTRL = TRIM-ECONOMIZER\n"
+                "   ERV-TEMP-CTRL = MIXED-AIR-RESET\n");
+    });
+    ASSERT_TRUE(wheel.ok()) << wheel.problems.front();
+    const R& lobbyWheel = unitOf(wheel.model, "Lobby PSZ").heatRecovery;
+    EXPECT_EQ(lobbyWheel.capacity, R::Capacity::bypassExhaust);
+    EXPECT_EQ(lobbyWheel.frost, R::Frost::capacityControl);
+    EXPECT_EQ(lobbyWheel.run, R::Run::enthalpyDifference);
+    EXPECT_NEAR(lobbyWheel.purge, 0.05, 1e-6);
+    const R& vavTrim = wheel.model.vav.front().heatRecovery;
+    EXPECT_EQ(vavTrim.capacity, R::Capacity::trimEconomiser);
+    EXPECT_EQ(vavTrim.temperature, R::Temperature::mixedAirReset);
+    EXPECT_EQ(vavTrim.purge, 0.0);
+
+    const HvacRunResults f = simulateHvac(frost.model, *loads_, *weather_);
+    const HvacRunResults n = simulateHvac(none.model, *loads_, *weather_);
+    // The coldest day the VAV system's plate runs.
+    std::size_t coldest = 0;
+    for (std::size_t h = 0; h < weather_->hours.size(); ++h)
+        if (vav.schedule[h] != 0 && weather_->hours[h].dryBulb < weather_->hours[coldest].dryBulb)
+            coldest = h;
+    const std::size_t first = coldest / 24 * 24;
+    const SystemResults& ls = f.singleZone[unitIndex(frost.model, "Lobby PSZ")];
+    const VavResults& vf = f.vav.front();
+    const VavResults& vn = n.vav.front();
+    double lobbyPreheat = 0, vavPreheat = 0;
+    for (std::size_t h = first; h < first + 24; ++h) {
+        lobbyPreheat += ls.recoveryPreheat[h];
+        vavPreheat += vf.recoveryPreheat[h];
+    }
+    std::printf("coldest day from hour %zu (%.1f C): lobby preheat %.2f kWh, VAV exhaust preheat %.2f kWh; year %.1f "
+                "and %.1f kWh\n",
+        first, weather_->hours[coldest].dryBulb, lobbyPreheat / 1e3, vavPreheat / 1e3, sum(ls.recoveryPreheat) / 1e3,
+        sum(vf.recoveryPreheat) / 1e3);
+    EXPECT_GT(lobbyPreheat, 0.0);
+    // Without frost control the plate gives the outside air more in those hours.
+    const SystemResults& ln = n.singleZone[unitIndex(none.model, "Lobby PSZ")];
+    for (std::size_t h = first; h < first + 24; ++h)
+        if (ls.recoveryPreheat[h] > 0)
+            EXPECT_GT(ln.heatRecovered[h], ls.heatRecovered[h]) << h;
+    for (std::size_t h = 0; h < ls.zoneLoad.size(); ++h) {
+        const double tolerance = 1e-6 * (1 + std::abs(ls.zoneLoad[h]));
+        ASSERT_NEAR(ls.zoneLoadMet[h] + ls.unmet[h], ls.zoneLoad[h], tolerance) << h;
+        ASSERT_NEAR(ls.coolingCoil[h] - ls.heatingCoil[h],
+            ls.zoneLoadMet[h] + ls.baseboard[h] + ls.outsideAirLoad[h] + ls.fanHeat[h], tolerance)
+            << h;
+        // The preheat's electricity is the unit's heating electricity with its coil's.
+        ASSERT_NEAR(ls.heatingElectric[h], ls.heatingCoil[h] + ls.recoveryPreheat[h], tolerance) << h;
+    }
+    // The VAV system's plate runs only in its schedule's hours.
+    bool ran = false;
+    for (std::size_t h = 0; h < vf.flow.size(); ++h) {
+        if (vav.schedule[h] == 0)
+            ASSERT_EQ(vf.heatRecovered[h], 0.0) << h;
+        ran = ran || vf.heatRecovered[h] != 0;
+    }
+    EXPECT_TRUE(ran);
+    for (std::size_t h = 0; h < vf.flow.size(); ++h) {
+        double air = 0;
+        for (const VavZoneResults& z : vf.zones)
+            air += z.airCooling[h];
+        const double tolerance = 1e-6 * (1 + std::abs(air));
+        ASSERT_NEAR(vf.coolingCoil[h] - vf.preheat[h] + vf.coolingShortfall[h],
+            air + vf.outsideAirLoad[h] + vf.fanHeat[h], tolerance)
+            << h;
+        // Hot water: the central coil's and the frost preheat's (the zones' reheat is the same).
+        ASSERT_NEAR(vf.hotWater[h] - vn.hotWater[h], vf.preheat[h] + vf.recoveryPreheat[h] - vn.preheat[h],
+            1e-6 * (1 + vf.hotWater[h]))
+            << h;
+    }
 }
 
 // HEAT-SOURCE GAS-HEAT-PUMP on the lobby's packaged unit: its heating and

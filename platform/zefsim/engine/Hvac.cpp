@@ -101,7 +101,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
              &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered,
-             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity})
+             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity, &r.recoveryPreheat})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -156,8 +156,17 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         if (system.economiser && load > 0 && wh.dryBulb < tz && economise)
             f = std::clamp((load + fan.heatToAir) / (capacityRate * (tz - wh.dryBulb)), fMin, 1.0);
         // The exchanger on the outside air, against the zone's air going out.
-        const RecoveryResult erv = recoverHeat(system.heatRecovery, {wh.dryBulb, wo}, {tz, wr}, f * system.supplyFlow,
-            load, f <= fMin, system.supplyFan.efficiency);
+        RecoveryHour ervHour;
+        ervHour.hour = h;
+        ervHour.zoneLoad = load;
+        ervHour.minimumAir = f <= fMin;
+        ervHour.fanEfficiency = system.supplyFan.efficiency;
+        ervHour.returnT = tz;
+        ervHour.outsideFraction = f;
+        ervHour.mixedAirTarget = tz - (load + fan.heatToAir) / capacityRate; // the supply the load asks, less fan heat
+        ervHour.mixedAirTargetGiven = true;
+        const RecoveryResult erv =
+            recoverHeat(system.heatRecovery, {wh.dryBulb, wo}, {tz, wr}, f * system.supplyFlow, ervHour);
         const AirState mixed{(1 - f) * tz + f * erv.leaving.t, (1 - f) * wr + f * erv.leaving.w};
         const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
         const double outsideAir = capacityRate * f * (erv.leaving.t - tz);
@@ -183,7 +192,18 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         r.electric[h] += on * system.exhaustFanPower;
         r.fanPower[h] += on * erv.fanPower;
         r.electric[h] += on * erv.fanPower;
-        r.heatRecovered[h] = on * capacityRate * f * (erv.leaving.t - wh.dryBulb);
+        r.heatRecovered[h] = on * capacityRate * f * (erv.leaving.t - wh.dryBulb - erv.outsidePreheat);
+        if (erv.preheatRise() > 0) {
+            // Frost preheat, from the unit's heating source.
+            const bool ownCoil =
+                !system.heatPumpHeating && !system.gasEngine.present && system.heatingCoil.capacity > 0;
+            r.recoveryPreheat[h] = on * capacityRate * f * erv.preheatRise();
+            const HeatingCoilResult p = frostPreheat(ownCoil ? &system.heatingCoil : nullptr, r.recoveryPreheat[h]);
+            r.electric[h] += p.electric;
+            r.heatingElectric[h] += p.electric;
+            r.fuel[h] += p.fuel;
+            r.hotWater[h] += p.hotWater;
+        }
         r.outsideAirLoad[h] = on * outsideAir;
         const double need = load + r.outsideAirLoad[h] + r.fanHeat[h];
 
@@ -316,7 +336,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
         &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel,
-        &SystemResults::humidification};
+        &SystemResults::humidification, &SystemResults::recoveryPreheat};
     // Night cycling starts every unit when any zone of the system asks.
     std::vector<unsigned char> asks;
     for (const HvacSystem& unit : system.units)

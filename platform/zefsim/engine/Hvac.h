@@ -216,6 +216,7 @@ struct SystemResults
     std::vector<double> returnHumidityRatio; // kg/kg, the zone's air (a zonal system: its first unit's)
     std::vector<double> returnRelativeHumidity; // 0-1, of the zone's air at its temperature (as the humidity ratio)
     std::vector<double> heatRecovered; // W, sensible, the exchanger gave the outside air (negative: took from it)
+    std::vector<double> recoveryPreheat; // W, the exchanger's frost preheat (its draw is in electric, fuel or hotWater)
     std::vector<double> humidification; // W, the humidifier's steam energy (its draw is in electric, fuel or hotWater)
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh

@@ -692,31 +692,80 @@ AirHeatRecovery HvacTranslator::heatRecovery(
     default:
         break;
     }
-    r.floatControl = code(v, kSystemValue, P::SYSTEM::ERV_TEMP_CTRL) == C::ERV_TEMP_CTRL_FLOAT;
-    if (!r.floatControl)
-        note("SYSTEM " + system +
-            ": ERV-TEMP-CTRL FIXED-SETPT or MIXED-AIR-RESET: the exchanger runs at its effectiveness or not at all, "
-            "bypassed in the hours its exchange would work against what the zones ask (no set point is held).");
-    if (const int capacity = code(v, kSystemValue, P::SYSTEM::ERV_CAP_CTRL);
-        capacity != 0 && capacity != C::ERV_CAP_CTRL_BYPASS_OA)
-        note("SYSTEM " + system +
-            ": ERV-CAP-CTRL: the exchanger is bypassed, as BYPASS-OA, while the economiser takes more than the "
-            "minimum outside air.");
+    using R = AirHeatRecovery;
+    switch (code(v, kSystemValue, P::SYSTEM::ERV_TEMP_CTRL)) {
+    case C::ERV_TEMP_CTRL_FIXED_SETPT:
+        r.temperature = R::Temperature::fixedSetpoint; // at the cooling supply temperature, set by the caller
+        break;
+    case C::ERV_TEMP_CTRL_MIXED_AIR_RESET:
+        r.temperature = R::Temperature::mixedAirReset;
+        break;
+    default:
+        break;
+    }
+    switch (code(v, kSystemValue, P::SYSTEM::ERV_CAP_CTRL)) {
+    case C::ERV_CAP_CTRL_TRIM_ECONOMIZER:
+        r.capacity = R::Capacity::trimEconomiser;
+        break;
+    case C::ERV_CAP_CTRL_BYPASS_EXHAUST:
+        r.capacity = R::Capacity::bypassExhaust;
+        break;
+    case C::ERV_CAP_CTRL_MODULATE_HX:
+        r.capacity = R::Capacity::modulate;
+        break;
+    default:
+        break;
+    }
+    switch (code(v, kSystemValue, P::SYSTEM::ERV_FROST_CTRL)) {
+    case C::ERV_FROST_CTRL_PREHEAT_OA:
+        r.frost = R::Frost::preheatOutside;
+        break;
+    case C::ERV_FROST_CTRL_PREHEAT_EXHAUST:
+        r.frost = R::Frost::preheatExhaust;
+        break;
+    case C::ERV_FROST_CTRL_USE_CAP_CTRL:
+        r.frost = R::Frost::capacityControl;
+        break;
+    default:
+        break;
+    }
     r.outsidePressure = numberOr(v, kSystemValue, P::SYSTEM::ERV_OA_STATIC, 0.5) * kInchWater;
     r.exhaustPressure = numberOr(v, kSystemValue, P::SYSTEM::ERV_EXH_STATIC, 0.5) * kInchWater;
     // The zones' exhaust fans take their air out past the exchanger.
     r.exhaustRatio = outsideFlow > 0 ? std::clamp(1.0 - exhaustFlow / outsideFlow, 0.0, 1.0) : 1.0;
-    const int run = code(v, kSystemValue, P::SYSTEM::ERV_RUN_CTRL);
-    if (run == C::ERV_RUN_CTRL_ERV_SCHEDULE || run == C::ERV_RUN_CTRL_OA_EXHAUST_DT ||
-        run == C::ERV_RUN_CTRL_OA_EXHAUST_DH)
-        problem("ERROR: SYSTEM " + system +
-            ": ERV-RUN-CTRL by schedule or by the outside and exhaust air's difference is not simulated by this engine "
-            "(WHEN-FANS-ON and WHEN-MIN-OA are).");
-    const int frost = code(v, kSystemValue, P::SYSTEM::ERV_FROST_CTRL);
-    if (frost != 0 && frost != C::ERV_FROST_CTRL_NONE)
-        problem("ERROR: SYSTEM " + system + ": ERV-FROST-CTRL is not simulated by this engine (NONE is).");
-    if (numberOr(v, kSystemValue, P::SYSTEM::ERV_PURGE, 0.0) > 0)
-        problem("ERROR: SYSTEM " + system + ": ERV-PURGE is not simulated by this engine.");
+    // The thresholds of the difference controls: OA-EXHAUST-DT in degrees F
+    // of difference (the enthalpy control takes it as cp dT).
+    r.temperatureThreshold =
+        std::max(0.0, numberOr(v, kSystemValue, P::SYSTEM::OA_EXHAUST_DT, 0.0)) / constants::kFahrenheitPerKelvin;
+    switch (code(v, kSystemValue, P::SYSTEM::ERV_RUN_CTRL)) {
+    case C::ERV_RUN_CTRL_OA_EXHAUST_DT:
+        r.run = R::Run::temperatureDifference;
+        break;
+    case C::ERV_RUN_CTRL_OA_EXHAUST_DH:
+        r.run = R::Run::enthalpyDifference;
+        break;
+    case C::ERV_RUN_CTRL_ERV_SCHEDULE: {
+        r.run = R::Run::scheduled;
+        const int schedule = code(v, kSystemValue, P::SYSTEM::ERV_RUN_SCH);
+        std::string why;
+        if (schedule == 0)
+            problem("ERROR: SYSTEM " + system + ": ERV-RUN-CTRL ERV-SCHEDULE names no ERV-RUN-SCH.");
+        else if (auto on = fanHours(file_, schedule, building_.year, building_.holidays, why))
+            r.schedule = std::move(*on);
+        else
+            problem("ERROR: SYSTEM " + system + " ERV-RUN-SCH: " + why + ".");
+        break;
+    }
+    default:
+        break;
+    }
+    // A wheel's purge sector; plates and heat pipes have none.
+    const double purge = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::ERV_PURGE, 0.0), 0.0, 1.0);
+    if (kind == C::ERV_RECOVER_TYPE_SENSIBLE_WHEEL || kind == C::ERV_RECOVER_TYPE_ENTHALPY_WHEEL)
+        r.purge = purge;
+    else if (purge > 0)
+        note("SYSTEM " + system +
+            ": ERV-PURGE on an exchanger that is not a wheel (ERV-RECOVER-TYPE): it has no purge.");
     return r;
 }
 
@@ -839,6 +888,7 @@ std::optional<HvacSystem> HvacTranslator::unit(
     if (z->exhaustFlow > 0) // the outside air makes up the exhaust
         s.outsideAirFraction = std::max(s.outsideAirFraction, std::min(1.0, z->exhaustFlow / s.supplyFlow));
     s.heatRecovery = heatRecovery(v, nm, s.outsideAirFraction * s.supplyFlow, z->exhaustFlow);
+    s.heatRecovery.setpoint = supplyT;
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
@@ -1142,6 +1192,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
     s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
     s.heatRecovery = heatRecovery(v, nm, s.minOutsideAirFlow, exhaustFlow);
+    s.heatRecovery.setpoint = s.supplyTemperature;
     // A VAV system's fan follows its flow (the data cannot tell a constant-volume
     // fan, code 0, from a value left out); a reheat system's runs at full flow.
     s.supplyFan = supplyFan(v, nm, fanFlow, variableFan);

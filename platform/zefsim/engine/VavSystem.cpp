@@ -98,7 +98,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
-             &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered, &r.returnRelativeHumidity})
+             &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered, &r.returnRelativeHumidity,
+             &r.recoveryPreheat})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -287,16 +288,33 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         if (system.economiser && !heatingMode && wh.dryBulb < tr && economise)
             f = std::clamp((tr - (supplyT - fanRise)) / (tr - wh.dryBulb), f, 1.0);
         // The exchanger on the outside air, against the return air going out.
-        const RecoveryResult erv = recoverHeat(system.heatRecovery, {wh.dryBulb, wo}, {tr, returnW}, f * flow,
-            std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0), f <= system.minOutsideAirFlow / flow,
-            system.supplyFan.efficiency);
+        RecoveryHour ervHour;
+        ervHour.hour = h;
+        ervHour.zoneLoad = std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0);
+        ervHour.minimumAir = f <= system.minOutsideAirFlow / flow;
+        ervHour.fanEfficiency = system.supplyFan.efficiency;
+        ervHour.returnT = tr;
+        ervHour.outsideFraction = f;
+        ervHour.mixedAirTarget = supplyT - fanRise; // the air handler's supply, less the fan's heat
+        ervHour.mixedAirTargetGiven = !heatingMode;
+        const RecoveryResult erv = recoverHeat(system.heatRecovery, {wh.dryBulb, wo}, {tr, returnW}, f * flow, ervHour);
         const AirState entering{tr + f * (erv.leaving.t - tr) + fanRise, (1 - f) * returnW + f * erv.leaving.w};
         double coldW = entering.w; // of the air leaving the cooling coil
 
         r.flow[h] = flow;
         r.outsideAirFraction[h] = f;
         r.outsideAirLoad[h] = rhoCp * flow * f * (erv.leaving.t - tr);
-        r.heatRecovered[h] = rhoCp * flow * f * (erv.leaving.t - wh.dryBulb);
+        r.heatRecovered[h] = rhoCp * flow * f * (erv.leaving.t - wh.dryBulb - erv.outsidePreheat);
+        if (erv.preheatRise() > 0) {
+            // Frost preheat, from the air handler's heating source.
+            const bool ownCoil = !system.heatPumpHeating && system.preheat.capacity > 0;
+            r.recoveryPreheat[h] = rhoCp * flow * f * erv.preheatRise();
+            const HeatingCoilResult p = frostPreheat(ownCoil ? &system.preheat : nullptr, r.recoveryPreheat[h]);
+            r.electric[h] += p.electric;
+            r.heatingElectric[h] += p.electric;
+            r.fuel[h] += p.fuel;
+            r.hotWater[h] += p.hotWater;
+        }
         r.fanPower[h] += erv.fanPower;
         r.electric[h] += erv.fanPower;
         r.fanHeat[h] = fan.heatToAir;

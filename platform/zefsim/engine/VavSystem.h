@@ -166,6 +166,7 @@ struct VavResults
     std::vector<double> returnHumidityRatio; // kg/kg, of the return air
     std::vector<double> returnRelativeHumidity; // 0-1, of the return air at its temperature (0: the handler idles)
     std::vector<double> heatRecovered; // W, sensible, the exchanger gave the outside air (negative: took from it)
+    std::vector<double> recoveryPreheat; // W, the exchanger's frost preheat (its draw is in electric, fuel or hotWater)
     std::vector<double> supplyTemperature; // C, the air handler's (the cold deck's)
     std::vector<double> outsideAirLoad; // sensible
     std::vector<double> fanHeat;

@@ -126,7 +126,6 @@ TEST(AirHeatRecovery, TheOutsideAirLeavesTheExchangerByItsEffectivenesses)
     {
         const char* what;
         AirHeatRecovery::Mode mode;
-        bool floatControl;
         AirState outside;
         double zoneLoad, exhaustRatio;
         bool minimumAir, running;
@@ -134,22 +133,18 @@ TEST(AirHeatRecovery, TheOutsideAirLeavesTheExchangerByItsEffectivenesses)
     };
     using M = AirHeatRecovery::Mode;
     const Case cases[] = {
-        {"summer, cooling the outside air", M::heatAndCool, true, summer, 1000, 1, true, true, 32 - 0.7 * 10},
-        {"heating only, in summer", M::heatOnly, true, summer, 1000, 1, true, false, 32},
-        {"cooling only, in winter", M::coolOnly, true, winter, -1000, 1, true, false, -10},
-        {"bypassed while the economiser takes more air", M::heatAndCool, true, winter, 1000, 1, false, false, -10},
-        {"float: heats the outside air though the zone asks for cooling", M::heatAndCool, true, winter, 1000, 1, true,
-            true, 12.4},
-        {"set-point control: not against the zone's cooling", M::heatAndCool, false, winter, 1000, 1, true, false, -10},
-        {"set-point control: heats while the zone asks for heat", M::heatAndCool, false, winter, -1000, 1, true, true,
+        {"summer, cooling the outside air", M::heatAndCool, summer, 1000, 1, true, true, 32 - 0.7 * 10},
+        {"heating only, in summer", M::heatOnly, summer, 1000, 1, true, false, 32},
+        {"cooling only, in winter", M::coolOnly, winter, -1000, 1, true, false, -10},
+        {"bypassed while the economiser takes more air", M::heatAndCool, winter, 1000, 1, false, false, -10},
+        {"float: heats the outside air though the zone asks for cooling", M::heatAndCool, winter, 1000, 1, true, true,
             12.4},
-        {"half the air leaves by the exhaust fans", M::heatAndCool, true, winter, -1000, 0.5, true, true,
+        {"half the air leaves by the exhaust fans", M::heatAndCool, winter, -1000, 0.5, true, true,
             -10 + 0.7 * 0.5 * 32},
     };
     for (const Case& c : cases) {
         AirHeatRecovery x = wheel;
         x.mode = c.mode;
-        x.floatControl = c.floatControl;
         x.exhaustRatio = c.exhaustRatio;
         const RecoveryResult out = recoverHeat(x, c.outside, room, 0.5, c.zoneLoad, c.minimumAir, 0.5);
         EXPECT_EQ(out.running, c.running) << c.what;
