@@ -193,7 +193,7 @@ TEST(GlazingRoad, BlindBetweenPanes)
         ADD_FAILURE() << p;
     ASSERT_TRUE(t.ok());
     ASSERT_TRUE(t.building.spaces.at(0).windows.at(0).slatAngleSchedule.has_value());
-    EXPECT_NEAR(t.building.spaces.at(0).windows.at(0).slatAngleSchedule->at(1, 12), 90.0, 1e-6);
+    EXPECT_NEAR(t.building.spaces.at(0).windows.at(0).slatAngleSchedule->at(1, 1, 12), 90.0, 1e-6);
     const LoadsResults level = simulateLoads(t.building, readEpw(kWeatherDir / "725650TYCST.epw"));
     const EnergyBalance& b = level.spaces.at(0).balance;
     EXPECT_LT(std::fabs(b.residual()), 0.01 * b.grossFlow());

@@ -374,8 +374,8 @@ TEST_F(ReferenceOffice, TheLoadsPartTakesTheWholeOffice)
     for (const Space& s : t.building.spaces)
         for (const InternalGain& g : s.gains) {
             const double night = g.name == "people" ? 0.0 : g.name == "lights" ? 0.05 : 0.4;
-            EXPECT_NEAR(g.schedule.at(0, 3), night, 1e-6) << s.name << " " << g.name;
-            EXPECT_GT(g.schedule.at(1, 10), 0.5) << s.name << " " << g.name;
+            EXPECT_NEAR(g.schedule.at(1, 0, 3), night, 1e-6) << s.name << " " << g.name;
+            EXPECT_GT(g.schedule.at(1, 1, 10), 0.5) << s.name << " " << g.name;
         }
 }
 

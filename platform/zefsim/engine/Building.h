@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Conduction.h"
@@ -62,10 +63,15 @@ constexpr int kHeatingDesignKind = 8;
 constexpr int kCoolingDesignKind = 9;
 constexpr int kDayKinds = 10;
 
-// An hourly profile for each day kind.
+// An hourly profile for each day kind: one week for the whole year, or
+// weeks that follow one another through the year (a SCHEDULE's THRU ranges).
 struct Schedule
 {
-    std::array<std::array<double, 24>, kDayKinds> days{};
+    using Week = std::array<std::array<double, 24>, kDayKinds>;
+    Week days{}; // the week in force from the year's first day
+    // The weeks in force from a later day on: (first day of the year,
+    // 1-based; the week), in order of day.
+    std::vector<std::pair<int, Week>> later;
 
     static Schedule constant(double value)
     {
@@ -74,8 +80,33 @@ struct Schedule
             day.fill(value);
         return s;
     }
+    // Applies f to every value of every week.
+    template <class F> void transform(F f)
+    {
+        const auto apply = [&](Week& week) {
+            for (auto& day : week)
+                for (double& v : day)
+                    v = f(v);
+        };
+        apply(days);
+        for (auto& [first, week] : later)
+            apply(week);
+    }
+    // The week in force on `dayOfYear` (1-based).
+    const Week& weekOn(int dayOfYear) const
+    {
+        const Week* week = &days;
+        for (const auto& [first, w] : later) {
+            if (dayOfYear < first)
+                break;
+            week = &w;
+        }
+        return *week;
+    }
     // `hour` 1-24.
-    double at(int dayKind, int hour) const { return days[dayKind][hour - 1]; }
+    double at(int dayOfYear, int dayKind, int hour) const { return weekOn(dayOfYear)[dayKind][hour - 1]; }
+    // The first week's value: for a schedule built with one week for the year.
+    double atFirstWeek(int dayKind, int hour) const { return days[dayKind][hour - 1]; }
 };
 
 enum class Boundary {

@@ -96,8 +96,8 @@ double RateSchedule::at(int day, int dayKind, int hour) const
 {
     for (const Week& w : weeks)
         if (day < w.lastDay)
-            return w.week.at(dayKind, hour);
-    return weeks.empty() ? 0.0 : weeks.back().week.at(dayKind, hour);
+            return w.week.atFirstWeek(dayKind, hour);
+    return weeks.empty() ? 0.0 : weeks.back().week.atFirstWeek(dayKind, hour);
 }
 
 bool flagSelects(double flag, double value)

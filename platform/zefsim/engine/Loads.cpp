@@ -195,7 +195,7 @@ struct ShadeSet
 // A blind moved by its schedules: the window takes the layers and optics
 // of the hour's slat angle and cover (worked out the first time each
 // position comes).
-template <class Run> void moveBlind(Run& win, int dayKind, int hour)
+template <class Run> void moveBlind(Run& win, int dayOfYear, int dayKind, int hour)
 {
     const Window& w = *win.window;
     if (!win.blindStack || (!w.slatAngleSchedule && !w.blindCoverSchedule))
@@ -204,9 +204,9 @@ template <class Run> void moveBlind(Run& win, int dayKind, int hour)
     PaneLayer& pane = *std::ranges::find_if(layers.panes, [](const PaneLayer& p) { return p.blind.has_value(); });
     VenetianBlind& b = *pane.blind;
     if (w.slatAngleSchedule)
-        b.slatAngle = std::clamp(w.slatAngleSchedule->at(dayKind, hour), b.slatAngleMin, b.slatAngleMax);
+        b.slatAngle = std::clamp(w.slatAngleSchedule->at(dayOfYear, dayKind, hour), b.slatAngleMin, b.slatAngleMax);
     if (w.blindCoverSchedule)
-        b.cover = std::clamp(w.blindCoverSchedule->at(dayKind, hour), b.coverMin, b.coverMax);
+        b.cover = std::clamp(w.blindCoverSchedule->at(dayOfYear, dayKind, hour), b.coverMin, b.coverMax);
     auto& positions = win.blindPositions;
     auto it =
         std::ranges::find_if(positions, [&](const auto& p) { return p->angle == b.slatAngle && p->cover == b.cover; });
@@ -305,18 +305,18 @@ private:
     HourTerms assemble(int hourIndex, int dayOfYear, int dayKind, const HourSky& hourSky);
     HourTerms trialTerms_;
     double trialLoad_ = 0;
-    int trialDayKind_ = 0;
+    int trialDayKind_ = 0, trialDayOfYear_ = 1;
     double throttleHeating_ = 0, throttleCooling_ = 0;
     double airBase_ = 0; // the air row's right-hand side before the openings' neighbours
     void factor();
-    double solve(int dayKind, int hourOfDay);
+    double solve(int dayOfYear, int dayKind, int hourOfDay);
     void neighbourTerms();
     void account(int hourIndex, const HourTerms& terms, double q, SpaceResults* results);
     // The daylight of the hour: sets the windows' glare shades and switching
     // and returns the fraction of the lights' power the control leaves on.
     double daylightHour(const WeatherHour& w, const HourSky& hourSky, int dayOfYear, int dayKind);
     // The factor the window's shades put on its solar this hour (1: open).
-    double shadeFactor(const WindowRun& win, double incident, int dayKind, int hour) const;
+    double shadeFactor(const WindowRun& win, double incident, int dayOfYear, int dayKind, int hour) const;
     // The part of a switchable window (0-1) its control switches in the
     // hour: the control's value against the set points.
     double switchWanted(const WindowRun& win, const TiltedIrradiance& irr, const StackOptics& beam,
@@ -560,11 +560,18 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
         light_.resize(windows_.size());
         illuminance_.resize(d.points.size());
     }
-    if (space.thermostat && space.thermostat->heating && space.thermostat->cooling)
-        for (int kind = 0; kind < kDayKinds; ++kind)
-            for (int hour = 1; hour <= 24; ++hour)
-                if (space.thermostat->heatingSetpoint.at(kind, hour) > space.thermostat->coolingSetpoint.at(kind, hour))
-                    fail("the thermostat's heating set point lies above its cooling set point");
+    if (const Thermostat* t = space.thermostat ? &*space.thermostat : nullptr; t && t->heating && t->cooling) {
+        // Every week of either schedule starts on one of these days.
+        std::vector<int> starts{1};
+        for (const Schedule* s : {&t->heatingSetpoint, &t->coolingSetpoint})
+            for (const auto& week : s->later)
+                starts.push_back(week.first);
+        for (const int day : starts)
+            for (int kind = 0; kind < kDayKinds; ++kind)
+                for (int hour = 1; hour <= 24; ++hour)
+                    if (t->heatingSetpoint.at(day, kind, hour) > t->coolingSetpoint.at(day, kind, hour))
+                        fail("the thermostat's heating set point lies above its cooling set point");
+    }
     for (SurfaceRun& s : surfaces_)
         s.state = s.conduction.steadyState(20, 20);
     double density = weather.hours.front().pressure / (kGasConstantSpaceAir * (20 + kKelvinOffset));
@@ -653,12 +660,12 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         const Sunlit lit = sunlit(win, hourSky);
         irr.beam *= lit.beam;
         irr.skyDiffuse *= lit.sky;
-        if (const double m = shadeFactor(win, irr.total(), dayKind, w.hour); m != 1) {
+        if (const double m = shadeFactor(win, irr.total(), dayOfYear, dayKind, w.hour); m != 1) {
             irr.beam *= m;
             irr.skyDiffuse *= m;
             irr.groundReflected *= m;
         }
-        moveBlind(win, dayKind, w.hour);
+        moveBlind(win, dayOfYear, dayKind, w.hour);
         StackOptics beam = win.optics.at(irr.cosIncidence);
         double scattered = 0; // of the beam transmitted, the part a blind turned diffuse
         if (win.blindStack && irr.beam > 0 && irr.cosIncidence > 0) {
@@ -758,19 +765,19 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
     }
 }
 
-double SpaceRun::shadeFactor(const WindowRun& win, double incident, int dayKind, int hour) const
+double SpaceRun::shadeFactor(const WindowRun& win, double incident, int dayOfYear, int dayKind, int hour) const
 {
     const auto& sc = win.window->shadingMultiplier;
     if (!sc)
         return 1.0;
     const auto& limit = win.window->maxSolar;
     const auto& open = win.window->openShades;
-    if (open && open->at(dayKind, hour) > 0)
+    if (open && open->at(dayOfYear, dayKind, hour) > 0)
         return 1.0;
-    const double m = std::max(0.0, sc->at(dayKind, hour));
+    const double m = std::max(0.0, sc->at(dayOfYear, dayKind, hour));
     if (win.glareShut)
         return m;
-    if (limit && !(incident > limit->at(dayKind, hour)))
+    if (limit && !(incident > limit->at(dayOfYear, dayKind, hour)))
         return 1.0;
     return limit ? 1.0 - std::clamp(win.window->sunControlProbability, 0.0, 1.0) * (1.0 - m) : m;
 }
@@ -797,9 +804,9 @@ double SpaceRun::daylightHour(const WeatherHour& w, const HourSky& hourSky, int 
         l.beamAngular = irr.cosIncidence > 0
             ? win.optics.at(irr.cosIncidence).transmittance / std::max(win.optics.at(1.0).transmittance, 1e-9)
             : 0.0;
-        l.visible = win.visible * shadeFactor(win, irr.total(), dayKind, w.hour);
+        l.visible = win.visible * shadeFactor(win, irr.total(), dayOfYear, dayKind, w.hour);
         if (const auto& v = win.window->visibleMultiplier)
-            l.visible *= std::max(0.0, v->at(dayKind, w.hour));
+            l.visible *= std::max(0.0, v->at(dayOfYear, dayKind, w.hour));
     }
     double glare = 0;
     daylight_.hour(light_, illuminance_, glare);
@@ -828,9 +835,9 @@ double SpaceRun::daylightHour(const WeatherHour& w, const HourSky& hourSky, int 
             WindowRun& win = windows_[i];
             WindowLight& l = light_[i];
             const double incident = l.sky + l.ground + l.beam;
-            const double drawn = shadeFactor(win, incident, dayKind, w.hour);
+            const double drawn = shadeFactor(win, incident, dayOfYear, dayKind, w.hour);
             win.glareShut = true;
-            const double shut = shadeFactor(win, incident, dayKind, w.hour);
+            const double shut = shadeFactor(win, incident, dayOfYear, dayKind, w.hour);
             win.glareShut = shut < drawn;
             if (win.glareShut && drawn > 0) { // the shades were open or partly drawn: now fully
                 l.visible *= shut / drawn;
@@ -847,15 +854,16 @@ double SpaceRun::trial(int hourIndex, int dayOfYear, int dayKind, const HourSky&
 {
     trialTerms_ = assemble(hourIndex, dayOfYear, dayKind, hourSky);
     trialDayKind_ = dayKind;
+    trialDayOfYear_ = dayOfYear;
     factor();
-    trialLoad_ = solve(dayKind, trialTerms_.hourOfDay);
+    trialLoad_ = solve(dayOfYear, dayKind, trialTerms_.hourOfDay);
     return x_[unknowns_ - 1];
 }
 
 double SpaceRun::retrial()
 {
     neighbourTerms();
-    trialLoad_ = solve(trialDayKind_, trialTerms_.hourOfDay);
+    trialLoad_ = solve(trialDayOfYear_, trialDayKind_, trialTerms_.hourOfDay);
     return x_[unknowns_ - 1];
 }
 
@@ -909,7 +917,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
     double radiantGains = 0, convectiveGains = 0;
     for (std::size_t k = 0; k < space_.gains.size(); ++k) {
         const InternalGain& g = space_.gains[k];
-        const double value = g.schedule.at(dayKind, hourOfDay);
+        const double value = g.schedule.at(dayOfYear, dayKind, hourOfDay);
         double q = g.power * value;
         double dimmed = 1.0; // the lights' share the daylight leaves on
         if (lightsOn < 1 && gainMeters_[k] == &GainElectricity::lights) {
@@ -935,8 +943,9 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
         airChanges += std::max(
             0.0, (*c)[0] + (*c)[1] * w.windSpeed * kMph + (*c)[2] * std::fabs(air_ - outdoor) * kFahrenheitPerKelvin);
     }
-    const double infiltration = t.infiltration = airChanges * space_.infiltrationSchedule.at(dayKind, hourOfDay) *
-        space_.volume / kSecondsPerHour * airDensity * kAirSpecificHeat; // W/K
+    const double infiltration = t.infiltration = airChanges *
+        space_.infiltrationSchedule.at(dayOfYear, dayKind, hourOfDay) * space_.volume / kSecondsPerHour * airDensity *
+        kAirSpecificHeat; // W/K
 
     // Solar.
     std::vector<double>&absorbed = absorbed_, &outerPane = outerPane_, &innerPane = innerPane_;
@@ -1126,7 +1135,7 @@ SpaceRun::HourTerms SpaceRun::assemble(int hourIndex, int dayOfYear, int dayKind
             link = 1.0 / (gap + win.glassResistance);
         }
         if (const auto& c = win.window->conductanceMultiplier)
-            link *= std::max(1e-3, c->at(dayKind, hourOfDay));
+            link *= std::max(1e-3, c->at(dayOfYear, dayKind, hourOfDay));
         double hc = 4.0 + 4.0 * localWind(wind, win.windFactor);
         double hs = radiationCoefficient(win.outerEmissivity, win.skyView, win.outerTemperature, sky);
         double hg = radiationCoefficient(win.outerEmissivity, win.groundView, win.outerTemperature, ground);
@@ -1159,7 +1168,7 @@ void SpaceRun::factor()
     solver_.solve(unit_);
 }
 
-double SpaceRun::solve(int dayKind, int hourOfDay)
+double SpaceRun::solve(int dayOfYear, int dayKind, int hourOfDay)
 {
     const std::size_t air = unknowns_ - 1;
     LuSolver& solver = solver_;
@@ -1171,7 +1180,8 @@ double SpaceRun::solve(int dayKind, int hourOfDay)
     double perWatt = unit[air];
     double q = 0;
     if (space_.thermostat)
-        q = thermostatHeat(*space_.thermostat, free, perWatt, dayKind, hourOfDay, throttleHeating_, throttleCooling_);
+        q = thermostatHeat(
+            *space_.thermostat, free, perWatt, dayOfYear, dayKind, hourOfDay, throttleHeating_, throttleCooling_);
     if (q != 0)
         for (std::size_t k = 0; k < unknowns_; ++k)
             x[k] += q * unit[k];
@@ -1458,7 +1468,7 @@ public:
                 ? 0.0
                 : std::clamp(std::isfinite(shade.transmittance) ? shade.transmittance : 0.0, 0.0, 1.0);
             if (shade.transmittanceSchedule) {
-                const double v = shade.transmittanceSchedule->at(dayKind, hour);
+                const double v = shade.transmittanceSchedule->at(dayOfYear, dayKind, hour);
                 transmittance[k] = std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0);
                 sum += transmittance[k];
                 ++scheduled;

@@ -207,7 +207,7 @@ private:
     struct ScheduleEntry
     {
         std::string name;
-        std::optional<Schedule> days; // none: it changes within the year
+        std::optional<Schedule> days; // none: the data do not hold it whole
     };
     std::vector<ScheduleEntry> schedules_;
     double buildingAzimuth_ = 0; // degrees, the building's y axis from true north, clockwise
@@ -413,33 +413,45 @@ void Translator::schedules()
         ScheduleEntry e;
         e.name = head.text(stdfile::scheduleheader::Name);
         const int n = head.i(stdfile::scheduleheader::Ranges);
+        // Each THRU range is a week in force from the day after the previous
+        // range's THRU date (the last range runs to the year's end); a range
+        // whose week is the one before it adds nothing.
         Schedule s;
-        bool sound = n >= 1, changes = false;
+        bool sound = n >= 1;
+        int nextDay = 1;
         for (int r = 0; r < n && sound; ++r, ++range) {
             if (range >= data.ranges.size()) {
                 sound = false;
                 break;
             }
             const WordView& rr = data.ranges[range];
+            Schedule::Week week{};
             for (int kind = 0; kind < kDayKinds; ++kind) {
                 auto d = dayAt(rr.i(stdfile::schedulerange::DayOffsets, kind));
                 // A range without design-day schedules gives its design days
                 // the Wednesday's.
                 if (!d && kind >= kHeatingDesignKind)
-                    d = s.days[3];
+                    d = week[3];
                 if (!d) {
                     sound = false;
                     break;
                 }
-                if (r == 0)
-                    s.days[std::size_t(kind)] = *d;
-                else if (s.days[std::size_t(kind)] != *d)
-                    changes = true;
+                week[std::size_t(kind)] = *d;
             }
+            if (!sound || nextDay > 365)
+                break;
+            if (r == 0)
+                s.days = week;
+            else if (week != (s.later.empty() ? s.days : s.later.back().second))
+                s.later.emplace_back(nextDay, week);
+            const int month = std::clamp(rr.i(stdfile::schedulerange::Month), 1, 12);
+            const int day = std::clamp(
+                rr.i(stdfile::schedulerange::Day), 1, talvane::common::calendar::kMonthDays[std::size_t(month - 1)]);
+            nextDay = r + 1 == n ? 366 : std::max(nextDay, talvane::common::calendar::dayOfYear(month, day) + 1);
         }
         if (!sound)
             problem("ERROR: SCHEDULE " + e.name + ": its THRU ranges or day schedules are missing from the data.");
-        else if (!changes)
+        else
             e.days = s;
         schedules_.push_back(std::move(e));
     }
@@ -490,17 +502,11 @@ std::optional<Schedule> Translator::schedule(std::int32_t ordinal, const std::st
         return std::nullopt;
     }
     const ScheduleEntry& e = schedules_[std::size_t(ordinal - 1)];
-    if (!e.days) {
-        problem("ERROR: SCHEDULE " + e.name + " (" + user +
-            ") changes its week within the year; this engine simulates schedules with one week for the whole "
-            "year.");
-        return std::nullopt;
-    }
+    if (!e.days)
+        return std::nullopt; // named when the schedules were read
     Schedule s = *e.days;
     if (temperature)
-        for (auto& day : s.days)
-            for (double& v : day)
-                v = celsius(v);
+        s.transform([](double v) { return celsius(v); });
     return s;
 }
 
@@ -1030,9 +1036,7 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
             win.shadingMultiplier = schedule(k, wuser + " SHADING-SCHEDULE", false);
         if (const int k = w->word(win::MAX_SOLAR_SCH); k != 0)
             if (auto limit = schedule(k, wuser + " MAX-SOLAR-SCH", false)) {
-                for (auto& day : limit->days)
-                    for (double& x : day)
-                        x *= kBtuPerHour / kSquareFoot; // Btu/(h ft2) to W/m2
+                limit->transform([](double x) { return x * kBtuPerHour / kSquareFoot; }); // Btu/(h ft2) to W/m2
                 win.maxSolar = *limit;
             }
         if (const int k = w->word(win::VIS_TRANS_SCH); k != 0)

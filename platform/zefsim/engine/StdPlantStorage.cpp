@@ -153,7 +153,7 @@ std::optional<std::vector<double>> loadsSchedule(const stdfile::StdFile& file, c
     hourly.reserve(loads.dayKinds.size() * 24);
     for (const int kind : loads.dayKinds)
         for (int h = 1; h <= 24; ++h)
-            hourly.push_back(s.at(std::clamp(kind, 0, kHolidayKind), h));
+            hourly.push_back(s.atFirstWeek(std::clamp(kind, 0, kHolidayKind), h));
     return hourly;
 }
 

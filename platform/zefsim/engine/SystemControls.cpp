@@ -124,18 +124,19 @@ bool unlimited(double capacity) { return !(capacity < 1e29); }
 
 } // namespace
 
-bool thermostatOn(const Thermostat& t, int dayKind, int hourOfDay)
+bool thermostatOn(const Thermostat& t, int dayOfYear, int dayKind, int hourOfDay)
 {
-    return !t.available || t.nightCycle || dayKind >= kHeatingDesignKind || t.available->at(dayKind, hourOfDay) > 0;
+    return !t.available || t.nightCycle || dayKind >= kHeatingDesignKind ||
+        t.available->at(dayOfYear, dayKind, hourOfDay) > 0;
 }
 
-double thermostatHeat(const Thermostat& t, double freeAir, double perWatt, int dayKind, int hourOfDay,
+double thermostatHeat(const Thermostat& t, double freeAir, double perWatt, int dayOfYear, int dayKind, int hourOfDay,
     double throttleHeating, double throttleCooling)
 {
-    if (!(perWatt > 0) || !thermostatOn(t, dayKind, hourOfDay))
+    if (!(perWatt > 0) || !thermostatOn(t, dayOfYear, dayKind, hourOfDay))
         return 0.0;
-    const double heatSet = t.heatingSetpoint.at(dayKind, hourOfDay);
-    const double coolSet = t.coolingSetpoint.at(dayKind, hourOfDay);
+    const double heatSet = t.heatingSetpoint.at(dayOfYear, dayKind, hourOfDay);
+    const double coolSet = t.coolingSetpoint.at(dayOfYear, dayKind, hourOfDay);
     const bool throttles =
         (t.action == Thermostat::Action::proportional || t.action == Thermostat::Action::reverseAction) &&
         t.throttlingRange > 0;

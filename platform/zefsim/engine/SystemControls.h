@@ -124,11 +124,11 @@ std::optional<std::vector<double>> supplyTemperatures(const stdfile::StdFile& fi
 // set points (within their capacities); a proportional or reverse-action one
 // with a throttling range throttles over it at the capacities
 // `throttleHeating` and `throttleCooling` (W; 0: hold the set point).
-double thermostatHeat(const Thermostat& t, double freeAir, double perWatt, int dayKind, int hourOfDay,
+double thermostatHeat(const Thermostat& t, double freeAir, double perWatt, int dayOfYear, int dayKind, int hourOfDay,
     double throttleHeating, double throttleCooling);
 
 // Whether the thermostat's system is on at the hour (its fan schedule, or
 // night cycling): off, the zone floats. Design days are always on.
-bool thermostatOn(const Thermostat& t, int dayKind, int hourOfDay);
+bool thermostatOn(const Thermostat& t, int dayOfYear, int dayKind, int hourOfDay);
 
 } // namespace zefsim::engine

@@ -158,6 +158,21 @@ TEST(Bestest, FreeFloatHasNoLoadsAndThermostatHoldsTheBand)
     EXPECT_GT(ff.spaces[0].maxTemperature, 27.0);
 }
 
+// Case 600 with its gain on a schedule whose week changes on July 1 (day
+// 182): on through June 30, off after; the year's gains are the first
+// half's, and the balance still closes.
+TEST(Bestest, ScheduleWeeksFollowTheirDates)
+{
+    const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
+    Building b = bestestCase(false, false, Edition::y2020);
+    InternalGain& gain = b.spaces.at(0).gains.at(0);
+    const double firstHalf = gain.power * 181 * 24; // Wh
+    gain.schedule.later = {{182, Schedule::constant(0.0).days}};
+    const SpaceResults r = simulateLoads(b, weather).spaces[0];
+    EXPECT_NEAR(r.balance.internalGains, firstHalf, 1e-6 * firstHalf);
+    EXPECT_LT(std::fabs(r.balance.residual()), 0.01 * r.balance.grossFlow());
+}
+
 // Case 600 with the 1 m overhang over the whole south wall at the roof of
 // case 610: less solar, so less cooling and a little more heating; the same
 // overhang letting half the sun through by its schedule lands between. A

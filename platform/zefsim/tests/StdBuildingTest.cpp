@@ -98,8 +98,8 @@ TEST(StdBuilding, OneSpaceFileGivesTheTestCaseAndItsLoads)
         ASSERT_EQ(s.gains.size(), 1u);
         EXPECT_NEAR(s.gains[0].power, 200.0, 1e-3);
         ASSERT_TRUE(s.thermostat.has_value());
-        EXPECT_NEAR(s.thermostat->heatingSetpoint.at(3, 5), 20.0, 1e-4);
-        EXPECT_NEAR(s.thermostat->coolingSetpoint.at(3, 5), 27.0, 1e-4);
+        EXPECT_NEAR(s.thermostat->heatingSetpoint.at(1, 3, 5), 20.0, 1e-4);
+        EXPECT_NEAR(s.thermostat->coolingSetpoint.at(1, 3, 5), 27.0, 1e-4);
 
         // The same annual loads as the in-memory case.
         const WeatherYear weather = readEpw(kWeatherDir / "725650TYCST.epw");
@@ -290,19 +290,6 @@ const Unsupported kUnsupported[] = {
                 s[15 + 104 - 1 + k] = testing::realWord(-66666.0f); // unset
         },
         "SPACE 600 has DAYLIGHTING = YES but no LIGHT-REF-POINT1"},
-    {"schedule of two weeks",
-        [](StdParts& p) {
-            Words& s = p.sections[1].second;
-            s[8] = 2;
-            Words second(s.begin() + 13, s.begin() + 25);
-            s[13] = 6, s[14] = 30;
-            s.insert(s.end(), second.begin(), second.end());
-            p.sections[1].first[1] = static_cast<std::int32_t>(s.size());
-            p.sections[0].second.insert(p.sections[0].second.end(), 24, testing::realWord(0.5f));
-            p.sections[0].first = {2, 48};
-            s[s.size() - 12 + 2] = 24; // SUN of the second range: the half-on day
-        },
-        "changes its week within the year"},
 };
 
 // A glass given by SHADING-COEF and GLASS-CONDUCT (Btu/(h ft2 F)): one pane of them.
@@ -949,6 +936,36 @@ TEST(StdBuilding, TrombeWallsTakeTheirWallParameters)
     };
     for (const auto& [parts, line] : wrong)
         EXPECT_NE(joined(translate(parts).problems).find(line), std::string::npos) << line;
+}
+
+// A schedule of two THRU ranges: the first week through June 30, from
+// July 1 (day 182) a week whose Sundays are at half; both weeks reach the
+// gains, and the thermostat check looks at each week.
+TEST(StdBuilding, ScheduleOfTwoWeeksChangesOnTheDayAfterItsThruDate)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& s = p.sections[1].second;
+    s[8] = 2;
+    Words second(s.begin() + 13, s.begin() + 25);
+    s[13] = 6, s[14] = 30;
+    s.insert(s.end(), second.begin(), second.end());
+    p.sections[1].first[1] = static_cast<std::int32_t>(s.size());
+    p.sections[0].second.insert(p.sections[0].second.end(), 24, testing::realWord(0.5f));
+    p.sections[0].first = {2, 48};
+    p.header[std::size_t(stdfile::loadsheader::NVECT.word - 1)] = 2;
+    s[std::size_t(stdfile::scheduleheader::FirstRange.word - 1)] += 24; // after the second day's words
+    s[s.size() - 12 + 2] = 24; // SUN of the second range: the half-on day
+    rebase(p);
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    const Schedule& sched = t.building.spaces.at(0).gains.at(0).schedule;
+    ASSERT_EQ(sched.later.size(), 1u);
+    EXPECT_EQ(sched.later[0].first, 182);
+    for (const auto& [day, sunday] : {std::pair{1, 1.0}, {181, 1.0}, {182, 0.5}, {365, 0.5}}) {
+        EXPECT_DOUBLE_EQ(sched.at(day, 0, 12), sunday) << "day " << day;
+        EXPECT_DOUBLE_EQ(sched.at(day, 1, 12), 1.0) << "day " << day; // Monday the same in both weeks
+    }
 }
 
 TEST(StdBuilding, WhatCannotBeSimulatedIsNamed)

@@ -238,8 +238,8 @@ StdParts stdPartsOf(const Building& building, int year)
         Words zone(322, 0);
         putName(zone, space.name + " ZONE");
         put(zone, 15, 1);
-        putReal(zone, 11 + 10, fahrenheit(space.thermostat->coolingSetpoint.at(0, 1)));
-        putReal(zone, 12 + 10, fahrenheit(space.thermostat->heatingSetpoint.at(0, 1)));
+        putReal(zone, 11 + 10, fahrenheit(space.thermostat->coolingSetpoint.atFirstWeek(0, 1)));
+        putReal(zone, 12 + 10, fahrenheit(space.thermostat->heatingSetpoint.atFirstWeek(0, 1)));
         put(zone, stdfile::zoneblock::Space.word, 1); // the space, first in SPACE order
         Words system(1139, 0);
         putName(system, "IDEAL");

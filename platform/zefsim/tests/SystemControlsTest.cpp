@@ -85,14 +85,14 @@ TEST(SystemControls, ThermostatThrottlesOverItsRange)
     };
     for (const auto& c : cases) {
         const Thermostat t = thermostat(c.action, c.range, 1000.0, 1000.0);
-        EXPECT_NEAR(thermostatHeat(t, c.freeAir, r, 3, 12, 0, 0), c.heat, 1e-9) << c.what;
+        EXPECT_NEAR(thermostatHeat(t, c.freeAir, r, 1, 3, 12, 0, 0), c.heat, 1e-9) << c.what;
     }
     // Capacities left unlimited throttle over the ones the run gives (the
     // design-day peaks), and hold the set point without them.
     const Thermostat unlimited = thermostat(A::proportional, 2.0, 1e30, 1e30);
-    EXPECT_NEAR(thermostatHeat(unlimited, 18.0, r, 3, 12, 1000.0, 1000.0), 500.0, 1e-9);
-    EXPECT_NEAR(thermostatHeat(unlimited, 18.0, r, 3, 12, 0, 0), 500.0, 1e-9); // (20 - 18) / r
-    EXPECT_NEAR(thermostatHeat(unlimited, 16.0, r, 3, 12, 0, 0), 1000.0, 1e-9);
+    EXPECT_NEAR(thermostatHeat(unlimited, 18.0, r, 1, 3, 12, 1000.0, 1000.0), 500.0, 1e-9);
+    EXPECT_NEAR(thermostatHeat(unlimited, 18.0, r, 1, 3, 12, 0, 0), 500.0, 1e-9); // (20 - 18) / r
+    EXPECT_NEAR(thermostatHeat(unlimited, 16.0, r, 1, 3, 12, 0, 0), 1000.0, 1e-9);
 }
 
 // Off by its system's fan schedule the zone floats; night cycling keeps the
@@ -101,10 +101,10 @@ TEST(SystemControls, ThermostatIsOffWhileItsSystemIs)
 {
     Thermostat t = thermostat(Thermostat::Action::ideal, 0, 1e30, 1e30);
     t.available = Schedule::constant(0.0);
-    EXPECT_EQ(thermostatHeat(t, 15.0, 0.004, 3, 2, 0, 0), 0.0);
-    EXPECT_GT(thermostatHeat(t, 15.0, 0.004, kHeatingDesignKind, 2, 0, 0), 0.0);
+    EXPECT_EQ(thermostatHeat(t, 15.0, 0.004, 1, 3, 2, 0, 0), 0.0);
+    EXPECT_GT(thermostatHeat(t, 15.0, 0.004, 1, kHeatingDesignKind, 2, 0, 0), 0.0);
     t.nightCycle = true;
-    EXPECT_NEAR(thermostatHeat(t, 15.0, 0.004, 3, 2, 0, 0), 5.0 / 0.004, 1e-9);
+    EXPECT_NEAR(thermostatHeat(t, 15.0, 0.004, 1, 3, 2, 0, 0), 5.0 / 0.004, 1e-9);
 }
 
 TEST(SystemControls, OutdoorResetIsLinearBetweenItsLimits)
