@@ -101,7 +101,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
              &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered,
-             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity})
+             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity, &r.domesticWater})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -130,6 +130,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         r.heatingElectric[h] += bb.electric;
         r.fuel[h] += bb.fuel;
         r.hotWater[h] += bb.hotWater;
+        r.domesticWater[h] += bb.domesticWater;
         const double load = r.zoneLoad[h] + bb.delivered;
 
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
@@ -258,6 +259,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.heatingElectric[h] += c.electric;
             r.fuel[h] += c.fuel;
             r.hotWater[h] += c.hotWater;
+            r.domesticWater[h] += c.domesticWater;
             netCoil = -c.delivered;
         }
         if (system.humidifier.present && on > 0) {
@@ -316,7 +318,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
         &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel,
-        &SystemResults::humidification};
+        &SystemResults::humidification, &SystemResults::domesticWater};
     // Night cycling starts every unit when any zone of the system asks.
     std::vector<unsigned char> asks;
     for (const HvacSystem& unit : system.units)

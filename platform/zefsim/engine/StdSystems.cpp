@@ -345,6 +345,13 @@ private:
     int plantSource(int source, const std::string& user, const char* keyword);
     std::vector<std::string> steamUsers_, domesticUsers_, gasHydronicUsers_;
     bool systemOnPlantWater_ = false, systemOnDomesticWater_ = false; // the system being read
+    // The keywords of the system being read whose coils are on the DHW loop
+    // (HEAT-SOURCE, ZONE-HEAT-SOURCE, BASEBOARD-SOURCE).
+    std::vector<std::string> domesticKeywords_;
+    // Marks the hot-water coils of the system just read that its DHW-loop
+    // keywords name, moving their capacity from the plant's to the heaters'.
+    void coilsOnDomesticWater(const std::string& system);
+    void toDomesticWater(HeatingCoil& c, const char* keyword);
     double domesticCoils_ = 0; // W, the coils on the DHW loop
     Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
     // The user's curve a system keyword names, into `target`; true when one is named and read
@@ -480,6 +487,7 @@ int HvacTranslator::plantSource(int source, const std::string& user, const char*
         return C::HEAT_SOURCE_HOT_WATER;
     } else if (source == C::HEAT_SOURCE_DHW_LOOP || source == C::HEAT_SOURCE_GAS_HYDRONIC) {
         systemOnDomesticWater_ = true;
+        domesticKeywords_.emplace_back(keyword);
         (source == C::HEAT_SOURCE_DHW_LOOP ? domesticUsers_ : gasHydronicUsers_)
             .push_back(user + " asks of the domestic hot-water loop (" + keyword +
                 (source == C::HEAT_SOURCE_DHW_LOOP ? " DHW-LOOP)" : " GAS-HYDRONIC)"));
@@ -494,12 +502,6 @@ bool HvacTranslator::plantServes(int source, const std::string& user, const char
     if (source == C::HEAT_SOURCE_STEAM)
         problem("ERROR: PLANT: the steam that " + user + " asks for (" + keyword +
             " STEAM) needs a steam BOILER (STM-BOILER), which the plant of this engine does not run yet.");
-    else if (source == C::HEAT_SOURCE_DHW_LOOP)
-        problem("ERROR: PLANT: the heat that " + user + " asks of the domestic hot-water loop (" + keyword +
-            " DHW-LOOP) is not simulated by this engine: its DW-HEATER serves the spaces' hot water only.");
-    else if (source == C::HEAT_SOURCE_GAS_HYDRONIC)
-        problem("ERROR: PLANT: the heat that " + user + " asks of a gas hydronic heater (" + keyword +
-            " GAS-HYDRONIC) needs its water heater, which the plant of this engine does not run yet.");
     else
         return true;
     return false;
@@ -2303,6 +2305,40 @@ void HvacTranslator::meters()
                 "ERROR: METER-CONTROL " + name(v) + ": demand limiting (MAX-DEMAND) is not simulated by this engine.");
 }
 
+void HvacTranslator::toDomesticWater(HeatingCoil& c, const char* keyword)
+{
+    if (c.source != HeatingSource::hotWater || c.domesticWater ||
+        std::ranges::find(domesticKeywords_, keyword) == domesticKeywords_.end())
+        return;
+    c.domesticWater = true;
+    domesticCoils_ += c.capacity;
+    hotWaterCoils_ -= c.capacity;
+}
+
+void HvacTranslator::coilsOnDomesticWater(const std::string& system)
+{
+    // The system just read is the last of its kind.
+    const auto unit = [&](HvacSystem& u) {
+        toDomesticWater(u.heatingCoil, "HEAT-SOURCE");
+        toDomesticWater(u.baseboard.heater, "BASEBOARD-SOURCE");
+    };
+    if (!out_.model.singleZone.empty() && out_.model.singleZone.back().name == system)
+        unit(out_.model.singleZone.back());
+    else if (!out_.model.vav.empty() && out_.model.vav.back().name == system) {
+        VavSystem& s = out_.model.vav.back();
+        toDomesticWater(s.preheat, "HEAT-SOURCE");
+        for (VavZone& z : s.zones) {
+            toDomesticWater(z.reheat, "ZONE-HEAT-SOURCE");
+            toDomesticWater(z.baseboard.heater, "BASEBOARD-SOURCE");
+        }
+    } else if (!out_.model.zonal.empty() && out_.model.zonal.back().name == system)
+        for (HvacSystem& u : out_.model.zonal.back().units)
+            unit(u);
+    else
+        return;
+    out_.model.domesticHeatedSystems.push_back(system);
+}
+
 StdHvac HvacTranslator::run()
 {
     for (std::string& l : unsupportedSystemLines(file_))
@@ -2315,7 +2351,7 @@ StdHvac HvacTranslator::run()
         const int type = v.i(stdfile::systemblock::Type);
         const std::string nm = name(v);
         systemOnPlantWater_ = systemOnDomesticWater_ = false;
-        const double plantCoils = hotWaterCoils_;
+        domesticKeywords_.clear();
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
             break;
@@ -2354,16 +2390,8 @@ StdHvac HvacTranslator::run()
         default:
             break; // listed as unsupported
         }
-        if (systemOnDomesticWater_) {
-            // Its hot-water coils are the water heaters' to serve.
-            if (systemOnPlantWater_)
-                problem("ERROR: SYSTEM " + nm +
-                    ": its coils take both the plant's hot water or steam and the domestic hot-water loop's heat; "
-                    "this engine serves a system's hot-water coils from one of them.");
-            domesticCoils_ += hotWaterCoils_ - plantCoils;
-            hotWaterCoils_ = plantCoils;
-            out_.model.domesticHeatedSystems.push_back(nm);
-        }
+        if (systemOnDomesticWater_) // its coils on the DHW loop are the water heaters' to serve
+            coilsOnDomesticWater(nm);
     }
     plant();
     for (ZonalSystem& z : out_.model.zonal) {

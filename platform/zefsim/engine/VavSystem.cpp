@@ -97,7 +97,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
-             &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered, &r.returnRelativeHumidity})
+             &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered, &r.returnRelativeHumidity,
+             &r.domesticWater})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -154,6 +155,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.heatingElectric[h] += bb.electric;
             r.fuel[h] += bb.fuel;
             r.hotWater[h] += bb.hotWater;
+            r.domesticWater[h] += bb.domesticWater;
             boxLoad[i] = z.load[zh] + bb.delivered;
             // A powered induction unit's fan: its heat is the box's to carry away.
             if (box.boxFanPower > 0 && (box.seriesFan || boxLoad[i] < 0)) {
@@ -214,6 +216,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 r.heatingElectric[h] += c.electric;
                 r.fuel[h] += c.fuel;
                 r.hotWater[h] += c.hotWater;
+                r.domesticWater[h] += c.domesticWater;
                 met = air - c.delivered;
             }
             z.flow[zh] = v;
@@ -359,6 +362,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.heatingElectric[h] += c.electric;
             r.fuel[h] += c.fuel;
             r.hotWater[h] += c.hotWater;
+            r.domesticWater[h] += c.domesticWater;
             net -= c.delivered;
         }
         suppliedW = (coldFlow * coldW + hotFlow * entering.w) / flow;
