@@ -276,7 +276,7 @@ TEST_F(SystemSizingRoad, HeatRecoveryCutsTheHeatingAndTheHoursBalance)
 
 // HEAT-SOURCE GAS-HEAT-PUMP on the lobby's packaged unit: its heating and
 // cooling on the gas meter, the compressor drawing no electricity, the hours
-// balanced; on the VAV system's central coils it fails naming the keyword.
+// balanced; on fan coils (chilled-water units) it fails naming the keyword.
 TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
 {
     const StdHvac gas =
@@ -285,10 +285,7 @@ TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
         replaceOnce(t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", kVav + "   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
     });
     ASSERT_TRUE(gas.ok()) << gas.problems.front();
-    ASSERT_FALSE(central.ok());
-    EXPECT_NE(
-        central.problems.front().find("SYSTEM Floor 2 VAV of TYPE VAVS: HEAT-SOURCE GAS-HEAT-PUMP"), std::string::npos)
-        << central.problems.front();
+    ASSERT_TRUE(central.ok()) << central.problems.front();
     // On fan coils (a unit in each of the two zones, chilled-water coils): one line, not one a unit.
     const StdHvac fanCoils = hvacOf("ghp-fc", [](std::string& t) {
         replaceOnce(
@@ -313,6 +310,70 @@ TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
     const double gasCooling = r.meters.summary(Fuel::naturalGas).annual[std::size_t(EndUse::spaceCooling)];
     EXPECT_NEAR(
         gasCooling * stdunits::kBtuPerHour, sum(s.coolingFuel) + sum(r.plant.chillerFuel), 1e-6 * sum(s.coolingFuel));
+}
+
+// The reference office's VAV system with a gas heat pump on its central
+// coil, and as water-loop heat pumps each on a gas engine, for a year: the
+// engine's fuel is on the gas meter's space heating (and, on the water-loop
+// units, its cooling), every hour of the air handler and of the units
+// balances, and the central coil asks the boiler for nothing.
+TEST_F(SystemSizingRoad, AGasHeatPumpOnACentralCoilAndOnWaterLoopUnitsRunsAYear)
+{
+    const StdHvac central = hvacOf("ghp-vav-year", [](std::string& t) {
+        replaceOnce(t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", kVav + "   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+    });
+    ASSERT_TRUE(central.ok()) << central.problems.front();
+    const HvacRunResults r = simulateHvac(central.model, *loads_, *weather_);
+    ASSERT_EQ(r.vav.size(), 1u);
+    const VavResults& v = r.vav.front();
+    EXPECT_TRUE(central.model.vav.front().gasEngine.present);
+    EXPECT_GT(sum(v.fuel), 0.0);
+    EXPECT_EQ(sum(v.heatingElectric), 0.0); // the boxes' reheat is hot water, the compressor the engine's
+    double reheat = 0;
+    for (std::size_t h = 0; h < v.flow.size(); ++h) {
+        double air = 0;
+        for (const VavZoneResults& z : v.zones) {
+            air += z.airCooling[h];
+            reheat += z.reheat[h];
+        }
+        ASSERT_NEAR(v.coolingCoil[h] - v.preheat[h] + v.coolingShortfall[h], air + v.outsideAirLoad[h] + v.fanHeat[h],
+            1e-6 * (1 + std::abs(air)))
+            << h;
+    }
+    EXPECT_GT(sum(v.preheat), 0.0);
+    EXPECT_NEAR(sum(v.hotWater), reheat, 1e-6 * reheat); // the central coil's heat is not the boiler's
+    // The gas meter's space heating: the engine's, the boiler's and the packaged units' fuel, once.
+    double heatingGas = sum(r.plant.boilerFuel) + sum(v.fuel);
+    for (const SystemResults& s : r.singleZone)
+        heatingGas += sum(s.fuel);
+    EXPECT_NEAR(sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), heatingGas, 1e-9 * heatingGas);
+
+    const StdHvac loop = hvacOf("ghp-wlhp-year", [](std::string& t) {
+        replaceOnce(
+            t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = HP\n   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+    });
+    ASSERT_TRUE(loop.ok()) << loop.problems.front();
+    ASSERT_EQ(loop.model.zonal.size(), 1u);
+    for (const HvacSystem& u : loop.model.zonal.front().units)
+        EXPECT_TRUE(u.gasEngine.present && u.waterLoop) << u.name;
+    const HvacRunResults w = simulateHvac(loop.model, *loads_, *weather_);
+    const SystemResults& z = w.zonal.front();
+    EXPECT_GT(sum(z.fuel), 0.0);
+    EXPECT_GT(sum(z.coolingFuel), 0.0);
+    EXPECT_EQ(sum(z.coolingElectric), 0.0);
+    for (std::size_t h = 0; h < z.zoneLoad.size(); ++h) {
+        ASSERT_NEAR(z.zoneLoadMet[h] + z.unmet[h], z.zoneLoad[h], 1e-6 * (1 + std::abs(z.zoneLoad[h]))) << h;
+        ASSERT_NEAR(z.coolingCoil[h] - z.heatingCoil[h],
+            z.zoneLoadMet[h] + z.baseboard[h] + z.outsideAirLoad[h] + z.fanHeat[h],
+            1e-6 * (1 + std::abs(z.zoneLoad[h])))
+            << h;
+        if (z.heatingCoil[h] > 0 && z.coolingCoil[h] == 0)
+            ASSERT_LT(z.loopHeat[h], 0.0) << h; // heating takes heat from the loop
+    }
+    double coolingGas = sum(w.plant.chillerFuel) + sum(z.coolingFuel);
+    for (const SystemResults& s : w.singleZone)
+        coolingGas += sum(s.coolingFuel);
+    EXPECT_NEAR(sum(w.meters.hourly(Fuel::naturalGas, EndUse::spaceCooling)), coolingGas, 1e-9 * coolingGas);
 }
 
 // SIZING-OPTION reaches the engine: NON-COINCIDENT sizes a system of several

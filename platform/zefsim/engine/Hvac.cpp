@@ -38,31 +38,13 @@ double evaporativeCapacity(
     return std::max(0.0, capacityRate * (entering.t - t));
 }
 
-// A gas engine's recovered heat per unit of the compressor's heat at full
-// output and this outdoor temperature: recovery x (work / heat) / efficiency.
-double engineHeatShare(const HvacSystem& s, double outdoor)
-{
-    if (!s.gasEngine.present || !(s.gasEngine.shaftEfficiency > 0))
-        return 0.0;
-    HeatPumpHeatingCoil alone = s.heatPump;
-    alone.supplementaryCapacity = 0;
-    const HeatPumpHeatingResult atFull = operateHeatPumpHeating(alone, 1e12, outdoor);
-    return atFull.delivered > 0
-        ? s.gasEngine.heatRecovery * atFull.compressorPower / (s.gasEngine.shaftEfficiency * atFull.delivered)
-        : 0.0;
-}
-
 // The heat a unit can give at an outdoor temperature.
 double heatingCapacity(const HvacSystem& s, double outdoor)
 {
     if (!s.heatPumpHeating)
         return s.heatingCoil.capacity;
-    if (s.gasEngine.present) {
-        HeatPumpHeatingCoil alone = s.heatPump;
-        alone.supplementaryCapacity = 0;
-        const double compressor = operateHeatPumpHeating(alone, 1e12, outdoor).delivered;
-        return compressor * (1 + engineHeatShare(s, outdoor)) + s.heatPump.supplementaryCapacity;
-    }
+    if (s.gasEngine.present)
+        return gasEngineHeatingCapacity(s.heatPump, s.gasEngine, outdoor);
     return operateHeatPumpHeating(s.heatPump, 1e12, outdoor).delivered;
 }
 
@@ -230,18 +212,14 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             // The compressor meets what its heat and the engine's recovered
             // heat can (the recovered heat in proportion to the engine's fuel);
             // resistance heat the rest.
-            const double share = engineHeatShare(system, condenserHeating);
-            HeatPumpHeatingCoil alone = system.heatPump;
-            alone.supplementaryCapacity = 0;
-            const HeatPumpHeatingResult c = operateHeatPumpHeating(alone, -need / (1 + share), condenserHeating);
-            const double fuel = c.compressorPower / system.gasEngine.shaftEfficiency;
-            const double recovered = std::min(system.gasEngine.heatRecovery * fuel, -need - c.delivered);
-            const double supplementary =
-                std::clamp(-need - c.delivered - recovered, 0.0, system.heatPump.supplementaryCapacity);
-            r.heatingCoil[h] = c.delivered + recovered + supplementary;
-            r.fuel[h] += fuel;
-            r.electric[h] += supplementary;
-            r.supplementaryElectric[h] = supplementary;
+            const GasEngineHeatingResult c =
+                operateGasEngineHeating(system.heatPump, system.gasEngine, -need, condenserHeating);
+            if (system.waterLoop) // the compressor's heat less its work comes from the loop
+                r.loopHeat[h] = -(c.compressorHeat - c.shaftWork);
+            r.heatingCoil[h] = c.delivered;
+            r.fuel[h] += c.fuel;
+            r.electric[h] += c.supplementary;
+            r.supplementaryElectric[h] = c.supplementary;
             netCoil = -r.heatingCoil[h];
         } else if (need < 0 && system.heatPumpHeating) {
             const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, -need, condenserHeating);

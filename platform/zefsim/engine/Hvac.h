@@ -61,6 +61,7 @@
 #include "AirHeatRecovery.h"
 #include "Coils.h"
 #include "Fans.h"
+#include "GasHeatPump.h"
 #include "HeatExchangers.h"
 #include "Loads.h"
 #include "SystemControls.h"
@@ -108,16 +109,10 @@ struct HvacSystem
     int type = static_cast<int>(SystemType::PSZ); // SYSTEM TYPE code
     bool heatPumpHeating = false; // HEAT-SOURCE HEAT-PUMP: heats with heatPump, not heatingCoil
     // HEAT-SOURCE GAS-HEAT-PUMP: the compressor (heating and cooling) is
-    // driven by a gas engine. Its shaft work is what the electric machine
-    // would draw (the coils' EIR and curves); the engine burns that work over
-    // its shaft efficiency, and while heating gives the zone a share of its
-    // fuel as recovered jacket and exhaust heat.
-    struct GasEngine
-    {
-        bool present = false;
-        double shaftEfficiency = 0.30; // shaft work / fuel (HHV)
-        double heatRecovery = 0.50; // heat recovered while heating / fuel
-    } gasEngine;
+    // driven by a gas engine (GasHeatPump.h). On a water-loop unit its
+    // compressor's heat comes from the loop, the recovered heat from its fuel.
+    using GasEngine = GasEngineDrive;
+    GasEngine gasEngine;
     bool fanCycles = false; // the fan and its outside air run only while a coil runs
     std::size_t zone = 0; // index of its space in the loads results
     double floorArea = 0; // m2 served (for the system summary)

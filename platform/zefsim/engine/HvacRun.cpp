@@ -73,6 +73,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         ++systemIndex;
         addInto(r.chilledWaterDemand, r.vav.back().chilledWater);
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.vav.back().supplementaryElectric);
+        m.add(Fuel::naturalGas, EndUse::spaceCooling, r.vav.back().coolingFuel);
     }
     for (const ZonalSystem& s : model.zonal) {
         const SystemResults& z = r.zonal.emplace_back(simulateZonalSystem(s, loads, weather, systemDay));

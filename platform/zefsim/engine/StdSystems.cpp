@@ -884,11 +884,10 @@ std::optional<HvacSystem> HvacTranslator::unit(
     sized.coolingCapacity = s.cools ? cc.ratedCapacity : 0.0;
     sized.heatingCapacity = heating;
     const bool gasEngine = source == C::HEAT_SOURCE_GAS_HEAT_PUMP;
-    if (gasEngine &&
-        (s.waterLoop || !s.cools || s.chilledWaterCapacity > 0 || s.evaporative != HvacSystem::Evaporative::none)) {
+    if (gasEngine && (!s.cools || s.chilledWaterCapacity > 0 || s.evaporative != HvacSystem::Evaporative::none)) {
         problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
-            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the packaged units with their own DX coil (PSZ, PTAC, "
-            "RESYS, RESYS2, PTGSD), not on this type.");
+            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the units with their own DX coil (PSZ, PTAC, RESYS, "
+            "RESYS2, PTGSD, HP) and on a system's central coil, not on this type.");
     } else if (source == C::HEAT_SOURCE_HEAT_PUMP || gasEngine) {
         s.heatPumpHeating = true;
         s.gasEngine.present = gasEngine;
@@ -908,7 +907,8 @@ std::optional<HvacSystem> HvacTranslator::unit(
             note("SYSTEM " + nm + ": HEAT-SOURCE NONE: its zone's heating is left unmet.");
     } else if (plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE")) {
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
-            " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, STEAM, DHW-LOOP or NONE).");
+            " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, GAS-HEAT-PUMP, STEAM, DHW-LOOP "
+            "or NONE).");
     }
     unitCurves(v, nm, cc.ratedCapacity > 0 && s.chilledWaterCapacity <= 0 ? &cc : nullptr,
         s.heatPumpHeating ? &s.heatPump : nullptr);
@@ -1143,22 +1143,23 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     out_.model.sizing.push_back(sized);
     if (source == C::HEAT_SOURCE_HOT_WATER || source == C::HEAT_SOURCE_ELECTRIC || source == C::HEAT_SOURCE_FURNACE)
         s.preheat = heatingCoil(source, nm + (decks ? " hot deck coil" : " preheat coil"), std::max(heating, 1.0), v);
-    else if (source == C::HEAT_SOURCE_HEAT_PUMP) {
-        // The packaged unit's compressor heats, with resistance heat for what it cannot give.
+    else if (source == C::HEAT_SOURCE_HEAT_PUMP || source == C::HEAT_SOURCE_GAS_HEAT_PUMP) {
+        // The packaged unit's compressor heats, with resistance heat for what
+        // it cannot give; a central heat pump of the rated cooling's size on a
+        // system of water coils. A gas engine drives it (and a packaged
+        // unit's compressor while cooling) with GAS-HEAT-PUMP.
         s.heatPumpHeating = true;
-        s.heatPump.name = nm + " heat pump";
+        s.gasEngine.present = source == C::HEAT_SOURCE_GAS_HEAT_PUMP;
+        s.heatPump.name = nm + (s.gasEngine.present ? " gas heat pump" : " heat pump");
         s.heatPump.ratedCapacity = packaged ? s.dxCoil.ratedCapacity : cooling;
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
         s.heatPump.supplementaryCapacity = std::max(heating, 1.0);
-    } else if (source == C::HEAT_SOURCE_GAS_HEAT_PUMP)
-        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
-            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the packaged single-zone units, not on a system of "
-            "central coils.");
-    else if (source != C::HEAT_SOURCE_NONE && plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE") &&
+    } else if (source != C::HEAT_SOURCE_NONE && plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE") &&
         source != C::HEAT_SOURCE_ELECTRIC && source != C::HEAT_SOURCE_FURNACE && source != C::HEAT_SOURCE_HOT_WATER)
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
-            " is not one a central coil has (HOT-WATER, ELECTRIC, FURNACE, HEAT-PUMP, STEAM, DHW-LOOP or NONE).");
+            " is not one a central coil has (HOT-WATER, ELECTRIC, FURNACE, HEAT-PUMP, GAS-HEAT-PUMP, STEAM, DHW-LOOP "
+            "or NONE).");
     unitCurves(v, nm, packaged ? &s.dxCoil : nullptr, s.heatPumpHeating ? &s.heatPump : nullptr);
     out_.model.vav.push_back(std::move(s));
 }

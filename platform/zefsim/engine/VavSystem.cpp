@@ -98,7 +98,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
              &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered, &r.returnRelativeHumidity,
-             &r.domesticWater})
+             &r.domesticWater, &r.coolingFuel})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -331,8 +331,12 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                     operateCoil(system.dxCoil, rating, entering, massFlow, wh.dryBulb, coolNeed);
                 r.coolingCoil[h] = c.sensible;
                 r.coolingCoilTotal[h] = c.total;
-                r.electric[h] += c.power;
-                r.coolingElectric[h] = c.power;
+                if (system.gasEngine.present) // the engine does the compressor's work
+                    r.coolingFuel[h] = c.power / system.gasEngine.shaftEfficiency;
+                else {
+                    r.electric[h] += c.power;
+                    r.coolingElectric[h] = c.power;
+                }
                 coldW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
             } else {
                 // Air leaves the coil at the supply temperature, saturated at
@@ -348,7 +352,15 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             net = r.coolingCoil[h];
         }
         const double heatNeed = decks ? rhoCp * hotFlow * (th - entering.t) : std::max(0.0, -need);
-        if (heatNeed > 0 && system.heatPumpHeating) {
+        if (heatNeed > 0 && system.heatPumpHeating && system.gasEngine.present) {
+            const GasEngineHeatingResult c =
+                operateGasEngineHeating(system.heatPump, system.gasEngine, heatNeed, wh.dryBulb);
+            r.preheat[h] = c.delivered;
+            r.fuel[h] += c.fuel;
+            r.electric[h] += c.supplementary;
+            r.supplementaryElectric[h] += c.supplementary;
+            net -= c.delivered;
+        } else if (heatNeed > 0 && system.heatPumpHeating) {
             const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, heatNeed, wh.dryBulb);
             r.preheat[h] = c.delivered;
             r.electric[h] += c.compressorPower + c.supplementary;
@@ -368,9 +380,10 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         suppliedW = (coldFlow * coldW + hotFlow * entering.w) / flow;
         r.coolingShortfall[h] = need - net;
         const double coilScale = packaged ? system.dxCoil.ratedCapacity : system.chilledWaterCapacity;
-        const double heatScale = system.heatPumpHeating
-            ? system.heatPump.ratedCapacity + system.heatPump.supplementaryCapacity
-            : system.preheat.capacity;
+        const double heatScale = system.heatPumpHeating && system.gasEngine.present
+            ? gasEngineHeatingCapacity(system.heatPump, system.gasEngine, wh.dryBulb)
+            : system.heatPumpHeating ? system.heatPump.ratedCapacity + system.heatPump.supplementaryCapacity
+                                     : system.preheat.capacity;
         if (shortOf(r.coolingShortfall[h], need > 0 ? coilScale : heatScale))
             unmetHour = true;
         if (unmetHour)

@@ -66,6 +66,7 @@
 #include "AirHeatRecovery.h"
 #include "Coils.h"
 #include "Fans.h"
+#include "GasHeatPump.h"
 #include "Loads.h"
 #include "SystemControls.h"
 #include "Weather.h"
@@ -111,6 +112,10 @@ struct VavSystem
     bool constantFan = false; // the fan runs at full flow whatever the boxes take (the rest bypasses them)
     bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
     HeatPumpHeatingCoil heatPump;
+    // HEAT-SOURCE GAS-HEAT-PUMP: a gas engine drives the heat pump's
+    // compressor (GasHeatPump.h), heating from the outdoor air, and a
+    // packaged DX coil's compressor while cooling.
+    GasEngineDrive gasEngine;
     double hotDeckTemperature = 40.6; // C, a dual-deck system's hot deck (at least the air entering it)
     // Fan schedule, night cycling and the supply temperatures' reset
     // (SystemControls.h): the hour's cold supply in place of supplyTemperature,
@@ -165,6 +170,7 @@ struct VavResults
     std::vector<double> heatingElectric; // of the electric: electric reheat and preheat, heat-pump compressor
     std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
+    std::vector<double> coolingFuel; // a gas engine's fuel while cooling (not in fuel, which is the heating's)
     int unmetHours = 0; // hours in which any zone or the central coil fell short
     double annualElectric = 0, annualFuel = 0, annualChilledWater = 0, annualHotWater = 0; // Wh
 };
