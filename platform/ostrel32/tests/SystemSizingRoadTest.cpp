@@ -376,6 +376,39 @@ TEST_F(SystemSizingRoad, AGasHeatPumpOnACentralCoilAndOnWaterLoopUnitsRunsAYear)
     EXPECT_NEAR(sum(w.meters.hourly(Fuel::naturalGas, EndUse::spaceCooling)), coolingGas, 1e-9 * coolingGas);
 }
 
+// The VAV system as fan coils on the reference office's chilled-water loop,
+// and with that loop made a two-pipe one (TYPE PIPE2): four pipes give both
+// waters every hour; on two pipes no hour has both, the year's zone hours
+// still balance, and more of the load is unmet.
+TEST_F(SystemSizingRoad, FanCoilsOnATwoPipeLoopTakeOneWaterAnHour)
+{
+    const auto fanCoils = [](std::string& t) {
+        replaceOnce(t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n");
+    };
+    const StdHvac four = hvacOf("fc-four", fanCoils);
+    const StdHvac two = hvacOf("fc-two", [](std::string& t) {
+        replaceOnce(t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n");
+        replaceOnce(t, "\"CHW Loop\" = CIRCULATION-LOOP\n   TYPE         = CHW",
+            "\"CHW Loop\" = CIRCULATION-LOOP\n   TYPE         = PIPE2");
+    });
+    ASSERT_TRUE(four.ok()) << four.problems.front();
+    ASSERT_TRUE(two.ok()) << two.problems.front();
+    ASSERT_EQ(four.model.zonal.size(), 1u);
+    ASSERT_EQ(two.model.zonal.size(), 1u);
+    EXPECT_FALSE(four.model.zonal.front().twoPipe);
+    EXPECT_TRUE(two.model.zonal.front().twoPipe);
+    const SystemResults f = simulateHvac(four.model, *loads_, *weather_).zonal.front();
+    const SystemResults t = simulateHvac(two.model, *loads_, *weather_).zonal.front();
+    std::size_t both = 0;
+    for (std::size_t h = 0; h < t.zoneLoad.size(); ++h) {
+        ASSERT_FALSE(t.chilledWater[h] > 0 && t.hotWater[h] > 0) << h;
+        both += f.chilledWater[h] > 0 && f.hotWater[h] > 0 ? 1 : 0;
+        ASSERT_NEAR(t.zoneLoadMet[h] + t.unmet[h], t.zoneLoad[h], 1e-6 * (1 + std::abs(t.zoneLoad[h]))) << h;
+    }
+    EXPECT_GT(both, 0u); // the office's two zones do ask for both at once
+    EXPECT_GT(t.unmetHours, f.unmetHours);
+}
+
 // SIZING-OPTION reaches the engine: NON-COINCIDENT sizes a system of several
 // zones from the sum of its zones' own peaks, which is never below the
 // coincident peak the default takes.

@@ -181,6 +181,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             netCoil = r.coolingCoil[h];
             if (system.evaporative != HvacSystem::Evaporative::indirect)
                 leavingW += r.coolingCoil[h] / (massFlow * psychro::kHfg0);
+        } else if (need > 0 && chilledWater && h < system.twoPipeHot.size() && system.twoPipeHot[h]) {
+            // The two-pipe loop carries hot water this hour: the cooling is unmet.
         } else if (need > 0 && chilledWater) {
             // The coil brings its air down by what the load asks, saturated at
             // most; the moisture it must lose is condensed.
@@ -230,6 +232,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.heatingElectric[h] += c.compressorPower;
             r.supplementaryElectric[h] = c.supplementary;
             netCoil = -c.delivered;
+        } else if (need < 0 && system.heatingCoil.source == HeatingSource::hotWater && h < system.twoPipeHot.size() &&
+            !system.twoPipeHot[h]) {
+            // The two-pipe loop carries chilled water this hour: the heating is unmet.
         } else if (need < 0 && system.heatingCoil.capacity > 0) { // a unit without heat leaves it unmet
             const HeatingCoilResult c = operateHeatingCoil(system.heatingCoil, -need);
             r.heatingCoil[h] = c.delivered;
@@ -306,13 +311,33 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
             for (std::size_t h = 0; h < z.coolingLoad.size() && h < z.heatingLoad.size(); ++h)
                 asks[h] |= z.coolingLoad[h] > 0 || z.heatingLoad[h] > 0 ? 1 : 0;
         }
+    // A two-pipe loop's water each hour: hot while the zones' heating
+    // together exceeds their cooling.
+    std::vector<unsigned char> hot;
+    if (system.twoPipe) {
+        std::vector<double> net;
+        for (const HvacSystem& unit : system.units)
+            if (unit.zone < loads.spaces.size()) {
+                const SpaceResults& z = loads.spaces[unit.zone];
+                net.resize(std::max(net.size(), z.coolingLoad.size()), 0.0);
+                for (std::size_t h = 0; h < z.coolingLoad.size() && h < z.heatingLoad.size(); ++h)
+                    net[h] += z.coolingLoad[h] - z.heatingLoad[h];
+            }
+        hot.resize(net.size());
+        for (std::size_t h = 0; h < net.size(); ++h)
+            hot[h] = net[h] < 0 ? 1 : 0;
+    }
     for (const HvacSystem& original : system.units) {
+        const bool nightAsks = !asks.empty() && original.controls.nightCycle;
         HvacSystem withAsks;
-        if (!asks.empty() && original.controls.nightCycle) {
+        if (nightAsks || system.twoPipe) {
             withAsks = original;
-            withAsks.controls.systemAsks = asks;
+            if (nightAsks)
+                withAsks.controls.systemAsks = asks;
+            if (system.twoPipe)
+                withAsks.twoPipeHot = hot;
         }
-        const HvacSystem& unit = !asks.empty() && original.controls.nightCycle ? withAsks : original;
+        const HvacSystem& unit = nightAsks || system.twoPipe ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
             throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");

@@ -130,6 +130,10 @@ struct HvacSystem
     double chilledWaterCapacity = 0; // W, total: cools with a chilled-water coil, not coolingCoil
     bool waterLoop = false; // a water-loop heat pump: its condenser is the loop, not the outside air
     bool cools = true; // false: a heating-only unit (its zone's cooling is unmet)
+    // A unit on a two-pipe loop: each hour's water, 1 hot (its chilled-water
+    // coil cannot cool), 0 chilled (its hot-water coil cannot heat); empty:
+    // both always there.
+    std::vector<unsigned char> twoPipeHot;
     // An evaporative cooler in place of the cooling coil (EVAP-COOL): none, or
     // an indirect stage, a direct one or both, each bringing the air toward
     // the wet bulb of the air entering it by its effectiveness; above its
@@ -171,6 +175,11 @@ struct ZonalSystem
     // net heat in place of the fluid cooler and gives what the hot water
     // would make up; the units still see the loop's fixed temperatures.
     GroundLoop groundLoop;
+    // FC on a two-pipe loop (a CHW-LOOP of TYPE PIPE2): one pipe pair carries
+    // chilled or hot water. Each hour it carries what the system's zones ask
+    // for together (hot while their heating exceeds their cooling); a unit
+    // asking for the other has that load unmet (its electric heat still runs).
+    bool twoPipe = false;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.

@@ -372,6 +372,8 @@ private:
     std::optional<HvacSystem> unit(
         const WordView& v, const std::string& nm, int type, std::size_t zoneIndex, bool zonal);
     void zonal(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
+    // Whether a CHW-LOOP value (the loop's place among the CIRCULATION-LOOPs) names a two-pipe loop.
+    bool twoPipeLoop(int ordinal) const;
     void vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
     // A system's fan schedule, night cycling and supply-temperature controls
     // (an air handler's cold supply; warmAir: its warm supply too).
@@ -768,8 +770,27 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
         problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + " serves no zone of the data.");
         return;
     }
+    // Fan coils whose chilled water comes on a two-pipe loop (the system's
+    // or a zone's CHW-LOOP of TYPE PIPE2) change over between its two waters.
+    if (type == int(SystemType::FC)) {
+        bool twoPipe = twoPipeLoop(code(v, kSystemValue, P::SYSTEM::CHW_LOOP));
+        for (std::size_t zi : zones)
+            twoPipe = twoPipe ||
+                (zi < zoneRecords_.size() && twoPipeLoop(code(zoneRecords_[zi], kZoneValue, P::ZONE::CHW_LOOP)));
+        s.twoPipe = twoPipe;
+    }
     out_.model.zonal.push_back(std::move(s));
     out_.model.sizing.push_back(sum);
+}
+
+bool HvacTranslator::twoPipeLoop(int ordinal) const
+{
+    const auto& ps = file_.plant.sections;
+    if (ordinal < 1 || !file_.plant.present || ps.size() < 2)
+        return false;
+    const auto loops = records(ps[1]);
+    return std::size_t(ordinal) <= loops.size() &&
+        code(loops[std::size_t(ordinal - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE) == C::LOOP_TYPE_PIPE2;
 }
 
 std::optional<HvacSystem> HvacTranslator::unit(
