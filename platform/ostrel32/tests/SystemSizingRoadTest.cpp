@@ -276,7 +276,7 @@ TEST_F(SystemSizingRoad, HeatRecoveryCutsTheHeatingAndTheHoursBalance)
 
 // HEAT-SOURCE GAS-HEAT-PUMP on the lobby's packaged unit: its heating and
 // cooling on the gas meter, the compressor drawing no electricity, the hours
-// balanced; on fan coils (chilled-water units) it fails naming the keyword.
+// balanced; on unit heaters (heating-only units) it fails naming the keyword.
 TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
 {
     const StdHvac gas =
@@ -286,13 +286,13 @@ TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
     });
     ASSERT_TRUE(gas.ok()) << gas.problems.front();
     ASSERT_TRUE(central.ok()) << central.problems.front();
-    // On fan coils (a unit in each of the two zones, chilled-water coils): one line, not one a unit.
-    const StdHvac fanCoils = hvacOf("ghp-fc", [](std::string& t) {
+    // On unit heaters (a unit in each of the two zones, no cooling): one line, not one a unit.
+    const StdHvac heaters = hvacOf("ghp-uht", [](std::string& t) {
         replaceOnce(
-            t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = FC\n   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+            t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = UHT\n   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
     });
-    ASSERT_FALSE(fanCoils.ok());
-    EXPECT_EQ(std::ranges::count_if(fanCoils.problems,
+    ASSERT_FALSE(heaters.ok());
+    EXPECT_EQ(std::ranges::count_if(heaters.problems,
                   [](const std::string& l) { return l.find("HEAT-SOURCE GAS-HEAT-PUMP") != std::string::npos; }),
         1);
     EXPECT_TRUE(unitOf(gas.model, "Lobby PSZ").gasEngine.present);
@@ -313,10 +313,11 @@ TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
 }
 
 // The reference office's VAV system with a gas heat pump on its central
-// coil, and as water-loop heat pumps each on a gas engine, for a year: the
-// engine's fuel is on the gas meter's space heating (and, on the water-loop
-// units, its cooling), every hour of the air handler and of the units
-// balances, and the central coil asks the boiler for nothing.
+// coil, as water-loop heat pumps each on a gas engine, and as fan coils each
+// heating with one, for a year: the engine's fuel is on the gas meter's space
+// heating (and, on the water-loop units, its cooling), every hour of the air
+// handler and of the units balances, and the gas-heated coils ask the boiler
+// for nothing.
 TEST_F(SystemSizingRoad, AGasHeatPumpOnACentralCoilAndOnWaterLoopUnitsRunsAYear)
 {
     const StdHvac central = hvacOf("ghp-vav-year", [](std::string& t) {
@@ -370,6 +371,21 @@ TEST_F(SystemSizingRoad, AGasHeatPumpOnACentralCoilAndOnWaterLoopUnitsRunsAYear)
         if (z.heatingCoil[h] > 0 && z.coolingCoil[h] == 0)
             ASSERT_LT(z.loopHeat[h], 0.0) << h; // heating takes heat from the loop
     }
+    // Fan coils: chilled water from the plant, heat from a gas heat pump in each unit.
+    const StdHvac fanCoils = hvacOf("ghp-fc-year", [](std::string& t) {
+        replaceOnce(
+            t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = FC\n   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+    });
+    ASSERT_TRUE(fanCoils.ok()) << fanCoils.problems.front();
+    const SystemResults fc = simulateHvac(fanCoils.model, *loads_, *weather_).zonal.front();
+    EXPECT_GT(sum(fc.fuel), 0.0);
+    EXPECT_GT(sum(fc.chilledWater), 0.0);
+    EXPECT_EQ(sum(fc.hotWater), 0.0);
+    for (std::size_t h = 0; h < fc.zoneLoad.size(); ++h)
+        ASSERT_NEAR(fc.coolingCoil[h] - fc.heatingCoil[h],
+            fc.zoneLoadMet[h] + fc.baseboard[h] + fc.outsideAirLoad[h] + fc.fanHeat[h],
+            1e-6 * (1 + std::abs(fc.zoneLoad[h])))
+            << h;
     double coolingGas = sum(w.plant.chillerFuel) + sum(z.coolingFuel);
     for (const SystemResults& s : w.singleZone)
         coolingGas += sum(s.coolingFuel);

@@ -905,10 +905,10 @@ std::optional<HvacSystem> HvacTranslator::unit(
     sized.coolingCapacity = s.cools ? cc.ratedCapacity : 0.0;
     sized.heatingCapacity = heating;
     const bool gasEngine = source == C::HEAT_SOURCE_GAS_HEAT_PUMP;
-    if (gasEngine && (!s.cools || s.chilledWaterCapacity > 0 || s.evaporative != HvacSystem::Evaporative::none)) {
+    if (gasEngine && (!s.cools || s.evaporative != HvacSystem::Evaporative::none)) {
         problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
-            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the units with their own DX coil (PSZ, PTAC, RESYS, "
-            "RESYS2, PTGSD, HP) and on a system's central coil, not on this type.");
+            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the units that cool with a compressor or chilled water "
+            "(PSZ, PTAC, RESYS, RESYS2, PTGSD, HP, FC, IU) and on a system's central coil, not on this type.");
     } else if (source == C::HEAT_SOURCE_HEAT_PUMP || gasEngine) {
         s.heatPumpHeating = true;
         s.gasEngine.present = gasEngine;
