@@ -276,7 +276,7 @@ TEST_F(SystemSizingRoad, HeatRecoveryCutsTheHeatingAndTheHoursBalance)
 
 // HEAT-SOURCE GAS-HEAT-PUMP on the lobby's packaged unit: its heating and
 // cooling on the gas meter, the compressor drawing no electricity, the hours
-// balanced; on unit heaters (heating-only units) it fails naming the keyword.
+// balanced.
 TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
 {
     const StdHvac gas =
@@ -286,15 +286,6 @@ TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
     });
     ASSERT_TRUE(gas.ok()) << gas.problems.front();
     ASSERT_TRUE(central.ok()) << central.problems.front();
-    // On unit heaters (a unit in each of the two zones, no cooling): one line, not one a unit.
-    const StdHvac heaters = hvacOf("ghp-uht", [](std::string& t) {
-        replaceOnce(
-            t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = UHT\n   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
-    });
-    ASSERT_FALSE(heaters.ok());
-    EXPECT_EQ(std::ranges::count_if(heaters.problems,
-                  [](const std::string& l) { return l.find("HEAT-SOURCE GAS-HEAT-PUMP") != std::string::npos; }),
-        1);
     EXPECT_TRUE(unitOf(gas.model, "Lobby PSZ").gasEngine.present);
     const HvacRunResults r = simulateHvac(gas.model, *loads_, *weather_);
     const SystemResults& s = r.singleZone[unitIndex(gas.model, "Lobby PSZ")];
@@ -423,6 +414,36 @@ TEST_F(SystemSizingRoad, FanCoilsOnATwoPipeLoopTakeOneWaterAnHour)
     }
     EXPECT_GT(both, 0u); // the office's two zones do ask for both at once
     EXPECT_GT(t.unmetHours, f.unmetHours);
+}
+
+// Heating-only units with a heat pump (electric or on a gas engine): the
+// compressor sized to the units' heating, since they have no cooling coil to
+// size it by; a year runs and every hour balances.
+TEST_F(SystemSizingRoad, HeatingOnlyUnitsHeatWithAHeatPumpOfTheirHeatingsSize)
+{
+    for (const char* source : {"HEAT-PUMP", "GAS-HEAT-PUMP"})
+        for (const char* type : {"UHT", "UVT", "HVSYS", "FPH"}) {
+            const std::string what = std::string(type) + " " + source;
+            std::string text = *original_;
+            replaceOnce(text, kVav + "   HEAT-SOURCE  = HOT-WATER\n",
+                std::string("   TYPE         = ") + type + "\n   HEAT-SOURCE  = " + source + "\n");
+            const StdHvac h = hvacFromStd(
+                dataOf(std::string("ho-") + type + source, text), translation_->building, *loads_, *weather_);
+            ASSERT_TRUE(h.ok()) << what << ": " << h.problems.front();
+            ASSERT_EQ(h.model.zonal.size(), 1u) << what;
+            for (const HvacSystem& u : h.model.zonal.front().units) {
+                EXPECT_GT(u.heatPump.ratedCapacity, 1.0) << what;
+                EXPECT_EQ(u.gasEngine.present, std::string(source) == "GAS-HEAT-PUMP") << what;
+            }
+            const SystemResults z = simulateHvac(h.model, *loads_, *weather_).zonal.front();
+            EXPECT_GT(sum(z.heatingCoil), 0.0) << what;
+            EXPECT_GT(std::string(source) == "GAS-HEAT-PUMP" ? sum(z.fuel) : sum(z.heatingElectric), 0.0) << what;
+            for (std::size_t k = 0; k < z.zoneLoad.size(); ++k)
+                ASSERT_NEAR(z.coolingCoil[k] - z.heatingCoil[k],
+                    z.zoneLoadMet[k] + z.baseboard[k] + z.outsideAirLoad[k] + z.fanHeat[k],
+                    1e-6 * (1 + std::abs(z.zoneLoad[k])))
+                    << what << " hour " << k;
+        }
 }
 
 // SIZING-OPTION reaches the engine: NON-COINCIDENT sizes a system of several

@@ -905,15 +905,12 @@ std::optional<HvacSystem> HvacTranslator::unit(
     sized.coolingCapacity = s.cools ? cc.ratedCapacity : 0.0;
     sized.heatingCapacity = heating;
     const bool gasEngine = source == C::HEAT_SOURCE_GAS_HEAT_PUMP;
-    if (gasEngine && (!s.cools || s.evaporative != HvacSystem::Evaporative::none)) {
-        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
-            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the units that cool with a compressor or chilled water "
-            "(PSZ, PTAC, RESYS, RESYS2, PTGSD, HP, FC, IU) and on a system's central coil, not on this type.");
-    } else if (source == C::HEAT_SOURCE_HEAT_PUMP || gasEngine) {
+    if (source == C::HEAT_SOURCE_HEAT_PUMP || gasEngine) {
         s.heatPumpHeating = true;
         s.gasEngine.present = gasEngine;
         s.heatPump.name = nm + (gasEngine ? " gas heat pump" : " heat pump");
-        s.heatPump.ratedCapacity = cc.ratedCapacity;
+        // A unit without a cooling coil sizes its compressor to its heating.
+        s.heatPump.ratedCapacity = s.cools ? cc.ratedCapacity : heating;
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
         s.heatPump.supplementaryCapacity = heating;
