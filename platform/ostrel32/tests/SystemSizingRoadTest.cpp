@@ -339,6 +339,8 @@ TEST_F(SystemSizingRoad, AGasHeatPumpOnACentralCoilAndOnWaterLoopUnitsRunsAYear)
     for (const SystemResults& s : r.singleZone)
         heatingGas += sum(s.fuel);
     EXPECT_NEAR(sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), heatingGas, 1e-9 * heatingGas);
+    std::printf("central gas heat pump: heat %.0f kWh, gas %.0f kWh, resistance %.0f kWh, boiler gas %.0f kWh\n",
+        sum(v.preheat) / 1e3, sum(v.fuel) / 1e3, sum(v.supplementaryElectric) / 1e3, sum(r.plant.boilerFuel) / 1e3);
 
     const StdHvac loop = hvacOf("ghp-wlhp-year", [](std::string& t) {
         replaceOnce(
@@ -377,6 +379,9 @@ TEST_F(SystemSizingRoad, AGasHeatPumpOnACentralCoilAndOnWaterLoopUnitsRunsAYear)
             fc.zoneLoadMet[h] + fc.baseboard[h] + fc.outsideAirLoad[h] + fc.fanHeat[h],
             1e-6 * (1 + std::abs(fc.zoneLoad[h])))
             << h;
+    std::printf("water-loop gas heat pumps: heat %.0f kWh, heating gas %.0f kWh, cooling gas %.0f kWh, "
+                "loop make-up %.0f kWh\n",
+        sum(z.heatingCoil) / 1e3, sum(z.fuel) / 1e3, sum(z.coolingFuel) / 1e3, sum(z.hotWater) / 1e3);
     double coolingGas = sum(w.plant.chillerFuel) + sum(z.coolingFuel);
     for (const SystemResults& s : w.singleZone)
         coolingGas += sum(s.coolingFuel);
