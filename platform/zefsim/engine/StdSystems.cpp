@@ -770,13 +770,16 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
         problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + " serves no zone of the data.");
         return;
     }
-    // Fan coils whose chilled water comes on a two-pipe loop (the system's
-    // or a zone's CHW-LOOP of TYPE PIPE2) change over between its two waters.
+    // Fan coils whose water comes on a two-pipe loop (the system's or a
+    // zone's CHW-LOOP or HW-LOOP of TYPE PIPE2) change over between its two waters.
     if (type == int(SystemType::FC)) {
-        bool twoPipe = twoPipeLoop(code(v, kSystemValue, P::SYSTEM::CHW_LOOP));
+        bool twoPipe = twoPipeLoop(code(v, kSystemValue, P::SYSTEM::CHW_LOOP)) ||
+            twoPipeLoop(code(v, kSystemValue, P::SYSTEM::HW_LOOP));
         for (std::size_t zi : zones)
             twoPipe = twoPipe ||
-                (zi < zoneRecords_.size() && twoPipeLoop(code(zoneRecords_[zi], kZoneValue, P::ZONE::CHW_LOOP)));
+                (zi < zoneRecords_.size() &&
+                    (twoPipeLoop(code(zoneRecords_[zi], kZoneValue, P::ZONE::CHW_LOOP)) ||
+                        twoPipeLoop(code(zoneRecords_[zi], kZoneValue, P::ZONE::HW_LOOP))));
         s.twoPipe = twoPipe;
     }
     out_.model.zonal.push_back(std::move(s));
