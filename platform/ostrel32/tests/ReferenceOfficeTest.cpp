@@ -1567,6 +1567,7 @@ TEST_F(ReferenceOffice, CoilsOnTheDomesticWaterLoopAreServedByTheWaterHeater)
         const char* problem;
         std::vector<std::string> onDomestic; // the systems with coils on the DHW loop
         bool boilerToo; // some coils ask the plant
+        std::string from = {}, to = {}; // a further edit
     } cases[] = {
         {"DHW-LOOP on a gas heater", "   HEAT-SOURCE  = DHW-LOOP\n   ZONE-HEAT-SOURCE = DHW-LOOP\n", lobby, gas,
             nullptr, {"Floor 2 VAV"}, false},
@@ -1576,6 +1577,10 @@ TEST_F(ReferenceOffice, CoilsOnTheDomesticWaterLoopAreServedByTheWaterHeater)
         {"one system on the boiler, another on the DHW loop", plantCoils,
             "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = DHW-LOOP ..", gas, nullptr, {"Lobby PSZ"},
             true},
+        // Water-loop heat pumps with baseboards on the DHW loop: the loop's make-up is still the boiler's.
+        {"HP units, their baseboards on the DHW loop", "   HEAT-SOURCE  = HEAT-PUMP\n   BASEBOARD-SOURCE = DHW-LOOP\n",
+            lobby, gas, nullptr, {"Floor 2 VAV"}, true, "   TYPE         = VAVS\n   HEAT-SOURCE  = HEAT-PUMP\n",
+            "   TYPE         = HP\n   HEAT-SOURCE  = HEAT-PUMP\n"},
         {"GAS-HYDRONIC on an electric heater", "   HEAT-SOURCE  = GAS-HYDRONIC\n   ZONE-HEAT-SOURCE = DHW-LOOP\n",
             lobby, electric, "needs a gas DW-HEATER", {}, false},
     };
@@ -1590,6 +1595,16 @@ TEST_F(ReferenceOffice, CoilsOnTheDomesticWaterLoopAreServedByTheWaterHeater)
         const auto lobbyAt = text.find(lobby);
         ASSERT_NE(lobbyAt, std::string::npos);
         text.replace(lobbyAt, lobby.size(), c.lobbySystem);
+        if (!c.from.empty()) {
+            const auto fromAt = text.find(c.from);
+            ASSERT_NE(fromAt, std::string::npos) << c.what;
+            text.replace(fromAt, c.from.size(), c.to);
+            for (const char* zone : {"   TERMINAL-TYPE = SVAV ..", "   SPACE        = \"Conference\" .."}) {
+                const auto zoneAt = text.find(zone);
+                ASSERT_NE(zoneAt, std::string::npos) << zone;
+                text.insert(zoneAt, "   BASEBOARD-RATING = -3000\n");
+            }
+        }
         std::ofstream(dir.path() / "coils.inp") << text;
         const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "coils.inp"));
         const StdTranslation t = buildingFromStd(f);
