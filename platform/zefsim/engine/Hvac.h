@@ -208,7 +208,7 @@ struct SystemResults
     std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
     std::vector<double> coolingFuel; // a gas engine's fuel while cooling (not in fuel, which is the heating's)
-    std::vector<double> hotWater; // asked of the plant
+    std::vector<double> hotWater; // asked of the plant and (domesticWater) of the DHW loop
     std::vector<double> domesticWater; // of hotWater: asked of the domestic hot-water loop's heaters
     std::vector<double> chilledWater; // asked of the plant
     std::vector<double> loopHeat; // put into the heat pumps' water loop (negative: taken from it)

@@ -163,7 +163,7 @@ struct VavResults
     std::vector<double> coolingShortfall; // sensible the coil could not remove (the air left warmer)
     std::vector<double> preheat; // delivered by the central coil (a dual-deck system's hot deck)
     std::vector<double> chilledWater; // asked of the plant
-    std::vector<double> hotWater; // asked of the plant (preheat and reheat)
+    std::vector<double> hotWater; // asked of the plant and (domesticWater) of the DHW loop (preheat, reheat)
     std::vector<double> domesticWater; // of hotWater: asked of the domestic hot-water loop's heaters
     std::vector<double> electric; // fan, DX compressor and condenser, electric heat
     std::vector<double> coolingElectric; // of the electric: DX compressor and condenser
