@@ -1547,36 +1547,64 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
 namespace zefsim::engine {
 namespace {
 
-// The VAV system's coils on the domestic hot-water loop: the gas water heater
-// serves them with the rooms' hot water for a year (its heat is the draw, its
-// tank's loss and the coils' demand; none is left to the boiler). A gas
-// hydronic coil needs a gas heater; a system on both the plant's hot water
-// and the DHW loop is named.
+// Coils on the domestic hot-water loop: the gas water heater serves them with
+// the rooms' hot water for a year (its heat is the draw, its tank's loss and
+// the coils' demand), while coils on the plant's hot water, of the same
+// system or of another, ask the boiler. The heater's energy for the coils is
+// space heating, the rest domestic hot water; every gas use is metered once.
+// A gas hydronic coil needs a gas heater.
 TEST_F(ReferenceOffice, CoilsOnTheDomesticWaterLoopAreServedByTheWaterHeater)
 {
     const std::string plantCoils = "   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ ..";
     const std::string gas = "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\" ..";
     const std::string electric =
         "\"DHW Heater\" = DW-HEATER\n   TYPE         = ELEC\n   DHW-LOOP     = \"DHW Loop\" ..";
     const struct
     {
         const char* what;
-        std::string sources, heater;
+        std::string sources, lobbySystem, heater;
         const char* problem;
+        std::vector<std::string> onDomestic; // the systems with coils on the DHW loop
+        bool boilerToo; // some coils ask the plant
+        std::string from = {}, to = {}; // a further edit
     } cases[] = {
-        {"DHW-LOOP on a gas heater", "   HEAT-SOURCE  = DHW-LOOP\n   ZONE-HEAT-SOURCE = DHW-LOOP\n", gas, nullptr},
-        {"GAS-HYDRONIC on a gas heater", "   HEAT-SOURCE  = GAS-HYDRONIC\n   ZONE-HEAT-SOURCE = HOT-WATER\n", gas,
-            "both the plant's hot water"},
+        {"DHW-LOOP on a gas heater", "   HEAT-SOURCE  = DHW-LOOP\n   ZONE-HEAT-SOURCE = DHW-LOOP\n", lobby, gas,
+            nullptr, {"Floor 2 VAV"}, false},
+        {"GAS-HYDRONIC central coil, boxes on the boiler",
+            "   HEAT-SOURCE  = GAS-HYDRONIC\n   ZONE-HEAT-SOURCE = HOT-WATER\n", lobby, gas, nullptr, {"Floor 2 VAV"},
+            true},
+        {"one system on the boiler, another on the DHW loop", plantCoils,
+            "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = DHW-LOOP ..", gas, nullptr, {"Lobby PSZ"},
+            true},
+        // Water-loop heat pumps with baseboards on the DHW loop: the loop's make-up is still the boiler's.
+        {"HP units, their baseboards on the DHW loop", "   HEAT-SOURCE  = HEAT-PUMP\n   BASEBOARD-SOURCE = DHW-LOOP\n",
+            lobby, gas, nullptr, {"Floor 2 VAV"}, true, "   TYPE         = VAVS\n   HEAT-SOURCE  = HEAT-PUMP\n",
+            "   TYPE         = HP\n   HEAT-SOURCE  = HEAT-PUMP\n"},
         {"GAS-HYDRONIC on an electric heater", "   HEAT-SOURCE  = GAS-HYDRONIC\n   ZONE-HEAT-SOURCE = DHW-LOOP\n",
-            electric, "needs a gas DW-HEATER"},
+            lobby, electric, "needs a gas DW-HEATER", {}, false},
     };
     const WeatherYear w = weather();
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-dhw-coils");
         std::string text = withHotWater(copyReference(dir.path()), c.heater);
         const auto at = text.find(plantCoils);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, plantCoils.size(), c.sources);
+        const auto lobbyAt = text.find(lobby);
+        ASSERT_NE(lobbyAt, std::string::npos);
+        text.replace(lobbyAt, lobby.size(), c.lobbySystem);
+        if (!c.from.empty()) {
+            const auto fromAt = text.find(c.from);
+            ASSERT_NE(fromAt, std::string::npos) << c.what;
+            text.replace(fromAt, c.from.size(), c.to);
+            for (const char* zone : {"   TERMINAL-TYPE = SVAV ..", "   SPACE        = \"Conference\" .."}) {
+                const auto zoneAt = text.find(zone);
+                ASSERT_NE(zoneAt, std::string::npos) << zone;
+                text.insert(zoneAt, "   BASEBOARD-RATING = -3000\n");
+            }
+        }
         std::ofstream(dir.path() / "coils.inp") << text;
         const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "coils.inp"));
         const StdTranslation t = buildingFromStd(f);
@@ -1589,20 +1617,53 @@ TEST_F(ReferenceOffice, CoilsOnTheDomesticWaterLoopAreServedByTheWaterHeater)
             continue;
         }
         ASSERT_TRUE(h.ok()) << c.what << ": " << h.problems.front();
-        ASSERT_EQ(h.model.domesticHeatedSystems, std::vector<std::string>{"Floor 2 VAV"});
+        ASSERT_EQ(h.model.domesticHeatedSystems, c.onDomestic) << c.what;
         ASSERT_EQ(h.model.waterHeaters.size(), 1u);
         EXPECT_NEAR(h.model.waterHeaters[0].coilShare, 1.0, 1e-12);
         const HvacRunResults r = simulateHvac(h.model, loads, w);
-        const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
         const double coils = sum(r.domesticCoilDemand), drawn = sum(h.model.waterHeaters[0].demand);
-        EXPECT_GT(coils, 0.0);
-        EXPECT_NEAR(sum(r.hotWaterDemand), 0.0, 1e-9);
-        EXPECT_NEAR(sum(r.plant.boilerFuel), 0.0, 1e-9);
+        EXPECT_GT(coils, 0.0) << c.what;
+        if (c.boilerToo) {
+            EXPECT_GT(sum(r.hotWaterDemand), 0.0) << c.what;
+            EXPECT_GT(sum(r.plant.boilerFuel), 0.0) << c.what;
+        } else {
+            EXPECT_NEAR(sum(r.hotWaterDemand), 0.0, 1e-9) << c.what;
+            EXPECT_NEAR(sum(r.plant.boilerFuel), 0.0, 1e-9) << c.what;
+        }
+        // Every coil's heat asked of one source: the plant's and the heaters' add up to the coils'.
+        double asked = 0;
+        for (const auto& s : r.singleZone)
+            asked += sum(s.hotWater);
+        for (const auto& s : r.vav)
+            asked += sum(s.hotWater);
+        for (const auto& s : r.zonal)
+            asked += sum(s.hotWater);
+        EXPECT_NEAR(sum(r.hotWaterDemand) + coils, asked, 1e-9 * asked) << c.what;
         const DomesticWaterResults& d = r.waterHeaters.at(0);
-        EXPECT_NEAR(sum(d.heat) + sum(d.unmet), drawn + coils + sum(d.tankLoss), 1e-6 * (drawn + coils));
-        EXPECT_LT(sum(d.unmet), 1e-3 * (drawn + coils));
-        EXPECT_NEAR(
-            sum(r.meters.hourly(Fuel::naturalGas, EndUse::domesticHotWater)), 1.25 * sum(d.heat), 1e-6 * sum(d.heat));
+        EXPECT_NEAR(sum(d.heat) + sum(d.unmet), drawn + coils + sum(d.tankLoss), 1e-6 * (drawn + coils)) << c.what;
+        EXPECT_LT(sum(d.unmet), 1e-3 * (drawn + coils)) << c.what;
+        // The heater's gas (1.25 per unit of heat) split by what its heat went to.
+        const double heaterGas = sum(d.fuel);
+        EXPECT_NEAR(heaterGas, 1.25 * sum(d.heat), 1e-6 * heaterGas) << c.what;
+        double heatingGas = sum(r.plant.boilerFuel), coolingGas = sum(r.plant.chillerFuel);
+        for (const auto& s : r.singleZone) {
+            heatingGas += sum(s.fuel);
+            coolingGas += sum(s.coolingFuel);
+        }
+        for (const auto& s : r.vav)
+            heatingGas += sum(s.fuel);
+        for (const auto& s : r.zonal) {
+            heatingGas += sum(s.fuel);
+            coolingGas += sum(s.coolingFuel);
+        }
+        const double heating = sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating));
+        const double domestic = sum(r.meters.hourly(Fuel::naturalGas, EndUse::domesticHotWater));
+        EXPECT_NEAR(heating - heatingGas, 1.25 * coils, 1e-3 * coils) << c.what;
+        EXPECT_NEAR(domestic, heaterGas - 1.25 * coils, 1e-3 * coils) << c.what;
+        double allGas = 0;
+        for (int u = 0; u < kEndUses; ++u)
+            allGas += sum(r.meters.hourly(Fuel::naturalGas, static_cast<EndUse>(u)));
+        EXPECT_NEAR(allGas, heaterGas + heatingGas + coolingGas, 1e-9 * allGas) << c.what;
     }
 }
 

@@ -548,7 +548,7 @@ TEST_F(SystemSizingRoad, FrostPreheatIsOnTheMetersAndTheHoursBalanceOnAColdDay)
 
 // HEAT-SOURCE GAS-HEAT-PUMP on the lobby's packaged unit: its heating and
 // cooling on the gas meter, the compressor drawing no electricity, the hours
-// balanced; on the VAV system's central coils it fails naming the keyword.
+// balanced.
 TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
 {
     const StdHvac gas =
@@ -557,19 +557,7 @@ TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
         replaceOnce(t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", kVav + "   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
     });
     ASSERT_TRUE(gas.ok()) << gas.problems.front();
-    ASSERT_FALSE(central.ok());
-    EXPECT_NE(
-        central.problems.front().find("SYSTEM Floor 2 VAV of TYPE VAVS: HEAT-SOURCE GAS-HEAT-PUMP"), std::string::npos)
-        << central.problems.front();
-    // On fan coils (a unit in each of the two zones, chilled-water coils): one line, not one a unit.
-    const StdHvac fanCoils = hvacOf("ghp-fc", [](std::string& t) {
-        replaceOnce(
-            t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = FC\n   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
-    });
-    ASSERT_FALSE(fanCoils.ok());
-    EXPECT_EQ(std::ranges::count_if(fanCoils.problems,
-                  [](const std::string& l) { return l.find("HEAT-SOURCE GAS-HEAT-PUMP") != std::string::npos; }),
-        1);
+    ASSERT_TRUE(central.ok()) << central.problems.front();
     EXPECT_TRUE(unitOf(gas.model, "Lobby PSZ").gasEngine.present);
     const HvacRunResults r = simulateHvac(gas.model, *loads_, *weather_);
     const SystemResults& s = r.singleZone[unitIndex(gas.model, "Lobby PSZ")];
@@ -585,6 +573,154 @@ TEST_F(SystemSizingRoad, AGasHeatPumpPutsTheLobbysCompressorOnTheGasMeter)
     const double gasCooling = r.meters.summary(Fuel::naturalGas).annual[std::size_t(EndUse::spaceCooling)];
     EXPECT_NEAR(
         gasCooling * stdunits::kBtuPerHour, sum(s.coolingFuel) + sum(r.plant.chillerFuel), 1e-6 * sum(s.coolingFuel));
+}
+
+// The reference office's VAV system with a gas heat pump on its central
+// coil, as water-loop heat pumps each on a gas engine, and as fan coils each
+// heating with one, for a year: the engine's fuel is on the gas meter's space
+// heating (and, on the water-loop units, its cooling), every hour of the air
+// handler and of the units balances, and the gas-heated coils ask the boiler
+// for nothing.
+TEST_F(SystemSizingRoad, AGasHeatPumpOnACentralCoilAndOnWaterLoopUnitsRunsAYear)
+{
+    const StdHvac central = hvacOf("ghp-vav-year", [](std::string& t) {
+        replaceOnce(t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", kVav + "   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+    });
+    ASSERT_TRUE(central.ok()) << central.problems.front();
+    const HvacRunResults r = simulateHvac(central.model, *loads_, *weather_);
+    ASSERT_EQ(r.vav.size(), 1u);
+    const VavResults& v = r.vav.front();
+    EXPECT_TRUE(central.model.vav.front().gasEngine.present);
+    EXPECT_GT(sum(v.fuel), 0.0);
+    EXPECT_EQ(sum(v.heatingElectric), 0.0); // the boxes' reheat is hot water, the compressor the engine's
+    double reheat = 0;
+    for (std::size_t h = 0; h < v.flow.size(); ++h) {
+        double air = 0;
+        for (const VavZoneResults& z : v.zones) {
+            air += z.airCooling[h];
+            reheat += z.reheat[h];
+        }
+        ASSERT_NEAR(v.coolingCoil[h] - v.preheat[h] + v.coolingShortfall[h], air + v.outsideAirLoad[h] + v.fanHeat[h],
+            1e-6 * (1 + std::abs(air)))
+            << h;
+    }
+    EXPECT_GT(sum(v.preheat), 0.0);
+    EXPECT_NEAR(sum(v.hotWater), reheat, 1e-6 * reheat); // the central coil's heat is not the boiler's
+    // The gas meter's space heating: the engine's, the boiler's and the packaged units' fuel, once.
+    double heatingGas = sum(r.plant.boilerFuel) + sum(v.fuel);
+    for (const SystemResults& s : r.singleZone)
+        heatingGas += sum(s.fuel);
+    EXPECT_NEAR(sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), heatingGas, 1e-9 * heatingGas);
+    std::printf("central gas heat pump: heat %.0f kWh, gas %.0f kWh, resistance %.0f kWh, boiler gas %.0f kWh\n",
+        sum(v.preheat) / 1e3, sum(v.fuel) / 1e3, sum(v.supplementaryElectric) / 1e3, sum(r.plant.boilerFuel) / 1e3);
+
+    const StdHvac loop = hvacOf("ghp-wlhp-year", [](std::string& t) {
+        replaceOnce(
+            t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = HP\n   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+    });
+    ASSERT_TRUE(loop.ok()) << loop.problems.front();
+    ASSERT_EQ(loop.model.zonal.size(), 1u);
+    for (const HvacSystem& u : loop.model.zonal.front().units)
+        EXPECT_TRUE(u.gasEngine.present && u.waterLoop) << u.name;
+    const HvacRunResults w = simulateHvac(loop.model, *loads_, *weather_);
+    const SystemResults& z = w.zonal.front();
+    EXPECT_GT(sum(z.fuel), 0.0);
+    EXPECT_GT(sum(z.coolingFuel), 0.0);
+    EXPECT_EQ(sum(z.coolingElectric), 0.0);
+    for (std::size_t h = 0; h < z.zoneLoad.size(); ++h) {
+        ASSERT_NEAR(z.zoneLoadMet[h] + z.unmet[h], z.zoneLoad[h], 1e-6 * (1 + std::abs(z.zoneLoad[h]))) << h;
+        ASSERT_NEAR(z.coolingCoil[h] - z.heatingCoil[h],
+            z.zoneLoadMet[h] + z.baseboard[h] + z.outsideAirLoad[h] + z.fanHeat[h],
+            1e-6 * (1 + std::abs(z.zoneLoad[h])))
+            << h;
+        if (z.heatingCoil[h] > 0 && z.coolingCoil[h] == 0)
+            ASSERT_LT(z.loopHeat[h], 0.0) << h; // heating takes heat from the loop
+    }
+    // Fan coils: chilled water from the plant, heat from a gas heat pump in each unit.
+    const StdHvac fanCoils = hvacOf("ghp-fc-year", [](std::string& t) {
+        replaceOnce(
+            t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = FC\n   HEAT-SOURCE  = GAS-HEAT-PUMP\n");
+    });
+    ASSERT_TRUE(fanCoils.ok()) << fanCoils.problems.front();
+    const SystemResults fc = simulateHvac(fanCoils.model, *loads_, *weather_).zonal.front();
+    EXPECT_GT(sum(fc.fuel), 0.0);
+    EXPECT_GT(sum(fc.chilledWater), 0.0);
+    EXPECT_EQ(sum(fc.hotWater), 0.0);
+    for (std::size_t h = 0; h < fc.zoneLoad.size(); ++h)
+        ASSERT_NEAR(fc.coolingCoil[h] - fc.heatingCoil[h],
+            fc.zoneLoadMet[h] + fc.baseboard[h] + fc.outsideAirLoad[h] + fc.fanHeat[h],
+            1e-6 * (1 + std::abs(fc.zoneLoad[h])))
+            << h;
+    std::printf("water-loop gas heat pumps: heat %.0f kWh, heating gas %.0f kWh, cooling gas %.0f kWh, "
+                "loop make-up %.0f kWh\n",
+        sum(z.heatingCoil) / 1e3, sum(z.fuel) / 1e3, sum(z.coolingFuel) / 1e3, sum(z.hotWater) / 1e3);
+    double coolingGas = sum(w.plant.chillerFuel) + sum(z.coolingFuel);
+    for (const SystemResults& s : w.singleZone)
+        coolingGas += sum(s.coolingFuel);
+    EXPECT_NEAR(sum(w.meters.hourly(Fuel::naturalGas, EndUse::spaceCooling)), coolingGas, 1e-9 * coolingGas);
+}
+
+// The VAV system as fan coils on the reference office's chilled-water loop,
+// and with that loop made a two-pipe one (TYPE PIPE2): four pipes give both
+// waters every hour; on two pipes no hour has both, the year's zone hours
+// still balance, and more of the load is unmet.
+TEST_F(SystemSizingRoad, FanCoilsOnATwoPipeLoopTakeOneWaterAnHour)
+{
+    const auto fanCoils = [](std::string& t) {
+        replaceOnce(t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n");
+    };
+    const StdHvac four = hvacOf("fc-four", fanCoils);
+    const StdHvac two = hvacOf("fc-two", [](std::string& t) {
+        replaceOnce(t, kVav + "   HEAT-SOURCE  = HOT-WATER\n", "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n");
+        replaceOnce(t, "\"CHW Loop\" = CIRCULATION-LOOP\n   TYPE         = CHW",
+            "\"CHW Loop\" = CIRCULATION-LOOP\n   TYPE         = PIPE2");
+    });
+    ASSERT_TRUE(four.ok()) << four.problems.front();
+    ASSERT_TRUE(two.ok()) << two.problems.front();
+    ASSERT_EQ(four.model.zonal.size(), 1u);
+    ASSERT_EQ(two.model.zonal.size(), 1u);
+    EXPECT_FALSE(four.model.zonal.front().twoPipe);
+    EXPECT_TRUE(two.model.zonal.front().twoPipe);
+    const SystemResults f = simulateHvac(four.model, *loads_, *weather_).zonal.front();
+    const SystemResults t = simulateHvac(two.model, *loads_, *weather_).zonal.front();
+    std::size_t both = 0;
+    for (std::size_t h = 0; h < t.zoneLoad.size(); ++h) {
+        ASSERT_FALSE(t.chilledWater[h] > 0 && t.hotWater[h] > 0) << h;
+        both += f.chilledWater[h] > 0 && f.hotWater[h] > 0 ? 1 : 0;
+        ASSERT_NEAR(t.zoneLoadMet[h] + t.unmet[h], t.zoneLoad[h], 1e-6 * (1 + std::abs(t.zoneLoad[h]))) << h;
+    }
+    EXPECT_GT(both, 0u); // the office's two zones do ask for both at once
+    EXPECT_GT(t.unmetHours, f.unmetHours);
+}
+
+// Heating-only units with a heat pump (electric or on a gas engine): the
+// compressor sized to the units' heating, since they have no cooling coil to
+// size it by; a year runs and every hour balances.
+TEST_F(SystemSizingRoad, HeatingOnlyUnitsHeatWithAHeatPumpOfTheirHeatingsSize)
+{
+    for (const char* source : {"HEAT-PUMP", "GAS-HEAT-PUMP"})
+        for (const char* type : {"UHT", "UVT", "HVSYS", "FPH"}) {
+            const std::string what = std::string(type) + " " + source;
+            std::string text = *original_;
+            replaceOnce(text, kVav + "   HEAT-SOURCE  = HOT-WATER\n",
+                std::string("   TYPE         = ") + type + "\n   HEAT-SOURCE  = " + source + "\n");
+            const StdHvac h = hvacFromStd(
+                dataOf(std::string("ho-") + type + source, text), translation_->building, *loads_, *weather_);
+            ASSERT_TRUE(h.ok()) << what << ": " << h.problems.front();
+            ASSERT_EQ(h.model.zonal.size(), 1u) << what;
+            for (const HvacSystem& u : h.model.zonal.front().units) {
+                EXPECT_GT(u.heatPump.ratedCapacity, 1.0) << what;
+                EXPECT_EQ(u.gasEngine.present, std::string(source) == "GAS-HEAT-PUMP") << what;
+            }
+            const SystemResults z = simulateHvac(h.model, *loads_, *weather_).zonal.front();
+            EXPECT_GT(sum(z.heatingCoil), 0.0) << what;
+            EXPECT_GT(std::string(source) == "GAS-HEAT-PUMP" ? sum(z.fuel) : sum(z.heatingElectric), 0.0) << what;
+            for (std::size_t k = 0; k < z.zoneLoad.size(); ++k)
+                ASSERT_NEAR(z.coolingCoil[k] - z.heatingCoil[k],
+                    z.zoneLoadMet[k] + z.baseboard[k] + z.outsideAirLoad[k] + z.fanHeat[k],
+                    1e-6 * (1 + std::abs(z.zoneLoad[k])))
+                    << what << " hour " << k;
+        }
 }
 
 // SIZING-OPTION reaches the engine: NON-COINCIDENT sizes a system of several

@@ -175,6 +175,8 @@ HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load)
         break;
     case HeatingSource::hotWater:
         r.hotWater = r.delivered;
+        if (coil.domesticWater)
+            r.domesticWater = r.hotWater;
         break;
     }
     return r;

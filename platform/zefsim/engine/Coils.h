@@ -108,6 +108,9 @@ struct HeatingCoil
     Curve hirPlr = unityCurve(); // furnace: fraction of full-load fuel at a part-load ratio
     bool hirPlrGiven = false; // false: fuel in proportion to the part-load ratio
     double auxiliaryPower = 0; // W electric while running (furnace draft fan, ignition)
+    // A hot-water coil on the domestic hot-water loop (its heat made by the
+    // water heaters, not the plant's boilers).
+    bool domesticWater = false;
 };
 
 struct HeatingCoilResult
@@ -117,6 +120,7 @@ struct HeatingCoilResult
     double electric = 0; // W
     double fuel = 0; // W of fuel (higher heating value)
     double hotWater = 0; // W asked of the hot-water loop
+    double domesticWater = 0; // W of hotWater asked of the domestic hot-water loop (a coil on it)
 };
 
 // Throws std::invalid_argument naming the coil when its capacity or efficiency is not positive.

@@ -38,31 +38,13 @@ double evaporativeCapacity(
     return std::max(0.0, capacityRate * (entering.t - t));
 }
 
-// A gas engine's recovered heat per unit of the compressor's heat at full
-// output and this outdoor temperature: recovery x (work / heat) / efficiency.
-double engineHeatShare(const HvacSystem& s, double outdoor)
-{
-    if (!s.gasEngine.present || !(s.gasEngine.shaftEfficiency > 0))
-        return 0.0;
-    HeatPumpHeatingCoil alone = s.heatPump;
-    alone.supplementaryCapacity = 0;
-    const HeatPumpHeatingResult atFull = operateHeatPumpHeating(alone, 1e12, outdoor);
-    return atFull.delivered > 0
-        ? s.gasEngine.heatRecovery * atFull.compressorPower / (s.gasEngine.shaftEfficiency * atFull.delivered)
-        : 0.0;
-}
-
 // The heat a unit can give at an outdoor temperature.
 double heatingCapacity(const HvacSystem& s, double outdoor)
 {
     if (!s.heatPumpHeating)
         return s.heatingCoil.capacity;
-    if (s.gasEngine.present) {
-        HeatPumpHeatingCoil alone = s.heatPump;
-        alone.supplementaryCapacity = 0;
-        const double compressor = operateHeatPumpHeating(alone, 1e12, outdoor).delivered;
-        return compressor * (1 + engineHeatShare(s, outdoor)) + s.heatPump.supplementaryCapacity;
-    }
+    if (s.gasEngine.present)
+        return gasEngineHeatingCapacity(s.heatPump, s.gasEngine, outdoor);
     return operateHeatPumpHeating(s.heatPump, 1e12, outdoor).delivered;
 }
 
@@ -101,7 +83,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
              &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered,
-             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity, &r.recoveryPreheat})
+             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity, &r.recoveryPreheat, &r.domesticWater})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -130,6 +112,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         r.heatingElectric[h] += bb.electric;
         r.fuel[h] += bb.fuel;
         r.hotWater[h] += bb.hotWater;
+        r.domesticWater[h] += bb.domesticWater;
         const double load = r.zoneLoad[h] + bb.delivered;
 
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
@@ -218,6 +201,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             netCoil = r.coolingCoil[h];
             if (system.evaporative != HvacSystem::Evaporative::indirect)
                 leavingW += r.coolingCoil[h] / (massFlow * psychro::kHfg0);
+        } else if (need > 0 && chilledWater && h < system.twoPipeHot.size() && system.twoPipeHot[h]) {
+            // The two-pipe loop carries hot water this hour: the cooling is unmet.
         } else if (need > 0 && chilledWater) {
             // The coil brings its air down by what the load asks, saturated at
             // most; the moisture it must lose is condensed.
@@ -249,18 +234,14 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             // The compressor meets what its heat and the engine's recovered
             // heat can (the recovered heat in proportion to the engine's fuel);
             // resistance heat the rest.
-            const double share = engineHeatShare(system, condenserHeating);
-            HeatPumpHeatingCoil alone = system.heatPump;
-            alone.supplementaryCapacity = 0;
-            const HeatPumpHeatingResult c = operateHeatPumpHeating(alone, -need / (1 + share), condenserHeating);
-            const double fuel = c.compressorPower / system.gasEngine.shaftEfficiency;
-            const double recovered = std::min(system.gasEngine.heatRecovery * fuel, -need - c.delivered);
-            const double supplementary =
-                std::clamp(-need - c.delivered - recovered, 0.0, system.heatPump.supplementaryCapacity);
-            r.heatingCoil[h] = c.delivered + recovered + supplementary;
-            r.fuel[h] += fuel;
-            r.electric[h] += supplementary;
-            r.supplementaryElectric[h] = supplementary;
+            const GasEngineHeatingResult c =
+                operateGasEngineHeating(system.heatPump, system.gasEngine, -need, condenserHeating);
+            if (system.waterLoop) // the compressor's heat less its work comes from the loop
+                r.loopHeat[h] = -(c.compressorHeat - c.shaftWork);
+            r.heatingCoil[h] = c.delivered;
+            r.fuel[h] += c.fuel;
+            r.electric[h] += c.supplementary;
+            r.supplementaryElectric[h] = c.supplementary;
             netCoil = -r.heatingCoil[h];
         } else if (need < 0 && system.heatPumpHeating) {
             const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, -need, condenserHeating);
@@ -271,6 +252,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.heatingElectric[h] += c.compressorPower;
             r.supplementaryElectric[h] = c.supplementary;
             netCoil = -c.delivered;
+        } else if (need < 0 && system.heatingCoil.source == HeatingSource::hotWater && h < system.twoPipeHot.size() &&
+            !system.twoPipeHot[h]) {
+            // The two-pipe loop carries chilled water this hour: the heating is unmet.
         } else if (need < 0 && system.heatingCoil.capacity > 0) { // a unit without heat leaves it unmet
             const HeatingCoilResult c = operateHeatingCoil(system.heatingCoil, -need);
             r.heatingCoil[h] = c.delivered;
@@ -278,6 +262,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.heatingElectric[h] += c.electric;
             r.fuel[h] += c.fuel;
             r.hotWater[h] += c.hotWater;
+            r.domesticWater[h] += c.domesticWater;
             netCoil = -c.delivered;
         }
         if (system.humidifier.present && on > 0) {
@@ -336,7 +321,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
         &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel,
-        &SystemResults::humidification, &SystemResults::recoveryPreheat};
+        &SystemResults::humidification, &SystemResults::recoveryPreheat, &SystemResults::domesticWater};
     // Night cycling starts every unit when any zone of the system asks.
     std::vector<unsigned char> asks;
     for (const HvacSystem& unit : system.units)
@@ -346,13 +331,33 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
             for (std::size_t h = 0; h < z.coolingLoad.size() && h < z.heatingLoad.size(); ++h)
                 asks[h] |= z.coolingLoad[h] > 0 || z.heatingLoad[h] > 0 ? 1 : 0;
         }
+    // A two-pipe loop's water each hour: hot while the zones' heating
+    // together exceeds their cooling.
+    std::vector<unsigned char> hot;
+    if (system.twoPipe) {
+        std::vector<double> net;
+        for (const HvacSystem& unit : system.units)
+            if (unit.zone < loads.spaces.size()) {
+                const SpaceResults& z = loads.spaces[unit.zone];
+                net.resize(std::max(net.size(), z.coolingLoad.size()), 0.0);
+                for (std::size_t h = 0; h < z.coolingLoad.size() && h < z.heatingLoad.size(); ++h)
+                    net[h] += z.coolingLoad[h] - z.heatingLoad[h];
+            }
+        hot.resize(net.size());
+        for (std::size_t h = 0; h < net.size(); ++h)
+            hot[h] = net[h] < 0 ? 1 : 0;
+    }
     for (const HvacSystem& original : system.units) {
+        const bool nightAsks = !asks.empty() && original.controls.nightCycle;
         HvacSystem withAsks;
-        if (!asks.empty() && original.controls.nightCycle) {
+        if (nightAsks || system.twoPipe) {
             withAsks = original;
-            withAsks.controls.systemAsks = asks;
+            if (nightAsks)
+                withAsks.controls.systemAsks = asks;
+            if (system.twoPipe)
+                withAsks.twoPipeHot = hot;
         }
-        const HvacSystem& unit = !asks.empty() && original.controls.nightCycle ? withAsks : original;
+        const HvacSystem& unit = nightAsks || system.twoPipe ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
             throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");

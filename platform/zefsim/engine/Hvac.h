@@ -61,6 +61,7 @@
 #include "AirHeatRecovery.h"
 #include "Coils.h"
 #include "Fans.h"
+#include "GasHeatPump.h"
 #include "HeatExchangers.h"
 #include "Loads.h"
 #include "SystemControls.h"
@@ -108,16 +109,10 @@ struct HvacSystem
     int type = static_cast<int>(SystemType::PSZ); // SYSTEM TYPE code
     bool heatPumpHeating = false; // HEAT-SOURCE HEAT-PUMP: heats with heatPump, not heatingCoil
     // HEAT-SOURCE GAS-HEAT-PUMP: the compressor (heating and cooling) is
-    // driven by a gas engine. Its shaft work is what the electric machine
-    // would draw (the coils' EIR and curves); the engine burns that work over
-    // its shaft efficiency, and while heating gives the zone a share of its
-    // fuel as recovered jacket and exhaust heat.
-    struct GasEngine
-    {
-        bool present = false;
-        double shaftEfficiency = 0.30; // shaft work / fuel (HHV)
-        double heatRecovery = 0.50; // heat recovered while heating / fuel
-    } gasEngine;
+    // driven by a gas engine (GasHeatPump.h). On a water-loop unit its
+    // compressor's heat comes from the loop, the recovered heat from its fuel.
+    using GasEngine = GasEngineDrive;
+    GasEngine gasEngine;
     bool fanCycles = false; // the fan and its outside air run only while a coil runs
     std::size_t zone = 0; // index of its space in the loads results
     double floorArea = 0; // m2 served (for the system summary)
@@ -135,6 +130,10 @@ struct HvacSystem
     double chilledWaterCapacity = 0; // W, total: cools with a chilled-water coil, not coolingCoil
     bool waterLoop = false; // a water-loop heat pump: its condenser is the loop, not the outside air
     bool cools = true; // false: a heating-only unit (its zone's cooling is unmet)
+    // A unit on a two-pipe loop: each hour's water, 1 hot (its chilled-water
+    // coil cannot cool), 0 chilled (its hot-water coil cannot heat); empty:
+    // both always there.
+    std::vector<unsigned char> twoPipeHot;
     // An evaporative cooler in place of the cooling coil (EVAP-COOL): none, or
     // an indirect stage, a direct one or both, each bringing the air toward
     // the wet bulb of the air entering it by its effectiveness; above its
@@ -180,6 +179,11 @@ struct ZonalSystem
     // net heat in place of the fluid cooler and gives what the hot water
     // would make up; the units still see the loop's fixed temperatures.
     GroundLoop groundLoop;
+    // FC on a two-pipe loop (a CHW-LOOP of TYPE PIPE2): one pipe pair carries
+    // chilled or hot water. Each hour it carries what the system's zones ask
+    // for together (hot while their heating exceeds their cooling); a unit
+    // asking for the other has that load unmet (its electric heat still runs).
+    bool twoPipe = false;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.
@@ -208,7 +212,8 @@ struct SystemResults
     std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
     std::vector<double> coolingFuel; // a gas engine's fuel while cooling (not in fuel, which is the heating's)
-    std::vector<double> hotWater; // asked of the plant
+    std::vector<double> hotWater; // asked of the plant and (domesticWater) of the DHW loop
+    std::vector<double> domesticWater; // of hotWater: asked of the domestic hot-water loop's heaters
     std::vector<double> chilledWater; // asked of the plant
     std::vector<double> loopHeat; // put into the heat pumps' water loop (negative: taken from it)
     std::vector<double> heatRejectionElectric; // the loop's fluid cooler

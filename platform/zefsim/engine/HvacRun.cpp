@@ -45,15 +45,18 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     };
     EnergyMeters& m = r.meters;
     // An air-side system's fans, coils and water demand.
-    // Its hot-water coils ask the plant, or the water heaters for a system
-    // on the domestic hot-water loop.
-    const auto meterAirSide = [&](const auto& s, const std::string& name) {
+    // Its hot-water coils ask the plant, those on the domestic hot-water loop
+    // the water heaters (a system may have both).
+    const auto meterAirSide = [&](const auto& s, const std::string&) {
         m.add(Fuel::electricity, EndUse::fans, s.fanPower);
         m.add(Fuel::electricity, EndUse::spaceCooling, s.coolingElectric);
         m.add(Fuel::electricity, EndUse::spaceHeating, s.heatingElectric);
         m.add(Fuel::naturalGas, EndUse::spaceHeating, s.fuel);
-        const bool domestic = std::ranges::find(model.domesticHeatedSystems, name) != model.domesticHeatedSystems.end();
-        addInto(domestic ? r.domesticCoilDemand : r.hotWaterDemand, s.hotWater);
+        std::vector<double> plantWater(s.hotWater);
+        for (std::size_t h = 0; h < plantWater.size() && h < s.domesticWater.size(); ++h)
+            plantWater[h] = std::max(0.0, plantWater[h] - s.domesticWater[h]);
+        addInto(r.hotWaterDemand, plantWater);
+        addInto(r.domesticCoilDemand, s.domesticWater);
     };
     // A gas engine's fuel while cooling (single-zone and zonal units).
     const auto meterEngine = [&](const SystemResults& s) {
@@ -70,6 +73,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         ++systemIndex;
         addInto(r.chilledWaterDemand, r.vav.back().chilledWater);
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.vav.back().supplementaryElectric);
+        m.add(Fuel::naturalGas, EndUse::spaceCooling, r.vav.back().coolingFuel);
     }
     for (const ZonalSystem& s : model.zonal) {
         const SystemResults& z = r.zonal.emplace_back(simulateZonalSystem(s, loads, weather, systemDay));
@@ -122,13 +126,21 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     // reclaimed heat is taken off it, in proportion to each heater's demand
     // of the hour.
     std::vector<DomesticWaterHeater> heaters = model.waterHeaters;
-    for (DomesticWaterHeater& h : heaters)
+    // Each heater's share of the coils' heat, hour by hour: what of its
+    // energy is space heating.
+    std::vector<std::vector<double>> coilHeat(heaters.size());
+    for (std::size_t i = 0; i < heaters.size(); ++i) {
+        DomesticWaterHeater& h = heaters[i];
         if (h.coilShare > 0 && !r.domesticCoilDemand.empty()) {
             if (h.demand.size() < r.domesticCoilDemand.size())
                 h.demand.resize(r.domesticCoilDemand.size(), 0.0);
-            for (std::size_t k = 0; k < r.domesticCoilDemand.size(); ++k)
-                h.demand[k] += h.coilShare * r.domesticCoilDemand[k];
+            coilHeat[i].assign(h.demand.size(), 0.0);
+            for (std::size_t k = 0; k < r.domesticCoilDemand.size(); ++k) {
+                coilHeat[i][k] = h.coilShare * r.domesticCoilDemand[k];
+                h.demand[k] += coilHeat[i][k];
+            }
         }
+    }
     if (!model.refrigeration.empty()) {
         std::vector<double> dhw(kHoursPerYear, 0.0);
         for (const DomesticWaterHeater& w : heaters)
@@ -146,14 +158,37 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
                 for (DomesticWaterHeater& w : heaters)
                     if (h < w.demand.size())
                         w.demand[h] *= left;
+                for (std::vector<double>& c : coilHeat)
+                    if (h < c.size())
+                        c[h] *= left;
                 dhw[h] = std::max(0.0, dhw[h] - f.reclaimed[h]);
             }
         }
     }
-    for (const DomesticWaterHeater& heater : heaters) {
+    for (std::size_t i = 0; i < heaters.size(); ++i) {
+        const DomesticWaterHeater& heater = heaters[i];
         const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
-        m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
-        m.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);
+        // The heat it gives the coils is space heating: that share of the
+        // hour's energy (its tank's loss is the hot water's).
+        std::vector<double> fuel(w.fuel), electric(w.electric);
+        std::vector<double> heatingFuel(fuel.size(), 0.0), heatingElectric(electric.size(), 0.0);
+        for (std::size_t h = 0; h < coilHeat[i].size(); ++h) {
+            const double asked =
+                (h < heater.demand.size() ? heater.demand[h] : 0.0) + (h < w.tankLoss.size() ? w.tankLoss[h] : 0.0);
+            const double share = asked > 0 ? std::clamp(coilHeat[i][h] / asked, 0.0, 1.0) : 0.0;
+            if (h < fuel.size()) {
+                heatingFuel[h] = share * fuel[h];
+                fuel[h] -= heatingFuel[h];
+            }
+            if (h < electric.size()) {
+                heatingElectric[h] = share * electric[h];
+                electric[h] -= heatingElectric[h];
+            }
+        }
+        m.add(Fuel::naturalGas, EndUse::domesticHotWater, fuel);
+        m.add(Fuel::electricity, EndUse::domesticHotWater, electric);
+        m.add(Fuel::naturalGas, EndUse::spaceHeating, heatingFuel);
+        m.add(Fuel::electricity, EndUse::spaceHeating, heatingElectric);
         m.add(Fuel::electricity, EndUse::pumps, w.pumpElectric);
     }
     if (!model.generators.empty()) {

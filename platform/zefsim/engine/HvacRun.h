@@ -35,8 +35,10 @@ struct HvacModel
     std::vector<DomesticWaterHeater> waterHeaters;
     std::vector<ElecGenerator> generators; // on-site, following the building's electric load
     std::vector<SystemSizingResult> sizing; // what each system was sized to (by the data file's translation)
-    // Systems whose hot-water coils the water heaters serve (HEAT-SOURCE
-    // DHW-LOOP or GAS-HYDRONIC), by name; the others' go to the plant.
+    // Systems with hot-water coils the water heaters serve (HEAT-SOURCE,
+    // ZONE-HEAT-SOURCE or BASEBOARD-SOURCE DHW-LOOP or GAS-HYDRONIC), by
+    // name. Each such coil is marked HeatingCoil::domesticWater and asks the
+    // heaters; a system's other hot-water coils ask the plant.
     std::vector<std::string> domesticHeatedSystems;
     // Each desuperheater gives the water heaters' demand its reclaimed heat
     // first; the heaters make the rest.

@@ -346,6 +346,13 @@ private:
     int plantSource(int source, const std::string& user, const char* keyword);
     std::vector<std::string> steamUsers_, domesticUsers_, gasHydronicUsers_;
     bool systemOnPlantWater_ = false, systemOnDomesticWater_ = false; // the system being read
+    // The keywords of the system being read whose coils are on the DHW loop
+    // (HEAT-SOURCE, ZONE-HEAT-SOURCE, BASEBOARD-SOURCE).
+    std::vector<std::string> domesticKeywords_;
+    // Marks the hot-water coils of the system just read that its DHW-loop
+    // keywords name, moving their capacity from the plant's to the heaters'.
+    void coilsOnDomesticWater(const std::string& system);
+    void toDomesticWater(HeatingCoil& c, const char* keyword);
     double domesticCoils_ = 0; // W, the coils on the DHW loop
     Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
     // The user's curve a system keyword names, into `target`; true when one is named and read
@@ -366,6 +373,8 @@ private:
     std::optional<HvacSystem> unit(
         const WordView& v, const std::string& nm, int type, std::size_t zoneIndex, bool zonal);
     void zonal(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
+    // Whether a CHW-LOOP value (the loop's place among the CIRCULATION-LOOPs) names a two-pipe loop.
+    bool twoPipeLoop(int ordinal) const;
     void vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
     // A system's fan schedule, night cycling and supply-temperature controls
     // (an air handler's cold supply; warmAir: its warm supply too).
@@ -483,6 +492,7 @@ int HvacTranslator::plantSource(int source, const std::string& user, const char*
         return C::HEAT_SOURCE_HOT_WATER;
     } else if (source == C::HEAT_SOURCE_DHW_LOOP || source == C::HEAT_SOURCE_GAS_HYDRONIC) {
         systemOnDomesticWater_ = true;
+        domesticKeywords_.emplace_back(keyword);
         (source == C::HEAT_SOURCE_DHW_LOOP ? domesticUsers_ : gasHydronicUsers_)
             .push_back(user + " asks of the domestic hot-water loop (" + keyword +
                 (source == C::HEAT_SOURCE_DHW_LOOP ? " DHW-LOOP)" : " GAS-HYDRONIC)"));
@@ -497,12 +507,6 @@ bool HvacTranslator::plantServes(int source, const std::string& user, const char
     if (source == C::HEAT_SOURCE_STEAM)
         problem("ERROR: PLANT: the steam that " + user + " asks for (" + keyword +
             " STEAM) needs a steam BOILER (STM-BOILER), which the plant of this engine does not run yet.");
-    else if (source == C::HEAT_SOURCE_DHW_LOOP)
-        problem("ERROR: PLANT: the heat that " + user + " asks of the domestic hot-water loop (" + keyword +
-            " DHW-LOOP) is not simulated by this engine: its DW-HEATER serves the spaces' hot water only.");
-    else if (source == C::HEAT_SOURCE_GAS_HYDRONIC)
-        problem("ERROR: PLANT: the heat that " + user + " asks of a gas hydronic heater (" + keyword +
-            " GAS-HYDRONIC) needs its water heater, which the plant of this engine does not run yet.");
     else
         return true;
     return false;
@@ -843,8 +847,30 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
         problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + " serves no zone of the data.");
         return;
     }
+    // Fan coils whose water comes on a two-pipe loop (the system's or a
+    // zone's CHW-LOOP or HW-LOOP of TYPE PIPE2) change over between its two waters.
+    if (type == int(SystemType::FC)) {
+        bool twoPipe = twoPipeLoop(code(v, kSystemValue, P::SYSTEM::CHW_LOOP)) ||
+            twoPipeLoop(code(v, kSystemValue, P::SYSTEM::HW_LOOP));
+        for (std::size_t zi : zones)
+            twoPipe = twoPipe ||
+                (zi < zoneRecords_.size() &&
+                    (twoPipeLoop(code(zoneRecords_[zi], kZoneValue, P::ZONE::CHW_LOOP)) ||
+                        twoPipeLoop(code(zoneRecords_[zi], kZoneValue, P::ZONE::HW_LOOP))));
+        s.twoPipe = twoPipe;
+    }
     out_.model.zonal.push_back(std::move(s));
     out_.model.sizing.push_back(sum);
+}
+
+bool HvacTranslator::twoPipeLoop(int ordinal) const
+{
+    const auto& ps = file_.plant.sections;
+    if (ordinal < 1 || !file_.plant.present || ps.size() < 2)
+        return false;
+    const auto loops = records(ps[1]);
+    return std::size_t(ordinal) <= loops.size() &&
+        code(loops[std::size_t(ordinal - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE) == C::LOOP_TYPE_PIPE2;
 }
 
 std::optional<HvacSystem> HvacTranslator::unit(
@@ -960,16 +986,12 @@ std::optional<HvacSystem> HvacTranslator::unit(
     sized.coolingCapacity = s.cools ? cc.ratedCapacity : 0.0;
     sized.heatingCapacity = heating;
     const bool gasEngine = source == C::HEAT_SOURCE_GAS_HEAT_PUMP;
-    if (gasEngine &&
-        (s.waterLoop || !s.cools || s.chilledWaterCapacity > 0 || s.evaporative != HvacSystem::Evaporative::none)) {
-        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
-            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the packaged units with their own DX coil (PSZ, PTAC, "
-            "RESYS, RESYS2, PTGSD), not on this type.");
-    } else if (source == C::HEAT_SOURCE_HEAT_PUMP || gasEngine) {
+    if (source == C::HEAT_SOURCE_HEAT_PUMP || gasEngine) {
         s.heatPumpHeating = true;
         s.gasEngine.present = gasEngine;
         s.heatPump.name = nm + (gasEngine ? " gas heat pump" : " heat pump");
-        s.heatPump.ratedCapacity = cc.ratedCapacity;
+        // A unit without a cooling coil sizes its compressor to its heating.
+        s.heatPump.ratedCapacity = s.cools ? cc.ratedCapacity : heating;
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
         s.heatPump.supplementaryCapacity = heating;
@@ -984,7 +1006,8 @@ std::optional<HvacSystem> HvacTranslator::unit(
             note("SYSTEM " + nm + ": HEAT-SOURCE NONE: its zone's heating is left unmet.");
     } else if (plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE")) {
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
-            " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, STEAM, DHW-LOOP or NONE).");
+            " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, GAS-HEAT-PUMP, STEAM, DHW-LOOP "
+            "or NONE).");
     }
     unitCurves(v, nm, cc.ratedCapacity > 0 && s.chilledWaterCapacity <= 0 ? &cc : nullptr,
         s.heatPumpHeating ? &s.heatPump : nullptr);
@@ -1248,22 +1271,23 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     out_.model.sizing.push_back(sized);
     if (source == C::HEAT_SOURCE_HOT_WATER || source == C::HEAT_SOURCE_ELECTRIC || source == C::HEAT_SOURCE_FURNACE)
         s.preheat = heatingCoil(source, nm + (decks ? " hot deck coil" : " preheat coil"), std::max(heating, 1.0), v);
-    else if (source == C::HEAT_SOURCE_HEAT_PUMP) {
-        // The packaged unit's compressor heats, with resistance heat for what it cannot give.
+    else if (source == C::HEAT_SOURCE_HEAT_PUMP || source == C::HEAT_SOURCE_GAS_HEAT_PUMP) {
+        // The packaged unit's compressor heats, with resistance heat for what
+        // it cannot give; a central heat pump of the rated cooling's size on a
+        // system of water coils. A gas engine drives it (and a packaged
+        // unit's compressor while cooling) with GAS-HEAT-PUMP.
         s.heatPumpHeating = true;
-        s.heatPump.name = nm + " heat pump";
+        s.gasEngine.present = source == C::HEAT_SOURCE_GAS_HEAT_PUMP;
+        s.heatPump.name = nm + (s.gasEngine.present ? " gas heat pump" : " heat pump");
         s.heatPump.ratedCapacity = packaged ? s.dxCoil.ratedCapacity : cooling;
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
         s.heatPump.supplementaryCapacity = std::max(heating, 1.0);
-    } else if (source == C::HEAT_SOURCE_GAS_HEAT_PUMP)
-        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
-            ": HEAT-SOURCE GAS-HEAT-PUMP is simulated on the packaged single-zone units, not on a system of "
-            "central coils.");
-    else if (source != C::HEAT_SOURCE_NONE && plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE") &&
+    } else if (source != C::HEAT_SOURCE_NONE && plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE") &&
         source != C::HEAT_SOURCE_ELECTRIC && source != C::HEAT_SOURCE_FURNACE && source != C::HEAT_SOURCE_HOT_WATER)
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
-            " is not one a central coil has (HOT-WATER, ELECTRIC, FURNACE, HEAT-PUMP, STEAM, DHW-LOOP or NONE).");
+            " is not one a central coil has (HOT-WATER, ELECTRIC, FURNACE, HEAT-PUMP, GAS-HEAT-PUMP, STEAM, DHW-LOOP "
+            "or NONE).");
     unitCurves(v, nm, packaged ? &s.dxCoil : nullptr, s.heatPumpHeating ? &s.heatPump : nullptr);
     out_.model.vav.push_back(std::move(s));
 }
@@ -2495,6 +2519,40 @@ void HvacTranslator::meters()
     }
 }
 
+void HvacTranslator::toDomesticWater(HeatingCoil& c, const char* keyword)
+{
+    if (c.source != HeatingSource::hotWater || c.domesticWater ||
+        std::ranges::find(domesticKeywords_, keyword) == domesticKeywords_.end())
+        return;
+    c.domesticWater = true;
+    domesticCoils_ += c.capacity;
+    hotWaterCoils_ -= c.capacity;
+}
+
+void HvacTranslator::coilsOnDomesticWater(const std::string& system)
+{
+    // The system just read is the last of its kind.
+    const auto unit = [&](HvacSystem& u) {
+        toDomesticWater(u.heatingCoil, "HEAT-SOURCE");
+        toDomesticWater(u.baseboard.heater, "BASEBOARD-SOURCE");
+    };
+    if (!out_.model.singleZone.empty() && out_.model.singleZone.back().name == system)
+        unit(out_.model.singleZone.back());
+    else if (!out_.model.vav.empty() && out_.model.vav.back().name == system) {
+        VavSystem& s = out_.model.vav.back();
+        toDomesticWater(s.preheat, "HEAT-SOURCE");
+        for (VavZone& z : s.zones) {
+            toDomesticWater(z.reheat, "ZONE-HEAT-SOURCE");
+            toDomesticWater(z.baseboard.heater, "BASEBOARD-SOURCE");
+        }
+    } else if (!out_.model.zonal.empty() && out_.model.zonal.back().name == system)
+        for (HvacSystem& u : out_.model.zonal.back().units)
+            unit(u);
+    else
+        return;
+    out_.model.domesticHeatedSystems.push_back(system);
+}
+
 StdHvac HvacTranslator::run()
 {
     for (std::string& l : unsupportedSystemLines(file_))
@@ -2507,7 +2565,7 @@ StdHvac HvacTranslator::run()
         const int type = v.i(stdfile::systemblock::Type);
         const std::string nm = name(v);
         systemOnPlantWater_ = systemOnDomesticWater_ = false;
-        const double plantCoils = hotWaterCoils_;
+        domesticKeywords_.clear();
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
             break;
@@ -2546,16 +2604,8 @@ StdHvac HvacTranslator::run()
         default:
             break; // listed as unsupported
         }
-        if (systemOnDomesticWater_) {
-            // Its hot-water coils are the water heaters' to serve.
-            if (systemOnPlantWater_)
-                problem("ERROR: SYSTEM " + nm +
-                    ": its coils take both the plant's hot water or steam and the domestic hot-water loop's heat; "
-                    "this engine serves a system's hot-water coils from one of them.");
-            domesticCoils_ += hotWaterCoils_ - plantCoils;
-            hotWaterCoils_ = plantCoils;
-            out_.model.domesticHeatedSystems.push_back(nm);
-        }
+        if (systemOnDomesticWater_) // its coils on the DHW loop are the water heaters' to serve
+            coilsOnDomesticWater(nm);
     }
     plant();
     for (ZonalSystem& z : out_.model.zonal) {

@@ -99,7 +99,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
              &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered, &r.returnRelativeHumidity,
-             &r.recoveryPreheat})
+             &r.recoveryPreheat, &r.domesticWater, &r.coolingFuel})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -156,6 +156,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.heatingElectric[h] += bb.electric;
             r.fuel[h] += bb.fuel;
             r.hotWater[h] += bb.hotWater;
+            r.domesticWater[h] += bb.domesticWater;
             boxLoad[i] = z.load[zh] + bb.delivered;
             // A powered induction unit's fan: its heat is the box's to carry away.
             if (box.boxFanPower > 0 && (box.seriesFan || boxLoad[i] < 0)) {
@@ -222,6 +223,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 r.heatingElectric[h] += c.electric;
                 r.fuel[h] += c.fuel;
                 r.hotWater[h] += c.hotWater;
+                r.domesticWater[h] += c.domesticWater;
                 met = air - c.delivered;
             }
             z.flow[zh] = v;
@@ -370,8 +372,12 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                     operateCoil(system.dxCoil, rating, entering, massFlow, wh.dryBulb, coolNeed);
                 r.coolingCoil[h] = c.sensible;
                 r.coolingCoilTotal[h] = c.total;
-                r.electric[h] += c.power;
-                r.coolingElectric[h] = c.power;
+                if (system.gasEngine.present) // the engine does the compressor's work
+                    r.coolingFuel[h] = c.power / system.gasEngine.shaftEfficiency;
+                else {
+                    r.electric[h] += c.power;
+                    r.coolingElectric[h] = c.power;
+                }
                 coldW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
             } else {
                 // Air leaves the coil at the supply temperature, saturated at
@@ -387,7 +393,15 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             net = r.coolingCoil[h];
         }
         const double heatNeed = decks ? rhoCp * hotFlow * (th - hotEntering) : std::max(0.0, -need);
-        if (heatNeed > 0 && system.heatPumpHeating) {
+        if (heatNeed > 0 && system.heatPumpHeating && system.gasEngine.present) {
+            const GasEngineHeatingResult c =
+                operateGasEngineHeating(system.heatPump, system.gasEngine, heatNeed, wh.dryBulb);
+            r.preheat[h] = c.delivered;
+            r.fuel[h] += c.fuel;
+            r.electric[h] += c.supplementary;
+            r.supplementaryElectric[h] += c.supplementary;
+            net -= c.delivered;
+        } else if (heatNeed > 0 && system.heatPumpHeating) {
             const HeatPumpHeatingResult c = operateHeatPumpHeating(system.heatPump, heatNeed, wh.dryBulb);
             r.preheat[h] = c.delivered;
             r.electric[h] += c.compressorPower + c.supplementary;
@@ -401,14 +415,16 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.heatingElectric[h] += c.electric;
             r.fuel[h] += c.fuel;
             r.hotWater[h] += c.hotWater;
+            r.domesticWater[h] += c.domesticWater;
             net -= c.delivered;
         }
         suppliedW = (coldFlow * coldW + hotFlow * entering.w) / flow;
         r.coolingShortfall[h] = need - net;
         const double coilScale = packaged ? system.dxCoil.ratedCapacity : system.chilledWaterCapacity;
-        const double heatScale = system.heatPumpHeating
-            ? system.heatPump.ratedCapacity + system.heatPump.supplementaryCapacity
-            : system.preheat.capacity;
+        const double heatScale = system.heatPumpHeating && system.gasEngine.present
+            ? gasEngineHeatingCapacity(system.heatPump, system.gasEngine, wh.dryBulb)
+            : system.heatPumpHeating ? system.heatPump.ratedCapacity + system.heatPump.supplementaryCapacity
+                                     : system.preheat.capacity;
         if (shortOf(r.coolingShortfall[h], need > 0 ? coilScale : heatScale))
             unmetHour = true;
         if (unmetHour)

@@ -71,6 +71,7 @@
 #include "AirHeatRecovery.h"
 #include "Coils.h"
 #include "Fans.h"
+#include "GasHeatPump.h"
 #include "Loads.h"
 #include "SystemControls.h"
 #include "Weather.h"
@@ -128,6 +129,10 @@ struct VavSystem
     bool constantFan = false; // the fan runs at full flow whatever the boxes take (the rest bypasses them)
     bool heatPumpHeating = false; // the central heating by heatPump, not preheat (packaged systems)
     HeatPumpHeatingCoil heatPump;
+    // HEAT-SOURCE GAS-HEAT-PUMP: a gas engine drives the heat pump's
+    // compressor (GasHeatPump.h), heating from the outdoor air, and a
+    // packaged DX coil's compressor while cooling.
+    GasEngineDrive gasEngine;
     double hotDeckTemperature = 40.6; // C, a dual-deck system's hot deck (at least the air entering it)
     // Fan schedule, night cycling and the supply temperatures' reset
     // (SystemControls.h): the hour's cold supply in place of supplyTemperature,
@@ -176,12 +181,14 @@ struct VavResults
     std::vector<double> coolingShortfall; // sensible the coil could not remove (the air left warmer)
     std::vector<double> preheat; // delivered by the central coil (a dual-deck system's hot deck)
     std::vector<double> chilledWater; // asked of the plant
-    std::vector<double> hotWater; // asked of the plant (preheat and reheat)
+    std::vector<double> hotWater; // asked of the plant and (domesticWater) of the DHW loop (preheat, reheat)
+    std::vector<double> domesticWater; // of hotWater: asked of the domestic hot-water loop's heaters
     std::vector<double> electric; // fan, DX compressor and condenser, electric heat
     std::vector<double> coolingElectric; // of the electric: DX compressor and condenser
     std::vector<double> heatingElectric; // of the electric: electric reheat and preheat, heat-pump compressor
     std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
+    std::vector<double> coolingFuel; // a gas engine's fuel while cooling (not in fuel, which is the heating's)
     int unmetHours = 0; // hours in which any zone or the central coil fell short
     double annualElectric = 0, annualFuel = 0, annualChilledWater = 0, annualHotWater = 0; // Wh
 };
