@@ -124,11 +124,11 @@ struct Store
     StdTranslation building;
 };
 
-std::unique_ptr<Store> storeWith(const std::string& refrigeration)
+std::unique_ptr<Store> storeWith(const std::string& refrigeration, bool afterZones = false)
 {
     auto s = std::make_unique<Store>();
     parsek::test::copyTestData("reference", s->dir.path());
-    std::ofstream(s->dir.path() / "store.inp") << supermarket(s->dir.path(), refrigeration);
+    std::ofstream(s->dir.path() / "store.inp") << supermarket(s->dir.path(), refrigeration, afterZones);
     s->bytes = readBdl(s->dir.path(), "store.inp", false);
     s->file = stdfile::decodeStdFile(s->bytes);
     s->building = buildingFromStd(s->file);
@@ -308,6 +308,175 @@ TEST(RefrigerationRoad, AHotWaterProcessLoadDrawsFromTheHeater)
     EXPECT_NEAR(sum(dhw.unmet), 0.0, 1e-6 * drawn);
 }
 
+// The rack's input with `from` replaced by `to`.
+std::string rackWith(std::initializer_list<std::pair<const char*, const char*>> changes)
+{
+    std::string t = kRack;
+    for (const auto& [from, to] : changes) {
+        const auto at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            t.replace(at, std::strlen(from), to);
+    }
+    return t;
+}
+
+// The rack's condenser on the plant's condenser water (CW Loop, with the
+// chiller), and the meat case's liquid cooled by a subcooler on that water:
+// the tower rejects the rack's heat with the chiller's every hour, the rack
+// condenses above the water the tower sends back, and the condenser water
+// runs in winter hours with no chiller load.
+TEST(RefrigerationRoad, AWaterCooledRackRejectsToThePlantsTower)
+{
+    const auto s = storeWith(rackWith({
+        {"MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   CAPACITY     = 0.15\n   CW-LOOP      = \"CW Loop\" .."},
+        {"\"Meat\" = REFG-CIRCUIT\n",
+            "\"Meat Sub\" = SUBCOOLER\n   EFFECTIVENESS = 0.6\n   CAPACITY = 0.002\n   CW-LOOP = \"CW Loop\" ..\n"
+            "\"Meat\" = REFG-CIRCUIT\n   SUBCOOLER = \"Meat Sub\"\n"},
+    }));
+    ASSERT_FALSE(s->bytes.empty());
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_EQ(h.model.refrigeration.size(), 1u);
+    const RefrigerationSystem& rack = h.model.refrigeration[0];
+    EXPECT_TRUE(rack.condenser.waterCooled);
+    EXPECT_NEAR(rack.condenser.capacity, 0.15e6 * kBtuPerHour, 1.0);
+    ASSERT_EQ(rack.subcoolers.size(), 1u);
+    EXPECT_EQ(rack.subcoolers[0].name, "Meat Sub");
+    EXPECT_NEAR(rack.subcoolers[0].effectiveness, 0.6, 1e-6);
+    EXPECT_NEAR(rack.subcoolers[0].capacity, 2000 * kBtuPerHour, 0.01);
+    EXPECT_EQ(rack.circuits[1].subcooler, 0);
+    EXPECT_EQ(rack.circuits[0].subcooler, -1);
+    // The tower and the condenser pump are sized for the rack as well.
+    EXPECT_GT(h.model.plant.otherCondenserDesign, 50000 * kBtuPerHour); // the cases' load and more
+
+    const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    const RefrigerationResults& f = r.refrigeration[0];
+    const double dt = rack.condenser.designDifference, floor = rack.condenser.minimumCondensing;
+    double off = 0;
+    int winterHours = 0;
+    for (std::size_t k = 0; k < 8760; ++k) {
+        // What the rack gives the water is what the tower took.
+        ASSERT_NEAR(r.plant.otherCondenserHeat[k], f.condenserHeat[k] + f.subcooled[k], 1e-6 * f.condenserHeat[k]) << k;
+        ASSERT_NEAR(f.evaporatorLoad[k] + f.compressorPower[k], f.condenserHeat[k] + f.reclaimed[k] + f.subcooled[k],
+            1e-6 * (1 + f.evaporatorLoad[k]))
+            << k;
+        ASSERT_LE(f.subcooled[k], rack.subcoolers[0].capacity + 1e-6) << k;
+        // Condensing above the tower's water by the design difference at
+        // the condenser's share of its capacity.
+        const double expected =
+            std::max(floor, r.plant.condenserWater[k] + dt * f.condenserHeat[k] / rack.condenser.capacity);
+        off = std::max(off, std::abs(f.condensing[k] - expected));
+        if (r.plant.coolingDemand[k] == 0 && f.condenserHeat[k] > 0) {
+            ++winterHours;
+            ASSERT_GT(r.plant.towerFanPower[k], 0.0) << k;
+            ASSERT_GT(r.plant.pumpPower[k], 0.0) << k;
+        }
+    }
+    EXPECT_LT(off, 0.1); // the passes have settled
+    EXPECT_GT(winterHours, 500);
+    EXPECT_GT(f.annualSubcooled, 0.0);
+    EXPECT_EQ(f.unmetHours, 0);
+    const auto elec = [&](const HvacRunResults& x, EndUse u) { return sum(x.meters.hourly(Fuel::electricity, u)); };
+    EXPECT_NEAR(elec(r, EndUse::heatRejection), sum(r.plant.towerFanPower) + f.annualCondenserFan,
+        1e-6 * elec(r, EndUse::heatRejection));
+
+    // Against the air-cooled rack: the tower works for the rack now; in
+    // January the tower holds its water at its 29.4 C (85 F) setpoint while
+    // the air-cooled condenser floats down to its 21.1 C minimum, so the
+    // water-cooled rack's compressors draw more.
+    const auto air = storeWith(kRack);
+    SystemsYear ya;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(air->dir.path(), air->file, air->building, ya));
+    const HvacRunResults ra = simulateHvac(ya.hvac.model, ya.loads, ya.weather);
+    EXPECT_GT(sum(r.plant.towerFanPower), 2.0 * sum(ra.plant.towerFanPower));
+    const auto january = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.begin() + 744, 0.0); };
+    EXPECT_GT(january(f.compressorPower), january(ra.refrigeration[0].compressorPower));
+    EXPECT_GT(*std::min_element(f.condensing.begin(), f.condensing.begin() + 744), 29.0);
+
+    // The whole road runs it.
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((s->dir.path().string() + "/").c_str(), "", "store.inp",
+        (s->dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(s->dir.path() / "store.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+}
+
+// Cases in the lobby take their load from its air: the lobby system's zone
+// asks less cooling (more heating) by the case load of each hour, and the
+// rest of the building does not see them.
+TEST(RefrigerationRoad, CasesInAZoneCoolItsSpace)
+{
+    const auto in =
+        storeWith(rackWith({{"CASE-LOAD    = 8000\n", "CASE-LOAD    = 8000\n   ZONE = \"Lobby Zone\"\n"}}), true);
+    const auto out = storeWith(kRack, true);
+    SystemsYear yi, yo;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(in->dir.path(), in->file, in->building, yi));
+    ASSERT_NO_FATAL_FAILURE(systemsYear(out->dir.path(), out->file, out->building, yo));
+    const RefrigerationCircuit& produce = yi.hvac.model.refrigeration[0].circuits[2];
+    ASSERT_EQ(produce.name, "Produce");
+    ASSERT_TRUE(produce.zoneSpace);
+    EXPECT_FALSE(yi.hvac.model.refrigeration[0].circuits[0].zoneSpace);
+    const HvacRunResults ri = simulateHvac(yi.hvac.model, yi.loads, yi.weather);
+    const HvacRunResults ro = simulateHvac(yo.hvac.model, yo.loads, yo.weather);
+    const auto lobby = [](const HvacRunResults& r) -> const SystemResults& {
+        for (const SystemResults& z : r.singleZone)
+            if (z.name == "Lobby PSZ")
+                return z;
+        ADD_FAILURE() << "no Lobby PSZ";
+        return r.singleZone.front();
+    };
+    const SystemResults& li = lobby(ri);
+    const SystemResults& lo = lobby(ro);
+    double credit = 0;
+    for (std::size_t k = 0; k < 8760; ++k) {
+        const double c = caseCredit(produce, k);
+        credit += c;
+        // 8,000 Btu/h (2,345 W) by day, 0.4 of it at night.
+        ASSERT_NEAR(c, 8000 * kBtuPerHour * produce.schedule[k], 1e-3) << k;
+        ASSERT_NEAR(li.zoneLoad[k], lo.zoneLoad[k] - c, 1e-6 * (1 + std::abs(lo.zoneLoad[k]))) << k;
+    }
+    EXPECT_GT(credit, 0.4 * 8000 * kBtuPerHour * 8760);
+    // The cases' own books are the same either way.
+    EXPECT_NEAR(ri.refrigeration[0].annualEvaporator, ro.refrigeration[0].annualEvaporator, 1e-6);
+    // The other systems do not see them.
+    for (std::size_t k = 0; k < ri.vav.size(); ++k)
+        EXPECT_EQ(sum(ri.vav[k].zones[0].load), sum(ro.vav[k].zones[0].load));
+}
+
+// A desuperheater on the hot-water loop gives its heat to the coils' hot
+// water ahead of the boiler: the plant is asked the rest, the boiler burns
+// less, and the domestic hot water gets nothing from it.
+TEST(RefrigerationRoad, ADesuperheaterOnTheHotWaterLoopOffsetsTheBoiler)
+{
+    const auto s = storeWith(rackWith({{"HW-LOOP      = \"DHW Loop\"", "HW-LOOP      = \"HW Loop\""}}));
+    const auto d = storeWith(kRack);
+    SystemsYear y, yd;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
+    ASSERT_NO_FATAL_FAILURE(systemsYear(d->dir.path(), d->file, d->building, yd));
+    ASSERT_TRUE(y.hvac.model.refrigeration[0].desuperheater->toHotWaterLoop);
+    EXPECT_FALSE(yd.hvac.model.refrigeration[0].desuperheater->toHotWaterLoop);
+    const HvacRunResults r = simulateHvac(y.hvac.model, y.loads, y.weather);
+    const HvacRunResults rd = simulateHvac(yd.hvac.model, yd.loads, yd.weather);
+    const RefrigerationResults& f = r.refrigeration[0];
+    for (std::size_t k = 0; k < 8760; ++k) {
+        ASSERT_LE(f.reclaimed[k], r.hotWaterDemand[k] + 1e-6) << k;
+        ASSERT_NEAR(r.plant.heatingDemand[k] - r.plant.loopLoss[k] + f.reclaimed[k], r.hotWaterDemand[k],
+            1e-6 * (1 + r.hotWaterDemand[k]))
+            << k;
+    }
+    EXPECT_GT(f.annualReclaimed, 0.0);
+    EXPECT_LT(sum(r.plant.boilerFuel), sum(rd.plant.boilerFuel));
+    // The water heater makes all the rooms' hot water itself.
+    double drawn = 0;
+    for (std::size_t k = 0; k < 8760; ++k)
+        drawn += y.loads.gainElectricity[k].hotWater;
+    const DomesticWaterResults& dhw = r.waterHeaters[0];
+    EXPECT_NEAR(sum(dhw.heat) - sum(dhw.tankLoss), drawn, 1e-6 * drawn);
+}
+
 // A reference the data file holds to a component it does not have (a
 // damaged or hand-made file) fails the run naming the component and keyword.
 TEST(RefrigerationRoad, ABadReferenceInTheDataIsNamed)
@@ -375,13 +544,16 @@ TEST(RefrigerationRoad, WhatTheEngineCannotRunIsNamed)
         const char* named; // in the processor's or the engine's message
     } cases[] = {
         {replaced("( \"MT Group\", \"LT Group\" )", "( \"MT Group\", \"XT Group\" )"), "XT Group"},
-        {replaced("MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   CW-LOOP      = \"CW Loop\" .."),
-            "CONDENSER Rack Condenser: CW-LOOP"},
+        {replaced("MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   CW-LOOP      = \"HW Loop\" .."),
+            "CONDENSER Rack Condenser: its CW-LOOP is not a condenser-water (CW) loop"},
         {replaced("\"Dairy\" = REFG-CIRCUIT\n",
              "\"Sub\" = SUBCOOLER ..\n\"Dairy\" = REFG-CIRCUIT\n   SUBCOOLER = \"Sub\"\n"),
-            "REFG-CIRCUIT Dairy: SUBCOOLER Sub"},
-        {replaced("CASE-LOAD    = 15000\n", "CASE-LOAD    = 15000\n   ZONE = \"Lobby Zone\"\n"),
-            "REFG-CIRCUIT Dairy: ZONE"},
+            "SUBCOOLER Sub: no CW-LOOP given, and the CONDENSER of REFG-SYSTEM Store Rack is air-cooled"},
+        {replaced("\"Dairy\" = REFG-CIRCUIT\n",
+             "\"Sub\" = SUBCOOLER\n   CW-LOOP = \"CHW Loop\" ..\n\"Dairy\" = REFG-CIRCUIT\n   SUBCOOLER = \"Sub\"\n"),
+            "SUBCOOLER Sub: its CW-LOOP is not a condenser-water (CW) loop"},
+        {replaced("HW-LOOP      = \"DHW Loop\"", "HW-LOOP      = \"CW Loop\""),
+            "DESUPERHEATER Rack DSH: its HW-LOOP is neither a hot-water (HW) nor a domestic hot-water (DHW) loop"},
         {rack + "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   PROCESS-LOAD = 0.02 ..\n",
             "PROCESS-LOAD Kitchen: TYPE PROCESS"},
         {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   PROCESS-FLOW = 1\n   RECIRC-FLOW = 2 ..\n",

@@ -112,6 +112,12 @@ struct CentralPlant
     // chillers reject to it, heat-pump chillers heating on their own draw
     // their heat from it.
     GroundLoop groundLoop;
+    // Heat other equipment gives the condenser water each hour (W; the
+    // refrigeration's water-cooled condensers and subcoolers), rejected by
+    // the towers with the chillers' heat, and its design value (W), which
+    // the towers and the condenser pump are sized for beside the chillers.
+    std::vector<double> otherCondenserHeat;
+    double otherCondenserDesign = 0;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -143,6 +149,7 @@ struct PlantResults
     std::vector<double> economiserCooling; // the water economiser's share of the cooling
     std::vector<double> loopGain, loopLoss; // the pipes' gain to the chilled water and loss from the hot water
     std::vector<double> groundHeat; // put into the ground loop's field (negative: drawn from it)
+    std::vector<double> otherCondenserHeat; // CentralPlant::otherCondenserHeat the towers rejected
     double annualCooling = 0, annualHeating = 0; // Wh delivered
     double annualChillerPower = 0, annualTowerFan = 0, annualBoilerFuel = 0, annualBoilerElectric = 0,
            annualPumps = 0; // Wh

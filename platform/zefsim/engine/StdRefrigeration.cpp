@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -59,8 +60,9 @@ std::string name(const WordView& v) { return v.text(B::Name); }
 class Translator
 {
 public:
-    Translator(const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather)
-        : file_(file), loads_(loads), weather_(weather)
+    Translator(const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather,
+        const std::function<int(int)>& zoneSpace)
+        : file_(file), loads_(loads), weather_(weather), zoneSpace_(zoneSpace)
     {
     }
     StdRefrigeration run();
@@ -74,11 +76,13 @@ private:
         int command, const char* commandName, int ordinal, const std::string& user, const char* keyword);
     void system(const WordView& v);
     void processLoad(const WordView& v);
-    bool dhwLoop(int ordinal) const;
+    bool dhwLoop(int ordinal) const { return loopType(ordinal) == C::LOOP_TYPE_DHW; }
+    int loopType(int ordinal) const; // the CIRCULATION-LOOP's TYPE code, 0 when the data hold no such loop
 
     const stdfile::StdFile& file_;
     const LoadsResults& loads_;
     const WeatherYear& weather_;
+    const std::function<int(int)>& zoneSpace_;
     std::vector<double> mains_; // C, made when a process load needs it
     std::map<int, std::vector<WordView>> blocks_; // by command number, in ordinal order
     std::map<std::pair<int, int>, bool> used_; // (command, ordinal) reached by a system
@@ -99,17 +103,17 @@ const WordView* Translator::referenced(
     return &list[std::size_t(ordinal - 1)];
 }
 
-bool Translator::dhwLoop(int ordinal) const
+int Translator::loopType(int ordinal) const
 {
     const auto& ps = file_.plant.sections;
     if (ps.size() < 2 || ps[1].count < ordinal || ordinal < 1)
-        return false;
+        return 0;
     const std::size_t length = ps[1].data.size() / std::size_t(ps[1].count);
     if ((std::size_t(ordinal)) * length > ps[1].data.size())
-        return false;
+        return 0;
     const WordView loop(ps[1].data.subspan(std::size_t(ordinal - 1) * length, length));
     constexpr int plantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
-    return loop.word(plantValue + P::CIRCULATION_LOOP::TYPE) == C::LOOP_TYPE_DHW;
+    return loop.word(plantValue + P::CIRCULATION_LOOP::TYPE);
 }
 
 void Translator::system(const WordView& v)
@@ -127,10 +131,12 @@ void Translator::system(const WordView& v)
                  referenced(bdl::Cmd::CONDENSER, "CONDENSER", code(v, S::CONDENSER), user, "CONDENSER")) {
         namespace K = P::CONDENSER;
         s.condenser.name = name(*c);
-        if (code(*c, K::CW_LOOP) != 0)
-            problem("ERROR: CONDENSER " + s.condenser.name +
-                ": CW-LOOP (a water-cooled condenser) is not simulated by this engine; it simulates air-cooled "
-                "condensers.");
+        if (const int loop = code(*c, K::CW_LOOP); loop != 0) {
+            if (loopType(loop) != C::LOOP_TYPE_CW)
+                problem("ERROR: CONDENSER " + s.condenser.name +
+                    ": its CW-LOOP is not a condenser-water (CW) loop of the data.");
+            s.condenser.waterCooled = true;
+        }
         s.condenser.capacity = std::max(0.0, numberOr(*c, K::CAPACITY, 0.0)) * kMegaBtuPerHour;
         s.condenser.designDifference = numberOr(*c, K::DESIGN_TD, 10.0) / 1.8;
         s.condenser.minimumCondensing = celsius(numberOr(*c, K::MIN_COND_T, 70.0));
@@ -143,14 +149,20 @@ void Translator::system(const WordView& v)
             dsh.name = name(*w);
             dsh.capacity = std::max(0.0, numberOr(*w, K::CAPACITY, 0.0)) * kMegaBtuPerHour;
             dsh.effectiveness = numberOr(*w, K::EFFECTIVENESS, 0.5);
-            if (const int loop = code(*w, K::HW_LOOP); loop != 0 && !dhwLoop(loop))
-                problem("ERROR: DESUPERHEATER " + dsh.name +
-                    ": its HW-LOOP is not a domestic hot-water (DHW) loop; this engine gives reclaimed heat only "
-                    "to the domestic hot water.");
+            if (const int loop = code(*w, K::HW_LOOP); loop != 0) {
+                const int type = loopType(loop);
+                if (type == C::LOOP_TYPE_HW)
+                    dsh.toHotWaterLoop = true;
+                else if (type != C::LOOP_TYPE_DHW)
+                    problem("ERROR: DESUPERHEATER " + dsh.name +
+                        ": its HW-LOOP is neither a hot-water (HW) nor a domestic hot-water (DHW) loop.");
+            }
             s.desuperheater = dsh;
         }
     // The suction groups and their circuits.
     std::map<int, std::size_t> groupIndex; // SUCTION-GROUP ordinal -> index in the system
+    std::map<int, int> subcoolerIndex; // SUBCOOLER ordinal -> index in the system
+    std::vector<std::string> subcoolersOnCondenser; // with no CW-LOOP of their own
     for (int k = 0; k < kListLength; ++k) {
         const int g = code(v, S::SUCTION_GROUPS + k);
         if (g == 0)
@@ -188,14 +200,32 @@ void Translator::system(const WordView& v)
             circuit.suctionTemperature = celsius(numberOr(*rc, R::SUCTION_T, 20.0));
             circuit.caseFanPower = std::max(0.0, numberOr(*rc, R::CASE_FAN_KW, 0.0)) * 1000.0;
             circuit.defrostPower = std::max(0.0, numberOr(*rc, R::DEFROST_KW, 0.0)) * 1000.0;
-            if (code(*rc, R::ZONE) != 0)
-                problem("ERROR: " + cu +
-                    ": ZONE (the cases' heat taken from the space) is not simulated by this engine; leave it out.");
+            if (const int zone = code(*rc, R::ZONE); zone != 0) {
+                const int space = zoneSpace_ ? zoneSpace_(zone) : 0;
+                if (space < 1 || std::size_t(space) > loads_.spaces.size())
+                    problem("ERROR: " + cu + ": its ZONE names no zone whose space the loads part took.");
+                else
+                    circuit.zoneSpace = std::size_t(space - 1);
+            }
             if (const int sub = code(*rc, R::SUBCOOLER); sub != 0)
-                if (const WordView* sc = referenced(bdl::Cmd::SUBCOOLER, "SUBCOOLER", sub, cu, "SUBCOOLER"))
-                    problem("ERROR: " + cu + ": SUBCOOLER " + name(*sc) +
-                        " is not simulated by this engine (its heat to the condenser-water loop would not reach "
-                        "the plant).");
+                if (const WordView* sc = referenced(bdl::Cmd::SUBCOOLER, "SUBCOOLER", sub, cu, "SUBCOOLER")) {
+                    // A subcooler serving several circuits of the system is one.
+                    if (!subcoolerIndex.contains(sub)) {
+                        namespace U = P::SUBCOOLER;
+                        RefrigerationSubcooler cooler;
+                        cooler.name = name(*sc);
+                        cooler.effectiveness = numberOr(*sc, U::EFFECTIVENESS, 0.7);
+                        cooler.capacity = std::max(0.0, numberOr(*sc, U::CAPACITY, 0.0)) * kMegaBtuPerHour;
+                        if (const int loop = code(*sc, U::CW_LOOP); loop != 0 && loopType(loop) != C::LOOP_TYPE_CW)
+                            problem("ERROR: SUBCOOLER " + cooler.name +
+                                ": its CW-LOOP is not a condenser-water (CW) loop of the data.");
+                        else if (loop == 0)
+                            subcoolersOnCondenser.push_back(cooler.name);
+                        subcoolerIndex[sub] = int(s.subcoolers.size());
+                        s.subcoolers.push_back(std::move(cooler));
+                    }
+                    circuit.subcooler = subcoolerIndex[sub];
+                }
             group.circuits.push_back(s.circuits.size());
             s.circuits.push_back(std::move(circuit));
         }
@@ -204,6 +234,11 @@ void Translator::system(const WordView& v)
     }
     if (s.groups.empty())
         problem("ERROR: " + user + ": no SUCTION-GROUPS given.");
+    // A subcooler's water is its CW-LOOP's, or its system's condenser's.
+    if (!s.condenser.waterCooled)
+        for (const std::string& sc : subcoolersOnCondenser)
+            problem("ERROR: SUBCOOLER " + sc + ": no CW-LOOP given, and the CONDENSER of " + user +
+                " is air-cooled: the subcooler needs condenser water.");
     // The compressors: those the list names, else those on its groups.
     std::vector<int> compressors;
     for (int k = 0; k < kListLength; ++k)
@@ -305,10 +340,10 @@ StdRefrigeration Translator::run()
 
 } // namespace
 
-StdRefrigeration refrigerationFromStd(
-    const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather)
+StdRefrigeration refrigerationFromStd(const stdfile::StdFile& file, const LoadsResults& loads,
+    const WeatherYear& weather, const std::function<int(int)>& zoneSpace)
 {
-    return Translator(file, loads, weather).run();
+    return Translator(file, loads, weather, zoneSpace).run();
 }
 
 // Burch and Christensen (NREL 2007), in F: T = Tavg + 6 + ratio x dT / 2 x

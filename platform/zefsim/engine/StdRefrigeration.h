@@ -19,15 +19,24 @@
 // algorithm for mains water temperature", NREL 2007), from the weather
 // year's annual mean and the spread of its monthly means.
 //
+// A CONDENSER with a CW-LOOP is water-cooled: it rejects to the plant's
+// condenser water (the towers), condensing above that water's temperature.
+// A SUBCOOLER cools the liquid of the circuits that name it with the
+// condenser water of its CW-LOOP, or of its system's water-cooled condenser
+// (with neither the run fails naming it); its CAPACITY (MBtu/h) bounds the
+// heat it moves. A REFG-CIRCUIT in a ZONE takes its case load from that
+// zone's space. A DESUPERHEATER whose HW-LOOP is a hot-water (HW) loop gives
+// its heat to the plant's hot water ahead of the boilers; on a DHW loop, or
+// with no HW-LOOP, to the domestic hot water.
+//
 // What the engine does not simulate fails the run naming the component and
-// keyword: a water-cooled CONDENSER (CW-LOOP), a SUBCOOLER (its heat to the
-// condenser-water loop is not carried to the plant), a REFG-CIRCUIT in a
-// ZONE (the cases' credit on the space), a DESUPERHEATER or a PROCESS-LOAD
-// on a loop other than the domestic hot-water loop, a PROCESS-LOAD of TYPE
-// PROCESS or with a RECIRC-FLOW, and any refrigeration component that no
-// REFG-SYSTEM reaches.
+// keyword: a DESUPERHEATER on any other loop, a PROCESS-LOAD on a loop other
+// than the domestic hot-water loop, a PROCESS-LOAD of TYPE PROCESS or with a
+// RECIRC-FLOW, and any refrigeration component that no REFG-SYSTEM
+// reaches.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,8 +57,10 @@ struct StdRefrigeration
     std::vector<std::string> problems; // listing lines; any one stops the run
 };
 
-StdRefrigeration refrigerationFromStd(
-    const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather);
+// `zoneSpace`: the 1-based space of the loads results that a ZONE (1-based
+// ordinal) stands for, 0 for none.
+StdRefrigeration refrigerationFromStd(const stdfile::StdFile& file, const LoadsResults& loads,
+    const WeatherYear& weather, const std::function<int(int)>& zoneSpace = {});
 
 // The mains water temperature of each hour of the weather year, C.
 std::vector<double> mainsTemperature(const WeatherYear& weather);

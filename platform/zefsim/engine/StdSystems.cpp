@@ -1370,10 +1370,13 @@ void HvacTranslator::plant()
         if (!exchangerUsed[k])
             problem("ERROR: HEAT-EXCHANGER " + name(exchangers[k]) +
                 ": no HEAT-REJECTION (CW-HX, DRY-HX) and no WATER-ECONOMIZER chiller uses it.");
-    StdRefrigeration refrigeration = refrigerationFromStd(file_, loads_, weather_);
+    StdRefrigeration refrigeration = refrigerationFromStd(file_, loads_, weather_,
+        [&](int zone) { return zone > 0 ? zoneSpaceOrdinal(file_, std::size_t(zone - 1), building_.spaces) : 0; });
     for (std::string& p : refrigeration.problems)
         problem(std::move(p));
     out_.model.refrigeration = std::move(refrigeration.systems);
+    for (const RefrigerationSystem& s : out_.model.refrigeration)
+        plant.otherCondenserDesign += condenserWaterDesign(s, kHoursPerYear);
     processHotWater_ = std::move(refrigeration.processHotWater);
     waterHeaters(records(ps[kHeaters]));
 }
@@ -1950,7 +1953,8 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
         plant.economiser.chilledWaterFlow = std::max(chillerCapacity, plant.economiser.capacity) / (kWaterRhoCp * 5.56);
         heatRejected = std::max(heatRejected, plant.economiser.capacity);
     }
-    if (!plant.chillers.empty() || plant.economiser.present()) {
+    heatRejected += plant.otherCondenserDesign;
+    if (!plant.chillers.empty() || plant.economiser.present() || plant.otherCondenserDesign > 0) {
         // Units left to the simulation share what the given ones do not reject.
         double givenHeat = 0;
         std::size_t unsized = plant.tower.designHeat > 0 ? 0 : 1;
@@ -1984,7 +1988,8 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
     if (!plant.chillers.empty() || plant.economiser.present()) {
         pumpOf(plant.chilledWaterPump, "chilled-water pump", 75.0);
         pumpOf(plant.condenserPump, "condenser-water pump", 60.0);
-    }
+    } else if (plant.otherCondenserDesign > 0)
+        pumpOf(plant.condenserPump, "condenser-water pump", 60.0);
     // A secondary loop's pump or a heat-recovery loop's, with the data's
     // pump: sized on its primary's flow or on the recovering chillers' heat.
     double recoverable = 0;
