@@ -25,6 +25,7 @@
 #include "engine/StdBuilding.h"
 #include "engine/StdRefrigeration.h"
 #include "engine/StdSystems.h"
+#include "engine/SubMeters.h"
 #include "stdfile/StdCheck.h"
 #include "stdfile/StdFile.h"
 
@@ -477,6 +478,112 @@ TEST(RefrigerationRoad, ADesuperheaterOnTheHotWaterLoopOffsetsTheBoiler)
     EXPECT_NEAR(sum(dhw.heat) - sum(dhw.tankLoss), drawn, 1e-6 * drawn);
 }
 
+// The rack's energy on the meters its components name: the REFG-SYSTEM's
+// meter takes its compressors and cases, the condenser's own its fan; both
+// are sub-meters of the building's, which still holds the building's whole
+// use, end use by end use and hour by hour.
+TEST(RefrigerationRoad, TheComponentsOwnMetersTakeTheirEnergy)
+{
+    const auto s = storeWith("\"Refg Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+                             "\"Fan Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n" +
+        rackWith({{"MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   ELEC-METER = \"Fan Meter\" .."},
+            {"COMPRESSORS  = ( \"MT Comp\", \"LT Comp\" ) ..",
+                "COMPRESSORS  = ( \"MT Comp\", \"LT Comp\" )\n   ELEC-METER = \"Refg Meter\" .."}}));
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
+    const StdHvac& h = y.hvac;
+    const auto& meters = h.meterTree.meters;
+    ASSERT_GE(meters.size(), 3u);
+    EXPECT_EQ(meters[1].name, "Refg Meter");
+    EXPECT_EQ(meters[2].name, "Fan Meter");
+    const RefrigerationSystem& rack = h.model.refrigeration[0];
+    EXPECT_EQ(rack.condenser.meter, 2);
+    for (const RefrigerationCompressor& c : rack.compressors)
+        EXPECT_EQ(c.meter, 1) << c.name;
+    for (const RefrigerationCircuit& c : rack.circuits)
+        EXPECT_EQ(c.meter, 1) << c.name;
+
+    HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    const RefrigerationResults& f = r.refrigeration[0];
+    meterInternalGains(r.meters, y.loads);
+    MeterTree tree = h.meterTree;
+    refrigerationOnMeters(tree, h.model, r);
+    const std::vector<MeterYear> years = bookMeters(tree, r.meters, s->building.building.year);
+    const auto refg = std::size_t(EndUse::refrigeration), rejection = std::size_t(EndUse::heatRejection);
+    EXPECT_NEAR(years[1].own[refg], f.annualCompressor + f.annualCaseElectric, 1e-6 * f.annualCompressor);
+    EXPECT_NEAR(years[2].own[rejection], f.annualCondenserFan, 1e-6 * f.annualCondenserFan);
+    EXPECT_EQ(years[1].own[rejection], 0.0);
+    EXPECT_EQ(years[2].own[refg], 0.0);
+    for (std::size_t k = 0; k < 8760; ++k) {
+        ASSERT_NEAR(years[1].hourly[k], f.compressorPower[k] + f.caseElectric[k], 1e-6 * f.compressorPower[k]) << k;
+        ASSERT_NEAR(years[2].hourly[k], f.condenserFan[k], 1e-6 * (1 + f.condenserFan[k])) << k;
+    }
+    // The master still holds the building: nothing lost, nothing twice.
+    ASSERT_TRUE(years[0].master);
+    double building = 0;
+    for (int e = 0; e < kEndUses; ++e) {
+        const double use = sum(r.meters.hourly(Fuel::electricity, EndUse(e)));
+        building += use;
+        EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
+    }
+    EXPECT_NEAR(sum(years[0].hourly), building, 1e-6 * building);
+}
+
+// Process loads on the plant's loops and a recirculation loop on the
+// domestic hot water, by hand:
+// - the kitchen on the hot-water loop: 0.02 MBtu/h (5,861 W) plus 1 gpm
+//   (6.309e-5 m3/s) taken at the loop's 180 F and returned at 160 F, 11.1 K:
+//   2,926 W, on the occupancy schedule;
+// - the walk-in's glycol on the chilled water: 0.01 MBtu/h (2,931 W) every
+//   hour;
+// - the sinks' recirculation, 2 gpm over a 10 F (5.6 K) drop: 2,926 W every
+//   hour on the water heater.
+// The plant's loops carry them with the coils' demand, and the machines are
+// sized for them: nothing is unmet.
+TEST(RefrigerationRoad, ProcessLoadsOnThePlantsLoops)
+{
+    const std::string processes =
+        "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"HW Loop\"\n"
+        "   PROCESS-LOAD = 0.02\n   PROCESS-FLOW = 1\n   PROCESS-T = 160\n   PROCESS-SCH = \"Occ Sch\" ..\n"
+        "\"Walk-in Glycol\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"CHW Loop\"\n"
+        "   PROCESS-LOAD = 0.01 ..\n"
+        "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"DHW Loop\"\n"
+        "   RECIRC-FLOW = 2 ..\n";
+    const auto s = storeWith(std::string(kRack) + processes);
+    const auto plain = storeWith(kRack);
+    SystemsYear y, yp;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
+    ASSERT_NO_FATAL_FAILURE(systemsYear(plain->dir.path(), plain->file, plain->building, yp));
+    const HvacModel& m = y.hvac.model;
+    ASSERT_EQ(m.processHeating.size(), 8760u);
+    ASSERT_EQ(m.processCooling.size(), 8760u);
+    const double flowHeat = 1 * 6.30902e-5 * 998.2 * 4182 * 20 / 1.8;
+    const double recirculation = 2 * 6.30902e-5 * 998.2 * 4182 * 10 / 1.8;
+    EXPECT_NEAR(flowHeat, 2926, 1);
+    // Thursday 2 January, 9-10 h (occupancy 0.9), and 2-3 h (0).
+    EXPECT_NEAR(m.processHeating[24 + 9], 0.9 * (0.02e6 * kBtuPerHour + flowHeat), 1.0);
+    EXPECT_NEAR(m.processHeating[24 + 2], 0.0, 1e-9);
+    for (std::size_t k : {0u, 24u + 9, 5000u})
+        EXPECT_NEAR(m.processCooling[k], 0.01e6 * kBtuPerHour, 0.01);
+    // The recirculation's loss on the heater every hour.
+    ASSERT_EQ(m.waterHeaters.size(), 1u);
+    for (std::size_t k : {std::size_t(24 + 2), std::size_t(24 + 9), std::size_t(5000)})
+        EXPECT_NEAR(m.waterHeaters[0].demand[k] - yp.hvac.model.waterHeaters[0].demand[k], recirculation, 0.5) << k;
+
+    const HvacRunResults r = simulateHvac(m, y.loads, y.weather);
+    for (std::size_t k = 0; k < 8760; ++k) {
+        ASSERT_NEAR(r.plant.heatingDemand[k] - r.plant.loopLoss[k], r.hotWaterDemand[k] + m.processHeating[k],
+            1e-6 * (1 + r.plant.heatingDemand[k]))
+            << k;
+        const double coils = k < r.chilledWaterDemand.size() ? r.chilledWaterDemand[k] : 0.0;
+        ASSERT_NEAR(r.plant.coolingDemand[k] - r.plant.loopGain[k], coils + m.processCooling[k],
+            1e-6 * (1 + r.plant.coolingDemand[k]))
+            << k;
+    }
+    EXPECT_EQ(r.plant.unmetHours, 0);
+    EXPECT_NEAR(sum(r.waterHeaters[0].unmet), 0.0, 1.0);
+}
+
 // A reference the data file holds to a component it does not have (a
 // damaged or hand-made file) fails the run naming the component and keyword.
 TEST(RefrigerationRoad, ABadReferenceInTheDataIsNamed)
@@ -554,10 +661,14 @@ TEST(RefrigerationRoad, WhatTheEngineCannotRunIsNamed)
             "SUBCOOLER Sub: its CW-LOOP is not a condenser-water (CW) loop"},
         {replaced("HW-LOOP      = \"DHW Loop\"", "HW-LOOP      = \"CW Loop\""),
             "DESUPERHEATER Rack DSH: its HW-LOOP is neither a hot-water (HW) nor a domestic hot-water (DHW) loop"},
-        {rack + "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   PROCESS-LOAD = 0.02 ..\n",
-            "PROCESS-LOAD Kitchen: TYPE PROCESS"},
-        {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   PROCESS-FLOW = 1\n   RECIRC-FLOW = 2 ..\n",
-            "PROCESS-LOAD Sinks: RECIRC-FLOW"},
+        {rack +
+                "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"CW Loop\"\n"
+                "   PROCESS-FLOW = 3 ..\n",
+            "PROCESS-LOAD Kitchen: a PROCESS-FLOW on a condenser-water (CW) loop"},
+        {rack +
+                "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"HW Loop\"\n"
+                "   PROCESS-LOAD = 0.01\n   RECIRC-FLOW = 2 ..\n",
+            "PROCESS-LOAD Kitchen: RECIRC-FLOW is simulated on a domestic hot-water (DHW) loop only"},
         {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"HW Loop\" ..\n",
             "PROCESS-LOAD Sinks: its CIRCULATION-LOOP"},
         {rack + "\"Spare\" = REFG-CIRCUIT\n   CASE-LOAD = 1000 ..\n", "REFG-CIRCUIT Spare belongs to no REFG-SYSTEM"},

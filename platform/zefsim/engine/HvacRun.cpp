@@ -120,13 +120,22 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     if (onCondenserWater)
         condenserWater.assign(kHoursPerYear, model.plant.tower.setpoint);
     std::vector<double> plantHeating(r.hotWaterDemand), domesticLeft;
+    std::vector<double> plantCooling(r.chilledWaterDemand);
+    if (!model.processCooling.empty() || !model.processHeating.empty()) {
+        // The process loads beside the coils: the plant's loops carry both.
+        plantCooling.resize(std::max(plantCooling.size(), r.hotWaterDemand.size()), 0.0);
+        addInto(plantCooling, model.processCooling);
+    }
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
     for (int pass = 0; pass < passes; ++pass) {
         const bool last = pass + 1 == passes;
         r.refrigeration.clear();
         plantHeating = r.hotWaterDemand;
+        addInto(plantHeating, model.processHeating);
+        if (!plantCooling.empty())
+            plantHeating.resize(std::max(plantHeating.size(), plantCooling.size()), 0.0);
         domesticLeft = dhw;
-        std::vector<double> toCondenser, refrigerationElectric;
+        std::vector<double> toCondenser(model.processCondenser), refrigerationElectric;
         for (const RefrigerationSystem& s : model.refrigeration) {
             const bool toPlant = s.desuperheater && s.desuperheater->toHotWaterLoop;
             std::vector<double>& demand = toPlant ? plantHeating : domesticLeft;
@@ -147,7 +156,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
             plant.otherElectric = buildingElectric();
             addInto(plant.otherElectric, refrigerationElectric);
         }
-        r.plant = simulatePlant(plant, r.chilledWaterDemand, plantHeating, weather,
+        r.plant = simulatePlant(plant, plantCooling, plantHeating, weather,
             last ? std::function<void(std::size_t)>(plantDay) : std::function<void(std::size_t)>());
         if (!last)
             for (std::size_t h = 0; h < condenserWater.size() && h < r.plant.condenserWater.size(); ++h)

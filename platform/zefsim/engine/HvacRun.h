@@ -41,6 +41,9 @@ struct HvacModel
     // Each desuperheater gives the water heaters' demand its reclaimed heat
     // first; the heaters make the rest.
     std::vector<RefrigerationSystem> refrigeration;
+    // W the process loads ask of the plant's hot, chilled and condenser
+    // water each hour (empty: none), with the coils' demand.
+    std::vector<double> processHeating, processCooling, processCondenser;
 };
 
 struct HvacRunResults

@@ -134,6 +134,11 @@ RefrigerationResults simulateRefrigeration(const RefrigerationSystem& s, const W
     }
     for (std::size_t g = 0; g < groups; ++g)
         groupEir[g] = groupRated[g] > 0 ? groupEir[g] / groupRated[g] : 0.0;
+    std::vector<double> share;
+    for (const RefrigerationCompressor& k : s.compressors) {
+        const double cap = k.number * (k.capacity > 0 ? k.capacity : each[k.group]);
+        share.push_back(groupRated[k.group] > 0 ? cap / groupRated[k.group] : 0.0);
+    }
     double condenserCapacity = s.condenser.capacity;
     if (!(condenserCapacity > 0))
         for (std::size_t g = 0; g < groups; ++g)
@@ -150,6 +155,7 @@ RefrigerationResults simulateRefrigeration(const RefrigerationSystem& s, const W
              &r.reclaimed, &r.subcooled, &r.condensing, &r.toCondenserWater})
         v->assign(hours, 0.0);
     r.groupPower.assign(groups, std::vector<double>(hours, 0.0));
+    r.compressorShare = std::move(share);
     std::vector<double> load(s.circuits.size()), subcoolerUsed(s.subcoolers.size(), 0.0);
     for (std::size_t h = 0; h < hours; ++h) {
         const double dryBulb = weather.hours[h].dryBulb;

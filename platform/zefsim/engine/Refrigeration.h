@@ -55,6 +55,7 @@ struct RefrigerationCircuit
     // The space whose air the cases cool (open cases in a sales area): the
     // case load of each hour is taken from that space's air.
     std::optional<std::size_t> zoneSpace;
+    int meter = -1; // the electric meter of its case fans and defrost (index in the meter tree); -1 the building's
 };
 
 struct RefrigerationSubcooler
@@ -79,6 +80,7 @@ struct RefrigerationCompressor
     int number = 1;
     double capacity = 0; // W each
     double electricInputRatio = 0.5; // at its group's suction and 40.6 C condensing
+    int meter = -1; // its electric meter (index in the meter tree); -1 the building's
 };
 
 struct RefrigerationCondenser
@@ -89,6 +91,7 @@ struct RefrigerationCondenser
     double minimumCondensing = (70.0 - 32.0) / 1.8; // C
     double electricInputRatio = 0.02; // fan (or pump), per unit of heat rejected
     bool waterCooled = false; // rejects to the plant's condenser water
+    int meter = -1; // its fan's electric meter (index in the meter tree); -1 the building's
 };
 
 struct Desuperheater
@@ -130,6 +133,7 @@ struct RefrigerationResults
     // heat and the subcoolers'.
     std::vector<double> toCondenserWater;
     std::vector<std::vector<double>> groupPower; // per suction group
+    std::vector<double> compressorShare; // per compressor: its share of its group's power (of its capacity)
     double annualEvaporator = 0, annualUnmet = 0, annualCompressor = 0, annualCaseElectric = 0, annualCondenserFan = 0,
            annualCondenser = 0, annualReclaimed = 0, annualSubcooled = 0; // Wh
     int unmetHours = 0;

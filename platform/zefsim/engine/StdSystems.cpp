@@ -1377,6 +1377,19 @@ void HvacTranslator::plant()
     out_.model.refrigeration = std::move(refrigeration.systems);
     for (const RefrigerationSystem& s : out_.model.refrigeration)
         plant.otherCondenserDesign += condenserWaterDesign(s, kHoursPerYear);
+    // The process loads on the plant's loops: the machines are sized for
+    // their peaks with the coils'.
+    const auto peak = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::ranges::max_element(v); };
+    chilledWaterCoils_ += peak(refrigeration.processCooling);
+    hotWaterCoils_ += peak(refrigeration.processHeating);
+    plant.otherCondenserDesign += peak(refrigeration.processCondenser);
+    if (peak(refrigeration.processCooling) > 0 && plant.chillers.empty())
+        problem("ERROR: PROCESS-LOAD: a process load on the chilled-water loop has no CHILLER to serve it.");
+    if (peak(refrigeration.processHeating) > 0 && plant.boilers.empty())
+        problem("ERROR: PROCESS-LOAD: a process load on the hot-water loop has no BOILER to serve it.");
+    out_.model.processHeating = std::move(refrigeration.processHeating);
+    out_.model.processCooling = std::move(refrigeration.processCooling);
+    out_.model.processCondenser = std::move(refrigeration.processCondenser);
     processHotWater_ = std::move(refrigeration.processHotWater);
     waterHeaters(records(ps[kHeaters]));
 }
@@ -2573,7 +2586,9 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             return {};
         }
         meterInternalGains(results.meters, loads);
-        meterYears = bookMeters(hvac.meterTree, results.meters, building.year, building.holidays);
+        MeterTree meterTree = hvac.meterTree;
+        refrigerationOnMeters(meterTree, hvac.model, results);
+        meterYears = bookMeters(meterTree, results.meters, building.year, building.holidays);
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
             results.netElectric = {results.meters.purchased(), results.meters.exported()};
         pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays, meterYears);
