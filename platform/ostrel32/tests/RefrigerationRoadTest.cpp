@@ -371,6 +371,7 @@ TEST(RefrigerationRoad, AWaterCooledRackRejectsToThePlantsTower)
         off = std::max(off, std::abs(f.condensing[k] - expected));
         if (r.plant.coolingDemand[k] == 0 && f.condenserHeat[k] > 0) {
             ++winterHours;
+            ASSERT_EQ(r.plant.chillerPower[k], 0.0) << k;
             ASSERT_GT(r.plant.towerFanPower[k], 0.0) << k;
             ASSERT_GT(r.plant.pumpPower[k], 0.0) << k;
         }
@@ -395,6 +396,12 @@ TEST(RefrigerationRoad, AWaterCooledRackRejectsToThePlantsTower)
     const auto january = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.begin() + 744, 0.0); };
     EXPECT_GT(january(f.compressorPower), january(ra.refrigeration[0].compressorPower));
     EXPECT_GT(*std::min_element(f.condensing.begin(), f.condensing.begin() + 744), 29.0);
+    std::printf("rack air-cooled / water-cooled, kWh: compressors %.0f / %.0f, condenser fan %.0f / %.0f, tower fan "
+                "%.0f / %.0f, pumps %.0f / %.0f, subcooled %.0f\n",
+        ra.refrigeration[0].annualCompressor / 1000, f.annualCompressor / 1000,
+        ra.refrigeration[0].annualCondenserFan / 1000, f.annualCondenserFan / 1000, sum(ra.plant.towerFanPower) / 1000,
+        sum(r.plant.towerFanPower) / 1000, sum(ra.plant.pumpPower) / 1000, sum(r.plant.pumpPower) / 1000,
+        f.annualSubcooled / 1000);
 
     // The whole road runs it.
     ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
@@ -479,16 +486,18 @@ TEST(RefrigerationRoad, ADesuperheaterOnTheHotWaterLoopOffsetsTheBoiler)
 }
 
 // The rack's energy on the meters its components name: the REFG-SYSTEM's
-// meter takes its compressors and cases, the condenser's own its fan; both
-// are sub-meters of the building's, which still holds the building's whole
-// use, end use by end use and hour by hour.
+// meter takes its MT compressors and cases, the fan meter (named by the
+// condenser and the LT compressors) the condenser's fan and the LT group's
+// power; both are sub-meters of the building's, which still holds the
+// building's whole use, end use by end use and hour by hour.
 TEST(RefrigerationRoad, TheComponentsOwnMetersTakeTheirEnergy)
 {
     const auto s = storeWith("\"Refg Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
                              "\"Fan Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n" +
         rackWith({{"MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   ELEC-METER = \"Fan Meter\" .."},
             {"COMPRESSORS  = ( \"MT Comp\", \"LT Comp\" ) ..",
-                "COMPRESSORS  = ( \"MT Comp\", \"LT Comp\" )\n   ELEC-METER = \"Refg Meter\" .."}}));
+                "COMPRESSORS  = ( \"MT Comp\", \"LT Comp\" )\n   ELEC-METER = \"Refg Meter\" .."},
+            {"ELEC-INPUT-RATIO = 0.8 ..", "ELEC-INPUT-RATIO = 0.8\n   ELEC-METER = \"Fan Meter\" .."}}));
     SystemsYear y;
     ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
     const StdHvac& h = y.hvac;
@@ -498,8 +507,8 @@ TEST(RefrigerationRoad, TheComponentsOwnMetersTakeTheirEnergy)
     EXPECT_EQ(meters[2].name, "Fan Meter");
     const RefrigerationSystem& rack = h.model.refrigeration[0];
     EXPECT_EQ(rack.condenser.meter, 2);
-    for (const RefrigerationCompressor& c : rack.compressors)
-        EXPECT_EQ(c.meter, 1) << c.name;
+    EXPECT_EQ(rack.compressors[0].meter, 1);
+    EXPECT_EQ(rack.compressors[1].meter, 2);
     for (const RefrigerationCircuit& c : rack.circuits)
         EXPECT_EQ(c.meter, 1) << c.name;
 
@@ -510,13 +519,15 @@ TEST(RefrigerationRoad, TheComponentsOwnMetersTakeTheirEnergy)
     refrigerationOnMeters(tree, h.model, r);
     const std::vector<MeterYear> years = bookMeters(tree, r.meters, s->building.building.year);
     const auto refg = std::size_t(EndUse::refrigeration), rejection = std::size_t(EndUse::heatRejection);
-    EXPECT_NEAR(years[1].own[refg], f.annualCompressor + f.annualCaseElectric, 1e-6 * f.annualCompressor);
+    const double mt = sum(f.groupPower[0]), lt = sum(f.groupPower[1]);
+    EXPECT_NEAR(mt + lt, f.annualCompressor, 1e-6 * f.annualCompressor);
+    EXPECT_NEAR(years[1].own[refg], mt + f.annualCaseElectric, 1e-6 * mt);
+    EXPECT_NEAR(years[2].own[refg], lt, 1e-6 * lt);
     EXPECT_NEAR(years[2].own[rejection], f.annualCondenserFan, 1e-6 * f.annualCondenserFan);
     EXPECT_EQ(years[1].own[rejection], 0.0);
-    EXPECT_EQ(years[2].own[refg], 0.0);
     for (std::size_t k = 0; k < 8760; ++k) {
-        ASSERT_NEAR(years[1].hourly[k], f.compressorPower[k] + f.caseElectric[k], 1e-6 * f.compressorPower[k]) << k;
-        ASSERT_NEAR(years[2].hourly[k], f.condenserFan[k], 1e-6 * (1 + f.condenserFan[k])) << k;
+        ASSERT_NEAR(years[1].hourly[k], f.groupPower[0][k] + f.caseElectric[k], 1e-6 * f.compressorPower[k]) << k;
+        ASSERT_NEAR(years[2].hourly[k], f.groupPower[1][k] + f.condenserFan[k], 1e-6 * (1 + f.compressorPower[k])) << k;
     }
     // The master still holds the building: nothing lost, nothing twice.
     ASSERT_TRUE(years[0].master);
@@ -527,6 +538,17 @@ TEST(RefrigerationRoad, TheComponentsOwnMetersTakeTheirEnergy)
         EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
     }
     EXPECT_NEAR(sum(years[0].hourly), building, 1e-6 * building);
+
+    // The whole road lists the meters with the rack's energy on them.
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((s->dir.path().string() + "/").c_str(), "", "store.inp",
+        (s->dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(s->dir.path() / "store.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    const auto at = listing.find("ELEC-METER Fan Meter: ANNUAL USE ");
+    ASSERT_NE(at, std::string::npos) << listing;
+    const double listed = std::stod(listing.substr(at + 33));
+    EXPECT_NEAR(listed, (lt + f.annualCondenserFan) / 1000.0, 0.01 * (lt + f.annualCondenserFan) / 1000.0 + 1.0);
 }
 
 // Process loads on the plant's loops and a recirculation loop on the

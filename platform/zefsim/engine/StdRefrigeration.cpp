@@ -165,6 +165,8 @@ void Translator::system(const WordView& v)
         s.condenser.capacity = std::max(0.0, numberOr(*c, K::CAPACITY, 0.0)) * kMegaBtuPerHour;
         s.condenser.designDifference = numberOr(*c, K::DESIGN_TD, 10.0) / 1.8;
         s.condenser.minimumCondensing = celsius(numberOr(*c, K::MIN_COND_T, 70.0));
+        // A water-cooled condenser's ratio counts as its own auxiliaries
+        // (its water valves and controls), beside the towers and the pump.
         s.condenser.electricInputRatio = numberOr(*c, K::ELEC_INPUT_RATIO, 0.02);
         s.condenser.meter = meter(*c, K::ELEC_METER, systemMeter, "CONDENSER " + s.condenser.name);
     }
