@@ -410,6 +410,17 @@ TEST(RefrigerationRoad, AWaterCooledRackRejectsToThePlantsTower)
     const std::string listing = talvane::testing::readFile(s->dir.path() / "store.SIM");
     ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
     EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+    // The tower's report counts the rack's heat with the chillers'.
+    const std::string base = (s->dir.path() / "store").string();
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    float towerKwh = -1;
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2401027, &towerKwh, 1, "Tower 1", nullptr), 1);
+    // (The road's chillers see the coils of its own systems run: its rack
+    // is the direct run's to the kWh, its chillers' heat close to it.)
+    const double rackKwh = sum(r.plant.otherCondenserHeat) / 1e3, chillers = sum(r.plant.condenserHeat) / 1e3;
+    EXPECT_GT(towerKwh, rackKwh + 0.8 * chillers);
+    EXPECT_LT(towerKwh, rackKwh + 1.2 * chillers);
+    EXPECT_GT(sum(r.plant.otherCondenserHeat), sum(r.plant.condenserHeat));
 }
 
 // Cases in the lobby take their load from its air: the lobby system's zone
