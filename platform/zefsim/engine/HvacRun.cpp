@@ -148,15 +148,22 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
             addInto(refrigerationElectric, f.caseElectric);
             addInto(refrigerationElectric, f.condenserFan);
         }
-        CentralPlant plant = model.plant;
-        plant.otherCondenserHeat = std::move(toCondenser);
-        if (plant.demandLimit.given()) {
-            // The limit weighs the chillers against the rest of the
-            // building, refrigeration included.
-            plant.otherElectric = buildingElectric();
-            addInto(plant.otherElectric, refrigerationElectric);
+        // The plant as given, or a copy with the hour's heat on its
+        // condenser water and the demand it is limited against.
+        const CentralPlant* run = &model.plant;
+        CentralPlant plant;
+        if (!toCondenser.empty() || model.plant.demandLimit.given()) {
+            plant = model.plant;
+            plant.otherCondenserHeat = std::move(toCondenser);
+            if (plant.demandLimit.given()) {
+                // The limit weighs the chillers against the rest of the
+                // building, refrigeration included.
+                plant.otherElectric = buildingElectric();
+                addInto(plant.otherElectric, refrigerationElectric);
+            }
+            run = &plant;
         }
-        r.plant = simulatePlant(plant, plantCooling, plantHeating, weather,
+        r.plant = simulatePlant(*run, plantCooling, plantHeating, weather,
             last ? std::function<void(std::size_t)>(plantDay) : std::function<void(std::size_t)>());
         if (!last)
             for (std::size_t h = 0; h < condenserWater.size() && h < r.plant.condenserWater.size(); ++h)
