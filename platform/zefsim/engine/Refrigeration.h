@@ -12,7 +12,8 @@
 // "Retail Food Store Refrigeration and Equipment"). A subcooler cools the
 // circuit's liquid by its effectiveness times (condensing - its water)
 // temperature; each kelvin of subcooling carries 1 % of the circuit's load
-// to the condenser water in place of the compressors.
+// to the condenser water in place of the compressors, up to the subcooler's
+// capacity shared by the circuits it serves.
 //
 // A suction group runs at the lowest of its own and its circuits' suction
 // temperatures; its compressors (NUMBER x CAPACITY) take its load up to their
@@ -144,8 +145,9 @@ struct RefrigerationResults
 // but no compressor, a capacity or ratio it cannot run with.
 // `hotWaterDemand`: W the loop a desuperheater serves asks each hour (what it
 // may give it). `condenserWater`: C of the plant's condenser water entering
-// a water-cooled condenser and the subcoolers each hour; empty or short:
-// kDefaultCondenserWater.
+// a water-cooled condenser and the subcoolers each hour; past its end
+// kDefaultCondenserWater, and when empty each subcooler's own
+// waterTemperature.
 RefrigerationResults simulateRefrigeration(const RefrigerationSystem& system, const WeatherYear& weather,
     std::span<const double> hotWaterDemand = {}, std::span<const double> condenserWater = {});
 
