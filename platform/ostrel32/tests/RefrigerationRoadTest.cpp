@@ -25,6 +25,7 @@
 #include "engine/StdBuilding.h"
 #include "engine/StdRefrigeration.h"
 #include "engine/StdSystems.h"
+#include "engine/SubMeters.h"
 #include "stdfile/StdCheck.h"
 #include "stdfile/StdFile.h"
 
@@ -124,11 +125,11 @@ struct Store
     StdTranslation building;
 };
 
-std::unique_ptr<Store> storeWith(const std::string& refrigeration)
+std::unique_ptr<Store> storeWith(const std::string& refrigeration, bool afterZones = false)
 {
     auto s = std::make_unique<Store>();
     parsek::test::copyTestData("reference", s->dir.path());
-    std::ofstream(s->dir.path() / "store.inp") << supermarket(s->dir.path(), refrigeration);
+    std::ofstream(s->dir.path() / "store.inp") << supermarket(s->dir.path(), refrigeration, afterZones);
     s->bytes = readBdl(s->dir.path(), "store.inp", false);
     s->file = stdfile::decodeStdFile(s->bytes);
     s->building = buildingFromStd(s->file);
@@ -308,6 +309,314 @@ TEST(RefrigerationRoad, AHotWaterProcessLoadDrawsFromTheHeater)
     EXPECT_NEAR(sum(dhw.unmet), 0.0, 1e-6 * drawn);
 }
 
+// The rack's input with `from` replaced by `to`.
+std::string rackWith(std::initializer_list<std::pair<const char*, const char*>> changes)
+{
+    std::string t = kRack;
+    for (const auto& [from, to] : changes) {
+        const auto at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            t.replace(at, std::strlen(from), to);
+    }
+    return t;
+}
+
+// The rack's condenser on the plant's condenser water (CW Loop, with the
+// chiller), and the meat case's liquid cooled by a subcooler on that water:
+// the tower rejects the rack's heat with the chiller's every hour, the rack
+// condenses above the water the tower sends back, and the condenser water
+// runs in winter hours with no chiller load.
+TEST(RefrigerationRoad, AWaterCooledRackRejectsToThePlantsTower)
+{
+    const auto s = storeWith(rackWith({
+        {"MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   CAPACITY     = 0.15\n   CW-LOOP      = \"CW Loop\" .."},
+        {"\"Meat\" = REFG-CIRCUIT\n",
+            "\"Meat Sub\" = SUBCOOLER\n   EFFECTIVENESS = 0.6\n   CAPACITY = 0.002\n   CW-LOOP = \"CW Loop\" ..\n"
+            "\"Meat\" = REFG-CIRCUIT\n   SUBCOOLER = \"Meat Sub\"\n"},
+    }));
+    ASSERT_FALSE(s->bytes.empty());
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_EQ(h.model.refrigeration.size(), 1u);
+    const RefrigerationSystem& rack = h.model.refrigeration[0];
+    EXPECT_TRUE(rack.condenser.waterCooled);
+    EXPECT_NEAR(rack.condenser.capacity, 0.15e6 * kBtuPerHour, 1.0);
+    ASSERT_EQ(rack.subcoolers.size(), 1u);
+    EXPECT_EQ(rack.subcoolers[0].name, "Meat Sub");
+    EXPECT_NEAR(rack.subcoolers[0].effectiveness, 0.6, 1e-6);
+    EXPECT_NEAR(rack.subcoolers[0].capacity, 2000 * kBtuPerHour, 0.01);
+    EXPECT_EQ(rack.circuits[1].subcooler, 0);
+    EXPECT_EQ(rack.circuits[0].subcooler, -1);
+    // The tower and the condenser pump are sized for the rack as well.
+    EXPECT_GT(h.model.plant.otherCondenserDesign, 50000 * kBtuPerHour); // the cases' load and more
+
+    const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    const RefrigerationResults& f = r.refrigeration[0];
+    const double dt = rack.condenser.designDifference, floor = rack.condenser.minimumCondensing;
+    double off = 0;
+    int winterHours = 0;
+    for (std::size_t k = 0; k < 8760; ++k) {
+        // What the rack gives the water is what the tower took.
+        ASSERT_NEAR(r.plant.otherCondenserHeat[k], f.condenserHeat[k] + f.subcooled[k], 1e-6 * f.condenserHeat[k]) << k;
+        ASSERT_NEAR(f.evaporatorLoad[k] + f.compressorPower[k], f.condenserHeat[k] + f.reclaimed[k] + f.subcooled[k],
+            1e-6 * (1 + f.evaporatorLoad[k]))
+            << k;
+        ASSERT_LE(f.subcooled[k], rack.subcoolers[0].capacity + 1e-6) << k;
+        // Condensing above the tower's water by the design difference at
+        // the condenser's share of its capacity.
+        const double expected =
+            std::max(floor, r.plant.condenserWater[k] + dt * f.condenserHeat[k] / rack.condenser.capacity);
+        off = std::max(off, std::abs(f.condensing[k] - expected));
+        if (r.plant.coolingDemand[k] == 0 && f.condenserHeat[k] > 0) {
+            ++winterHours;
+            ASSERT_EQ(r.plant.chillerPower[k], 0.0) << k;
+            ASSERT_GT(r.plant.towerFanPower[k], 0.0) << k;
+            ASSERT_GT(r.plant.pumpPower[k], 0.0) << k;
+        }
+    }
+    EXPECT_LT(off, 0.1); // the passes have settled
+    EXPECT_GT(winterHours, 500);
+    EXPECT_GT(f.annualSubcooled, 0.0);
+    EXPECT_EQ(f.unmetHours, 0);
+    const auto elec = [&](const HvacRunResults& x, EndUse u) { return sum(x.meters.hourly(Fuel::electricity, u)); };
+    EXPECT_NEAR(elec(r, EndUse::heatRejection), sum(r.plant.towerFanPower) + f.annualCondenserFan,
+        1e-6 * elec(r, EndUse::heatRejection));
+
+    // Against the air-cooled rack: the tower works for the rack now; in
+    // January the tower holds its water at its 29.4 C (85 F) setpoint while
+    // the air-cooled condenser floats down to its 21.1 C minimum, so the
+    // water-cooled rack's compressors draw more.
+    const auto air = storeWith(kRack);
+    SystemsYear ya;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(air->dir.path(), air->file, air->building, ya));
+    const HvacRunResults ra = simulateHvac(ya.hvac.model, ya.loads, ya.weather);
+    EXPECT_GT(sum(r.plant.towerFanPower), 2.0 * sum(ra.plant.towerFanPower));
+    const auto january = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.begin() + 744, 0.0); };
+    EXPECT_GT(january(f.compressorPower), january(ra.refrigeration[0].compressorPower));
+    EXPECT_GT(*std::min_element(f.condensing.begin(), f.condensing.begin() + 744), 29.0);
+    std::printf("rack air-cooled / water-cooled, kWh: compressors %.0f / %.0f, condenser fan %.0f / %.0f, tower fan "
+                "%.0f / %.0f, pumps %.0f / %.0f, subcooled %.0f\n",
+        ra.refrigeration[0].annualCompressor / 1000, f.annualCompressor / 1000,
+        ra.refrigeration[0].annualCondenserFan / 1000, f.annualCondenserFan / 1000, sum(ra.plant.towerFanPower) / 1000,
+        sum(r.plant.towerFanPower) / 1000, sum(ra.plant.pumpPower) / 1000, sum(r.plant.pumpPower) / 1000,
+        f.annualSubcooled / 1000);
+
+    // The whole road runs it.
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((s->dir.path().string() + "/").c_str(), "", "store.inp",
+        (s->dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(s->dir.path() / "store.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+    // The tower's report counts the rack's heat with the chillers'.
+    const std::string base = (s->dir.path() / "store").string();
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    float towerKwh = -1;
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2401027, &towerKwh, 1, "Tower 1", nullptr), 1);
+    // (The road's chillers see the coils of its own systems run: its rack
+    // is the direct run's to the kWh, its chillers' heat close to it.)
+    const double rackKwh = sum(r.plant.otherCondenserHeat) / 1e3, chillers = sum(r.plant.condenserHeat) / 1e3;
+    EXPECT_GT(towerKwh, rackKwh + 0.8 * chillers);
+    EXPECT_LT(towerKwh, rackKwh + 1.2 * chillers);
+    EXPECT_GT(sum(r.plant.otherCondenserHeat), sum(r.plant.condenserHeat));
+}
+
+// Cases in the lobby take their load from its air: the lobby system's zone
+// asks less cooling (more heating) by the case load of each hour, and the
+// rest of the building does not see them.
+TEST(RefrigerationRoad, CasesInAZoneCoolItsSpace)
+{
+    const auto in =
+        storeWith(rackWith({{"CASE-LOAD    = 8000\n", "CASE-LOAD    = 8000\n   ZONE = \"Lobby Zone\"\n"}}), true);
+    const auto out = storeWith(kRack, true);
+    SystemsYear yi, yo;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(in->dir.path(), in->file, in->building, yi));
+    ASSERT_NO_FATAL_FAILURE(systemsYear(out->dir.path(), out->file, out->building, yo));
+    const RefrigerationCircuit& produce = yi.hvac.model.refrigeration[0].circuits[2];
+    ASSERT_EQ(produce.name, "Produce");
+    ASSERT_TRUE(produce.zoneSpace);
+    EXPECT_FALSE(yi.hvac.model.refrigeration[0].circuits[0].zoneSpace);
+    const HvacRunResults ri = simulateHvac(yi.hvac.model, yi.loads, yi.weather);
+    const HvacRunResults ro = simulateHvac(yo.hvac.model, yo.loads, yo.weather);
+    const auto lobby = [](const HvacRunResults& r) -> const SystemResults& {
+        for (const SystemResults& z : r.singleZone)
+            if (z.name == "Lobby PSZ")
+                return z;
+        ADD_FAILURE() << "no Lobby PSZ";
+        return r.singleZone.front();
+    };
+    const SystemResults& li = lobby(ri);
+    const SystemResults& lo = lobby(ro);
+    double credit = 0;
+    for (std::size_t k = 0; k < 8760; ++k) {
+        const double c = caseCredit(produce, k);
+        credit += c;
+        // 8,000 Btu/h (2,345 W) by day, 0.4 of it at night.
+        ASSERT_NEAR(c, 8000 * kBtuPerHour * produce.schedule[k], 1e-3) << k;
+        ASSERT_NEAR(li.zoneLoad[k], lo.zoneLoad[k] - c, 1e-6 * (1 + std::abs(lo.zoneLoad[k]))) << k;
+    }
+    EXPECT_GT(credit, 0.4 * 8000 * kBtuPerHour * 8760);
+    // The cases' own books are the same either way.
+    EXPECT_NEAR(ri.refrigeration[0].annualEvaporator, ro.refrigeration[0].annualEvaporator, 1e-6);
+    // The other systems do not see them.
+    for (std::size_t k = 0; k < ri.vav.size(); ++k)
+        EXPECT_EQ(sum(ri.vav[k].zones[0].load), sum(ro.vav[k].zones[0].load));
+}
+
+// A desuperheater on the hot-water loop gives its heat to the coils' hot
+// water ahead of the boiler: the plant is asked the rest, the boiler burns
+// less, and the domestic hot water gets nothing from it.
+TEST(RefrigerationRoad, ADesuperheaterOnTheHotWaterLoopOffsetsTheBoiler)
+{
+    const auto s = storeWith(rackWith({{"HW-LOOP      = \"DHW Loop\"", "HW-LOOP      = \"HW Loop\""}}));
+    const auto d = storeWith(kRack);
+    SystemsYear y, yd;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
+    ASSERT_NO_FATAL_FAILURE(systemsYear(d->dir.path(), d->file, d->building, yd));
+    ASSERT_TRUE(y.hvac.model.refrigeration[0].desuperheater->toHotWaterLoop);
+    EXPECT_FALSE(yd.hvac.model.refrigeration[0].desuperheater->toHotWaterLoop);
+    const HvacRunResults r = simulateHvac(y.hvac.model, y.loads, y.weather);
+    const HvacRunResults rd = simulateHvac(yd.hvac.model, yd.loads, yd.weather);
+    const RefrigerationResults& f = r.refrigeration[0];
+    for (std::size_t k = 0; k < 8760; ++k) {
+        ASSERT_LE(f.reclaimed[k], r.hotWaterDemand[k] + 1e-6) << k;
+        ASSERT_NEAR(r.plant.heatingDemand[k] - r.plant.loopLoss[k] + f.reclaimed[k], r.hotWaterDemand[k],
+            1e-6 * (1 + r.hotWaterDemand[k]))
+            << k;
+    }
+    EXPECT_GT(f.annualReclaimed, 0.0);
+    EXPECT_LT(sum(r.plant.boilerFuel), sum(rd.plant.boilerFuel));
+    // The water heater makes all the rooms' hot water itself.
+    double drawn = 0;
+    for (std::size_t k = 0; k < 8760; ++k)
+        drawn += y.loads.gainElectricity[k].hotWater;
+    const DomesticWaterResults& dhw = r.waterHeaters[0];
+    EXPECT_NEAR(sum(dhw.heat) - sum(dhw.tankLoss), drawn, 1e-6 * drawn);
+}
+
+// The rack's energy on the meters its components name: the REFG-SYSTEM's
+// meter takes its MT compressors and cases, the fan meter (named by the
+// condenser and the LT compressors) the condenser's fan and the LT group's
+// power; both are sub-meters of the building's, which still holds the
+// building's whole use, end use by end use and hour by hour.
+TEST(RefrigerationRoad, TheComponentsOwnMetersTakeTheirEnergy)
+{
+    const auto s = storeWith("\"Refg Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+                             "\"Fan Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n" +
+        rackWith({{"MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   ELEC-METER = \"Fan Meter\" .."},
+            {"COMPRESSORS  = ( \"MT Comp\", \"LT Comp\" ) ..",
+                "COMPRESSORS  = ( \"MT Comp\", \"LT Comp\" )\n   ELEC-METER = \"Refg Meter\" .."},
+            {"ELEC-INPUT-RATIO = 0.8 ..", "ELEC-INPUT-RATIO = 0.8\n   ELEC-METER = \"Fan Meter\" .."}}));
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
+    const StdHvac& h = y.hvac;
+    const auto& meters = h.meterTree.meters;
+    ASSERT_GE(meters.size(), 3u);
+    EXPECT_EQ(meters[1].name, "Refg Meter");
+    EXPECT_EQ(meters[2].name, "Fan Meter");
+    const RefrigerationSystem& rack = h.model.refrigeration[0];
+    EXPECT_EQ(rack.condenser.meter, 2);
+    EXPECT_EQ(rack.compressors[0].meter, 1);
+    EXPECT_EQ(rack.compressors[1].meter, 2);
+    for (const RefrigerationCircuit& c : rack.circuits)
+        EXPECT_EQ(c.meter, 1) << c.name;
+
+    HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    const RefrigerationResults& f = r.refrigeration[0];
+    meterInternalGains(r.meters, y.loads);
+    MeterTree tree = h.meterTree;
+    refrigerationOnMeters(tree, h.model, r);
+    const std::vector<MeterYear> years = bookMeters(tree, r.meters, s->building.building.year);
+    const auto refg = std::size_t(EndUse::refrigeration), rejection = std::size_t(EndUse::heatRejection);
+    const double mt = sum(f.groupPower[0]), lt = sum(f.groupPower[1]);
+    EXPECT_NEAR(mt + lt, f.annualCompressor, 1e-6 * f.annualCompressor);
+    EXPECT_NEAR(years[1].own[refg], mt + f.annualCaseElectric, 1e-6 * mt);
+    EXPECT_NEAR(years[2].own[refg], lt, 1e-6 * lt);
+    EXPECT_NEAR(years[2].own[rejection], f.annualCondenserFan, 1e-6 * f.annualCondenserFan);
+    EXPECT_EQ(years[1].own[rejection], 0.0);
+    for (std::size_t k = 0; k < 8760; ++k) {
+        ASSERT_NEAR(years[1].hourly[k], f.groupPower[0][k] + f.caseElectric[k], 1e-6 * f.compressorPower[k]) << k;
+        ASSERT_NEAR(years[2].hourly[k], f.groupPower[1][k] + f.condenserFan[k], 1e-6 * (1 + f.compressorPower[k])) << k;
+    }
+    // The master still holds the building: nothing lost, nothing twice.
+    ASSERT_TRUE(years[0].master);
+    double building = 0;
+    for (int e = 0; e < kEndUses; ++e) {
+        const double use = sum(r.meters.hourly(Fuel::electricity, EndUse(e)));
+        building += use;
+        EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
+    }
+    EXPECT_NEAR(sum(years[0].hourly), building, 1e-6 * building);
+
+    // The whole road lists the meters with the rack's energy on them.
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((s->dir.path().string() + "/").c_str(), "", "store.inp",
+        (s->dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(s->dir.path() / "store.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    const auto at = listing.find("ELEC-METER Fan Meter: ANNUAL USE ");
+    ASSERT_NE(at, std::string::npos) << listing;
+    const double listed = std::stod(listing.substr(at + 33));
+    EXPECT_NEAR(listed, (lt + f.annualCondenserFan) / 1000.0, 0.01 * (lt + f.annualCondenserFan) / 1000.0 + 1.0);
+}
+
+// Process loads on the plant's loops and a recirculation loop on the
+// domestic hot water, by hand:
+// - the kitchen on the hot-water loop: 0.02 MBtu/h (5,861 W) plus 1 gpm
+//   (6.309e-5 m3/s) taken at the loop's 180 F and returned at 160 F, 11.1 K:
+//   2,926 W, on the occupancy schedule;
+// - the walk-in's glycol on the chilled water: 0.01 MBtu/h (2,931 W) every
+//   hour;
+// - the sinks' recirculation, 2 gpm over a 10 F (5.6 K) drop: 2,926 W every
+//   hour on the water heater.
+// The plant's loops carry them with the coils' demand, and the machines are
+// sized for them: nothing is unmet.
+TEST(RefrigerationRoad, ProcessLoadsOnThePlantsLoops)
+{
+    const std::string processes =
+        "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"HW Loop\"\n"
+        "   PROCESS-LOAD = 0.02\n   PROCESS-FLOW = 1\n   PROCESS-T = 160\n   PROCESS-SCH = \"Occ Sch\" ..\n"
+        "\"Walk-in Glycol\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"CHW Loop\"\n"
+        "   PROCESS-LOAD = 0.01 ..\n"
+        "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"DHW Loop\"\n"
+        "   RECIRC-FLOW = 2 ..\n";
+    const auto s = storeWith(std::string(kRack) + processes);
+    const auto plain = storeWith(kRack);
+    SystemsYear y, yp;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(s->dir.path(), s->file, s->building, y));
+    ASSERT_NO_FATAL_FAILURE(systemsYear(plain->dir.path(), plain->file, plain->building, yp));
+    const HvacModel& m = y.hvac.model;
+    ASSERT_EQ(m.processHeating.size(), 8760u);
+    ASSERT_EQ(m.processCooling.size(), 8760u);
+    const double flowHeat = 1 * 6.30902e-5 * 998.2 * 4182 * 20 / 1.8;
+    const double recirculation = 2 * 6.30902e-5 * 998.2 * 4182 * 10 / 1.8;
+    EXPECT_NEAR(flowHeat, 2926, 1);
+    // Thursday 2 January, 9-10 h (occupancy 0.9), and 2-3 h (0).
+    EXPECT_NEAR(m.processHeating[24 + 9], 0.9 * (0.02e6 * kBtuPerHour + flowHeat), 1.0);
+    EXPECT_NEAR(m.processHeating[24 + 2], 0.0, 1e-9);
+    for (std::size_t k : {0u, 24u + 9, 5000u})
+        EXPECT_NEAR(m.processCooling[k], 0.01e6 * kBtuPerHour, 0.01);
+    // The recirculation's loss on the heater every hour.
+    ASSERT_EQ(m.waterHeaters.size(), 1u);
+    for (std::size_t k : {std::size_t(24 + 2), std::size_t(24 + 9), std::size_t(5000)})
+        EXPECT_NEAR(m.waterHeaters[0].demand[k] - yp.hvac.model.waterHeaters[0].demand[k], recirculation, 0.5) << k;
+
+    const HvacRunResults r = simulateHvac(m, y.loads, y.weather);
+    for (std::size_t k = 0; k < 8760; ++k) {
+        ASSERT_NEAR(r.plant.heatingDemand[k] - r.plant.loopLoss[k], r.hotWaterDemand[k] + m.processHeating[k],
+            1e-6 * (1 + r.plant.heatingDemand[k]))
+            << k;
+        const double coils = k < r.chilledWaterDemand.size() ? r.chilledWaterDemand[k] : 0.0;
+        ASSERT_NEAR(r.plant.coolingDemand[k] - r.plant.loopGain[k], coils + m.processCooling[k],
+            1e-6 * (1 + r.plant.coolingDemand[k]))
+            << k;
+    }
+    EXPECT_EQ(r.plant.unmetHours, 0);
+    EXPECT_NEAR(sum(r.waterHeaters[0].unmet), 0.0, 1.0);
+}
+
 // A reference the data file holds to a component it does not have (a
 // damaged or hand-made file) fails the run naming the component and keyword.
 TEST(RefrigerationRoad, ABadReferenceInTheDataIsNamed)
@@ -375,17 +684,24 @@ TEST(RefrigerationRoad, WhatTheEngineCannotRunIsNamed)
         const char* named; // in the processor's or the engine's message
     } cases[] = {
         {replaced("( \"MT Group\", \"LT Group\" )", "( \"MT Group\", \"XT Group\" )"), "XT Group"},
-        {replaced("MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   CW-LOOP      = \"CW Loop\" .."),
-            "CONDENSER Rack Condenser: CW-LOOP"},
+        {replaced("MIN-COND-T   = 70 ..", "MIN-COND-T   = 70\n   CW-LOOP      = \"HW Loop\" .."),
+            "CONDENSER Rack Condenser: its CW-LOOP is not a condenser-water (CW) loop"},
         {replaced("\"Dairy\" = REFG-CIRCUIT\n",
              "\"Sub\" = SUBCOOLER ..\n\"Dairy\" = REFG-CIRCUIT\n   SUBCOOLER = \"Sub\"\n"),
-            "REFG-CIRCUIT Dairy: SUBCOOLER Sub"},
-        {replaced("CASE-LOAD    = 15000\n", "CASE-LOAD    = 15000\n   ZONE = \"Lobby Zone\"\n"),
-            "REFG-CIRCUIT Dairy: ZONE"},
-        {rack + "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   PROCESS-LOAD = 0.02 ..\n",
-            "PROCESS-LOAD Kitchen: TYPE PROCESS"},
-        {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   PROCESS-FLOW = 1\n   RECIRC-FLOW = 2 ..\n",
-            "PROCESS-LOAD Sinks: RECIRC-FLOW"},
+            "SUBCOOLER Sub: no CW-LOOP given, and the CONDENSER of REFG-SYSTEM Store Rack is air-cooled"},
+        {replaced("\"Dairy\" = REFG-CIRCUIT\n",
+             "\"Sub\" = SUBCOOLER\n   CW-LOOP = \"CHW Loop\" ..\n\"Dairy\" = REFG-CIRCUIT\n   SUBCOOLER = \"Sub\"\n"),
+            "SUBCOOLER Sub: its CW-LOOP is not a condenser-water (CW) loop"},
+        {replaced("HW-LOOP      = \"DHW Loop\"", "HW-LOOP      = \"CW Loop\""),
+            "DESUPERHEATER Rack DSH: its HW-LOOP is neither a hot-water (HW) nor a domestic hot-water (DHW) loop"},
+        {rack +
+                "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"CW Loop\"\n"
+                "   PROCESS-FLOW = 3 ..\n",
+            "PROCESS-LOAD Kitchen: a PROCESS-FLOW on a condenser-water (CW) loop"},
+        {rack +
+                "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"HW Loop\"\n"
+                "   PROCESS-LOAD = 0.01\n   RECIRC-FLOW = 2 ..\n",
+            "PROCESS-LOAD Kitchen: RECIRC-FLOW is simulated on a domestic hot-water (DHW) loop only"},
         {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"HW Loop\" ..\n",
             "PROCESS-LOAD Sinks: its CIRCULATION-LOOP"},
         {rack + "\"Spare\" = REFG-CIRCUIT\n   CASE-LOAD = 1000 ..\n", "REFG-CIRCUIT Spare belongs to no REFG-SYSTEM"},

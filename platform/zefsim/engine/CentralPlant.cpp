@@ -284,7 +284,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             twoWay->stores[k].kind = StorageKind::coldWater;
     }
     const CentralPlant& plant = twoWay ? *twoWay : given;
-    const std::size_t hours = std::max(coolingDemand.size(), heatingDemand.size());
+    const std::size_t hours = std::max({coolingDemand.size(), heatingDemand.size(), plant.otherCondenserHeat.size()});
     if (!coolingDemand.empty() && !heatingDemand.empty() && coolingDemand.size() != heatingDemand.size())
         throw std::invalid_argument("plant: the cooling and heating demands do not cover the same hours");
     if (weather.hours.size() < hours)
@@ -336,7 +336,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric,
             &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel, &r.chillerBoilerElectric,
             &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling, &r.loopGain, &r.loopLoss,
-            &r.groundHeat, &r.chillerCooling, &r.coolingShed, &r.purchasedCooling, &r.purchasedHeating})
+            &r.groundHeat, &r.chillerCooling, &r.coolingShed, &r.purchasedCooling, &r.purchasedHeating,
+            &r.otherCondenserHeat})
         v->assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
@@ -427,7 +428,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         s.heating = heating;
         s.supply = plant.chilledWaterReset.control == SupplyControl::fixed
             ? plant.chilledWaterSupply
-            : loopSupplyTemperature(plant.chilledWaterReset, wh.dryBulb, cooling / coolingCapacity);
+            : loopSupplyTemperature(
+                  plant.chilledWaterReset, wh.dryBulb, coolingCapacity > 0 ? cooling / coolingCapacity : 0.0);
         s.recoveryWater = heating > 0
             ? loopSupplyTemperature(plant.heatRecoveryReset, wh.dryBulb, heating / heatingCapacity) -
                 plant.heatRecoveryDeltaT
@@ -438,8 +440,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const bool charging =
             std::ranges::any_of(plant.stores, [&](const ThermalStorage& st) { return st.cold() && st.chargeAt(h); });
 
+        const double other = h < plant.otherCondenserHeat.size() ? std::max(0.0, plant.otherCondenserHeat[h]) : 0.0;
+        r.otherCondenserHeat[h] = other;
         CoolingHour c;
-        if (cooling > 0 || charging) {
+        if (cooling > 0 || charging || other > 0) {
             const double w =
                 psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
             const double wetBulb = psychro::wetBulb(wh.dryBulb, w, pressure);
@@ -456,7 +460,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     out = coolingHour(plant, s, condenserWater, economising);
                     if (pass == kCondenserPasses)
                         break;
-                    const double rejected = out.economiser + out.chillers.heat - out.recoveredCondenser;
+                    const double rejected = out.economiser + out.chillers.heat - out.recoveredCondenser + other;
                     if (ground) {
                         condenserWater = ground->leavingWater(rejected);
                         continue;
@@ -492,9 +496,15 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.condenserHeat[h] = c.chillers.heat;
             r.condenserWater[h] = c.condenserWater;
             r.towerFanPower[h] = c.towerFan;
-            r.pumpPower[h] += loopPump(plant.chilledWaterPump, (cooling + intoStores) / coolingCapacity) +
-                loopPump(plant.chilledWaterSecondaryPump, cooling / coolingCapacity) +
-                loopPump(plant.condenserPump, (c.economiser + c.chillers.delivered) / coolingCapacity);
+            if (cooling > 0 || charging)
+                r.pumpPower[h] += loopPump(plant.chilledWaterPump, (cooling + intoStores) / coolingCapacity) +
+                    loopPump(plant.chilledWaterSecondaryPump, cooling / coolingCapacity);
+            // The condenser water's flow: the chillers' share of their
+            // capacity, and the other equipment's share of its design heat.
+            const double condenserFlow = other > 0
+                ? (c.economiser + c.chillers.delivered + other) / (coolingCapacity + plant.otherCondenserDesign)
+                : (coolingCapacity > 0 ? (c.economiser + c.chillers.delivered) / coolingCapacity : 0.0);
+            r.pumpPower[h] += loopPump(plant.condenserPump, condenserFlow);
             r.absorberHeat[h] = c.chillers.absorberHeat;
         }
         // The hot-water side: recovered heat, then the hot stores that

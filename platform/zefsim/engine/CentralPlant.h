@@ -118,6 +118,12 @@ struct CentralPlant
     // side with no machine is served by it alone.
     bool purchasedCooling = false, purchasedHeating = false;
     double purchasedCoolingMultiplier = 1, purchasedHeatingMultiplier = 1; // the meters' METER-MULTIPLIER
+    // Heat other equipment gives the condenser water each hour (W; the
+    // refrigeration's water-cooled condensers and subcoolers), rejected by
+    // the towers with the chillers' heat, and its design value (W), which
+    // the towers and the condenser pump are sized for beside the chillers.
+    std::vector<double> otherCondenserHeat;
+    double otherCondenserDesign = 0;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -150,6 +156,7 @@ struct PlantResults
     std::vector<double> loopGain, loopLoss; // the pipes' gain to the chilled water and loss from the hot water
     std::vector<double> groundHeat; // put into the ground loop's field (negative: drawn from it)
     std::vector<double> purchasedCooling, purchasedHeating; // bought from the utility (within the delivered)
+    std::vector<double> otherCondenserHeat; // CentralPlant::otherCondenserHeat the towers rejected
     double annualCooling = 0, annualHeating = 0; // Wh delivered
     double annualChillerPower = 0, annualTowerFan = 0, annualBoilerFuel = 0, annualBoilerElectric = 0,
            annualPumps = 0; // Wh

@@ -15,6 +15,9 @@ void addInto(std::vector<double>& sum, const std::vector<double>& v)
         sum[h] += v[h];
 }
 
+// Refrigeration on the condenser water and the plant, solved together.
+constexpr int kRefrigerationPlantPasses = 3;
+
 // Thrown by a day hook when the run is asked to stop.
 struct StopRequested
 {
@@ -95,13 +98,90 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
                 loads.gainElectricity[h].equipment;
         return total;
     };
-    if (model.plant.demandLimit.given()) {
-        // The limit weighs the chillers against the rest of the building.
-        CentralPlant limited = model.plant;
-        limited.otherElectric = buildingElectric();
-        r.plant = simulatePlant(limited, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
-    } else
-        r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
+    // The water heaters' demand: the spaces' hot water and their share of
+    // the systems' coils on the domestic hot-water loop.
+    std::vector<DomesticWaterHeater> heaters = model.waterHeaters;
+    // Each heater's share of the coils' heat, hour by hour: what of its
+    // energy is space heating.
+    std::vector<std::vector<double>> coilHeat(heaters.size());
+    for (std::size_t i = 0; i < heaters.size(); ++i) {
+        DomesticWaterHeater& h = heaters[i];
+        if (h.coilShare > 0 && !r.domesticCoilDemand.empty()) {
+            if (h.demand.size() < r.domesticCoilDemand.size())
+                h.demand.resize(r.domesticCoilDemand.size(), 0.0);
+            coilHeat[i].assign(h.demand.size(), 0.0);
+            for (std::size_t k = 0; k < r.domesticCoilDemand.size(); ++k) {
+                coilHeat[i][k] = h.coilShare * r.domesticCoilDemand[k];
+                h.demand[k] += coilHeat[i][k];
+            }
+        }
+    }
+    std::vector<double> dhw(kHoursPerYear, 0.0);
+    for (const DomesticWaterHeater& w : heaters)
+        addInto(dhw, w.demand);
+    // Refrigeration runs ahead of the plant: its desuperheaters on the
+    // plant's hot-water loop offset the boilers (the loop's demand less their
+    // heat goes to the plant), and its water-cooled condensers and subcoolers
+    // give their heat to the plant's condenser water, which the towers reject
+    // with the chillers'. The condenser water they condense against is the
+    // towers' leaving water of the plant's previous pass (the towers' setpoint
+    // on the first); a few passes settle the two, and the plant's last pass
+    // rejects exactly the heat of the refrigeration's last.
+    const bool onCondenserWater = std::ranges::any_of(model.refrigeration, usesCondenserWater);
+    std::vector<double> condenserWater;
+    if (onCondenserWater)
+        condenserWater.assign(kHoursPerYear, model.plant.tower.setpoint);
+    std::vector<double> plantHeating(r.hotWaterDemand), domesticLeft;
+    std::vector<double> plantCooling(r.chilledWaterDemand);
+    if (!model.processCooling.empty() || !model.processHeating.empty()) {
+        // The process loads beside the coils: the plant's loops carry both.
+        plantCooling.resize(std::max(plantCooling.size(), r.hotWaterDemand.size()), 0.0);
+        addInto(plantCooling, model.processCooling);
+    }
+    const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const bool last = pass + 1 == passes;
+        r.refrigeration.clear();
+        plantHeating = r.hotWaterDemand;
+        addInto(plantHeating, model.processHeating);
+        if (!plantCooling.empty())
+            plantHeating.resize(std::max(plantHeating.size(), plantCooling.size()), 0.0);
+        domesticLeft = dhw;
+        std::vector<double> toCondenser(model.processCondenser), refrigerationElectric;
+        for (const RefrigerationSystem& s : model.refrigeration) {
+            const bool toPlant = s.desuperheater && s.desuperheater->toHotWaterLoop;
+            std::vector<double>& demand = toPlant ? plantHeating : domesticLeft;
+            const RefrigerationResults& f =
+                r.refrigeration.emplace_back(simulateRefrigeration(s, weather, demand, condenserWater));
+            for (std::size_t h = 0; h < demand.size() && h < f.reclaimed.size(); ++h)
+                demand[h] = std::max(0.0, demand[h] - f.reclaimed[h]);
+            addInto(toCondenser, f.toCondenserWater);
+            addInto(refrigerationElectric, f.compressorPower);
+            addInto(refrigerationElectric, f.caseElectric);
+            addInto(refrigerationElectric, f.condenserFan);
+        }
+        // The plant as given, or a copy with the hour's heat on its
+        // condenser water and the demand it is limited against.
+        const CentralPlant* run = &model.plant;
+        CentralPlant plant;
+        if (!toCondenser.empty() || model.plant.demandLimit.given()) {
+            plant = model.plant;
+            plant.otherCondenserHeat = std::move(toCondenser);
+            if (plant.demandLimit.given()) {
+                // The limit weighs the chillers against the rest of the
+                // building, refrigeration included.
+                plant.otherElectric = buildingElectric();
+                addInto(plant.otherElectric, refrigerationElectric);
+            }
+            run = &plant;
+        }
+        r.plant = simulatePlant(*run, plantCooling, plantHeating, weather,
+            last ? std::function<void(std::size_t)>(plantDay) : std::function<void(std::size_t)>());
+        if (!last)
+            for (std::size_t h = 0; h < condenserWater.size() && h < r.plant.condenserWater.size(); ++h)
+                if (r.plant.otherCondenserHeat[h] > 0)
+                    condenserWater[h] = r.plant.condenserWater[h];
+    }
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerPower);
     m.add(Fuel::electricity, EndUse::heatRejection, r.plant.towerFanPower);
     m.add(Fuel::electricity, EndUse::pumps, r.plant.pumpPower);
@@ -121,49 +201,25 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         bought(DistrictUtility::steam, r.plant.purchasedHeating, model.plant.purchasedHeatingMultiplier);
     if (model.plant.purchasedCooling)
         bought(DistrictUtility::chilledWater, r.plant.purchasedCooling, model.plant.purchasedCoolingMultiplier);
-    // The water heaters' demand: the spaces' hot water and their share of
-    // the systems' coils on the domestic hot-water loop; refrigeration's
-    // reclaimed heat is taken off it, in proportion to each heater's demand
-    // of the hour.
-    std::vector<DomesticWaterHeater> heaters = model.waterHeaters;
-    // Each heater's share of the coils' heat, hour by hour: what of its
-    // energy is space heating.
-    std::vector<std::vector<double>> coilHeat(heaters.size());
-    for (std::size_t i = 0; i < heaters.size(); ++i) {
-        DomesticWaterHeater& h = heaters[i];
-        if (h.coilShare > 0 && !r.domesticCoilDemand.empty()) {
-            if (h.demand.size() < r.domesticCoilDemand.size())
-                h.demand.resize(r.domesticCoilDemand.size(), 0.0);
-            coilHeat[i].assign(h.demand.size(), 0.0);
-            for (std::size_t k = 0; k < r.domesticCoilDemand.size(); ++k) {
-                coilHeat[i][k] = h.coilShare * r.domesticCoilDemand[k];
-                h.demand[k] += coilHeat[i][k];
-            }
-        }
+    // The refrigeration's energy; the heat its desuperheaters gave the
+    // domestic hot water comes off each heater's demand (and its coils'
+    // share) in proportion to the heater's share of the hour.
+    for (const RefrigerationResults& f : r.refrigeration) {
+        std::vector<double> electric(f.compressorPower);
+        addInto(electric, f.caseElectric);
+        m.add(Fuel::electricity, EndUse::refrigeration, electric);
+        m.add(Fuel::electricity, EndUse::heatRejection, f.condenserFan);
     }
-    if (!model.refrigeration.empty()) {
-        std::vector<double> dhw(kHoursPerYear, 0.0);
-        for (const DomesticWaterHeater& w : heaters)
-            addInto(dhw, w.demand);
-        for (const RefrigerationSystem& s : model.refrigeration) {
-            const RefrigerationResults& f = r.refrigeration.emplace_back(simulateRefrigeration(s, weather, dhw));
-            std::vector<double> electric(f.compressorPower);
-            addInto(electric, f.caseElectric);
-            m.add(Fuel::electricity, EndUse::refrigeration, electric);
-            m.add(Fuel::electricity, EndUse::heatRejection, f.condenserFan);
-            for (std::size_t h = 0; h < dhw.size() && h < f.reclaimed.size(); ++h) {
-                if (!(f.reclaimed[h] > 0) || !(dhw[h] > 0))
-                    continue;
-                const double left = std::max(0.0, 1.0 - f.reclaimed[h] / dhw[h]);
-                for (DomesticWaterHeater& w : heaters)
-                    if (h < w.demand.size())
-                        w.demand[h] *= left;
-                for (std::vector<double>& c : coilHeat)
-                    if (h < c.size())
-                        c[h] *= left;
-                dhw[h] = std::max(0.0, dhw[h] - f.reclaimed[h]);
-            }
-        }
+    for (std::size_t h = 0; h < dhw.size() && h < domesticLeft.size(); ++h) {
+        if (!(dhw[h] > 0) || !(domesticLeft[h] < dhw[h]))
+            continue;
+        const double left = std::max(0.0, domesticLeft[h] / dhw[h]);
+        for (DomesticWaterHeater& w : heaters)
+            if (h < w.demand.size())
+                w.demand[h] *= left;
+        for (std::vector<double>& c : coilHeat)
+            if (h < c.size())
+                c[h] *= left;
     }
     for (std::size_t i = 0; i < heaters.size(); ++i) {
         const DomesticWaterHeater& heater = heaters[i];
@@ -235,6 +291,30 @@ std::optional<LoadsResults> warmedByTanks(const HvacModel& model, const LoadsRes
     return warmed;
 }
 
+// Cases in a zone take their case load from that space's air (less cooling
+// asked, more heating) before the systems run: the loads with that credit,
+// or none when no case is in a zone. The credit follows the cases' schedule,
+// not the space's temperature, so the loads can take it ahead of the
+// systems.
+void cooledByCases(const HvacModel& model, const LoadsResults& loads, std::optional<LoadsResults>& cooled)
+{
+    for (const RefrigerationSystem& system : model.refrigeration)
+        for (const RefrigerationCircuit& c : system.circuits) {
+            if (!c.zoneSpace)
+                continue;
+            if (*c.zoneSpace >= loads.spaces.size())
+                throw std::invalid_argument("REFG-CIRCUIT " + c.name + ": its zone's space is not in the loads");
+            if (!cooled)
+                cooled = loads;
+            SpaceResults& s = cooled->spaces[*c.zoneSpace];
+            for (std::size_t h = 0; h < s.coolingLoad.size() && h < s.heatingLoad.size(); ++h) {
+                const double net = s.coolingLoad[h] - s.heatingLoad[h] - caseCredit(c, h);
+                s.coolingLoad[h] = std::max(0.0, net);
+                s.heatingLoad[h] = std::max(0.0, -net);
+            }
+        }
+}
+
 } // namespace
 
 HvacRunResults simulateHvac(
@@ -243,7 +323,8 @@ HvacRunResults simulateHvac(
     HvacRunResults r;
     const CurveCautions cautions;
     try {
-        const std::optional<LoadsResults> warmed = warmedByTanks(model, loads);
+        std::optional<LoadsResults> warmed = warmedByTanks(model, loads);
+        cooledByCases(model, warmed ? *warmed : loads, warmed);
         simulateHvacYear(model, warmed ? *warmed : loads, weather, beforeDay, r);
     } catch (const StopRequested&) {
         r.stopped = true;

@@ -8,7 +8,8 @@
 //   auxiliaries -> pumps and auxiliary; heat-pump resistance heat ->
 //   supplemental heat-pump heat; water heaters -> domestic hot water;
 //   refrigeration compressors, case fans and defrost -> refrigeration;
-//   refrigeration condenser fans -> heat rejection.
+//   refrigeration condenser fans -> heat rejection (a water-cooled
+//   condenser's and the subcoolers' heat goes to the plant's towers).
 #pragma once
 
 #include <cstddef>
@@ -40,9 +41,14 @@ struct HvacModel
     // name. Each such coil is marked HeatingCoil::domesticWater and asks the
     // heaters; a system's other hot-water coils ask the plant.
     std::vector<std::string> domesticHeatedSystems;
-    // Each desuperheater gives the water heaters' demand its reclaimed heat
-    // first; the heaters make the rest.
+    // Each desuperheater gives the water heaters' demand (or, on the plant's
+    // hot-water loop, the plant's) its reclaimed heat first; the heaters (the
+    // boilers) make the rest. Refrigeration runs ahead of the plant.
+    // Cases in a zone take their load from its space before the systems run.
     std::vector<RefrigerationSystem> refrigeration;
+    // W the process loads ask of the plant's hot, chilled and condenser
+    // water each hour (empty: none), with the coils' demand.
+    std::vector<double> processHeating, processCooling, processCondenser;
 };
 
 struct HvacRunResults

@@ -19,6 +19,17 @@ using stdunits::kSquareFoot;
 
 double kwh(std::span<const double> watts) { return std::accumulate(watts.begin(), watts.end(), 0.0) / 1e3; }
 
+// The heat the condenser water carried to the towers each hour: the
+// chillers' and the other equipment's.
+std::vector<double> condenserWaterHeat(const PlantResults& r)
+{
+    std::vector<double> heat(r.condenserHeat);
+    heat.resize(std::max(heat.size(), r.otherCondenserHeat.size()), 0.0);
+    for (std::size_t h = 0; h < r.otherCondenserHeat.size(); ++h)
+        heat[h] += r.otherCondenserHeat[h];
+    return heat;
+}
+
 double peakOf(std::span<const double> watts)
 {
     return watts.empty() ? 0.0 : *std::max_element(watts.begin(), watts.end());
@@ -63,10 +74,12 @@ void addLoops(ReportFileWriter& w, const CentralPlant& plant, const PlantResults
             {0.0, cooling / 1e3, flowOf(plant.chilledWaterPump, cooling, kChilledWaterRise),
                 plant.chilledWaterPump.head, kwh(r.coolingDemand), 0.0, peakOf(r.coolingDemand) / 1e3,
                 double(r.coolingUnmetHours), 0.0, cpWater});
-    if (!plant.chillers.empty() && !plant.condenserLoop.empty())
+    if ((!plant.chillers.empty() || plant.otherCondenserDesign > 0) && !plant.condenserLoop.empty()) {
+        const std::vector<double> rejected = condenserWaterHeat(r);
         writeRecord(w, kLoopReport, "CIRCULATION LOOP", plant.condenserLoop,
             {0.0, plant.tower.designHeat / 1e3, flowOf(plant.condenserPump, plant.tower.designHeat, kCondenserRise),
-                plant.condenserPump.head, kwh(r.condenserHeat), 0.0, peakOf(r.condenserHeat) / 1e3, 0.0, 0.0, cpWater});
+                plant.condenserPump.head, kwh(rejected), 0.0, peakOf(rejected) / 1e3, 0.0, 0.0, cpWater});
+    }
     if (!plant.boilers.empty() && !plant.hotWaterLoop.empty()) {
         std::vector<double> load(r.heatingDemand.size());
         for (std::size_t h = 0; h < load.size(); ++h)
@@ -152,18 +165,21 @@ void addBoilers(ReportFileWriter& w, const CentralPlant& plant, const PlantResul
 void addPumpsAndTower(ReportFileWriter& w, const CentralPlant& plant, const PlantResults& r)
 {
     const bool chillers = !plant.chillers.empty();
-    for (const Pump* p : {chillers ? &plant.chilledWaterPump : nullptr, chillers ? &plant.condenserPump : nullptr,
+    // The condenser water runs for the chillers or for the other equipment
+    // on it (refrigeration, process loads).
+    const bool condenser = chillers || plant.otherCondenserDesign > 0;
+    for (const Pump* p : {chillers ? &plant.chilledWaterPump : nullptr, condenser ? &plant.condenserPump : nullptr,
              plant.boilers.empty() ? nullptr : &plant.hotWaterPump}) {
         if (!p || p->name.empty())
             continue;
         writeRecord(w, kPumpTowerReport, "PUMPS AND COOLING TOWERS", p->name,
             {1.0, p->designFlow, p->head, 0.0, designPowerOr0(*p) / 1e3, p->efficiency, p->motorEfficiency}, 1, 1);
     }
-    if (chillers && !plant.tower.name.empty()) {
+    if (condenser && !plant.tower.name.empty()) {
         const CoolingTower& t = plant.tower;
         writeRecord(w, kPumpTowerReport, "PUMPS AND COOLING TOWERS", t.name,
             {t.designHeat / 1e3, t.designHeat / (kWaterRhoCp * kCondenserRise), 1.0, t.fanPower / 1e3, 0.0, 0.0,
-                kwh(r.condenserHeat), r.annualTowerFan / 1e3},
+                kwh(condenserWaterHeat(r)), r.annualTowerFan / 1e3},
             2, 3);
     }
 }

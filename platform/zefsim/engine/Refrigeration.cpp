@@ -25,8 +25,40 @@ double circuitLoad(const RefrigerationCircuit& c, std::size_t h)
 
 } // namespace
 
-RefrigerationResults simulateRefrigeration(
-    const RefrigerationSystem& s, const WeatherYear& weather, std::span<const double> hotWaterDemand)
+double caseCredit(const RefrigerationCircuit& c, std::size_t h) { return c.caseLoad * scheduleAt(c.schedule, h); }
+
+bool usesCondenserWater(const RefrigerationSystem& s)
+{
+    return s.condenser.waterCooled ||
+        std::ranges::any_of(s.circuits, [&](const RefrigerationCircuit& c) { return c.subcooler >= 0; });
+}
+
+double condenserWaterDesign(const RefrigerationSystem& s, std::size_t hours)
+{
+    if (!usesCondenserWater(s))
+        return 0.0;
+    double peak = 0, subcooled = 0;
+    for (std::size_t h = 0; h < hours; ++h) {
+        double load = 0, sub = 0;
+        for (const RefrigerationCircuit& c : s.circuits) {
+            load += circuitLoad(c, h);
+            sub += c.subcooler >= 0 ? circuitLoad(c, h) : 0.0;
+        }
+        peak = std::max(peak, load);
+        subcooled = std::max(subcooled, sub);
+    }
+    if (!s.condenser.waterCooled)
+        return 0.5 * subcooled; // the most a subcooler moves
+    double eir = 0, rated = 0;
+    for (const RefrigerationCompressor& k : s.compressors) {
+        eir += k.electricInputRatio * std::max(1.0, k.capacity * k.number);
+        rated += std::max(1.0, k.capacity * k.number);
+    }
+    return peak * (1.0 + (rated > 0 ? eir / rated : 0.5));
+}
+
+RefrigerationResults simulateRefrigeration(const RefrigerationSystem& s, const WeatherYear& weather,
+    std::span<const double> hotWaterDemand, std::span<const double> condenserWater)
 {
     const std::string system = "REFG-SYSTEM " + s.name;
     // Each circuit in exactly one group; each compressor on a group.
@@ -51,8 +83,10 @@ RefrigerationResults simulateRefrigeration(
             throw std::invalid_argument("REFG-CIRCUIT " + rc.name + ": names a SUBCOOLER the system does not have");
     }
     for (const RefrigerationSubcooler& sc : s.subcoolers)
-        if (!(sc.effectiveness >= 0 && sc.effectiveness <= 1) || !std::isfinite(sc.waterTemperature))
-            throw std::invalid_argument("SUBCOOLER " + sc.name + ": EFFECTIVENESS must be 0 to 1");
+        if (!(sc.effectiveness >= 0 && sc.effectiveness <= 1) || !std::isfinite(sc.waterTemperature) ||
+            !(sc.capacity >= 0))
+            throw std::invalid_argument(
+                "SUBCOOLER " + sc.name + ": EFFECTIVENESS must be 0 to 1, CAPACITY not negative");
     const std::size_t groups = s.groups.size();
     std::vector<double> suction(groups), capacity(groups, 0.0), peak(groups, 0.0);
     std::vector<std::size_t> unsized(groups, 0);
@@ -100,6 +134,11 @@ RefrigerationResults simulateRefrigeration(
     }
     for (std::size_t g = 0; g < groups; ++g)
         groupEir[g] = groupRated[g] > 0 ? groupEir[g] / groupRated[g] : 0.0;
+    std::vector<double> share;
+    for (const RefrigerationCompressor& k : s.compressors) {
+        const double cap = k.number * (k.capacity > 0 ? k.capacity : each[k.group]);
+        share.push_back(groupRated[k.group] > 0 ? cap / groupRated[k.group] : 0.0);
+    }
     double condenserCapacity = s.condenser.capacity;
     if (!(condenserCapacity > 0))
         for (std::size_t g = 0; g < groups; ++g)
@@ -113,10 +152,11 @@ RefrigerationResults simulateRefrigeration(
 
     RefrigerationResults r;
     for (auto* v : {&r.evaporatorLoad, &r.unmet, &r.compressorPower, &r.caseElectric, &r.condenserFan, &r.condenserHeat,
-             &r.reclaimed, &r.subcooled, &r.condensing})
+             &r.reclaimed, &r.subcooled, &r.condensing, &r.toCondenserWater})
         v->assign(hours, 0.0);
     r.groupPower.assign(groups, std::vector<double>(hours, 0.0));
-    std::vector<double> load(s.circuits.size());
+    r.compressorShare = std::move(share);
+    std::vector<double> load(s.circuits.size()), subcoolerUsed(s.subcoolers.size(), 0.0);
     for (std::size_t h = 0; h < hours; ++h) {
         const double dryBulb = weather.hours[h].dryBulb;
         double caseElectric = 0, asked = 0;
@@ -127,7 +167,10 @@ RefrigerationResults simulateRefrigeration(
             caseElectric += rc.caseFanPower + rc.defrostPower * kDefrostFraction;
         }
         const double dhw = h < hotWaterDemand.size() ? std::max(0.0, hotWaterDemand[h]) : 0.0;
-        double condensing = std::max(s.condenser.minimumCondensing, dryBulb + s.condenser.designDifference);
+        const double water =
+            h < condenserWater.size() && std::isfinite(condenserWater[h]) ? condenserWater[h] : kDefaultCondenserWater;
+        const double sink = s.condenser.waterCooled ? water : dryBulb;
+        double condensing = std::max(s.condenser.minimumCondensing, sink + s.condenser.designDifference);
         double met = 0, power = 0, subcooled = 0, reclaimed = 0, rejected = 0;
         std::vector<double> groupPower(groups, 0.0);
         // The condensing temperature and the heat it rejects, solved by a few
@@ -136,17 +179,22 @@ RefrigerationResults simulateRefrigeration(
         for (int pass = 0; pass < kCondensingPasses; ++pass) {
             if (pass > 0)
                 condensing = std::max(s.condenser.minimumCondensing,
-                    dryBulb + s.condenser.designDifference * (rejected - reclaimed) / condenserCapacity);
+                    sink + s.condenser.designDifference * (rejected - reclaimed) / condenserCapacity);
             used = condensing;
             met = power = subcooled = 0;
+            std::ranges::fill(subcoolerUsed, 0.0);
             for (std::size_t g = 0; g < groups; ++g) {
                 double groupLoad = 0;
                 for (std::size_t c : s.groups[g].circuits) {
                     double sub = 0;
                     if (const int k = s.circuits[c].subcooler; k >= 0) {
                         const RefrigerationSubcooler& sc = s.subcoolers[std::size_t(k)];
-                        const double kelvin = sc.effectiveness * std::max(0.0, condensing - sc.waterTemperature);
+                        const double cold = condenserWater.empty() ? sc.waterTemperature : water;
+                        const double kelvin = sc.effectiveness * std::max(0.0, condensing - cold);
                         sub = load[c] * std::min(0.5, kSubcoolingGainPerKelvin * kelvin);
+                        if (sc.capacity > 0) // shared by the circuits it serves
+                            sub = std::min(sub, std::max(0.0, sc.capacity - subcoolerUsed[std::size_t(k)]));
+                        subcoolerUsed[std::size_t(k)] += sub;
                     }
                     subcooled += sub;
                     groupLoad += load[c] - sub;
@@ -174,6 +222,7 @@ RefrigerationResults simulateRefrigeration(
         r.reclaimed[h] = reclaimed;
         r.subcooled[h] = subcooled;
         r.condensing[h] = used;
+        r.toCondenserWater[h] = subcooled + (s.condenser.waterCooled ? r.condenserHeat[h] : 0.0);
         for (std::size_t g = 0; g < groups; ++g)
             r.groupPower[g][h] = groupPower[g];
         if (r.unmet[h] > std::max(kUnmetFloor, 1e-3 * asked))

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -27,6 +28,9 @@ constexpr double kMegaBtuPerHour = 1e6 * kBtuPerHour; // W
 constexpr double kGpm = 6.30901964e-5; // m3/s
 constexpr double kWaterRhoCp = 998.2 * 4182.0; // J/(m3 K), water at 20 C
 constexpr int kListLength = 10; // SUCTION-GROUPS, COMPRESSORS, REFG-CIRCUITS
+// The temperature drop of a recirculation loop's return at its design flow:
+// 10 F, the usual design figure for service hot-water recirculation.
+constexpr double kRecirculationDrop = 10.0 / 1.8; // K
 
 std::optional<double> number(const WordView& v, int position)
 {
@@ -59,8 +63,9 @@ std::string name(const WordView& v) { return v.text(B::Name); }
 class Translator
 {
 public:
-    Translator(const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather)
-        : file_(file), loads_(loads), weather_(weather)
+    Translator(const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather,
+        const std::function<int(int)>& zoneSpace)
+        : file_(file), loads_(loads), weather_(weather), zoneSpace_(zoneSpace)
     {
     }
     StdRefrigeration run();
@@ -74,11 +79,18 @@ private:
         int command, const char* commandName, int ordinal, const std::string& user, const char* keyword);
     void system(const WordView& v);
     void processLoad(const WordView& v);
-    bool dhwLoop(int ordinal) const;
+    bool dhwLoop(int ordinal) const { return loopType(ordinal) == C::LOOP_TYPE_DHW; }
+    int loopType(int ordinal) const; // the CIRCULATION-LOOP's TYPE code, 0 when the data hold no such loop
+    double loopSetpoint(int ordinal, int type) const; // C, its HEAT-SETPT-T (HW) or COOL-SETPT-T
+    // The meter index an ELEC-METER word names (its ordinal among the
+    // ELEC-METERs, which come first in the meter tree), `fallback` when
+    // unset; a problem line when the data hold no such meter.
+    int meter(const WordView& v, int position, int fallback, const std::string& user);
 
     const stdfile::StdFile& file_;
     const LoadsResults& loads_;
     const WeatherYear& weather_;
+    const std::function<int(int)>& zoneSpace_;
     std::vector<double> mains_; // C, made when a process load needs it
     std::map<int, std::vector<WordView>> blocks_; // by command number, in ordinal order
     std::map<std::pair<int, int>, bool> used_; // (command, ordinal) reached by a system
@@ -99,17 +111,32 @@ const WordView* Translator::referenced(
     return &list[std::size_t(ordinal - 1)];
 }
 
-bool Translator::dhwLoop(int ordinal) const
+int Translator::loopType(int ordinal) const
 {
     const auto& ps = file_.plant.sections;
     if (ps.size() < 2 || ps[1].count < ordinal || ordinal < 1)
-        return false;
+        return 0;
     const std::size_t length = ps[1].data.size() / std::size_t(ps[1].count);
     if ((std::size_t(ordinal)) * length > ps[1].data.size())
-        return false;
+        return 0;
     const WordView loop(ps[1].data.subspan(std::size_t(ordinal - 1) * length, length));
     constexpr int plantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
-    return loop.word(plantValue + P::CIRCULATION_LOOP::TYPE) == C::LOOP_TYPE_DHW;
+    return loop.word(plantValue + P::CIRCULATION_LOOP::TYPE);
+}
+
+int Translator::meter(const WordView& v, int position, int fallback, const std::string& user)
+{
+    const int ordinal = code(v, position);
+    if (ordinal == 0)
+        return fallback;
+    const auto& ps = file_.plant.sections;
+    const int meters = ps.size() > 12 ? ps[12].count : 0;
+    if (ordinal < 1 || ordinal > meters) {
+        problem("ERROR: " + user + ": its ELEC-METER names meter " + std::to_string(ordinal) +
+            ", which the data do not hold.");
+        return fallback;
+    }
+    return ordinal - 1;
 }
 
 void Translator::system(const WordView& v)
@@ -119,6 +146,8 @@ void Translator::system(const WordView& v)
     s.name = name(v);
     const std::string user = "REFG-SYSTEM " + s.name;
     const std::size_t before = out_.problems.size();
+    // The system's meter: its components' unless they name their own.
+    const int systemMeter = meter(v, S::ELEC_METER, -1, user);
 
     // The condenser: air-cooled.
     if (code(v, S::CONDENSER) == 0)
@@ -127,14 +156,19 @@ void Translator::system(const WordView& v)
                  referenced(bdl::Cmd::CONDENSER, "CONDENSER", code(v, S::CONDENSER), user, "CONDENSER")) {
         namespace K = P::CONDENSER;
         s.condenser.name = name(*c);
-        if (code(*c, K::CW_LOOP) != 0)
-            problem("ERROR: CONDENSER " + s.condenser.name +
-                ": CW-LOOP (a water-cooled condenser) is not simulated by this engine; it simulates air-cooled "
-                "condensers.");
+        if (const int loop = code(*c, K::CW_LOOP); loop != 0) {
+            if (loopType(loop) != C::LOOP_TYPE_CW)
+                problem("ERROR: CONDENSER " + s.condenser.name +
+                    ": its CW-LOOP is not a condenser-water (CW) loop of the data.");
+            s.condenser.waterCooled = true;
+        }
         s.condenser.capacity = std::max(0.0, numberOr(*c, K::CAPACITY, 0.0)) * kMegaBtuPerHour;
         s.condenser.designDifference = numberOr(*c, K::DESIGN_TD, 10.0) / 1.8;
         s.condenser.minimumCondensing = celsius(numberOr(*c, K::MIN_COND_T, 70.0));
+        // A water-cooled condenser's ratio counts as its own auxiliaries
+        // (its water valves and controls), beside the towers and the pump.
         s.condenser.electricInputRatio = numberOr(*c, K::ELEC_INPUT_RATIO, 0.02);
+        s.condenser.meter = meter(*c, K::ELEC_METER, systemMeter, "CONDENSER " + s.condenser.name);
     }
     if (const int d = code(v, S::DESUPERHEATER); d != 0)
         if (const WordView* w = referenced(bdl::Cmd::DESUPERHEATER, "DESUPERHEATER", d, user, "DESUPERHEATER")) {
@@ -143,14 +177,20 @@ void Translator::system(const WordView& v)
             dsh.name = name(*w);
             dsh.capacity = std::max(0.0, numberOr(*w, K::CAPACITY, 0.0)) * kMegaBtuPerHour;
             dsh.effectiveness = numberOr(*w, K::EFFECTIVENESS, 0.5);
-            if (const int loop = code(*w, K::HW_LOOP); loop != 0 && !dhwLoop(loop))
-                problem("ERROR: DESUPERHEATER " + dsh.name +
-                    ": its HW-LOOP is not a domestic hot-water (DHW) loop; this engine gives reclaimed heat only "
-                    "to the domestic hot water.");
+            if (const int loop = code(*w, K::HW_LOOP); loop != 0) {
+                const int type = loopType(loop);
+                if (type == C::LOOP_TYPE_HW)
+                    dsh.toHotWaterLoop = true;
+                else if (type != C::LOOP_TYPE_DHW)
+                    problem("ERROR: DESUPERHEATER " + dsh.name +
+                        ": its HW-LOOP is neither a hot-water (HW) nor a domestic hot-water (DHW) loop.");
+            }
             s.desuperheater = dsh;
         }
     // The suction groups and their circuits.
     std::map<int, std::size_t> groupIndex; // SUCTION-GROUP ordinal -> index in the system
+    std::map<int, int> subcoolerIndex; // SUBCOOLER ordinal -> index in the system
+    std::vector<std::string> subcoolersOnCondenser; // with no CW-LOOP of their own
     for (int k = 0; k < kListLength; ++k) {
         const int g = code(v, S::SUCTION_GROUPS + k);
         if (g == 0)
@@ -188,14 +228,33 @@ void Translator::system(const WordView& v)
             circuit.suctionTemperature = celsius(numberOr(*rc, R::SUCTION_T, 20.0));
             circuit.caseFanPower = std::max(0.0, numberOr(*rc, R::CASE_FAN_KW, 0.0)) * 1000.0;
             circuit.defrostPower = std::max(0.0, numberOr(*rc, R::DEFROST_KW, 0.0)) * 1000.0;
-            if (code(*rc, R::ZONE) != 0)
-                problem("ERROR: " + cu +
-                    ": ZONE (the cases' heat taken from the space) is not simulated by this engine; leave it out.");
+            circuit.meter = meter(*rc, R::ELEC_METER, systemMeter, cu);
+            if (const int zone = code(*rc, R::ZONE); zone != 0) {
+                const int space = zoneSpace_ ? zoneSpace_(zone) : 0;
+                if (space < 1 || std::size_t(space) > loads_.spaces.size())
+                    problem("ERROR: " + cu + ": its ZONE names no zone whose space the loads part took.");
+                else
+                    circuit.zoneSpace = std::size_t(space - 1);
+            }
             if (const int sub = code(*rc, R::SUBCOOLER); sub != 0)
-                if (const WordView* sc = referenced(bdl::Cmd::SUBCOOLER, "SUBCOOLER", sub, cu, "SUBCOOLER"))
-                    problem("ERROR: " + cu + ": SUBCOOLER " + name(*sc) +
-                        " is not simulated by this engine (its heat to the condenser-water loop would not reach "
-                        "the plant).");
+                if (const WordView* sc = referenced(bdl::Cmd::SUBCOOLER, "SUBCOOLER", sub, cu, "SUBCOOLER")) {
+                    // A subcooler serving several circuits of the system is one.
+                    if (!subcoolerIndex.contains(sub)) {
+                        namespace U = P::SUBCOOLER;
+                        RefrigerationSubcooler cooler;
+                        cooler.name = name(*sc);
+                        cooler.effectiveness = numberOr(*sc, U::EFFECTIVENESS, 0.7);
+                        cooler.capacity = std::max(0.0, numberOr(*sc, U::CAPACITY, 0.0)) * kMegaBtuPerHour;
+                        if (const int loop = code(*sc, U::CW_LOOP); loop != 0 && loopType(loop) != C::LOOP_TYPE_CW)
+                            problem("ERROR: SUBCOOLER " + cooler.name +
+                                ": its CW-LOOP is not a condenser-water (CW) loop of the data.");
+                        else if (loop == 0)
+                            subcoolersOnCondenser.push_back(cooler.name);
+                        subcoolerIndex[sub] = int(s.subcoolers.size());
+                        s.subcoolers.push_back(std::move(cooler));
+                    }
+                    circuit.subcooler = subcoolerIndex[sub];
+                }
             group.circuits.push_back(s.circuits.size());
             s.circuits.push_back(std::move(circuit));
         }
@@ -204,6 +263,11 @@ void Translator::system(const WordView& v)
     }
     if (s.groups.empty())
         problem("ERROR: " + user + ": no SUCTION-GROUPS given.");
+    // A subcooler's water is its CW-LOOP's, or its system's condenser's.
+    if (!s.condenser.waterCooled)
+        for (const std::string& sc : subcoolersOnCondenser)
+            problem("ERROR: SUBCOOLER " + sc + ": no CW-LOOP given, and the CONDENSER of " + user +
+                " is air-cooled: the subcooler needs condenser water.");
     // The compressors: those the list names, else those on its groups.
     std::vector<int> compressors;
     for (int k = 0; k < kListLength; ++k)
@@ -231,6 +295,7 @@ void Translator::system(const WordView& v)
         comp.number = whole(*w, K::NUMBER, 1);
         comp.capacity = std::max(0.0, numberOr(*w, K::CAPACITY, 0.0)) * kBtuPerHour;
         comp.electricInputRatio = numberOr(*w, K::ELEC_INPUT_RATIO, 0.5);
+        comp.meter = meter(*w, K::ELEC_METER, systemMeter, "COMPRESSOR " + comp.name);
         s.compressors.push_back(std::move(comp));
     }
     if (out_.problems.size() == before)
@@ -242,19 +307,29 @@ void Translator::processLoad(const WordView& v)
     namespace K = P::PROCESS_LOAD;
     const std::string user = "PROCESS-LOAD " + name(v);
     const std::size_t before = out_.problems.size();
-    if (const int type = code(v, K::TYPE); type != 0 && type != C::PROCESS_LOAD_TYPE_DOM_HOT_WATER)
-        problem("ERROR: " + user +
-            ": TYPE PROCESS (a process load on a plant loop) is not simulated by this engine; it simulates "
-            "DOM-HOT-WATER process loads.");
-    if (const int loop = code(v, K::CIRCULATION_LOOP); loop != 0 && !dhwLoop(loop))
+    const bool process = code(v, K::TYPE) == C::PROCESS_LOAD_TYPE_PROCESS;
+    // The loop it draws on: the domestic hot water unless it names another.
+    const int loop = code(v, K::CIRCULATION_LOOP);
+    const int type = loop != 0 ? loopType(loop) : C::LOOP_TYPE_DHW;
+    if (!process && type != C::LOOP_TYPE_DHW)
         problem("ERROR: " + user + ": its CIRCULATION-LOOP is not a domestic hot-water (DHW) loop.");
-    if (numberOr(v, K::RECIRC_FLOW, 0.0) > 0)
-        problem("ERROR: " + user + ": RECIRC-FLOW (the recirculation loop's loss) is not simulated by this engine.");
+    if (process && type != C::LOOP_TYPE_DHW && type != C::LOOP_TYPE_HW && type != C::LOOP_TYPE_CHW &&
+        type != C::LOOP_TYPE_CW)
+        problem("ERROR: " + user +
+            ": TYPE PROCESS on its CIRCULATION-LOOP is not simulated by this engine; it simulates process loads on "
+            "hot-water (HW), chilled-water (CHW), condenser-water (CW) and domestic hot-water (DHW) loops.");
+    const double recirculation = numberOr(v, K::RECIRC_FLOW, 0.0) * kGpm;
+    if (recirculation > 0 && type != C::LOOP_TYPE_DHW)
+        problem("ERROR: " + user + ": RECIRC-FLOW is simulated on a domestic hot-water (DHW) loop only.");
     const double load = numberOr(v, K::PROCESS_LOAD, 0.0) * kMegaBtuPerHour;
     const double flow = numberOr(v, K::PROCESS_FLOW, 0.0) * kGpm;
     const double temperature = celsius(numberOr(v, K::PROCESS_T, 120.0));
-    if (load < 0 || flow < 0)
-        problem("ERROR: " + user + ": PROCESS-LOAD and PROCESS-FLOW must not be negative.");
+    if (load < 0 || flow < 0 || recirculation < 0)
+        problem("ERROR: " + user + ": PROCESS-LOAD, PROCESS-FLOW and RECIRC-FLOW must not be negative.");
+    if (flow > 0 && type == C::LOOP_TYPE_CW)
+        problem("ERROR: " + user +
+            ": a PROCESS-FLOW on a condenser-water (CW) loop is not simulated by this "
+            "engine; give its heat as PROCESS-LOAD.");
     std::vector<double> schedule;
     if (const int sch = code(v, K::PROCESS_SCH); sch != 0) {
         if (auto h = loadsSchedule(file_, loads_, sch, user + " PROCESS-SCH", out_.problems))
@@ -262,14 +337,48 @@ void Translator::processLoad(const WordView& v)
     }
     if (out_.problems.size() != before)
         return;
+    const std::size_t hours = weather_.hours.size();
+    const auto fraction = [&](std::size_t h) {
+        return schedule.empty() ? 1.0 : h < schedule.size() ? std::max(0.0, schedule[h]) : 0.0;
+    };
+    if (type != C::LOOP_TYPE_DHW) {
+        // On a plant loop the process takes the loop's supply and returns
+        // its flow at PROCESS-T.
+        const double supply = loopSetpoint(loop, type);
+        const double lift = type == C::LOOP_TYPE_HW ? supply - temperature : temperature - supply;
+        std::vector<double>& out = type == C::LOOP_TYPE_HW ? out_.processHeating
+            : type == C::LOOP_TYPE_CHW                     ? out_.processCooling
+                                                           : out_.processCondenser;
+        out.resize(std::max(out.size(), hours), 0.0);
+        for (std::size_t h = 0; h < hours; ++h)
+            out[h] += fraction(h) * (load + flow * kWaterRhoCp * std::max(0.0, lift));
+        return;
+    }
     if (mains_.empty())
         mains_ = mainsTemperature(weather_);
     std::vector<double>& out = out_.processHotWater;
     out.resize(std::max(out.size(), mains_.size()), 0.0);
-    for (std::size_t h = 0; h < mains_.size(); ++h) {
-        const double fraction = schedule.empty() ? 1.0 : h < schedule.size() ? std::max(0.0, schedule[h]) : 0.0;
-        out[h] += fraction * (load + flow * kWaterRhoCp * std::max(0.0, temperature - mains_[h]));
-    }
+    // The recirculation loop loses its flow's heat over the design drop of
+    // its return, every hour.
+    const double circulating = recirculation * kWaterRhoCp * kRecirculationDrop;
+    for (std::size_t h = 0; h < mains_.size(); ++h)
+        out[h] += fraction(h) * (load + flow * kWaterRhoCp * std::max(0.0, temperature - mains_[h])) + circulating;
+}
+
+double Translator::loopSetpoint(int ordinal, int type) const
+{
+    const auto& ps = file_.plant.sections;
+    const std::size_t length = ps[1].data.size() / std::size_t(ps[1].count);
+    const WordView loop(ps[1].data.subspan(std::size_t(ordinal - 1) * length, length));
+    constexpr int plantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
+    const auto at = [&](int position, double fallback) {
+        const std::int32_t w = loop.word(plantValue + position);
+        const double x = w == 0 || bdlkey::isMarkerWord(w) ? fallback : double(std::bit_cast<float>(w));
+        return std::isfinite(x) ? x : fallback;
+    };
+    return celsius(type == C::LOOP_TYPE_HW ? at(P::CIRCULATION_LOOP::HEAT_SETPT_T, 180.0)
+            : type == C::LOOP_TYPE_CHW     ? at(P::CIRCULATION_LOOP::COOL_SETPT_T, 44.0)
+                                           : at(P::CIRCULATION_LOOP::COOL_SETPT_T, 85.0));
 }
 
 StdRefrigeration Translator::run()
@@ -305,10 +414,10 @@ StdRefrigeration Translator::run()
 
 } // namespace
 
-StdRefrigeration refrigerationFromStd(
-    const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather)
+StdRefrigeration refrigerationFromStd(const stdfile::StdFile& file, const LoadsResults& loads,
+    const WeatherYear& weather, const std::function<int(int)>& zoneSpace)
 {
-    return Translator(file, loads, weather).run();
+    return Translator(file, loads, weather, zoneSpace).run();
 }
 
 // Burch and Christensen (NREL 2007), in F: T = Tavg + 6 + ratio x dT / 2 x
@@ -345,6 +454,34 @@ std::vector<double> mainsTemperature(const WeatherYear& weather)
         out[h] = celsius(f);
     }
     return out;
+}
+
+void refrigerationOnMeters(MeterTree& tree, const HvacModel& model, const HvacRunResults& results)
+{
+    const auto put = [&](int meter, const std::string& what, EndUse use, std::vector<double> watts) {
+        if (meter < 0 || std::size_t(meter) >= tree.meters.size())
+            return;
+        tree.meters[std::size_t(meter)].machines.push_back({what, use, std::move(watts)});
+    };
+    for (std::size_t k = 0; k < model.refrigeration.size() && k < results.refrigeration.size(); ++k) {
+        const RefrigerationSystem& s = model.refrigeration[k];
+        const RefrigerationResults& r = results.refrigeration[k];
+        for (std::size_t c = 0; c < s.compressors.size() && c < r.compressorShare.size(); ++c) {
+            const RefrigerationCompressor& comp = s.compressors[c];
+            if (comp.meter < 0 || comp.group >= r.groupPower.size())
+                continue;
+            std::vector<double> w(r.groupPower[comp.group]);
+            for (double& x : w)
+                x *= r.compressorShare[c];
+            put(comp.meter, "COMPRESSOR " + comp.name, EndUse::refrigeration, std::move(w));
+        }
+        for (const RefrigerationCircuit& c : s.circuits)
+            if (c.meter >= 0)
+                put(c.meter, "REFG-CIRCUIT " + c.name, EndUse::refrigeration,
+                    std::vector<double>(r.caseElectric.size(), c.caseFanPower + c.defrostPower * kDefrostFraction));
+        if (s.condenser.meter >= 0)
+            put(s.condenser.meter, "CONDENSER " + s.condenser.name, EndUse::heatRejection, r.condenserFan);
+    }
 }
 
 std::vector<std::string> refrigerationLines(const HvacModel& model, const HvacRunResults& results)

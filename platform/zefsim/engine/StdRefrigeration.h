@@ -14,26 +14,41 @@
 // A PROCESS-LOAD of TYPE DOM-HOT-WATER draws from the domestic hot-water
 // loop, each hour its PROCESS-SCH (1 when unset) times its PROCESS-LOAD
 // (MBtu/h) plus its PROCESS-FLOW (gpm) heated from the mains to its
-// PROCESS-T (F). The mains temperature follows the outdoor air with a lag,
+// PROCESS-T (F); its RECIRC-FLOW (gpm) loses a 10 F (5.6 K) drop every hour.
+// One of TYPE PROCESS draws on the loop it names: on a DHW loop as above; on
+// a hot-water (HW) or chilled-water (CHW) loop its PROCESS-LOAD plus its
+// PROCESS-FLOW taken at the loop's HEAT-SETPT-T or COOL-SETPT-T and returned
+// at PROCESS-T; on a condenser-water (CW) loop its PROCESS-LOAD, rejected by
+// the towers. The mains temperature follows the outdoor air with a lag,
 // by the correlation of Burch and Christensen ("Towards development of an
 // algorithm for mains water temperature", NREL 2007), from the weather
 // year's annual mean and the spread of its monthly means.
 //
+// A CONDENSER with a CW-LOOP is water-cooled: it rejects to the plant's
+// condenser water (the towers), condensing above that water's temperature.
+// A SUBCOOLER cools the liquid of the circuits that name it with the
+// condenser water of its CW-LOOP, or of its system's water-cooled condenser
+// (with neither the run fails naming it); its CAPACITY (MBtu/h) bounds the
+// heat it moves. A REFG-CIRCUIT in a ZONE takes its case load from that
+// zone's space. A DESUPERHEATER whose HW-LOOP is a hot-water (HW) loop gives
+// its heat to the plant's hot water ahead of the boilers; on a DHW loop, or
+// with no HW-LOOP, to the domestic hot water.
+//
 // What the engine does not simulate fails the run naming the component and
-// keyword: a water-cooled CONDENSER (CW-LOOP), a SUBCOOLER (its heat to the
-// condenser-water loop is not carried to the plant), a REFG-CIRCUIT in a
-// ZONE (the cases' credit on the space), a DESUPERHEATER or a PROCESS-LOAD
-// on a loop other than the domestic hot-water loop, a PROCESS-LOAD of TYPE
-// PROCESS or with a RECIRC-FLOW, and any refrigeration component that no
-// REFG-SYSTEM reaches.
+// keyword: a DESUPERHEATER on any other loop, a DOM-HOT-WATER PROCESS-LOAD
+// off the DHW loop, a PROCESS one on another kind of loop, a RECIRC-FLOW off
+// the DHW loop, and any refrigeration component that no REFG-SYSTEM
+// reaches.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "HvacRun.h"
 #include "Loads.h"
 #include "Refrigeration.h"
+#include "SubMeters.h"
 #include "Weather.h"
 #include "stdfile/StdFile.h"
 
@@ -45,14 +60,26 @@ struct StdRefrigeration
     // W the process loads draw from the domestic hot-water loop each hour;
     // empty without any.
     std::vector<double> processHotWater;
+    // W the TYPE PROCESS loads ask of the plant's hot water, chilled water
+    // and condenser water each hour; empty without any.
+    std::vector<double> processHeating, processCooling, processCondenser;
     std::vector<std::string> problems; // listing lines; any one stops the run
 };
 
-StdRefrigeration refrigerationFromStd(
-    const stdfile::StdFile& file, const LoadsResults& loads, const WeatherYear& weather);
+// `zoneSpace`: the 1-based space of the loads results that a ZONE (1-based
+// ordinal) stands for, 0 for none.
+StdRefrigeration refrigerationFromStd(const stdfile::StdFile& file, const LoadsResults& loads,
+    const WeatherYear& weather, const std::function<int(int)>& zoneSpace = {});
 
 // The mains water temperature of each hour of the weather year, C.
 std::vector<double> mainsTemperature(const WeatherYear& weather);
+
+// The refrigeration components' electricity on the meters their ELEC-METER
+// names (a component's own, else its REFG-SYSTEM's): compressors (each its
+// capacity's share of its suction group's power) and case fans and defrost
+// on refrigeration, condenser fans on heat rejection. With none named it is
+// on the building's meter.
+void refrigerationOnMeters(MeterTree& tree, const HvacModel& model, const HvacRunResults& results);
 
 // The listing lines of a run's refrigeration systems: per system its cases'
 // load, its compressors', case fans' and defrost's and condenser fan's

@@ -1501,10 +1501,26 @@ void HvacTranslator::plant()
         if (!exchangerUsed[k])
             problem("ERROR: HEAT-EXCHANGER " + name(exchangers[k]) +
                 ": no HEAT-REJECTION (CW-HX, DRY-HX) and no WATER-ECONOMIZER chiller uses it.");
-    StdRefrigeration refrigeration = refrigerationFromStd(file_, loads_, weather_);
+    StdRefrigeration refrigeration = refrigerationFromStd(file_, loads_, weather_,
+        [&](int zone) { return zone > 0 ? zoneSpaceOrdinal(file_, std::size_t(zone - 1), building_.spaces) : 0; });
     for (std::string& p : refrigeration.problems)
         problem(std::move(p));
     out_.model.refrigeration = std::move(refrigeration.systems);
+    for (const RefrigerationSystem& s : out_.model.refrigeration)
+        plant.otherCondenserDesign += condenserWaterDesign(s, kHoursPerYear);
+    // The process loads on the plant's loops: the machines are sized for
+    // their peaks with the coils'.
+    const auto peak = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::ranges::max_element(v); };
+    chilledWaterCoils_ += peak(refrigeration.processCooling);
+    hotWaterCoils_ += peak(refrigeration.processHeating);
+    plant.otherCondenserDesign += peak(refrigeration.processCondenser);
+    if (peak(refrigeration.processCooling) > 0 && plant.chillers.empty())
+        problem("ERROR: PROCESS-LOAD: a process load on the chilled-water loop has no CHILLER to serve it.");
+    if (peak(refrigeration.processHeating) > 0 && plant.boilers.empty())
+        problem("ERROR: PROCESS-LOAD: a process load on the hot-water loop has no BOILER to serve it.");
+    out_.model.processHeating = std::move(refrigeration.processHeating);
+    out_.model.processCooling = std::move(refrigeration.processCooling);
+    out_.model.processCondenser = std::move(refrigeration.processCondenser);
     processHotWater_ = std::move(refrigeration.processHotWater);
     waterHeaters(records(ps[kHeaters]));
 }
@@ -2083,7 +2099,8 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
         plant.economiser.chilledWaterFlow = std::max(chillerCapacity, plant.economiser.capacity) / (kWaterRhoCp * 5.56);
         heatRejected = std::max(heatRejected, plant.economiser.capacity);
     }
-    if (!plant.chillers.empty() || plant.economiser.present()) {
+    heatRejected += plant.otherCondenserDesign;
+    if (!plant.chillers.empty() || plant.economiser.present() || plant.otherCondenserDesign > 0) {
         // Units left to the simulation share what the given ones do not reject.
         double givenHeat = 0;
         std::size_t unsized = plant.tower.designHeat > 0 ? 0 : 1;
@@ -2117,7 +2134,8 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
     if (!plant.chillers.empty() || plant.economiser.present()) {
         pumpOf(plant.chilledWaterPump, "chilled-water pump", 75.0);
         pumpOf(plant.condenserPump, "condenser-water pump", 60.0);
-    }
+    } else if (plant.otherCondenserDesign > 0)
+        pumpOf(plant.condenserPump, "condenser-water pump", 60.0);
     // A secondary loop's pump or a heat-recovery loop's, with the data's
     // pump: sized on its primary's flow or on the recovering chillers' heat.
     double recoverable = 0;
@@ -2817,7 +2835,9 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             return {};
         }
         meterInternalGains(results.meters, loads);
-        meterYears = bookMeters(hvac.meterTree, results.meters, building.year, building.holidays);
+        MeterTree meterTree = hvac.meterTree;
+        refrigerationOnMeters(meterTree, hvac.model, results);
+        meterYears = bookMeters(meterTree, results.meters, building.year, building.holidays);
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
             results.netElectric = {results.meters.purchased(), results.meters.exported()};
         pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays, meterYears);

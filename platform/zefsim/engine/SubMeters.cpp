@@ -80,6 +80,32 @@ std::vector<MeterYear> bookMeters(
             y.total[std::size_t(e)] = sum;
         }
     }
+    // Machines on a meter other than the master: off the master's own
+    // machines and onto that meter (the sub-meters' years come back up into
+    // the master's below).
+    for (int i = 0; i < n; ++i) {
+        const Meter& m = tree.meters[std::size_t(i)];
+        const int master = tree.master[std::size_t(m.fuel)];
+        if (m.machines.empty() || i == master)
+            continue;
+        const double k = master >= 0 ? tree.meters[std::size_t(master)].multiplier : 1.0;
+        MeterYear& y = years[std::size_t(i)];
+        for (const MeterMachine& machine : m.machines) {
+            double sum = 0;
+            for (std::size_t h = 0; h < machine.watts.size() && h < y.hourly.size(); ++h) {
+                const double w = machine.watts[h] * k;
+                if (!std::isfinite(w) || w < 0)
+                    throw std::invalid_argument("meter " + m.name + ": the energy of " + machine.what + " is below 0");
+                y.hourly[h] += w;
+                sum += w;
+                if (master >= 0)
+                    years[std::size_t(master)].hourly[h] -= w;
+            }
+            y.own[std::size_t(machine.use)] += sum;
+            if (master >= 0)
+                years[std::size_t(master)].total[std::size_t(machine.use)] -= sum;
+        }
+    }
     // Each meter's own loads, hour by hour on the building's meters.
     const int firstWeekday = weekdayOfNewYear(year);
     std::vector<int> dayKinds(365);

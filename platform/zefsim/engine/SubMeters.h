@@ -29,6 +29,15 @@ struct MeterLoad
     EndUse use = EndUse::exterior;
 };
 
+// A machine's energy booked on a meter other than its fuel's master: hourly,
+// W, before any multiplier.
+struct MeterMachine
+{
+    std::string what; // for messages
+    EndUse use = EndUse::miscEquipment;
+    std::vector<double> watts;
+};
+
 struct Meter
 {
     std::string name;
@@ -36,6 +45,9 @@ struct Meter
     int parent = -1; // index of its parent meter in the tree; -1 the master (or a meter without one: the master's)
     double multiplier = 1;
     std::vector<MeterLoad> loads;
+    // Machines the input puts on this meter (their ELEC-METER): already on
+    // the building's meters, booked here in place of on the master.
+    std::vector<MeterMachine> machines;
 };
 
 struct MeterTree
@@ -56,6 +68,8 @@ struct MeterYear
 };
 
 // Multiplies the machines on each master meter by its multiplier, books
+// the machines a meter names on that meter in place of the master (times the
+// master's multiplier, as every machine),
 // every meter's own loads hour by hour on `building` (a year from 1 January
 // of `year`; the days of `holidays`, 1-365, take the schedules' holiday day)
 // and returns each meter's year in the tree's order. Throws

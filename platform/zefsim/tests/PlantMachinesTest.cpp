@@ -557,6 +557,34 @@ TEST(PlantMachines, SeveralTowersAreStagedInOrder)
     EXPECT_EQ(one.fanPower, direct.fanPower);
 }
 
+// Heat other equipment gives the condenser water (refrigeration, process
+// loads) runs the tower and the condenser pump in hours with no chiller, on a
+// plant with none at all: the tower's fan as the tower alone at that heat, the
+// pump at its share of the design heat, nothing in an hour without heat.
+TEST(PlantMachines, TheTowerRejectsOtherHeatWithNoChiller)
+{
+    CentralPlant p;
+    p.tower = CoolingTower{"CT-1", 300e3, 4.0, 5000.0, 30.0, 18.0};
+    p.condenserPump = Pump{"CW", 0.01, 18.0};
+    p.otherCondenserHeat = {0.0, 150e3, 300e3};
+    p.otherCondenserDesign = 300e3;
+    const WeatherYear w = mildHours(3);
+    const PlantResults r = simulatePlant(p, {}, {}, w);
+    ASSERT_EQ(r.towerFanPower.size(), 3u);
+    EXPECT_EQ(r.towerFanPower[0], 0.0);
+    EXPECT_EQ(r.pumpPower[0], 0.0);
+    for (std::size_t h : {1u, 2u}) {
+        SCOPED_TRACE(h);
+        EXPECT_EQ(r.otherCondenserHeat[h], p.otherCondenserHeat[h]);
+        EXPECT_GT(r.towerFanPower[h], 0.0);
+        EXPECT_TRUE(std::isfinite(r.condenserWater[h]));
+        EXPECT_GE(r.condenserWater[h], p.tower.minimumLeaving);
+        EXPECT_NEAR(r.pumpPower[h], pumpPower(p.condenserPump, p.otherCondenserHeat[h] / 300e3), 1e-9);
+        EXPECT_EQ(r.chillerPower[h], 0.0);
+    }
+    EXPECT_GT(r.towerFanPower[2], r.towerFanPower[1]);
+}
+
 // Supply temperatures under each control: chilled water 7 C at design (27 C
 // outdoors or full load) reset to 12 C (at 15 C or no load); hot water 80 C
 // at -7 C reset to 60 C at 15 C.

@@ -85,6 +85,73 @@ TEST(Refrigeration, OneHourAsWorkedByHand)
     EXPECT_EQ(s.unmetHours, 4);
 }
 
+// A water-cooled condenser condenses at the condenser water it is given
+// (25 C, 35 C; a 15 C hour at the 21.1 C minimum) and gives all its heat to
+// that water. A subcooler with 20 C water under a 30 C air-cooled condenser
+// cools the liquid 0.7 x 10 = 7 K: 7 % of the circuit's 10.6 kW (742 W) goes
+// to the water in place of the compressors, up to its CAPACITY shared by the
+// circuits it serves.
+TEST(Refrigeration, CondenserWaterAsWorkedByHand)
+{
+    WeatherYear w;
+    WeatherHour hot;
+    hot.dryBulb = 30;
+    w.hours = {hot, hot, hot};
+    const double suction = (20.0 - 32.0) / 1.8, rating = (105.0 - 32.0) / 1.8, floor = (70.0 - 32.0) / 1.8;
+    const auto power = [&](double load, double condensing) {
+        return load * 0.5 * (condensing - suction) / (rating - suction);
+    };
+    RefrigerationSystem water = oneCircuit();
+    water.condenser.waterCooled = true;
+    water.desuperheater.reset();
+    const std::vector<double> cw = {25, 35, 15};
+    const RefrigerationResults r = simulateRefrigeration(water, w, {}, cw);
+    const double condensing[] = {25, 35, floor};
+    for (std::size_t h = 0; h < 3; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_NEAR(r.condensing[h], condensing[h], 1e-6);
+        EXPECT_NEAR(r.compressorPower[h], power(10.6e3, condensing[h]), 0.05);
+        EXPECT_NEAR(r.toCondenserWater[h], 10.6e3 + r.compressorPower[h], 1e-6);
+        EXPECT_NEAR(r.toCondenserWater[h], r.condenserHeat[h], 1e-6);
+    }
+    // With no water given it condenses at the usual tower water, 29.4 C.
+    EXPECT_NEAR(simulateRefrigeration(water, w).condensing[0], kDefaultCondenserWater, 1e-6);
+
+    struct Case
+    {
+        const char* what;
+        double capacity; // W, 0: no limit
+        int circuits; // on the one subcooler
+        double subcooled; // W, all the circuits'
+    } cases[] = {
+        {"no limit", 0, 1, 742},
+        {"its capacity", 500, 1, 500},
+        {"two circuits share it", 1000, 2, 1000},
+        {"two circuits, no limit", 0, 2, 2 * 742},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefrigerationSystem s = oneCircuit();
+        s.desuperheater.reset();
+        s.subcoolers.push_back({"SUB", 0.7, 0, c.capacity});
+        s.circuits[0].subcooler = 0;
+        s.compressors[0].capacity = 30e3;
+        if (c.circuits == 2) {
+            s.circuits.push_back(s.circuits[0]);
+            s.circuits[1].name = "MEAT";
+            s.groups[0].circuits.push_back(1);
+        }
+        const double load = 10.6e3 * c.circuits;
+        const RefrigerationResults f = simulateRefrigeration(s, w, {}, std::vector<double>{20, 20, 20});
+        EXPECT_NEAR(f.subcooled[0], c.subcooled, 1e-3);
+        EXPECT_NEAR(f.toCondenserWater[0], f.subcooled[0], 1e-9); // the condenser itself is air-cooled
+        EXPECT_NEAR(f.condensing[0], 30, 1e-6);
+        EXPECT_NEAR(f.compressorPower[0], power(load - c.subcooled, 30), 0.05);
+        EXPECT_NEAR(f.evaporatorLoad[0] + f.compressorPower[0], f.condenserHeat[0] + f.subcooled[0], 1e-6);
+        EXPECT_NEAR(f.unmet[0], 0, 1e-6);
+    }
+}
+
 TEST(Refrigeration, SystemsItCannotRunAreNamed)
 {
     WeatherYear w;
@@ -138,13 +205,13 @@ TEST(Refrigeration, SupermarketYearClosesItsBalance)
     RefrigerationSystem s;
     s.name = "STORE";
     s.circuits = {
-        {"DAIRY", 15e3, {}, mt, 600, 0, -1},
-        {"MEAT", 12e3, {}, mt, 500, 1500, 0},
-        {"PRODUCE", 8e3, covers, mt + 2, 400, 0, -1},
-        {"FROZEN", 10e3, {}, lt, 500, 6000, -1},
-        {"ICE-CREAM", 5e3, {}, lt, 300, 3000, -1},
+        {"DAIRY", 15e3, {}, mt, 600, 0, -1, {}},
+        {"MEAT", 12e3, {}, mt, 500, 1500, 0, {}},
+        {"PRODUCE", 8e3, covers, mt + 2, 400, 0, -1, {}},
+        {"FROZEN", 10e3, {}, lt, 500, 6000, -1, {}},
+        {"ICE-CREAM", 5e3, {}, lt, 300, 3000, -1, {}},
     };
-    s.subcoolers = {{"SUB", 0.7, 18.3}};
+    s.subcoolers = {{"SUB", 0.7, 18.3, 0}};
     s.groups = {{"MT", {0, 1, 2}, mt}, {"LT", {3, 4}, lt}};
     s.compressors = {{"MT-A", 0, 2, 20e3, 0.45}, {"LT-A", 1, 2, 10e3, 0.8}};
     s.condenser.name = "COND";
