@@ -475,7 +475,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             };
             if (plant.economiser.present() && cooling > 0)
                 c = solve(true);
-            if (!(c.economiser > 0) && (chillers || plant.economiser.present()))
+            if (!(c.economiser > 0) && (chillers || plant.economiser.present() || other > 0))
                 c = solve(false);
             c.discharged.resize(n, 0.0);
             c.charged.resize(n, 0.0);
