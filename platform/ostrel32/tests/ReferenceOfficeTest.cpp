@@ -1626,10 +1626,12 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
         const char* problem;
     } cases[] = {
         {cw, cw + "   PROCESS-LOAD = ( 0.1 )\n",
-            "CIRCULATION-LOOP CW Loop: process loads (PROCESS-FLOW, PROCESS-LOAD) are simulated on chilled- and hot-water "
+            "CIRCULATION-LOOP CW Loop: process loads (PROCESS-FLOW, PROCESS-LOAD) are simulated on chilled- and "
+            "hot-water "
             "loops only"},
         {cw, cw + "   LOOP-OPERATION = STANDBY\n",
-            "CIRCULATION-LOOP CW Loop: LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and HEATING-SCHEDULE "
+            "CIRCULATION-LOOP CW Loop: LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and "
+            "HEATING-SCHEDULE "
             "are simulated on chilled- and hot-water loops only"},
         {chw, chw + "   PROCESS-LOAD = ( -0.1 )\n", "CIRCULATION-LOOP CHW Loop: its PROCESS-LOAD takes heat from"},
         {hw, hw + "   PROCESS-LOAD = ( 0.1 )\n", "CIRCULATION-LOOP HW Loop: its PROCESS-LOAD adds heat to"},
@@ -1643,6 +1645,13 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
             "CIRCULATION-LOOP CHW Loop: LOOP-OPERATION SCHEDULED needs its COOLING-SCHEDULE or PUMP-SCHEDULE"},
         {chw, chw + "   HEATING-SCHEDULE = \"Occ Sch\"\n",
             "CIRCULATION-LOOP CHW Loop: HEATING-SCHEDULE is not one a chilled-water loop has"},
+        {tower,
+            "\"CHW Sec\" = CIRCULATION-LOOP\n   TYPE         = CHW\n   SUBTYPE      = SECONDARY\n"
+            "   PRIMARY-LOOP = \"CHW Loop\"\n   COOL-SETPT-CTRL = SCHEDULED ..\n" +
+                tower,
+            "CIRCULATION-LOOP CHW Sec: a SECONDARY loop carries its primary loop's supply"},
+        {tower, "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n   LOOP-OPERATION = STANDBY ..\n" + tower,
+            "CIRCULATION-LOOP CHW 2: one of several primary chilled-water loops with a LOOP-OPERATION"},
         {tower, "\"Spare HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n" + tower,
             "HEAT-EXCHANGER Spare HX: no HEAT-REJECTION"},
         {tower,
@@ -1858,28 +1867,27 @@ namespace {
 TEST_F(ReferenceOffice, LoopsOnStandbyOnTheirSchedulesAndWithProcessLoadsRunAYearAndBalance)
 {
     const std::string schedules = "\"Equip Sch\" = SCHEDULE\n   TYPE = FRACTION\n   THRU DEC 31 \"Equip Week\" ..\n";
-    const std::string added =
-        "\"HW On WD\" = DAY-SCHEDULE-QV\n   TYPE   = ON/OFF\n"
-        "   VALUES = ( 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1,\n"
-        "              1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0 ) ..\n"
-        "\"HW On WE\" = DAY-SCHEDULE-QV\n   TYPE   = ON/OFF\n"
-        "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,\n"
-        "              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 ) ..\n"
-        "\"HW On Week\" = WEEK-SCHEDULE-QV\n   TYPE          = ON/OFF\n"
-        "   DAY-SCHEDULES = ( \"HW On WD\", \"HW On WD\", \"HW On WD\",\n"
-        "                     \"HW On WD\", \"HW On WD\", \"HW On WE\",\n"
-        "                     \"HW On WE\", \"HW On WE\", \"HW On WD\",\n"
-        "                     \"HW On WD\" ) ..\n"
-        "\"HW On\" = SCHEDULE\n   TYPE = ON/OFF\n   THRU DEC 31 \"HW On Week\" ..\n"
-        "\"CHW T Day\" = DAY-SCHEDULE-QV\n   TYPE   = TEMPERATURE\n"
-        "   VALUES = ( 50, 50, 50, 50, 50, 50, 44, 44, 44, 44, 44, 44,\n"
-        "              44, 44, 44, 44, 44, 44, 44, 44, 50, 50, 50, 50 ) ..\n"
-        "\"CHW T Week\" = WEEK-SCHEDULE-QV\n   TYPE          = TEMPERATURE\n"
-        "   DAY-SCHEDULES = ( \"CHW T Day\", \"CHW T Day\", \"CHW T Day\",\n"
-        "                     \"CHW T Day\", \"CHW T Day\", \"CHW T Day\",\n"
-        "                     \"CHW T Day\", \"CHW T Day\", \"CHW T Day\",\n"
-        "                     \"CHW T Day\" ) ..\n"
-        "\"CHW T\" = SCHEDULE\n   TYPE = TEMPERATURE\n   THRU DEC 31 \"CHW T Week\" ..\n";
+    const std::string added = "\"HW On WD\" = DAY-SCHEDULE-QV\n   TYPE   = ON/OFF\n"
+                              "   VALUES = ( 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1,\n"
+                              "              1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0 ) ..\n"
+                              "\"HW On WE\" = DAY-SCHEDULE-QV\n   TYPE   = ON/OFF\n"
+                              "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,\n"
+                              "              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 ) ..\n"
+                              "\"HW On Week\" = WEEK-SCHEDULE-QV\n   TYPE          = ON/OFF\n"
+                              "   DAY-SCHEDULES = ( \"HW On WD\", \"HW On WD\", \"HW On WD\",\n"
+                              "                     \"HW On WD\", \"HW On WD\", \"HW On WE\",\n"
+                              "                     \"HW On WE\", \"HW On WE\", \"HW On WD\",\n"
+                              "                     \"HW On WD\" ) ..\n"
+                              "\"HW On\" = SCHEDULE\n   TYPE = ON/OFF\n   THRU DEC 31 \"HW On Week\" ..\n"
+                              "\"CHW T Day\" = DAY-SCHEDULE-QV\n   TYPE   = TEMPERATURE\n"
+                              "   VALUES = ( 50, 50, 50, 50, 50, 50, 44, 44, 44, 44, 44, 44,\n"
+                              "              44, 44, 44, 44, 44, 44, 44, 44, 50, 50, 50, 50 ) ..\n"
+                              "\"CHW T Week\" = WEEK-SCHEDULE-QV\n   TYPE          = TEMPERATURE\n"
+                              "   DAY-SCHEDULES = ( \"CHW T Day\", \"CHW T Day\", \"CHW T Day\",\n"
+                              "                     \"CHW T Day\", \"CHW T Day\", \"CHW T Day\",\n"
+                              "                     \"CHW T Day\", \"CHW T Day\", \"CHW T Day\",\n"
+                              "                     \"CHW T Day\" ) ..\n"
+                              "\"CHW T\" = SCHEDULE\n   TYPE = TEMPERATURE\n   THRU DEC 31 \"CHW T Week\" ..\n";
     const std::string hw = "   TYPE         = HW\n", chw = "   TYPE         = CHW\n";
     const struct
     {
@@ -1969,13 +1977,14 @@ TEST_F(ReferenceOffice, LoopsOnStandbyOnTheirSchedulesAndWithProcessLoadsRunAYea
             EXPECT_NEAR(plant.chilledWaterReset.hourly.at(2), (50 - 32) / 1.8, 1e-4);
             EXPECT_NEAR(plant.chilledWaterReset.hourly.at(12), (44 - 32) / 1.8, 1e-4);
             EXPECT_NEAR(sum(plant.hotWaterOperation.process), 8760 * 0.03 * mbtuh, 1e-3 * 8760 * 0.03 * mbtuh);
-            EXPECT_NEAR(*std::ranges::max_element(plant.chilledWaterOperation.process), 0.9 * 0.05 * mbtuh, 1e-5 * mbtuh);
+            EXPECT_NEAR(
+                *std::ranges::max_element(plant.chilledWaterOperation.process), 0.9 * 0.05 * mbtuh, 1e-5 * mbtuh);
             EXPECT_GT(sum(p.boilerFuel), baseFuel + 0.9 * sum(plant.hotWaterOperation.process) / 0.8 * 0.5);
             EXPECT_LT(p.unmetHours, 50) << plantUnmetLine(p);
         }
         // The plant's fuel all on the gas meter as space heating.
-        EXPECT_NEAR(sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), sum(p.boilerFuel),
-            1e-6 * sum(p.boilerFuel));
+        EXPECT_NEAR(
+            sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), sum(p.boilerFuel), 1e-6 * sum(p.boilerFuel));
     }
 }
 

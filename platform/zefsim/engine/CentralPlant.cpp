@@ -457,13 +457,14 @@ PlantResults simulatePlant(const CentralPlant& plant, std::span<const double> co
             r.condenserWater[h] = c.condenserWater;
             r.towerFanPower[h] = c.towerFan;
             const double held = coolingHeld ? kHeldFlow : 0.0;
-            r.pumpPower[h] += loopPump(plant.chilledWaterPump, std::max((cooling + intoStores) / coolingCapacity, held)) +
+            r.pumpPower[h] +=
+                loopPump(plant.chilledWaterPump, std::max((cooling + intoStores) / coolingCapacity, held)) +
                 loopPump(plant.chilledWaterSecondaryPump, std::max(cooling / coolingCapacity, held)) +
                 loopPump(plant.condenserPump, (c.economiser + c.chillers.delivered) / coolingCapacity);
             r.absorberHeat[h] = c.chillers.absorberHeat;
         } else if (coolingHeld) {
-            r.pumpPower[h] += loopPump(plant.chilledWaterPump, kHeldFlow) +
-                loopPump(plant.chilledWaterSecondaryPump, kHeldFlow);
+            r.pumpPower[h] +=
+                loopPump(plant.chilledWaterPump, kHeldFlow) + loopPump(plant.chilledWaterSecondaryPump, kHeldFlow);
         }
         // The hot-water side: recovered heat, then the hot stores that
         // discharge first, then heat-pump chillers that did not chill, then

@@ -384,8 +384,8 @@ private:
     void plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps);
     // A chilled- or hot-water loop's operation, schedules and process load
     // onto `out`; `designDt` its design difference (K).
-    void loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary, double designDt,
-        LoopOperation& out);
+    void loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary, bool shared,
+        double designDt, LoopOperation& out);
     // The chillers' heat recovery and heat pumping, and the water economiser.
     void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
         const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
@@ -423,7 +423,6 @@ private:
     double recoveryLoopDeltaT_ = 5.56; // K
     std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
-    bool chilledOperationGiven_ = false, hotOperationGiven_ = false; // a loop of the kind set its operation
     double chilledProcessPeak_ = 0, hotProcessPeak_ = 0; // W, the loops' process loads at their peak hour
 };
 
@@ -1411,6 +1410,16 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
 {
     namespace L = P::CIRCULATION_LOOP;
     CentralPlant& plant = out_.model.plant;
+    // The primary chilled- and hot-water loops: several of a kind run as one.
+    int chilledPrimaries = 0, hotPrimaries = 0;
+    for (const WordView& loop : loops) {
+        if (code(loop, kPlantValue, L::SUBTYPE) == C::LOOP_SUBTYPE_SECONDARY)
+            continue;
+        const int type = code(loop, kPlantValue, L::TYPE);
+        chilledPrimaries += type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2 ? 1 : 0;
+        hotPrimaries +=
+            type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM ? 1 : 0;
+    }
     for (const WordView& loop : loops) {
         const std::string user = "CIRCULATION-LOOP " + name(loop);
         const int type = code(loop, kPlantValue, L::TYPE);
@@ -1427,11 +1436,11 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             }
         }
         const bool chilledLoop = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
-        const bool hotLoop =
-            type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
+        const bool hotLoop = type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
         const double designDt = numberOr(loop, kPlantValue, L::LOOP_DESIGN_DT, 0.0) / constants::kFahrenheitPerKelvin;
         if (chilledLoop || hotLoop) {
-            loopOperation(loop, user, chilledLoop, secondary, designDt > 0 ? designDt : (chilledLoop ? 5.56 : 11.1),
+            loopOperation(loop, user, chilledLoop, secondary, (chilledLoop ? chilledPrimaries : hotPrimaries) > 1,
+                designDt > 0 ? designDt : (chilledLoop ? 5.56 : 11.1),
                 chilledLoop ? plant.chilledWaterOperation : plant.hotWaterOperation);
         } else {
             for (int k = 0; k < 5; ++k)
@@ -1470,6 +1479,10 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 problem("ERROR: " + user + " " + keywords + ": " + why + ".");
             }
         };
+        if (secondary && (coolControl == C::SETPT_CTRL_SCHEDULED || heatControl == C::SETPT_CTRL_SCHEDULED))
+            problem("ERROR: " + user +
+                ": a SECONDARY loop carries its primary loop's supply; its SETPT-CTRL SCHEDULED is not simulated by "
+                "this engine.");
         Pump* target = nullptr;
         std::optional<Pump> other; // a loop whose pump the central plant does not hold
         switch (type) {
@@ -1506,8 +1519,8 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
         case C::LOOP_TYPE_HTREC:
             target = &plant.heatRecoveryPump;
             // A heat-recovery loop's water, 105 F unless its set point is given.
-            recoveryLoopReset_ = resetOf(
-                loop, heatControl, L::HEAT_SETPT_T, 105.0, L::MIN_RESET_T, -30.0, celsius(20.0), celsius(60.0));
+            recoveryLoopReset_ =
+                resetOf(loop, heatControl, L::HEAT_SETPT_T, 105.0, L::MIN_RESET_T, -30.0, celsius(20.0), celsius(60.0));
             scheduled(*recoveryLoopReset_, heatControl, L::HEAT_RESET_SCH, "HEAT-SETPT-CTRL SCHEDULED");
             recoveryLoopDeltaT_ = designDt > 0 ? designDt : 5.56;
             break;
@@ -1575,8 +1588,8 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
 // load, and taken from it negative, a hot-water loop's) and PROCESS-FLOW (gpm
 // through the loop at its design difference), each hour times PROCESS-SCH
 // (every hour in full without it).
-void HvacTranslator::loopOperation(
-    const WordView& loop, const std::string& user, bool chilled, bool secondary, double designDt, LoopOperation& out)
+void HvacTranslator::loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary,
+    bool shared, double designDt, LoopOperation& out)
 {
     namespace L = P::CIRCULATION_LOOP;
     std::string why;
@@ -1600,8 +1613,8 @@ void HvacTranslator::loopOperation(
     }
     if (chilled ? load < 0 : load > 0) {
         problem("ERROR: " + user + ": its PROCESS-LOAD " + (chilled ? "takes heat from" : "adds heat to") +
-            " the loop's water (" + (chilled ? "negative" : "positive") + "); a " +
-            (chilled ? "chilled" : "hot") + "-water loop's process load is heat " +
+            " the loop's water (" + (chilled ? "negative" : "positive") + "); a " + (chilled ? "chilled" : "hot") +
+            "-water loop's process load is heat " +
             (chilled ? "added to its water (positive)." : "taken from its water (negative)."));
         bad = true;
     }
@@ -1639,18 +1652,15 @@ void HvacTranslator::loopOperation(
     if (!held && !scheduledHours)
         return;
     if (secondary) {
-        problem("ERROR: " + user +
-            ": a SECONDARY loop runs with its primary loop; its LOOP-OPERATION, " + ownName +
+        problem("ERROR: " + user + ": a SECONDARY loop runs with its primary loop; its LOOP-OPERATION, " + ownName +
             " and PUMP-SCHEDULE are its PRIMARY-LOOP's.");
         return;
     }
-    if ((chilled ? chilledOperationGiven_ : hotOperationGiven_)) {
-        problem("ERROR: " + user + ": a second " + (chilled ? "chilled" : "hot") +
-            "-water loop with its own LOOP-OPERATION or schedules; this engine runs the loops of one TYPE as one "
-            "plant loop.");
+    if (shared) {
+        problem("ERROR: " + user + ": one of several primary " + (chilled ? "chilled" : "hot") +
+            "-water loops with a LOOP-OPERATION or schedules of its own; this engine runs them as one plant loop.");
         return;
     }
-    (chilled ? chilledOperationGiven_ : hotOperationGiven_) = true;
     if (operation == C::LOOP_OPERATION_SCHEDULED && !scheduledHours) {
         problem("ERROR: " + user + ": LOOP-OPERATION SCHEDULED needs its " + ownName + " or PUMP-SCHEDULE.");
         return;
