@@ -1678,18 +1678,41 @@ namespace {
 TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
 {
     const std::string chw = "   TYPE         = CHW\n";
+    const std::string hw = "   TYPE         = HW\n";
+    const std::string cw = "   TYPE         = CW\n";
     const std::string tower = "\"Tower 1\" = HEAT-REJECTION";
     const struct
     {
         std::string from, to;
         const char* problem;
     } cases[] = {
-        {chw, chw + "   PROCESS-LOAD = ( 0.1 )\n", "CIRCULATION-LOOP CHW Loop: its process loads"},
-        {chw, chw + "   COOL-SETPT-CTRL = SCHEDULED\n", "CIRCULATION-LOOP CHW Loop: its scheduled supply temperature"},
+        {cw, cw + "   PROCESS-LOAD = ( 0.1 )\n",
+            "CIRCULATION-LOOP CW Loop: process loads (PROCESS-FLOW, PROCESS-LOAD) are simulated on chilled- and "
+            "hot-water "
+            "loops only"},
+        {cw, cw + "   LOOP-OPERATION = STANDBY\n",
+            "CIRCULATION-LOOP CW Loop: LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and "
+            "HEATING-SCHEDULE "
+            "are simulated on chilled- and hot-water loops only"},
+        {chw, chw + "   PROCESS-LOAD = ( -0.1 )\n", "CIRCULATION-LOOP CHW Loop: its PROCESS-LOAD takes heat from"},
+        {hw, hw + "   PROCESS-LOAD = ( 0.1 )\n", "CIRCULATION-LOOP HW Loop: its PROCESS-LOAD adds heat to"},
+        {chw, chw + "   COOL-SETPT-CTRL = SCHEDULED\n",
+            "CIRCULATION-LOOP CHW Loop COOL-SETPT-CTRL SCHEDULED: no reset schedule is given"},
+        {chw, chw + "   COOL-SETPT-CTRL = SCHEDULED\n   COOL-RESET-SCH = \"Occ Sch\"\n",
+            "CIRCULATION-LOOP CHW Loop COOL-SETPT-CTRL SCHEDULED: SCHEDULE Occ Sch is not of TYPE TEMPERATURE"},
         {chw, chw + "   SUBTYPE      = SECONDARY\n",
             "CIRCULATION-LOOP CHW Loop: a SECONDARY loop needs its PRIMARY-LOOP"},
-        {chw, chw + "   LOOP-OPERATION = STANDBY\n", "CIRCULATION-LOOP CHW Loop: its LOOP-OPERATION"},
-        {chw, chw + "   PUMP-SCHEDULE = \"Occ Sch\"\n", "CIRCULATION-LOOP CHW Loop: its LOOP-OPERATION"},
+        {chw, chw + "   LOOP-OPERATION = SCHEDULED\n",
+            "CIRCULATION-LOOP CHW Loop: LOOP-OPERATION SCHEDULED needs its COOLING-SCHEDULE or PUMP-SCHEDULE"},
+        {chw, chw + "   HEATING-SCHEDULE = \"Occ Sch\"\n",
+            "CIRCULATION-LOOP CHW Loop: HEATING-SCHEDULE is not one a chilled-water loop has"},
+        {tower,
+            "\"CHW Sec\" = CIRCULATION-LOOP\n   TYPE         = CHW\n   SUBTYPE      = SECONDARY\n"
+            "   PRIMARY-LOOP = \"CHW Loop\"\n   COOL-SETPT-CTRL = SCHEDULED ..\n" +
+                tower,
+            "CIRCULATION-LOOP CHW Sec: a SECONDARY loop carries its primary loop's supply"},
+        {tower, "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n   LOOP-OPERATION = STANDBY ..\n" + tower,
+            "CIRCULATION-LOOP CHW 2: one of several primary chilled-water loops with a LOOP-OPERATION"},
         {tower, "\"Spare HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n" + tower,
             "HEAT-EXCHANGER Spare HX: no HEAT-REJECTION"},
         {tower,
@@ -1886,6 +1909,143 @@ TEST_F(ReferenceOffice, PlantMachinesRunOnTheUsersCurves)
             EXPECT_NEAR(ch.eirFT.evaluateSi(6.67, 29.44), 1.25, 1e-6);
         else
             EXPECT_NEAR(ch.capacityFT.evaluateSi(6.67, 29.44), 1.25, 1e-6);
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The loops' controls over a Boston year: the hot-water loop on standby
+// (its pipes losing 2 F at its pump's flow in every hour) or on its
+// schedule (weekdays 6-19 h), the chilled water's supply from a schedule
+// (44 F by day, 50 F at night) with a process load on it (0.05 MBtu/h by the
+// occupancy) and one on the hot water (0.03 MBtu/h every hour). Every hour:
+// delivered + unmet = the coils, the pipes and the process loads; outside its
+// hours the scheduled loop delivers nothing and its load is unmet, counted.
+TEST_F(ReferenceOffice, LoopsOnStandbyOnTheirSchedulesAndWithProcessLoadsRunAYearAndBalance)
+{
+    const std::string schedules = "\"Equip Sch\" = SCHEDULE\n   TYPE = FRACTION\n   THRU DEC 31 \"Equip Week\" ..\n";
+    const std::string added = "\"HW On WD\" = DAY-SCHEDULE-QV\n   TYPE   = ON/OFF\n"
+                              "   VALUES = ( 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1,\n"
+                              "              1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0 ) ..\n"
+                              "\"HW On WE\" = DAY-SCHEDULE-QV\n   TYPE   = ON/OFF\n"
+                              "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,\n"
+                              "              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 ) ..\n"
+                              "\"HW On Week\" = WEEK-SCHEDULE-QV\n   TYPE          = ON/OFF\n"
+                              "   DAY-SCHEDULES = ( \"HW On WD\", \"HW On WD\", \"HW On WD\",\n"
+                              "                     \"HW On WD\", \"HW On WD\", \"HW On WE\",\n"
+                              "                     \"HW On WE\", \"HW On WE\", \"HW On WD\",\n"
+                              "                     \"HW On WD\" ) ..\n"
+                              "\"HW On\" = SCHEDULE\n   TYPE = ON/OFF\n   THRU DEC 31 \"HW On Week\" ..\n"
+                              "\"CHW T Day\" = DAY-SCHEDULE-QV\n   TYPE   = TEMPERATURE\n"
+                              "   VALUES = ( 50, 50, 50, 50, 50, 50, 44, 44, 44, 44, 44, 44,\n"
+                              "              44, 44, 44, 44, 44, 44, 44, 44, 50, 50, 50, 50 ) ..\n"
+                              "\"CHW T Week\" = WEEK-SCHEDULE-QV\n   TYPE          = TEMPERATURE\n"
+                              "   DAY-SCHEDULES = ( \"CHW T Day\", \"CHW T Day\", \"CHW T Day\",\n"
+                              "                     \"CHW T Day\", \"CHW T Day\", \"CHW T Day\",\n"
+                              "                     \"CHW T Day\", \"CHW T Day\", \"CHW T Day\",\n"
+                              "                     \"CHW T Day\" ) ..\n"
+                              "\"CHW T\" = SCHEDULE\n   TYPE = TEMPERATURE\n   THRU DEC 31 \"CHW T Week\" ..\n";
+    const std::string hw = "   TYPE         = HW\n", chw = "   TYPE         = CHW\n";
+    const struct
+    {
+        const char* what;
+        std::string hotLoop, chilledLoop;
+    } cases[] = {
+        {"on demand (as given)", "", ""},
+        {"HW on standby", "   LOOP-OPERATION = STANDBY\n   SUPPLY-LOSS-DT = 2\n", ""},
+        {"HW scheduled", "   LOOP-OPERATION = SCHEDULED\n   HEATING-SCHEDULE = \"HW On\"\n", ""},
+        {"CHW scheduled supply, process loads", "   PROCESS-LOAD = ( -0.03 )\n",
+            "   COOL-SETPT-CTRL = SCHEDULED\n   COOL-RESET-SCH = \"CHW T\"\n   PROCESS-LOAD = ( 0.05 )\n"
+            "   PROCESS-SCH  = \"Occ Sch\"\n"},
+    };
+    const WeatherYear w = weather();
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    const double mbtuh = 1e6 * 0.29307107; // W
+    double baseFuel = 0, basePumps = 0;
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-loop-operation");
+        std::string text = copyReference(dir.path());
+        text.insert(text.find(schedules) + schedules.size(), added);
+        text.insert(text.find(hw) + hw.size(), c.hotLoop);
+        text.insert(text.find(chw) + chw.size(), c.chilledLoop);
+        std::ofstream(dir.path() / "loops.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "loops.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok()) << c.what << ": " << t.problems.front();
+        const LoadsResults loads = simulateLoads(t.building, w);
+        const StdHvac h = hvacFromStd(f, t.building, loads, w);
+        ASSERT_TRUE(h.ok()) << c.what << ": " << h.problems.front();
+        const CentralPlant& plant = h.model.plant;
+        const HvacRunResults r = simulateHvac(h.model, loads, w);
+        const PlantResults& p = r.plant;
+        const std::string what = c.what;
+        const bool standby = what == "HW on standby", scheduled = what == "HW scheduled";
+        const bool process = what.find("process") != std::string::npos;
+        double outside = 0; // the hot water asked outside its hours
+        int outsideHours = 0;
+        for (std::size_t k = 0; k < 8760; ++k) {
+            const double chwProcess = plant.chilledWaterOperation.processAt(k);
+            const double hwProcess = plant.hotWaterOperation.processAt(k);
+            const double chw = r.chilledWaterDemand[k] + p.loopGain[k] + chwProcess;
+            const double hot = r.hotWaterDemand[k] + p.loopLoss[k] + hwProcess;
+            ASSERT_NEAR(p.coolingDemand[k], chw, 1e-6 * (1 + chw)) << c.what << " hour " << k;
+            ASSERT_NEAR(p.heatingDemand[k], hot, 1e-6 * (1 + hot)) << c.what << " hour " << k;
+            ASSERT_NEAR(p.coolingDelivered[k] + p.coolingUnmet[k], chw, 1e-6 * (1 + chw)) << c.what << " hour " << k;
+            ASSERT_NEAR(p.heatingDelivered[k] + p.heatingUnmet[k], hot, 1e-6 * (1 + hot)) << c.what << " hour " << k;
+            if (standby) // held on: the pipes lose heat every hour, and the boiler makes it up
+                ASSERT_GT(p.loopLoss[k], 0.0) << k;
+            if (scheduled && !plant.hotWaterOperation.availableAt(k)) {
+                ASSERT_NEAR(p.heatingDelivered[k], 0.0, 1e-9) << k;
+                ASSERT_NEAR(p.boilerFuel[k], 0.0, 1e-9) << k;
+                outside += hot;
+                outsideHours += hot > 10.0 ? 1 : 0;
+            }
+        }
+        std::printf("%-38s boiler fuel %8.0f kWh, chillers %7.0f kWh, pumps %6.0f kWh, %4d unmet hours, "
+                    "unmet HW %6.0f kWh\n",
+            c.what, sum(p.boilerFuel) / 1e3, sum(p.chillerPower) / 1e3, sum(p.pumpPower) / 1e3, p.unmetHours,
+            sum(p.heatingUnmet) / 1e3);
+        if (what == "on demand (as given)") {
+            baseFuel = sum(p.boilerFuel);
+            basePumps = sum(p.pumpPower);
+            EXPECT_EQ(p.heatingUnmetHours, 0);
+            continue;
+        }
+        if (standby) {
+            EXPECT_TRUE(plant.hotWaterOperation.heldOn);
+            EXPECT_GT(sum(p.boilerFuel), baseFuel);
+            EXPECT_GT(sum(p.pumpPower), basePumps); // the hot-water pump runs all year
+            EXPECT_EQ(p.heatingUnmetHours, 0);
+        }
+        if (scheduled) {
+            // 6-19 h on weekdays: 14 of 24 hours on about 250 days of 365.
+            const auto on = std::ranges::count(plant.hotWaterOperation.available, 1);
+            EXPECT_GT(on, 14 * 240);
+            EXPECT_LT(on, 14 * 262);
+            EXPECT_GT(outsideHours, 0);
+            EXPECT_GE(p.heatingUnmetHours, outsideHours);
+            EXPECT_GE(sum(p.heatingUnmet), outside - 1e-6);
+            EXPECT_NE(plantUnmetLine(p).find("UNMET HOT WATER"), std::string::npos);
+        }
+        if (process) {
+            // The chilled water at 50 F at 2 h and 44 F at noon; the process
+            // loads in full on the hot water, by the occupancy on the chilled.
+            ASSERT_EQ(plant.chilledWaterReset.control, SupplyControl::scheduled);
+            EXPECT_NEAR(plant.chilledWaterReset.hourly.at(2), (50 - 32) / 1.8, 1e-4);
+            EXPECT_NEAR(plant.chilledWaterReset.hourly.at(12), (44 - 32) / 1.8, 1e-4);
+            EXPECT_NEAR(sum(plant.hotWaterOperation.process), 8760 * 0.03 * mbtuh, 1e-3 * 8760 * 0.03 * mbtuh);
+            EXPECT_NEAR(
+                *std::ranges::max_element(plant.chilledWaterOperation.process), 0.9 * 0.05 * mbtuh, 1e-5 * mbtuh);
+            EXPECT_GT(sum(p.boilerFuel), baseFuel + 0.9 * sum(plant.hotWaterOperation.process) / 0.8 * 0.5);
+            EXPECT_LT(p.unmetHours, 50) << plantUnmetLine(p);
+        }
+        // The plant's fuel all on the gas meter as space heating.
+        EXPECT_NEAR(
+            sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), sum(p.boilerFuel), 1e-6 * sum(p.boilerFuel));
     }
 }
 

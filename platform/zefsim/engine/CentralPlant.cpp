@@ -20,6 +20,9 @@ constexpr int kCondenserPasses = 4;
 constexpr double kUnmetFloor = 10.0; // W
 constexpr double kTwoWayEmpty = 1e-9; // of its capacity: a two-way tank this low holds nothing
 constexpr double kSecondsPerHour = 3600.0;
+// The flow fraction of a loop held on without a load: its pumps at their
+// least (a variable-speed pump at its minimum speed, the others at full).
+constexpr double kHeldFlow = 1e-6;
 
 double loopPump(const Pump& pump, double fraction)
 {
@@ -294,9 +297,11 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
     };
     const bool heatPumps = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.heatPump; });
     const bool chillers = std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.chills; });
-    if (!chillers && !plant.economiser.present() && !plant.purchasedCooling && positive(coolingDemand))
+    if (!chillers && !plant.economiser.present() && !plant.purchasedCooling &&
+        (positive(coolingDemand) || positive(plant.chilledWaterOperation.process)))
         throw std::invalid_argument("plant: chilled water is asked for but the plant has no chiller");
-    if (plant.boilers.empty() && !heatPumps && !plant.purchasedHeating && positive(heatingDemand))
+    if (plant.boilers.empty() && !heatPumps && !plant.purchasedHeating &&
+        (positive(heatingDemand) || positive(plant.hotWaterOperation.process)))
         throw std::invalid_argument("plant: hot water is asked for but the plant has no boiler");
     for (std::size_t k : twoWayStores)
         if (!chillers || plant.boilers.empty())
@@ -388,14 +393,22 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const WeatherHour& wh = weather.hours[h];
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
         const double pipes = 1.0 + std::clamp(plant.pipeLossFraction, 0.0, 1.0);
-        const double coils = h < coolingDemand.size() ? pipes * std::max(0.0, coolingDemand[h]) : 0.0;
-        const double heatingCoils = h < heatingDemand.size() ? pipes * std::max(0.0, heatingDemand[h]) : 0.0;
-        r.loopGain[h] = coils > 0 ? chilledGain : 0.0;
-        r.loopLoss[h] = heatingCoils > 0 ? hotLoss : 0.0;
-        const double cooling = coils + r.loopGain[h];
-        const double heating = heatingCoils + r.loopLoss[h];
-        r.coolingDemand[h] = cooling;
-        r.heatingDemand[h] = heating;
+        const double coils = (h < coolingDemand.size() ? pipes * std::max(0.0, coolingDemand[h]) : 0.0) +
+            std::max(0.0, plant.chilledWaterOperation.processAt(h));
+        const double heatingCoils = (h < heatingDemand.size() ? pipes * std::max(0.0, heatingDemand[h]) : 0.0) +
+            std::max(0.0, plant.hotWaterOperation.processAt(h));
+        // A loop not available this hour leaves its load unmet; one held on
+        // runs without a load.
+        const bool coolingOn = plant.chilledWaterOperation.availableAt(h);
+        const bool heatingOn = plant.hotWaterOperation.availableAt(h);
+        const bool coolingHeld = coolingOn && plant.chilledWaterOperation.heldOn;
+        const bool heatingHeld = heatingOn && plant.hotWaterOperation.heldOn;
+        r.loopGain[h] = coolingOn && (coils > 0 || coolingHeld) ? chilledGain : 0.0;
+        r.loopLoss[h] = heatingOn && (heatingCoils > 0 || heatingHeld) ? hotLoss : 0.0;
+        const double cooling = coolingOn ? coils + r.loopGain[h] : 0.0;
+        const double heating = heatingOn ? heatingCoils + r.loopLoss[h] : 0.0;
+        r.coolingDemand[h] = coolingOn ? cooling : coils;
+        r.heatingDemand[h] = heatingOn ? heating : heatingCoils;
 
         for (std::size_t k = 0; k < n; ++k) {
             const double loss = storageLoss(plant.stores[k], stored[k], h);
@@ -429,15 +442,15 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         s.supply = plant.chilledWaterReset.control == SupplyControl::fixed
             ? plant.chilledWaterSupply
             : loopSupplyTemperature(
-                  plant.chilledWaterReset, wh.dryBulb, coolingCapacity > 0 ? cooling / coolingCapacity : 0.0);
+                  plant.chilledWaterReset, wh.dryBulb, coolingCapacity > 0 ? cooling / coolingCapacity : 0.0, h);
         s.recoveryWater = heating > 0
-            ? loopSupplyTemperature(plant.heatRecoveryReset, wh.dryBulb, heating / heatingCapacity) -
+            ? loopSupplyTemperature(plant.heatRecoveryReset, wh.dryBulb, heating / heatingCapacity, h) -
                 plant.heatRecoveryDeltaT
             : 0.0;
         s.otherElectric = h < plant.otherElectric.size() ? plant.otherElectric[h] : 0.0;
         s.stored = &stored;
         const bool limiting = plant.demandLimit.given() && plant.demandLimit.activeAt(h);
-        const bool charging =
+        const bool charging = coolingOn &&
             std::ranges::any_of(plant.stores, [&](const ThermalStorage& st) { return st.cold() && st.chargeAt(h); });
 
         const double other = h < plant.otherCondenserHeat.size() ? std::max(0.0, plant.otherCondenserHeat[h]) : 0.0;
@@ -496,9 +509,12 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.condenserHeat[h] = c.chillers.heat;
             r.condenserWater[h] = c.condenserWater;
             r.towerFanPower[h] = c.towerFan;
-            if (cooling > 0 || charging)
-                r.pumpPower[h] += loopPump(plant.chilledWaterPump, (cooling + intoStores) / coolingCapacity) +
-                    loopPump(plant.chilledWaterSecondaryPump, cooling / coolingCapacity);
+            if (cooling > 0 || charging) {
+                const double held = coolingHeld ? kHeldFlow : 0.0;
+                r.pumpPower[h] +=
+                    loopPump(plant.chilledWaterPump, std::max((cooling + intoStores) / coolingCapacity, held)) +
+                    loopPump(plant.chilledWaterSecondaryPump, std::max(cooling / coolingCapacity, held));
+            }
             // The condenser water's flow: the chillers' share of their
             // capacity, and the other equipment's share of its design heat.
             const double condenserFlow = other > 0
@@ -506,6 +522,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 : (coolingCapacity > 0 ? (c.economiser + c.chillers.delivered) / coolingCapacity : 0.0);
             r.pumpPower[h] += loopPump(plant.condenserPump, condenserFlow);
             r.absorberHeat[h] = c.chillers.absorberHeat;
+        } else if (coolingHeld) {
+            r.pumpPower[h] +=
+                loopPump(plant.chilledWaterPump, kHeldFlow) + loopPump(plant.chilledWaterSecondaryPump, kHeldFlow);
         }
         // The hot-water side: recovered heat, then the hot stores that
         // discharge first, then heat-pump chillers that did not chill, then
@@ -559,7 +578,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         std::vector<double> hotRoom(n, 0.0);
         double chargeAsk = 0;
         for (std::size_t k = 0; k < n; ++k)
-            if (!plant.stores[k].cold() && plant.stores[k].chargeAt(h) && hotGiven[k] <= 0) {
+            if (heatingOn && !plant.stores[k].cold() && plant.stores[k].chargeAt(h) && hotGiven[k] <= 0) {
                 hotRoom[k] = chargeRoom(plant.stores[k], stored[k]);
                 chargeAsk += hotRoom[k];
             }
@@ -572,7 +591,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             double left = asked, delivered = 0, fuel = 0, heatingElectric = 0;
             eachBoiler.assign(plant.boilers.size(), BoilerResult{});
             for (std::size_t i : machinesForLoad(plant.boilerControl, asked, plant.boilers.size(), h)) {
-                if (left <= 0)
+                if (left <= 0 || !heatingOn) // the loop off: nothing reaches the absorbers
                     break;
                 const BoilerResult br = operateBoiler(plant.boilers[i], left);
                 eachBoiler[i] = br;
@@ -622,9 +641,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             }
         // The hot-water pumps move what the loop asked beyond the stores
         // that discharged first, with the absorbers' heat and the charge.
-        const double hotFlow = heating - fromHotStores + absorbers + chargeAsk;
-        if (hotFlow > 0) {
-            const double fraction = hotFlow / heatingCapacity;
+        const double hotFlow = heatingOn ? heating - fromHotStores + absorbers + chargeAsk : 0.0;
+        if (hotFlow > 0 || heatingHeld) {
+            const double fraction = std::max(hotFlow / heatingCapacity, kHeldFlow);
             r.pumpPower[h] += loopPump(plant.hotWaterPump, fraction) + loopPump(plant.hotWaterSecondaryPump, fraction);
         }
         fromHotStores += giveHeat(heatLeft - toHeating, false);
@@ -638,7 +657,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.purchasedHeating[h] = std::max(0.0, heating - r.heatingDelivered[h]);
             r.heatingDelivered[h] += r.purchasedHeating[h];
         }
-        r.heatingUnmet[h] = heating - r.heatingDelivered[h];
+        r.heatingUnmet[h] = r.heatingDemand[h] - r.heatingDelivered[h];
         for (std::size_t k = 0; k < n; ++k) {
             StorageResults& sr = r.stores[k];
             sr.stored[h] = stored[k];
@@ -646,7 +665,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             sr.annualDischarged += sr.discharged[h];
             sr.annualLoss += sr.loss[h];
         }
-        const bool ran = cooling > 0 || heating > 0 || absorbers > 0 ||
+        const bool ran = cooling > 0 || heating > 0 || absorbers > 0 || coolingHeld || heatingHeld ||
             std::ranges::any_of(r.stores, [&](const StorageResults& sr) { return sr.charged[h] > 0; });
         if (plant.auxiliaryPower > 0 && ran)
             r.pumpPower[h] += plant.auxiliaryPower;
@@ -654,9 +673,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.purchasedCooling[h] = std::max(0.0, cooling - r.coolingDelivered[h]);
             r.coolingDelivered[h] += r.purchasedCooling[h];
         }
-        r.coolingUnmet[h] = cooling - r.coolingDelivered[h];
-        const bool coolingShort = r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * cooling);
-        const bool heatingShort = r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * heating);
+        r.coolingUnmet[h] = r.coolingDemand[h] - r.coolingDelivered[h];
+        const bool coolingShort = r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * r.coolingDemand[h]);
+        const bool heatingShort = r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * r.heatingDemand[h]);
         r.coolingUnmetHours += coolingShort ? 1 : 0;
         r.heatingUnmetHours += heatingShort ? 1 : 0;
         if (coolingShort || heatingShort)

@@ -45,8 +45,8 @@
 // chillers' included: the heat pumps heat on their own only within what the
 // chillers leave of it, and the boilers take the rest.
 //
-// Each hour, per loop: delivered + unmet = demand (the coils' and the
-// pipes' gains or losses), where delivered is what the machines, the
+// Each hour, per loop: delivered + unmet = demand (the coils', the process
+// load and the pipes' gains or losses), where delivered is what the machines, the
 // economiser and the stores gave the load; per store:
 // stored(end) = stored(start) + charged - discharged - loss.
 #pragma once
@@ -100,7 +100,7 @@ struct CentralPlant
     SupplyReset chilledWaterReset;
     // The water the recovering chillers heat: its supply (and reset) and its
     // design difference (default: a 40.6 C, 105 F, loop returning at 35 C).
-    SupplyReset heatRecoveryReset{SupplyControl::fixed, 40.6, 40.6, 0, 0};
+    SupplyReset heatRecoveryReset{SupplyControl::fixed, 40.6, 40.6, 0, 0, {}};
     double heatRecoveryDeltaT = 5.56; // K
     Pump heatRecoveryPump; // runs while heat is recovered
     // Secondary loops' pumps, run with their primary loop's demand.
@@ -124,6 +124,10 @@ struct CentralPlant
     // the towers and the condenser pump are sized for beside the chillers.
     std::vector<double> otherCondenserHeat;
     double otherCondenserDesign = 0;
+    // When the chilled- and the hot-water loop run, and their process loads
+    // (added to the coils' load). A loop held on runs its pumps at their least
+    // flow in hours without a load; a loop not available leaves its load unmet.
+    LoopOperation chilledWaterOperation, hotWaterOperation;
 };
 
 // A store's hours, W (stored: J at the end of the hour).

@@ -6,12 +6,14 @@
 
 namespace zefsim::engine {
 
-double loopSupplyTemperature(const SupplyReset& reset, double outdoorDryBulb, double loadFraction)
+double loopSupplyTemperature(const SupplyReset& reset, double outdoorDryBulb, double loadFraction, std::size_t hour)
 {
     double f = 1.0; // 1 at the design condition, 0 at the mild one
     switch (reset.control) {
     case SupplyControl::fixed:
         return reset.design;
+    case SupplyControl::scheduled:
+        return hour < reset.hourly.size() ? reset.hourly[hour] : reset.design;
     case SupplyControl::outdoorReset:
         if (reset.outdoorDesign == reset.outdoorMild)
             throw std::invalid_argument("loop reset: its design and mild outdoor temperatures are the same");

@@ -17,6 +17,7 @@
 // off.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -28,6 +29,7 @@ enum class SupplyControl {
     fixed, // the design supply temperature in every hour
     outdoorReset, // from the outdoor dry bulb
     loadReset, // from the loop's load as a fraction of its capacity
+    scheduled, // the hour's value of a temperature schedule
 };
 
 struct SupplyReset
@@ -37,11 +39,33 @@ struct SupplyReset
     double mild = 0; // C, at the mild condition
     double outdoorDesign = 0; // C, the outdoor dry bulb of the design condition
     double outdoorMild = 0; // C, the outdoor dry bulb of the mild condition
+    std::vector<double> hourly; // C each hour of the year when scheduled (past its end: design)
 };
 
-// The supply temperature of an hour, C. Throws std::invalid_argument when an
-// outdoor reset has the same design and mild outdoor temperature.
-double loopSupplyTemperature(const SupplyReset& reset, double outdoorDryBulb, double loadFraction);
+// The supply temperature of hour `hour` of the year, C. Throws
+// std::invalid_argument when an outdoor reset has the same design and mild
+// outdoor temperature.
+double loopSupplyTemperature(
+    const SupplyReset& reset, double outdoorDryBulb, double loadFraction, std::size_t hour = 0);
+
+// When a loop runs and what it carries besides its coils.
+//
+// A loop runs in the hours it is available (its schedules allow it; none
+// given: every hour). On demand it runs only while it has a load; held on
+// (on standby, or on by its schedule) its pumps run and its machines hold
+// the loop's supply in every available hour, load or not, so its pipes gain
+// or lose heat in each of them. In an hour it is not available nothing runs
+// and its whole load is unmet. A process load (W) is added to the loop's
+// load; its water goes through the loop's pumps with the coils'.
+struct LoopOperation
+{
+    bool heldOn = false;
+    std::vector<unsigned char> available; // each hour of the year; empty: every hour (past its end: available)
+    std::vector<double> process; // W each hour (past its end: none)
+
+    bool availableAt(std::size_t hour) const { return hour >= available.size() || available[hour] != 0; }
+    double processAt(std::size_t hour) const { return hour < process.size() ? process[hour] : 0.0; }
+};
 
 // The heat-rejection units of the condenser water in an hour.
 struct TowersResult

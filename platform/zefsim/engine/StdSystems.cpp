@@ -392,6 +392,10 @@ private:
     // The loops' pumps, supply temperatures and resets, and pipe losses
     // (PlantLoops.h); a problem line for what a loop asks that is not run.
     void plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps);
+    // A chilled- or hot-water loop's operation, schedules and process load
+    // onto `out`; `designDt` its design difference (K).
+    void loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary, bool shared,
+        double designDt, LoopOperation& out);
     // The chillers' heat recovery and heat pumping, and the water economiser.
     void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
         const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
@@ -424,13 +428,14 @@ private:
     std::vector<std::string> chillerRecordNames_; // the CHILLER records' names, in their order
     SystemSizingResult unitSizing_; // the last unit's sizing
     std::vector<double> moreTowerEirs_; // the same of the further heat-rejection units
-    SupplyReset hotWaterReset_{SupplyControl::fixed, 82.2, 82.2, 0, 0}; // the hot-water loop's
+    SupplyReset hotWaterReset_{SupplyControl::fixed, 82.2, 82.2, 0, 0, {}}; // the hot-water loop's
     double hotWaterDeltaT_ = 11.1; // K, the hot-water loop's design difference
     std::optional<SupplyReset> recoveryLoopReset_; // an HTREC loop's
     double recoveryLoopDeltaT_ = 5.56; // K
     std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
     std::string waterLoopName_; // the first WLHP loop's name
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
+    double chilledProcessPeak_ = 0, hotProcessPeak_ = 0; // W, the loops' process loads at their peak hour
 };
 
 void HvacTranslator::storageAndControls(const std::vector<WordView>& chillerRecords)
@@ -1552,6 +1557,16 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
 {
     namespace L = P::CIRCULATION_LOOP;
     CentralPlant& plant = out_.model.plant;
+    // The primary chilled- and hot-water loops: several of a kind run as one.
+    int chilledPrimaries = 0, hotPrimaries = 0;
+    for (const WordView& loop : loops) {
+        if (code(loop, kPlantValue, L::SUBTYPE) == C::LOOP_SUBTYPE_SECONDARY)
+            continue;
+        const int type = code(loop, kPlantValue, L::TYPE);
+        chilledPrimaries += type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2 ? 1 : 0;
+        hotPrimaries +=
+            type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM ? 1 : 0;
+    }
     for (const WordView& loop : loops) {
         const std::string user = "CIRCULATION-LOOP " + name(loop);
         const int type = code(loop, kPlantValue, L::TYPE);
@@ -1567,45 +1582,66 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 continue;
             }
         }
-        for (int k = 0; k < 5; ++k)
-            if (number(loop, kPlantValue, L::PROCESS_FLOW + k) || number(loop, kPlantValue, L::PROCESS_LOAD + k)) {
+        const bool chilledLoop = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
+        const bool hotLoop = type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
+        const double designDt = numberOr(loop, kPlantValue, L::LOOP_DESIGN_DT, 0.0) / constants::kFahrenheitPerKelvin;
+        if (chilledLoop || hotLoop) {
+            loopOperation(loop, user, chilledLoop, secondary, (chilledLoop ? chilledPrimaries : hotPrimaries) > 1,
+                designDt > 0 ? designDt : (chilledLoop ? 5.56 : 11.1),
+                chilledLoop ? plant.chilledWaterOperation : plant.hotWaterOperation);
+        } else {
+            for (int k = 0; k < 5; ++k)
+                if (number(loop, kPlantValue, L::PROCESS_FLOW + k) || number(loop, kPlantValue, L::PROCESS_LOAD + k)) {
+                    problem("ERROR: " + user +
+                        ": process loads (PROCESS-FLOW, PROCESS-LOAD) are simulated on chilled- and hot-water loops "
+                        "only (CHW, PIPE2, HW, PIPE2-HEAT, STEAM).");
+                    break;
+                }
+            // The loop runs while it has a demand (SNAP and SUBHOUR-DEMAND are
+            // that, hour by hour).
+            const int operation = code(loop, kPlantValue, L::LOOP_OPERATION);
+            if (operation == C::LOOP_OPERATION_STANDBY || operation == C::LOOP_OPERATION_SCHEDULED ||
+                code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0 || code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
+                code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
                 problem("ERROR: " + user +
-                    ": its process loads (PROCESS-FLOW, PROCESS-LOAD) are not simulated by this engine.");
-                break;
-            }
-        // The loop runs while it has a demand (SNAP and SUBHOUR-DEMAND are
-        // that, hour by hour); a loop held on by schedule or on standby is not run.
-        const int operation = code(loop, kPlantValue, L::LOOP_OPERATION);
-        if (operation == C::LOOP_OPERATION_STANDBY || operation == C::LOOP_OPERATION_SCHEDULED ||
-            code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0 || code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
-            code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
-            problem("ERROR: " + user +
-                ": its LOOP-OPERATION STANDBY or SCHEDULED and its PUMP-, COOLING- and HEATING-SCHEDULE are not "
-                "simulated by this engine (the loop runs while it has a demand).");
+                    ": LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and HEATING-SCHEDULE are simulated "
+                    "on chilled- and hot-water loops only (this loop runs while it has a demand).");
+        }
         const double loss = (std::max(0.0, numberOr(loop, kPlantValue, L::SUPPLY_LOSS_DT, 0.0)) +
                                 std::max(0.0, numberOr(loop, kPlantValue, L::RETURN_LOSS_DT, 0.0))) /
             constants::kFahrenheitPerKelvin;
-        const double designDt = numberOr(loop, kPlantValue, L::LOOP_DESIGN_DT, 0.0) / constants::kFahrenheitPerKelvin;
         const int coolControl = code(loop, kPlantValue, L::COOL_SETPT_CTRL);
         const int heatControl = code(loop, kPlantValue, L::HEAT_SETPT_CTRL);
-        const auto scheduled = [&](int control, const char* keywords) {
+        // A scheduled supply: the hour's value of the loop's TEMPERATURE
+        // schedule, its set point (or default) where the schedule does not reach.
+        const auto scheduled = [&](SupplyReset& r, int control, int schedule, const char* keywords) {
             if (control != C::SETPT_CTRL_SCHEDULED)
-                return false;
-            problem("ERROR: " + user + ": its scheduled supply temperature (" + keywords +
-                ") is not simulated by this engine.");
-            return true;
+                return;
+            std::string why;
+            if (auto t = supplyTemperatures(file_, C::SUPPLY_CONTROL_SCHEDULED, code(loop, kPlantValue, schedule),
+                    weather_, building_.year, building_.holidays, why)) {
+                r.control = SupplyControl::scheduled;
+                r.hourly = std::move(*t);
+            } else {
+                problem("ERROR: " + user + " " + keywords + ": " + why + ".");
+            }
         };
+        if (secondary && (coolControl == C::SETPT_CTRL_SCHEDULED || heatControl == C::SETPT_CTRL_SCHEDULED))
+            problem("ERROR: " + user +
+                ": a SECONDARY loop carries its primary loop's supply; its SETPT-CTRL SCHEDULED is not simulated by "
+                "this engine.");
         Pump* target = nullptr;
         std::optional<Pump> other; // a loop whose pump the central plant does not hold
         switch (type) {
         case C::LOOP_TYPE_CHW:
         case C::LOOP_TYPE_PIPE2:
             target = secondary ? &plant.chilledWaterSecondaryPump : &plant.chilledWaterPump;
-            if (!scheduled(coolControl, "COOL-SETPT-CTRL SCHEDULED, COOL-RESET-SCH") && !secondary) {
+            if (!secondary) {
                 // Chilled water reset from its set point at 80 F outdoors or full
                 // load up to MAX-RESET-T (10 F warmer) at 60 F or no load.
                 plant.chilledWaterReset = resetOf(
                     loop, coolControl, L::COOL_SETPT_T, 44.0, L::MAX_RESET_T, 10.0, celsius(80.0), celsius(60.0));
+                scheduled(plant.chilledWaterReset, coolControl, L::COOL_RESET_SCH, "COOL-SETPT-CTRL SCHEDULED");
                 plant.chilledWaterSupply = plant.chilledWaterReset.design;
                 plant.chilledWaterLossDeltaT = loss;
             }
@@ -1614,11 +1650,12 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
         case C::LOOP_TYPE_PIPE2_HEAT:
         case C::LOOP_TYPE_STEAM:
             target = secondary ? &plant.hotWaterSecondaryPump : &plant.hotWaterPump;
-            if (!scheduled(heatControl, "HEAT-SETPT-CTRL SCHEDULED, HEAT-RESET-SCH") && !secondary) {
+            if (!secondary) {
                 // Hot water reset from its set point at 20 F outdoors or full load
                 // down to MIN-RESET-T (30 F cooler) at 60 F or no load.
                 hotWaterReset_ = resetOf(
                     loop, heatControl, L::HEAT_SETPT_T, 180.0, L::MIN_RESET_T, -30.0, celsius(20.0), celsius(60.0));
+                scheduled(hotWaterReset_, heatControl, L::HEAT_RESET_SCH, "HEAT-SETPT-CTRL SCHEDULED");
                 hotWaterDeltaT_ = designDt > 0 ? designDt : 11.1;
                 plant.hotWaterLossDeltaT = loss;
             }
@@ -1629,9 +1666,9 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
         case C::LOOP_TYPE_HTREC:
             target = &plant.heatRecoveryPump;
             // A heat-recovery loop's water, 105 F unless its set point is given.
-            if (!scheduled(heatControl, "HEAT-SETPT-CTRL SCHEDULED, HEAT-RESET-SCH"))
-                recoveryLoopReset_ = resetOf(
-                    loop, heatControl, L::HEAT_SETPT_T, 105.0, L::MIN_RESET_T, -30.0, celsius(20.0), celsius(60.0));
+            recoveryLoopReset_ =
+                resetOf(loop, heatControl, L::HEAT_SETPT_T, 105.0, L::MIN_RESET_T, -30.0, celsius(20.0), celsius(60.0));
+            scheduled(*recoveryLoopReset_, heatControl, L::HEAT_RESET_SCH, "HEAT-SETPT-CTRL SCHEDULED");
             recoveryLoopDeltaT_ = designDt > 0 ? designDt : 5.56;
             break;
         case C::LOOP_TYPE_WLHP:
@@ -1689,6 +1726,103 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             waterLoopPump_ = *target;
         else if (type == C::LOOP_TYPE_DHW)
             domesticWaterPump_ = *target;
+    }
+}
+
+// A loop's operation: LOOP-OPERATION (STANDBY and SCHEDULED hold the loop on;
+// DEMAND, SNAP and SUBHOUR-DEMAND run it while it has a load, hour by hour),
+// the hours its COOLING- (chilled water) or HEATING-SCHEDULE and its
+// PUMP-SCHEDULE allow it (value above 0), and its process load: PROCESS-LOAD
+// (MBtu/h; heat added to the loop's water positive, a chilled-water loop's
+// load, and taken from it negative, a hot-water loop's) and PROCESS-FLOW (gpm
+// through the loop at its design difference), each hour times PROCESS-SCH
+// (every hour in full without it).
+void HvacTranslator::loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary,
+    bool shared, double designDt, LoopOperation& out)
+{
+    namespace L = P::CIRCULATION_LOOP;
+    std::string why;
+    bool bad = false;
+    const auto yearOf = [&](int keyword, const char* name) -> std::optional<YearSchedule> {
+        const int ordinal = code(loop, kPlantValue, keyword);
+        if (ordinal == 0)
+            return std::nullopt;
+        auto y = zefsim::engine::yearSchedule(file_, ordinal, building_.year, building_.holidays, why);
+        if (!y) {
+            problem("ERROR: " + user + " " + name + ": " + why + ".");
+            bad = true;
+        }
+        return y;
+    };
+    // The process load.
+    double load = 0, flow = 0;
+    for (int k = 0; k < 5; ++k) {
+        load += numberOr(loop, kPlantValue, L::PROCESS_LOAD + k, 0.0) * kMegaBtuPerHour;
+        flow += std::max(0.0, numberOr(loop, kPlantValue, L::PROCESS_FLOW + k, 0.0)) * kGpm;
+    }
+    if (chilled ? load < 0 : load > 0) {
+        problem("ERROR: " + user + ": its PROCESS-LOAD " + (chilled ? "takes heat from" : "adds heat to") +
+            " the loop's water (" + (chilled ? "negative" : "positive") + "); a " + (chilled ? "chilled" : "hot") +
+            "-water loop's process load is heat " +
+            (chilled ? "added to its water (positive)." : "taken from its water (negative)."));
+        bad = true;
+    }
+    const double process = std::abs(load) + flow * kWaterRhoCp * designDt;
+    if (process > 0) {
+        const auto fraction = yearOf(L::PROCESS_SCH, "PROCESS-SCH");
+        std::vector<double> hourly(kHoursPerYear, process);
+        if (fraction)
+            for (std::size_t h = 0; h < hourly.size(); ++h) {
+                const double f = fraction->at(h);
+                if (f < 0) {
+                    problem("ERROR: " + user + " PROCESS-SCH: SCHEDULE " + fraction->name + " has a negative value.");
+                    bad = true;
+                    break;
+                }
+                hourly[h] *= f;
+            }
+        if (out.process.empty())
+            out.process.assign(kHoursPerYear, 0.0);
+        for (std::size_t h = 0; h < hourly.size(); ++h)
+            out.process[h] += hourly[h];
+        (chilled ? chilledProcessPeak_ : hotProcessPeak_) = *std::ranges::max_element(out.process);
+    }
+    // When it runs.
+    const int operation = code(loop, kPlantValue, L::LOOP_OPERATION);
+    const int own = chilled ? L::COOLING_SCHEDULE : L::HEATING_SCHEDULE;
+    const char* ownName = chilled ? "COOLING-SCHEDULE" : "HEATING-SCHEDULE";
+    if (code(loop, kPlantValue, chilled ? L::HEATING_SCHEDULE : L::COOLING_SCHEDULE) != 0) {
+        problem("ERROR: " + user + ": " + (chilled ? "HEATING-SCHEDULE" : "COOLING-SCHEDULE") + " is not one a " +
+            (chilled ? "chilled" : "hot") + "-water loop has (its " + ownName + " is).");
+        bad = true;
+    }
+    const bool held = operation == C::LOOP_OPERATION_STANDBY || operation == C::LOOP_OPERATION_SCHEDULED;
+    const bool scheduledHours = code(loop, kPlantValue, own) != 0 || code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0;
+    if (!held && !scheduledHours)
+        return;
+    if (secondary) {
+        problem("ERROR: " + user + ": a SECONDARY loop runs with its primary loop; its LOOP-OPERATION, " + ownName +
+            " and PUMP-SCHEDULE are its PRIMARY-LOOP's.");
+        return;
+    }
+    if (shared) {
+        problem("ERROR: " + user + ": one of several primary " + (chilled ? "chilled" : "hot") +
+            "-water loops with a LOOP-OPERATION or schedules of its own; this engine runs them as one plant loop.");
+        return;
+    }
+    if (operation == C::LOOP_OPERATION_SCHEDULED && !scheduledHours) {
+        problem("ERROR: " + user + ": LOOP-OPERATION SCHEDULED needs its " + ownName + " or PUMP-SCHEDULE.");
+        return;
+    }
+    const auto ownHours = yearOf(own, ownName);
+    const auto pumpHours = yearOf(L::PUMP_SCHEDULE, "PUMP-SCHEDULE");
+    if (bad)
+        return;
+    out.heldOn = held;
+    if (ownHours || pumpHours) {
+        out.available.assign(kHoursPerYear, 1);
+        for (std::size_t h = 0; h < out.available.size(); ++h)
+            out.available[h] = (!ownHours || ownHours->at(h) > 0) && (!pumpHours || pumpHours->at(h) > 0) ? 1 : 0;
     }
 }
 
@@ -2646,7 +2780,9 @@ StdHvac HvacTranslator::run()
             z.loopHead = loop.head;
         }
     }
-    sizePlant(out_.model.plant, chilledWaterCoils_ * plantSizingRatio_, hotWaterCoils_ * plantSizingRatio_, towerEir_);
+    // The machines are sized on the coils and the loops' process loads at their peaks.
+    sizePlant(out_.model.plant, (chilledWaterCoils_ + chilledProcessPeak_) * plantSizingRatio_,
+        (hotWaterCoils_ + hotProcessPeak_) * plantSizingRatio_, towerEir_);
     for (std::size_t k = 0; k < out_.model.plant.moreTowers.size() && k < moreTowerEirs_.size(); ++k)
         out_.model.plant.moreTowers[k].fanPower = moreTowerEirs_[k] * out_.model.plant.moreTowers[k].designHeat;
     equipmentControlToPlant();

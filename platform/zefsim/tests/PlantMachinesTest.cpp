@@ -590,8 +590,8 @@ TEST(PlantMachines, TheTowerRejectsOtherHeatWithNoChiller)
 // at -7 C reset to 60 C at 15 C.
 TEST(PlantMachines, LoopSupplyResetsAsATable)
 {
-    const SupplyReset chw{SupplyControl::outdoorReset, 7.0, 12.0, 27.0, 15.0};
-    const SupplyReset hw{SupplyControl::outdoorReset, 80.0, 60.0, -7.0, 15.0};
+    const SupplyReset chw{SupplyControl::outdoorReset, 7.0, 12.0, 27.0, 15.0, {}};
+    const SupplyReset hw{SupplyControl::outdoorReset, 80.0, 60.0, -7.0, 15.0, {}};
     SupplyReset load = chw;
     load.control = SupplyControl::loadReset;
     SupplyReset fixed = chw;
