@@ -1205,9 +1205,9 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     total.heating += hourBalance.heating;
     total.cooling += hourBalance.cooling;
     total.storedChange += hourBalance.storedChange;
-    results->airTemperature[hourIndex] = air_;
-    results->humidityRatio[hourIndex] = float(humidity_);
-    results->latentGain[hourIndex] = float(t.latentGains * space_.multiplier);
+    results->airTemperature.put(std::size_t(hourIndex), air_);
+    results->humidityRatio.put(std::size_t(hourIndex), float(humidity_));
+    results->latentGain.put(std::size_t(hourIndex), float(t.latentGains * space_.multiplier));
     if (t.lightingSaved > 0)
         results->lightingSaved[std::size_t(std::clamp(w.month, 1, 12) - 1)] += t.lightingSaved * space_.multiplier;
     MoistureBalance& moisture = results->moisture;
@@ -1220,8 +1220,8 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
             m;
     moisture.condensed += condensed * m;
     moisture.storedChange += airMass_ * (humidity_ - before) * space_.multiplier;
-    results->heatingLoad[hourIndex] = hourBalance.heating;
-    results->coolingLoad[hourIndex] = hourBalance.cooling;
+    results->heatingLoad.put(std::size_t(hourIndex), hourBalance.heating);
+    results->coolingLoad.put(std::size_t(hourIndex), hourBalance.cooling);
 }
 
 } // namespace
@@ -1728,14 +1728,15 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     }
 
     out.spaces.resize(runs.size());
+    const std::shared_ptr<HourScratch> scratch = options.hoursToScratch ? HourScratch::open() : nullptr;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SpaceResults& r = out.spaces[i];
         r.name = building.spaces[i].name;
-        r.airTemperature.assign(kHoursPerYear, 0.0);
-        r.heatingLoad.assign(kHoursPerYear, 0.0);
-        r.coolingLoad.assign(kHoursPerYear, 0.0);
-        r.humidityRatio.assign(kHoursPerYear, 0.0f);
-        r.latentGain.assign(kHoursPerYear, 0.0f);
+        r.airTemperature.startWriting(scratch, kHoursPerYear);
+        r.heatingLoad.startWriting(scratch, kHoursPerYear);
+        r.coolingLoad.startWriting(scratch, kHoursPerYear);
+        r.humidityRatio.startWriting(scratch, kHoursPerYear);
+        r.latentGain.startWriting(scratch, kHoursPerYear);
     }
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
     int hourIndex = 0;
@@ -1750,25 +1751,44 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             out.dayKinds.push_back(dayKind);
             sim.day(hourIndex, dayIndex + 1, dayKind, &out.spaces, &out.gainElectricity[std::size_t(hourIndex)]);
             hourIndex += 24;
+            for (SpaceResults& r : out.spaces) {
+                const std::size_t end = std::size_t(hourIndex);
+                r.airTemperature.flushThrough(end);
+                r.heatingLoad.flushThrough(end);
+                r.coolingLoad.flushThrough(end);
+                r.humidityRatio.flushThrough(end);
+                r.latentGain.flushThrough(end);
+            }
         }
 
     for (SpaceResults& r : out.spaces) {
         r.annualHeating = r.balance.heating;
         r.annualCooling = r.balance.cooling;
-        auto maxHeat = std::max_element(r.heatingLoad.begin(), r.heatingLoad.end());
-        auto maxCool = std::max_element(r.coolingLoad.begin(), r.coolingLoad.end());
-        r.peakHeating = *maxHeat;
-        r.peakCooling = *maxCool;
-        r.peakHeatingHour = r.peakHeating > 0 ? static_cast<int>(maxHeat - r.heatingLoad.begin()) : -1;
-        r.peakCoolingHour = r.peakCooling > 0 ? static_cast<int>(maxCool - r.coolingLoad.begin()) : -1;
-        auto [lo, hi] = std::minmax_element(r.airTemperature.begin(), r.airTemperature.end());
-        r.minTemperature = *lo;
-        r.maxTemperature = *hi;
-        r.minTemperatureHour = static_cast<int>(lo - r.airTemperature.begin());
-        r.maxTemperatureHour = static_cast<int>(hi - r.airTemperature.begin());
+        // The first hour of the largest load, the first of the lowest
+        // temperature and the last of the highest; one pass in hour order.
+        const HourSeries<double>&heating = r.heatingLoad, &cooling = r.coolingLoad, &air = r.airTemperature;
+        std::size_t maxHeat = 0, maxCool = 0, lo = 0, hi = 0;
         double sum = 0;
-        for (double t : r.airTemperature)
+        for (std::size_t h = 0; h < std::size_t(kHoursPerYear); ++h) {
+            if (heating[h] > heating[maxHeat])
+                maxHeat = h;
+            if (cooling[h] > cooling[maxCool])
+                maxCool = h;
+            const double t = air[h];
+            if (t < air[lo])
+                lo = h;
+            if (!(t < air[hi]))
+                hi = h;
             sum += t;
+        }
+        r.peakHeating = heating[maxHeat];
+        r.peakCooling = cooling[maxCool];
+        r.peakHeatingHour = r.peakHeating > 0 ? static_cast<int>(maxHeat) : -1;
+        r.peakCoolingHour = r.peakCooling > 0 ? static_cast<int>(maxCool) : -1;
+        r.minTemperature = air[lo];
+        r.maxTemperature = air[hi];
+        r.minTemperatureHour = static_cast<int>(lo);
+        r.maxTemperatureHour = static_cast<int>(hi);
         r.meanTemperature = sum / kHoursPerYear;
         r.sizingHeating = r.peakHeating;
         r.sizingCooling = r.peakCooling;

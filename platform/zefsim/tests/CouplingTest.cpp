@@ -147,6 +147,24 @@ TEST(Coupling, ResultsDoNotDependOnTheNumberOfThreads)
     }
     for (std::size_t h = 0; h < kHoursPerYear; h += 97)
         EXPECT_EQ(a.gainElectricity[h].equipment, c.gainElectricity[h].equipment);
+    // The hours kept in memory, not in the temporary file: the same hours and summaries.
+    LoadsOptions inMemory = one;
+    inMemory.hoursToScratch = false;
+    const LoadsResults m = simulateLoads(b, w, inMemory);
+    ASSERT_TRUE(a.spaces[0].coolingLoad.inScratch());
+    ASSERT_FALSE(m.spaces[0].coolingLoad.inScratch());
+    for (std::size_t i = 0; i < a.spaces.size(); ++i) {
+        const SpaceResults &x = a.spaces[i], &y = m.spaces[i];
+        EXPECT_EQ(x.airTemperature, y.airTemperature) << x.name;
+        EXPECT_EQ(x.heatingLoad, y.heatingLoad) << x.name;
+        EXPECT_EQ(x.coolingLoad, y.coolingLoad) << x.name;
+        EXPECT_EQ(x.humidityRatio, y.humidityRatio) << x.name;
+        EXPECT_EQ(x.latentGain, y.latentGain) << x.name;
+        EXPECT_EQ(x.peakHeatingHour, y.peakHeatingHour) << x.name;
+        EXPECT_EQ(x.minTemperatureHour, y.minTemperatureHour) << x.name;
+        EXPECT_EQ(x.maxTemperatureHour, y.maxTemperatureHour) << x.name;
+        EXPECT_EQ(x.meanTemperature, y.meanTemperature) << x.name;
+    }
 
     // The same rooms apart (no walls or openings between them): each runs
     // its days on its own thread, with the same results on one and on eight.
