@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -207,13 +208,19 @@ public:
         memory_[h] = value;
     }
     // The hours before `end` are all put: every whole block among them goes
-    // to the file (the block being written stays until it is full).
+    // to the file (the block being written stays until it is full). Where
+    // the file cannot take a block, the series goes on in memory.
     void flushThrough(std::size_t end)
     {
         if (!streaming_)
             return;
         while (streaming_ && end >= windowStart_ + window_.size()) {
-            scratch_->write(at_ + windowStart_ * sizeof(T), window_.data(), window_.size() * sizeof(T));
+            try {
+                scratch_->write(at_ + windowStart_ * sizeof(T), window_.data(), window_.size() * sizeof(T));
+            } catch (const std::runtime_error&) {
+                keepInMemory(); // a full disk or a file-size limit costs memory, not the run
+                return;
+            }
             windowStart_ += window_.size();
             if (windowStart_ >= size_) {
                 streaming_ = false;
@@ -262,6 +269,17 @@ private:
         memory_ = std::move(values);
         scratch_.reset();
         size_ = 0;
+    }
+    // While written: the blocks already in the file read back, the block
+    // being written and the zeros after it, all in memory from now on (a
+    // failed read back throws).
+    void keepInMemory()
+    {
+        std::vector<T> values(size_, T());
+        if (windowStart_ > 0)
+            scratch_->read(at_, values.data(), windowStart_ * sizeof(T));
+        std::copy(window_.begin(), window_.end(), values.begin() + std::ptrdiff_t(windowStart_));
+        *this = HourSeries(std::move(values));
     }
     void toMemory()
     {

@@ -1,4 +1,8 @@
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -71,14 +75,52 @@ TEST(HourSeries, WithoutAScratchFileTheHoursStayInMemory)
     EXPECT_EQ(s.toVector()[47], valueAt(47));
 }
 
-TEST(HourSeries, AScratchFileThatCannotBeWrittenFailsByName)
+// Puts the hours a day at a time, calling `afterDay` with the day's number.
+template <typename AfterDay> void writeDays(HourSeries<double>& s, std::size_t hours, AfterDay afterDay)
 {
+    for (std::size_t h = 0; h < hours; ++h) {
+        s.put(h, valueAt(h));
+        if (h % 24 == 23 || h + 1 == hours) {
+            s.flushThrough(h + 1);
+            afterDay(h / 24);
+        }
+    }
+}
+
+TEST(HourSeries, AScratchFileThatCannotBeWrittenLeavesTheHoursInMemory)
+{
+    // A file no block can be written to.
     HourSeries<double> s;
     s.startWriting(std::make_shared<HourScratch>(::open("/dev/null", O_RDONLY), "/dev"), 400);
-    for (std::size_t h = 0; h < 168; ++h)
-        s.put(h, 1.0);
+    writeDays(s, 400, [](std::size_t) {});
+    EXPECT_FALSE(s.inScratch());
+    for (std::size_t h = 0; h < 400; ++h)
+        ASSERT_EQ(s[h], valueAt(h)) << h;
+
+    // A file that takes two blocks and then refuses (its descriptor turned
+    // read-only): the two blocks are read back, the rest kept in memory.
+    std::string name = (std::filesystem::temp_directory_path() / "hourseries-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    ASSERT_GE(fd, 0);
+    const int readOnly = ::open(name.c_str(), O_RDONLY);
+    ::unlink(name.c_str());
+    ASSERT_GE(readOnly, 0);
+    HourSeries<double> t;
+    t.startWriting(std::make_shared<HourScratch>(fd, "the test's folder"), 600);
+    writeDays(t, 600, [&](std::size_t day) {
+        if (day == 13) // two weeks written
+            ::dup2(readOnly, fd);
+    });
+    ::close(readOnly);
+    EXPECT_FALSE(t.inScratch());
+    for (std::size_t h = 0; h < 600; ++h)
+        ASSERT_EQ(t[h], valueAt(h)) << h;
+
+    // The scratch itself names its folder and the reason.
+    HourScratch bad(::open("/dev/null", O_RDONLY), "/dev");
+    const char byte = 0;
     try {
-        s.flushThrough(168);
+        bad.write(0, &byte, 1);
         FAIL() << "a failed write passed as written";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("cannot be written to a temporary file in /dev"), std::string::npos)
