@@ -117,7 +117,7 @@ LoadsResults flatLoads(const Building& b, double cooling, double heating)
         sr.coolingLoad.assign(8760, 0.0);
         sr.heatingLoad.assign(8760, 0.0);
         for (std::size_t h = 0; h < 8760; ++h)
-            (h % 24 < 12 ? sr.coolingLoad : sr.heatingLoad)[h] = h % 24 < 12 ? cooling : heating;
+            (h % 24 < 12 ? sr.coolingLoad : sr.heatingLoad).put(h, h % 24 < 12 ? cooling : heating);
         sr.peakCooling = cooling;
         sr.peakHeating = heating;
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -148,6 +149,38 @@ struct Surface
     std::optional<TrombeWall> trombe;
 };
 
+// An optional value kept on the heap: a window's several optional
+// schedules are mostly absent, and held in place each would take a whole
+// schedule's room (about 2 kB) in every window. Reads like std::optional.
+template <typename T> class HeldApart
+{
+public:
+    HeldApart() = default;
+    HeldApart(std::nullopt_t) { }
+    HeldApart(const T& value) : p_(std::make_unique<T>(value)) { }
+    HeldApart(const std::optional<T>& value) : p_(value ? std::make_unique<T>(*value) : nullptr) { }
+    HeldApart(const HeldApart& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) { }
+    HeldApart(HeldApart&&) noexcept = default;
+    HeldApart& operator=(const HeldApart& o)
+    {
+        if (this != &o)
+            p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+        return *this;
+    }
+    HeldApart& operator=(HeldApart&&) noexcept = default;
+
+    bool has_value() const { return p_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *p_; }
+    T& operator*() { return *p_; }
+    const T* operator->() const { return p_.get(); }
+    T* operator->() { return p_.get(); }
+    void reset() { p_.reset(); }
+
+private:
+    std::unique_ptr<T> p_;
+};
+
 struct Window
 {
     std::string name;
@@ -158,14 +191,14 @@ struct Window
     // Shades or blinds: the hour's solar on the window (beam and diffuse, so
     // what it transmits and absorbs) times this value; with `maxSolar`, only
     // in the hours whose incident solar (W/m2) exceeds its value.
-    std::optional<Schedule> shadingMultiplier, maxSolar;
+    HeldApart<Schedule> shadingMultiplier, maxSolar;
     // Shades closed by the sun (with `maxSolar`) are closed with this
     // probability: the hour takes the expected solar, 1 - p (1 - value).
     double sunControlProbability = 1;
     // The shades are held open in the hours this schedule is above 0.
-    std::optional<Schedule> openShades;
-    std::optional<Schedule> conductanceMultiplier; // the glass's conductance times this value
-    std::optional<Schedule> visibleMultiplier; // the daylight it lets through times this value
+    HeldApart<Schedule> openShades;
+    HeldApart<Schedule> conductanceMultiplier; // the glass's conductance times this value
+    HeldApart<Schedule> visibleMultiplier; // the daylight it lets through times this value
     // Switchable glazing: in each hour a fraction of the window takes the
     // solar optics of `switched` (its conductance stays the glass's): 0 with
     // the control's value at or below `switchLow`, 1 at or above

@@ -89,8 +89,15 @@ ConductionModel::ConductionModel(const std::vector<Material>& layers, double tim
     }
 }
 
-ConductionModel::ConductionModel(const ResponseFactors& factors) : factors_(factors), useFactors_(true)
+ConductionModel::ConductionModel(const ResponseFactors& factors)
+    : ConductionModel(std::make_shared<const ResponseFactors>(factors))
 {
+}
+
+ConductionModel::ConductionModel(std::shared_ptr<const ResponseFactors> shared)
+    : factors_(std::move(shared)), useFactors_(true)
+{
+    const ResponseFactors& factors = *factors_;
     const std::size_t n = factors.x.size();
     if (n == 0 || factors.y.size() != n || factors.z.size() != n)
         throw std::invalid_argument("response factors must be three series of one length");
@@ -124,7 +131,7 @@ ConductionModel::State ConductionModel::steadyState(double outside, double insid
     s.outside = outside;
     s.inside = inside;
     if (useFactors_) {
-        for (std::size_t j = 2; j < factors_.x.size(); ++j) {
+        for (std::size_t j = 2; j < factors_->x.size(); ++j) {
             s.nodes.push_back(outside);
             s.nodes.push_back(inside);
         }
@@ -152,7 +159,7 @@ std::vector<double> ConductionModel::history(const State& state) const
 void ConductionModel::fluxes(const State& state, Flux& fromOutside, Flux& toInside) const
 {
     if (useFactors_) {
-        const ResponseFactors& f = factors_;
+        const ResponseFactors& f = *factors_;
         fromOutside = {f.x[0], -f.y[0], pastSum(f.x, f.y, state)};
         toInside = {f.y[0], -f.z[0], pastSum(f.y, f.z, state)};
         return;

@@ -17,6 +17,7 @@
 // (into the space); both W/m2.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ public:
     // temperatures of the earlier hours. Throws std::invalid_argument when
     // the series are empty, of unequal length or not finite.
     explicit ConductionModel(const ResponseFactors& factors);
+    // The same, sharing the factors with other models (surfaces of one construction).
+    explicit ConductionModel(std::shared_ptr<const ResponseFactors> factors);
 
     // Surface-to-surface steady conductance (W/m2 K).
     double conductance() const { return conductance_; }
@@ -91,7 +94,7 @@ private:
     std::vector<double> capacity_; // J/(m2 K), every node (surfaces included)
     std::vector<double> link_; // W/(m2 K), between node j and j + 1
     Matrix phi_, gammaStart_, gammaEnd_; // state propagation, inputs (To, Ti) at start and end
-    ResponseFactors factors_; // set: the model runs on response factors
+    std::shared_ptr<const ResponseFactors> factors_; // set: the model runs on response factors
     bool useFactors_ = false;
 };
 

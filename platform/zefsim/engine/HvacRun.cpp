@@ -284,8 +284,8 @@ std::optional<LoadsResults> warmedByTanks(const HvacModel& model, const LoadsRes
         SpaceResults& s = warmed->spaces[*heater.zoneSpace];
         for (std::size_t h = 0; h < w.tankLoss.size() && h < s.coolingLoad.size() && h < s.heatingLoad.size(); ++h) {
             const double net = s.coolingLoad[h] - s.heatingLoad[h] + w.tankLoss[h];
-            s.coolingLoad[h] = std::max(0.0, net);
-            s.heatingLoad[h] = std::max(0.0, -net);
+            s.coolingLoad.put(h, std::max(0.0, net));
+            s.heatingLoad.put(h, std::max(0.0, -net));
         }
     }
     return warmed;

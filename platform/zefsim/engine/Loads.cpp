@@ -4,13 +4,17 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <tuple>
+#include <type_traits>
 
 #include "Daylighting.h"
 #include "Glazing.h"
@@ -94,7 +98,7 @@ struct SurfaceRun
     // hour's system from `trombeRow` on (the glazing's outer and inner faces,
     // the gap's air), their temperatures at the end of the last hour, and
     // the vents' flow of the hour (W/K).
-    std::optional<GlazingTable> trombeOptics;
+    std::shared_ptr<const GlazingTable> trombeOptics; // shared (SharedParts)
     std::size_t trombeRow = 0;
     double glazingOuter = 10, glazingInner = 15, gapAir = 20;
     double ventFlow = 0;
@@ -103,8 +107,7 @@ struct SurfaceRun
 struct WindowRun
 {
     const Window* window = nullptr;
-    GlazingTable optics;
-    std::optional<GlazingTable> switchedOptics;
+    std::shared_ptr<const GlazingTable> optics, switchedOptics; // shared (SharedParts); switched: none without
     Vector3 normal{};
     double tilt = 90;
     double skyView = 0.5, groundView = 0.5;
@@ -123,7 +126,7 @@ struct WindowRun
     {
         double angle = 0, cover = 0;
         LayeredGlazing layers;
-        GlazingTable optics;
+        std::shared_ptr<const GlazingTable> optics;
         ScatteringStack stack;
     };
     std::vector<std::unique_ptr<BlindPosition>> blindPositions;
@@ -138,6 +141,43 @@ struct WindowRun
     double visible = 0, visibleSwitched = 0;
     bool glareShut = false;
     double forcedSwitch = -1;
+};
+
+// One copy of each distinct set of response factors and of each distinct
+// glazing table among the spaces' surfaces and windows: a building mostly
+// repeats a few constructions and glasses, and a heavy construction's series
+// run to hundreds of terms, a glazing table to some kilobytes.
+class SharedParts
+{
+public:
+    std::shared_ptr<const ResponseFactors> factors(const ResponseFactors& f)
+    {
+        const FactorsKey key{
+            f.x.size(), f.x.empty() ? 0.0 : f.x[0], f.y.empty() ? 0.0 : f.y[0], f.z.empty() ? 0.0 : f.z[0]};
+        std::vector<std::shared_ptr<const ResponseFactors>>& alike = factors_[key];
+        for (const auto& p : alike)
+            if (p->x == f.x && p->y == f.y && p->z == f.z)
+                return p;
+        alike.push_back(std::make_shared<const ResponseFactors>(f));
+        return alike.back();
+    }
+    // The same table, bit for bit (a table is doubles only).
+    std::shared_ptr<const GlazingTable> optics(const GlazingTable& table)
+    {
+        static_assert(std::is_trivially_copyable_v<GlazingTable>);
+        const std::string_view bytes(reinterpret_cast<const char*>(&table), sizeof table);
+        std::vector<std::shared_ptr<const GlazingTable>>& alike = optics_[std::hash<std::string_view>{}(bytes)];
+        for (const auto& p : alike)
+            if (std::memcmp(p.get(), &table, sizeof table) == 0)
+                return p;
+        alike.push_back(std::make_shared<const GlazingTable>(table));
+        return alike.back();
+    }
+
+private:
+    using FactorsKey = std::tuple<std::size_t, double, double, double>;
+    std::map<FactorsKey, std::vector<std::shared_ptr<const ResponseFactors>>> factors_;
+    std::map<std::size_t, std::vector<std::shared_ptr<const GlazingTable>>> optics_;
 };
 
 // The distinct orientations (tilt and azimuth) of the building's outside
@@ -214,8 +254,8 @@ template <class Run> void moveBlind(Run& win, int dayOfYear, int dayKind, int ho
         pane.frontEmissivity = std::clamp(1.0 - blindDiffuse(b, false, true).reflectance, 0.01, 1.0);
         pane.backEmissivity = std::clamp(1.0 - blindDiffuse(b, true, true).reflectance, 0.01, 1.0);
         const double angle = b.slatAngle, cover = b.cover;
-        positions.push_back(std::make_unique<typename Run::BlindPosition>(
-            typename Run::BlindPosition{angle, cover, layers, GlazingTable(layers), ScatteringStack(layers)}));
+        positions.push_back(std::make_unique<typename Run::BlindPosition>(typename Run::BlindPosition{
+            angle, cover, layers, std::make_shared<const GlazingTable>(layers), ScatteringStack(layers)}));
         it = positions.end() - 1;
     }
     win.layers = &(*it)->layers;
@@ -247,7 +287,7 @@ class SpaceRun
 {
 public:
     SpaceRun(const Space& space, std::size_t index, const Building& building, const WeatherYear& weather,
-        const ShadeSet& shades, Orientations& orientations);
+        const ShadeSet& shades, Orientations& orientations, SharedParts& shared);
     // One hour; records into `results` when given. Returns the electricity
     // of the space's gains in the hour.
     // The hour in two steps, so that spaces can be solved together: `trial`
@@ -383,7 +423,7 @@ void castShadows(Run& run, const std::vector<Vector3>& polygon, const Vector3& n
 }
 
 SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& building, const WeatherYear& weather,
-    const ShadeSet& shades, Orientations& orientations)
+    const ShadeSet& shades, Orientations& orientations, SharedParts& shared)
     : space_(space), building_(building), weather_(weather)
 {
     auto fail = [&](const std::string& what) { throw std::invalid_argument("space \"" + space.name + "\": " + what); };
@@ -405,8 +445,9 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
         if (s.area <= 0)
             fail("surface \"" + s.name + "\" has no area");
         try {
-            run.conduction = s.construction.responseFactors ? ConductionModel(*s.construction.responseFactors)
-                                                            : ConductionModel(s.construction.layers);
+            run.conduction = s.construction.responseFactors
+                ? ConductionModel(shared.factors(*s.construction.responseFactors))
+                : ConductionModel(s.construction.layers);
         } catch (const std::invalid_argument& e) {
             fail("surface \"" + s.name + "\", construction \"" + s.construction.name + "\": " + e.what());
         }
@@ -439,7 +480,7 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
             if (!(t.gapWidth > 0 && t.gapWidth < 10) || !(t.ventArea >= 0 && t.ventArea < 1e4) ||
                 !(t.ventHeight > 0 && t.ventHeight < 1e3) || !(t.wallEmissivity > 0 && t.wallEmissivity <= 1))
                 fail("Trombe wall \"" + s.name + "\": its gap, vents and wall emissivity must be positive");
-            run.trombeOptics = GlazingTable(s.trombe->glazing);
+            run.trombeOptics = shared.optics(GlazingTable(s.trombe->glazing));
         }
         surfaces_.push_back(std::move(run));
     }
@@ -479,12 +520,12 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
                 fail("window \"" + w.name + "\", glass \"" + glass.name + "\": " + defect);
             return GlazingTable(*glass.layers);
         };
-        run.optics = w.glass.layers ? layered(w.glass) : optics(w.glass);
+        run.optics = shared.optics(w.glass.layers ? layered(w.glass) : optics(w.glass));
         if (w.switched && w.switchControl != Window::SwitchControl::none) {
             if (w.switched->layers.has_value() != w.glass.layers.has_value() ||
                 (w.glass.layers && w.switched->layers->panes.size() != w.glass.layers->panes.size()))
                 fail("window \"" + w.name + "\": its switched glass has not the panes of its glass");
-            run.switchedOptics = w.switched->layers ? layered(*w.switched) : optics(*w.switched);
+            run.switchedOptics = shared.optics(w.switched->layers ? layered(*w.switched) : optics(*w.switched));
         }
         run.outerEmissivity = run.innerEmissivity = w.glass.emissivity;
         if (w.glass.layers) {
@@ -513,7 +554,7 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
     }
     for (WindowRun& run : windows_) {
         const GlassType& g = run.window->glass;
-        run.visible = g.visibleTransmittance > 0 ? g.visibleTransmittance : run.optics.at(1.0).transmittance;
+        run.visible = g.visibleTransmittance > 0 ? g.visibleTransmittance : run.optics->at(1.0).transmittance;
         if (run.switchedOptics)
             run.visibleSwitched = run.window->switched->visibleTransmittance > 0
                 ? run.window->switched->visibleTransmittance
@@ -533,11 +574,11 @@ SpaceRun::SpaceRun(const Space& space, std::size_t index, const Building& buildi
         std::vector<DaylightModel::Window> lit;
         DaylightModel::Room room;
         for (const WindowRun& run : windows_) {
-            const double normal = std::max(run.optics.at(1.0).transmittance, 1e-9);
-            const GlazingTable table = run.optics;
+            const double normal = std::max(run.optics->at(1.0).transmittance, 1e-9);
+            const std::shared_ptr<const GlazingTable> table = run.optics;
             lit.push_back({run.window->name, run.window->polygon, run.normal, run.window->area,
-                run.optics.diffuse().transmittance / normal,
-                [table, normal](double c) { return table.at(c).transmittance / normal; }});
+                run.optics->diffuse().transmittance / normal,
+                [table, normal](double c) { return table->at(c).transmittance / normal; }});
             room.windowArea += run.window->area;
         }
         for (const SurfaceRun& s : surfaces_) {
@@ -666,7 +707,7 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
             irr.groundReflected *= m;
         }
         moveBlind(win, dayOfYear, dayKind, w.hour);
-        StackOptics beam = win.optics.at(irr.cosIncidence);
+        StackOptics beam = win.optics->at(irr.cosIncidence);
         double scattered = 0; // of the beam transmitted, the part a blind turned diffuse
         if (win.blindStack && irr.beam > 0 && irr.cosIncidence > 0) {
             const LayerStackOptics o = win.blindStack->at(
@@ -677,7 +718,7 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
             for (int k = 0; k < kMaxPanes; ++k)
                 beam.absorbed[k] = o.absorbed[std::size_t(k)];
         }
-        StackOptics diffuse = win.optics.diffuse();
+        StackOptics diffuse = win.optics->diffuse();
         double diffuseIncident = irr.skyDiffuse + irr.groundReflected;
         if (win.switchedOptics) {
             const double f = switchWanted(win, irr, beam, diffuse, w);
@@ -737,7 +778,7 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
     for (const SurfaceRun& s : surfaces_)
         weight += s.netArea * s.surface->insideAbsorptance;
     for (const WindowRun& win : windows_) {
-        const StackOptics& d = win.layers ? win.optics.diffuseFromInside() : win.optics.diffuse();
+        const StackOptics& d = win.layers ? win.optics->diffuseFromInside() : win.optics->diffuse();
         weight += win.window->area * (1.0 - d.reflectance);
     }
     for (std::size_t i = 0; i < surfaces_.size(); ++i)
@@ -745,7 +786,7 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
     for (std::size_t i = 0; i < windows_.size(); ++i) {
         WindowRun& win = windows_[i];
         if (win.layers) {
-            const StackOptics& d = win.optics.diffuseFromInside();
+            const StackOptics& d = win.optics->diffuseFromInside();
             const double share = pool * win.window->area * (1.0 - d.reflectance) / weight;
             double sum = d.transmittance;
             for (double a : d.absorbed)
@@ -755,7 +796,7 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
             lost += share * d.transmittance / sum;
             continue;
         }
-        const StackOptics& d = windows_[i].optics.diffuse();
+        const StackOptics& d = windows_[i].optics->diffuse();
         double share = pool * windows_[i].window->area * (1.0 - d.reflectance) / weight;
         double sum = d.absorbed[0] + d.absorbed[1] + d.transmittance;
         // Seen from inside, the inner pane is the first one.
@@ -802,7 +843,7 @@ double SpaceRun::daylightHour(const WeatherHour& w, const HourSky& hourSky, int 
         l.ground = irr.groundReflected;
         l.beam = irr.beam;
         l.beamAngular = irr.cosIncidence > 0
-            ? win.optics.at(irr.cosIncidence).transmittance / std::max(win.optics.at(1.0).transmittance, 1e-9)
+            ? win.optics->at(irr.cosIncidence).transmittance / std::max(win.optics->at(1.0).transmittance, 1e-9)
             : 0.0;
         l.visible = win.visible * shadeFactor(win, irr.total(), dayOfYear, dayKind, w.hour);
         if (const auto& v = win.window->visibleMultiplier)
@@ -1275,9 +1316,9 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     total.heating += hourBalance.heating;
     total.cooling += hourBalance.cooling;
     total.storedChange += hourBalance.storedChange;
-    results->airTemperature[hourIndex] = air_;
-    results->humidityRatio[hourIndex] = float(humidity_);
-    results->latentGain[hourIndex] = float(t.latentGains * space_.multiplier);
+    results->airTemperature.put(std::size_t(hourIndex), air_);
+    results->humidityRatio.put(std::size_t(hourIndex), float(humidity_));
+    results->latentGain.put(std::size_t(hourIndex), float(t.latentGains * space_.multiplier));
     if (t.lightingSaved > 0)
         results->lightingSaved[std::size_t(std::clamp(w.month, 1, 12) - 1)] += t.lightingSaved * space_.multiplier;
     MoistureBalance& moisture = results->moisture;
@@ -1290,8 +1331,8 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
             m;
     moisture.condensed += condensed * m;
     moisture.storedChange += airMass_ * (humidity_ - before) * space_.multiplier;
-    results->heatingLoad[hourIndex] = hourBalance.heating;
-    results->coolingLoad[hourIndex] = hourBalance.cooling;
+    results->heatingLoad.put(std::size_t(hourIndex), hourBalance.heating);
+    results->coolingLoad.put(std::size_t(hourIndex), hourBalance.cooling);
 }
 
 } // namespace
@@ -1438,7 +1479,7 @@ public:
     {
         runs_.reserve(building.spaces.size());
         for (std::size_t i = 0; i < building.spaces.size(); ++i) {
-            runs_.emplace_back(building.spaces[i], i, building, weather, shades, orientations_);
+            runs_.emplace_back(building.spaces[i], i, building, weather, shades, orientations_, shared_);
             coupled_ = coupled_ || !building.spaces[i].airOpenings.empty() ||
                 std::ranges::any_of(building.spaces[i].surfaces,
                     [](const Surface& f) { return f.boundary == Boundary::adjacentSpace; });
@@ -1593,6 +1634,7 @@ private:
     std::vector<double> neighbourAir_, neighbourHumidity_, trialAir_, previousAir_;
     static constexpr std::size_t kOrientationsPerThread = 64;
     Orientations orientations_;
+    SharedParts shared_;
     std::vector<TiltedIrradiance> irradiance_; // of the hour, by orientation
     bool coupled_ = false;
     WorkerPool pool_; // last: its threads stop before the rest goes
@@ -1798,14 +1840,15 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     }
 
     out.spaces.resize(runs.size());
+    const std::shared_ptr<HourScratch> scratch = options.hoursToScratch ? HourScratch::open() : nullptr;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SpaceResults& r = out.spaces[i];
         r.name = building.spaces[i].name;
-        r.airTemperature.assign(kHoursPerYear, 0.0);
-        r.heatingLoad.assign(kHoursPerYear, 0.0);
-        r.coolingLoad.assign(kHoursPerYear, 0.0);
-        r.humidityRatio.assign(kHoursPerYear, 0.0f);
-        r.latentGain.assign(kHoursPerYear, 0.0f);
+        r.airTemperature.startWriting(scratch, kHoursPerYear);
+        r.heatingLoad.startWriting(scratch, kHoursPerYear);
+        r.coolingLoad.startWriting(scratch, kHoursPerYear);
+        r.humidityRatio.startWriting(scratch, kHoursPerYear);
+        r.latentGain.startWriting(scratch, kHoursPerYear);
     }
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
     int hourIndex = 0;
@@ -1820,25 +1863,53 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             out.dayKinds.push_back(dayKind);
             sim.day(hourIndex, dayIndex + 1, dayKind, &out.spaces, &out.gainElectricity[std::size_t(hourIndex)]);
             hourIndex += 24;
+            for (SpaceResults& r : out.spaces) {
+                const std::size_t end = std::size_t(hourIndex);
+                r.airTemperature.flushThrough(end);
+                r.heatingLoad.flushThrough(end);
+                r.coolingLoad.flushThrough(end);
+                r.humidityRatio.flushThrough(end);
+                r.latentGain.flushThrough(end);
+            }
         }
 
     for (SpaceResults& r : out.spaces) {
         r.annualHeating = r.balance.heating;
         r.annualCooling = r.balance.cooling;
-        auto maxHeat = std::max_element(r.heatingLoad.begin(), r.heatingLoad.end());
-        auto maxCool = std::max_element(r.coolingLoad.begin(), r.coolingLoad.end());
-        r.peakHeating = *maxHeat;
-        r.peakCooling = *maxCool;
-        r.peakHeatingHour = r.peakHeating > 0 ? static_cast<int>(maxHeat - r.heatingLoad.begin()) : -1;
-        r.peakCoolingHour = r.peakCooling > 0 ? static_cast<int>(maxCool - r.coolingLoad.begin()) : -1;
-        auto [lo, hi] = std::minmax_element(r.airTemperature.begin(), r.airTemperature.end());
-        r.minTemperature = *lo;
-        r.maxTemperature = *hi;
-        r.minTemperatureHour = static_cast<int>(lo - r.airTemperature.begin());
-        r.maxTemperatureHour = static_cast<int>(hi - r.airTemperature.begin());
+        // The first hour of the largest load, the first of the lowest
+        // temperature and the last of the highest; one pass in hour order.
+        const HourSeries<double>&heating = r.heatingLoad, &cooling = r.coolingLoad, &air = r.airTemperature;
+        std::size_t maxHeat = 0, maxCool = 0, lo = 0, hi = 0;
+        double peakHeating = heating[0], peakCooling = cooling[0], lowest = air[0], highest = air[0];
         double sum = 0;
-        for (double t : r.airTemperature)
+        for (std::size_t h = 0; h < std::size_t(kHoursPerYear); ++h) {
+            if (const double q = heating[h]; q > peakHeating) {
+                peakHeating = q;
+                maxHeat = h;
+            }
+            if (const double q = cooling[h]; q > peakCooling) {
+                peakCooling = q;
+                maxCool = h;
+            }
+            const double t = air[h];
+            if (t < lowest) {
+                lowest = t;
+                lo = h;
+            }
+            if (!(t < highest)) {
+                highest = t;
+                hi = h;
+            }
             sum += t;
+        }
+        r.peakHeating = peakHeating;
+        r.peakCooling = peakCooling;
+        r.peakHeatingHour = r.peakHeating > 0 ? static_cast<int>(maxHeat) : -1;
+        r.peakCoolingHour = r.peakCooling > 0 ? static_cast<int>(maxCool) : -1;
+        r.minTemperature = lowest;
+        r.maxTemperature = highest;
+        r.minTemperatureHour = static_cast<int>(lo);
+        r.maxTemperatureHour = static_cast<int>(hi);
         r.meanTemperature = sum / kHoursPerYear;
         r.sizingHeating = r.peakHeating;
         r.sizingCooling = r.peakCooling;

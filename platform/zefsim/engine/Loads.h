@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "Building.h"
+#include "HourSeries.h"
 #include "Weather.h"
 #include "common/Calendar.h"
 
@@ -103,14 +104,16 @@ struct MoistureBalance
 struct SpaceResults
 {
     std::string name;
-    std::vector<double> airTemperature; // C, end of each hour
-    std::vector<double> heatingLoad; // W, mean of each hour
-    std::vector<double> coolingLoad; // W, mean of each hour, positive
+    // A run's hours are in a temporary file (HourSeries): read them in hour
+    // order where the order is free.
+    HourSeries<double> airTemperature; // C, end of each hour
+    HourSeries<double> heatingLoad; // W, mean of each hour
+    HourSeries<double> coolingLoad; // W, mean of each hour, positive
     // The air's humidity ratio (kg/kg dry air, end of each hour) as the
     // gains' moisture and the air exchanged leave it (no system removes
     // moisture in the loads; above saturation at the air's temperature the
     // rest condenses), and the latent gains (W, mean of each hour).
-    std::vector<float> humidityRatio, latentGain;
+    HourSeries<float> humidityRatio, latentGain;
     MoistureBalance moisture;
     double annualHeating = 0, annualCooling = 0; // Wh
     double peakHeating = 0, peakCooling = 0; // W
@@ -162,6 +165,10 @@ struct LoadsOptions
     // kHeatingDesignKind or kCoolingDesignKind; returning true asks the run
     // to stop.
     std::function<bool(int dayOfYear, int dayKind)> beforeDay;
+    // The year's hours of every space go to a temporary file a week at a
+    // time, not held in memory (where no temporary file can be made, they
+    // stay in memory).
+    bool hoursToScratch = true;
 };
 
 // The electricity of internal gains, W: lights, task lights and the rest

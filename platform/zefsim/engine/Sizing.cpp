@@ -55,9 +55,9 @@ GroupPeaks groupPeaks(const LoadsResults& loads, const std::vector<std::size_t>&
             day = dayIndex;
         }
     };
-    take(largestSum(present, [&](std::size_t s) -> const std::vector<double>& { return loads.spaces[s].coolingLoad; }),
+    take(largestSum(present, [&](std::size_t s) -> const HourSeries<double>& { return loads.spaces[s].coolingLoad; }),
         p.cooling, p.coolingHour, p.coolingDesignDay, -1);
-    take(largestSum(present, [&](std::size_t s) -> const std::vector<double>& { return loads.spaces[s].heatingLoad; }),
+    take(largestSum(present, [&](std::size_t s) -> const HourSeries<double>& { return loads.spaces[s].heatingLoad; }),
         p.heating, p.heatingHour, p.heatingDesignDay, -1);
     for (std::size_t d = 0; d < loads.designDays.size(); ++d) {
         const DesignDayResults& dd = loads.designDays[d];

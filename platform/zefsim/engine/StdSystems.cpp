@@ -2137,7 +2137,7 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
                 problem("ERROR: " + user + ": LOCATION = ZONE names no ZONE whose space the loads part took.");
                 continue;
             }
-            w.ambientTemperature = loads_.spaces[std::size_t(space - 1)].airTemperature;
+            w.ambientTemperature = loads_.spaces[std::size_t(space - 1)].airTemperature.toVector();
             w.zoneSpace = std::size_t(space - 1);
             w.ambientTemperature.resize(kHoursPerYear, w.roomTemperature);
         } else {

@@ -147,6 +147,24 @@ TEST(Coupling, ResultsDoNotDependOnTheNumberOfThreads)
     }
     for (std::size_t h = 0; h < kHoursPerYear; h += 97)
         EXPECT_EQ(a.gainElectricity[h].equipment, c.gainElectricity[h].equipment);
+    // The hours kept in memory, not in the temporary file: the same hours and summaries.
+    LoadsOptions inMemory = one;
+    inMemory.hoursToScratch = false;
+    const LoadsResults m = simulateLoads(b, w, inMemory);
+    ASSERT_TRUE(a.spaces[0].coolingLoad.inScratch());
+    ASSERT_FALSE(m.spaces[0].coolingLoad.inScratch());
+    for (std::size_t i = 0; i < a.spaces.size(); ++i) {
+        const SpaceResults &x = a.spaces[i], &y = m.spaces[i];
+        EXPECT_EQ(x.airTemperature, y.airTemperature) << x.name;
+        EXPECT_EQ(x.heatingLoad, y.heatingLoad) << x.name;
+        EXPECT_EQ(x.coolingLoad, y.coolingLoad) << x.name;
+        EXPECT_EQ(x.humidityRatio, y.humidityRatio) << x.name;
+        EXPECT_EQ(x.latentGain, y.latentGain) << x.name;
+        EXPECT_EQ(x.peakHeatingHour, y.peakHeatingHour) << x.name;
+        EXPECT_EQ(x.minTemperatureHour, y.minTemperatureHour) << x.name;
+        EXPECT_EQ(x.maxTemperatureHour, y.maxTemperatureHour) << x.name;
+        EXPECT_EQ(x.meanTemperature, y.meanTemperature) << x.name;
+    }
 
     // The same rooms apart (no walls or openings between them): each runs
     // its days on its own thread, with the same results on one and on eight.
@@ -173,6 +191,61 @@ TEST(Coupling, ResultsDoNotDependOnTheNumberOfThreads)
     for (const SpaceResults& s : a.spaces)
         interzone += s.balance.interzoneAir;
     EXPECT_LT(std::fabs(interzone), 1e-3 * std::fabs(a.spaces[1].balance.interzoneAir) + 1.0);
+}
+
+// Spaces of one construction and glass share their response factors and
+// glazing tables in a run; spaces whose differ must keep their own. Each
+// space, run with others alike and unlike, gives what it gives alone.
+TEST(Coupling, SpacesKeepTheirOwnConstructionAndGlassAmongAlikeOnes)
+{
+    // A sunny, cold year: the glass's optics and the walls' response matter.
+    WeatherYear w = coldStillYear();
+    for (WeatherHour& x : w.hours)
+        if (x.hour >= 9 && x.hour <= 16) {
+            x.directNormal = 600;
+            x.diffuseHorizontal = 100;
+            x.globalHorizontal = 400;
+        }
+    const auto variant = [](const std::string& name, double wallFactor, double glassTransmittance) {
+        Construction faces;
+        faces.name = "wall";
+        // Series of one steady conductance (the sums of x, y and z agree).
+        const double k = wallFactor;
+        const std::vector<double> face = {1.0 * k, -0.3 * k, -0.15 * k, -0.05 * k};
+        faces.responseFactors = ResponseFactors{face, {0.2 * k, 0.1 * k, 0.15 * k, 0.05 * k}, face};
+        Space s =
+            testing::cubeRoom(name, faces, [](int k) { return k == 5 ? Boundary::adiabatic : Boundary::outdoors; });
+        Window win;
+        win.name = name + " window";
+        win.surface = 2; // south
+        win.area = 3;
+        win.glass.name = "glass";
+        win.glass.solarTransmittance = glassTransmittance;
+        s.windows = {win};
+        Thermostat t;
+        t.heatingSetpoint = Schedule::constant(20.0);
+        t.coolingSetpoint = Schedule::constant(24.0);
+        s.thermostat = t;
+        return s;
+    };
+    const std::vector<Space> spaces = {
+        variant("A", 1.0, 0.86), variant("B", 1.5, 0.86), variant("C", 1.0, 0.5), variant("A AGAIN", 1.0, 0.86)};
+    Building all;
+    all.spaces = spaces;
+    LoadsOptions one;
+    one.threads = 1;
+    const LoadsResults together = simulateLoads(all, w, one);
+    for (std::size_t i = 0; i < spaces.size(); ++i) {
+        Building alone;
+        alone.spaces = {spaces[i]};
+        const LoadsResults r = simulateLoads(alone, w, one);
+        EXPECT_EQ(r.spaces[0].heatingLoad, together.spaces[i].heatingLoad) << spaces[i].name;
+        EXPECT_EQ(r.spaces[0].coolingLoad, together.spaces[i].coolingLoad) << spaces[i].name;
+    }
+    // The variants differ from one another (so the comparison shows a mix-up).
+    EXPECT_NE(together.spaces[0].annualHeating, together.spaces[1].annualHeating);
+    EXPECT_NE(together.spaces[0].annualCooling, together.spaces[2].annualCooling);
+    EXPECT_EQ(together.spaces[0].annualHeating, together.spaces[3].annualHeating);
 }
 
 } // namespace

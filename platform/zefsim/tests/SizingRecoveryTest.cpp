@@ -304,9 +304,10 @@ TEST(ZoneHumidity, TheSpacesHumidityReachesTheMonthlyAndHourlyFiles)
     s.coolingLoad.assign(kHoursPerYear, 0.0);
     s.latentGain.assign(kHoursPerYear, 0.0f);
     s.humidityRatio.assign(kHoursPerYear, 0.010f);
-    std::fill_n(s.humidityRatio.begin(), 31 * 24, 0.004f);
+    for (std::size_t h = 0; h < 31 * 24; ++h)
+        s.humidityRatio.put(h, 0.004f);
     const int march = (31 + 28) * 24 + 12;
-    s.humidityRatio[march] = 0.0165f;
+    s.humidityRatio.put(march, 0.0165f);
     talvane::testing::TempDir dir{"humidity"};
     const std::string base = (dir.path() / "run").string();
     const auto write = [](const std::string& path, const std::vector<uint8_t>& bytes) {
