@@ -309,8 +309,8 @@ void cooledByCases(const HvacModel& model, const LoadsResults& loads, std::optio
             SpaceResults& s = cooled->spaces[*c.zoneSpace];
             for (std::size_t h = 0; h < s.coolingLoad.size() && h < s.heatingLoad.size(); ++h) {
                 const double net = s.coolingLoad[h] - s.heatingLoad[h] - caseCredit(c, h);
-                s.coolingLoad[h] = std::max(0.0, net);
-                s.heatingLoad[h] = std::max(0.0, -net);
+                s.coolingLoad.put(h, std::max(0.0, net));
+                s.heatingLoad.put(h, std::max(0.0, -net));
             }
         }
 }
