@@ -321,6 +321,17 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     return r;
 }
 
+std::vector<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResults& space)
+{
+    std::vector<float> w(unit.returnHumidityRatio.size(), 0.0f);
+    for (std::size_t h = 0; h < w.size(); ++h)
+        if (h < unit.returnRelativeHumidity.size() && unit.returnRelativeHumidity[h] > 0)
+            w[h] = float(unit.returnHumidityRatio[h]);
+        else if (h < space.humidityRatio.size())
+            w[h] = space.humidityRatio[h];
+    return w;
+}
+
 SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults& loads, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay)
 {
@@ -354,17 +365,20 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         }
         const HvacSystem& unit = !asks.empty() && original.controls.nightCycle ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
+        std::vector<float> unitW = zoneAirAfterCoils(u, loads.spaces[unit.zone]);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
             throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");
         if (r.zoneLoad.empty()) {
             r = u;
             r.name = system.name;
             r.outsideAirFraction.clear(); // a unit's own
+            r.unitHumidityRatio.push_back(std::move(unitW));
             continue;
         }
         for (Series v : kSeries)
             for (std::size_t h = 0; h < (r.*v).size(); ++h)
                 (r.*v)[h] += (u.*v)[h];
+        r.unitHumidityRatio.push_back(std::move(unitW));
         r.unmetHours += u.unmetHours;
         r.annualElectric += u.annualElectric;
         r.annualFuel += u.annualFuel;

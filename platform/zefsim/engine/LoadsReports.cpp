@@ -208,7 +208,8 @@ std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year)
     return out;
 }
 
-bool writeLoadsHourlyFile(const LoadsResults& results, int year, const ByteSink& sink)
+bool writeLoadsHourlyFile(
+    const LoadsResults& results, int year, const ByteSink& sink, const std::vector<std::vector<float>>* zoneHumidity)
 {
     HourlyFileWriter w(year);
     std::vector<HourlyFileWriter::Item> items;
@@ -234,8 +235,16 @@ bool writeLoadsHourlyFile(const LoadsResults& results, int year, const ByteSink&
                     v[0] = static_cast<float>(s.airTemperature[h]);
                     v[1] = static_cast<float>(s.heatingLoad[h] / 1e3);
                     v[2] = static_cast<float>(s.coolingLoad[h] / 1e3);
-                    v[3] = std::size_t(h) < s.humidityRatio.size() ? s.humidityRatio[std::size_t(h)] : 0.0f;
-                    v[4] = static_cast<float>(relativeHumidityAt(s, std::size_t(h)));
+                    const std::vector<float>* served =
+                        zoneHumidity && i < zoneHumidity->size() && !(*zoneHumidity)[i].empty() ? &(*zoneHumidity)[i]
+                                                                                                : nullptr;
+                    if (served && std::size_t(h) < served->size()) {
+                        v[3] = (*served)[std::size_t(h)];
+                        v[4] = static_cast<float>(100.0 * psychro::relativeHumidity(s.airTemperature[h], v[3]));
+                    } else {
+                        v[3] = std::size_t(h) < s.humidityRatio.size() ? s.humidityRatio[std::size_t(h)] : 0.0f;
+                        v[4] = static_cast<float>(relativeHumidityAt(s, std::size_t(h)));
+                    }
                 }
                 w.addHour(year, month + 1, dayOfMonth, hour, values, (firstWeekday + h / 24) % 7 + 1);
             }

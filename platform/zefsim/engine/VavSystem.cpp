@@ -95,6 +95,12 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         for (auto* v :
             {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.boxFanHeat, &z.unmet})
             v->assign(system.zoneHours ? hours : 1, 0.0);
+    // A zone's air while the handler supplies none is the loads part's.
+    for (std::size_t i = 0; i < system.zones.size(); ++i) {
+        const std::vector<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
+        r.zones[i].humidityRatio.assign(hours, 0.0f);
+        std::copy_n(loadsW.begin(), std::min(hours, loadsW.size()), r.zones[i].humidityRatio.begin());
+    }
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
@@ -261,6 +267,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             else if (h < space.latentGain.size())
                 wz = suppliedW;
             returnW += v * wz;
+            if (v > 0)
+                r.zones[i].humidityRatio[h] = float(wz);
         }
         returnW /= flow;
         r.returnHumidityRatio[h] = returnW;

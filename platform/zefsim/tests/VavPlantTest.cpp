@@ -615,5 +615,36 @@ TEST(HvacRun, AFileWrittenAtTheCommitLandsWholeOrNotAtAll)
     EXPECT_EQ(entries, 2u); // no temporary file left behind
 }
 
+// Winter, held steady: the only moisture leaving is the return air
+// exhausted as the minimum outside air comes in, so the zone's air settles
+// at W_out + latent / (m_outside x h_fg), whatever the supply flow. The
+// zone's own hourly humidity is that air; each zone of two takes its own
+// latent gain on the same supply air.
+TEST(VavSystem, WinterZoneAirSettlesAtTheOutsideAirPlusTheLatentOverTheOutsideAirMass)
+{
+    constexpr int kHours = 200;
+    LoadsResults loads = swingingZones(2, kHours, [](int, int) { return -3000.0; }); // heating, 21 C
+    loads.spaces[0].latentGain.assign(kHours, 300.0f);
+    loads.spaces[1].latentGain.assign(kHours, 100.0f);
+    VavSystem s = vavOf(2);
+    s.minOutsideAirFlow = 0.1;
+    const WeatherYear weather = weatherOf(std::vector<double>(kHours, -5.0), -10.0);
+    const VavResults r = simulateVavSystem(s, loads, weather);
+    const std::size_t last = kHours - 1;
+    ASSERT_NEAR(r.coolingCoilTotal[last], r.coolingCoil[last], 1e-9); // the coil, if on, stays dry
+    const double density = 1.0 / psychro::specificVolume(kTs, kWr);
+    const double wo = psychro::humidityRatio(psychro::saturationPressure(-10.0), psychro::kStandardPressure);
+    const double expected = wo + 400.0 / (density * 0.1 * constants::kCondensationHeat);
+    EXPECT_NEAR(r.returnHumidityRatio[last], expected, 1e-7);
+    EXPECT_GT(r.returnHumidityRatio[last], wo + 0.0009); // by hand: 1.6 g/kg outside, 1.1 g/kg from 400 W
+    // Each zone: the supply air with its own gain over its own flow (0.3 m3/s at minimum).
+    const double supplied = r.returnHumidityRatio[last] - 400.0 / (density * 0.6 * constants::kCondensationHeat);
+    EXPECT_NEAR(
+        r.zones[0].humidityRatio[last], supplied + 300.0 / (density * 0.3 * constants::kCondensationHeat), 1e-6);
+    EXPECT_NEAR(
+        r.zones[1].humidityRatio[last], supplied + 100.0 / (density * 0.3 * constants::kCondensationHeat), 1e-6);
+    EXPECT_EQ(r.zones[0].humidityRatio.size(), std::size_t(kHours)); // every hour, zoneHours or not
+}
+
 } // namespace
 } // namespace zefsim::engine
