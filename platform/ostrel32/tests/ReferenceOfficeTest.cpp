@@ -766,11 +766,24 @@ TEST_F(ReferenceOffice, HourlyZoneHumidityIsTheAirAfterTheSystemsCoils)
         EXPECT_FLOAT_EQ(ratio[wet], after[wet]) << space.name << " hour " << wet;
         EXPECT_LT(ratio[wet], space.humidityRatio[wet]) << space.name << " hour " << wet;
         EXPECT_LT(ratio[wet], psychro::saturationHumidityRatio(space.airTemperature[wet]));
-        EXPECT_NEAR(rh[wet], 100.0 * psychro::relativeHumidity(space.airTemperature[wet], after[wet]), 1e-3);
-        EXPECT_LT(rh[wet], 100.0f * psychro::relativeHumidity(space.airTemperature[wet], space.humidityRatio[wet]));
-        // Over the year: the systems' figure in every hour.
-        for (std::size_t h = 0; h < kHoursPerYear; ++h)
+        // The relative humidity at the hour's pressure (the input's site, Denver's: 83 kPa).
+        const double p = loads.pressure[wet];
+        ASSERT_LT(p, 90000.0);
+        EXPECT_NEAR(rh[wet], 100.0 * psychro::relativeHumidity(space.airTemperature[wet], after[wet], p), 1e-3);
+        EXPECT_LT(rh[wet], 100.0 * psychro::relativeHumidity(space.airTemperature[wet], space.humidityRatio[wet], p));
+        // Over the year: the systems' figure in every hour, never above saturation.
+        for (std::size_t h = 0; h < kHoursPerYear; ++h) {
             ASSERT_FLOAT_EQ(ratio[h], after[h]) << space.name << " hour " << h;
+            ASSERT_LE(rh[h], 100.001f) << space.name << " hour " << h;
+        }
+        // The loads part's own month by month (table 2 of the space loads
+        // report): a sealed space's air, saturated at most at the site's pressure.
+        std::array<float, 12> high{};
+        ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 1101017, high.data(), 12, space.name.c_str(),
+                      nullptr),
+            12);
+        for (std::size_t m = 0; m < 12; ++m)
+            EXPECT_LE(high[m], 100.001f) << space.name << " month " << m + 1;
     }
 }
 

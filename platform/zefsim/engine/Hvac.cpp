@@ -139,7 +139,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         double wr = system.returnHumidityRatio;
         if (h < zone.latentGain.size()) {
             const double m0 = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
-            wr = std::min(psychro::saturationHumidityRatio(tz),
+            wr = std::min(psychro::saturationHumidityRatio(tz, pressure),
                 suppliedW + std::max(0.0, double(zone.latentGain[h])) / (m0 * psychro::kHfg0));
         }
         r.returnHumidityRatio[h] = wr;
@@ -222,7 +222,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             // The coil brings its air down by what the load asks, saturated at
             // most; the moisture it must lose is condensed.
             const double leavingT = entering.t - need / capacityRate;
-            const double dried = std::min(entering.w, psychro::saturationHumidityRatio(leavingT));
+            const double dried = std::min(entering.w, psychro::saturationHumidityRatio(leavingT, pressure));
             const double total = need + massFlow * constants::kCondensationHeat * (entering.w - dried);
             const double share = std::min(1.0, system.chilledWaterCapacity / total);
             leavingW = entering.w - share * (entering.w - dried);

@@ -1812,6 +1812,10 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             hourIndex += 24;
         }
 
+    out.pressure.assign(kHoursPerYear, float(psychro::kStandardPressure));
+    for (std::size_t h = 0; h < out.pressure.size() && h < weather.hours.size(); ++h)
+        if (weather.hours[h].pressure > 30000 && weather.hours[h].pressure < 120000)
+            out.pressure[h] = float(weather.hours[h].pressure); // as the spaces' moisture took it
     for (SpaceResults& r : out.spaces) {
         r.annualHeating = r.balance.heating;
         r.annualCooling = r.balance.cooling;

@@ -185,6 +185,9 @@ struct LoadsResults
     std::vector<GainElectricity> gainElectricity;
     // The day kind (0 Sunday .. 6 Saturday, 7 holiday) of each day simulated.
     std::vector<int> dayKinds;
+    // Pa, the air pressure of each hour the spaces saw (their humidity
+    // ratios are reckoned at it; so is a relative humidity from them).
+    std::vector<float> pressure;
     // What the run left out, each naming what (a shade whose polygon cannot
     // cast a shadow).
     std::vector<std::string> warnings;

@@ -256,13 +256,15 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             continue;
         }
         const double tr = flowTimesTz / flow;
+        // The hour's air pressure: what saturates the air depends on it.
+        const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
         double returnW = 0;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const SpaceResults& space = loads.spaces[system.zones[i].zone];
             const double v = decks ? system.zones[i].maxFlow : r.zones[i].flow[zh];
             double wz = wr;
             if (h < space.latentGain.size() && v > 0)
-                wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h]),
+                wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h], pressure),
                     suppliedW + std::max(0.0, double(space.latentGain[h])) / (density * v * kLatentHeat));
             else if (h < space.latentGain.size())
                 wz = suppliedW;
@@ -273,7 +275,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         returnW /= flow;
         r.returnHumidityRatio[h] = returnW;
         r.returnRelativeHumidity[h] =
-            psychro::relativeHumidity(tr, returnW, wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
+            psychro::relativeHumidity(tr, returnW, pressure);
         FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         double fanRise = fan.heatToAir / (rhoCp * flow);
@@ -384,7 +386,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             } else {
                 // Air leaves the coil at the supply temperature, saturated at
                 // most; what it must lose of its moisture is condensed.
-                const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(tc));
+                const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(tc, pressure));
                 const double total = coolNeed + massFlow * kLatentHeat * (entering.w - leavingW);
                 const double share = std::min(1.0, system.chilledWaterCapacity / total);
                 r.coolingCoil[h] = coolNeed * share;
