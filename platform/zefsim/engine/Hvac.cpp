@@ -138,9 +138,13 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double fMin = system.outsideAirFraction;
         double wr = system.returnHumidityRatio;
         if (h < zone.latentGain.size()) {
+            // The zone's moisture balance: the supply air and the outdoor
+            // air let in mix with the gains' moisture and leave as much air.
             const double m0 = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
+            const double infiltration = h < zone.infiltrationAir.size() ? double(zone.infiltrationAir[h]) : 0.0;
+            const double water = std::max(0.0, double(zone.latentGain[h])) / psychro::kHfg0;
             wr = std::min(psychro::saturationHumidityRatio(tz, pressure),
-                suppliedW + std::max(0.0, double(zone.latentGain[h])) / (m0 * psychro::kHfg0));
+                (m0 * suppliedW + infiltration * wo + water) / (m0 + infiltration));
         }
         r.returnHumidityRatio[h] = wr;
         r.returnRelativeHumidity[h] = psychro::relativeHumidity(tz, wr, pressure);

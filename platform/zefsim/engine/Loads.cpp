@@ -1268,6 +1268,10 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     results->airTemperature[hourIndex] = air_;
     results->humidityRatio[hourIndex] = float(humidity_);
     results->latentGain[hourIndex] = float(t.latentGains * space_.multiplier);
+    if (infiltrationMass > 0 && results->infiltrationAir.empty()) // held only for a space that has some
+        results->infiltrationAir.assign(results->latentGain.size(), 0.0f);
+    if (infiltrationMass > 0)
+        results->infiltrationAir[hourIndex] = float(infiltrationMass * space_.multiplier);
     if (t.lightingSaved > 0)
         results->lightingSaved[std::size_t(std::clamp(w.month, 1, 12) - 1)] += t.lightingSaved * space_.multiplier;
     MoistureBalance& moisture = results->moisture;

@@ -111,6 +111,9 @@ struct SpaceResults
     // moisture in the loads; above saturation at the air's temperature the
     // rest condenses), and the latent gains (W, mean of each hour).
     std::vector<float> humidityRatio, latentGain;
+    // kg/s of dry outdoor air the space lets in by infiltration (as much of
+    // its own air leaving), mean of each hour; empty while it lets in none.
+    std::vector<float> infiltrationAir;
     MoistureBalance moisture;
     double annualHeating = 0, annualCooling = 0; // Wh
     double peakHeating = 0, peakCooling = 0; // W

@@ -258,15 +258,23 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         const double tr = flowTimesTz / flow;
         // The hour's air pressure: what saturates the air depends on it.
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
+        const double wo =
+            psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
         double returnW = 0;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const SpaceResults& space = loads.spaces[system.zones[i].zone];
             const double v = decks ? system.zones[i].maxFlow : r.zones[i].flow[zh];
             double wz = wr;
-            if (h < space.latentGain.size() && v > 0)
+            if (h < space.latentGain.size() && v > 0) {
+                // The zone's moisture balance over the hour, its air mixed:
+                // the supply air and the outdoor air let in mix with the
+                // gains' moisture and leave as much air as they bring.
+                const double infiltration = h < space.infiltrationAir.size() ? double(space.infiltrationAir[h]) : 0.0;
+                const double supplied = density * v;
+                const double water = std::max(0.0, double(space.latentGain[h])) / kLatentHeat;
                 wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h], pressure),
-                    suppliedW + std::max(0.0, double(space.latentGain[h])) / (density * v * kLatentHeat));
-            else if (h < space.latentGain.size())
+                    (supplied * suppliedW + infiltration * wo + water) / (supplied + infiltration));
+            } else if (h < space.latentGain.size())
                 wz = suppliedW;
             returnW += v * wz;
             if (v > 0)
@@ -274,8 +282,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         }
         returnW /= flow;
         r.returnHumidityRatio[h] = returnW;
-        r.returnRelativeHumidity[h] =
-            psychro::relativeHumidity(tr, returnW, pressure);
+        r.returnRelativeHumidity[h] = psychro::relativeHumidity(tr, returnW, pressure);
         FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         double fanRise = fan.heatToAir / (rhoCp * flow);
@@ -289,8 +296,6 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             hotPowerPerFlow = hot.power / system.hotDeckFan.designFlow;
             fan = {}; // reckoned below, from the decks' air
         }
-        const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
-            wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
         double f = std::min(1.0, system.minOutsideAirFlow / flow);
         const bool economise = system.enthalpyEconomiser
             ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tr, returnW)

@@ -646,5 +646,43 @@ TEST(VavSystem, WinterZoneAirSettlesAtTheOutsideAirPlusTheLatentOverTheOutsideAi
     EXPECT_EQ(r.zones[0].humidityRatio.size(), std::size_t(kHours)); // every hour, zoneHours or not
 }
 
+// With infiltration the outdoor air let in carries moisture out as well:
+// held steady, W_zone = W_out + latent / ((m_outside + m_infiltration) x h_fg),
+// for a VAV system's zone and a packaged unit's alike, in winter and on a
+// mild day whose cooling coil runs dry.
+TEST(VavSystem, ZoneMoistureBalancesTheGainAgainstTheOutsideAndInfiltratedAir)
+{
+    constexpr int kHours = 300;
+    constexpr double kLatent = 300.0, kInfiltration = 0.05; // W, kg/s
+    struct Case
+    {
+        double dryBulb, dewPoint;
+    };
+    for (const Case c : {Case{-5.0, -10.0}, Case{15.0, 8.0}}) {
+        const WeatherYear weather = weatherOf(std::vector<double>(kHours, c.dryBulb), c.dewPoint);
+        const double wo = psychro::humidityRatio(psychro::saturationPressure(c.dewPoint), psychro::kStandardPressure);
+        LoadsResults loads = swingingZones(1, kHours, [](int, int) { return -3000.0; }); // heating, 21 C
+        loads.spaces[0].latentGain.assign(kHours, float(kLatent));
+        loads.spaces[0].infiltrationAir.assign(kHours, float(kInfiltration));
+        const std::size_t last = kHours - 1;
+
+        VavSystem v = vavOf(1);
+        v.minOutsideAirFlow = 0.1;
+        const VavResults vr = simulateVavSystem(v, loads, weather);
+        ASSERT_NEAR(vr.coolingCoilTotal[last], vr.coolingCoil[last], 1e-9) << c.dryBulb;
+        const double outside = 0.1 / psychro::specificVolume(kTs, kWr);
+        EXPECT_NEAR(vr.returnHumidityRatio[last],
+            wo + kLatent / ((outside + kInfiltration) * constants::kCondensationHeat), 1e-7)
+            << c.dryBulb;
+
+        HvacSystem unit = fixtures::packagedUnit("PSZ-1", 0.2, 15000.0, 0.8);
+        const SystemResults ur = simulateSystem(unit, loads, weather);
+        ASSERT_NEAR(ur.coolingCoilTotal[last], ur.coolingCoil[last], 1e-9) << c.dryBulb;
+        const double w = ur.returnHumidityRatio[last], supplied = 0.8 * w + 0.2 * wo;
+        const double unitOutside = 0.2 * 0.5 / psychro::specificVolume(21.0, supplied);
+        EXPECT_NEAR(w, wo + kLatent / ((unitOutside + kInfiltration) * psychro::kHfg0), 1e-7) << c.dryBulb;
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine
