@@ -779,8 +779,8 @@ TEST_F(ReferenceOffice, HourlyZoneHumidityIsTheAirAfterTheSystemsCoils)
         // The loads part's own month by month (table 2 of the space loads
         // report): a sealed space's air, saturated at most at the site's pressure.
         std::array<float, 12> high{};
-        ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 1101017, high.data(), 12, space.name.c_str(),
-                      nullptr),
+        ASSERT_EQ(TLX_GetSingleResult(
+                      kCatalogue.c_str(), base.c_str(), 1101017, high.data(), 12, space.name.c_str(), nullptr),
             12);
         for (std::size_t m = 0; m < 12; ++m)
             EXPECT_LE(high[m], 100.001f) << space.name << " month " << m + 1;
