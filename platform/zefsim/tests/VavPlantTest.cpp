@@ -684,5 +684,30 @@ TEST(VavSystem, ZoneMoistureBalancesTheGainAgainstTheOutsideAndInfiltratedAir)
     }
 }
 
+// A wet chilled-water coil leaves its air saturated at the supply
+// temperature at the hour's air pressure: at a high site's 83.5 kPa the
+// air holds a fifth more water than at sea level, and the zone's air is
+// that supply with its gain.
+TEST(VavSystem, WetCoilLeavesAirSaturatedAtTheHoursPressure)
+{
+    constexpr int kHours = 100;
+    for (const double pressure : {psychro::kStandardPressure, 83500.0}) {
+        WeatherYear weather = weatherOf(std::vector<double>(kHours, 30.0), 25.0);
+        for (WeatherHour& h : weather.hours)
+            h.pressure = pressure;
+        LoadsResults loads = swingingZones(1, kHours, [](int, int) { return 5000.0; }); // cooling, 24 C
+        loads.spaces[0].latentGain.assign(kHours, 3000.0f);
+        VavSystem v = vavOf(1);
+        v.minOutsideAirFlow = 0.0;
+        const VavResults r = simulateVavSystem(v, loads, weather);
+        const std::size_t last = kHours - 1;
+        ASSERT_GT(r.coolingCoilTotal[last], r.coolingCoil[last] + 100.0) << pressure; // it condenses
+        const double flow = r.zones[0].flow[last], density = 1.0 / psychro::specificVolume(kTs, kWr);
+        const double supplied =
+            r.zones[0].humidityRatio[last] - 3000.0 / (density * flow * constants::kCondensationHeat);
+        EXPECT_NEAR(supplied, psychro::saturationHumidityRatio(kTs, pressure), 1e-6) << pressure;
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine
