@@ -206,13 +206,16 @@ int runBuilding(const Building& building, const RunRequest& request)
     set.add(files.packedWeather(), packedWeatherFile(weather, building.year));
     if (ask(kPhaseSummary, 0, 0, 0))
         return stopped();
+    // The zones' air after their systems' coils, filled by the systems'
+    // run below: the hourly humidity of a served zone is that air's.
+    std::vector<std::vector<float>> zoneHumidity;
     if (request.hourlyReports) {
         if (ask(kPhaseHourly, 0, 0, 0))
             return stopped();
         // Written when the set is committed, a day at a time: the year's
         // hourly records of every space are never held whole.
-        set.add(files.hourlyLoads(), [&results, year = building.year](const zefsim::ByteSink& sink) {
-            return writeLoadsHourlyFile(results, year, sink);
+        set.add(files.hourlyLoads(), [&results, &zoneHumidity, year = building.year](const zefsim::ByteSink& sink) {
+            return writeLoadsHourlyFile(results, year, sink, &zoneHumidity);
         });
     }
     Listing listing(request.title);
@@ -243,8 +246,9 @@ int runBuilding(const Building& building, const RunRequest& request)
             return false;
         };
         bool hvacStopped = false;
-        std::vector<std::string> failed = addStdHvacRun(*request.simulationData, building, results, weather,
-            files.base.string(), set, listing, dayReport, &hvacStopped);
+        std::vector<std::string> failed =
+            addStdHvacRun(*request.simulationData, building, results, weather, files.base.string(), set, listing,
+                dayReport, &hvacStopped, request.hourlyReports ? &zoneHumidity : nullptr);
         if (hvacStopped)
             return stopped();
         if (!failed.empty()) {

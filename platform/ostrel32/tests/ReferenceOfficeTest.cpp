@@ -24,8 +24,10 @@
 #include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
+#include "engine/HvacRun.h"
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
+#include "engine/Psychrometrics.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
 #include "stdfile/StdFile.h"
@@ -700,6 +702,89 @@ TEST_F(ReferenceOffice, TheRoadRunsOrNamesWhatItCannotSimulate)
     const auto caution = listing.find("CAUTION  the site lies");
     ASSERT_NE(caution, std::string::npos) << listing;
     EXPECT_NE(listing.find("Boston", caution), std::string::npos);
+}
+
+// The hourly zone humidity Tallex reads is the zone's air after its
+// system's coils: in a summer hour whose coil condenses, drier than the
+// loads part's figure (a sealed space's, with only its gains), and equal to
+// the systems' own figure for that zone.
+TEST_F(ReferenceOffice, HourlyZoneHumidityIsTheAirAfterTheSystemsCoils)
+{
+    fs::copy_file(kWeather, folder() / kWeather.filename(), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    ASSERT_EQ(Ostrel32_RunSimulation((folder().string() + "/").c_str(), "", "reference.inp",
+                  (folder() / kWeather.filename()).string().c_str(), 1, nullptr),
+        OSTREL32_COMPLETED);
+    const std::string base = (folder() / "reference").string();
+
+    // The same year in this process: the run's weather placed at the input's site.
+    const StdTranslation t = buildingFromStd(data());
+    ASSERT_TRUE(t.ok());
+    WeatherYear weather = ReferenceOffice::weather();
+    placeWeatherAtSite(weather, t.building.site);
+    const LoadsResults loads = simulateLoads(t.building, weather);
+    const StdHvac hvac = hvacFromStd(data(), t.building, loads, weather);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    const HvacRunResults r = simulateHvac(hvac.model, loads, weather);
+    ASSERT_EQ(r.zoneHumidityRatio.size(), loads.spaces.size());
+
+    // A wet-coil hour in July of the VAV system and of each packaged unit, with their zones.
+    struct Case
+    {
+        std::string system;
+        std::size_t space;
+        const std::vector<double>* total;
+        const std::vector<double>* sensible;
+    };
+    std::vector<Case> cases;
+    for (std::size_t i = 0; i < hvac.model.singleZone.size(); ++i)
+        cases.push_back({hvac.model.singleZone[i].name, hvac.model.singleZone[i].zone,
+            &r.singleZone[i].coolingCoilTotal, &r.singleZone[i].coolingCoil});
+    ASSERT_FALSE(hvac.model.vav.empty());
+    for (const VavZone& z : hvac.model.vav.front().zones)
+        cases.push_back(
+            {hvac.model.vav.front().name, z.zone, &r.vav.front().coolingCoilTotal, &r.vav.front().coolingCoil});
+    constexpr std::size_t kJuly = 181 * 24;
+    std::vector<float> ratio(kHoursPerYear), rh(kHoursPerYear);
+    for (const Case& c : cases) {
+        const SpaceResults& space = loads.spaces[c.space];
+        ASSERT_EQ(TLX_GetSingleHourlyResult(kCatalogue.c_str(), base.c_str(), 3, kSpaceKeyType, kHourlyHumidityRatio,
+                      ratio.data(), kHoursPerYear, space.name.c_str(), nullptr, nullptr),
+            kHoursPerYear)
+            << space.name;
+        ASSERT_EQ(TLX_GetSingleHourlyResult(kCatalogue.c_str(), base.c_str(), 3, kSpaceKeyType, kHourlyRelativeHumidity,
+                      rh.data(), kHoursPerYear, space.name.c_str(), nullptr, nullptr),
+            kHoursPerYear)
+            << space.name;
+        std::size_t wet = 0;
+        for (std::size_t h = kJuly + 12; h < kJuly + 31 * 24 && wet == 0; ++h)
+            if ((*c.total)[h] - (*c.sensible)[h] > 100.0)
+                wet = h;
+        ASSERT_NE(wet, 0u) << c.system << ": no July hour whose coil condenses";
+        const std::vector<float>& after = r.zoneHumidityRatio[c.space];
+        ASSERT_EQ(after.size(), std::size_t(kHoursPerYear)) << space.name;
+        EXPECT_FLOAT_EQ(ratio[wet], after[wet]) << space.name << " hour " << wet;
+        EXPECT_LT(ratio[wet], space.humidityRatio[wet]) << space.name << " hour " << wet;
+        EXPECT_LT(ratio[wet], psychro::saturationHumidityRatio(space.airTemperature[wet]));
+        // The relative humidity at the hour's pressure (the input's site, Denver's: 83 kPa).
+        const double p = loads.pressure[wet];
+        ASSERT_LT(p, 90000.0);
+        EXPECT_NEAR(rh[wet], 100.0 * psychro::relativeHumidity(space.airTemperature[wet], after[wet], p), 1e-3);
+        EXPECT_LT(rh[wet], 100.0 * psychro::relativeHumidity(space.airTemperature[wet], space.humidityRatio[wet], p));
+        // Over the year: the systems' figure in every hour, never above saturation.
+        for (std::size_t h = 0; h < kHoursPerYear; ++h) {
+            ASSERT_FLOAT_EQ(ratio[h], after[h]) << space.name << " hour " << h;
+            ASSERT_LE(rh[h], 100.001f) << space.name << " hour " << h;
+        }
+        // The loads part's own month by month (table 2 of the space loads
+        // report): a sealed space's air, saturated at most at the site's pressure.
+        std::array<float, 12> high{};
+        ASSERT_EQ(TLX_GetSingleResult(
+                      kCatalogue.c_str(), base.c_str(), 1101017, high.data(), 12, space.name.c_str(), nullptr),
+            12);
+        for (std::size_t m = 0; m < 12; ++m)
+            EXPECT_LE(high[m], 100.001f) << space.name << " month " << m + 1;
+    }
 }
 
 struct ProgressCall

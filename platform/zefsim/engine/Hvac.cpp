@@ -121,9 +121,13 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double fMin = system.outsideAirFraction;
         double wr = system.returnHumidityRatio;
         if (h < zone.latentGain.size()) {
+            // The zone's moisture balance: the supply air and the outdoor
+            // air let in mix with the gains' moisture and leave as much air.
             const double m0 = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
-            wr = std::min(psychro::saturationHumidityRatio(tz),
-                suppliedW + std::max(0.0, double(zone.latentGain[h])) / (m0 * psychro::kHfg0));
+            const double infiltration = h < zone.infiltrationAir.size() ? double(zone.infiltrationAir[h]) : 0.0;
+            const double water = std::max(0.0, double(zone.latentGain[h])) / psychro::kHfg0;
+            wr = std::min(psychro::saturationHumidityRatio(tz, pressure),
+                (m0 * suppliedW + infiltration * wo + water) / (m0 + infiltration));
         }
         r.returnHumidityRatio[h] = wr;
         r.returnRelativeHumidity[h] = psychro::relativeHumidity(tz, wr, pressure);
@@ -207,7 +211,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             // The coil brings its air down by what the load asks, saturated at
             // most; the moisture it must lose is condensed.
             const double leavingT = entering.t - need / capacityRate;
-            const double dried = std::min(entering.w, psychro::saturationHumidityRatio(leavingT));
+            const double dried = std::min(entering.w, psychro::saturationHumidityRatio(leavingT, pressure));
             const double total = need + massFlow * constants::kCondensationHeat * (entering.w - dried);
             const double share = std::min(1.0, system.chilledWaterCapacity / total);
             leavingW = entering.w - share * (entering.w - dried);
@@ -306,6 +310,17 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     return r;
 }
 
+std::vector<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResults& space)
+{
+    std::vector<float> w(unit.returnHumidityRatio.size(), 0.0f);
+    for (std::size_t h = 0; h < w.size(); ++h)
+        if (h < unit.returnRelativeHumidity.size() && unit.returnRelativeHumidity[h] > 0)
+            w[h] = float(unit.returnHumidityRatio[h]);
+        else if (h < space.humidityRatio.size())
+            w[h] = space.humidityRatio[h];
+    return w;
+}
+
 SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults& loads, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay)
 {
@@ -359,17 +374,20 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         }
         const HvacSystem& unit = nightAsks || system.twoPipe ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
+        std::vector<float> unitW = zoneAirAfterCoils(u, loads.spaces[unit.zone]);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
             throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");
         if (r.zoneLoad.empty()) {
             r = u;
             r.name = system.name;
             r.outsideAirFraction.clear(); // a unit's own
+            r.unitHumidityRatio.push_back(std::move(unitW));
             continue;
         }
         for (Series v : kSeries)
             for (std::size_t h = 0; h < (r.*v).size(); ++h)
                 (r.*v)[h] += (u.*v)[h];
+        r.unitHumidityRatio.push_back(std::move(unitW));
         r.unmetHours += u.unmetHours;
         r.annualElectric += u.annualElectric;
         r.annualFuel += u.annualFuel;

@@ -88,6 +88,23 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
         addInto(r.chilledWaterDemand, z.chilledWater);
     }
+    // Each served zone's air after its system's coils, for the hourly reports.
+    r.zoneHumidityRatio.assign(loads.spaces.size(), {});
+    const auto zoneAir = [&](std::size_t zone, std::vector<float> w) {
+        if (zone < r.zoneHumidityRatio.size())
+            r.zoneHumidityRatio[zone] = std::move(w);
+    };
+    for (std::size_t i = 0; i < model.singleZone.size(); ++i) {
+        const std::size_t zone = model.singleZone[i].zone;
+        if (zone < loads.spaces.size())
+            zoneAir(zone, zoneAirAfterCoils(r.singleZone[i], loads.spaces[zone]));
+    }
+    for (std::size_t i = 0; i < model.vav.size(); ++i)
+        for (std::size_t k = 0; k < model.vav[i].zones.size(); ++k)
+            zoneAir(model.vav[i].zones[k].zone, std::move(r.vav[i].zones[k].humidityRatio));
+    for (std::size_t i = 0; i < model.zonal.size(); ++i)
+        for (std::size_t k = 0; k < model.zonal[i].units.size() && k < r.zonal[i].unitHumidityRatio.size(); ++k)
+            zoneAir(model.zonal[i].units[k].zone, std::move(r.zonal[i].unitHumidityRatio[k]));
     // The building's electricity so far: the meters' and the internal gains'.
     const auto buildingElectric = [&] {
         std::vector<double> total(kHoursPerYear, 0.0);

@@ -1319,6 +1319,7 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     results->airTemperature.put(std::size_t(hourIndex), air_);
     results->humidityRatio.put(std::size_t(hourIndex), float(humidity_));
     results->latentGain.put(std::size_t(hourIndex), float(t.latentGains * space_.multiplier));
+    results->infiltrationAir.put(std::size_t(hourIndex), float(infiltrationMass * space_.multiplier));
     if (t.lightingSaved > 0)
         results->lightingSaved[std::size_t(std::clamp(w.month, 1, 12) - 1)] += t.lightingSaved * space_.multiplier;
     MoistureBalance& moisture = results->moisture;
@@ -1849,6 +1850,7 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         r.coolingLoad.startWriting(scratch, kHoursPerYear);
         r.humidityRatio.startWriting(scratch, kHoursPerYear);
         r.latentGain.startWriting(scratch, kHoursPerYear);
+        r.infiltrationAir.startWriting(scratch, kHoursPerYear);
     }
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
     int hourIndex = 0;
@@ -1870,9 +1872,14 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 r.coolingLoad.flushThrough(end);
                 r.humidityRatio.flushThrough(end);
                 r.latentGain.flushThrough(end);
+                r.infiltrationAir.flushThrough(end);
             }
         }
 
+    out.pressure.assign(kHoursPerYear, float(psychro::kStandardPressure));
+    for (std::size_t h = 0; h < out.pressure.size() && h < weather.hours.size(); ++h)
+        if (weather.hours[h].pressure > 30000 && weather.hours[h].pressure < 120000)
+            out.pressure[h] = float(weather.hours[h].pressure); // as the spaces' moisture took it
     for (SpaceResults& r : out.spaces) {
         r.annualHeating = r.balance.heating;
         r.annualCooling = r.balance.cooling;

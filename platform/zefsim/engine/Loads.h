@@ -114,6 +114,9 @@ struct SpaceResults
     // moisture in the loads; above saturation at the air's temperature the
     // rest condenses), and the latent gains (W, mean of each hour).
     HourSeries<float> humidityRatio, latentGain;
+    // kg/s of dry outdoor air the space lets in by infiltration (as much of
+    // its own air leaving), mean of each hour.
+    HourSeries<float> infiltrationAir;
     MoistureBalance moisture;
     double annualHeating = 0, annualCooling = 0; // Wh
     double peakHeating = 0, peakCooling = 0; // W
@@ -192,6 +195,9 @@ struct LoadsResults
     std::vector<GainElectricity> gainElectricity;
     // The day kind (0 Sunday .. 6 Saturday, 7 holiday) of each day simulated.
     std::vector<int> dayKinds;
+    // Pa, the air pressure of each hour the spaces saw (their humidity
+    // ratios are reckoned at it; so is a relative humidity from them).
+    std::vector<float> pressure;
     // What the run left out, each naming what (a shade whose polygon cannot
     // cast a shadow).
     std::vector<std::string> warnings;

@@ -88,18 +88,27 @@ double meanHumidity(const SpaceResults& s)
     return s.humidityRatio.empty() ? 0.0 : sum / double(s.humidityRatio.size());
 }
 
-// The relative humidity (%) of a space's air at an hour: 0 where the loads
+// The air pressure of an hour the spaces saw (the standard atmosphere for
+// results that do not hold it).
+double pressureAt(const LoadsResults& results, std::size_t h)
+{
+    return h < results.pressure.size() ? double(results.pressure[h]) : psychro::kStandardPressure;
+}
+
+// The relative humidity (%) of a space's air at an hour, of humidity ratio
+// w (the space's own by default) at the hour's pressure: 0 where the loads
 // give no humidity.
-double relativeHumidityAt(const SpaceResults& s, std::size_t h)
+double relativeHumidityAt(const LoadsResults& results, const SpaceResults& s, std::size_t h, double w = -1)
 {
     if (h >= s.humidityRatio.size() || h >= s.airTemperature.size())
         return 0.0;
-    return 100.0 * psychro::relativeHumidity(s.airTemperature[h], s.humidityRatio[h]);
+    return 100.0 *
+        psychro::relativeHumidity(s.airTemperature[h], w < 0 ? s.humidityRatio[h] : w, pressureAt(results, h));
 }
 
 // The space's air humidity month by month: mean humidity ratio, mean and
 // highest relative humidity.
-std::array<std::array<double, 3>, 12> monthlyHumidity(const SpaceResults& s)
+std::array<std::array<double, 3>, 12> monthlyHumidity(const LoadsResults& results, const SpaceResults& s)
 {
     std::array<std::array<double, 3>, 12> out{};
     std::size_t h = 0;
@@ -108,7 +117,7 @@ std::array<std::array<double, 3>, 12> monthlyHumidity(const SpaceResults& s)
         std::size_t counted = 0;
         for (std::size_t k = 0; k < hours; ++k, ++h)
             if (h < s.humidityRatio.size()) {
-                const double rh = relativeHumidityAt(s, h);
+                const double rh = relativeHumidityAt(results, s, h);
                 out[std::size_t(month)][0] += s.humidityRatio[h];
                 out[std::size_t(month)][1] += rh;
                 out[std::size_t(month)][2] = std::max(out[std::size_t(month)][2], rh);
@@ -163,7 +172,7 @@ std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
             floatWord(static_cast<float>(meanHumidity(s))), floatWord(static_cast<float>(lightingSavedKwh(s)))};
         w.dataRecord(instance, 1, data);
         w.restartRecord(instance);
-        for (const auto& month : monthlyHumidity(s)) {
+        for (const auto& month : monthlyHumidity(results, s)) {
             const std::vector<Word> row = {floatWord(static_cast<float>(month[0])),
                 floatWord(static_cast<float>(month[1])), floatWord(static_cast<float>(month[2]))};
             w.dataRecord(instance, kSpaceMonthlyHumidityTable, row);
@@ -208,7 +217,8 @@ std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year)
     return out;
 }
 
-bool writeLoadsHourlyFile(const LoadsResults& results, int year, const ByteSink& sink)
+bool writeLoadsHourlyFile(
+    const LoadsResults& results, int year, const ByteSink& sink, const std::vector<std::vector<float>>* zoneHumidity)
 {
     HourlyFileWriter w(year);
     std::vector<HourlyFileWriter::Item> items;
@@ -234,8 +244,16 @@ bool writeLoadsHourlyFile(const LoadsResults& results, int year, const ByteSink&
                     v[0] = static_cast<float>(s.airTemperature[h]);
                     v[1] = static_cast<float>(s.heatingLoad[h] / 1e3);
                     v[2] = static_cast<float>(s.coolingLoad[h] / 1e3);
-                    v[3] = std::size_t(h) < s.humidityRatio.size() ? s.humidityRatio[std::size_t(h)] : 0.0f;
-                    v[4] = static_cast<float>(relativeHumidityAt(s, std::size_t(h)));
+                    const std::vector<float>* served =
+                        zoneHumidity && i < zoneHumidity->size() && !(*zoneHumidity)[i].empty() ? &(*zoneHumidity)[i]
+                                                                                                : nullptr;
+                    if (served && std::size_t(h) < served->size()) {
+                        v[3] = (*served)[std::size_t(h)];
+                        v[4] = static_cast<float>(relativeHumidityAt(results, s, std::size_t(h), v[3]));
+                    } else {
+                        v[3] = std::size_t(h) < s.humidityRatio.size() ? s.humidityRatio[std::size_t(h)] : 0.0f;
+                        v[4] = static_cast<float>(relativeHumidityAt(results, s, std::size_t(h)));
+                    }
                 }
                 w.addHour(year, month + 1, dayOfMonth, hour, values, (firstWeekday + h / 24) % 7 + 1);
             }

@@ -55,7 +55,11 @@ std::vector<uint8_t> loadsReportFile(const LoadsResults& results);
 std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year);
 // The same file written to `sink` a day at a time, so that it is never
 // held whole; false when the sink refused a piece.
-bool writeLoadsHourlyFile(const LoadsResults& results, int year, const zefsim::ByteSink& sink);
+// zoneHumidity, when given, holds by space the zone's air after the coils of
+// the system serving it (empty where none does): the hourly humidity ratio
+// and relative humidity are then that air's, the loads part's elsewhere.
+bool writeLoadsHourlyFile(const LoadsResults& results, int year, const zefsim::ByteSink& sink,
+    const std::vector<std::vector<float>>* zoneHumidity = nullptr);
 
 // Listing pages: form-feed separated; a report page starts with a line
 // "REPORT- " + report name (columns 8-43) + component (44-75), followed by

@@ -2951,7 +2951,7 @@ void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads)
 
 std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
     const LoadsResults& loads, const WeatherYear& weather, const std::string& base, ResultFileSet& files,
-    Listing& listing, const HvacDayCheck& beforeDay, bool* stopped)
+    Listing& listing, const HvacDayCheck& beforeDay, bool* stopped, std::vector<std::vector<float>>* zoneHumidity)
 {
     StdHvac hvac = hvacFromStd(file, building, loads, weather);
     if (!hvac.ok())
@@ -2995,6 +2995,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             floorArea += space.floorArea * space.multiplier;
         addHvacResultFiles(files, base, hvac.model, results, pricing, keys, building.year, floorArea);
         files.add(base + ".NHK", keys.text());
+        if (zoneHumidity)
+            *zoneHumidity = std::move(results.zoneHumidityRatio);
     } catch (const std::exception& e) {
         // A model the data make that a machine refuses (a coil rated past its
         // dew point, a name the key file cannot hold): named, nothing written.

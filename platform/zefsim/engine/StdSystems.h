@@ -103,9 +103,12 @@ void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads);
 // set and the summary written to the listing. Returns the lines that stop
 // the run (empty when it ran). beforeDay is asked before each day of the
 // systems and plant and before the utility costs; when it asks to stop,
-// *stopped is set and nothing is added.
+// *stopped is set and nothing is added. zoneHumidity, when given, receives
+// by space the zone's air after its system's coils (HvacRunResults::
+// zoneHumidityRatio) for the hourly loads file.
 std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
     const LoadsResults& loads, const WeatherYear& weather, const std::string& base, ResultFileSet& files,
-    Listing& listing, const HvacDayCheck& beforeDay = {}, bool* stopped = nullptr);
+    Listing& listing, const HvacDayCheck& beforeDay = {}, bool* stopped = nullptr,
+    std::vector<std::vector<float>>* zoneHumidity = nullptr);
 
 } // namespace zefsim::engine

@@ -95,6 +95,12 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         for (auto* v :
             {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.boxFanHeat, &z.unmet})
             v->assign(system.zoneHours ? hours : 1, 0.0);
+    // A zone's air while the handler supplies none is the loads part's.
+    for (std::size_t i = 0; i < system.zones.size(); ++i) {
+        const std::vector<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
+        r.zones[i].humidityRatio.assign(hours, 0.0f);
+        std::copy_n(loadsW.begin(), std::min(hours, loadsW.size()), r.zones[i].humidityRatio.begin());
+    }
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
@@ -252,22 +258,33 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             continue;
         }
         const double tr = flowTimesTz / flow;
+        // The hour's air pressure: what saturates the air depends on it.
+        const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
+        const double wo =
+            psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
         double returnW = 0;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const SpaceResults& space = loads.spaces[system.zones[i].zone];
             const double v = decks ? system.zones[i].maxFlow : r.zones[i].flow[zh];
             double wz = wr;
-            if (h < space.latentGain.size() && v > 0)
-                wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h]),
-                    suppliedW + std::max(0.0, double(space.latentGain[h])) / (density * v * kLatentHeat));
-            else if (h < space.latentGain.size())
+            if (h < space.latentGain.size() && v > 0) {
+                // The zone's moisture balance over the hour, its air mixed:
+                // the supply air and the outdoor air let in mix with the
+                // gains' moisture and leave as much air as they bring.
+                const double infiltration = h < space.infiltrationAir.size() ? double(space.infiltrationAir[h]) : 0.0;
+                const double supplied = density * v;
+                const double water = std::max(0.0, double(space.latentGain[h])) / kLatentHeat;
+                wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h], pressure),
+                    (supplied * suppliedW + infiltration * wo + water) / (supplied + infiltration));
+            } else if (h < space.latentGain.size())
                 wz = suppliedW;
             returnW += v * wz;
+            if (v > 0)
+                r.zones[i].humidityRatio[h] = float(wz);
         }
         returnW /= flow;
         r.returnHumidityRatio[h] = returnW;
-        r.returnRelativeHumidity[h] =
-            psychro::relativeHumidity(tr, returnW, wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
+        r.returnRelativeHumidity[h] = psychro::relativeHumidity(tr, returnW, pressure);
         FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         double fanRise = fan.heatToAir / (rhoCp * flow);
@@ -281,8 +298,6 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             hotPowerPerFlow = hot.power / system.hotDeckFan.designFlow;
             fan = {}; // reckoned below, from the decks' air
         }
-        const double wo = psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)),
-            wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure);
         double f = std::min(1.0, system.minOutsideAirFlow / flow);
         const bool economise = system.enthalpyEconomiser
             ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tr, returnW)
@@ -382,7 +397,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             } else {
                 // Air leaves the coil at the supply temperature, saturated at
                 // most; what it must lose of its moisture is condensed.
-                const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(tc));
+                const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(tc, pressure));
                 const double total = coolNeed + massFlow * kLatentHeat * (entering.w - leavingW);
                 const double share = std::min(1.0, system.chilledWaterCapacity / total);
                 r.coolingCoil[h] = coolNeed * share;

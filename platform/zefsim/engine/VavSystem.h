@@ -157,6 +157,9 @@ struct VavZoneResults
     std::vector<double> coldDeckFraction; // of the zone's air (dual-deck systems)
     std::vector<double> boxFanHeat; // W into the zone by a powered induction unit's fan
     std::vector<double> unmet; // W, cooling positive
+    // kg/kg, the zone's air after the handler's coils, every hour of the
+    // year (held whatever zoneHours says: the hourly reports take it).
+    std::vector<float> humidityRatio;
     int unmetHours = 0;
 };
 

@@ -60,7 +60,8 @@ Space room(const std::string& name, double latentWatts)
 TEST(Moisture, LatentGainsRaiseTheAirByWhatTheOutdoorAirCarriesAway)
 {
     Building b;
-    b.spaces = {room("WET", 100.0), room("DRY", 0.0)};
+    b.spaces = {room("WET", 100.0), room("DRY", 0.0), room("SEALED", 0.0)};
+    b.spaces[2].infiltrationAirChanges = 0;
     const LoadsResults r = simulateLoads(b, weather(false));
     const double outdoor = psychro::humidityRatio(psychro::saturationPressure(10.0), 101325);
     const double density = 101325 / (287.055 * (22.0 + 273.15));
@@ -68,6 +69,16 @@ TEST(Moisture, LatentGainsRaiseTheAirByWhatTheOutdoorAirCarriesAway)
     const double rise = 100.0 / 2.501e6 / exchanged;
     EXPECT_NEAR(r.spaces[0].humidityRatio.back() - outdoor, rise, 0.01 * rise);
     EXPECT_NEAR(r.spaces[1].humidityRatio.back(), outdoor, 1e-6);
+    // The outdoor air let in and the hour's pressure, held for the systems'
+    // moisture balance and the relative humidity; none for a sealed space.
+    ASSERT_EQ(r.spaces[0].infiltrationAir.size(), std::size_t(kHoursPerYear));
+    EXPECT_NEAR(r.spaces[0].infiltrationAir[100], exchanged, 0.01 * exchanged);
+    double none = 0; // the space without infiltration lets in no air
+    for (std::size_t h = 0; h < r.spaces[2].infiltrationAir.size(); ++h)
+        none += r.spaces[2].infiltrationAir[h];
+    EXPECT_EQ(none, 0.0);
+    ASSERT_EQ(r.pressure.size(), std::size_t(kHoursPerYear));
+    EXPECT_EQ(r.pressure[100], 101325.0f);
     EXPECT_FLOAT_EQ(r.spaces[0].latentGain[100], 100.0f);
     // The sensible side is the gain's alone: the latent part is not heat in the air.
     EXPECT_NEAR(r.spaces[0].balance.internalGains, 200.0 * kHoursPerYear, 1e-6 * 200.0 * kHoursPerYear);

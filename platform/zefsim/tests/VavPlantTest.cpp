@@ -615,5 +615,99 @@ TEST(HvacRun, AFileWrittenAtTheCommitLandsWholeOrNotAtAll)
     EXPECT_EQ(entries, 2u); // no temporary file left behind
 }
 
+// Winter, held steady: the only moisture leaving is the return air
+// exhausted as the minimum outside air comes in, so the zone's air settles
+// at W_out + latent / (m_outside x h_fg), whatever the supply flow. The
+// zone's own hourly humidity is that air; each zone of two takes its own
+// latent gain on the same supply air.
+TEST(VavSystem, WinterZoneAirSettlesAtTheOutsideAirPlusTheLatentOverTheOutsideAirMass)
+{
+    constexpr int kHours = 200;
+    LoadsResults loads = swingingZones(2, kHours, [](int, int) { return -3000.0; }); // heating, 21 C
+    loads.spaces[0].latentGain.assign(kHours, 300.0f);
+    loads.spaces[1].latentGain.assign(kHours, 100.0f);
+    VavSystem s = vavOf(2);
+    s.minOutsideAirFlow = 0.1;
+    const WeatherYear weather = weatherOf(std::vector<double>(kHours, -5.0), -10.0);
+    const VavResults r = simulateVavSystem(s, loads, weather);
+    const std::size_t last = kHours - 1;
+    ASSERT_NEAR(r.coolingCoilTotal[last], r.coolingCoil[last], 1e-9); // the coil, if on, stays dry
+    const double density = 1.0 / psychro::specificVolume(kTs, kWr);
+    const double wo = psychro::humidityRatio(psychro::saturationPressure(-10.0), psychro::kStandardPressure);
+    const double expected = wo + 400.0 / (density * 0.1 * constants::kCondensationHeat);
+    EXPECT_NEAR(r.returnHumidityRatio[last], expected, 1e-7);
+    EXPECT_GT(r.returnHumidityRatio[last], wo + 0.0009); // by hand: 1.6 g/kg outside, 1.1 g/kg from 400 W
+    // Each zone: the supply air with its own gain over its own flow (0.3 m3/s at minimum).
+    const double supplied = r.returnHumidityRatio[last] - 400.0 / (density * 0.6 * constants::kCondensationHeat);
+    EXPECT_NEAR(
+        r.zones[0].humidityRatio[last], supplied + 300.0 / (density * 0.3 * constants::kCondensationHeat), 1e-6);
+    EXPECT_NEAR(
+        r.zones[1].humidityRatio[last], supplied + 100.0 / (density * 0.3 * constants::kCondensationHeat), 1e-6);
+    EXPECT_EQ(r.zones[0].humidityRatio.size(), std::size_t(kHours)); // every hour, zoneHours or not
+}
+
+// With infiltration the outdoor air let in carries moisture out as well:
+// held steady, W_zone = W_out + latent / ((m_outside + m_infiltration) x h_fg),
+// for a VAV system's zone and a packaged unit's alike, in winter and on a
+// mild day whose cooling coil runs dry.
+TEST(VavSystem, ZoneMoistureBalancesTheGainAgainstTheOutsideAndInfiltratedAir)
+{
+    constexpr int kHours = 300;
+    constexpr double kLatent = 300.0, kInfiltration = 0.05; // W, kg/s
+    struct Case
+    {
+        double dryBulb, dewPoint;
+    };
+    for (const Case c : {Case{-5.0, -10.0}, Case{15.0, 8.0}}) {
+        const WeatherYear weather = weatherOf(std::vector<double>(kHours, c.dryBulb), c.dewPoint);
+        const double wo = psychro::humidityRatio(psychro::saturationPressure(c.dewPoint), psychro::kStandardPressure);
+        LoadsResults loads = swingingZones(1, kHours, [](int, int) { return -3000.0; }); // heating, 21 C
+        loads.spaces[0].latentGain.assign(kHours, float(kLatent));
+        loads.spaces[0].infiltrationAir.assign(kHours, float(kInfiltration));
+        const std::size_t last = kHours - 1;
+
+        VavSystem v = vavOf(1);
+        v.minOutsideAirFlow = 0.1;
+        const VavResults vr = simulateVavSystem(v, loads, weather);
+        ASSERT_NEAR(vr.coolingCoilTotal[last], vr.coolingCoil[last], 1e-9) << c.dryBulb;
+        const double outside = 0.1 / psychro::specificVolume(kTs, kWr);
+        EXPECT_NEAR(vr.returnHumidityRatio[last],
+            wo + kLatent / ((outside + kInfiltration) * constants::kCondensationHeat), 1e-7)
+            << c.dryBulb;
+
+        HvacSystem unit = fixtures::packagedUnit("PSZ-1", 0.2, 15000.0, 0.8);
+        const SystemResults ur = simulateSystem(unit, loads, weather);
+        ASSERT_NEAR(ur.coolingCoilTotal[last], ur.coolingCoil[last], 1e-9) << c.dryBulb;
+        const double w = ur.returnHumidityRatio[last], supplied = 0.8 * w + 0.2 * wo;
+        const double unitOutside = 0.2 * 0.5 / psychro::specificVolume(21.0, supplied);
+        EXPECT_NEAR(w, wo + kLatent / ((unitOutside + kInfiltration) * psychro::kHfg0), 1e-7) << c.dryBulb;
+    }
+}
+
+// A wet chilled-water coil leaves its air saturated at the supply
+// temperature at the hour's air pressure: at a high site's 83.5 kPa the
+// air holds a fifth more water than at sea level, and the zone's air is
+// that supply with its gain.
+TEST(VavSystem, WetCoilLeavesAirSaturatedAtTheHoursPressure)
+{
+    constexpr int kHours = 100;
+    for (const double pressure : {psychro::kStandardPressure, 83500.0}) {
+        WeatherYear weather = weatherOf(std::vector<double>(kHours, 30.0), 25.0);
+        for (WeatherHour& h : weather.hours)
+            h.pressure = pressure;
+        LoadsResults loads = swingingZones(1, kHours, [](int, int) { return 5000.0; }); // cooling, 24 C
+        loads.spaces[0].latentGain.assign(kHours, 3000.0f);
+        VavSystem v = vavOf(1);
+        v.minOutsideAirFlow = 0.0;
+        const VavResults r = simulateVavSystem(v, loads, weather);
+        const std::size_t last = kHours - 1;
+        ASSERT_GT(r.coolingCoilTotal[last], r.coolingCoil[last] + 100.0) << pressure; // it condenses
+        const double flow = r.zones[0].flow[last], density = 1.0 / psychro::specificVolume(kTs, kWr);
+        const double supplied =
+            r.zones[0].humidityRatio[last] - 3000.0 / (density * flow * constants::kCondensationHeat);
+        EXPECT_NEAR(supplied, psychro::saturationHumidityRatio(kTs, pressure), 1e-6) << pressure;
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine
