@@ -200,6 +200,37 @@ std::optional<LoadsResults> warmedByTanks(const HvacModel& model, const LoadsRes
     return warmed;
 }
 
+// The systems and plant run through every hour (their stores and controls
+// keep their state across the days between run periods), but only the run
+// periods' hours count: the meters, the demands on the plant and the
+// electricity bought or sold are zero outside them, as the loads are.
+void keepRunPeriods(HvacRunResults& r, const std::vector<RunPeriod>& periods)
+{
+    if (periods.empty())
+        return;
+    std::vector<char> in(kHoursPerYear, 0);
+    for (const RunPeriod& p : periods)
+        for (int h = std::max(p.firstDay, 0) * 24; h < std::min((p.lastDay + 1) * 24, kHoursPerYear); ++h)
+            in[std::size_t(h)] = 1;
+    const auto kept = [&](std::vector<double> v) {
+        for (std::size_t h = 0; h < v.size() && h < in.size(); ++h)
+            if (!in[h])
+                v[h] = 0;
+        return v;
+    };
+    EnergyMeters meters;
+    for (int f = 0; f < kFuels; ++f)
+        for (int u = 0; u < kEndUses; ++u)
+            meters.add(Fuel(f), EndUse(u), kept(r.meters.hourly(Fuel(f), EndUse(u))));
+    for (int d = 0; d < kDistrictUtilities; ++d)
+        meters.addDistrict(DistrictUtility(d), kept(r.meters.district(DistrictUtility(d))));
+    meters.credit(kept(r.meters.generated()));
+    r.meters = std::move(meters);
+    for (std::vector<double>* v : {&r.chilledWaterDemand, &r.hotWaterDemand, &r.domesticCoilDemand,
+             &r.netElectric.purchased, &r.netElectric.exported})
+        *v = kept(std::move(*v));
+}
+
 } // namespace
 
 HvacRunResults simulateHvac(
@@ -210,6 +241,7 @@ HvacRunResults simulateHvac(
     try {
         const std::optional<LoadsResults> warmed = warmedByTanks(model, loads);
         simulateHvacYear(model, warmed ? *warmed : loads, weather, beforeDay, r);
+        keepRunPeriods(r, loads.runPeriods);
     } catch (const StopRequested&) {
         r.stopped = true;
     }

@@ -1769,24 +1769,6 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         runs[i].setThrottleCapacities(1.15 * heating / m, 1.15 * cooling / m);
     }
 
-    // Warm-up.
-    int warmupDays = std::clamp(options.warmupDays, 0, 365);
-    if (warmupDays > 0) {
-        std::vector<double> last(runs.size(), 1e9);
-        for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
-            std::array<GainElectricity, 24> unused;
-            for (int d = 0; d < warmupDays; ++d)
-                sim.day(d * 24, d + 1, dayKindOf(d), nullptr, unused.data());
-            bool settled = true;
-            for (std::size_t i = 0; i < runs.size(); ++i) {
-                settled = settled && std::fabs(runs[i].airTemperature() - last[i]) < options.warmupTolerance;
-                last[i] = runs[i].airTemperature();
-            }
-            if (settled)
-                break;
-        }
-    }
-
     out.spaces.resize(runs.size());
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SpaceResults& r = out.spaces[i];
@@ -1798,19 +1780,57 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         r.latentGain.assign(kHoursPerYear, 0.0f);
     }
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
-    int hourIndex = 0;
-    for (int month = 0; month < 12; ++month)
-        for (int day = 0; day < kMonthDays[month]; ++day) {
-            int dayIndex = hourIndex / 24;
+    constexpr int kDays = kHoursPerYear / 24;
+    for (int d = 0; d < kDays; ++d)
+        out.dayKinds.push_back(dayKindOf(d));
+
+    // The run periods, in order, each after its own warm-up (a week of days
+    // repeated until the air at its end settles); the hours outside every
+    // period stay zero.
+    out.runPeriods = building.runPeriods;
+    std::vector<RunPeriod> periods = building.runPeriods;
+    if (periods.empty())
+        periods.push_back({0, kDays - 1});
+    std::vector<char> simulated(kDays, 0);
+    for (const RunPeriod& p : periods) {
+        if (p.firstDay < 0 || p.lastDay >= kDays || p.firstDay > p.lastDay)
+            throw std::invalid_argument("a run period's days are not days of the year in order");
+        for (int d = p.firstDay; d <= p.lastDay; ++d) {
+            if (simulated[std::size_t(d)])
+                throw std::invalid_argument("two run periods share a day");
+            simulated[std::size_t(d)] = 1;
+        }
+        // A period that starts the year warms up on its own first days; a
+        // later one on the days just before it, so that it starts from the
+        // history of its own weather.
+        const int warmupDays = p.firstDay == 0 ? std::clamp(options.warmupDays, 0, p.lastDay + 1)
+                                               : std::clamp(options.warmupDays, 0, p.firstDay);
+        const int warmupFrom = p.firstDay == 0 ? 0 : p.firstDay - warmupDays;
+        if (warmupDays > 0) {
+            std::vector<double> last(runs.size(), 1e9);
+            for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
+                std::array<GainElectricity, 24> unused;
+                for (int d = warmupFrom; d < warmupFrom + warmupDays; ++d)
+                    sim.day(d * 24, d + 1, dayKindOf(d), nullptr, unused.data());
+                bool settled = true;
+                for (std::size_t i = 0; i < runs.size(); ++i) {
+                    settled = settled && std::fabs(runs[i].airTemperature() - last[i]) < options.warmupTolerance;
+                    last[i] = runs[i].airTemperature();
+                }
+                if (settled)
+                    break;
+            }
+        }
+        for (int dayIndex = p.firstDay; dayIndex <= p.lastDay; ++dayIndex) {
             const int dayKind = dayKindOf(dayIndex);
             if (options.beforeDay && options.beforeDay(dayIndex + 1, dayKind)) {
                 out.stopped = true;
                 return out;
             }
-            out.dayKinds.push_back(dayKind);
+            const int hourIndex = dayIndex * 24;
             sim.day(hourIndex, dayIndex + 1, dayKind, &out.spaces, &out.gainElectricity[std::size_t(hourIndex)]);
-            hourIndex += 24;
         }
+    }
 
     for (SpaceResults& r : out.spaces) {
         r.annualHeating = r.balance.heating;
@@ -1821,15 +1841,26 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         r.peakCooling = *maxCool;
         r.peakHeatingHour = r.peakHeating > 0 ? static_cast<int>(maxHeat - r.heatingLoad.begin()) : -1;
         r.peakCoolingHour = r.peakCooling > 0 ? static_cast<int>(maxCool - r.coolingLoad.begin()) : -1;
-        auto [lo, hi] = std::minmax_element(r.airTemperature.begin(), r.airTemperature.end());
-        r.minTemperature = *lo;
-        r.maxTemperature = *hi;
-        r.minTemperatureHour = static_cast<int>(lo - r.airTemperature.begin());
-        r.maxTemperatureHour = static_cast<int>(hi - r.airTemperature.begin());
+        // The air's extremes and mean over the hours simulated.
         double sum = 0;
-        for (double t : r.airTemperature)
+        int hours = 0;
+        r.minTemperatureHour = r.maxTemperatureHour = -1;
+        for (int h = 0; h < kHoursPerYear; ++h) {
+            if (!simulated[std::size_t(h / 24)])
+                continue;
+            const double t = r.airTemperature[std::size_t(h)];
+            if (r.minTemperatureHour < 0 || t < r.minTemperature) {
+                r.minTemperature = t;
+                r.minTemperatureHour = h;
+            }
+            if (r.maxTemperatureHour < 0 || t >= r.maxTemperature) {
+                r.maxTemperature = t;
+                r.maxTemperatureHour = h;
+            }
             sum += t;
-        r.meanTemperature = sum / kHoursPerYear;
+            ++hours;
+        }
+        r.meanTemperature = hours > 0 ? sum / hours : 0.0;
         r.sizingHeating = r.peakHeating;
         r.sizingCooling = r.peakCooling;
     }

@@ -183,8 +183,12 @@ struct LoadsResults
     // balance took it (the same schedule value, on the same day kind,
     // holidays included): what the meters count.
     std::vector<GainElectricity> gainElectricity;
-    // The day kind (0 Sunday .. 6 Saturday, 7 holiday) of each day simulated.
+    // The day kind (0 Sunday .. 6 Saturday, 7 holiday) of each day of the
+    // year, simulated or not (the schedules of the systems and plant read it).
     std::vector<int> dayKinds;
+    // The run periods simulated (Building::runPeriods; none: the whole
+    // year). Every hourly result outside them is zero.
+    std::vector<RunPeriod> runPeriods;
     // What the run left out, each naming what (a shade whose polygon cannot
     // cast a shadow).
     std::vector<std::string> warnings;

@@ -248,6 +248,30 @@ TEST(StdBuilding, DesignDaysComeWithTheirWeatherAndDates)
         << joined(bad.problems);
 }
 
+// Run periods of part of the year reach the building as days of the year;
+// one of the whole year is the ordinary run.
+TEST(StdBuilding, RunPeriodsBecomeDaysOfTheYear)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    const StdTranslation whole = translate(p);
+    ASSERT_TRUE(whole.ok()) << joined(whole.problems);
+    EXPECT_TRUE(whole.building.runPeriods.empty());
+    p.header[283] = 2;
+    p.header[287] = 6;
+    p.header[288] = 30;
+    const std::vector<std::int32_t> second = {9, 1, 2001, 12, 31, 2001};
+    std::copy(second.begin(), second.end(), p.header.begin() + 290);
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    ASSERT_EQ(t.building.runPeriods.size(), 2u);
+    EXPECT_EQ(t.building.runPeriods[0].firstDay, 0);
+    EXPECT_EQ(t.building.runPeriods[0].lastDay, 180);
+    EXPECT_EQ(t.building.runPeriods[1].firstDay, 243);
+    EXPECT_EQ(t.building.runPeriods[1].lastDay, 364);
+    EXPECT_EQ(t.building.year, 2001);
+}
+
 // Each change of the one-space file, and the problem line it must give.
 struct Unsupported
 {
@@ -257,8 +281,32 @@ struct Unsupported
 };
 
 const Unsupported kUnsupported[] = {
-    {"part of a year", [](StdParts& p) { p.header[287] = 6; }, "RUN-PERIOD 1/1/2001 THRU 6/31/2001"},
-    {"two run periods", [](StdParts& p) { p.header[283] = 2; }, "2 run period(s)"},
+    {"a run period to 31 June", [](StdParts& p) { p.header[287] = 6; },
+        "RUN-PERIOD 1/1/2001 THRU 6/31/2001: a date is no day of the year"},
+    {"no run period", [](StdParts& p) { p.header[283] = 0; }, "RUN-PERIOD: none given"},
+    {"a run period across the year's end",
+        [](StdParts& p) {
+            p.header[284] = 10;
+            p.header[287] = 3;
+            p.header[289] = 2002;
+        },
+        "RUN-PERIOD 10/1/2001 THRU 3/31/2002: it crosses the year's end"},
+    {"run periods out of order",
+        [](StdParts& p) {
+            p.header[283] = 2;
+            const std::vector<std::int32_t> second = {3, 1, 2001, 3, 31, 2001};
+            std::copy(second.begin(), second.end(), p.header.begin() + 290);
+        },
+        "RUN-PERIOD 3/1/2001 THRU 3/31/2001: it does not begin after the run period before it ends"},
+    {"run periods of two years",
+        [](StdParts& p) {
+            p.header[283] = 2;
+            p.header[287] = 6;
+            p.header[288] = 30;
+            const std::vector<std::int32_t> second = {9, 1, 2002, 12, 31, 2002};
+            std::copy(second.begin(), second.end(), p.header.begin() + 290);
+        },
+        "its year is not the year 2001 of the first run period"},
     {"a holiday on no date",
         [](StdParts& p) {
             p.header[380] = bdl::Code::HOLIDAY_TYPE_ALTERNATE;
