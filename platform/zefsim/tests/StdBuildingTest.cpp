@@ -16,6 +16,7 @@
 #include "bdl/BDLKeys.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
+#include "engine/StdPlantStorage.h"
 #include "engine/WindowLayers.h"
 
 namespace zefsim::engine {
@@ -270,6 +271,40 @@ TEST(StdBuilding, RunPeriodsBecomeDaysOfTheYear)
     EXPECT_EQ(t.building.runPeriods[1].firstDay, 243);
     EXPECT_EQ(t.building.runPeriods[1].lastDay, 364);
     EXPECT_EQ(t.building.year, 2001);
+}
+
+// A schedule the plant reads whose week changes on 1 July: each day takes
+// its own range's day of its kind, holidays included.
+TEST(StdBuilding, PlantScheduleChangesItsWeekWithinTheYear)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& s = p.sections[1].second;
+    s[8] = 2;
+    Words second(s.begin() + 13, s.begin() + 25);
+    s[13] = 6, s[14] = 30;
+    s.insert(s.end(), second.begin(), second.end());
+    p.sections[1].first[1] = static_cast<std::int32_t>(s.size());
+    p.sections[0].second.insert(p.sections[0].second.end(), 24, testing::realWord(0.5f));
+    p.sections[0].first = {2, 48};
+    s[s.size() - 12 + 2] = 24; // SUN of the second range: the half-on day
+    const stdfile::StdFile file = stdfile::decodeStdFile(p.bytes());
+    LoadsResults loads;
+    for (int d = 0; d < 365; ++d)
+        loads.dayKinds.push_back((1 + d) % 7); // 2001 began on a Monday
+    loads.dayKinds[185] = kHolidayKind; // 5 July
+    std::vector<std::string> problems;
+    const auto hours = loadsSchedule(file, loads, 1, "THERMAL-STORAGE T CHARGE-SCH", problems);
+    ASSERT_TRUE(hours.has_value()) << joined(problems);
+    ASSERT_EQ(hours->size(), 8760u);
+    const auto at = [&](int day, int hour) { return (*hours)[std::size_t(day * 24 + hour)]; };
+    const double full = at(0, 12);
+    EXPECT_GT(full, 0.5);
+    EXPECT_EQ(at(174, 12), full); // Sunday 24 June: the first week
+    EXPECT_EQ(at(181, 12), 0.5); // Sunday 1 July: the second week's Sunday
+    EXPECT_EQ(at(182, 12), full); // Monday 2 July
+    EXPECT_EQ(at(364, 12), full); // Monday 31 December
+    EXPECT_EQ(at(363, 0), 0.5); // Sunday 30 December
 }
 
 // Each change of the one-space file, and the problem line it must give.
