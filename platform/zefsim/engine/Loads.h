@@ -194,6 +194,18 @@ struct LoadsResults
     std::vector<std::string> warnings;
 };
 
+// Whether an hour of the year (0-based) lies in one of the run periods
+// (none: the whole year).
+inline bool inRunPeriods(const std::vector<RunPeriod>& periods, std::size_t hour)
+{
+    if (periods.empty())
+        return true;
+    for (const RunPeriod& p : periods)
+        if (hour >= std::size_t(p.firstDay) * 24 && hour < std::size_t(p.lastDay + 1) * 24)
+            return true;
+    return false;
+}
+
 // Day kind (0 Sunday .. 6 Saturday) of 1 January of a year of the Gregorian calendar.
 using talvane::common::calendar::weekdayOfNewYear;
 

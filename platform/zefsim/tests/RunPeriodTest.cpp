@@ -2,6 +2,7 @@
 // the whole year, the hours outside left zero, two periods with a warm-up
 // each, and the energy balance over the days simulated.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "BestestCases.h"
 #include "engine/Loads.h"
+#include "engine/LoadsReports.h"
 
 namespace zefsim::engine::bestest {
 namespace {
@@ -112,6 +114,24 @@ TEST(RunPeriod, TemperaturesAreThoseOfTheDaysSimulated)
     for (int h = kJuly.firstDay * 24; h < (kJuly.lastDay + 1) * 24; ++h)
         sum += s.airTemperature[std::size_t(h)];
     EXPECT_NEAR(s.meanTemperature, sum / ((kJuly.lastDay - kJuly.firstDay + 1) * 24), 1e-9);
+}
+
+// The listing names the period and its means are the period's: the mean
+// humidity ratio is that of July's hours, not diluted by the zeros outside.
+TEST(RunPeriod, TheListingGivesThePeriodsFigures)
+{
+    Building b = bestestCase(false, true, Edition::y2020);
+    b.runPeriods = {kJuly};
+    const LoadsResults r = simulateLoads(b, weather());
+    Listing listing("july");
+    listLoads(listing, b, weather().site, r, {});
+    EXPECT_NE(listing.text().find("Run period 7/1 THRU 7/31"), std::string::npos) << listing.text();
+    double sum = 0;
+    for (int h = kJuly.firstDay * 24; h < (kJuly.lastDay + 1) * 24; ++h)
+        sum += r.spaces[0].humidityRatio[std::size_t(h)];
+    char line[80];
+    std::snprintf(line, sizeof line, "Mean humidity ratio        %12.5f kg/kg", sum / (31 * 24));
+    EXPECT_NE(listing.text().find(line), std::string::npos) << line << "\n" << listing.text();
 }
 
 // Two periods in one run: each with its own warm-up, so each month is the
