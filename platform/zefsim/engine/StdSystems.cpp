@@ -2767,7 +2767,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             return {};
         }
         meterInternalGains(results.meters, loads);
-        meterYears = bookMeters(hvac.meterTree, results.meters, building.year, building.holidays);
+        meterYears = bookMeters(hvac.meterTree, results.meters, building.year, building.holidays, loads.runPeriods);
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
             results.netElectric = {results.meters.purchased(), results.meters.exported()};
         pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays, meterYears);
