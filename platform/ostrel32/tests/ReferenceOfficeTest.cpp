@@ -748,6 +748,23 @@ TEST_F(ReferenceOffice, AHalfYearRunsOnlyItsDays)
     EXPECT_NEAR(sum(halfUse), firstHalf, 1e-9 * firstHalf);
     for (std::size_t k = kFirstOfJuly; k < 8760; ++k)
         ASSERT_EQ(h.chilledWaterDemand[k] + h.hotWaterDemand[k], 0.0) << "hour " << k;
+    // The systems' and plant's own hours: the first half's, then zero; the
+    // chiller's year is the first half's.
+    ASSERT_EQ(h.singleZone.size(), y.singleZone.size());
+    for (std::size_t i = 0; i < h.singleZone.size(); ++i) {
+        const auto& a = h.singleZone[i].fanPower;
+        const auto& b = y.singleZone[i].fanPower;
+        EXPECT_NEAR(sum(a), std::accumulate(b.begin(), b.begin() + kFirstOfJuly, 0.0), 1e-9 * sum(b));
+        EXPECT_EQ(std::accumulate(a.begin() + kFirstOfJuly, a.end(), 0.0), 0.0);
+    }
+    ASSERT_EQ(h.vav.size(), 1u);
+    EXPECT_EQ(std::accumulate(h.vav[0].fanPower.begin() + kFirstOfJuly, h.vav[0].fanPower.end(), 0.0), 0.0);
+    EXPECT_EQ(std::accumulate(h.vav[0].zones[0].load.begin() + kFirstOfJuly, h.vav[0].zones[0].load.end(), 0.0), 0.0);
+    const double chillerHalf =
+        std::accumulate(y.plant.chillerPower.begin(), y.plant.chillerPower.begin() + kFirstOfJuly, 0.0);
+    EXPECT_NEAR(sum(h.plant.chillerPower), chillerHalf, 1e-9 * sum(y.plant.chillerPower));
+    ASSERT_EQ(h.plant.chillers.size(), 1u);
+    EXPECT_NEAR(h.plant.chillers[0].electric, chillerHalf, 1e-6 * sum(y.plant.chillerPower));
 
     // The road: the run completes and its results are the half year's.
     fs::copy_file(kWeather, dir.path() / kWeather.filename(), fs::copy_options::overwrite_existing);

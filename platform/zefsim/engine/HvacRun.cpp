@@ -1,4 +1,5 @@
 #include "HvacRun.h"
+#include "RunPeriodHours.h"
 
 #include <algorithm>
 #include <optional>
@@ -80,6 +81,19 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
         addInto(r.chilledWaterDemand, z.chilledWater);
+    }
+    // Outside the run periods the systems ask the plant and the water
+    // heaters for nothing, and their own hours are zero.
+    if (!loads.runPeriods.empty()) {
+        const std::vector<char> in = runPeriodHours(loads.runPeriods);
+        for (SystemResults& s : r.singleZone)
+            keepRunPeriodHours(s, in);
+        for (VavResults& s : r.vav)
+            keepRunPeriodHours(s, in);
+        for (SystemResults& s : r.zonal)
+            keepRunPeriodHours(s, in);
+        for (std::vector<double>* v : {&r.chilledWaterDemand, &r.hotWaterDemand, &r.domesticCoilDemand})
+            keepHours(*v, in);
     }
     // The building's electricity so far: the meters' and the internal gains'.
     const auto buildingElectric = [&] {
@@ -200,22 +214,18 @@ std::optional<LoadsResults> warmedByTanks(const HvacModel& model, const LoadsRes
     return warmed;
 }
 
-// The systems and plant run through every hour (their stores and controls
-// keep their state across the days between run periods), but only the run
-// periods' hours count: the meters, the demands on the plant and the
-// electricity bought or sold are zero outside them, as the loads are.
+// The systems run through every hour (their controls keep their state
+// across the days between run periods) and the plant and water heaters
+// through every hour of what the systems asked, but only the run periods'
+// hours count: every hourly result and meter is zero outside them, as the
+// loads are.
 void keepRunPeriods(HvacRunResults& r, const std::vector<RunPeriod>& periods)
 {
     if (periods.empty())
         return;
-    std::vector<char> in(kHoursPerYear, 0);
-    for (const RunPeriod& p : periods)
-        for (int h = std::max(p.firstDay, 0) * 24; h < std::min((p.lastDay + 1) * 24, kHoursPerYear); ++h)
-            in[std::size_t(h)] = 1;
+    const std::vector<char> in = runPeriodHours(periods);
     const auto kept = [&](std::vector<double> v) {
-        for (std::size_t h = 0; h < v.size() && h < in.size(); ++h)
-            if (!in[h])
-                v[h] = 0;
+        keepHours(v, in);
         return v;
     };
     EnergyMeters meters;
@@ -226,9 +236,15 @@ void keepRunPeriods(HvacRunResults& r, const std::vector<RunPeriod>& periods)
         meters.addDistrict(DistrictUtility(d), kept(r.meters.district(DistrictUtility(d))));
     meters.credit(kept(r.meters.generated()));
     r.meters = std::move(meters);
-    for (std::vector<double>* v : {&r.chilledWaterDemand, &r.hotWaterDemand, &r.domesticCoilDemand,
-             &r.netElectric.purchased, &r.netElectric.exported})
-        *v = kept(std::move(*v));
+    for (std::vector<double>* v : {&r.netElectric.purchased, &r.netElectric.exported})
+        keepHours(*v, in);
+    keepRunPeriodHours(r.plant, in);
+    for (DomesticWaterResults& w : r.waterHeaters)
+        keepRunPeriodHours(w, in);
+    for (RefrigerationResults& f : r.refrigeration)
+        keepRunPeriodHours(f, in);
+    for (GeneratorResults& g : r.generators)
+        keepRunPeriodHours(g, in);
 }
 
 } // namespace
