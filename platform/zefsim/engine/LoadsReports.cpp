@@ -165,7 +165,8 @@ std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
             floatWord(static_cast<float>(s.minTemperature)), floatWord(static_cast<float>(s.meanTemperature)),
             floatWord(static_cast<float>(s.maxTemperatureHour + 1)),
             floatWord(static_cast<float>(s.minTemperatureHour + 1)), floatWord(static_cast<float>(latentKwh(s))),
-            floatWord(static_cast<float>(meanHumidity(s, results.runPeriods))), floatWord(static_cast<float>(lightingSavedKwh(s)))};
+            floatWord(static_cast<float>(meanHumidity(s, results.runPeriods))),
+            floatWord(static_cast<float>(lightingSavedKwh(s)))};
         w.dataRecord(instance, 1, data);
         w.restartRecord(instance);
         for (const auto& month : monthlyHumidity(s, results.runPeriods)) {
@@ -273,8 +274,8 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
     for (const RunPeriod& p : results.runPeriods) {
         const auto from = talvane::common::calendar::monthAndDay(p.firstDay + 1);
         const auto to = talvane::common::calendar::monthAndDay(p.lastDay + 1);
-        listing.line(FormatString("Run period %d/%d THRU %d/%d: the figures are those of its days", from.month, from.day,
-            to.month, to.day));
+        listing.line(FormatString(
+            "Run period %d/%d THRU %d/%d: the figures are those of its days", from.month, from.day, to.month, to.day));
     }
     listing.line("");
     listing.line("                                  ANNUAL HEATING  ANNUAL COOLING    PEAK HEATING    PEAK COOLING");

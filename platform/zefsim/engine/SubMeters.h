@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Economics.h"
 #include "Building.h"
+#include "Economics.h"
 #include "EnergyMeters.h"
 
 namespace zefsim::engine {

@@ -66,8 +66,8 @@ TEST(RunPeriod, AMonthAloneMatchesThatMonthOfTheYear)
             LoadsOptions options;
             options.beforeDay = [&](int, int) { return ++days, false; };
             const LoadsResults r = simulateLoads(part, weather(), options);
-            const std::string what = std::string(highMass ? "900" : "600") + " from day " +
-                std::to_string(month.firstDay + 1);
+            const std::string what =
+                std::string(highMass ? "900" : "600") + " from day " + std::to_string(month.firstDay + 1);
             ASSERT_FALSE(r.stopped);
             EXPECT_EQ(days, month.lastDay - month.firstDay + 1) << what;
             EXPECT_EQ(r.dayKinds, whole.dayKinds) << what; // every day of the year, for the schedules
@@ -157,8 +157,8 @@ TEST(RunPeriod, TwoPeriodsEachWarmUpOnTheirOwn)
 
 TEST(RunPeriod, PeriodsThatAreNoDaysOrOverlapAreRefused)
 {
-    for (const std::vector<RunPeriod>& periods :
-        {std::vector<RunPeriod>{{10, 5}}, std::vector<RunPeriod>{{0, 365}}, std::vector<RunPeriod>{{0, 40}, {31, 60}}}) {
+    for (const std::vector<RunPeriod>& periods : {std::vector<RunPeriod>{{10, 5}}, std::vector<RunPeriod>{{0, 365}},
+             std::vector<RunPeriod>{{0, 40}, {31, 60}}}) {
         Building b = bestestCase(false, false, Edition::y2020);
         b.runPeriods = periods;
         EXPECT_THROW(simulateLoads(b, weather()), std::invalid_argument);
