@@ -789,6 +789,31 @@ TEST_F(ReferenceOffice, AHalfYearRunsOnlyItsDays)
     EXPECT_GT(a.electricKwh, sum(halfUse) / 1e3 * 0.95);
 }
 
+// Two RUN-PERIOD commands through READ_BDL: March and October-November, in
+// that order, and nothing of the months between.
+TEST_F(ReferenceOffice, TwoRunPeriodsReadAndRunTheirDaysOnly)
+{
+    talvane::testing::TempDir dir("reference-two");
+    std::string text = copyReference(dir.path());
+    replaceOnce(text, "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025",
+        "RUN-PERIOD MAR 1 2025 THRU MAR 31 2025 ..\nRUN-PERIOD OCT 1 2025 THRU NOV 30 2025");
+    YearRun two;
+    ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), "two", text, two));
+    const std::vector<RunPeriod>& p = two.building.building.runPeriods;
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(std::pair(p[0].firstDay, p[0].lastDay), std::pair(59, 89));
+    EXPECT_EQ(std::pair(p[1].firstDay, p[1].lastDay), std::pair(273, 333));
+    const HvacRunResults r = simulateHvac(two.hvac.model, two.loads, two.weather);
+    const std::vector<double> use = r.meters.electricUse();
+    double inside = 0, outside = 0;
+    for (std::size_t k = 0; k < use.size(); ++k)
+        (inRunPeriods(p, k) ? inside : outside) += use[k];
+    EXPECT_GT(inside, 0.0);
+    EXPECT_EQ(outside, 0.0);
+    for (const SpaceResults& s : two.loads.spaces)
+        EXPECT_LT(std::abs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
+}
+
 struct ProgressCall
 {
     int phase, dayKind, month, day, year;
