@@ -1,5 +1,7 @@
 // The hours outside the run periods, zeroed in every hourly series of the
 // systems' and plant's results: what the reports sum is the run periods'.
+// Each result's hourly series are listed by name (RunPeriodHours.cpp): a
+// series added to a result must be added to its list.
 #pragma once
 
 #include <vector>
