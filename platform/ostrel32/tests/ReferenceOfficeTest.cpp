@@ -787,6 +787,118 @@ TEST_F(ReferenceOffice, HourlyZoneHumidityIsTheAirAfterTheSystemsCoils)
     }
 }
 
+// The office run from January through June: its loads are those of the
+// year's first half to the last bit (the run starts from the same warm-up),
+// and so are its systems, plant and meters against the same systems run over
+// the whole year; every hour after 30 June is zero; the road writes results
+// whose year is the half year's.
+TEST_F(ReferenceOffice, AHalfYearRunsOnlyItsDays)
+{
+    talvane::testing::TempDir dir("reference-half");
+    std::string text = copyReference(dir.path());
+    replaceOnce(text, "THRU DEC 31 2025", "THRU JUN 30 2025");
+    YearRun half;
+    ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), "half", text, half));
+    ASSERT_EQ(half.building.building.runPeriods.size(), 1u);
+    EXPECT_EQ(half.building.building.runPeriods[0].lastDay, 180);
+    const HvacRunResults h = simulateHvac(half.hvac.model, half.loads, half.weather);
+
+    const StdTranslation t = buildingFromStd(data());
+    ASSERT_TRUE(t.ok()) << t.problems.front();
+    const WeatherYear weather = ReferenceOffice::weather();
+    const LoadsResults loads = simulateLoads(t.building, weather);
+    // The same systems (sized from the half year's peaks) over the whole year.
+    const HvacRunResults y = simulateHvac(half.hvac.model, loads, weather);
+
+    constexpr std::size_t kFirstOfJuly = 181 * 24;
+    ASSERT_EQ(half.loads.spaces.size(), loads.spaces.size());
+    for (std::size_t i = 0; i < loads.spaces.size(); ++i) {
+        const SpaceResults& a = half.loads.spaces[i];
+        const SpaceResults& b = loads.spaces[i];
+        for (std::size_t k = 0; k < 8760; ++k) {
+            ASSERT_EQ(a.coolingLoad[k], k < kFirstOfJuly ? b.coolingLoad[k] : 0.0) << a.name << " hour " << k;
+            ASSERT_EQ(a.heatingLoad[k], k < kFirstOfJuly ? b.heatingLoad[k] : 0.0) << a.name << " hour " << k;
+        }
+        EXPECT_LT(std::abs(a.balance.residual()), 0.01 * a.balance.grossFlow()) << a.name;
+    }
+    const std::vector<double> halfUse = h.meters.electricUse(), yearUse = y.meters.electricUse();
+    double firstHalf = 0;
+    for (std::size_t k = 0; k < 8760; ++k) {
+        ASSERT_NEAR(halfUse[k], k < kFirstOfJuly ? yearUse[k] : 0.0, 1e-9 * (1 + yearUse[k])) << "hour " << k;
+        firstHalf += yearUse[k] * (k < kFirstOfJuly);
+        ASSERT_EQ(h.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)[k] * (k >= kFirstOfJuly), 0.0);
+    }
+    EXPECT_GT(firstHalf, 0.0);
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    EXPECT_NEAR(sum(halfUse), firstHalf, 1e-9 * firstHalf);
+    for (std::size_t k = kFirstOfJuly; k < 8760; ++k)
+        ASSERT_EQ(h.chilledWaterDemand[k] + h.hotWaterDemand[k], 0.0) << "hour " << k;
+    // The systems' and plant's own hours: the first half's, then zero; the
+    // chiller's year is the first half's.
+    ASSERT_EQ(h.singleZone.size(), y.singleZone.size());
+    for (std::size_t i = 0; i < h.singleZone.size(); ++i) {
+        const auto& a = h.singleZone[i].fanPower;
+        const auto& b = y.singleZone[i].fanPower;
+        EXPECT_NEAR(sum(a), std::accumulate(b.begin(), b.begin() + kFirstOfJuly, 0.0), 1e-9 * sum(b));
+        EXPECT_EQ(std::accumulate(a.begin() + kFirstOfJuly, a.end(), 0.0), 0.0);
+    }
+    ASSERT_EQ(h.vav.size(), 1u);
+    EXPECT_EQ(std::accumulate(h.vav[0].fanPower.begin() + kFirstOfJuly, h.vav[0].fanPower.end(), 0.0), 0.0);
+    EXPECT_EQ(std::accumulate(h.vav[0].zones[0].load.begin() + kFirstOfJuly, h.vav[0].zones[0].load.end(), 0.0), 0.0);
+    const double chillerHalf =
+        std::accumulate(y.plant.chillerPower.begin(), y.plant.chillerPower.begin() + kFirstOfJuly, 0.0);
+    EXPECT_NEAR(sum(h.plant.chillerPower), chillerHalf, 1e-9 * sum(y.plant.chillerPower));
+    ASSERT_EQ(h.plant.chillers.size(), 1u);
+    EXPECT_NEAR(h.plant.chillers[0].electric, chillerHalf, 1e-6 * sum(y.plant.chillerPower));
+
+    // The road: the run completes and its results are the half year's.
+    fs::copy_file(kWeather, dir.path() / kWeather.filename(), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", "half.inp",
+        (dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(dir.path() / "half.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+    const AnnualFigures a = readAnnual((dir.path() / "half").string(), floorArea(half.building.building));
+    EXPECT_GT(a.electricKwh, 0.0);
+    EXPECT_GT(a.gasKwh, 0.0);
+    const double internal = [&] {
+        double w = 0;
+        for (const GainElectricity& g : half.loads.gainElectricity)
+            w += g.lights + g.taskLights + g.equipment;
+        return w;
+    }();
+    // The meters' year (systems and plant) and the internal gains' of the
+    // same half year, within the listing's rounding.
+    EXPECT_LT(a.electricKwh, (firstHalf + internal) / 1e3 * 1.05);
+    EXPECT_GT(a.electricKwh, sum(halfUse) / 1e3 * 0.95);
+}
+
+// Two RUN-PERIOD commands through READ_BDL: March and October-November, in
+// that order, and nothing of the months between.
+TEST_F(ReferenceOffice, TwoRunPeriodsReadAndRunTheirDaysOnly)
+{
+    talvane::testing::TempDir dir("reference-two");
+    std::string text = copyReference(dir.path());
+    replaceOnce(text, "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025",
+        "RUN-PERIOD MAR 1 2025 THRU MAR 31 2025 ..\nRUN-PERIOD OCT 1 2025 THRU NOV 30 2025");
+    YearRun two;
+    ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), "two", text, two));
+    const std::vector<RunPeriod>& p = two.building.building.runPeriods;
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(std::pair(p[0].firstDay, p[0].lastDay), std::pair(59, 89));
+    EXPECT_EQ(std::pair(p[1].firstDay, p[1].lastDay), std::pair(273, 333));
+    const HvacRunResults r = simulateHvac(two.hvac.model, two.loads, two.weather);
+    const std::vector<double> use = r.meters.electricUse();
+    double inside = 0, outside = 0;
+    for (std::size_t k = 0; k < use.size(); ++k)
+        (inRunPeriods(p, k) ? inside : outside) += use[k];
+    EXPECT_GT(inside, 0.0);
+    EXPECT_EQ(outside, 0.0);
+    for (const SpaceResults& s : two.loads.spaces)
+        EXPECT_LT(std::abs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
+}
+
 struct ProgressCall
 {
     int phase, dayKind, month, day, year;

@@ -326,6 +326,13 @@ struct DesignDay
     int days = 1; // its length in days
 };
 
+// A run period: the days of the year (0-based, both included) simulated
+// together, after a warm-up on its first days.
+struct RunPeriod
+{
+    int firstDay = 0, lastDay = 364;
+};
+
 struct Building
 {
     std::string name;
@@ -341,6 +348,8 @@ struct Building
     std::vector<Space> spaces;
     std::vector<Shade> shades;
     std::vector<DesignDay> designDays;
+    // The run periods in the order of the year, apart; none: the whole year.
+    std::vector<RunPeriod> runPeriods;
 };
 
 } // namespace zefsim::engine

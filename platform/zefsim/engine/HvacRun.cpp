@@ -1,4 +1,5 @@
 #include "HvacRun.h"
+#include "RunPeriodHours.h"
 
 #include <algorithm>
 #include <optional>
@@ -87,6 +88,19 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
         addInto(r.chilledWaterDemand, z.chilledWater);
+    }
+    // Outside the run periods the systems ask the plant and the water
+    // heaters for nothing, and their own hours are zero.
+    if (!loads.runPeriods.empty()) {
+        const std::vector<char> in = runPeriodHours(loads.runPeriods);
+        for (SystemResults& s : r.singleZone)
+            keepRunPeriodHours(s, in);
+        for (VavResults& s : r.vav)
+            keepRunPeriodHours(s, in);
+        for (SystemResults& s : r.zonal)
+            keepRunPeriodHours(s, in);
+        for (std::vector<double>* v : {&r.chilledWaterDemand, &r.hotWaterDemand, &r.domesticCoilDemand})
+            keepHours(*v, in);
     }
     // Each served zone's air after its system's coils, for the hourly reports.
     r.zoneHumidityRatio.assign(loads.spaces.size(), {});
@@ -308,6 +322,37 @@ std::optional<LoadsResults> warmedByTanks(const HvacModel& model, const LoadsRes
     return warmed;
 }
 
+// The systems run through every hour (their controls keep their state
+// across the days between run periods) and the plant and water heaters
+// through every hour of what the systems asked, but only the run periods'
+// hours count: every hourly result and meter is zero outside them, as the
+// loads are.
+void keepRunPeriods(HvacRunResults& r, const std::vector<RunPeriod>& periods)
+{
+    if (periods.empty())
+        return;
+    const std::vector<char> in = runPeriodHours(periods);
+    const auto kept = [&](std::vector<double> v) {
+        keepHours(v, in);
+        return v;
+    };
+    EnergyMeters meters;
+    for (int f = 0; f < kFuels; ++f)
+        for (int u = 0; u < kEndUses; ++u)
+            meters.add(Fuel(f), EndUse(u), kept(r.meters.hourly(Fuel(f), EndUse(u))));
+    for (int d = 0; d < kDistrictUtilities; ++d)
+        meters.addDistrict(DistrictUtility(d), kept(r.meters.district(DistrictUtility(d))));
+    meters.credit(kept(r.meters.generated()));
+    r.meters = std::move(meters);
+    for (std::vector<double>* v : {&r.netElectric.purchased, &r.netElectric.exported})
+        keepHours(*v, in);
+    keepRunPeriodHours(r.plant, in);
+    for (DomesticWaterResults& w : r.waterHeaters)
+        keepRunPeriodHours(w, in);
+    for (RefrigerationResults& f : r.refrigeration)
+        keepRunPeriodHours(f, in);
+    for (GeneratorResults& g : r.generators)
+        keepRunPeriodHours(g, in);
 // Cases in a zone take their case load from that space's air (less cooling
 // asked, more heating) before the systems run: the loads with that credit,
 // or none when no case is in a zone. The credit follows the cases' schedule,
@@ -343,6 +388,7 @@ HvacRunResults simulateHvac(
         std::optional<LoadsResults> warmed = warmedByTanks(model, loads);
         cooledByCases(model, warmed ? *warmed : loads, warmed);
         simulateHvacYear(model, warmed ? *warmed : loads, weather, beforeDay, r);
+        keepRunPeriods(r, loads.runPeriods);
     } catch (const StopRequested&) {
         r.stopped = true;
     }

@@ -1822,24 +1822,6 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         runs[i].setThrottleCapacities(1.15 * heating / m, 1.15 * cooling / m);
     }
 
-    // Warm-up.
-    int warmupDays = std::clamp(options.warmupDays, 0, 365);
-    if (warmupDays > 0) {
-        std::vector<double> last(runs.size(), 1e9);
-        for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
-            std::array<GainElectricity, 24> unused;
-            for (int d = 0; d < warmupDays; ++d)
-                sim.day(d * 24, d + 1, dayKindOf(d), nullptr, unused.data());
-            bool settled = true;
-            for (std::size_t i = 0; i < runs.size(); ++i) {
-                settled = settled && std::fabs(runs[i].airTemperature() - last[i]) < options.warmupTolerance;
-                last[i] = runs[i].airTemperature();
-            }
-            if (settled)
-                break;
-        }
-    }
-
     out.spaces.resize(runs.size());
     const std::shared_ptr<HourScratch> scratch = options.hoursToScratch ? HourScratch::open() : nullptr;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -1852,30 +1834,73 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         r.latentGain.startWriting(scratch, kHoursPerYear);
         r.infiltrationAir.startWriting(scratch, kHoursPerYear);
     }
+    // The series are written a block at a time: the hours before `end` are done.
+    const auto flushSeries = [&](std::size_t end) {
+        for (SpaceResults& r : out.spaces) {
+            r.airTemperature.flushThrough(end);
+            r.heatingLoad.flushThrough(end);
+            r.coolingLoad.flushThrough(end);
+            r.humidityRatio.flushThrough(end);
+            r.latentGain.flushThrough(end);
+            r.infiltrationAir.flushThrough(end);
+        }
+    };
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
-    int hourIndex = 0;
-    for (int month = 0; month < 12; ++month)
-        for (int day = 0; day < kMonthDays[month]; ++day) {
-            int dayIndex = hourIndex / 24;
+    constexpr int kDays = kHoursPerYear / 24;
+    for (int d = 0; d < kDays; ++d)
+        out.dayKinds.push_back(dayKindOf(d));
+
+    // The run periods, in order, each after its own warm-up (a week of days
+    // repeated until the air at its end settles); the hours outside every
+    // period stay zero.
+    out.runPeriods = building.runPeriods;
+    std::vector<RunPeriod> periods = building.runPeriods;
+    if (periods.empty())
+        periods.push_back({0, kDays - 1});
+    std::vector<char> simulated(kDays, 0);
+    for (const RunPeriod& p : periods) {
+        if (p.firstDay < 0 || p.lastDay >= kDays || p.firstDay > p.lastDay)
+            throw std::invalid_argument("a run period's days are not days of the year in order");
+        for (int d = p.firstDay; d <= p.lastDay; ++d) {
+            if (simulated[std::size_t(d)])
+                throw std::invalid_argument("two run periods share a day");
+            simulated[std::size_t(d)] = 1;
+        }
+        // A period that starts the year warms up on its own first days; a
+        // later one on the days just before it, so that it starts from the
+        // history of its own weather.
+        const int warmupDays = p.firstDay == 0 ? std::clamp(options.warmupDays, 0, p.lastDay + 1)
+                                               : std::clamp(options.warmupDays, 0, p.firstDay);
+        const int warmupFrom = p.firstDay == 0 ? 0 : p.firstDay - warmupDays;
+        if (warmupDays > 0) {
+            std::vector<double> last(runs.size(), 1e9);
+            for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
+                std::array<GainElectricity, 24> unused;
+                for (int d = warmupFrom; d < warmupFrom + warmupDays; ++d)
+                    sim.day(d * 24, d + 1, dayKindOf(d), nullptr, unused.data());
+                bool settled = true;
+                for (std::size_t i = 0; i < runs.size(); ++i) {
+                    settled = settled && std::fabs(runs[i].airTemperature() - last[i]) < options.warmupTolerance;
+                    last[i] = runs[i].airTemperature();
+                }
+                if (settled)
+                    break;
+            }
+        }
+        for (int dayIndex = p.firstDay; dayIndex <= p.lastDay; ++dayIndex) {
             const int dayKind = dayKindOf(dayIndex);
             if (options.beforeDay && options.beforeDay(dayIndex + 1, dayKind)) {
                 out.stopped = true;
                 return out;
             }
-            out.dayKinds.push_back(dayKind);
+            const int hourIndex = dayIndex * 24;
+            flushSeries(std::size_t(hourIndex)); // the days skipped before it stay zero
             sim.day(hourIndex, dayIndex + 1, dayKind, &out.spaces, &out.gainElectricity[std::size_t(hourIndex)]);
-            hourIndex += 24;
-            for (SpaceResults& r : out.spaces) {
-                const std::size_t end = std::size_t(hourIndex);
-                r.airTemperature.flushThrough(end);
-                r.heatingLoad.flushThrough(end);
-                r.coolingLoad.flushThrough(end);
-                r.humidityRatio.flushThrough(end);
-                r.latentGain.flushThrough(end);
-                r.infiltrationAir.flushThrough(end);
-            }
+            flushSeries(std::size_t(hourIndex + 24));
         }
+    }
 
+    flushSeries(std::size_t(kHoursPerYear)); // the days after the last period stay zero
     out.pressure.assign(kHoursPerYear, float(psychro::kStandardPressure));
     for (std::size_t h = 0; h < out.pressure.size() && h < weather.hours.size(); ++h)
         if (weather.hours[h].pressure > 30000 && weather.hours[h].pressure < 120000)
@@ -1883,12 +1908,15 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     for (SpaceResults& r : out.spaces) {
         r.annualHeating = r.balance.heating;
         r.annualCooling = r.balance.cooling;
-        // The first hour of the largest load, the first of the lowest
-        // temperature and the last of the highest; one pass in hour order.
+        // The first hour of the largest load, and the air's extremes (the
+        // first of the lowest, the last of the highest) and mean over the
+        // hours simulated; one pass in hour order.
         const HourSeries<double>&heating = r.heatingLoad, &cooling = r.coolingLoad, &air = r.airTemperature;
-        std::size_t maxHeat = 0, maxCool = 0, lo = 0, hi = 0;
-        double peakHeating = heating[0], peakCooling = cooling[0], lowest = air[0], highest = air[0];
+        std::size_t maxHeat = 0, maxCool = 0;
+        double peakHeating = heating[0], peakCooling = cooling[0];
         double sum = 0;
+        int hours = 0;
+        r.minTemperatureHour = r.maxTemperatureHour = -1;
         for (std::size_t h = 0; h < std::size_t(kHoursPerYear); ++h) {
             if (const double q = heating[h]; q > peakHeating) {
                 peakHeating = q;
@@ -1898,26 +1926,25 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 peakCooling = q;
                 maxCool = h;
             }
+            if (!simulated[h / 24])
+                continue;
             const double t = air[h];
-            if (t < lowest) {
-                lowest = t;
-                lo = h;
+            if (r.minTemperatureHour < 0 || t < r.minTemperature) {
+                r.minTemperature = t;
+                r.minTemperatureHour = static_cast<int>(h);
             }
-            if (!(t < highest)) {
-                highest = t;
-                hi = h;
+            if (r.maxTemperatureHour < 0 || t >= r.maxTemperature) {
+                r.maxTemperature = t;
+                r.maxTemperatureHour = static_cast<int>(h);
             }
             sum += t;
+            ++hours;
         }
         r.peakHeating = peakHeating;
         r.peakCooling = peakCooling;
         r.peakHeatingHour = r.peakHeating > 0 ? static_cast<int>(maxHeat) : -1;
         r.peakCoolingHour = r.peakCooling > 0 ? static_cast<int>(maxCool) : -1;
-        r.minTemperature = lowest;
-        r.maxTemperature = highest;
-        r.minTemperatureHour = static_cast<int>(lo);
-        r.maxTemperatureHour = static_cast<int>(hi);
-        r.meanTemperature = sum / kHoursPerYear;
+        r.meanTemperature = hours > 0 ? sum / hours : 0.0;
         r.sizingHeating = r.peakHeating;
         r.sizingCooling = r.peakCooling;
     }

@@ -193,15 +193,31 @@ struct LoadsResults
     // balance took it (the same schedule value, on the same day kind,
     // holidays included): what the meters count.
     std::vector<GainElectricity> gainElectricity;
-    // The day kind (0 Sunday .. 6 Saturday, 7 holiday) of each day simulated.
+    // The day kind (0 Sunday .. 6 Saturday, 7 holiday) of each day of the
+    // year, simulated or not (the schedules of the systems and plant read it).
     std::vector<int> dayKinds;
     // Pa, the air pressure of each hour the spaces saw (their humidity
     // ratios are reckoned at it; so is a relative humidity from them).
     std::vector<float> pressure;
+    // The run periods simulated (Building::runPeriods; none: the whole
+    // year). Every hourly result outside them is zero.
+    std::vector<RunPeriod> runPeriods;
     // What the run left out, each naming what (a shade whose polygon cannot
     // cast a shadow).
     std::vector<std::string> warnings;
 };
+
+// Whether an hour of the year (0-based) lies in one of the run periods
+// (none: the whole year).
+inline bool inRunPeriods(const std::vector<RunPeriod>& periods, std::size_t hour)
+{
+    if (periods.empty())
+        return true;
+    for (const RunPeriod& p : periods)
+        if (hour >= std::size_t(p.firstDay) * 24 && hour < std::size_t(p.lastDay + 1) * 24)
+            return true;
+    return false;
+}
 
 // Day kind (0 Sunday .. 6 Saturday) of 1 January of a year of the Gregorian calendar.
 using talvane::common::calendar::weekdayOfNewYear;

@@ -80,12 +80,17 @@ double lightingSavedKwh(const SpaceResults& s)
     return sum / 1e3;
 }
 
-double meanHumidity(const SpaceResults& s)
+// The mean humidity ratio of the hours simulated.
+double meanHumidity(const SpaceResults& s, const std::vector<RunPeriod>& periods)
 {
     double sum = 0;
-    for (float v : s.humidityRatio)
-        sum += v;
-    return s.humidityRatio.empty() ? 0.0 : sum / double(s.humidityRatio.size());
+    std::size_t counted = 0;
+    for (std::size_t h = 0; h < s.humidityRatio.size(); ++h)
+        if (inRunPeriods(periods, h)) {
+            sum += s.humidityRatio[h];
+            ++counted;
+        }
+    return counted == 0 ? 0.0 : sum / double(counted);
 }
 
 // The air pressure of an hour the spaces saw (the standard atmosphere for
@@ -107,7 +112,7 @@ double relativeHumidityAt(const LoadsResults& results, const SpaceResults& s, st
 }
 
 // The space's air humidity month by month: mean humidity ratio, mean and
-// highest relative humidity.
+// highest relative humidity, over the hours simulated.
 std::array<std::array<double, 3>, 12> monthlyHumidity(const LoadsResults& results, const SpaceResults& s)
 {
     std::array<std::array<double, 3>, 12> out{};
@@ -116,7 +121,7 @@ std::array<std::array<double, 3>, 12> monthlyHumidity(const LoadsResults& result
         const std::size_t hours = std::size_t(kMonthDays[month]) * 24;
         std::size_t counted = 0;
         for (std::size_t k = 0; k < hours; ++k, ++h)
-            if (h < s.humidityRatio.size()) {
+            if (h < s.humidityRatio.size() && inRunPeriods(results.runPeriods, h)) {
                 const double rh = relativeHumidityAt(results, s, h);
                 out[std::size_t(month)][0] += s.humidityRatio[h];
                 out[std::size_t(month)][1] += rh;
@@ -169,7 +174,8 @@ std::vector<uint8_t> loadsReportFile(const LoadsResults& results)
             floatWord(static_cast<float>(s.minTemperature)), floatWord(static_cast<float>(s.meanTemperature)),
             floatWord(static_cast<float>(s.maxTemperatureHour + 1)),
             floatWord(static_cast<float>(s.minTemperatureHour + 1)), floatWord(static_cast<float>(latentKwh(s))),
-            floatWord(static_cast<float>(meanHumidity(s))), floatWord(static_cast<float>(lightingSavedKwh(s)))};
+            floatWord(static_cast<float>(meanHumidity(s, results.runPeriods))),
+            floatWord(static_cast<float>(lightingSavedKwh(s)))};
         w.dataRecord(instance, 1, data);
         w.restartRecord(instance);
         for (const auto& month : monthlyHumidity(results, s)) {
@@ -283,6 +289,12 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
         listing.line(line);
     listing.line(FormatString(
         "Run year %d, %zu space(s), hourly heat balance of every space", building.year, results.spaces.size()));
+    for (const RunPeriod& p : results.runPeriods) {
+        const auto from = talvane::common::calendar::monthAndDay(p.firstDay + 1);
+        const auto to = talvane::common::calendar::monthAndDay(p.lastDay + 1);
+        listing.line(FormatString(
+            "Run period %d/%d THRU %d/%d: the figures are those of its days", from.month, from.day, to.month, to.day));
+    }
     listing.line("");
     listing.line("                                  ANNUAL HEATING  ANNUAL COOLING    PEAK HEATING    PEAK COOLING");
     listing.line("SPACE                                        kWh             kWh              kW              kW");
@@ -322,7 +334,7 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
             "Minimum air temperature    %12.2f C    at %s", s.minTemperature, whenText(s.minTemperatureHour).c_str()));
         listing.line(FormatString("Mean air temperature       %12.2f C", s.meanTemperature));
         listing.line(FormatString("Latent gains               %12.1f kWh", latentKwh(s)));
-        listing.line(FormatString("Mean humidity ratio        %12.5f kg/kg", meanHumidity(s)));
+        listing.line(FormatString("Mean humidity ratio        %12.5f kg/kg", meanHumidity(s, results.runPeriods)));
         listing.line(FormatString("Water condensed            %12.1f kg", s.moisture.condensed));
         if (const double saved = lightingSavedKwh(s); saved > 0) {
             listing.line(FormatString("Lighting saved by daylight %12.1f kWh", saved));

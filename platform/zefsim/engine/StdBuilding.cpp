@@ -323,20 +323,66 @@ void Translator::header()
         problem("ERROR: the simulation data are a library run (LIBRARY-INPUT LOADS): there is nothing to simulate.");
     const int designDays = h.word(stdfile::loadsheader::NDESDY.word);
     const std::int64_t periods = std::int64_t(h.word(stdfile::loadsheader::NRP.word)) - designDays;
-    if (periods != 1) {
-        problem("ERROR: RUN-PERIOD: " + std::to_string(std::max<std::int64_t>(periods, 0)) +
-            " run period(s) given; this engine simulates exactly one, a whole calendar year.");
+    if (designDays < 0 || designDays > stdfile::kDesignDaySlots || periods > stdfile::kRunPeriodSlots - designDays) {
+        problem("ERROR: RUN-PERIOD: the data give " + std::to_string(periods) + " run period(s) and " +
+            std::to_string(designDays) + " design day(s), more than the " + std::to_string(stdfile::kRunPeriodSlots) +
+            " slots of the run-period table.");
         return;
     }
-    if (designDays < 0 || designDays > stdfile::kDesignDaySlots)
-        return; // no run period of the table: the checks have named the count
-    const int slot = stdfile::loadsheader::RunPeriods.word + designDays * stdfile::kRunPeriodWords;
-    const int m1 = h.word(slot), d1 = h.word(slot + 1), y1 = h.word(slot + 2), m2 = h.word(slot + 3),
-              d2 = h.word(slot + 4), y2 = h.word(slot + 5);
-    if (m1 != 1 || d1 != 1 || m2 != 12 || d2 != 31 || y1 != y2 || y1 < 1901 || y1 > 2099)
-        problem("ERROR: RUN-PERIOD " + std::to_string(m1) + "/" + std::to_string(d1) + "/" + std::to_string(y1) +
-            " THRU " + std::to_string(m2) + "/" + std::to_string(d2) + "/" + std::to_string(y2) +
-            ": this engine simulates whole calendar years only (JAN 1 THRU DEC 31 of one year).");
+    if (periods < 1) {
+        problem("ERROR: RUN-PERIOD: none given; this engine simulates design days only before a run period.");
+        return;
+    }
+    // Every run period lies within one calendar year, the same for all
+    // (the results hold the hours of that year); in order and apart.
+    const auto dateText = [](int m, int d, int y) {
+        return std::to_string(m) + "/" + std::to_string(d) + "/" + std::to_string(y);
+    };
+    int y1 = 0;
+    for (int r = 0; r < periods; ++r) {
+        const int slot = stdfile::loadsheader::RunPeriods.word + (designDays + r) * stdfile::kRunPeriodWords;
+        const int m1 = h.word(slot), d1 = h.word(slot + 1), ya = h.word(slot + 2), m2 = h.word(slot + 3),
+                  d2 = h.word(slot + 4), yb = h.word(slot + 5);
+        const std::string named = "RUN-PERIOD " + dateText(m1, d1, ya) + " THRU " + dateText(m2, d2, yb);
+        const int first = engineDayOfYear(m1, d1), last = engineDayOfYear(m2, d2);
+        if (first < 1 || last < 1) {
+            problem("ERROR: " + named + ": a date is no day of the year (29 February is not simulated).");
+            continue;
+        }
+        if (ya < 1901 || ya > 2099 || yb < 1901 || yb > 2099) {
+            problem("ERROR: " + named + ": its years must lie within 1901-2099.");
+            continue;
+        }
+        if (ya != yb) {
+            problem("ERROR: " + named +
+                ": it crosses the year's end; this engine's results hold one calendar year: give the run "
+                "periods within one year.");
+            continue;
+        }
+        if (r == 0)
+            y1 = ya;
+        else if (ya != y1) {
+            problem("ERROR: " + named + ": its year is not the year " + std::to_string(y1) +
+                " of the first run period; this engine simulates run periods of one calendar year.");
+            continue;
+        }
+        if (last < first) {
+            problem("ERROR: " + named + ": it ends before it begins.");
+            continue;
+        }
+        std::vector<RunPeriod>& runs = out_.building.runPeriods;
+        if (!runs.empty() && first - 1 <= runs.back().lastDay) {
+            problem("ERROR: " + named + ": it does not begin after the run period before it ends.");
+            continue;
+        }
+        runs.push_back({first - 1, last - 1});
+    }
+    if (y1 == 0)
+        return;
+    // One period of the whole year is the ordinary run: no periods.
+    if (out_.building.runPeriods.size() == 1 && out_.building.runPeriods[0].firstDay == 0 &&
+        out_.building.runPeriods[0].lastDay == 364)
+        out_.building.runPeriods.clear();
     out_.building.year = y1;
     site();
     for (int d = 0; d < designDays; ++d)

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "PhysicalConstants.h"
+#include "common/Calendar.h"
 
 namespace zefsim::engine {
 namespace {
@@ -119,41 +120,37 @@ std::optional<std::vector<double>> loadsSchedule(const stdfile::StdFile& file, c
     const WordView& head = data.headers[std::size_t(ordinal - 1)];
     const std::string nm = head.text(stdfile::scheduleheader::Name);
     const int n = head.i(stdfile::scheduleheader::Ranges);
-    Schedule s;
-    bool sound = n >= 1;
-    for (int r = 0; r < n && sound; ++r, ++range) {
-        if (range >= data.ranges.size()) {
-            sound = false;
-            break;
-        }
-        for (int kind = 0; kind < kHolidayKind + 1; ++kind) {
-            const std::int32_t at = data.ranges[range].i(stdfile::schedulerange::DayOffsets, kind);
+    // Each THRU range holds its week from the day after the range before
+    // through its own date; the last runs to the year's end. A day takes
+    // its range's day schedule of the day's kind (holidays included).
+    const int dayCount = int(loads.dayKinds.size());
+    std::vector<double> hourly(std::size_t(dayCount) * 24, 0.0);
+    bool sound = n >= 1 && range + std::size_t(n) <= data.ranges.size();
+    int day = 0; // the first day not yet given
+    for (int r = 0; r < n && sound && day < dayCount; ++r) {
+        const WordView& rr = data.ranges[range + std::size_t(r)];
+        const int month = std::clamp(rr.i(stdfile::schedulerange::Month), 1, 12);
+        const int last = r + 1 == n
+            ? dayCount
+            : std::clamp(talvane::common::calendar::dayOfYear(month,
+                             std::clamp(rr.i(stdfile::schedulerange::Day), 1,
+                                 talvane::common::calendar::kMonthDays[std::size_t(month - 1)])),
+                  1, dayCount);
+        for (; day < last; ++day) {
+            const int kind = std::clamp(loads.dayKinds[std::size_t(day)], 0, kHolidayKind);
+            const std::int32_t at = rr.i(stdfile::schedulerange::DayOffsets, kind);
             if (at < 0 || std::size_t(at) + 24 > days.data.size()) {
                 sound = false;
                 break;
             }
-            std::array<double, 24> d{};
             for (int h = 0; h < 24; ++h)
-                d[std::size_t(h)] = std::bit_cast<float>(days.data[std::size_t(at + h)]);
-            if (r == 0)
-                s.days[std::size_t(kind)] = d;
-            else if (s.days[std::size_t(kind)] != d) {
-                problem("ERROR: SCHEDULE " + nm + " (" + user +
-                    ") changes its week within the year; this engine simulates schedules with one week for the "
-                    "whole year.");
-                return std::nullopt;
-            }
+                hourly[std::size_t(day) * 24 + std::size_t(h)] = std::bit_cast<float>(days.data[std::size_t(at + h)]);
         }
     }
     if (!sound) {
         problem("ERROR: SCHEDULE " + nm + ": its THRU ranges or day schedules are missing from the data.");
         return std::nullopt;
     }
-    std::vector<double> hourly;
-    hourly.reserve(loads.dayKinds.size() * 24);
-    for (const int kind : loads.dayKinds)
-        for (int h = 1; h <= 24; ++h)
-            hourly.push_back(s.atFirstWeek(std::clamp(kind, 0, kHolidayKind), h));
     return hourly;
 }
 

@@ -2973,7 +2973,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         meterInternalGains(results.meters, loads);
         MeterTree meterTree = hvac.meterTree;
         refrigerationOnMeters(meterTree, hvac.model, results);
-        meterYears = bookMeters(meterTree, results.meters, building.year, building.holidays);
+        meterYears = bookMeters(meterTree, results.meters, building.year, building.holidays, loads.runPeriods);
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
             results.netElectric = {results.meters.purchased(), results.meters.exported()};
         pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays, meterYears);

@@ -21,8 +21,8 @@ int parentOf(const MeterTree& tree, int i)
 
 } // namespace
 
-std::vector<MeterYear> bookMeters(
-    const MeterTree& tree, EnergyMeters& building, int year, const std::vector<int>& holidays)
+std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building, int year,
+    const std::vector<int>& holidays, const std::vector<RunPeriod>& runPeriods)
 {
     const int n = int(tree.meters.size());
     for (int f = 0; f < kFuels; ++f) {
@@ -123,7 +123,9 @@ std::vector<MeterYear> bookMeters(
             for (int h = 0; h < kHoursPerYear; ++h) {
                 const int d = h / 24;
                 const double value = l.schedule ? l.schedule->at(d, dayKinds[std::size_t(d)], h % 24 + 1) : 1.0;
-                series[std::size_t(h)] = l.watts * std::max(0.0, value) * multiplier[std::size_t(i)];
+                series[std::size_t(h)] = inRunPeriods(runPeriods, std::size_t(h))
+                    ? l.watts * std::max(0.0, value) * multiplier[std::size_t(i)]
+                    : 0.0;
                 sum += series[std::size_t(h)];
                 y.hourly[std::size_t(h)] += series[std::size_t(h)];
             }

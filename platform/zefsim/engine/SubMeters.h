@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Building.h"
 #include "Economics.h"
 #include "EnergyMeters.h"
 
@@ -72,10 +73,11 @@ struct MeterYear
 // master's multiplier, as every machine),
 // every meter's own loads hour by hour on `building` (a year from 1 January
 // of `year`; the days of `holidays`, 1-365, take the schedules' holiday day)
-// and returns each meter's year in the tree's order. Throws
+// and returns each meter's year in the tree's order; with run periods, the
+// own loads count in their hours only. Throws
 // std::invalid_argument naming the meter when its parents loop, its parent
 // is of another fuel or its figures are below 0.
-std::vector<MeterYear> bookMeters(
-    const MeterTree& tree, EnergyMeters& building, int year, const std::vector<int>& holidays = {});
+std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building, int year,
+    const std::vector<int>& holidays = {}, const std::vector<RunPeriod>& runPeriods = {});
 
 } // namespace zefsim::engine

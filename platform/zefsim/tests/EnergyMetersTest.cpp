@@ -118,6 +118,24 @@ TEST(EnergyMeters, SubMetersAddUpToTheBuildingEndUseByEndUse)
     EXPECT_THROW(bookMeters(tree, other, 2001), std::invalid_argument);
 }
 
+// A meter's own loads count in the run periods' hours only: 1 kW all year
+// over February and 1-10 December is 38 days of 24 kWh.
+TEST(EnergyMeters, OwnLoadsCountInTheRunPeriodsOnly)
+{
+    MeterTree tree;
+    tree.meters.push_back({"MASTER", Fuel::electricity, -1, 1.0, {{"EXTERIOR-POWER", 1000.0, {}, EndUse::exterior}}});
+    tree.master = {0, -1};
+    EnergyMeters building;
+    const std::vector<MeterYear> years = bookMeters(tree, building, 2001, {}, {{31, 58}, {334, 343}});
+    EXPECT_NEAR(years.at(0).own[std::size_t(EndUse::exterior)], 1000.0 * 24 * 38, 1e-6);
+    const std::vector<double>& hourly = building.hourly(Fuel::electricity, EndUse::exterior);
+    EXPECT_EQ(hourly[31 * 24 - 1], 0.0);
+    EXPECT_EQ(hourly[31 * 24], 1000.0);
+    EXPECT_EQ(hourly[59 * 24], 0.0);
+    EXPECT_EQ(hourly[343 * 24 + 23], 1000.0);
+    EXPECT_EQ(hourly[344 * 24], 0.0);
+}
+
 // One week of January 2001 by hand: 10 kW all day and 25 kW more from
 // 08:00 to 17:00 (465 kWh a day); a photovoltaic array gives 20 kW from 08:00
 // to 10:00 and 15:00 to 17:00 and 40 kW from 10:00 to 15:00 (280 kWh a day),

@@ -16,6 +16,7 @@
 #include "bdl/BDLKeys.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
+#include "engine/StdPlantStorage.h"
 #include "engine/WindowLayers.h"
 
 namespace zefsim::engine {
@@ -248,6 +249,64 @@ TEST(StdBuilding, DesignDaysComeWithTheirWeatherAndDates)
         << joined(bad.problems);
 }
 
+// Run periods of part of the year reach the building as days of the year;
+// one of the whole year is the ordinary run.
+TEST(StdBuilding, RunPeriodsBecomeDaysOfTheYear)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    const StdTranslation whole = translate(p);
+    ASSERT_TRUE(whole.ok()) << joined(whole.problems);
+    EXPECT_TRUE(whole.building.runPeriods.empty());
+    p.header[283] = 2;
+    p.header[287] = 6;
+    p.header[288] = 30;
+    const std::vector<std::int32_t> second = {9, 1, 2001, 12, 31, 2001};
+    std::copy(second.begin(), second.end(), p.header.begin() + 290);
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    ASSERT_EQ(t.building.runPeriods.size(), 2u);
+    EXPECT_EQ(t.building.runPeriods[0].firstDay, 0);
+    EXPECT_EQ(t.building.runPeriods[0].lastDay, 180);
+    EXPECT_EQ(t.building.runPeriods[1].firstDay, 243);
+    EXPECT_EQ(t.building.runPeriods[1].lastDay, 364);
+    EXPECT_EQ(t.building.year, 2001);
+}
+
+// A schedule the plant reads whose week changes on 1 July: each day takes
+// its own range's day of its kind, holidays included.
+TEST(StdBuilding, PlantScheduleChangesItsWeekWithinTheYear)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    StdParts p = testing::stdPartsOf(b, 2001);
+    Words& s = p.sections[1].second;
+    s[8] = 2;
+    Words second(s.begin() + 13, s.begin() + 25);
+    s[13] = 6, s[14] = 30;
+    s.insert(s.end(), second.begin(), second.end());
+    p.sections[1].first[1] = static_cast<std::int32_t>(s.size());
+    p.sections[0].second.insert(p.sections[0].second.end(), 24, testing::realWord(0.5f));
+    p.sections[0].first = {2, 48};
+    s[s.size() - 12 + 2] = 24; // SUN of the second range: the half-on day
+    const stdfile::StdFile file = stdfile::decodeStdFile(p.bytes());
+    LoadsResults loads;
+    for (int d = 0; d < 365; ++d)
+        loads.dayKinds.push_back((1 + d) % 7); // 2001 began on a Monday
+    loads.dayKinds[185] = kHolidayKind; // 5 July
+    std::vector<std::string> problems;
+    const auto hours = loadsSchedule(file, loads, 1, "THERMAL-STORAGE T CHARGE-SCH", problems);
+    ASSERT_TRUE(hours.has_value()) << joined(problems);
+    ASSERT_EQ(hours->size(), 8760u);
+    const auto at = [&](int day, int hour) { return (*hours)[std::size_t(day * 24 + hour)]; };
+    const double full = at(0, 12);
+    EXPECT_GT(full, 0.5);
+    EXPECT_EQ(at(174, 12), full); // Sunday 24 June: the first week
+    EXPECT_EQ(at(181, 12), 0.5); // Sunday 1 July: the second week's Sunday
+    EXPECT_EQ(at(182, 12), full); // Monday 2 July
+    EXPECT_EQ(at(364, 12), full); // Monday 31 December
+    EXPECT_EQ(at(363, 0), 0.5); // Sunday 30 December
+}
+
 // Each change of the one-space file, and the problem line it must give.
 struct Unsupported
 {
@@ -257,8 +316,32 @@ struct Unsupported
 };
 
 const Unsupported kUnsupported[] = {
-    {"part of a year", [](StdParts& p) { p.header[287] = 6; }, "RUN-PERIOD 1/1/2001 THRU 6/31/2001"},
-    {"two run periods", [](StdParts& p) { p.header[283] = 2; }, "2 run period(s)"},
+    {"a run period to 31 June", [](StdParts& p) { p.header[287] = 6; },
+        "RUN-PERIOD 1/1/2001 THRU 6/31/2001: a date is no day of the year"},
+    {"no run period", [](StdParts& p) { p.header[283] = 0; }, "RUN-PERIOD: none given"},
+    {"a run period across the year's end",
+        [](StdParts& p) {
+            p.header[284] = 10;
+            p.header[287] = 3;
+            p.header[289] = 2002;
+        },
+        "RUN-PERIOD 10/1/2001 THRU 3/31/2002: it crosses the year's end"},
+    {"run periods out of order",
+        [](StdParts& p) {
+            p.header[283] = 2;
+            const std::vector<std::int32_t> second = {3, 1, 2001, 3, 31, 2001};
+            std::copy(second.begin(), second.end(), p.header.begin() + 290);
+        },
+        "RUN-PERIOD 3/1/2001 THRU 3/31/2001: it does not begin after the run period before it ends"},
+    {"run periods of two years",
+        [](StdParts& p) {
+            p.header[283] = 2;
+            p.header[287] = 6;
+            p.header[288] = 30;
+            const std::vector<std::int32_t> second = {9, 1, 2002, 12, 31, 2002};
+            std::copy(second.begin(), second.end(), p.header.begin() + 290);
+        },
+        "its year is not the year 2001 of the first run period"},
     {"a holiday on no date",
         [](StdParts& p) {
             p.header[380] = bdl::Code::HOLIDAY_TYPE_ALTERNATE;
