@@ -353,6 +353,10 @@ void keepRunPeriods(HvacRunResults& r, const std::vector<RunPeriod>& periods)
         keepRunPeriodHours(f, in);
     for (GeneratorResults& g : r.generators)
         keepRunPeriodHours(g, in);
+    for (std::vector<float>& w : r.zoneHumidityRatio)
+        keepHours(w, in);
+}
+
 // Cases in a zone take their case load from that space's air (less cooling
 // asked, more heating) before the systems run: the loads with that credit,
 // or none when no case is in a zone. The credit follows the cases' schedule,

@@ -17,23 +17,30 @@ void keepHours(std::vector<double>& v, const std::vector<char>& in)
             v[h] = 0;
 }
 
+void keepHours(std::vector<float>& v, const std::vector<char>& in)
+{
+    for (std::size_t h = 0; h < v.size() && h < in.size(); ++h)
+        if (!in[h])
+            v[h] = 0;
+}
+
 void keepRunPeriodHours(SystemResults& r, const std::vector<char>& in)
 {
     for (std::vector<double>* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction,
              &r.fanHeat, &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.coolingFuel, &r.hotWater,
              &r.chilledWater, &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio,
-             &r.returnRelativeHumidity, &r.heatRecovered, &r.recoveryPreheat, &r.humidification})
+             &r.returnRelativeHumidity, &r.heatRecovered, &r.recoveryPreheat, &r.humidification, &r.domesticWater})
         keepHours(*v, in);
 }
 
 void keepRunPeriodHours(VavResults& r, const std::vector<char>& in)
 {
-    for (std::vector<double>* v :
-        {&r.flow, &r.outsideAirFraction, &r.heatingMode, &r.returnHumidityRatio, &r.returnRelativeHumidity,
-            &r.heatRecovered, &r.recoveryPreheat, &r.supplyTemperature, &r.outsideAirLoad, &r.fanHeat, &r.fanPower,
-            &r.coolingCoil, &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater,
-            &r.electric, &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel})
+    for (std::vector<double>* v : {&r.flow, &r.outsideAirFraction, &r.heatingMode, &r.returnHumidityRatio,
+             &r.returnRelativeHumidity, &r.heatRecovered, &r.recoveryPreheat, &r.supplyTemperature, &r.outsideAirLoad,
+             &r.fanHeat, &r.fanPower, &r.coolingCoil, &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat,
+             &r.chilledWater, &r.hotWater, &r.electric, &r.coolingElectric, &r.heatingElectric,
+             &r.supplementaryElectric, &r.fuel, &r.domesticWater, &r.coolingFuel})
         keepHours(*v, in);
     for (VavZoneResults& z : r.zones)
         keepRunPeriodHours(z, in);
@@ -44,16 +51,17 @@ void keepRunPeriodHours(VavZoneResults& r, const std::vector<char>& in)
     for (std::vector<double>* v :
         {&r.load, &r.flow, &r.airCooling, &r.reheat, &r.baseboard, &r.coldDeckFraction, &r.boxFanHeat, &r.unmet})
         keepHours(*v, in);
+    keepHours(r.humidityRatio, in);
 }
 
 void keepRunPeriodHours(PlantResults& r, const std::vector<char>& in)
 {
-    for (std::vector<double>* v :
-        {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat, &r.condenserWater,
-            &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric,
-            &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel, &r.chillerBoilerElectric, &r.pumpPower,
-            &r.chillerCooling, &r.coolingShed, &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower,
-            &r.economiserCooling, &r.loopGain, &r.loopLoss, &r.groundHeat, &r.purchasedCooling, &r.purchasedHeating})
+    for (std::vector<double>* v : {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower,
+             &r.condenserHeat, &r.condenserWater, &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered,
+             &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric, &r.boilerHeatingElectric, &r.absorberHeat,
+             &r.chillerFuel, &r.chillerBoilerElectric, &r.pumpPower, &r.chillerCooling, &r.coolingShed,
+             &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling, &r.loopGain, &r.loopLoss,
+             &r.groundHeat, &r.purchasedCooling, &r.purchasedHeating, &r.otherCondenserHeat})
         keepHours(*v, in);
     for (StorageResults& s : r.stores)
         keepRunPeriodHours(s, in);
@@ -74,7 +82,7 @@ void keepRunPeriodHours(DomesticWaterResults& r, const std::vector<char>& in)
 void keepRunPeriodHours(RefrigerationResults& r, const std::vector<char>& in)
 {
     for (std::vector<double>* v : {&r.evaporatorLoad, &r.unmet, &r.compressorPower, &r.caseElectric, &r.condenserFan,
-             &r.condenserHeat, &r.reclaimed, &r.subcooled, &r.condensing})
+             &r.condenserHeat, &r.reclaimed, &r.subcooled, &r.condensing, &r.toCondenserWater})
         keepHours(*v, in);
 }
 
