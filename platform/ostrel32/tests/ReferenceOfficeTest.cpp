@@ -1454,6 +1454,11 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
             "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
             "   NUMBER-OF-BORES = 12\n   CIRCULATION-LOOP = \"CW Loop\" .."},
+        {"HEAT-PUMP with a POND", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"",
+            "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
+            "\"Pond\" = GROUND-LOOP-HX\n   TYPE         = POND\n   LENGTH       = 500\n"
+            "   NUMBER-OF-BORES = 10\n   CIRCULATION-LOOP = \"CW Loop\" .."},
     };
     const StdTranslation office = buildingFromStd(data());
     ASSERT_TRUE(office.ok());
@@ -1518,6 +1523,15 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             EXPECT_TRUE(h.model.plant.groundLoop.present());
             EXPECT_EQ(h.model.plant.groundLoop.bores, 12);
             EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
+        }
+        if (what.find("POND") != std::string::npos) {
+            // The pond's water the year round: never below ice, warm in summer.
+            EXPECT_EQ(h.model.plant.groundLoop.kind, GroundLoopKind::pond);
+            EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
+            const auto [low, high] = std::ranges::minmax(p.condenserWater);
+            EXPECT_GE(low, 0.0);
+            EXPECT_LT(high, 45.0);
+            EXPECT_GT(sum(p.groundHeat), 0.0);
         }
         if (what.rfind("two", 0) == 0) {
             ASSERT_EQ(h.model.plant.moreTowers.size(), 1u);

@@ -541,7 +541,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             // The field takes the heat rejected and gives what the heat pumps draw.
             r.groundHeat[h] =
                 c.economiser + c.chillers.heat - c.recoveredCondenser - (r.heatPumpHeating[h] - r.heatPumpPower[h]);
-            ground->endHour(r.groundHeat[h]);
+            ground->endHour(r.groundHeat[h], &wh);
         }
         if (recovered > 0)
             r.pumpPower[h] += loopPump(plant.heatRecoveryPump, recovered / heatingCapacity);

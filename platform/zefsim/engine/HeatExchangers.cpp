@@ -50,6 +50,7 @@ GroundLoopField::GroundLoopField(const GroundLoop& loop) : loop_(loop)
         throw std::invalid_argument(
             "ground loop " + loop.name + ": its bore length, bore count and the soil's conductivity must be positive");
     perMetre_ = 1.0 / (loop.boreLength * loop.bores);
+    pondWater_ = loop.groundTemperature;
 }
 
 double GroundLoopField::response(double hours) const
@@ -63,6 +64,8 @@ double GroundLoopField::response(double hours) const
 
 double GroundLoopField::leavingWater(double heat) const
 {
+    if (loop_.kind != GroundLoopKind::bores)
+        return pondWater_ + heat * perMetre_ * kPondCoilResistance;
     const double q = heat * perMetre_;
     const double now = double(days_.size() * 24 + today_.size() + 1); // hours, the end of the current hour
     double wall = 0, previous = 0;
@@ -78,8 +81,25 @@ double GroundLoopField::leavingWater(double heat) const
     return loop_.groundTemperature + wall + q * loop_.boreResistance;
 }
 
-void GroundLoopField::endHour(double heat)
+void GroundLoopField::endHour(double heat, const WeatherHour* weather)
 {
+    if (loop_.kind != GroundLoopKind::bores) {
+        if (!weather)
+            throw std::invalid_argument("ground loop " + loop_.name + ": a pond or lake needs the hour's weather");
+        PondData pond;
+        pond.groundConductivity = loop_.conductivity;
+        pond.groundTemperature = loop_.groundTemperature;
+        if (loop_.kind == GroundLoopKind::pond) {
+            pond.area = kPondAreaPerMetre * loop_.boreLength * loop_.bores;
+            pond.depth = kPondDepth;
+            pondWater_ = pondHour(pond, pondWater_, heat, *weather);
+        } else {
+            pond.area = 1.0; // the lake's own balance, per square metre
+            pond.depth = kLakeDepth;
+            pondWater_ = pondHour(pond, pondWater_, 0.0, *weather);
+        }
+        return;
+    }
     today_.push_back(heat * perMetre_);
     if (today_.size() == 24) {
         double mean = 0;

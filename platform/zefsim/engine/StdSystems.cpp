@@ -1660,9 +1660,10 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
     for (const WordView& g : fields) {
         const std::string user = "GROUND-LOOP-HX " + name(g);
         const int type = code(g, kPlantValue, G::TYPE);
-        if (type != 0 && type != C::GROUND_LOOP_HX_TYPE_VERTICAL_WELL && type != C::GROUND_LOOP_HX_TYPE_HORIZONTAL) {
+        if (type != 0 && type != C::GROUND_LOOP_HX_TYPE_VERTICAL_WELL && type != C::GROUND_LOOP_HX_TYPE_HORIZONTAL &&
+            type != C::GROUND_LOOP_HX_TYPE_POND && type != C::GROUND_LOOP_HX_TYPE_SURFACE_WATER) {
             problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
-                ") is not simulated by this engine (VERTICAL-WELL, HORIZONTAL).");
+                ") is not simulated by this engine (VERTICAL-WELL, HORIZONTAL, POND, SURFACE-WATER).");
             continue;
         }
         const int loop = code(g, kPlantValue, G::CIRCULATION_LOOP);
@@ -1708,6 +1709,10 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
             problem("ERROR: " + user + ": its LENGTH (of each bore) must be given.");
             continue;
         }
+        // A pond's or a lake's coil: LENGTH of pipe in each of NUMBER-OF-BORES coils.
+        f.kind = type == C::GROUND_LOOP_HX_TYPE_POND       ? GroundLoopKind::pond
+            : type == C::GROUND_LOOP_HX_TYPE_SURFACE_WATER ? GroundLoopKind::surfaceWater
+                                                           : GroundLoopKind::bores;
         f.boreLength = *length * kFoot;
         int bores = code(g, kPlantValue, G::NUMBER_OF_BORES);
         if (bores < 1 || bores > 10000) // the data may hold it as a number
