@@ -1454,6 +1454,10 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
             "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
             "   NUMBER-OF-BORES = 12\n   CIRCULATION-LOOP = \"CW Loop\" .."},
+        {"HEAT-PUMP on a hybrid field", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"", "\"Tower 1\" = HEAT-REJECTION",
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 200\n"
+            "   NUMBER-OF-BORES = 3\n   CIRCULATION-LOOP = \"CW Loop\" ..\n\"Tower 1\" = HEAT-REJECTION"},
         {"HEAT-PUMP with a POND", "TYPE         = ELEC-HERM-REC",
             "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"",
             "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
@@ -1532,6 +1536,14 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             EXPECT_GE(low, 0.0);
             EXPECT_LT(high, 45.0);
             EXPECT_GT(sum(p.groundHeat), 0.0);
+        }
+        if (what.find("hybrid") != std::string::npos) {
+            // The field takes heat every cooling hour; the towers what it cannot.
+            EXPECT_TRUE(h.model.plant.groundLoopWithTowers);
+            EXPECT_GT(sum(p.groundHeat), 0.0);
+            EXPECT_GT(sum(p.towerFanPower), 0.0);
+            for (std::size_t k = 0; k < 8760; ++k)
+                ASSERT_LE(p.groundHeat[k], p.condenserHeat[k] + 1e-6) << k;
         }
         if (what.rfind("two", 0) == 0) {
             ASSERT_EQ(h.model.plant.moreTowers.size(), 1u);
@@ -1652,9 +1664,10 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
             "GROUND-LOOP-HX Field: its CIRCULATION-LOOP must be the condenser water"},
         {tower,
             "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
-            "   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
+            "   CIRCULATION-LOOP = \"CW Loop\" ..\n\"Field 2\" = GROUND-LOOP-HX\n   TYPE         = POND\n"
+            "   LENGTH       = 300\n   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
                 tower,
-            "GROUND-LOOP-HX Field: a ground loop beside HEAT-REJECTION"},
+            "GROUND-LOOP-HX Field 2: a second GROUND-LOOP-HX"},
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-loop-refused");

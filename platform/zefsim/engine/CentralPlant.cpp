@@ -151,6 +151,7 @@ struct CoolingHour
     std::vector<double> discharged, charged; // W per store
     double condenserWater = 0, towerFan = 0;
     double recoveredCondenser = 0, recoveredEngine = 0; // W of the heat asked met by recovery
+    double towersRejected = 0; // W the towers took beside a ground loop
 };
 
 CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double condenserWater, bool economising)
@@ -450,15 +451,28 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 const std::span<const CoolingTower> more =
                     economising ? std::span<const CoolingTower>(economiserMore) : plant.moreTowers;
                 CoolingHour out;
+                double towersRejected = 0;
                 double condenserWater = ground ? ground->leavingWater(cooling) : first.setpoint;
                 TowersResult towers;
                 for (int pass = 0; pass <= kCondenserPasses; ++pass) {
                     out = coolingHour(plant, s, condenserWater, economising);
+                    out.towersRejected = towersRejected;
                     if (pass == kCondenserPasses)
                         break;
                     const double rejected = out.economiser + out.chillers.heat - out.recoveredCondenser;
                     if (ground) {
-                        condenserWater = ground->leavingWater(rejected);
+                        // Beside towers the field takes what it can below
+                        // their set point; the towers the rest, their water
+                        // and the field's mixed by the heat each took.
+                        const double field =
+                            plant.groundLoopWithTowers ? fieldHeatWithin(*ground, rejected, first.setpoint) : rejected;
+                        towers = {};
+                        condenserWater = ground->leavingWater(field);
+                        towersRejected = rejected - field;
+                        if (towersRejected > 0) {
+                            towers = operateTowers(first, more, towersRejected, wetBulb, wh.dryBulb);
+                            condenserWater = (field * condenserWater + towersRejected * towers.leavingWater) / rejected;
+                        }
                         continue;
                     }
                     towers = operateTowers(first, more, rejected, wetBulb, wh.dryBulb);
@@ -539,8 +553,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         }
         if (ground) {
             // The field takes the heat rejected and gives what the heat pumps draw.
-            r.groundHeat[h] =
-                c.economiser + c.chillers.heat - c.recoveredCondenser - (r.heatPumpHeating[h] - r.heatPumpPower[h]);
+            r.groundHeat[h] = c.economiser + c.chillers.heat - c.recoveredCondenser - c.towersRejected -
+                (r.heatPumpHeating[h] - r.heatPumpPower[h]);
             ground->endHour(r.groundHeat[h], &wh);
         }
         if (recovered > 0)

@@ -110,4 +110,18 @@ void GroundLoopField::endHour(double heat, const WeatherHour* weather)
     }
 }
 
+double GroundLoopField::leavingWaterPerWatt() const
+{
+    return perMetre_ *
+        (loop_.kind != GroundLoopKind::bores ? kPondCoilResistance : response(1.0) + loop_.boreResistance);
+}
+
+double fieldHeatWithin(const GroundLoopField& field, double heat, double limit)
+{
+    if (heat <= 0 || field.leavingWater(heat) <= limit)
+        return heat;
+    const double room = (limit - field.leavingWater(0.0)) / field.leavingWaterPerWatt();
+    return std::clamp(room, 0.0, heat);
+}
+
 } // namespace zefsim::engine

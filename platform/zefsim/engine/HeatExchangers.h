@@ -102,6 +102,8 @@ public:
     void endHour(double heat, const WeatherHour* weather = nullptr);
     // A pond's or a lake's water, C.
     double pondWater() const { return pondWater_; }
+    // The water leaving per W more heat this hour, K/W (the field is linear in it).
+    double leavingWaterPerWatt() const;
 
 private:
     double response(double hours) const; // K per W/m after a step `hours` long
@@ -111,5 +113,10 @@ private:
     std::vector<double> today_; // W/m, each past hour of the current day
     double pondWater_ = 0; // C
 };
+
+// Of `heat` W to reject this hour, what the field takes without its water
+// leaving above `limit` C (all of it when it can; none when it is already
+// there; the whole of a draw, negative `heat`).
+double fieldHeatWithin(const GroundLoopField& field, double heat, double limit);
 
 } // namespace zefsim::engine

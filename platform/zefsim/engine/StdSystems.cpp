@@ -1696,12 +1696,10 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
             problem("ERROR: " + user + ": a second GROUND-LOOP-HX on its loop; this engine runs one.");
             continue;
         }
-        if (towersGiven && target == &plant.groundLoop) {
-            problem("ERROR: " + user +
-                ": a ground loop beside HEAT-REJECTION units on the condenser water "
-                "(a hybrid field) is not simulated by this engine.");
-            continue;
-        }
+        // Beside HEAT-REJECTION units on the condenser water (a hybrid
+        // field) the towers take what the field cannot.
+        if (towersGiven && target == &plant.groundLoop)
+            plant.groundLoopWithTowers = true;
         GroundLoop& f = *target;
         f.name = name(g);
         const auto length = given(g, kPlantValue, G::LENGTH);

@@ -137,5 +137,57 @@ TEST(GroundPond, ThePlantRejectsToThePond)
     EXPECT_NEAR(r.condenserWater[1], next + r.groundHeat[1] / 600 * kPondCoilResistance, 1e-9);
 }
 
+// A hybrid field: the ground takes the condenser heat until its water would
+// leave above the towers' set point, the towers the rest. A pond coil of
+// 200 m leaves 12.8 C + heat x 0.12 / 200, so it reaches 29.44 C at
+// (29.44 - 12.8) / 0.0006 = 27 733 W; a bore field is cut at its own limit.
+TEST(GroundLoopBesideTowers, TheTowersTakeWhatTheFieldCannot)
+{
+    GroundLoop g;
+    g.name = "POND";
+    g.kind = GroundLoopKind::pond;
+    g.boreLength = 200;
+    g.groundTemperature = 12.8;
+    const GroundLoopField pond(g);
+    const double room = (29.44 - 12.8) / 0.0006;
+    const struct
+    {
+        double heat, field;
+    } cases[] = {{10e3, 10e3}, {room, room}, {50e3, room}, {-20e3, -20e3}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(fieldHeatWithin(pond, c.heat, 29.44), c.field, 1e-6) << c.heat;
+    EXPECT_EQ(fieldHeatWithin(pond, 50e3, 10.0), 0.0); // already past the set point
+
+    GroundLoop b;
+    b.name = "BORES";
+    b.boreLength = 100;
+    b.bores = 2;
+    b.groundTemperature = 12.0;
+    GroundLoopField bores(b);
+    for (int h = 0; h < 100; ++h)
+        bores.endHour(15e3);
+    const double taken = fieldHeatWithin(bores, 60e3, 29.44);
+    EXPECT_LT(taken, 60e3);
+    EXPECT_NEAR(bores.leavingWater(taken), 29.44, 1e-9);
+
+    // On the plant: a 100 kW chiller at COP 5 (curves of 1) rejects 1.2 x
+    // the load; 40 kW of cooling rejects 48 kW, of which the towers take
+    // 48 000 - 27 733; 10 kW rejects 12 kW, all to the pond, the fan off.
+    CentralPlant p;
+    p.chillers = {fixtures::plainChiller("CH-1", 100e3, 5)};
+    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    p.groundLoop = g;
+    p.groundLoopWithTowers = true;
+    const WeatherYear weather = fixtures::weatherHours(std::vector<double>(1, 25.0), 15.0);
+    const PlantResults hot = simulatePlant(p, std::vector<double>{40e3}, std::vector<double>{0.0}, weather);
+    EXPECT_NEAR(hot.groundHeat[0], room, 1e-6);
+    EXPECT_GT(hot.towerFanPower[0], 0.0);
+    EXPECT_NEAR(hot.coolingDelivered[0], 40e3, 1e-6);
+    const PlantResults mild = simulatePlant(p, std::vector<double>{10e3}, std::vector<double>{0.0}, weather);
+    EXPECT_NEAR(mild.groundHeat[0], 12e3, 1e-6);
+    EXPECT_EQ(mild.towerFanPower[0], 0.0);
+    EXPECT_NEAR(mild.condenserWater[0], 12.8 + 12e3 * 0.0006, 1e-9);
+}
+
 } // namespace
 } // namespace zefsim::engine
