@@ -1538,12 +1538,14 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             EXPECT_GT(sum(p.groundHeat), 0.0);
         }
         if (what.find("hybrid") != std::string::npos) {
-            // The field takes heat every cooling hour; the towers what it cannot.
+            // The field takes the condenser's heat, the towers what it cannot
+            // (hours the heat pumps draw from it aside).
             EXPECT_TRUE(h.model.plant.groundLoopWithTowers);
             EXPECT_GT(sum(p.groundHeat), 0.0);
             EXPECT_GT(sum(p.towerFanPower), 0.0);
             for (std::size_t k = 0; k < 8760; ++k)
-                ASSERT_LE(p.groundHeat[k], p.condenserHeat[k] + 1e-6) << k;
+                if (p.heatPumpHeating[k] == 0)
+                    ASSERT_LE(p.groundHeat[k], p.condenserHeat[k] + 1e-6) << k;
         }
         if (what.rfind("two", 0) == 0) {
             ASSERT_EQ(h.model.plant.moreTowers.size(), 1u);

@@ -233,16 +233,17 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
 
 // A heat-pump chiller heating on its own within `headroom` W of input: the
 // most heat up to `load` whose input fits.
-HeatPumpHeating heatPumpWithin(const Chiller& chiller, double load, double headroom)
+HeatPumpHeating heatPumpWithin(
+    const Chiller& chiller, double load, double headroom, double sourceWater, double hotWaterEntering)
 {
-    HeatPumpHeating hp = operateHeatPumpHeating(chiller, load);
+    HeatPumpHeating hp = operateHeatPumpHeating(chiller, load, sourceWater, hotWaterEntering);
     if (hp.power <= headroom)
         return hp;
     double low = 0, high = hp.delivered;
     HeatPumpHeating best;
     for (int i = 0; i < 40; ++i) {
         const double mid = 0.5 * (low + high);
-        const HeatPumpHeating t = operateHeatPumpHeating(chiller, mid);
+        const HeatPumpHeating t = operateHeatPumpHeating(chiller, mid, sourceWater, hotWaterEntering);
         if (t.power <= headroom) {
             best = t;
             low = mid;
@@ -541,11 +542,17 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         // and the rest of the building leave of it; the boilers take the rest.
         double headroom = limiting ? std::max(0.0, plant.demandLimit.maxDemand - s.otherElectric - r.chillerPower[h])
                                    : std::numeric_limits<double>::infinity();
+        // Their source: the ground field's water (before their own draw of
+        // the hour), else the outdoor air; their warm side takes the hot
+        // water's return.
+        const double sourceWater = ground
+            ? ground->leavingWater(c.economiser + c.chillers.heat - c.recoveredCondenser - c.towersRejected)
+            : wh.dryBulb;
         for (std::size_t k = 0; k < plant.chillers.size() && rest > 0; ++k) {
             const Chiller& ch = plant.chillers[k];
             if (!ch.heatPump || (!c.chillers.chilled.empty() && c.chillers.chilled[k]))
                 continue;
-            const HeatPumpHeating hp = heatPumpWithin(ch, rest, headroom);
+            const HeatPumpHeating hp = heatPumpWithin(ch, rest, headroom, sourceWater, s.recoveryWater);
             r.heatPumpHeating[h] += hp.delivered;
             r.heatPumpPower[h] += hp.power;
             headroom -= hp.power;

@@ -1333,7 +1333,8 @@ Chiller HvacTranslator::chillerOf(const WordView& c)
         electric ? std::pair{P::CHILLER::EIR_FT, "EIR-FT"} : std::pair{P::CHILLER::HIR_FT, "HIR-FT"};
     const std::pair<int, const char*> partLoadCurve =
         electric ? std::pair{P::CHILLER::EIR_FPLR, "EIR-FPLR"} : std::pair{P::CHILLER::HIR_FPLR, "HIR-FPLR"};
-    plantCurveOf(c, component, temperatureCurve.first, temperatureCurve.second, CurveInputs::temperatures, ch.eirFT);
+    ch.eirFTGiven = plantCurveOf(
+        c, component, temperatureCurve.first, temperatureCurve.second, CurveInputs::temperatures, ch.eirFT);
     if (plantCurveOf(c, component, partLoadCurve.first, partLoadCurve.second, CurveInputs::ratios, ch.eirPlr))
         ch.eirPlrGiven = true;
     const std::pair<int, const char*> unused[] = {
