@@ -1458,6 +1458,13 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"", "\"Tower 1\" = HEAT-REJECTION",
             "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 200\n"
             "   NUMBER-OF-BORES = 3\n   CIRCULATION-LOOP = \"CW Loop\" ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"HEAT-PUMP on bores and a POND in parallel", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"",
+            "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+            "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"CW Loop\" ..\n\"Pond\" = GROUND-LOOP-HX\n"
+            "   TYPE         = POND\n   LENGTH       = 500\n   NUMBER-OF-BORES = 4\n"
+            "   CIRCULATION-LOOP = \"CW Loop\" .."},
         {"HEAT-PUMP with a POND", "TYPE         = ELEC-HERM-REC",
             "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"",
             "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
@@ -1528,7 +1535,11 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             EXPECT_EQ(h.model.plant.groundLoop.bores, 12);
             EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
         }
-        if (what.find("POND") != std::string::npos) {
+        if (what.find("parallel") != std::string::npos) {
+            ASSERT_EQ(h.model.plant.groundLoop.parallel.size(), 1u);
+            EXPECT_EQ(h.model.plant.groundLoop.parallel[0].kind, GroundLoopKind::pond);
+            EXPECT_GT(sum(p.groundHeat), 0.0);
+        } else if (what.find("POND") != std::string::npos) {
             // The pond's water the year round: never below ice, warm in summer.
             EXPECT_EQ(h.model.plant.groundLoop.kind, GroundLoopKind::pond);
             EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
@@ -1664,12 +1675,6 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
             "   CIRCULATION-LOOP = \"HW Loop\" ..\n" +
                 tower,
             "GROUND-LOOP-HX Field: its CIRCULATION-LOOP must be the condenser water"},
-        {tower,
-            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
-            "   CIRCULATION-LOOP = \"CW Loop\" ..\n\"Field 2\" = GROUND-LOOP-HX\n   TYPE         = POND\n"
-            "   LENGTH       = 300\n   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
-                tower,
-            "GROUND-LOOP-HX Field 2: a second GROUND-LOOP-HX"},
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-loop-refused");

@@ -51,6 +51,57 @@ GroundLoopField::GroundLoopField(const GroundLoop& loop) : loop_(loop)
             "ground loop " + loop.name + ": its bore length, bore count and the soil's conductivity must be positive");
     perMetre_ = 1.0 / (loop.boreLength * loop.bores);
     pondWater_ = loop.groundTemperature;
+    for (const GroundLoop& other : loop.parallel)
+        parallel_.emplace_back(other);
+    loop_.parallel.clear();
+}
+
+std::vector<double> GroundLoopField::shares(double heat) const
+{
+    // Field i leaves at a_i + b_i q_i; one temperature T for all with the
+    // q_i adding to the heat: T = (heat + sum a_i / b_i) / sum 1 / b_i.
+    std::vector<double> a{ownLeavingWater(0.0)}, b{ownPerWatt()};
+    for (const GroundLoopField& f : parallel_) {
+        a.push_back(f.leavingWater(0.0));
+        b.push_back(f.leavingWaterPerWatt());
+    }
+    double sumA = 0, sumB = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        sumA += a[i] / b[i];
+        sumB += 1.0 / b[i];
+    }
+    const double t = (heat + sumA) / sumB;
+    std::vector<double> q(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        q[i] = (t - a[i]) / b[i];
+    return q;
+}
+
+double GroundLoopField::leavingWater(double heat) const
+{
+    if (parallel_.empty())
+        return ownLeavingWater(heat);
+    return ownLeavingWater(shares(heat).front());
+}
+
+void GroundLoopField::endHour(double heat, const WeatherHour* weather)
+{
+    if (parallel_.empty()) {
+        ownEndHour(heat, weather);
+        return;
+    }
+    const std::vector<double> q = shares(heat);
+    ownEndHour(q[0], weather);
+    for (std::size_t i = 0; i < parallel_.size(); ++i)
+        parallel_[i].endHour(q[i + 1], weather);
+}
+
+double GroundLoopField::leavingWaterPerWatt() const
+{
+    double conductance = 1.0 / ownPerWatt();
+    for (const GroundLoopField& f : parallel_)
+        conductance += 1.0 / f.leavingWaterPerWatt();
+    return 1.0 / conductance;
 }
 
 double GroundLoopField::response(double hours) const
@@ -62,7 +113,7 @@ double GroundLoopField::response(double hours) const
     return exponentialIntegral(x) / (4.0 * std::numbers::pi * loop_.conductivity);
 }
 
-double GroundLoopField::leavingWater(double heat) const
+double GroundLoopField::ownLeavingWater(double heat) const
 {
     if (loop_.kind != GroundLoopKind::bores)
         return pondWater_ + heat * perMetre_ * kPondCoilResistance;
@@ -81,7 +132,7 @@ double GroundLoopField::leavingWater(double heat) const
     return loop_.groundTemperature + wall + q * loop_.boreResistance;
 }
 
-void GroundLoopField::endHour(double heat, const WeatherHour* weather)
+void GroundLoopField::ownEndHour(double heat, const WeatherHour* weather)
 {
     if (loop_.kind != GroundLoopKind::bores) {
         if (!weather)
@@ -110,7 +161,7 @@ void GroundLoopField::endHour(double heat, const WeatherHour* weather)
     }
 }
 
-double GroundLoopField::leavingWaterPerWatt() const
+double GroundLoopField::ownPerWatt() const
 {
     return perMetre_ *
         (loop_.kind != GroundLoopKind::bores ? kPondCoilResistance : response(1.0) + loop_.boreResistance);

@@ -80,6 +80,10 @@ struct GroundLoop
     double boreRadius = 0.055; // m (a 4.3 in bore)
     double boreResistance = 0.15; // m K / W, a grouted single U-tube
     double groundTemperature = 12.8; // C, undisturbed (a pond's water starts there)
+    // Further fields on the same loop, piped in parallel with this one: the
+    // loop's heat is shared so that every field's water leaves at the same
+    // temperature (each is linear in its heat over the hour).
+    std::vector<GroundLoop> parallel;
 
     bool present() const { return boreLength > 0; }
 };
@@ -107,7 +111,13 @@ public:
 
 private:
     double response(double hours) const; // K per W/m after a step `hours` long
+    double ownLeavingWater(double heat) const;
+    double ownPerWatt() const;
+    void ownEndHour(double heat, const WeatherHour* weather);
+    // The heat each field takes of `heat` (this one first), W.
+    std::vector<double> shares(double heat) const;
     GroundLoop loop_;
+    std::vector<GroundLoopField> parallel_;
     double perMetre_ = 0; // 1 / total bore length
     std::vector<double> days_; // W/m, the mean of each past day
     std::vector<double> today_; // W/m, each past hour of the current day

@@ -386,6 +386,7 @@ private:
     // The chillers' heat recovery and heat pumping, and the water economiser.
     void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
         const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
+    std::string fieldPump_; // the condenser water's ground-field pump
     // A ground-loop heat exchanger on the condenser water.
     void groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
         const std::vector<WordView>& pumps, bool towersGiven);
@@ -1693,15 +1694,13 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
             }
             target = &heatPumps.front()->groundLoop;
         }
-        if (target->present()) {
-            problem("ERROR: " + user + ": a second GROUND-LOOP-HX on its loop; this engine runs one.");
-            continue;
-        }
+
         // Beside HEAT-REJECTION units on the condenser water (a hybrid
         // field) the towers take what the field cannot.
         if (towersGiven && target == &plant.groundLoop)
             plant.groundLoopWithTowers = true;
-        GroundLoop& f = *target;
+        // A further field on the loop runs in parallel with the first.
+        GroundLoop& f = target->present() ? target->parallel.emplace_back() : *target;
         f.name = name(g);
         const auto length = given(g, kPlantValue, G::LENGTH);
         if (!length) {
@@ -1723,6 +1722,12 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
         if (const int pump = code(g, kPlantValue, G::HX_PUMP);
             target == &plant.groundLoop && pump >= 1 && std::size_t(pump) <= pumps.size()) {
             const WordView& p = pumps[std::size_t(pump - 1)];
+            if (&f != target && !fieldPump_.empty() && fieldPump_ != name(p)) {
+                problem("ERROR: " + user + ": its HX-PUMP " + name(p) + " beside " + fieldPump_ +
+                    " of the loop's first field; the fields share one pump (give it on one field).");
+                continue;
+            }
+            fieldPump_ = name(p);
             plant.condenserPump.name = name(p);
             if (const auto head = given(p, kPlantValue, P::PUMP::HEAD))
                 plant.condenserPump.head = *head * kFoot;

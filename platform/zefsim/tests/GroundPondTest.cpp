@@ -189,5 +189,58 @@ TEST(GroundLoopBesideTowers, TheTowersTakeWhatTheFieldCannot)
     EXPECT_NEAR(mild.condenserWater[0], 12.8 + 12e3 * 0.0006, 1e-9);
 }
 
+// Fields in parallel share the heat so their water leaves at one
+// temperature: two fields of two bores are one of four, two ponds of 100 m
+// of coil one of 200 m; a bore field beside a lake, both at 12 C in their
+// first hour, leave at 12 + Q / (1 / b_bores + 1 / b_lake), b each one's
+// rise per W.
+TEST(GroundLoopBesideTowers, FieldsInParallelLeaveAtOneTemperature)
+{
+    GroundLoop two;
+    two.name = "A";
+    two.boreLength = 100;
+    two.bores = 2;
+    two.groundTemperature = 12.0;
+    GroundLoop pair = two;
+    pair.parallel = {two};
+    pair.parallel[0].name = "B";
+    GroundLoop four = two;
+    four.bores = 4;
+    GroundLoopField a(pair), b(four);
+    const WeatherHour w = afternoon();
+    for (int h = 0; h < 200; ++h) {
+        const double q = h % 24 < 10 ? 30e3 : -8e3;
+        ASSERT_NEAR(a.leavingWater(q), b.leavingWater(q), 1e-9) << h;
+        a.endHour(q, &w);
+        b.endHour(q, &w);
+    }
+    EXPECT_NEAR(a.leavingWaterPerWatt(), b.leavingWaterPerWatt(), 1e-15);
+
+    GroundLoop pond;
+    pond.name = "P1";
+    pond.kind = GroundLoopKind::pond;
+    pond.boreLength = 100;
+    pond.groundTemperature = 12.0;
+    GroundLoop ponds = pond;
+    ponds.parallel = {pond};
+    GroundLoop big = pond;
+    big.boreLength = 200;
+    GroundLoopField c(ponds), d(big);
+    for (int h = 0; h < 200; ++h) {
+        ASSERT_NEAR(c.leavingWater(20e3), d.leavingWater(20e3), 1e-9) << h;
+        c.endHour(20e3, &w);
+        d.endHour(20e3, &w);
+    }
+
+    GroundLoop lake = pond;
+    lake.kind = GroundLoopKind::surfaceWater;
+    GroundLoop mixed = two;
+    mixed.parallel = {lake};
+    const double bBores = GroundLoopField(two).leavingWaterPerWatt();
+    const double bLake = GroundLoopField(lake).leavingWaterPerWatt();
+    EXPECT_NEAR(bLake, 0.12 / 100, 1e-15);
+    EXPECT_NEAR(GroundLoopField(mixed).leavingWater(40e3), 12.0 + 40e3 / (1 / bBores + 1 / bLake), 1e-9);
+}
+
 } // namespace
 } // namespace zefsim::engine
