@@ -1707,12 +1707,18 @@ TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
 {
     const WeatherYear w = weather();
     std::vector<SystemResults> runs;
-    for (const bool field : {false, true}) {
+    // Without the field, with it, and with it serving the lobby's heat pumps too.
+    for (const int variant : {0, 1, 2}) {
+        const bool field = variant > 0, twoSystems = variant == 2;
         talvane::testing::TempDir dir("reference-wlhp-ground");
         std::string text = copyReference(dir.path());
         const std::string vav =
             "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
         text.replace(text.find(vav), vav.size(), "   TYPE         = HP\n");
+        if (twoSystems) {
+            const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
+            text.replace(text.find(lobby), lobby.size(), "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP");
+        }
         if (field) {
             const std::string boiler = "\"Boiler 1\" = BOILER";
             text.replace(text.find(boiler), boiler.size(),
@@ -1728,9 +1734,22 @@ TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
         const LoadsResults loads = simulateLoads(t.building, w);
         const StdHvac h = hvacFromStd(f, t.building, loads, w);
         ASSERT_TRUE(h.ok()) << h.problems.front();
-        ASSERT_EQ(h.model.zonal.size(), 1u);
-        EXPECT_EQ(h.model.zonal[0].groundLoop.present(), field);
+        ASSERT_EQ(h.model.zonal.size(), twoSystems ? 2u : 1u);
+        for (const ZonalSystem& z : h.model.zonal)
+            EXPECT_EQ(z.groundLoop.present(), field) << z.name;
         const HvacRunResults r = simulateHvac(h.model, loads, w);
+        if (twoSystems) {
+            // Both systems' loop heat goes to the one field.
+            for (const SystemResults& z : r.zonal) {
+                EXPECT_NEAR(
+                    std::accumulate(z.heatRejectionElectric.begin(), z.heatRejectionElectric.end(), 0.0), 0.0, 1e-9);
+                EXPECT_NEAR(std::accumulate(z.hotWater.begin(), z.hotWater.end(), 0.0), 0.0, 1e-9);
+                EXPECT_GT(std::accumulate(z.loopHeat.begin(), z.loopHeat.end(), 0.0,
+                              [](double a, double b) { return a + std::abs(b); }),
+                    0.0);
+            }
+            continue;
+        }
         runs.push_back(r.zonal.at(0));
     }
     const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };

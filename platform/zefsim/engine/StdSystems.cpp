@@ -1680,16 +1680,16 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
         }
         GroundLoop* target = &plant.groundLoop;
         if (loopType == C::LOOP_TYPE_WLHP) {
-            // The one system of water-loop heat pumps on that loop.
+            // The systems of water-loop heat pumps on that loop: the first
+            // holds the field, the others take the same (below).
             std::vector<ZonalSystem*> heatPumps;
             for (ZonalSystem& z : out_.model.zonal)
                 if (std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
                     heatPumps.push_back(&z);
-            if (heatPumps.size() != 1) {
+            if (heatPumps.empty()) {
                 problem("ERROR: " + user +
-                    ": a ground loop on the WLHP loop needs exactly one system of "
-                    "water-loop heat pumps (HP); the data give " +
-                    std::to_string(heatPumps.size()) + ".");
+                    ": a ground loop on the WLHP loop needs a system of water-loop heat pumps (HP); the data give "
+                    "none.");
                 continue;
             }
             target = &heatPumps.front()->groundLoop;
@@ -1737,6 +1737,17 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
         if (target == &plant.groundLoop && (plant.economiser.present() || !plant.economiser.name.empty()))
             problem(
                 "ERROR: " + user + ": a WATER-ECONOMIZER on the ground loop's water is not simulated by this engine.");
+    }
+    // Every system of water-loop heat pumps on the WLHP loop puts its loop's
+    // net heat into the field (none to a fluid cooler or the hot water).
+    ZonalSystem* first = nullptr;
+    for (ZonalSystem& z : out_.model.zonal) {
+        if (!std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
+            continue;
+        if (!first)
+            first = &z;
+        else if (first->groundLoop.present())
+            z.groundLoop = first->groundLoop;
     }
 }
 
