@@ -1446,6 +1446,13 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
             "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
             "   CW-LOOP      = \"CW Loop\" ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"water economisers, two in parallel", "\"Tower 1\" = HEAT-REJECTION",
+            "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+            "\"WSE HX 2\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.9 ..\n"
+            "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
+            "   CW-LOOP      = \"CW Loop\"\n   CAPACITY     = 0.02 ..\n"
+            "\"WSE 2\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
+            "   CW-LOOP      = \"CW Loop\"\n   CAPACITY     = 0.06 ..\n\"Tower 1\" = HEAT-REJECTION"},
         {"two towers, CHW outdoor reset", "\"Tower 1\" = HEAT-REJECTION",
             "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\"\n"
             "   CAPACITY-CTRL = VARIABLE-SPEED-FAN ..\n\"Tower 1\" = HEAT-REJECTION"},
@@ -1526,6 +1533,12 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             EXPECT_GT(sum(p.economiserCooling), 0.0);
             EXPECT_TRUE(h.model.plant.economiser.present());
         }
+        if (what.find("parallel") != std::string::npos && what.rfind("water", 0) == 0) {
+            // 0.02 and 0.06 MBtu/h at 0.7 and 0.9 effective: one exchanger of
+            // 0.08 MBtu/h at (0.014 + 0.054) / 0.08 = 0.85 (the data hold it as a float).
+            EXPECT_NEAR(h.model.plant.economiser.capacity, 0.08e6 * 0.29307107, 1.0);
+            EXPECT_NEAR(h.model.plant.economiser.effectiveness, 0.85, 1e-6);
+        }
         if (what.find("ground") != std::string::npos) {
             EXPECT_NEAR(h.model.plant.hotWaterLossDeltaT, 2 / 1.8, 1e-9);
             EXPECT_NEAR(h.model.plant.chilledWaterLossDeltaT, 1 / 1.8, 1e-9);
@@ -1535,7 +1548,7 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             EXPECT_EQ(h.model.plant.groundLoop.bores, 12);
             EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
         }
-        if (what.find("parallel") != std::string::npos) {
+        if (what.find("POND in parallel") != std::string::npos) {
             ASSERT_EQ(h.model.plant.groundLoop.parallel.size(), 1u);
             EXPECT_EQ(h.model.plant.groundLoop.parallel[0].kind, GroundLoopKind::pond);
             EXPECT_GT(sum(p.groundHeat), 0.0);

@@ -1770,11 +1770,13 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
         if (type == C::CHILLER_TYPE_WATER_ECONOMIZER) {
             // The plate exchanger between the tower's water and the chilled
             // water: the first HEAT-EXCHANGER no tower uses gives its data.
-            WaterEconomiser& e = plant.economiser;
-            if (!e.name.empty()) {
-                problem("ERROR: CHILLER " + name(c) + ": a second WATER-ECONOMIZER; this engine runs one.");
-                continue;
-            }
+            // A further economiser is piped in parallel with the first on the
+            // chilled water, the flow shared by capacity: the pair is one
+            // exchanger of their summed capacity (left to sizing when either
+            // is) and their capacity-weighted effectiveness and approach.
+            const bool further = !plant.economiser.name.empty();
+            WaterEconomiser added;
+            WaterEconomiser& e = further ? added : plant.economiser;
             e.name = name(c);
             e.capacity = given(c, kPlantValue, CH::CAPACITY).value_or(0) * kMegaBtuPerHour;
             e.approach = 3.0 / constants::kFahrenheitPerKelvin;
@@ -1784,7 +1786,7 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
                     return code(t, kPlantValue, P::HEAT_REJECTION::CW_HX) == int(k + 1) ||
                         code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX) == int(k + 1);
                 });
-                if (towerUses)
+                if (towerUses || exchangerUsed[k])
                     continue;
                 exchangerUsed[k] = true;
                 e.effectiveness =
@@ -1794,6 +1796,14 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
                 if (!(e.capacity > 0))
                     e.capacity = given(hx, kPlantValue, P::HEAT_EXCHANGER::CAPACITY).value_or(0) * kMegaBtuPerHour;
                 break;
+            }
+            if (further) {
+                WaterEconomiser& pair = plant.economiser;
+                const bool sized = pair.capacity > 0 && added.capacity > 0;
+                const double w1 = sized ? pair.capacity : 1.0, w2 = sized ? added.capacity : 1.0;
+                pair.effectiveness = (w1 * pair.effectiveness + w2 * added.effectiveness) / (w1 + w2);
+                pair.approach = (w1 * pair.approach + w2 * added.approach) / (w1 + w2);
+                pair.capacity = sized ? pair.capacity + added.capacity : 0.0;
             }
             continue;
         }
