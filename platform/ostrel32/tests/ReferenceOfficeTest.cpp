@@ -1453,6 +1453,9 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             "   CW-LOOP      = \"CW Loop\"\n   CAPACITY     = 0.02 ..\n"
             "\"WSE 2\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
             "   CW-LOOP      = \"CW Loop\"\n   CAPACITY     = 0.06 ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"a dry cooler ahead of the tower", "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n",
+            "\"Dry HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   HX-APPROACH  = 12 ..\n"
+            "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   DRY-HX       = \"Dry HX\"\n"},
         {"two towers, CHW outdoor reset", "\"Tower 1\" = HEAT-REJECTION",
             "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\"\n"
             "   CAPACITY-CTRL = VARIABLE-SPEED-FAN ..\n\"Tower 1\" = HEAT-REJECTION"},
@@ -1570,6 +1573,15 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             for (std::size_t k = 0; k < 8760; ++k)
                 if (p.heatPumpHeating[k] == 0)
                     ASSERT_LE(p.groundHeat[k], p.condenserHeat[k] + 1e-6) << k;
+        }
+        if (what.rfind("a dry cooler", 0) == 0) {
+            // Staged first: the dry coil, 12 F to the dry bulb at design; then the tower.
+            EXPECT_EQ(h.model.plant.tower.kind, HeatRejectionKind::dryCooler);
+            EXPECT_EQ(h.model.plant.tower.name, "Dry HX");
+            EXPECT_NEAR(h.model.plant.tower.designApproach, 12 / 1.8, 1e-6);
+            ASSERT_EQ(h.model.plant.moreTowers.size(), 1u);
+            EXPECT_EQ(h.model.plant.moreTowers[0].name, "Tower 1");
+            EXPECT_GT(sum(p.towerFanPower), 0.0);
         }
         if (what.rfind("two", 0) == 0) {
             ASSERT_EQ(h.model.plant.moreTowers.size(), 1u);

@@ -386,6 +386,7 @@ private:
     // The chillers' heat recovery and heat pumping, and the water economiser.
     void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
         const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
+    void dryCoolersAhead(const std::vector<WordView>& towers, const std::vector<WordView>& exchangers);
     std::string fieldPump_; // the condenser water's ground-field pump
     // A ground-loop heat exchanger on the condenser water.
     void groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
@@ -1433,11 +1434,6 @@ void HvacTranslator::plant()
             if (const auto a = number(exchangers[std::size_t(hx - 1)], kPlantValue, P::HEAT_EXCHANGER::HX_APPROACH))
                 tower.exchangerApproach = *a / constants::kFahrenheitPerKelvin;
         }
-        if (code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX) != 0 &&
-            code(t, kPlantValue, P::HEAT_REJECTION::TYPE) != C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX)
-            problem("ERROR: HEAT-REJECTION " + tower.name +
-                ": its DRY-HX is simulated on an OPEN-TWR&HX only (the exchanger between the tower and the condenser "
-                "water).");
 
         switch (code(t, kPlantValue, P::HEAT_REJECTION::TYPE)) {
         case C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX:
@@ -1473,6 +1469,7 @@ void HvacTranslator::plant()
             tower.designApproach = *a / constants::kFahrenheitPerKelvin;
         eir = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, eir);
     }
+    dryCoolersAhead(towers, exchangers);
     if (ps.size() > 18)
         groundLoops(records(ps[18]), loops, pumps, !towers.empty());
     for (std::size_t k = 0; k < exchangers.size(); ++k)
@@ -1652,6 +1649,51 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
         else if (type == C::LOOP_TYPE_DHW)
             domesticWaterPump_ = *target;
     }
+}
+
+// A DRY-HX on a unit other than an OPEN-TWR&HX (where it is the exchanger
+// between the tower and the condenser water) is a dry cooler the water
+// passes first: it is staged ahead of the units, rejecting to the dry bulb
+// what it can before the wet unit takes the rest, and alone in cold weather.
+// Its capacity is its HEAT-EXCHANGER's CAPACITY (else sized as a unit), its
+// approach to the dry bulb at design the exchanger's HX-APPROACH (else the
+// unit's DESIGN-APPROACH); its fans draw at the unit's ELEC-INPUT-RATIO.
+void HvacTranslator::dryCoolersAhead(const std::vector<WordView>& towers, const std::vector<WordView>& exchangers)
+{
+    CentralPlant& plant = out_.model.plant;
+    std::vector<CoolingTower> order, dry;
+    std::vector<double> eirs, dryEirs;
+    for (std::size_t k = 0; k < towers.size(); ++k) {
+        const CoolingTower& unit = k == 0 ? plant.tower : plant.moreTowers[k - 1];
+        const double eir = k == 0 ? towerEir_ : moreTowerEirs_[k - 1];
+        order.push_back(unit);
+        eirs.push_back(eir);
+        const int hx = code(towers[k], kPlantValue, P::HEAT_REJECTION::DRY_HX);
+        if (hx < 1 || std::size_t(hx) > exchangers.size() ||
+            code(towers[k], kPlantValue, P::HEAT_REJECTION::TYPE) == C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX)
+            continue;
+        const WordView& x = exchangers[std::size_t(hx - 1)];
+        CoolingTower d;
+        d.name = name(x);
+        d.kind = HeatRejectionKind::dryCooler;
+        d.control = unit.control;
+        d.setpoint = unit.setpoint;
+        d.minimumLeaving = unit.minimumLeaving;
+        d.designHeat = given(x, kPlantValue, P::HEAT_EXCHANGER::CAPACITY).value_or(0) * kMegaBtuPerHour;
+        d.designApproach = unit.designApproach;
+        if (const auto a = given(x, kPlantValue, P::HEAT_EXCHANGER::HX_APPROACH))
+            d.designApproach = *a / constants::kFahrenheitPerKelvin;
+        dry.push_back(d);
+        dryEirs.push_back(eir);
+    }
+    if (dry.empty())
+        return;
+    order.insert(order.begin(), dry.begin(), dry.end());
+    eirs.insert(eirs.begin(), dryEirs.begin(), dryEirs.end());
+    plant.tower = order.front();
+    towerEir_ = eirs.front();
+    plant.moreTowers.assign(order.begin() + 1, order.end());
+    moreTowerEirs_.assign(eirs.begin() + 1, eirs.end());
 }
 
 void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
