@@ -1700,6 +1700,14 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
             "   CIRCULATION-LOOP = \"HW Loop\" ..\n" +
                 tower,
             "GROUND-LOOP-HX Field: its CIRCULATION-LOOP must be the condenser water"},
+        {tower,
+            "\"Pump A\" = PUMP ..\n\"Pump B\" = PUMP ..\n"
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+            "   HX-PUMP      = \"Pump A\"\n   CIRCULATION-LOOP = \"CW Loop\" ..\n"
+            "\"Field 2\" = GROUND-LOOP-HX\n   TYPE         = POND\n   LENGTH       = 300\n"
+            "   HX-PUMP      = \"Pump B\"\n   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
+                tower,
+            "GROUND-LOOP-HX Field 2: its HX-PUMP Pump B beside Pump A"},
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-loop-refused");
