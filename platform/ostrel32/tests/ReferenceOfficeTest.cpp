@@ -1643,6 +1643,16 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
             "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
             "   CW-LOOP      = \"CW Loop\" ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"water economisers, two in parallel", "\"Tower 1\" = HEAT-REJECTION",
+            "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+            "\"WSE HX 2\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.9 ..\n"
+            "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
+            "   CW-LOOP      = \"CW Loop\"\n   CAPACITY     = 0.02 ..\n"
+            "\"WSE 2\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
+            "   CW-LOOP      = \"CW Loop\"\n   CAPACITY     = 0.06 ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"a dry cooler ahead of the tower", "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n",
+            "\"Dry HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   HX-APPROACH  = 12 ..\n"
+            "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   DRY-HX       = \"Dry HX\"\n"},
         {"two towers, CHW outdoor reset", "\"Tower 1\" = HEAT-REJECTION",
             "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\"\n"
             "   CAPACITY-CTRL = VARIABLE-SPEED-FAN ..\n\"Tower 1\" = HEAT-REJECTION"},
@@ -1651,6 +1661,22 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
             "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
             "   NUMBER-OF-BORES = 12\n   CIRCULATION-LOOP = \"CW Loop\" .."},
+        {"HEAT-PUMP on a hybrid field", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"", "\"Tower 1\" = HEAT-REJECTION",
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 200\n"
+            "   NUMBER-OF-BORES = 3\n   CIRCULATION-LOOP = \"CW Loop\" ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"HEAT-PUMP on bores and a POND in parallel", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"",
+            "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+            "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"CW Loop\" ..\n\"Pond\" = GROUND-LOOP-HX\n"
+            "   TYPE         = POND\n   LENGTH       = 500\n   NUMBER-OF-BORES = 4\n"
+            "   CIRCULATION-LOOP = \"CW Loop\" .."},
+        {"HEAT-PUMP with a POND", "TYPE         = ELEC-HERM-REC",
+            "TYPE         = HEAT-PUMP\n   HW-LOOP      = \"HW Loop\"",
+            "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
+            "\"Pond\" = GROUND-LOOP-HX\n   TYPE         = POND\n   LENGTH       = 500\n"
+            "   NUMBER-OF-BORES = 10\n   CIRCULATION-LOOP = \"CW Loop\" .."},
     };
     const StdTranslation office = buildingFromStd(data());
     ASSERT_TRUE(office.ok());
@@ -1707,6 +1733,12 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             EXPECT_GT(sum(p.economiserCooling), 0.0);
             EXPECT_TRUE(h.model.plant.economiser.present());
         }
+        if (what.find("parallel") != std::string::npos && what.rfind("water", 0) == 0) {
+            // 0.02 and 0.06 MBtu/h at 0.7 and 0.9 effective: one exchanger of
+            // 0.08 MBtu/h at (0.014 + 0.054) / 0.08 = 0.85 (the data hold it as a float).
+            EXPECT_NEAR(h.model.plant.economiser.capacity, 0.08e6 * 0.29307107, 1.0);
+            EXPECT_NEAR(h.model.plant.economiser.effectiveness, 0.85, 1e-6);
+        }
         if (what.find("ground") != std::string::npos) {
             EXPECT_NEAR(h.model.plant.hotWaterLossDeltaT, 2 / 1.8, 1e-9);
             EXPECT_NEAR(h.model.plant.chilledWaterLossDeltaT, 1 / 1.8, 1e-9);
@@ -1715,6 +1747,38 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             EXPECT_TRUE(h.model.plant.groundLoop.present());
             EXPECT_EQ(h.model.plant.groundLoop.bores, 12);
             EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
+        }
+        if (what.find("POND in parallel") != std::string::npos) {
+            ASSERT_EQ(h.model.plant.groundLoop.parallel.size(), 1u);
+            EXPECT_EQ(h.model.plant.groundLoop.parallel[0].kind, GroundLoopKind::pond);
+            EXPECT_GT(sum(p.groundHeat), 0.0);
+        } else if (what.find("POND") != std::string::npos) {
+            // The pond's water the year round: never below ice, warm in summer.
+            EXPECT_EQ(h.model.plant.groundLoop.kind, GroundLoopKind::pond);
+            EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
+            const auto [low, high] = std::ranges::minmax(p.condenserWater);
+            EXPECT_GE(low, 0.0);
+            EXPECT_LT(high, 45.0);
+            EXPECT_GT(sum(p.groundHeat), 0.0);
+        }
+        if (what.find("hybrid") != std::string::npos) {
+            // The field takes the condenser's heat, the towers what it cannot
+            // (hours the heat pumps draw from it aside).
+            EXPECT_TRUE(h.model.plant.groundLoopWithTowers);
+            EXPECT_GT(sum(p.groundHeat), 0.0);
+            EXPECT_GT(sum(p.towerFanPower), 0.0);
+            for (std::size_t k = 0; k < 8760; ++k)
+                if (p.heatPumpHeating[k] == 0)
+                    ASSERT_LE(p.groundHeat[k], p.condenserHeat[k] + 1e-6) << k;
+        }
+        if (what.rfind("a dry cooler", 0) == 0) {
+            // Staged first: the dry coil, 12 F to the dry bulb at design; then the tower.
+            EXPECT_EQ(h.model.plant.tower.kind, HeatRejectionKind::dryCooler);
+            EXPECT_EQ(h.model.plant.tower.name, "Dry HX");
+            EXPECT_NEAR(h.model.plant.tower.designApproach, 12 / 1.8, 1e-6);
+            ASSERT_EQ(h.model.plant.moreTowers.size(), 1u);
+            EXPECT_EQ(h.model.plant.moreTowers[0].name, "Tower 1");
+            EXPECT_GT(sum(p.towerFanPower), 0.0);
         }
         if (what.rfind("two", 0) == 0) {
             ASSERT_EQ(h.model.plant.moreTowers.size(), 1u);
@@ -1918,10 +1982,13 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
                 tower,
             "GROUND-LOOP-HX Field: its CIRCULATION-LOOP must be the condenser water"},
         {tower,
+            "\"Pump A\" = PUMP ..\n\"Pump B\" = PUMP ..\n"
             "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
-            "   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
+            "   HX-PUMP      = \"Pump A\"\n   CIRCULATION-LOOP = \"CW Loop\" ..\n"
+            "\"Field 2\" = GROUND-LOOP-HX\n   TYPE         = POND\n   LENGTH       = 300\n"
+            "   HX-PUMP      = \"Pump B\"\n   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
                 tower,
-            "GROUND-LOOP-HX Field: a ground loop beside HEAT-REJECTION"},
+            "GROUND-LOOP-HX Field 2: its HX-PUMP Pump B beside Pump A"},
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-loop-refused");
@@ -1954,12 +2021,18 @@ TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
 {
     const WeatherYear w = weather();
     std::vector<SystemResults> runs;
-    for (const bool field : {false, true}) {
+    // Without the field, with it, and with it serving the lobby's heat pumps too.
+    for (const int variant : {0, 1, 2}) {
+        const bool field = variant > 0, twoSystems = variant == 2;
         talvane::testing::TempDir dir("reference-wlhp-ground");
         std::string text = copyReference(dir.path());
         const std::string vav =
             "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
         text.replace(text.find(vav), vav.size(), "   TYPE         = HP\n");
+        if (twoSystems) {
+            const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
+            text.replace(text.find(lobby), lobby.size(), "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP");
+        }
         if (field) {
             const std::string boiler = "\"Boiler 1\" = BOILER";
             text.replace(text.find(boiler), boiler.size(),
@@ -1975,9 +2048,22 @@ TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
         const LoadsResults loads = simulateLoads(t.building, w);
         const StdHvac h = hvacFromStd(f, t.building, loads, w);
         ASSERT_TRUE(h.ok()) << h.problems.front();
-        ASSERT_EQ(h.model.zonal.size(), 1u);
-        EXPECT_EQ(h.model.zonal[0].groundLoop.present(), field);
+        ASSERT_EQ(h.model.zonal.size(), twoSystems ? 2u : 1u);
+        for (const ZonalSystem& z : h.model.zonal)
+            EXPECT_EQ(z.groundLoop.present(), field) << z.name;
         const HvacRunResults r = simulateHvac(h.model, loads, w);
+        if (twoSystems) {
+            // Both systems' loop heat goes to the one field.
+            for (const SystemResults& z : r.zonal) {
+                EXPECT_NEAR(
+                    std::accumulate(z.heatRejectionElectric.begin(), z.heatRejectionElectric.end(), 0.0), 0.0, 1e-9);
+                EXPECT_NEAR(std::accumulate(z.hotWater.begin(), z.hotWater.end(), 0.0), 0.0, 1e-9);
+                EXPECT_GT(std::accumulate(z.loopHeat.begin(), z.loopHeat.end(), 0.0,
+                              [](double a, double b) { return a + std::abs(b); }),
+                    0.0);
+            }
+            continue;
+        }
         runs.push_back(r.zonal.at(0));
     }
     const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };

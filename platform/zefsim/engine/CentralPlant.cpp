@@ -154,6 +154,7 @@ struct CoolingHour
     std::vector<double> discharged, charged; // W per store
     double condenserWater = 0, towerFan = 0;
     double recoveredCondenser = 0, recoveredEngine = 0; // W of the heat asked met by recovery
+    double towersRejected = 0; // W the towers took beside a ground loop
 };
 
 CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double condenserWater, bool economising)
@@ -235,16 +236,17 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
 
 // A heat-pump chiller heating on its own within `headroom` W of input: the
 // most heat up to `load` whose input fits.
-HeatPumpHeating heatPumpWithin(const Chiller& chiller, double load, double headroom)
+HeatPumpHeating heatPumpWithin(
+    const Chiller& chiller, double load, double headroom, double sourceWater, double hotWaterEntering)
 {
-    HeatPumpHeating hp = operateHeatPumpHeating(chiller, load);
+    HeatPumpHeating hp = operateHeatPumpHeating(chiller, load, sourceWater, hotWaterEntering);
     if (hp.power <= headroom)
         return hp;
     double low = 0, high = hp.delivered;
     HeatPumpHeating best;
     for (int i = 0; i < 40; ++i) {
         const double mid = 0.5 * (low + high);
-        const HeatPumpHeating t = operateHeatPumpHeating(chiller, mid);
+        const HeatPumpHeating t = operateHeatPumpHeating(chiller, mid, sourceWater, hotWaterEntering);
         if (t.power <= headroom) {
             best = t;
             low = mid;
@@ -467,15 +469,28 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 const std::span<const CoolingTower> more =
                     economising ? std::span<const CoolingTower>(economiserMore) : plant.moreTowers;
                 CoolingHour out;
+                double towersRejected = 0;
                 double condenserWater = ground ? ground->leavingWater(cooling) : first.setpoint;
                 TowersResult towers;
                 for (int pass = 0; pass <= kCondenserPasses; ++pass) {
                     out = coolingHour(plant, s, condenserWater, economising);
+                    out.towersRejected = towersRejected;
                     if (pass == kCondenserPasses)
                         break;
                     const double rejected = out.economiser + out.chillers.heat - out.recoveredCondenser + other;
                     if (ground) {
-                        condenserWater = ground->leavingWater(rejected);
+                        // Beside towers the field takes what it can below
+                        // their set point; the towers the rest, their water
+                        // and the field's mixed by the heat each took.
+                        const double field =
+                            plant.groundLoopWithTowers ? fieldHeatWithin(*ground, rejected, first.setpoint) : rejected;
+                        towers = {};
+                        condenserWater = ground->leavingWater(field);
+                        towersRejected = rejected - field;
+                        if (towersRejected > 0) {
+                            towers = operateTowers(first, more, towersRejected, wetBulb, wh.dryBulb);
+                            condenserWater = (field * condenserWater + towersRejected * towers.leavingWater) / rejected;
+                        }
                         continue;
                     }
                     towers = operateTowers(first, more, rejected, wetBulb, wh.dryBulb);
@@ -556,11 +571,17 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         // and the rest of the building leave of it; the boilers take the rest.
         double headroom = limiting ? std::max(0.0, plant.demandLimit.maxDemand - s.otherElectric - r.chillerPower[h])
                                    : std::numeric_limits<double>::infinity();
+        // Their source: the ground field's water (before their own draw of
+        // the hour), else the outdoor air; their warm side takes the hot
+        // water's return.
+        const double sourceWater = ground
+            ? ground->leavingWater(c.economiser + c.chillers.heat - c.recoveredCondenser - c.towersRejected)
+            : wh.dryBulb;
         for (std::size_t k = 0; k < plant.chillers.size() && rest > 0; ++k) {
             const Chiller& ch = plant.chillers[k];
             if (!ch.heatPump || (!c.chillers.chilled.empty() && c.chillers.chilled[k]))
                 continue;
-            const HeatPumpHeating hp = heatPumpWithin(ch, rest, headroom);
+            const HeatPumpHeating hp = heatPumpWithin(ch, rest, headroom, sourceWater, s.recoveryWater);
             r.heatPumpHeating[h] += hp.delivered;
             r.heatPumpPower[h] += hp.power;
             headroom -= hp.power;
@@ -568,9 +589,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         }
         if (ground) {
             // The field takes the heat rejected and gives what the heat pumps draw.
-            r.groundHeat[h] =
-                c.economiser + c.chillers.heat - c.recoveredCondenser - (r.heatPumpHeating[h] - r.heatPumpPower[h]);
-            ground->endHour(r.groundHeat[h]);
+            r.groundHeat[h] = c.economiser + c.chillers.heat - c.recoveredCondenser - c.towersRejected -
+                (r.heatPumpHeating[h] - r.heatPumpPower[h]);
+            ground->endHour(r.groundHeat[h], &wh);
         }
         if (recovered > 0)
             r.pumpPower[h] += loopPump(plant.heatRecoveryPump, recovered / heatingCapacity);

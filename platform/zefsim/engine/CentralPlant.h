@@ -112,6 +112,10 @@ struct CentralPlant
     // chillers reject to it, heat-pump chillers heating on their own draw
     // their heat from it.
     GroundLoop groundLoop;
+    // A hybrid field: the towers stand beside the ground loop and take the
+    // heat the field cannot reject without its water passing the towers' set
+    // point (fieldHeatWithin).
+    bool groundLoopWithTowers = false;
     // Chilled water or steam bought from a utility (a CHW-METER or
     // STEAM-METER on the loop): it takes, unlimited, whatever load of its
     // side the machines and stores leave, so that side has no unmet load. A

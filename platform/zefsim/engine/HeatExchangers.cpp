@@ -50,6 +50,58 @@ GroundLoopField::GroundLoopField(const GroundLoop& loop) : loop_(loop)
         throw std::invalid_argument(
             "ground loop " + loop.name + ": its bore length, bore count and the soil's conductivity must be positive");
     perMetre_ = 1.0 / (loop.boreLength * loop.bores);
+    pondWater_ = loop.groundTemperature;
+    for (const GroundLoop& other : loop.parallel)
+        parallel_.emplace_back(other);
+    loop_.parallel.clear();
+}
+
+std::vector<double> GroundLoopField::shares(double heat) const
+{
+    // Field i leaves at a_i + b_i q_i; one temperature T for all with the
+    // q_i adding to the heat: T = (heat + sum a_i / b_i) / sum 1 / b_i.
+    std::vector<double> a{ownLeavingWater(0.0)}, b{ownPerWatt()};
+    for (const GroundLoopField& f : parallel_) {
+        a.push_back(f.leavingWater(0.0));
+        b.push_back(f.leavingWaterPerWatt());
+    }
+    double sumA = 0, sumB = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        sumA += a[i] / b[i];
+        sumB += 1.0 / b[i];
+    }
+    const double t = (heat + sumA) / sumB;
+    std::vector<double> q(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        q[i] = (t - a[i]) / b[i];
+    return q;
+}
+
+double GroundLoopField::leavingWater(double heat) const
+{
+    if (parallel_.empty())
+        return ownLeavingWater(heat);
+    return ownLeavingWater(shares(heat).front());
+}
+
+void GroundLoopField::endHour(double heat, const WeatherHour* weather)
+{
+    if (parallel_.empty()) {
+        ownEndHour(heat, weather);
+        return;
+    }
+    const std::vector<double> q = shares(heat);
+    ownEndHour(q[0], weather);
+    for (std::size_t i = 0; i < parallel_.size(); ++i)
+        parallel_[i].endHour(q[i + 1], weather);
+}
+
+double GroundLoopField::leavingWaterPerWatt() const
+{
+    double conductance = 1.0 / ownPerWatt();
+    for (const GroundLoopField& f : parallel_)
+        conductance += 1.0 / f.leavingWaterPerWatt();
+    return 1.0 / conductance;
 }
 
 double GroundLoopField::response(double hours) const
@@ -61,8 +113,10 @@ double GroundLoopField::response(double hours) const
     return exponentialIntegral(x) / (4.0 * std::numbers::pi * loop_.conductivity);
 }
 
-double GroundLoopField::leavingWater(double heat) const
+double GroundLoopField::ownLeavingWater(double heat) const
 {
+    if (loop_.kind != GroundLoopKind::bores)
+        return pondWater_ + heat * perMetre_ * kPondCoilResistance;
     const double q = heat * perMetre_;
     const double now = double(days_.size() * 24 + today_.size() + 1); // hours, the end of the current hour
     double wall = 0, previous = 0;
@@ -78,8 +132,25 @@ double GroundLoopField::leavingWater(double heat) const
     return loop_.groundTemperature + wall + q * loop_.boreResistance;
 }
 
-void GroundLoopField::endHour(double heat)
+void GroundLoopField::ownEndHour(double heat, const WeatherHour* weather)
 {
+    if (loop_.kind != GroundLoopKind::bores) {
+        if (!weather)
+            throw std::invalid_argument("ground loop " + loop_.name + ": a pond or lake needs the hour's weather");
+        PondData pond;
+        pond.groundConductivity = loop_.conductivity;
+        pond.groundTemperature = loop_.groundTemperature;
+        if (loop_.kind == GroundLoopKind::pond) {
+            pond.area = kPondAreaPerMetre * loop_.boreLength * loop_.bores;
+            pond.depth = kPondDepth;
+            pondWater_ = pondHour(pond, pondWater_, heat, *weather);
+        } else {
+            pond.area = 1.0; // the lake's own balance, per square metre
+            pond.depth = kLakeDepth;
+            pondWater_ = pondHour(pond, pondWater_, 0.0, *weather);
+        }
+        return;
+    }
     today_.push_back(heat * perMetre_);
     if (today_.size() == 24) {
         double mean = 0;
@@ -88,6 +159,20 @@ void GroundLoopField::endHour(double heat)
         days_.push_back(mean);
         today_.clear();
     }
+}
+
+double GroundLoopField::ownPerWatt() const
+{
+    return perMetre_ *
+        (loop_.kind != GroundLoopKind::bores ? kPondCoilResistance : response(1.0) + loop_.boreResistance);
+}
+
+double fieldHeatWithin(const GroundLoopField& field, double heat, double limit)
+{
+    if (heat <= 0 || field.leavingWater(heat) <= limit)
+        return heat;
+    const double room = (limit - field.leavingWater(0.0)) / field.leavingWaterPerWatt();
+    return std::clamp(room, 0.0, heat);
 }
 
 } // namespace zefsim::engine

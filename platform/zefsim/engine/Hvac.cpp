@@ -407,7 +407,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         }
         const double net = r.loopHeat[h];
         if (field) {
-            field->endHour(net);
+            field->endHour(net, &weather.hours[h]);
             continue;
         }
         if (net > 0) {

@@ -115,6 +115,7 @@ struct Chiller
     // False for a loop-to-loop heat pump whose cold side is not the chilled
     // water (a condenser or water-loop heat pumps' loop): it only heats.
     bool chills = true;
+    bool eirFTGiven = false; // false: eirFT is the unit curve
 };
 using ElectricChiller = Chiller;
 

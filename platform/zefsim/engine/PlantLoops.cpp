@@ -1,6 +1,7 @@
 #include "PlantLoops.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -101,7 +102,21 @@ double recoverableHeat(HeatRecovery recovery, const ChillerResult& r)
     return 0.0;
 }
 
-HeatPumpHeating operateHeatPumpHeating(const Chiller& chiller, double load)
+double heatPumpHeatingCop(const Chiller& chiller, double sourceWater, double hotWaterEntering)
+{
+    if (chiller.eirFTGiven) {
+        const double eirFT = chiller.eirFT.evaluateSi(sourceWater, hotWaterEntering);
+        return eirFT > 0 ? 1.0 + chiller.referenceCop / eirFT : chiller.referenceCop + 1.0;
+    }
+    static constexpr double kKelvin = 273.15, kLeastLift = 5.0;
+    const auto carnot = [](double source, double sink) {
+        return (sink + kKelvin) / std::max(kLeastLift, sink - source);
+    };
+    const double rated = carnot(chiller.referenceChilledWater, chiller.referenceCondenserWater);
+    return std::max(1.0, (chiller.referenceCop + 1.0) * carnot(sourceWater, hotWaterEntering) / rated);
+}
+
+HeatPumpHeating operateHeatPumpHeating(const Chiller& chiller, double load, double sourceWater, double hotWaterEntering)
 {
     if (chiller.referenceCapacity <= 0 || chiller.referenceCop <= 0)
         throw std::invalid_argument("heat-pump chiller " + chiller.name + ": capacity and COP must be positive");
@@ -113,7 +128,10 @@ HeatPumpHeating operateHeatPumpHeating(const Chiller& chiller, double load)
     if (share.partLoadRatio <= 0)
         return r;
     const double plr = std::max(share.partLoadRatio, chiller.minimumUnloadRatio);
-    r.power = capacity / (chiller.referenceCop + 1.0) * partLoadFraction(chiller.eirPlr, chiller.eirPlrGiven, plr);
+    const double cop = std::isnan(sourceWater) || std::isnan(hotWaterEntering)
+        ? chiller.referenceCop + 1.0
+        : heatPumpHeatingCop(chiller, sourceWater, hotWaterEntering);
+    r.power = capacity / cop * partLoadFraction(chiller.eirPlr, chiller.eirPlrGiven, plr);
     return r;
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -97,10 +98,26 @@ double recoverableHeat(HeatRecovery recovery, const ChillerResult& r);
 // heating capacity / (COP + 1) x its part-load fraction (the cooling
 // EIR-FPLR at the heating part-load ratio); heat delivered = the heat asked,
 // up to the capacity.
+//
+// Its heating COP follows its source water (the water leaving its cold side)
+// and the hot water entering its warm side. With the chiller's own EIR-FT
+// (and CAPACITY-FT) the cooling side is worked at those two temperatures:
+// heating COP = 1 + COP / EIR-FT (the compressor's heat added to what it
+// lifts). Without them the COP is a fixed fraction of Carnot's, the rating
+// at the chiller's reference chilled water and condenser water:
+//   COP_h = (COP + 1) x [Th / (Th - Tc)] / [Th,ref / (Th,ref - Tc,ref)]
+// in kelvin, the lift taken at 5 K at least, COP_h at 1 at least (ASHRAE
+// Fundamentals, "Thermodynamics and refrigeration cycles": a real cycle's
+// COP as a fraction of the reversible one between the same temperatures).
+// The rated point gives COP + 1. The heating capacity does not change.
 struct HeatPumpHeating
 {
     double delivered = 0, unmet = 0, power = 0; // W
 };
-HeatPumpHeating operateHeatPumpHeating(const Chiller& chiller, double load);
+double heatPumpHeatingCop(const Chiller& chiller, double sourceWater, double hotWaterEntering);
+// At the rating when the temperatures are not given (NaN).
+HeatPumpHeating operateHeatPumpHeating(const Chiller& chiller, double load,
+    double sourceWater = std::numeric_limits<double>::quiet_NaN(),
+    double hotWaterEntering = std::numeric_limits<double>::quiet_NaN());
 
 } // namespace zefsim::engine

@@ -399,6 +399,8 @@ private:
     // The chillers' heat recovery and heat pumping, and the water economiser.
     void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
         const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
+    void dryCoolersAhead(const std::vector<WordView>& towers, const std::vector<WordView>& exchangers);
+    std::string fieldPump_; // the condenser water's ground-field pump
     // A ground-loop heat exchanger on the condenser water.
     void groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
         const std::vector<WordView>& pumps, bool towersGiven);
@@ -1362,7 +1364,8 @@ Chiller HvacTranslator::chillerOf(const WordView& c)
         electric ? std::pair{P::CHILLER::EIR_FT, "EIR-FT"} : std::pair{P::CHILLER::HIR_FT, "HIR-FT"};
     const std::pair<int, const char*> partLoadCurve =
         electric ? std::pair{P::CHILLER::EIR_FPLR, "EIR-FPLR"} : std::pair{P::CHILLER::HIR_FPLR, "HIR-FPLR"};
-    plantCurveOf(c, component, temperatureCurve.first, temperatureCurve.second, CurveInputs::temperatures, ch.eirFT);
+    ch.eirFTGiven = plantCurveOf(
+        c, component, temperatureCurve.first, temperatureCurve.second, CurveInputs::temperatures, ch.eirFT);
     if (plantCurveOf(c, component, partLoadCurve.first, partLoadCurve.second, CurveInputs::ratios, ch.eirPlr))
         ch.eirPlrGiven = true;
     const std::pair<int, const char*> unused[] = {
@@ -1460,11 +1463,6 @@ void HvacTranslator::plant()
             if (const auto a = number(exchangers[std::size_t(hx - 1)], kPlantValue, P::HEAT_EXCHANGER::HX_APPROACH))
                 tower.exchangerApproach = *a / constants::kFahrenheitPerKelvin;
         }
-        if (code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX) != 0 &&
-            code(t, kPlantValue, P::HEAT_REJECTION::TYPE) != C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX)
-            problem("ERROR: HEAT-REJECTION " + tower.name +
-                ": its DRY-HX is simulated on an OPEN-TWR&HX only (the exchanger between the tower and the condenser "
-                "water).");
 
         switch (code(t, kPlantValue, P::HEAT_REJECTION::TYPE)) {
         case C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX:
@@ -1500,6 +1498,7 @@ void HvacTranslator::plant()
             tower.designApproach = *a / constants::kFahrenheitPerKelvin;
         eir = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, eir);
     }
+    dryCoolersAhead(towers, exchangers);
     if (ps.size() > 18)
         groundLoops(records(ps[18]), loops, pumps, !towers.empty());
     for (std::size_t k = 0; k < exchangers.size(); ++k)
@@ -1826,6 +1825,51 @@ void HvacTranslator::loopOperation(const WordView& loop, const std::string& user
     }
 }
 
+// A DRY-HX on a unit other than an OPEN-TWR&HX (where it is the exchanger
+// between the tower and the condenser water) is a dry cooler the water
+// passes first: it is staged ahead of the units, rejecting to the dry bulb
+// what it can before the wet unit takes the rest, and alone in cold weather.
+// Its capacity is its HEAT-EXCHANGER's CAPACITY (else sized as a unit), its
+// approach to the dry bulb at design the exchanger's HX-APPROACH (else the
+// unit's DESIGN-APPROACH); its fans draw at the unit's ELEC-INPUT-RATIO.
+void HvacTranslator::dryCoolersAhead(const std::vector<WordView>& towers, const std::vector<WordView>& exchangers)
+{
+    CentralPlant& plant = out_.model.plant;
+    std::vector<CoolingTower> order, dry;
+    std::vector<double> eirs, dryEirs;
+    for (std::size_t k = 0; k < towers.size(); ++k) {
+        const CoolingTower& unit = k == 0 ? plant.tower : plant.moreTowers[k - 1];
+        const double eir = k == 0 ? towerEir_ : moreTowerEirs_[k - 1];
+        order.push_back(unit);
+        eirs.push_back(eir);
+        const int hx = code(towers[k], kPlantValue, P::HEAT_REJECTION::DRY_HX);
+        if (hx < 1 || std::size_t(hx) > exchangers.size() ||
+            code(towers[k], kPlantValue, P::HEAT_REJECTION::TYPE) == C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX)
+            continue;
+        const WordView& x = exchangers[std::size_t(hx - 1)];
+        CoolingTower d;
+        d.name = name(x);
+        d.kind = HeatRejectionKind::dryCooler;
+        d.control = unit.control;
+        d.setpoint = unit.setpoint;
+        d.minimumLeaving = unit.minimumLeaving;
+        d.designHeat = given(x, kPlantValue, P::HEAT_EXCHANGER::CAPACITY).value_or(0) * kMegaBtuPerHour;
+        d.designApproach = unit.designApproach;
+        if (const auto a = given(x, kPlantValue, P::HEAT_EXCHANGER::HX_APPROACH))
+            d.designApproach = *a / constants::kFahrenheitPerKelvin;
+        dry.push_back(d);
+        dryEirs.push_back(eir);
+    }
+    if (dry.empty())
+        return;
+    order.insert(order.begin(), dry.begin(), dry.end());
+    eirs.insert(eirs.begin(), dryEirs.begin(), dryEirs.end());
+    plant.tower = order.front();
+    towerEir_ = eirs.front();
+    plant.moreTowers.assign(order.begin() + 1, order.end());
+    moreTowerEirs_.assign(eirs.begin() + 1, eirs.end());
+}
+
 void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
     const std::vector<WordView>& pumps, bool towersGiven)
 {
@@ -1834,9 +1878,10 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
     for (const WordView& g : fields) {
         const std::string user = "GROUND-LOOP-HX " + name(g);
         const int type = code(g, kPlantValue, G::TYPE);
-        if (type != 0 && type != C::GROUND_LOOP_HX_TYPE_VERTICAL_WELL && type != C::GROUND_LOOP_HX_TYPE_HORIZONTAL) {
+        if (type != 0 && type != C::GROUND_LOOP_HX_TYPE_VERTICAL_WELL && type != C::GROUND_LOOP_HX_TYPE_HORIZONTAL &&
+            type != C::GROUND_LOOP_HX_TYPE_POND && type != C::GROUND_LOOP_HX_TYPE_SURFACE_WATER) {
             problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
-                ") is not simulated by this engine (VERTICAL-WELL, HORIZONTAL).");
+                ") is not simulated by this engine (VERTICAL-WELL, HORIZONTAL, POND, SURFACE-WATER).");
             continue;
         }
         const int loop = code(g, kPlantValue, G::CIRCULATION_LOOP);
@@ -1851,37 +1896,37 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
         }
         GroundLoop* target = &plant.groundLoop;
         if (loopType == C::LOOP_TYPE_WLHP) {
-            // The one system of water-loop heat pumps on that loop.
+            // The systems of water-loop heat pumps on that loop: the first
+            // holds the field, the others take the same (below).
             std::vector<ZonalSystem*> heatPumps;
             for (ZonalSystem& z : out_.model.zonal)
                 if (std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
                     heatPumps.push_back(&z);
-            if (heatPumps.size() != 1) {
+            if (heatPumps.empty()) {
                 problem("ERROR: " + user +
-                    ": a ground loop on the WLHP loop needs exactly one system of "
-                    "water-loop heat pumps (HP); the data give " +
-                    std::to_string(heatPumps.size()) + ".");
+                    ": a ground loop on the WLHP loop needs a system of water-loop heat pumps (HP); the data give "
+                    "none.");
                 continue;
             }
             target = &heatPumps.front()->groundLoop;
         }
-        if (target->present()) {
-            problem("ERROR: " + user + ": a second GROUND-LOOP-HX on its loop; this engine runs one.");
-            continue;
-        }
-        if (towersGiven && target == &plant.groundLoop) {
-            problem("ERROR: " + user +
-                ": a ground loop beside HEAT-REJECTION units on the condenser water "
-                "(a hybrid field) is not simulated by this engine.");
-            continue;
-        }
-        GroundLoop& f = *target;
+
+        // Beside HEAT-REJECTION units on the condenser water (a hybrid
+        // field) the towers take what the field cannot.
+        if (towersGiven && target == &plant.groundLoop)
+            plant.groundLoopWithTowers = true;
+        // A further field on the loop runs in parallel with the first.
+        GroundLoop& f = target->present() ? target->parallel.emplace_back() : *target;
         f.name = name(g);
         const auto length = given(g, kPlantValue, G::LENGTH);
         if (!length) {
             problem("ERROR: " + user + ": its LENGTH (of each bore) must be given.");
             continue;
         }
+        // A pond's or a lake's coil: LENGTH of pipe in each of NUMBER-OF-BORES coils.
+        f.kind = type == C::GROUND_LOOP_HX_TYPE_POND       ? GroundLoopKind::pond
+            : type == C::GROUND_LOOP_HX_TYPE_SURFACE_WATER ? GroundLoopKind::surfaceWater
+                                                           : GroundLoopKind::bores;
         f.boreLength = *length * kFoot;
         int bores = code(g, kPlantValue, G::NUMBER_OF_BORES);
         if (bores < 1 || bores > 10000) // the data may hold it as a number
@@ -1893,6 +1938,12 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
         if (const int pump = code(g, kPlantValue, G::HX_PUMP);
             target == &plant.groundLoop && pump >= 1 && std::size_t(pump) <= pumps.size()) {
             const WordView& p = pumps[std::size_t(pump - 1)];
+            if (&f != target && !fieldPump_.empty() && fieldPump_ != name(p)) {
+                problem("ERROR: " + user + ": its HX-PUMP " + name(p) + " beside " + fieldPump_ +
+                    " of the loop's first field; the fields share one pump (give it on one field).");
+                continue;
+            }
+            fieldPump_ = name(p);
             plant.condenserPump.name = name(p);
             if (const auto head = given(p, kPlantValue, P::PUMP::HEAD))
                 plant.condenserPump.head = *head * kFoot;
@@ -1902,6 +1953,17 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
         if (target == &plant.groundLoop && (plant.economiser.present() || !plant.economiser.name.empty()))
             problem(
                 "ERROR: " + user + ": a WATER-ECONOMIZER on the ground loop's water is not simulated by this engine.");
+    }
+    // Every system of water-loop heat pumps on the WLHP loop puts its loop's
+    // net heat into the field (none to a fluid cooler or the hot water).
+    ZonalSystem* first = nullptr;
+    for (ZonalSystem& z : out_.model.zonal) {
+        if (!std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
+            continue;
+        if (!first)
+            first = &z;
+        else if (first->groundLoop.present())
+            z.groundLoop = first->groundLoop;
     }
 }
 
@@ -1924,11 +1986,13 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
         if (type == C::CHILLER_TYPE_WATER_ECONOMIZER) {
             // The plate exchanger between the tower's water and the chilled
             // water: the first HEAT-EXCHANGER no tower uses gives its data.
-            WaterEconomiser& e = plant.economiser;
-            if (!e.name.empty()) {
-                problem("ERROR: CHILLER " + name(c) + ": a second WATER-ECONOMIZER; this engine runs one.");
-                continue;
-            }
+            // A further economiser is piped in parallel with the first on the
+            // chilled water, the flow shared by capacity: the pair is one
+            // exchanger of their summed capacity (left to sizing when either
+            // is) and their capacity-weighted effectiveness and approach.
+            const bool further = !plant.economiser.name.empty();
+            WaterEconomiser added;
+            WaterEconomiser& e = further ? added : plant.economiser;
             e.name = name(c);
             e.capacity = given(c, kPlantValue, CH::CAPACITY).value_or(0) * kMegaBtuPerHour;
             e.approach = 3.0 / constants::kFahrenheitPerKelvin;
@@ -1938,7 +2002,7 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
                     return code(t, kPlantValue, P::HEAT_REJECTION::CW_HX) == int(k + 1) ||
                         code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX) == int(k + 1);
                 });
-                if (towerUses)
+                if (towerUses || exchangerUsed[k])
                     continue;
                 exchangerUsed[k] = true;
                 e.effectiveness =
@@ -1948,6 +2012,14 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
                 if (!(e.capacity > 0))
                     e.capacity = given(hx, kPlantValue, P::HEAT_EXCHANGER::CAPACITY).value_or(0) * kMegaBtuPerHour;
                 break;
+            }
+            if (further) {
+                WaterEconomiser& pair = plant.economiser;
+                const bool sized = pair.capacity > 0 && added.capacity > 0;
+                const double w1 = sized ? pair.capacity : 1.0, w2 = sized ? added.capacity : 1.0;
+                pair.effectiveness = (w1 * pair.effectiveness + w2 * added.effectiveness) / (w1 + w2);
+                pair.approach = (w1 * pair.approach + w2 * added.approach) / (w1 + w2);
+                pair.capacity = sized ? pair.capacity + added.capacity : 0.0;
             }
             continue;
         }

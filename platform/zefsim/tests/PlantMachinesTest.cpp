@@ -409,6 +409,39 @@ TEST(PlantMachines, RecoveredHeatAndHeatPumpHeatingAsWorkedByHand)
 // without recovery the boiler gives all 100 kW. Boiler fuel falls by the
 // recovered heat / 0.8 exactly. Hour 3: heat with no cooling: nothing to
 // recover.
+// A heat pump of COP 4 (rated at 6.67 C chilled water and 29.44 C condenser
+// water: Carnot 302.59 / 22.77 = 13.289) heats at 5 there; elsewhere at the
+// same fraction of Carnot, the lift at 5 K at least. With its own EIR-FT
+// (1 + 0.01 x the warm side's F) heating COP = 1 + 4 / EIR-FT.
+TEST(PlantMachines, TheHeatPumpsHeatingCopFollowsItsSourceWater)
+{
+    const Chiller hp = unityChiller("HP-1", 100e3, 4);
+    const double rated = 302.59 / 22.77;
+    const struct
+    {
+        double source, hot, cop;
+    } cases[] = {
+        {6.67, 29.44, 5.0}, {-5.0, 35.04, 5 * (308.19 / 40.04) / rated}, // winter air: 2.896
+        {15.0, 35.04, 5 * (308.19 / 20.04) / rated}, // a ground field's water: 5.786
+        {33.0, 35.04, 5 * (308.19 / 5.0) / rated}, // a lift of 2 K taken as 5
+        {-30.0, 80.0, 5 * (353.15 / 110.0) / rated}, // 1.208
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(heatPumpHeatingCop(hp, c.source, c.hot), c.cop, 2e-3 * c.cop) << c.source << " " << c.hot;
+    // The COP sets the power; the heat and its capacity stay.
+    const HeatPumpHeating cold = operateHeatPumpHeating(hp, 50e3, -5.0, 35.04);
+    EXPECT_NEAR(cold.delivered, 50e3, 1e-6);
+    EXPECT_NEAR(cold.power, 50e3 / heatPumpHeatingCop(hp, -5.0, 35.04), 1e-6);
+    EXPECT_NEAR(operateHeatPumpHeating(hp, 50e3).power, 50e3 / 5.0, 1e-6);
+    EXPECT_NEAR(operateHeatPumpHeating(hp, 200e3, -5.0, 35.04).unmet, 75e3, 1e-6);
+
+    Chiller curved = hp;
+    curved.eirFTGiven = true;
+    curved.eirFT.type = 6; // bi-linear in two temperatures, F
+    curved.eirFT.c = {1.0, 0.0, 0.0, 0.01, 0.0, 0.0};
+    EXPECT_NEAR(heatPumpHeatingCop(curved, 10.0, 35.04), 1 + 4 / (1 + 0.01 * 95.072), 1e-9);
+}
+
 TEST(PlantMachines, AHeatRecoveryChillerCutsTheBoilersFuelByTheHeatItRecovers)
 {
     CentralPlant p;
@@ -435,7 +468,10 @@ TEST(PlantMachines, AHeatRecoveryChillerCutsTheBoilersFuelByTheHeatItRecovers)
     EXPECT_NEAR(r.towerFanPower[1], 0.0, 1e-9);
 
     // A heat-pump chiller heats on its own in an hour it does not chill, and
-    // a plant of heat pumps alone may serve hot water.
+    // a plant of heat pumps alone may serve hot water. Its source is the
+    // outdoor air at 25 C, its warm side the recovery water's return at
+    // 40.6 - 5.56 = 35.04 C: COP 5 x (308.19 / 10.04) / (302.59 / 22.77)
+    // = 11.549 against 5 at its rating, so 40 kW draws 3463.5 W.
     CentralPlant hp;
     hp.chillers = {unityChiller("HP-1", 100e3, 4)};
     hp.chillers[0].recovery = HeatRecovery::condenser;
@@ -444,7 +480,7 @@ TEST(PlantMachines, AHeatRecoveryChillerCutsTheBoilersFuelByTheHeatItRecovers)
     const PlantResults h =
         simulatePlant(hp, std::vector<double>{0.0, 20e3}, std::vector<double>{40e3, 40e3}, mildHours(2));
     EXPECT_NEAR(h.heatPumpHeating[0], 40e3, 1e-6);
-    EXPECT_NEAR(h.heatPumpPower[0], 8e3, 1e-6);
+    EXPECT_NEAR(h.heatPumpPower[0], 40e3 / (5 * (308.19 / 10.04) / (302.59 / 22.77)), 0.5);
     // Hour 2: it chills 20 kW and recovers its 25 kW; the other 15 kW is unmet, never hidden.
     EXPECT_NEAR(h.recoveredHeat[1], 25e3, 1e-6);
     EXPECT_NEAR(h.heatPumpHeating[1], 0.0, 1e-9);
@@ -466,7 +502,7 @@ TEST(PlantMachines, AHeatRecoveryChillerCutsTheBoilersFuelByTheHeatItRecovers)
     EXPECT_NEAR(b.chillerPower[0], 10e3, 1e-6); // the chiller alone: 50 kW at COP 5
     EXPECT_NEAR(b.recoveredHeat[0], 60e3, 1e-6);
     EXPECT_NEAR(b.heatPumpHeating[0], 40e3, 1e-6);
-    EXPECT_NEAR(b.heatPumpPower[0], 8e3, 1e-6);
+    EXPECT_NEAR(b.heatPumpPower[0], h.heatPumpPower[0], 1e-6); // the same hour's temperatures
 }
 
 // The water economiser (0.8 effective, 2 K approach, 10 kW/K of chilled
@@ -723,7 +759,9 @@ TEST(PlantMachines, AGroundLoopFollowsTheLineSourceAsWorkedByHand)
     const PlantResults r =
         simulatePlant(p, std::vector<double>{40e3, 0.0, 0.0}, std::vector<double>{0.0, 50e3, 50e3}, mildHours(3));
     EXPECT_NEAR(r.groundHeat[0], 50e3, 1e-6);
-    EXPECT_NEAR(r.groundHeat[1], -40e3, 1e-6); // 50 kW of heat for 10 kW of power
+    // 50 kW of heat less its power, which follows the field's water.
+    EXPECT_NEAR(r.groundHeat[1], -(50e3 - r.heatPumpPower[1]), 1e-6);
+    EXPECT_GT(r.heatPumpPower[1], 0.0);
     EXPECT_NEAR(r.towerFanPower[0], 0.0, 1e-12);
     GroundLoopField expected(g);
     EXPECT_NEAR(r.condenserWater[0], expected.leavingWater(50e3), 1e-9);

@@ -103,9 +103,11 @@ TEST(PlantStorageRecovery, TheChillersTheControlChoosesRecoverTheirHeat)
 }
 
 // Under a demand limit the heat-pump chillers' input counts: a 100 kW heat
-// pump at COP 4 heats at 5 kW of heat per kW. With 55 kW of the building
-// against a 60 kW limit it may draw 5 kW: 25 kW of the 40 kW asked; the
-// boiler makes the other 15 kW. Out of the limit's hours it heats it all.
+// pump at COP 4 heats with outdoor air at 5 C into the recovery water's
+// return at 35.04 C at 5 x (308.19 / 30.04) / (302.59 / 22.77) = 3.860 kW
+// of heat per kW. With 55 kW of the building against a 60 kW limit it may
+// draw 5 kW: 19.30 kW of the 40 kW asked; the boiler makes the rest. Out of
+// the limit's hours it heats it all.
 TEST(PlantStorageRecovery, TheDemandLimitHoldsTheHeatPumpsHeating)
 {
     CentralPlant p;
@@ -119,7 +121,7 @@ TEST(PlantStorageRecovery, TheDemandLimitHoldsTheHeatPumpsHeating)
     p.otherElectric = {55e3, 55e3};
     const PlantResults r = simulatePlant(p, {}, std::vector<double>{40e3, 40e3}, saturatedHours({5.0, 5.0}));
     EXPECT_NEAR(r.heatPumpPower[0], 5e3, 1.0);
-    EXPECT_NEAR(r.heatPumpHeating[0], 25e3, 5.0);
+    EXPECT_NEAR(r.heatPumpHeating[0], 5e3 * 5 * (308.19 / 30.04) / (302.59 / 22.77), 5.0);
     EXPECT_NEAR(r.boilerFuel[0], (40e3 - r.heatPumpHeating[0]) / 0.8, 1e-6);
     EXPECT_NEAR(r.heatPumpHeating[1], 40e3, 1e-6);
     EXPECT_NEAR(r.boilerFuel[1], 0, 1e-9);
