@@ -1,6 +1,7 @@
 #include "HvacRun.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -19,6 +20,10 @@ void addInto(std::vector<double>& sum, const std::vector<double>& v)
 struct StopRequested
 {
 };
+
+void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResults& r,
+    const std::function<std::vector<double>()>& buildingElectric, const std::function<void(std::size_t)>& plantDay,
+    const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore);
 
 void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather,
     const HvacDayCheck& beforeDay, HvacRunResults& r)
@@ -91,98 +96,6 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
                 loads.gainElectricity[h].equipment;
         return total;
     };
-    // The plant and what follows it: the water heaters, refrigeration and the
-    // generators. `generatorHeat` is the generators' recoverable heat offered
-    // to the hot-water side; `ranBefore`, the generators already simulated.
-    const auto plantOnward = [&](const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore) {
-        if (model.plant.demandLimit.given() || !generatorHeat.empty()) {
-            // The limit weighs the chillers against the rest of the building.
-            CentralPlant given = model.plant;
-            if (model.plant.demandLimit.given())
-                given.otherElectric = buildingElectric();
-            given.generatorHeat = generatorHeat;
-            r.plant = simulatePlant(given, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
-        } else
-            r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
-        m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerPower);
-        m.add(Fuel::electricity, EndUse::heatRejection, r.plant.towerFanPower);
-        m.add(Fuel::electricity, EndUse::pumps, r.plant.pumpPower);
-        m.add(Fuel::electricity, EndUse::pumps, r.plant.boilerElectric);
-        m.add(Fuel::naturalGas, EndUse::spaceHeating, r.plant.boilerFuel);
-        m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.boilerHeatingElectric);
-        m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
-        m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
-        m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.heatPumpPower);
-        const auto bought = [&](DistrictUtility u, const std::vector<double>& w, double multiplier) {
-            std::vector<double> metered(w);
-            for (double& x : metered)
-                x *= multiplier;
-            m.addDistrict(u, metered);
-        };
-        if (model.plant.purchasedHeating)
-            bought(DistrictUtility::steam, r.plant.purchasedHeating, model.plant.purchasedHeatingMultiplier);
-        if (model.plant.purchasedCooling)
-            bought(DistrictUtility::chilledWater, r.plant.purchasedCooling, model.plant.purchasedCoolingMultiplier);
-        // The water heaters' demand: the spaces' hot water and their share of
-        // the systems' coils on the domestic hot-water loop; refrigeration's
-        // reclaimed heat is taken off it, in proportion to each heater's demand
-        // of the hour.
-        std::vector<DomesticWaterHeater> heaters = model.waterHeaters;
-        for (DomesticWaterHeater& h : heaters)
-            if (h.coilShare > 0 && !r.domesticCoilDemand.empty()) {
-                if (h.demand.size() < r.domesticCoilDemand.size())
-                    h.demand.resize(r.domesticCoilDemand.size(), 0.0);
-                for (std::size_t k = 0; k < r.domesticCoilDemand.size(); ++k)
-                    h.demand[k] += h.coilShare * r.domesticCoilDemand[k];
-            }
-        if (!model.refrigeration.empty()) {
-            std::vector<double> dhw(kHoursPerYear, 0.0);
-            for (const DomesticWaterHeater& w : heaters)
-                addInto(dhw, w.demand);
-            for (const RefrigerationSystem& s : model.refrigeration) {
-                const RefrigerationResults& f = r.refrigeration.emplace_back(simulateRefrigeration(s, weather, dhw));
-                std::vector<double> electric(f.compressorPower);
-                addInto(electric, f.caseElectric);
-                m.add(Fuel::electricity, EndUse::refrigeration, electric);
-                m.add(Fuel::electricity, EndUse::heatRejection, f.condenserFan);
-                for (std::size_t h = 0; h < dhw.size() && h < f.reclaimed.size(); ++h) {
-                    if (!(f.reclaimed[h] > 0) || !(dhw[h] > 0))
-                        continue;
-                    const double left = std::max(0.0, 1.0 - f.reclaimed[h] / dhw[h]);
-                    for (DomesticWaterHeater& w : heaters)
-                        if (h < w.demand.size())
-                            w.demand[h] *= left;
-                    dhw[h] = std::max(0.0, dhw[h] - f.reclaimed[h]);
-                }
-            }
-        }
-        for (const DomesticWaterHeater& heater : heaters) {
-            const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
-            m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
-            m.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);
-            m.add(Fuel::electricity, EndUse::pumps, w.pumpElectric);
-        }
-        if (!model.generators.empty()) {
-            // The generators' output is credited against the building's use
-            // within each hour.
-            // A generator that follows the load follows what the ones before it
-            // left; a fuel-fired one's gas is on the fuel meter.
-            const std::vector<double> use = buildingElectric();
-            std::vector<double> made(use.size(), 0.0), left(use);
-            for (std::size_t k = 0; k < model.generators.size(); ++k) {
-                const ElecGenerator& g = model.generators[k];
-                const GeneratorResults& gr = r.generators.emplace_back(
-                    k < ranBefore.size() ? std::move(ranBefore[k]) : simulateGenerator(g, left, weather));
-                addInto(made, gr.electric);
-                for (std::size_t h = 0; h < left.size() && h < gr.electric.size(); ++h)
-                    left[h] = std::max(0.0, left[h] - gr.electric[h]);
-                m.add(Fuel::naturalGas, EndUse::miscEquipment, gr.fuel);
-            }
-            r.netElectric = creditGeneration(use, made);
-            // The electric meter sees it too, so that rates bill what is bought.
-            m.credit(made);
-        }
-    };
     // A generator whose jacket or exhaust heat goes to the hot water gives it
     // ahead of the boilers: a first pass finds its output and heat with the
     // plant's electricity (a load-following one follows it), the second
@@ -191,7 +104,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     const bool heatsPlant = std::ranges::any_of(
         model.generators, [](const ElecGenerator& g) { return g.recoversJacket || g.recoversExhaust; });
     const EnergyMeters before = heatsPlant ? m : EnergyMeters{};
-    plantOnward({}, {});
+    plantOnward(model, weather, r, buildingElectric, plantDay, {}, {});
     if (!heatsPlant)
         return;
     std::vector<double> heat(kHoursPerYear, 0.0);
@@ -202,7 +115,104 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     r.waterHeaters.clear();
     r.refrigeration.clear();
     m = before;
-    plantOnward(heat, std::move(ran));
+    plantOnward(model, weather, r, buildingElectric, plantDay, heat, std::move(ran));
+}
+
+// The plant and what follows it: the water heaters, refrigeration and the
+// generators. `generatorHeat` is the generators' recoverable heat offered to
+// the hot-water side; `ranBefore`, the generators already simulated.
+void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResults& r,
+    const std::function<std::vector<double>()>& buildingElectric, const std::function<void(std::size_t)>& plantDay,
+    const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore)
+{
+    EnergyMeters& m = r.meters;
+    if (model.plant.demandLimit.given() || !generatorHeat.empty()) {
+        // The limit weighs the chillers against the rest of the building.
+        CentralPlant limited = model.plant;
+        if (model.plant.demandLimit.given())
+            limited.otherElectric = buildingElectric();
+        limited.generatorHeat = generatorHeat;
+        r.plant = simulatePlant(limited, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
+    } else
+        r.plant = simulatePlant(model.plant, r.chilledWaterDemand, r.hotWaterDemand, weather, plantDay);
+    m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerPower);
+    m.add(Fuel::electricity, EndUse::heatRejection, r.plant.towerFanPower);
+    m.add(Fuel::electricity, EndUse::pumps, r.plant.pumpPower);
+    m.add(Fuel::electricity, EndUse::pumps, r.plant.boilerElectric);
+    m.add(Fuel::naturalGas, EndUse::spaceHeating, r.plant.boilerFuel);
+    m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.boilerHeatingElectric);
+    m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
+    m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
+    m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.heatPumpPower);
+    const auto bought = [&](DistrictUtility u, const std::vector<double>& w, double multiplier) {
+        std::vector<double> metered(w);
+        for (double& x : metered)
+            x *= multiplier;
+        m.addDistrict(u, metered);
+    };
+    if (model.plant.purchasedHeating)
+        bought(DistrictUtility::steam, r.plant.purchasedHeating, model.plant.purchasedHeatingMultiplier);
+    if (model.plant.purchasedCooling)
+        bought(DistrictUtility::chilledWater, r.plant.purchasedCooling, model.plant.purchasedCoolingMultiplier);
+    // The water heaters' demand: the spaces' hot water and their share of
+    // the systems' coils on the domestic hot-water loop; refrigeration's
+    // reclaimed heat is taken off it, in proportion to each heater's demand
+    // of the hour.
+    std::vector<DomesticWaterHeater> heaters = model.waterHeaters;
+    for (DomesticWaterHeater& h : heaters)
+        if (h.coilShare > 0 && !r.domesticCoilDemand.empty()) {
+            if (h.demand.size() < r.domesticCoilDemand.size())
+                h.demand.resize(r.domesticCoilDemand.size(), 0.0);
+            for (std::size_t k = 0; k < r.domesticCoilDemand.size(); ++k)
+                h.demand[k] += h.coilShare * r.domesticCoilDemand[k];
+        }
+    if (!model.refrigeration.empty()) {
+        std::vector<double> dhw(kHoursPerYear, 0.0);
+        for (const DomesticWaterHeater& w : heaters)
+            addInto(dhw, w.demand);
+        for (const RefrigerationSystem& s : model.refrigeration) {
+            const RefrigerationResults& f = r.refrigeration.emplace_back(simulateRefrigeration(s, weather, dhw));
+            std::vector<double> electric(f.compressorPower);
+            addInto(electric, f.caseElectric);
+            m.add(Fuel::electricity, EndUse::refrigeration, electric);
+            m.add(Fuel::electricity, EndUse::heatRejection, f.condenserFan);
+            for (std::size_t h = 0; h < dhw.size() && h < f.reclaimed.size(); ++h) {
+                if (!(f.reclaimed[h] > 0) || !(dhw[h] > 0))
+                    continue;
+                const double left = std::max(0.0, 1.0 - f.reclaimed[h] / dhw[h]);
+                for (DomesticWaterHeater& w : heaters)
+                    if (h < w.demand.size())
+                        w.demand[h] *= left;
+                dhw[h] = std::max(0.0, dhw[h] - f.reclaimed[h]);
+            }
+        }
+    }
+    for (const DomesticWaterHeater& heater : heaters) {
+        const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
+        m.add(Fuel::naturalGas, EndUse::domesticHotWater, w.fuel);
+        m.add(Fuel::electricity, EndUse::domesticHotWater, w.electric);
+        m.add(Fuel::electricity, EndUse::pumps, w.pumpElectric);
+    }
+    if (!model.generators.empty()) {
+        // The generators' output is credited against the building's use
+        // within each hour.
+        // A generator that follows the load follows what the ones before it
+        // left; a fuel-fired one's gas is on the fuel meter.
+        const std::vector<double> use = buildingElectric();
+        std::vector<double> made(use.size(), 0.0), left(use);
+        for (std::size_t k = 0; k < model.generators.size(); ++k) {
+            const ElecGenerator& g = model.generators[k];
+            const GeneratorResults& gr = r.generators.emplace_back(
+                k < ranBefore.size() ? std::move(ranBefore[k]) : simulateGenerator(g, left, weather));
+            addInto(made, gr.electric);
+            for (std::size_t h = 0; h < left.size() && h < gr.electric.size(); ++h)
+                left[h] = std::max(0.0, left[h] - gr.electric[h]);
+            m.add(Fuel::naturalGas, EndUse::miscEquipment, gr.fuel);
+        }
+        r.netElectric = creditGeneration(use, made);
+        // The electric meter sees it too, so that rates bill what is bought.
+        m.credit(made);
+    }
 }
 
 // A heater in a zone gives its tank's loss to that space's air (less heating
