@@ -29,7 +29,15 @@ constexpr double kSquareFoot = 0.09290304; // m2
 constexpr double kDefaultHours = 8.0; // a rate left unset: the capacity over this many hours
 constexpr double kPlantRoom = 21.0; // C around a tank
 
-enum { kLoops = 1, kParameters = 6, kGenerators = 7, kStorage = 8, kEquipCtrl = 10, kLoadManagement = 11 };
+enum {
+    kLoops = 1,
+    kElecMeters = 12,
+    kParameters = 6,
+    kGenerators = 7,
+    kStorage = 8,
+    kEquipCtrl = 10,
+    kLoadManagement = 11
+};
 
 std::optional<double> number(const WordView& v, int position)
 {
@@ -81,6 +89,7 @@ private:
     void storage(const WordView& v);
     void generator(const WordView& v);
     void fuelFiredGenerator(const WordView& v, ElecGenerator g, int type);
+    bool generatorMeter(const WordView& v, ElecGenerator& g);
     void equipmentControl(const WordView& v, const std::vector<std::string>& chillers);
     void loadManagement(const WordView& v);
 
@@ -335,8 +344,27 @@ void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type
             return;
         g.schedule = std::move(*h);
     }
+    if (!generatorMeter(v, g))
+        return;
     out_.notes.push_back(user + ": its fuel is booked to MISC-EQUIPMENT on the building's fuel meter.");
     out_.generators.push_back(std::move(g));
+}
+
+// The ELEC-METER a generator serves: its place among the electric meters,
+// or -1 (the master meter) when it names none.
+bool Translator::generatorMeter(const WordView& v, ElecGenerator& g)
+{
+    const int meter = code(v, P::ELEC_GENERATOR::ELEC_METER);
+    if (meter == 0)
+        return true;
+    const auto& ps = file_.plant.sections;
+    const std::size_t count = ps.size() > std::size_t(kElecMeters) ? records(ps[kElecMeters]).size() : 0;
+    if (meter < 0 || std::size_t(meter) > count) {
+        problem("ERROR: ELEC-GENERATOR " + g.name + ": its ELEC-METER is not an ELEC-METER of the data.");
+        return false;
+    }
+    g.meter = meter - 1;
+    return true;
 }
 
 void Translator::generator(const WordView& v)
@@ -385,6 +413,8 @@ void Translator::generator(const WordView& v)
     }
     g.tilt = found->tilt;
     g.azimuth = found->azimuth;
+    if (!generatorMeter(v, g))
+        return;
     out_.generators.push_back(std::move(g));
 }
 
