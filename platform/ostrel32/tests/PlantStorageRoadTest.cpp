@@ -253,6 +253,69 @@ TEST(PlantStorageRoad, RoofPhotovoltaicsComeOffTheBill)
         std::to_string(with.electric.purchasedPeak) + " of " + std::to_string(without.electric.purchasedPeak));
 }
 
+// The same array on a sub-meter ("Case Meter", 20 kW all year under the
+// master): a rate on that meter bills, hour by hour, 20 kW less the array's
+// output, never below 0, where before it billed the meter's gross use.
+TEST(PlantStorageRoad, PhotovoltaicsOnASubMeterComeOffThatMetersBill)
+{
+    const auto o = officeWith(R"("Case Meter" = ELEC-METER
+   TYPE           = BUILDING
+   ELEC-METER     = "Building Meter"
+   INTERIOR-POWER = ( 20 )
+   INTERIOR-SCH   = ( "On Sch" )
+   INTERIOR-EU    = ( EXT-USAGE ) ..
+"Roof PV" = ELEC-GENERATOR
+   TYPE         = PHOTOVOLTAIC
+   PV-AREA      = 600
+   PV-EFF       = 0.18
+   EXTERIOR-WALL = "Office 2 Roof"
+   ELEC-METER   = "Case Meter" ..
+"Case Rate" = UTILITY-RATE
+   TYPE         = ELECTRICITY
+   ELEC-METERS  = ( "Case Meter" )
+   ENERGY-CHG   = 0.11 ..
+)",
+        R"("On Day" = DAY-SCHEDULE-QV
+   TYPE = FRACTION
+   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..
+"On Week" = WEEK-SCHEDULE-QV
+   TYPE = FRACTION
+   DAY-SCHEDULES = ( "On Day", "On Day", "On Day", "On Day", "On Day",
+      "On Day", "On Day", "On Day", "On Day", "On Day" ) ..
+"On Sch" = SCHEDULE TYPE = FRACTION
+   THRU DEC 31 "On Week" ..
+)");
+    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+    const Building& b = o->building.building;
+    const WeatherYear w = weatherIn(o->dir.path());
+    const LoadsResults loads = simulateLoads(b, w);
+    const StdHvac h = hvacFromStd(o->file, b, loads, w);
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    ASSERT_TRUE(h.ok());
+    ASSERT_EQ(h.model.generators.size(), 1u);
+    const int meter = h.model.generators[0].meter;
+    ASSERT_GE(meter, 0);
+    ASSERT_LT(std::size_t(meter), h.meterTree.meters.size());
+    EXPECT_EQ(h.meterTree.meters[std::size_t(meter)].name, "Case Meter");
+
+    HvacRunResults r = simulateHvac(h.model, loads, w);
+    meterInternalGains(r.meters, loads);
+    const std::vector<MeterYear> meters =
+        bookMeters(h.meterTree, r.meters, b.year, b.holidays, {}, generationOnSubMeters(h, r));
+    const Pricing p = priceRates(h.rates, r.meters, b.year, b.holidays, meters);
+    const auto rate = std::ranges::find_if(p.priced, [](const PricedRate& pr) { return pr.rate->name == "Case Rate"; });
+    ASSERT_NE(rate, p.priced.end());
+    ASSERT_EQ(r.generators.size(), 1u);
+    double bought = 0;
+    for (int hr = 0; hr < kHoursPerYear; ++hr)
+        bought += std::max(0.0, 20e3 - r.generators[0].electric[std::size_t(hr)]);
+    EXPECT_LT(bought, 20e3 * kHoursPerYear);
+    EXPECT_NEAR(rate->bill.total, 0.11 * bought / 1000.0, 1e-6 * rate->bill.total);
+    RecordProperty("case_meter_bill", std::to_string(rate->bill.total));
+}
+
 // The ice store beside a heat-recovery chiller on the hot-water loop and a
 // water economiser, staged by an EQUIP-CTRL that names the economiser among
 // its machines. EQUIPMENT names CHILLER records by their place in the data:

@@ -286,6 +286,61 @@ TEST(PurchasedEnergyRoad, AGasEngineBurnsGasOnTheFuelMeterAndNetsItsElectricity)
     EXPECT_NEAR(sum(r2.netElectric.exported), 0.0, 1e-6);
 }
 
+// A 5 kW gas engine following the load with its jacket water on the
+// office's hot-water loop: 30 % of its gas comes back as heat, which the loop
+// takes ahead of the boiler up to what it asks; the rest is rejected. The
+// boiler delivers less by exactly what the loop took, and the engine's own
+// output is that of the run without recovery.
+TEST(PurchasedEnergyRoad, AGasEngineJacketHeatsTheHotWaterAheadOfTheBoiler)
+{
+    const auto o = officeWith({{kTower, std::string(kTower) + R"(
+"Gen" = ELEC-GENERATOR
+   TYPE             = GAS-ENGINE
+   CAPACITY         = 5
+   HEAT-INPUT-RATIO = 3.0
+   JAC-LOOP         = "HW Loop" ..)"}});
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok()) << h.problems.front();
+    ASSERT_EQ(h.model.generators.size(), 1u);
+    EXPECT_TRUE(h.model.generators[0].recoversJacket);
+    EXPECT_FALSE(h.model.generators[0].recoversExhaust);
+
+    const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    HvacModel plain = h.model;
+    plain.generators[0].recoversJacket = false;
+    const HvacRunResults without = simulateHvac(plain, y.loads, y.weather);
+    ASSERT_EQ(r.generators.size(), 1u);
+    const GeneratorResults& gr = r.generators[0];
+    double used = 0, rejected = 0, boilerLess = 0;
+    for (int hr = 0; hr < kHoursPerYear; ++hr) {
+        const std::size_t k = std::size_t(hr);
+        ASSERT_NEAR(gr.electric[k], without.generators[0].electric[k], 1e-6) << hr;
+        ASSERT_NEAR(gr.recoveredHeat[k], 0.30 * gr.fuel[k], 1e-6) << hr;
+        // The books close: offered = taken + rejected; the loop is served.
+        ASSERT_NEAR(gr.recoveredHeat[k], r.plant.generatorHeatUsed[k] + r.plant.generatorHeatRejected[k], 1e-6) << hr;
+        ASSERT_NEAR(r.plant.generatorHeatUsed[k], std::min(gr.recoveredHeat[k], r.plant.heatingDemand[k]), 1e-6) << hr;
+        ASSERT_NEAR(r.plant.heatingDelivered[k] + r.plant.heatingUnmet[k], r.plant.heatingDemand[k], 1e-6) << hr;
+        used += r.plant.generatorHeatUsed[k];
+        rejected += r.plant.generatorHeatRejected[k];
+    }
+    for (std::size_t b = 0; b < r.plant.boilers.size(); ++b)
+        boilerLess += without.plant.boilers[b].delivered - r.plant.boilers[b].delivered;
+    EXPECT_GT(used, 0);
+    EXPECT_GT(rejected, 0); // summer: the engine runs with no heat asked
+    EXPECT_NEAR(boilerLess, used, 1e-6 * used);
+    EXPECT_LT(sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)),
+        sum(without.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)));
+    EXPECT_NEAR(sum(r.meters.hourly(Fuel::naturalGas, EndUse::miscEquipment)),
+        sum(without.meters.hourly(Fuel::naturalGas, EndUse::miscEquipment)), 1e-6 * gr.annualFuel);
+    const std::vector<std::string> lines = storageAndGenerationLines(h.model, r);
+    EXPECT_TRUE(std::ranges::any_of(
+        lines, [](const std::string& l) { return l.rfind("GENERATORS' RECOVERED HEAT:", 0) == 0; }));
+    RecordProperty("recovered_to_loop_kwh", std::to_string(used / 1000));
+    RecordProperty("rejected_kwh", std::to_string(rejected / 1000));
+}
+
 // A HOT-COLD-WATER tank on the office's chilled and hot water: over the
 // Boston year it gives cooling in summer and heat in winter, every hour each
 // loop gets what it asks (its machines and the tank), and its books close.
@@ -348,8 +403,10 @@ TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
         {"\"Sub\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
          "\"Limit\" = METER-CONTROL\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 100 ..\n",
             "METER-CONTROL Limit: its ELEC-METER is not the master electric meter"},
-        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-TURBINE\n   CAPACITY = 50\n   EXH-LOOP = \"HW Loop\" ..\n",
-            "ELEC-GENERATOR Gen: its heat recovered to a loop (EXH-LOOP)"},
+        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-TURBINE\n   CAPACITY = 50\n   CW-LOOP = \"CW Loop\" ..\n",
+            "ELEC-GENERATOR Gen: its cooling by a condenser-water loop (CW-LOOP)"},
+        {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50\n   EXH-LOOP = \"CHW Loop\" ..\n",
+            "ELEC-GENERATOR Gen: its EXH-LOOP CHW Loop is not a hot-water, steam or heat-recovery loop"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE ..\n",
             "ELEC-GENERATOR Gen: a fuel-fired generator needs a CAPACITY"},
         {"\"LM\" = LOAD-MANAGEMENT\n   MAX-DEMAND = 400 ..\n"

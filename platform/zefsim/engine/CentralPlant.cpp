@@ -37,6 +37,7 @@ struct ChillerHour
     double recoverableCondenser = 0, recoverableEngine = 0; // W the recovering chillers can give
     std::vector<char> chilled; // per chiller: it chilled this hour (for the load or a store)
     std::vector<ChillerResult> each; // per chiller: its result for the load (not a store's charge)
+    std::vector<ChillerResult> charging; // per chiller: its cooling of the stores' charge, summed
 };
 
 // What is fixed through an hour's condenser-water passes.
@@ -45,11 +46,12 @@ struct HourState
     std::size_t hour = 0;
     double load = 0; // W of chilled water asked (coils and pipes)
     double heating = 0; // W of hot water asked (coils and pipes)
+    double hotCharge = 0; // W the hot stores charging (and not discharging) this hour can take
     double supply = 0; // C, the chilled water's supply this hour
     double recoveryWater = 0; // C, a recovering chiller's condenser water while heat is asked
     double otherElectric = 0; // W, the rest of the building against the demand limit
     const std::vector<double>* stored = nullptr; // J per store after its loss
-    bool heatAsked() const { return heating > 0; }
+    bool heatAsked() const { return heating > 0 || hotCharge > 0; }
 };
 
 // The condenser water a chiller runs at: one recovering its condenser heat
@@ -110,6 +112,7 @@ ChillerHour chargeChillers(const CentralPlant& plant, double ask, double leaving
 {
     ChillerHour hour;
     hour.chilled.assign(plant.chillers.size(), 0);
+    hour.charging.assign(plant.chillers.size(), ChillerResult{});
     double left = ask;
     for (std::size_t i = 0; i < plant.chillers.size() && left > 0; ++i) {
         const double spare = 1.0 - used[i];
@@ -120,6 +123,7 @@ ChillerHour chargeChillers(const CentralPlant& plant, double ask, double leaving
         const double capacity = operateChiller(c, 0.0, leaving, water).capacity;
         const ChillerResult r = operateChiller(c, std::min(left, spare * capacity), leaving, water);
         addChiller(hour, i, c, r, s);
+        hour.charging[i] = r;
         left -= r.delivered;
     }
     return hour;
@@ -136,6 +140,16 @@ void addCharge(ChillerHour& into, const ChillerHour& charge)
     into.recoverableEngine += charge.recoverableEngine;
     for (std::size_t i = 0; i < into.chilled.size(); ++i)
         into.chilled[i] |= charge.chilled[i];
+    into.charging.resize(charge.charging.size());
+    for (std::size_t i = 0; i < charge.charging.size(); ++i) {
+        ChillerResult& t = into.charging[i];
+        const ChillerResult& q = charge.charging[i];
+        t.delivered += q.delivered;
+        t.power += q.power;
+        t.fuel += q.fuel;
+        t.heatInput += q.heatInput;
+        t.condenserHeat += q.condenserHeat;
+    }
 }
 
 // One hour of the chilled-water loop at a condenser water temperature. The
@@ -229,8 +243,10 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
         for (std::size_t i = 0; i < used.size(); ++i)
             used[i] = 1.0;
     }
-    c.recoveredCondenser = std::min(s.heating, c.chillers.recoverableCondenser);
-    c.recoveredEngine = std::min(s.heating - c.recoveredCondenser, c.chillers.recoverableEngine);
+    // The recovered heat serves the coils, then the hot stores' charge.
+    const double wanted = s.heating + s.hotCharge;
+    c.recoveredCondenser = std::min(wanted, c.chillers.recoverableCondenser);
+    c.recoveredEngine = std::min(wanted - c.recoveredCondenser, c.chillers.recoverableEngine);
     return c;
 }
 
@@ -338,13 +354,12 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         heatingCapacity = std::max(1.0, peakOf(heatingDemand));
 
     PlantResults r;
-    for (auto* v :
-        {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat, &r.condenserWater,
-            &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric,
-            &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel, &r.chillerBoilerElectric,
-            &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling, &r.loopGain, &r.loopLoss,
-            &r.groundHeat, &r.chillerCooling, &r.coolingShed, &r.purchasedCooling, &r.purchasedHeating,
-            &r.otherCondenserHeat})
+    for (auto* v : {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower, &r.condenserHeat,
+             &r.condenserWater, &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered, &r.heatingUnmet, &r.boilerFuel,
+             &r.boilerElectric, &r.pumpPower, &r.boilerHeatingElectric, &r.absorberHeat, &r.chillerFuel,
+             &r.chillerBoilerElectric, &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling,
+             &r.loopGain, &r.loopLoss, &r.groundHeat, &r.chillerCooling, &r.coolingShed, &r.purchasedCooling,
+             &r.purchasedHeating, &r.otherCondenserHeat, &r.generatorHeatUsed, &r.generatorHeatRejected})
         v->assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
@@ -445,7 +460,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             ? plant.chilledWaterSupply
             : loopSupplyTemperature(
                   plant.chilledWaterReset, wh.dryBulb, coolingCapacity > 0 ? cooling / coolingCapacity : 0.0, h);
-        s.recoveryWater = heating > 0
+        for (std::size_t k = 0; k < n; ++k)
+            if (!plant.stores[k].cold() && plant.stores[k].chargeAt(h) && !plant.stores[k].dischargeAt(h))
+                s.hotCharge += chargeRoom(plant.stores[k], stored[k]);
+        s.recoveryWater = s.heatAsked()
             ? loopSupplyTemperature(plant.heatRecoveryReset, wh.dryBulb, heating / heatingCapacity, h) -
                 plant.heatRecoveryDeltaT
             : 0.0;
@@ -546,8 +564,16 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         // the boilers (the absorbers first, then the coils, then the hot
         // stores' charge), then the hot stores that discharge after the
         // machines.
-        const double recovered = c.recoveredCondenser + c.recoveredEngine;
-        r.recoveredHeat[h] = recovered;
+        const double chillersRecovered = c.recoveredCondenser + c.recoveredEngine;
+        r.recoveredHeat[h] = chillersRecovered;
+        const double chillersToHeating = std::min(std::max(0.0, heating), chillersRecovered);
+        const double generatorOffer = h < plant.generatorHeat.size() ? std::max(0.0, plant.generatorHeat[h]) : 0.0;
+        const double generatorToHeating = std::min(generatorOffer, std::max(0.0, heating - chillersToHeating));
+        const double recovered = chillersToHeating + generatorToHeating;
+        // Recovered heat the coils do not take: the chillers' charges the
+        // hot stores (it was asked for them), and the generators' too as far
+        // as the stores have room; the rest of the generators' is rejected.
+        double recoveredToCharge = chillersRecovered - chillersToHeating;
         std::vector<double> hotAvailable(n, 0.0), hotGiven(n, 0.0);
         for (std::size_t k = 0; k < n; ++k)
             if (!plant.stores[k].cold() && plant.stores[k].dischargeAt(h))
@@ -567,35 +593,6 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         };
         double fromHotStores = giveHeat(heating - recovered, true);
         double rest = heating - recovered - fromHotStores;
-        // Under a demand limit the heat pumps heat within what the chillers
-        // and the rest of the building leave of it; the boilers take the rest.
-        double headroom = limiting ? std::max(0.0, plant.demandLimit.maxDemand - s.otherElectric - r.chillerPower[h])
-                                   : std::numeric_limits<double>::infinity();
-        // Their source: the ground field's water (before their own draw of
-        // the hour), else the outdoor air; their warm side takes the hot
-        // water's return.
-        const double sourceWater = ground
-            ? ground->leavingWater(c.economiser + c.chillers.heat - c.recoveredCondenser - c.towersRejected)
-            : wh.dryBulb;
-        for (std::size_t k = 0; k < plant.chillers.size() && rest > 0; ++k) {
-            const Chiller& ch = plant.chillers[k];
-            if (!ch.heatPump || (!c.chillers.chilled.empty() && c.chillers.chilled[k]))
-                continue;
-            const HeatPumpHeating hp = heatPumpWithin(ch, rest, headroom, sourceWater, s.recoveryWater);
-            r.heatPumpHeating[h] += hp.delivered;
-            r.heatPumpPower[h] += hp.power;
-            headroom -= hp.power;
-            rest -= hp.delivered;
-        }
-        if (ground) {
-            // The field takes the heat rejected and gives what the heat pumps draw.
-            r.groundHeat[h] = c.economiser + c.chillers.heat - c.recoveredCondenser - c.towersRejected -
-                (r.heatPumpHeating[h] - r.heatPumpPower[h]);
-            ground->endHour(r.groundHeat[h], &wh);
-        }
-        if (recovered > 0)
-            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, recovered / heatingCapacity);
-        const double heatLeft = std::max(0.0, rest);
         std::vector<double> hotRoom(n, 0.0);
         double chargeAsk = 0;
         for (std::size_t k = 0; k < n; ++k)
@@ -603,6 +600,58 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 hotRoom[k] = chargeRoom(plant.stores[k], stored[k]);
                 chargeAsk += hotRoom[k];
             }
+        const double hotChargeAsked = chargeAsk;
+        const double generatorToCharge =
+            std::min(generatorOffer - generatorToHeating, std::max(0.0, chargeAsk - recoveredToCharge));
+        r.generatorHeatUsed[h] = generatorToHeating + generatorToCharge;
+        r.generatorHeatRejected[h] = generatorOffer - r.generatorHeatUsed[h];
+        recoveredToCharge += generatorToCharge;
+        const auto chargeHot = [&](double q) {
+            for (std::size_t k = 0; k < n && q > 0; ++k) {
+                const double d = std::min(q, hotRoom[k]);
+                r.stores[k].charged[h] += d;
+                stored[k] += d * kSecondsPerHour;
+                hotRoom[k] -= d;
+                chargeAsk -= d;
+                q -= d;
+            }
+        };
+        chargeHot(recoveredToCharge);
+        // Under a demand limit the heat pumps heat within what the chillers
+        // and the rest of the building leave of it; the boilers take the rest.
+        double headroom = limiting ? std::max(0.0, plant.demandLimit.maxDemand - s.otherElectric - r.chillerPower[h])
+                                   : std::numeric_limits<double>::infinity();
+        // Their source: the ground field's water (before their own draw of
+        // the hour), else the outdoor air; their warm side takes the hot
+        // water's return. They heat the coils first, then the hot stores' charge.
+        const double sourceWater = ground
+            ? ground->leavingWater(c.economiser + c.chillers.heat - c.recoveredCondenser - c.towersRejected)
+            : wh.dryBulb;
+        double hpToCoils = 0;
+        for (std::size_t k = 0; k < plant.chillers.size() && rest + chargeAsk > 0; ++k) {
+            const Chiller& ch = plant.chillers[k];
+            if (!ch.heatPump || (!c.chillers.chilled.empty() && c.chillers.chilled[k]))
+                continue;
+            const double want = std::max(0.0, rest) + chargeAsk;
+            const HeatPumpHeating hp = heatPumpWithin(ch, want, headroom, sourceWater, s.recoveryWater);
+            const double toCoils = std::min(hp.delivered, std::max(0.0, rest));
+            r.heatPumpHeating[h] += hp.delivered;
+            r.heatPumpPower[h] += hp.power;
+            headroom -= hp.power;
+            rest -= toCoils;
+            hpToCoils += toCoils;
+            chargeHot(hp.delivered - toCoils);
+        }
+        if (ground) {
+            // The field takes the heat rejected and gives what the heat pumps draw.
+            r.groundHeat[h] = c.economiser + c.chillers.heat - c.recoveredCondenser - c.towersRejected -
+                (r.heatPumpHeating[h] - r.heatPumpPower[h]);
+            ground->endHour(r.groundHeat[h], &wh);
+        }
+        if (chillersRecovered > 0)
+            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, chillersRecovered / heatingCapacity);
+        const double heatLeft = std::max(0.0, rest);
+        chargeAsk = std::max(0.0, chargeAsk);
         const double absorbers = r.absorberHeat[h];
         double toHeating = 0;
         if (heatLeft > 0 || absorbers > 0 || chargeAsk > 0) {
@@ -655,14 +704,18 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 tally(r.boilers[k], br.delivered, br.electric + br.heatingElectric, br.fuel, br.unmet > kUnmetFloor);
             }
         }
-        if (cooling > 0)
-            for (std::size_t k = 0; k < plant.chillers.size() && k < c.chillers.each.size(); ++k) {
-                const ChillerResult& each = c.chillers.each[k];
-                tally(r.chillers[k], each.delivered, each.power, each.fuel + each.heatInput, each.unmet > kUnmetFloor);
-            }
+        // A chiller's figures count its cooling of the load and of the
+        // stores' charge; its hours at capacity are the load's.
+        for (std::size_t k = 0; k < plant.chillers.size(); ++k) {
+            const ChillerResult each = k < c.chillers.each.size() ? c.chillers.each[k] : ChillerResult{};
+            const ChillerResult charge = k < c.chillers.charging.size() ? c.chillers.charging[k] : ChillerResult{};
+            if (cooling > 0 || charge.delivered > 0)
+                tally(r.chillers[k], each.delivered + charge.delivered, each.power + charge.power,
+                    each.fuel + each.heatInput + charge.fuel + charge.heatInput, each.unmet > kUnmetFloor);
+        }
         // The hot-water pumps move what the loop asked beyond the stores
         // that discharged first, with the absorbers' heat and the charge.
-        const double hotFlow = heatingOn ? heating - fromHotStores + absorbers + chargeAsk : 0.0;
+        const double hotFlow = heatingOn ? heating - fromHotStores + absorbers + hotChargeAsked : 0.0;
         if (hotFlow > 0 || heatingHeld) {
             const double fraction = std::max(hotFlow / heatingCapacity, kHeldFlow);
             r.pumpPower[h] += loopPump(plant.hotWaterPump, fraction) + loopPump(plant.hotWaterSecondaryPump, fraction);
@@ -673,7 +726,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 r.stores[k].discharged[h] = hotGiven[k];
                 stored[k] -= hotGiven[k] * kSecondsPerHour;
             }
-        r.heatingDelivered[h] = recovered + r.heatPumpHeating[h] + toHeating + fromHotStores;
+        r.heatingDelivered[h] = recovered + hpToCoils + toHeating + fromHotStores;
         if (plant.purchasedHeating) {
             r.purchasedHeating[h] = std::max(0.0, heating - r.heatingDelivered[h]);
             r.heatingDelivered[h] += r.purchasedHeating[h];

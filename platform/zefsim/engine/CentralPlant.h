@@ -132,6 +132,10 @@ struct CentralPlant
     // (added to the coils' load). A loop held on runs its pumps at their least
     // flow in hours without a load; a loop not available leaves its load unmet.
     LoopOperation chilledWaterOperation, hotWaterOperation;
+    // W each hour the generators' jacket and exhaust heat can give the
+    // hot-water side: it is taken after the chillers' recovered heat and
+    // ahead of the stores and boilers; what the loop does not ask is rejected.
+    std::vector<double> generatorHeat;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -159,6 +163,7 @@ struct PlantResults
     // discharge) and the cooling the demand limit shed (within coolingUnmet).
     std::vector<double> chillerCooling, coolingShed;
     std::vector<double> recoveredHeat; // heat the chillers recovered to the hot-water side
+    std::vector<double> generatorHeatUsed, generatorHeatRejected; // the generators' heat given the loop, and the rest
     std::vector<double> heatPumpHeating, heatPumpPower; // heat-pump chillers heating on their own, and their input
     std::vector<double> economiserCooling; // the water economiser's share of the cooling
     std::vector<double> loopGain, loopLoss; // the pipes' gain to the chilled water and loss from the hot water

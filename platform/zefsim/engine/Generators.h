@@ -46,6 +46,9 @@ struct ElecGenerator
     double pvEfficiency = 0.15;
     double pvArea = 0; // m2
     double tilt = 0, azimuth = 180; // degrees of the surface
+    // The electric meter it serves, by its place among the input's
+    // ELEC-METERs; -1: the master meter.
+    int meter = -1;
 };
 
 inline constexpr double kNominalCellTemperature = 45.0; // C

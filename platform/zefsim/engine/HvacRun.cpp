@@ -2,6 +2,7 @@
 #include "RunPeriodHours.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -23,6 +24,10 @@ constexpr int kRefrigerationPlantPasses = 3;
 struct StopRequested
 {
 };
+
+void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResults& r,
+    const std::function<std::vector<double>()>& buildingElectric, const std::function<void(std::size_t)>& plantDay,
+    const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore);
 
 void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather,
     const HvacDayCheck& beforeDay, HvacRunResults& r)
@@ -129,6 +134,36 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
                 loads.gainElectricity[h].equipment;
         return total;
     };
+    // A generator whose jacket or exhaust heat goes to the hot water gives it
+    // ahead of the boilers: a first pass finds its output and heat with the
+    // plant's electricity (a load-following one follows it), the second
+    // gives that heat to the plant and keeps that output, so what it
+    // recovered is exactly what the loop took plus what was rejected.
+    const bool heatsPlant = std::ranges::any_of(
+        model.generators, [](const ElecGenerator& g) { return g.recoversJacket || g.recoversExhaust; });
+    const EnergyMeters before = heatsPlant ? m : EnergyMeters{};
+    plantOnward(model, weather, r, buildingElectric, plantDay, {}, {});
+    if (!heatsPlant)
+        return;
+    std::vector<double> heat(kHoursPerYear, 0.0);
+    for (const GeneratorResults& g : r.generators)
+        addInto(heat, g.recoveredHeat);
+    std::vector<GeneratorResults> ran = std::move(r.generators);
+    r.generators.clear();
+    r.waterHeaters.clear();
+    r.refrigeration.clear();
+    m = before;
+    plantOnward(model, weather, r, buildingElectric, plantDay, heat, std::move(ran));
+}
+
+// The plant and what follows it: the water heaters, refrigeration and the
+// generators. `generatorHeat` is the generators' recoverable heat offered to
+// the hot-water side; `ranBefore`, the generators already simulated.
+void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResults& r,
+    const std::function<std::vector<double>()>& buildingElectric, const std::function<void(std::size_t)>& plantDay,
+    const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore)
+{
+    EnergyMeters& m = r.meters;
     // The water heaters' demand: the spaces' hot water and their share of
     // the systems' coils on the domestic hot-water loop.
     std::vector<DomesticWaterHeater> heaters = model.waterHeaters;
@@ -195,9 +230,10 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         // condenser water and the demand it is limited against.
         const CentralPlant* run = &model.plant;
         CentralPlant plant;
-        if (!toCondenser.empty() || model.plant.demandLimit.given()) {
+        if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty()) {
             plant = model.plant;
             plant.otherCondenserHeat = std::move(toCondenser);
+            plant.generatorHeat = generatorHeat;
             if (plant.demandLimit.given()) {
                 // The limit weighs the chillers against the rest of the
                 // building, refrigeration included.
@@ -285,8 +321,10 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         // left; a fuel-fired one's gas is on the fuel meter.
         const std::vector<double> use = buildingElectric();
         std::vector<double> made(use.size(), 0.0), left(use);
-        for (const ElecGenerator& g : model.generators) {
-            const GeneratorResults& gr = r.generators.emplace_back(simulateGenerator(g, left, weather));
+        for (std::size_t k = 0; k < model.generators.size(); ++k) {
+            const ElecGenerator& g = model.generators[k];
+            const GeneratorResults& gr = r.generators.emplace_back(
+                k < ranBefore.size() ? std::move(ranBefore[k]) : simulateGenerator(g, left, weather));
             addInto(made, gr.electric);
             for (std::size_t h = 0; h < left.size() && h < gr.electric.size(); ++h)
                 left[h] = std::max(0.0, left[h] - gr.electric[h]);

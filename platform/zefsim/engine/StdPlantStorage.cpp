@@ -30,7 +30,15 @@ constexpr double kSquareFoot = 0.09290304; // m2
 constexpr double kDefaultHours = 8.0; // a rate left unset: the capacity over this many hours
 constexpr double kPlantRoom = 21.0; // C around a tank
 
-enum { kParameters = 6, kGenerators = 7, kStorage = 8, kEquipCtrl = 10, kLoadManagement = 11 };
+enum {
+    kLoops = 1,
+    kElecMeters = 12,
+    kParameters = 6,
+    kGenerators = 7,
+    kStorage = 8,
+    kEquipCtrl = 10,
+    kLoadManagement = 11
+};
 
 std::optional<double> number(const WordView& v, int position)
 {
@@ -82,6 +90,7 @@ private:
     void storage(const WordView& v);
     void generator(const WordView& v);
     void fuelFiredGenerator(const WordView& v, ElecGenerator g, int type);
+    bool generatorMeter(const WordView& v, ElecGenerator& g);
     void equipmentControl(const WordView& v, const std::vector<std::string>& chillers);
     void loadManagement(const WordView& v);
 
@@ -263,7 +272,7 @@ void Translator::storage(const WordView& v)
 // A gas engine or turbine burns natural gas, booked to MISC-EQUIPMENT on
 // the fuel meter; its electricity is netted against the building's use as a
 // photovoltaic array's is. A diesel engine's oil is a fuel the meters do not
-// keep, and heat recovered to a loop is not given to it: both are named.
+// keep, and a condenser loop cooling it is not simulated: both are named.
 void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type)
 {
     namespace K = P::ELEC_GENERATOR;
@@ -278,14 +287,42 @@ void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type
         problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) + ") is not one of the list.");
         return;
     }
+    g.kind = type == C::ELEC_GENERATOR_TYPE_GAS_TURBINE ? GeneratorKind::gasTurbine : GeneratorKind::gasEngine;
+    if (code(v, K::CW_LOOP) != 0) {
+        problem("ERROR: " + user +
+            ": its cooling by a condenser-water loop (CW-LOOP) is not simulated by this engine (its heat recovered to "
+            "a hot-water or steam loop is: EXH-LOOP, JAC-LOOP, STEAM-LOOP).");
+        return;
+    }
+    // Heat recovered to a loop: the jacket water's by JAC-LOOP, the
+    // exhaust's by EXH-LOOP or STEAM-LOOP (an exhaust-heat boiler), given to
+    // the plant's hot-water side, which takes its hot-water, two-pipe,
+    // steam and heat-recovery loops as one.
+    const auto loops = records(file_.plant.sections[kLoops]);
     for (const auto& [at, keyword] : {std::pair{K::EXH_LOOP, "EXH-LOOP"}, std::pair{K::JAC_LOOP, "JAC-LOOP"},
-             std::pair{K::CW_LOOP, "CW-LOOP"}, std::pair{K::STEAM_LOOP, "STEAM-LOOP"}})
-        if (code(v, at) != 0) {
-            problem(
-                "ERROR: " + user + ": its heat recovered to a loop (" + keyword + ") is not simulated by this engine.");
+             std::pair{K::STEAM_LOOP, "STEAM-LOOP"}}) {
+        const int loop = code(v, at);
+        if (loop == 0)
+            continue;
+        if (loop < 0 || std::size_t(loop) > loops.size()) {
+            problem("ERROR: " + user + ": its " + keyword + " names no CIRCULATION-LOOP of the data.");
             return;
         }
-    g.kind = type == C::ELEC_GENERATOR_TYPE_GAS_TURBINE ? GeneratorKind::gasTurbine : GeneratorKind::gasEngine;
+        const int loopType = code(loops[std::size_t(loop - 1)], P::CIRCULATION_LOOP::TYPE);
+        if (loopType != C::LOOP_TYPE_HW && loopType != C::LOOP_TYPE_PIPE2 && loopType != C::LOOP_TYPE_PIPE2_HEAT &&
+            loopType != C::LOOP_TYPE_STEAM && loopType != C::LOOP_TYPE_HTREC) {
+            problem("ERROR: " + user + ": its " + keyword + " " + name(loops[std::size_t(loop - 1)]) +
+                " is not a hot-water, steam or heat-recovery loop (HW, PIPE2, PIPE2-HEAT, STEAM, HTREC).");
+            return;
+        }
+        if (at == K::JAC_LOOP) {
+            if (g.kind == GeneratorKind::gasTurbine)
+                out_.notes.push_back(user + ": a gas turbine has no jacket water; its JAC-LOOP recovers nothing.");
+            else
+                g.recoversJacket = true;
+        } else
+            g.recoversExhaust = true;
+    }
     const auto kw = given(v, K::CAPACITY);
     if (!kw || !(*kw > 0)) {
         problem("ERROR: " + user + ": a fuel-fired generator needs a CAPACITY above 0.");
@@ -304,8 +341,27 @@ void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type
             return;
         g.schedule = std::move(*h);
     }
+    if (!generatorMeter(v, g))
+        return;
     out_.notes.push_back(user + ": its fuel is booked to MISC-EQUIPMENT on the building's fuel meter.");
     out_.generators.push_back(std::move(g));
+}
+
+// The ELEC-METER a generator serves: its place among the electric meters,
+// or -1 (the master meter) when it names none.
+bool Translator::generatorMeter(const WordView& v, ElecGenerator& g)
+{
+    const int meter = code(v, P::ELEC_GENERATOR::ELEC_METER);
+    if (meter == 0)
+        return true;
+    const auto& ps = file_.plant.sections;
+    const std::size_t count = ps.size() > std::size_t(kElecMeters) ? records(ps[kElecMeters]).size() : 0;
+    if (meter < 0 || std::size_t(meter) > count) {
+        problem("ERROR: ELEC-GENERATOR " + g.name + ": its ELEC-METER is not an ELEC-METER of the data.");
+        return false;
+    }
+    g.meter = meter - 1;
+    return true;
 }
 
 void Translator::generator(const WordView& v)
@@ -354,6 +410,8 @@ void Translator::generator(const WordView& v)
     }
     g.tilt = found->tilt;
     g.azimuth = found->azimuth;
+    if (!generatorMeter(v, g))
+        return;
     out_.generators.push_back(std::move(g));
 }
 
@@ -494,6 +552,12 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
     if (!model.generators.empty()) {
         std::snprintf(line, sizeof line, "ELECTRICITY AFTER ON-SITE GENERATION: BOUGHT %.0f KWH, EXPORTED %.0f KWH",
             kwh(results.netElectric.purchased), kwh(results.netElectric.exported));
+        out.emplace_back(line);
+    }
+    if (std::ranges::any_of(
+            model.generators, [](const ElecGenerator& g) { return g.recoversJacket || g.recoversExhaust; })) {
+        std::snprintf(line, sizeof line, "GENERATORS' RECOVERED HEAT: %.0f KWH TO THE HOT WATER, %.0f KWH REJECTED",
+            kwh(results.plant.generatorHeatUsed), kwh(results.plant.generatorHeatRejected));
         out.emplace_back(line);
     }
     return out;

@@ -3021,6 +3021,17 @@ void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads)
     meters.add(Fuel::naturalGas, EndUse::miscEquipment, fuel);
 }
 
+std::vector<MeterGeneration> generationOnSubMeters(const StdHvac& hvac, const HvacRunResults& results)
+{
+    std::vector<MeterGeneration> on;
+    for (std::size_t k = 0; k < hvac.model.generators.size() && k < results.generators.size(); ++k)
+        if (const int meter = hvac.model.generators[k].meter; meter >= 0 &&
+            std::size_t(meter) < hvac.meterTree.meters.size() &&
+            meter != hvac.meterTree.master[std::size_t(Fuel::electricity)])
+            on.push_back({meter, results.generators[k].electric});
+    return on;
+}
+
 std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
     const LoadsResults& loads, const WeatherYear& weather, const std::string& base, ResultFileSet& files,
     Listing& listing, const HvacDayCheck& beforeDay, bool* stopped, std::vector<std::vector<float>>* zoneHumidity)
@@ -3045,7 +3056,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         meterInternalGains(results.meters, loads);
         MeterTree meterTree = hvac.meterTree;
         refrigerationOnMeters(meterTree, hvac.model, results);
-        meterYears = bookMeters(meterTree, results.meters, building.year, building.holidays, loads.runPeriods);
+        meterYears = bookMeters(meterTree, results.meters, building.year, building.holidays, loads.runPeriods,
+            generationOnSubMeters(hvac, results));
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
             results.netElectric = {results.meters.purchased(), results.meters.exported()};
         pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays, meterYears);

@@ -97,6 +97,9 @@ StdHvac hvacFromStd(
 // balance took, on the same schedules, holidays included.
 void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads);
 
+// The generators' output on electric meters below the master, for bookMeters.
+std::vector<MeterGeneration> generationOnSubMeters(const StdHvac& hvac, const HvacRunResults& results);
+
 // The systems part of a run: the model from the file, the year of systems
 // and plant, the internal gains on the meters, the rates priced, the result
 // files (".srp", ".sin", ".erp" and the key-object file ".NHK") added to the

@@ -22,7 +22,8 @@ int parentOf(const MeterTree& tree, int i)
 } // namespace
 
 std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building, int year,
-    const std::vector<int>& holidays, const std::vector<RunPeriod>& runPeriods)
+    const std::vector<int>& holidays, const std::vector<RunPeriod>& runPeriods,
+    const std::vector<MeterGeneration>& generation)
 {
     const int n = int(tree.meters.size());
     for (int f = 0; f < kFuels; ++f) {
@@ -148,7 +149,32 @@ std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building,
             for (int h = 0; h < kHoursPerYear; ++h)
                 years[std::size_t(p)].hourly[std::size_t(h)] += years[std::size_t(i)].hourly[std::size_t(h)];
         }
-    // On-site generation serves the electric master meter: a rate on it
+    // Generation on a sub-meter serves that meter and those above it: each
+    // prices what is bought there, hour by hour.
+    const int electricMaster = tree.master[std::size_t(Fuel::electricity)];
+    const double masterMultiplier = electricMaster >= 0 ? tree.meters[std::size_t(electricMaster)].multiplier : 1.0;
+    std::vector<std::vector<double>> madeOn(static_cast<std::size_t>(n));
+    for (const MeterGeneration& g : generation) {
+        if (g.meter < 0 || g.meter >= n || tree.meters[std::size_t(g.meter)].fuel != Fuel::electricity)
+            throw std::invalid_argument("meters: a generator's meter is not an electric meter of the tree");
+        if (g.watts.size() > std::size_t(kHoursPerYear) ||
+            std::ranges::any_of(g.watts, [](double w) { return !std::isfinite(w) || w < 0; }))
+            throw std::invalid_argument(
+                "meter " + tree.meters[std::size_t(g.meter)].name + ": its generation is below 0 or too long");
+        for (int i = g.meter; i >= 0 && i != electricMaster; i = parentOf(tree, i)) {
+            std::vector<double>& made = madeOn[std::size_t(i)];
+            made.resize(kHoursPerYear, 0.0);
+            for (std::size_t h = 0; h < g.watts.size(); ++h)
+                made[h] += g.watts[h] * masterMultiplier;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        std::vector<double>& hourly = years[std::size_t(i)].hourly;
+        const std::vector<double>& made = madeOn[std::size_t(i)];
+        for (std::size_t h = 0; h < hourly.size() && h < made.size(); ++h)
+            hourly[h] = std::max(0.0, hourly[h] - made[h]);
+    }
+    // All on-site generation serves the electric master meter: a rate on it
     // prices what is bought, hour by hour.
     if (const int master = tree.master[std::size_t(Fuel::electricity)]; master >= 0) {
         std::vector<double>& hourly = years[std::size_t(master)].hourly;

@@ -68,6 +68,16 @@ struct MeterYear
     std::vector<double> hourly; // W, its total of each hour of the year (the master's: the building's)
 };
 
+// On-site generation serving an electric meter below the master: a rate on
+// that meter (and on each meter above it) prices what is bought there, its
+// use less the generation each hour, never below 0. The generation counts at
+// the master meter's multiplier, as the machines do.
+struct MeterGeneration
+{
+    int meter = -1; // index in the tree
+    std::vector<double> watts; // each hour
+};
+
 // Multiplies the machines on each master meter by its multiplier, books
 // the machines a meter names on that meter in place of the master (times the
 // master's multiplier, as every machine),
@@ -76,8 +86,10 @@ struct MeterYear
 // and returns each meter's year in the tree's order; with run periods, the
 // own loads count in their hours only. Throws
 // std::invalid_argument naming the meter when its parents loop, its parent
-// is of another fuel or its figures are below 0.
+// is of another fuel or its figures are below 0. `generation` is the
+// generators' output on sub-meters (the master's is `building`'s credit).
 std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building, int year,
-    const std::vector<int>& holidays = {}, const std::vector<RunPeriod>& runPeriods = {});
+    const std::vector<int>& holidays = {}, const std::vector<RunPeriod>& runPeriods = {},
+    const std::vector<MeterGeneration>& generation = {});
 
 } // namespace zefsim::engine

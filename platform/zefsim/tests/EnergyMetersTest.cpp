@@ -211,6 +211,50 @@ TEST(EnergyMeters, GenerationIsNettedWithinTheHourAndBilledAsBought)
     EXPECT_THROW(m.credit(std::vector<double>(kHoursPerYear + 1, 0.0)), std::invalid_argument);
 }
 
+// An array on a sub-meter serves that meter: a master with 20 kW of
+// machines, a sub-meter SUB with 10 kW of its own lights, under it LEAF with
+// 4 kW of equipment; 6 kW of PV on LEAF in hour 0, 30 kW in hour 1. LEAF
+// buys 0 (the surplus serves the meters above), SUB 14 - 6 = 8 kW and then
+// 0, the master 34 - 6 = 28 kW and 4 kW. A rate on SUB bills what it buys,
+// not its gross use.
+TEST(EnergyMeters, GenerationOnASubMeterServesThatMeterAndThoseAbove)
+{
+    EnergyMeters m;
+    m.add(Fuel::electricity, EndUse::fans, std::vector<double>(kHoursPerYear, 20e3));
+    std::vector<double> pv(kHoursPerYear, 0.0);
+    pv[0] = 6e3;
+    pv[1] = 30e3;
+    m.credit(pv);
+    MeterTree tree;
+    tree.meters.push_back({"MASTER", Fuel::electricity, -1, 1.0, {}});
+    tree.meters.push_back({"SUB", Fuel::electricity, 0, 1.0, {{"INTERIOR-POWER 1", 10e3, {}, EndUse::areaLighting}}});
+    tree.meters.push_back({"LEAF", Fuel::electricity, 1, 1.0, {{"INTERIOR-POWER 1", 4e3, {}, EndUse::miscEquipment}}});
+    tree.master = {0, -1};
+    const std::vector<MeterYear> years = bookMeters(tree, m, 2001, {}, {}, {{2, pv}});
+    const struct
+    {
+        std::size_t meter;
+        double hour0, hour1, hour2;
+    } expect[] = {{0, 28e3, 4e3, 34e3}, {1, 8e3, 0, 14e3}, {2, 0, 0, 4e3}};
+    for (const auto& e : expect) {
+        SCOPED_TRACE(years[e.meter].name);
+        EXPECT_NEAR(years[e.meter].hourly[0], e.hour0, 1e-6);
+        EXPECT_NEAR(years[e.meter].hourly[1], e.hour1, 1e-6);
+        EXPECT_NEAR(years[e.meter].hourly[2], e.hour2, 1e-6);
+    }
+    // The use by end use stays each meter's gross.
+    EXPECT_NEAR(years[1].total[std::size_t(EndUse::areaLighting)], 10e3 * kHoursPerYear, 1e-3);
+    UtilityRate flat;
+    flat.name = "FLAT";
+    flat.energyCharge = 0.10;
+    const Pricing p = priceRates({{flat, Fuel::electricity, {1}}}, m, 2001, {}, years);
+    ASSERT_EQ(p.priced.size(), 1u);
+    EXPECT_NEAR(p.priced[0].bill.total, 0.10 * (14.0 * kHoursPerYear - 6.0 - 14.0), 1e-6);
+    // A generator's meter that is not an electric meter of the tree is refused.
+    EnergyMeters other;
+    EXPECT_THROW(bookMeters(tree, other, 2001, {}, {}, {{3, pv}}), std::invalid_argument);
+}
+
 // The generated, bought and exported figures of the electricity report.
 TEST(EnergyMeters, GenerationReadsBackThroughTheCatalogue)
 {

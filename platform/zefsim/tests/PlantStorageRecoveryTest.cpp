@@ -76,6 +76,93 @@ TEST(PlantStorageRecovery, EconomiserStoreThenChillersAndTheChargeRecoversHeat)
     EXPECT_EQ(r.unmetHours, 0);
 }
 
+// A generator's jacket and exhaust heat (30 kW offered every hour) goes to
+// the hot water after the chillers' recovered heat and ahead of the boiler
+// (0.8); what the loop does not ask is rejected.
+// - Hour 0, 20 kW of heat, no cooling: the generator gives 20, rejects 10.
+// - Hour 1, 50 kW of cooling (60 kW of condenser heat) and 100 kW of heat:
+//   the chiller recovers 60, the generator gives its 30, the boiler the last
+//   10 kW on 12.5 kW of gas.
+// - Hour 2, nothing asked: all 30 kW rejected.
+TEST(PlantStorageRecovery, GeneratorHeatAfterTheChillersAheadOfTheBoiler)
+{
+    CentralPlant p;
+    p.chillers = {plainChiller("HR-1", 100e3, 5, HeatRecovery::condenser)};
+    p.boilers = {Boiler{"B-1", 200e3, 0.8}};
+    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    p.generatorHeat = {30e3, 30e3, 30e3};
+    const std::vector<double> cooling = {0, 50e3, 0}, heating = {20e3, 100e3, 0};
+    const PlantResults r = simulatePlant(p, cooling, heating, saturatedHours({16.0, 16.0, 16.0}));
+    const struct
+    {
+        double chillers, used, rejected, boilerFuel;
+    } expect[] = {{0, 20e3, 10e3, 0}, {60e3, 30e3, 0, 12.5e3}, {0, 0, 30e3, 0}};
+    for (std::size_t h = 0; h < 3; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_NEAR(r.recoveredHeat[h], expect[h].chillers, 1e-6);
+        EXPECT_NEAR(r.generatorHeatUsed[h], expect[h].used, 1e-6);
+        EXPECT_NEAR(r.generatorHeatRejected[h], expect[h].rejected, 1e-6);
+        EXPECT_NEAR(r.boilerFuel[h], expect[h].boilerFuel, 1e-6);
+        EXPECT_NEAR(r.heatingDelivered[h], heating[h], 1e-6);
+    }
+    EXPECT_EQ(r.unmetHours, 0);
+}
+
+// Hot stores charge from the chillers' recovered heat and from heat-pump
+// chillers, not only from the boilers, and a chiller's yearly figures count
+// its cooling of a cold store's charge.
+// - Recovery: a 100 kW heat-recovery chiller at COP 5 cools 20 kW of load and
+//   charges a cold store at 30 kW in hour 0 for 10 kW, and gives the empty
+//   hot store (50 kW charge rate) 50 of its 60 kW of condenser heat; no gas.
+//   In hour 1 the hot store gives the 40 kW of heat asked: no gas again.
+// - Heat pump: a 100 kW heat-pump chiller at COP 4 (125 kW of heat) with
+//   30 kW of heat asked and the hot store's 50 kW of room heats 80 kW at
+//   0.64 of its capacity for 125 / 5 x 0.64 = 16 kW; the boiler stays off.
+TEST(PlantStorageRecovery, HotStoresChargeFromRecoveredHeatAndHeatPumps)
+{
+    ThermalStorage hot = fixtures::storeOf("HOT", StorageKind::hotWater, 100e3 * kHour, 50e3, 50e3);
+    hot.chargeSchedule = {1, 0};
+    hot.dischargeSchedule = {0, 1};
+    {
+        CentralPlant p;
+        p.chillers = {plainChiller("HR-1", 100e3, 5, HeatRecovery::condenser)};
+        p.boilers = {Boiler{"B-1", 200e3, 0.8}};
+        p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+        ThermalStorage cold = fixtures::storeOf("COLD", StorageKind::coldWater, 100e3 * kHour, 30e3, 30e3);
+        cold.chargeSchedule = {1, 0};
+        cold.dischargeSchedule = {0, 0};
+        p.stores = {cold, hot};
+        const PlantResults r =
+            simulatePlant(p, std::vector<double>{20e3, 0}, std::vector<double>{0, 40e3}, saturatedHours({16.0, 16.0}));
+        EXPECT_NEAR(r.stores[0].charged[0], 30e3, 1e-6);
+        EXPECT_NEAR(r.chillerPower[0], 10e3, 1e-6);
+        EXPECT_NEAR(r.recoveredHeat[0], 50e3, 1e-6);
+        EXPECT_NEAR(r.stores[1].charged[0], 50e3, 1e-6);
+        EXPECT_NEAR(r.stores[1].discharged[1], 40e3, 1e-6);
+        EXPECT_NEAR(r.heatingDelivered[1], 40e3, 1e-6);
+        EXPECT_NEAR(r.boilerFuel[0] + r.boilerFuel[1], 0.0, 1e-6);
+        EXPECT_NEAR(r.chillers[0].delivered, 50e3, 1e-6); // 20 for the load, 30 for the charge
+        EXPECT_NEAR(r.chillers[0].electric, 10e3, 1e-6);
+        EXPECT_EQ(r.unmetHours, 0);
+    }
+    {
+        CentralPlant p;
+        Chiller hp = plainChiller("HP-1", 100e3, 4, HeatRecovery::condenser);
+        hp.heatPump = true;
+        p.chillers = {hp};
+        p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+        p.boilers = {Boiler{"B-1", 200e3, 0.8}};
+        p.stores = {hot};
+        const PlantResults r =
+            simulatePlant(p, std::vector<double>{0, 0}, std::vector<double>{30e3, 0}, saturatedHours({16.0, 16.0}));
+        EXPECT_NEAR(r.heatPumpHeating[0], 80e3, 1e-6);
+        EXPECT_NEAR(r.heatPumpPower[0], 16e3, 1e-6);
+        EXPECT_NEAR(r.stores[0].charged[0], 50e3, 1e-6);
+        EXPECT_NEAR(r.heatingDelivered[0], 30e3, 1e-6);
+        EXPECT_NEAR(r.boilerFuel[0], 0.0, 1e-6);
+    }
+}
+
 // The equipment control chooses the machines, and those it chooses recover:
 // up to 50 kW the heat-recovery chiller alone (its 60 kW of condenser heat
 // at 50 kW recovered against 100 kW asked), above it the plain chiller
