@@ -117,7 +117,8 @@ TEST(PlantStorageRecovery, GeneratorHeatAfterTheChillersAheadOfTheBoiler)
 //   In hour 1 the hot store gives the 40 kW of heat asked: no gas again.
 // - Heat pump: a 100 kW heat-pump chiller at COP 4 (125 kW of heat) with
 //   30 kW of heat asked and the hot store's 50 kW of room heats 80 kW at
-//   0.64 of its capacity for 125 / 5 x 0.64 = 16 kW; the boiler stays off.
+//   0.64 of its capacity for 125 / 5 x 0.64 = 16 kW (a flat EIR-FT holds its
+//   heating COP at 5); the boiler stays off.
 TEST(PlantStorageRecovery, HotStoresChargeFromRecoveredHeatAndHeatPumps)
 {
     ThermalStorage hot = fixtures::storeOf("HOT", StorageKind::hotWater, 100e3 * kHour, 50e3, 50e3);
@@ -149,6 +150,9 @@ TEST(PlantStorageRecovery, HotStoresChargeFromRecoveredHeatAndHeatPumps)
         CentralPlant p;
         Chiller hp = plainChiller("HP-1", 100e3, 4, HeatRecovery::condenser);
         hp.heatPump = true;
+        // A flat EIR-FT: its heating COP stays 1 + 4 whatever its waters.
+        hp.eirFTGiven = true;
+        hp.eirFT = fixtures::curveOf(8, {1.0, 0, 0, 0, 0, 0});
         p.chillers = {hp};
         p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
         p.boilers = {Boiler{"B-1", 200e3, 0.8}};
