@@ -91,6 +91,8 @@ private:
     void generator(const WordView& v);
     void fuelFiredGenerator(const WordView& v, ElecGenerator g, int type);
     bool generatorMeter(const WordView& v, ElecGenerator& g);
+    // Its GEN-SCHEDULE, when it has one; false when that cannot be read (named).
+    bool generatorSchedule(const WordView& v, const std::string& user, ElecGenerator& g);
     void equipmentControl(const WordView& v, const std::vector<std::string>& chillers);
     void loadManagement(const WordView& v);
 
@@ -335,12 +337,8 @@ void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type
         problem("ERROR: " + user + ": its HEAT-INPUT-RATIO must be above 0.");
         return;
     }
-    if (const int k = code(v, K::GEN_SCHEDULE); k != 0) {
-        auto h = schedule(k, user + " GEN-SCHEDULE");
-        if (!h)
-            return;
-        g.schedule = std::move(*h);
-    }
+    if (!generatorSchedule(v, user, g))
+        return;
     if (!generatorMeter(v, g))
         return;
     out_.notes.push_back(user + ": its fuel is booked to MISC-EQUIPMENT on the building's fuel meter.");
@@ -349,6 +347,17 @@ void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type
 
 // The ELEC-METER a generator serves: its place among the electric meters,
 // or -1 (the master meter) when it names none.
+bool Translator::generatorSchedule(const WordView& v, const std::string& user, ElecGenerator& g)
+{
+    if (const int k = code(v, P::ELEC_GENERATOR::GEN_SCHEDULE); k != 0) {
+        auto h = schedule(k, user + " GEN-SCHEDULE");
+        if (!h)
+            return false;
+        g.schedule = std::move(*h);
+    }
+    return true;
+}
+
 bool Translator::generatorMeter(const WordView& v, ElecGenerator& g)
 {
     const int meter = code(v, P::ELEC_GENERATOR::ELEC_METER);
@@ -383,12 +392,8 @@ void Translator::generator(const WordView& v)
         problem("ERROR: " + user + ": a PHOTOVOLTAIC generator needs a PV-AREA and a PV-EFF.");
         return;
     }
-    if (const int k = code(v, K::GEN_SCHEDULE); k != 0) {
-        auto h = schedule(k, user + " GEN-SCHEDULE");
-        if (!h)
-            return;
-        g.schedule = std::move(*h);
-    }
+    if (!generatorSchedule(v, user, g))
+        return;
     // The array lies on its EXTERIOR-WALL: that surface's tilt and azimuth.
     const int wall = code(v, K::EXTERIOR_WALL);
     const auto& ls = file_.loads.sections;

@@ -273,11 +273,13 @@ TEST(StdBuilding, RunPeriodsBecomeDaysOfTheYear)
     EXPECT_EQ(t.building.year, 2001);
 }
 
-// A schedule the plant reads whose week changes on 1 July: each day takes
-// its own range's day of its kind, holidays included.
-TEST(StdBuilding, PlantScheduleChangesItsWeekWithinTheYear)
+void rebase(StdParts& p);
+
+// The one-space file with its first schedule in two THRU ranges: the first
+// week through June 30, from July 1 a week whose Sundays are at half (a
+// second day schedule of 0.5).
+StdParts withTwoWeekSchedule(const Building& b)
 {
-    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
     StdParts p = testing::stdPartsOf(b, 2001);
     Words& s = p.sections[1].second;
     s[8] = 2;
@@ -287,7 +289,18 @@ TEST(StdBuilding, PlantScheduleChangesItsWeekWithinTheYear)
     p.sections[1].first[1] = static_cast<std::int32_t>(s.size());
     p.sections[0].second.insert(p.sections[0].second.end(), 24, testing::realWord(0.5f));
     p.sections[0].first = {2, 48};
+    p.header[std::size_t(stdfile::loadsheader::NVECT.word - 1)] = 2;
+    s[std::size_t(stdfile::scheduleheader::FirstRange.word - 1)] += 24; // after the second day's words
     s[s.size() - 12 + 2] = 24; // SUN of the second range: the half-on day
+    rebase(p);
+    return p;
+}
+
+// A schedule the plant reads whose week changes on 1 July: each day takes
+// its own range's day of its kind, holidays included.
+TEST(StdBuilding, PlantScheduleChangesItsWeekWithinTheYear)
+{
+    const StdParts p = withTwoWeekSchedule(bestest::bestestCase(false, false, bestest::Edition::y2020));
     const stdfile::StdFile file = stdfile::decodeStdFile(p.bytes());
     LoadsResults loads;
     for (int d = 0; d < 365; ++d)
@@ -1026,21 +1039,8 @@ TEST(StdBuilding, TrombeWallsTakeTheirWallParameters)
 // gains, and the thermostat check looks at each week.
 TEST(StdBuilding, ScheduleOfTwoWeeksChangesOnTheDayAfterItsThruDate)
 {
-    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
-    StdParts p = testing::stdPartsOf(b, 2001);
-    Words& s = p.sections[1].second;
-    s[8] = 2;
-    Words second(s.begin() + 13, s.begin() + 25);
-    s[13] = 6, s[14] = 30;
-    s.insert(s.end(), second.begin(), second.end());
-    p.sections[1].first[1] = static_cast<std::int32_t>(s.size());
-    p.sections[0].second.insert(p.sections[0].second.end(), 24, testing::realWord(0.5f));
-    p.sections[0].first = {2, 48};
-    p.header[std::size_t(stdfile::loadsheader::NVECT.word - 1)] = 2;
-    s[std::size_t(stdfile::scheduleheader::FirstRange.word - 1)] += 24; // after the second day's words
-    s[s.size() - 12 + 2] = 24; // SUN of the second range: the half-on day
-    rebase(p);
-    const StdTranslation t = translate(p);
+    const StdTranslation t =
+        translate(withTwoWeekSchedule(bestest::bestestCase(false, false, bestest::Edition::y2020)));
     ASSERT_TRUE(t.ok()) << joined(t.problems);
     const Schedule& sched = t.building.spaces.at(0).gains.at(0).schedule;
     ASSERT_EQ(sched.later.size(), 1u);
