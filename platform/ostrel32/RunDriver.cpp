@@ -208,7 +208,7 @@ int runBuilding(const Building& building, const RunRequest& request)
         return stopped();
     // The zones' air after their systems' coils, filled by the systems'
     // run below: the hourly humidity of a served zone is that air's.
-    std::vector<std::vector<float>> zoneHumidity;
+    std::vector<HourSeries<float>> zoneHumidity;
     if (request.hourlyReports) {
         if (ask(kPhaseHourly, 0, 0, 0))
             return stopped();

@@ -761,7 +761,7 @@ TEST_F(ReferenceOffice, HourlyZoneHumidityIsTheAirAfterTheSystemsCoils)
             if ((*c.total)[h] - (*c.sensible)[h] > 100.0)
                 wet = h;
         ASSERT_NE(wet, 0u) << c.system << ": no July hour whose coil condenses";
-        const std::vector<float>& after = r.zoneHumidityRatio[c.space];
+        const std::vector<float> after = r.zoneHumidityRatio[c.space].toVector();
         ASSERT_EQ(after.size(), std::size_t(kHoursPerYear)) << space.name;
         EXPECT_FLOAT_EQ(ratio[wet], after[wet]) << space.name << " hour " << wet;
         EXPECT_LT(ratio[wet], space.humidityRatio[wet]) << space.name << " hour " << wet;

@@ -136,6 +136,9 @@ public:
     bool empty() const { return size() == 0; }
     // True while the hours are in the scratch file.
     bool inScratch() const { return scratch_ != nullptr; }
+    // The file the hours are in (null while in memory): other series of the
+    // same run may be written there too.
+    const std::shared_ptr<HourScratch>& scratch() const { return scratch_; }
 
     T operator[](std::size_t h) const
     {

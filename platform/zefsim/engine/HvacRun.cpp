@@ -109,7 +109,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     }
     // Each served zone's air after its system's coils, for the hourly reports.
     r.zoneHumidityRatio.assign(loads.spaces.size(), {});
-    const auto zoneAir = [&](std::size_t zone, std::vector<float> w) {
+    const auto zoneAir = [&](std::size_t zone, HourSeries<float> w) {
         if (zone < r.zoneHumidityRatio.size())
             r.zoneHumidityRatio[zone] = std::move(w);
     };
@@ -391,7 +391,7 @@ void keepRunPeriods(HvacRunResults& r, const std::vector<RunPeriod>& periods)
         keepRunPeriodHours(f, in);
     for (GeneratorResults& g : r.generators)
         keepRunPeriodHours(g, in);
-    for (std::vector<float>& w : r.zoneHumidityRatio)
+    for (HourSeries<float>& w : r.zoneHumidityRatio)
         keepHours(w, in);
 }
 

@@ -70,7 +70,7 @@ struct HvacRunResults
     std::vector<RefrigerationResults> refrigeration; // as HvacModel::refrigeration
     // By space (as the loads results): the zone's air (kg/kg) hour by hour
     // after the coils of the system serving it; empty where none does.
-    std::vector<std::vector<float>> zoneHumidityRatio;
+    std::vector<HourSeries<float>> zoneHumidityRatio;
 };
 
 // The passes of the systems part of a run, in their order.

@@ -224,7 +224,7 @@ std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year)
 }
 
 bool writeLoadsHourlyFile(
-    const LoadsResults& results, int year, const ByteSink& sink, const std::vector<std::vector<float>>* zoneHumidity)
+    const LoadsResults& results, int year, const ByteSink& sink, const std::vector<HourSeries<float>>* zoneHumidity)
 {
     HourlyFileWriter w(year);
     std::vector<HourlyFileWriter::Item> items;
@@ -250,7 +250,7 @@ bool writeLoadsHourlyFile(
                     v[0] = static_cast<float>(s.airTemperature[h]);
                     v[1] = static_cast<float>(s.heatingLoad[h] / 1e3);
                     v[2] = static_cast<float>(s.coolingLoad[h] / 1e3);
-                    const std::vector<float>* served =
+                    const HourSeries<float>* served =
                         zoneHumidity && i < zoneHumidity->size() && !(*zoneHumidity)[i].empty() ? &(*zoneHumidity)[i]
                                                                                                 : nullptr;
                     if (served && std::size_t(h) < served->size()) {

@@ -59,7 +59,7 @@ std::vector<uint8_t> loadsHourlyFile(const LoadsResults& results, int year);
 // the system serving it (empty where none does): the hourly humidity ratio
 // and relative humidity are then that air's, the loads part's elsewhere.
 bool writeLoadsHourlyFile(const LoadsResults& results, int year, const zefsim::ByteSink& sink,
-    const std::vector<std::vector<float>>* zoneHumidity = nullptr);
+    const std::vector<HourSeries<float>>* zoneHumidity = nullptr);
 
 // Listing pages: form-feed separated; a report page starts with a line
 // "REPORT- " + report name (columns 8-43) + component (44-75), followed by

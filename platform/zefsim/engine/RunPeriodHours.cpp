@@ -24,6 +24,23 @@ void keepHours(std::vector<float>& v, const std::vector<char>& in)
             v[h] = 0;
 }
 
+void keepHours(HourSeries<float>& v, const std::vector<char>& in)
+{
+    bool any = false;
+    for (std::size_t h = 0; h < v.size() && h < in.size() && !any; ++h)
+        any = !in[h];
+    if (!any)
+        return;
+    HourSeries<float> kept;
+    kept.startWriting(v.scratch(), v.size());
+    for (std::size_t h = 0; h < v.size(); ++h) {
+        kept.flushThrough(h);
+        kept.put(h, h < in.size() && !in[h] ? 0.0f : v[h]);
+    }
+    kept.flushThrough(v.size());
+    v = std::move(kept);
+}
+
 void keepRunPeriodHours(SystemResults& r, const std::vector<char>& in)
 {
     for (std::vector<double>* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction,

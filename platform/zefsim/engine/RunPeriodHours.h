@@ -16,6 +16,8 @@ std::vector<char> runPeriodHours(const std::vector<RunPeriod>& periods);
 // `in` holds 1 for each hour of the year that lies in a run period.
 void keepHours(std::vector<double>& v, const std::vector<char>& in);
 void keepHours(std::vector<float>& v, const std::vector<char>& in);
+// A series in a scratch file is rewritten there, not brought into memory.
+void keepHours(HourSeries<float>& v, const std::vector<char>& in);
 void keepRunPeriodHours(SystemResults& r, const std::vector<char>& in);
 void keepRunPeriodHours(VavResults& r, const std::vector<char>& in);
 void keepRunPeriodHours(VavZoneResults& r, const std::vector<char>& in);

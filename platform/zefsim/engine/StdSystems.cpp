@@ -3034,7 +3034,7 @@ std::vector<MeterGeneration> generationOnSubMeters(const StdHvac& hvac, const Hv
 
 std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
     const LoadsResults& loads, const WeatherYear& weather, const std::string& base, ResultFileSet& files,
-    Listing& listing, const HvacDayCheck& beforeDay, bool* stopped, std::vector<std::vector<float>>* zoneHumidity)
+    Listing& listing, const HvacDayCheck& beforeDay, bool* stopped, std::vector<HourSeries<float>>* zoneHumidity)
 {
     StdHvac hvac = hvacFromStd(file, building, loads, weather);
     if (!hvac.ok())

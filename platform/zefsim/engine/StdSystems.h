@@ -112,6 +112,6 @@ std::vector<MeterGeneration> generationOnSubMeters(const StdHvac& hvac, const Hv
 std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
     const LoadsResults& loads, const WeatherYear& weather, const std::string& base, ResultFileSet& files,
     Listing& listing, const HvacDayCheck& beforeDay = {}, bool* stopped = nullptr,
-    std::vector<std::vector<float>>* zoneHumidity = nullptr);
+    std::vector<HourSeries<float>>* zoneHumidity = nullptr);
 
 } // namespace zefsim::engine

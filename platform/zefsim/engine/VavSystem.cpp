@@ -95,11 +95,13 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         for (auto* v :
             {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.boxFanHeat, &z.unmet})
             v->assign(system.zoneHours ? hours : 1, 0.0);
-    // A zone's air while the handler supplies none is the loads part's.
+    // A zone's air while the handler supplies none is the loads part's: each
+    // hour starts with it (zero past the loads' hours) and takes the zone's
+    // own balance where air is supplied. The hours go to the loads' scratch
+    // file (when theirs are there) a week at a time.
     for (std::size_t i = 0; i < system.zones.size(); ++i) {
-        const std::vector<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
-        r.zones[i].humidityRatio.assign(hours, 0.0f);
-        std::copy_n(loadsW.begin(), std::min(hours, loadsW.size()), r.zones[i].humidityRatio.begin());
+        const HourSeries<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
+        r.zones[i].humidityRatio.startWriting(loadsW.scratch(), hours);
     }
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
@@ -123,6 +125,12 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
+        for (std::size_t i = 0; i < system.zones.size(); ++i) {
+            const HourSeries<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
+            HourSeries<float>& zoneW = r.zones[i].humidityRatio;
+            zoneW.flushThrough(h); // the hours before this one are done
+            zoneW.put(h, h < loadsW.size() ? loadsW[h] : 0.0f);
+        }
         const std::size_t zh = system.zoneHours ? h : 0; // the hour in the zones' arrays
         const WeatherHour& wh = weather.hours[h];
         bool unmetHour = false;
@@ -280,7 +288,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 wz = suppliedW;
             returnW += v * wz;
             if (v > 0)
-                r.zones[i].humidityRatio[h] = float(wz);
+                r.zones[i].humidityRatio.put(h, float(wz));
         }
         returnW /= flow;
         r.returnHumidityRatio[h] = returnW;
@@ -449,6 +457,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         r.annualChilledWater += r.chilledWater[h];
         r.annualHotWater += r.hotWater[h];
     }
+    for (VavZoneResults& z : r.zones)
+        z.humidityRatio.flushThrough(hours);
     return r;
 }
 

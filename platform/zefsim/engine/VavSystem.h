@@ -72,6 +72,7 @@
 #include "Coils.h"
 #include "Fans.h"
 #include "GasHeatPump.h"
+#include "HourSeries.h"
 #include "Loads.h"
 #include "SystemControls.h"
 #include "Weather.h"
@@ -158,8 +159,10 @@ struct VavZoneResults
     std::vector<double> boxFanHeat; // W into the zone by a powered induction unit's fan
     std::vector<double> unmet; // W, cooling positive
     // kg/kg, the zone's air after the handler's coils, every hour of the
-    // year (held whatever zoneHours says: the hourly reports take it).
-    std::vector<float> humidityRatio;
+    // year (held whatever zoneHours says: the hourly reports take it). In
+    // the loads' scratch file when the loads' hours are, written a week at
+    // a time as the hours are simulated.
+    HourSeries<float> humidityRatio;
     int unmetHours = 0;
 };
 

@@ -2,7 +2,9 @@
 // hourly balances of the air handler and of each loop, and a year of a VAV
 // system on its plant.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,7 @@
 #include "engine/HvacRun.h"
 #include "engine/LoadsReports.h"
 #include "engine/Psychrometrics.h"
+#include "engine/RunPeriodHours.h"
 #include "engine/SystemReports.h"
 #include "engine/VavSystem.h"
 
@@ -644,6 +647,70 @@ TEST(VavSystem, WinterZoneAirSettlesAtTheOutsideAirPlusTheLatentOverTheOutsideAi
     EXPECT_NEAR(
         r.zones[1].humidityRatio[last], supplied + 100.0 / (density * 0.3 * constants::kCondensationHeat), 1e-6);
     EXPECT_EQ(r.zones[0].humidityRatio.size(), std::size_t(kHours)); // every hour, zoneHours or not
+}
+
+// The zones' hourly air written a week at a time to the loads' scratch
+// file, hour by hour as simulated, holds the same bits as in memory: the
+// loads' figure in the hours the fans are off, the zone's own balance
+// otherwise, across the weeks' edges. Hours outside the run periods are
+// zeroed in the file, the series staying there.
+TEST(VavSystem, ZoneAirInTheScratchFileIsTheSameHourByHourAsInMemory)
+{
+    constexpr int kHours = 400; // two weeks' edges and a part week
+    const auto scratch = HourScratch::open();
+    ASSERT_TRUE(scratch);
+    LoadsResults inMemory =
+        swingingZones(2, kHours, [](int h, int i) { return (h % 24 < 12 ? 4000.0 : -2000.0) * (i + 1); });
+    for (int i = 0; i < 2; ++i) {
+        std::vector<float> w(kHours), latent(kHours);
+        for (int h = 0; h < kHours; ++h) {
+            w[std::size_t(h)] = 0.006f + 0.00001f * float((h * 7 + i) % 50);
+            latent[std::size_t(h)] = float(100 + (h * 13 + 40 * i) % 300);
+        }
+        inMemory.spaces[std::size_t(i)].humidityRatio = w;
+        inMemory.spaces[std::size_t(i)].latentGain = latent;
+    }
+    LoadsResults inFile = inMemory;
+    for (SpaceResults& space : inFile.spaces) {
+        const std::vector<float> w = space.humidityRatio.toVector();
+        space.humidityRatio.startWriting(scratch, w.size());
+        for (std::size_t h = 0; h < w.size(); ++h) {
+            space.humidityRatio.flushThrough(h);
+            space.humidityRatio.put(h, w[h]);
+        }
+        space.humidityRatio.flushThrough(w.size());
+        ASSERT_TRUE(space.humidityRatio.inScratch());
+    }
+    VavSystem s = vavOf(2);
+    s.controls.fanSchedule.assign(kHours, 1);
+    for (int h = 0; h < kHours; ++h)
+        if (h % 24 >= 20 || h % 24 < 4)
+            s.controls.fanSchedule[std::size_t(h)] = 0; // off at night: the loads' figure
+    const WeatherYear weather = weatherOf(std::vector<double>(kHours, 12.0), 8.0);
+    VavResults a = simulateVavSystem(s, inMemory, weather);
+    VavResults b = simulateVavSystem(s, inFile, weather);
+    std::vector<char> in(kHours, 1);
+    std::fill(in.begin() + 150, in.begin() + 350, 0);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const HourSeries<float>& m = a.zones[i].humidityRatio;
+        const HourSeries<float>& f = b.zones[i].humidityRatio;
+        EXPECT_FALSE(m.inScratch());
+        EXPECT_TRUE(f.inScratch());
+        ASSERT_EQ(f.size(), std::size_t(kHours));
+        int off = 0, on = 0;
+        for (std::size_t h = 0; h < std::size_t(kHours); ++h) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(m[h]), std::bit_cast<std::uint32_t>(f[h])) << i << " hour " << h;
+            (s.controls.fanSchedule[h] ? on : off) += f[h] == inMemory.spaces[i].humidityRatio[h];
+        }
+        EXPECT_EQ(off, 16 * 8 + 4); // every fan-off hour: 8 a day for 16 days, then 0-3 of the 17th
+        EXPECT_LT(on, kHours / 4); // the zone's own air while the fans run
+        keepRunPeriodHours(a.zones[i], in);
+        keepRunPeriodHours(b.zones[i], in);
+        EXPECT_TRUE(b.zones[i].humidityRatio.inScratch());
+        EXPECT_EQ(a.zones[i].humidityRatio, b.zones[i].humidityRatio);
+        EXPECT_EQ(b.zones[i].humidityRatio[200], 0.0f);
+        EXPECT_NE(b.zones[i].humidityRatio[100], 0.0f);
+    }
 }
 
 // With infiltration the outdoor air let in carries moisture out as well:
