@@ -22,20 +22,35 @@ std::string systemTypeName(int code)
 
 namespace {
 
-// The sensible cooling an evaporative cooler can give the air entering it.
-double evaporativeCapacity(
-    const HvacSystem& s, const AirState& entering, double capacityRate, double pressure, double outdoor)
+// The sensible cooling (W) each stage of an evaporative cooler gives the
+// air entering it at full output, over the share of the air that passes it
+// (the direct evaporative cooler's saturation effectiveness on the wet-bulb
+// depression, the indirect one's on the secondary air's wet bulb: ASHRAE
+// Handbook, HVAC Systems and Equipment, evaporative air cooling).
+struct EvaporativeOutput
+{
+    double indirect = 0, direct = 0;
+    double total() const { return indirect + direct; }
+};
+
+EvaporativeOutput evaporativeCapacity(const HvacSystem& s, const AirState& entering, const AirState& secondary,
+    double capacityRate, double pressure, double outdoor)
 {
     using E = HvacSystem::Evaporative;
-    if (outdoor > s.evaporativeLimit)
-        return 0.0;
-    const double wetBulb = psychro::wetBulb(entering.t, entering.w, pressure);
+    EvaporativeOutput out;
+    if (s.evaporative == E::none || outdoor > s.evaporativeLimit)
+        return out;
+    const double passing = std::clamp(s.evaporativeAirShare, 0.0, 1.0) * capacityRate;
     double t = entering.t;
-    if (s.evaporative == E::indirect || s.evaporative == E::indirectDirect)
-        t -= s.indirectEffectiveness * (t - wetBulb); // sensible only: its wet bulb falls with it
+    if (s.evaporative == E::indirect || s.evaporative == E::indirectDirect) {
+        // Sensible only: a secondary air whose wet bulb is above the air's does not run it.
+        const double wetBulb = psychro::wetBulb(secondary.t, secondary.w, pressure);
+        t -= std::max(0.0, s.indirectEffectiveness * (t - wetBulb));
+        out.indirect = passing * (entering.t - t);
+    }
     if (s.evaporative == E::direct || s.evaporative == E::indirectDirect) // the indirect stage adds no water
-        t -= s.directEffectiveness * (t - psychro::wetBulb(t, entering.w, pressure));
-    return std::max(0.0, capacityRate * (entering.t - t));
+        out.direct = passing * std::max(0.0, s.directEffectiveness * (t - psychro::wetBulb(t, entering.w, pressure)));
+    return out;
 }
 
 // The heat a unit can give at an outdoor temperature.
@@ -70,8 +85,10 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         throw std::invalid_argument(who + ": the zone's loads and the weather do not cover the same hours");
     const bool chilledWater = system.chilledWaterCapacity > 0;
     const bool evaporative = system.evaporative != HvacSystem::Evaporative::none;
-    const CoilRating rating =
-        chilledWater || !system.cools || evaporative ? CoilRating{} : rateCoil(system.coolingCoil);
+    // An evaporative-cooling unit has its cooler alone; the others may have one ahead of their coil.
+    const bool coolingCoil = system.cools && system.type != static_cast<int>(SystemType::EVAP_COOL) &&
+        (chilledWater || system.coolingCoil.ratedCapacity > 0);
+    const CoilRating rating = !coolingCoil || chilledWater ? CoilRating{} : rateCoil(system.coolingCoil);
 
     SystemResults r;
     r.name = system.name;
@@ -83,7 +100,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
              &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered,
-             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity, &r.recoveryPreheat, &r.domesticWater})
+             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity, &r.recoveryPreheat, &r.domesticWater,
+             &r.evaporativeCooling, &r.evaporatedWater})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -159,13 +177,19 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double outsideAir = capacityRate * f * (erv.leaving.t - tz);
         // A cycling fan (and its outside air) runs the share of the hour the
         // coil needs at full output: x S = load + x (outside air + fan heat).
+        // The indirect evaporative stage's secondary air: the outside air, or the zone's air returning.
+        const AirState secondary = system.evaporativeReturnSecondary ? AirState{tz, wr} : AirState{wh.dryBulb, wo};
+        const EvaporativeOutput evaporator = evaporative
+            ? evaporativeCapacity(system, entering, secondary, capacityRate, pressure, wh.dryBulb)
+            : EvaporativeOutput{};
         double on = 1.0;
         if (system.fanCycles) {
-            const double cooling = !system.cools ? 0.0
-                : evaporative ? evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb)
+            const double coil = !coolingCoil ? 0.0
                 : chilledWater
                 ? system.chilledWaterCapacity
                 : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12).sensibleCapacity;
+            const double cooling =
+                system.evaporativeWithCoil ? coil + evaporator.total() : std::max(coil, evaporator.total());
             const double full = load > 0 ? cooling - outsideAir - fan.heatToAir
                                          : heatingCapacity(system, condenserHeating) + outsideAir + fan.heatToAir;
             on = load == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(load) / full) : 1.0;
@@ -196,33 +220,46 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
         double netCoil = 0; // cooling positive
         double leavingW = entering.w; // of the air supplied, over the hour
-        if (need > 0 && !system.cools) {
-            // A heating-only unit: the cooling is unmet.
-        } else if (need > 0 && evaporative) {
-            // Adiabatic: the sensible heat it takes turns the water it adds to vapour.
-            r.coolingCoil[h] =
-                std::min(need, evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb));
-            netCoil = r.coolingCoil[h];
-            if (system.evaporative != HvacSystem::Evaporative::indirect)
-                leavingW += r.coolingCoil[h] / (massFlow * psychro::kHfg0);
-        } else if (need > 0 && chilledWater && h < system.twoPipeHot.size() && system.twoPipeHot[h]) {
+        // The evaporative cooler first: alone while it meets the load (or
+        // there is no coil), else, run together with the coil, as much as it
+        // can, the coil finishing. Short of its full output its indirect
+        // stage first (it adds no water), the direct one the rest; the direct
+        // stage's sensible heat turns the water it adds to vapour.
+        AirState coilEntering = entering;
+        double coilNeed = need;
+        if (need > 0 && evaporator.total() > 0 &&
+            (!coolingCoil || system.evaporativeWithCoil || evaporator.total() >= need)) {
+            const double cooled = std::min(need, evaporator.total());
+            const double direct = std::max(0.0, cooled - evaporator.indirect);
+            const double water = direct / psychro::kHfg0; // kg/s
+            r.evaporativeCooling[h] = cooled;
+            r.evaporatedWater[h] = water * 3600.0;
+            coilEntering = {entering.t - cooled / capacityRate, entering.w + water / massFlow};
+            leavingW = coilEntering.w;
+            coilNeed = need - cooled;
+            netCoil = cooled;
+        }
+        r.coolingCoil[h] = r.evaporativeCooling[h];
+        if (coilNeed > 0 && !coolingCoil) {
+            // A heating-only unit, or an evaporative cooler short of the load: the rest is unmet.
+        } else if (coilNeed > 0 && chilledWater && h < system.twoPipeHot.size() && system.twoPipeHot[h]) {
             // The two-pipe loop carries hot water this hour: the cooling is unmet.
-        } else if (need > 0 && chilledWater) {
+        } else if (coilNeed > 0 && chilledWater) {
             // The coil brings its air down by what the load asks, saturated at
             // most; the moisture it must lose is condensed.
-            const double leavingT = entering.t - need / capacityRate;
-            const double dried = std::min(entering.w, psychro::saturationHumidityRatio(leavingT, pressure));
-            const double total = need + massFlow * constants::kCondensationHeat * (entering.w - dried);
+            const double leavingT = coilEntering.t - coilNeed / capacityRate;
+            const double dried = std::min(coilEntering.w, psychro::saturationHumidityRatio(leavingT, pressure));
+            const double total = coilNeed + massFlow * constants::kCondensationHeat * (coilEntering.w - dried);
             const double share = std::min(1.0, system.chilledWaterCapacity / total);
-            leavingW = entering.w - share * (entering.w - dried);
-            r.coolingCoil[h] = need * share;
+            leavingW = coilEntering.w - share * (coilEntering.w - dried);
+            r.coolingCoil[h] += coilNeed * share;
             r.coolingCoilTotal[h] = total * share;
             r.chilledWater[h] = total * share;
-            netCoil = r.coolingCoil[h];
-        } else if (need > 0) {
+            netCoil += coilNeed * share;
+        } else if (coilNeed > 0) {
             const CoolingCoilResult c =
-                operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, need);
-            r.coolingCoil[h] = c.sensible;
+                operateCoil(system.coolingCoil, rating, coilEntering, massFlow, condenserCooling, coilNeed);
+            r.coolingCoil[h] += c.sensible;
             r.coolingCoilTotal[h] = c.total;
             if (system.gasEngine.present) // the engine does the compressor's work
                 r.coolingFuel[h] = c.power / system.gasEngine.shaftEfficiency;
@@ -230,10 +267,10 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                 r.electric[h] += c.power;
                 r.coolingElectric[h] = c.power;
             }
-            leavingW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
+            leavingW = coilEntering.w + c.partLoadRatio * (c.leaving.w - coilEntering.w);
             if (system.waterLoop)
                 r.loopHeat[h] = c.total + c.power;
-            netCoil = c.sensible;
+            netCoil += c.sensible;
         } else if (need < 0 && system.gasEngine.present) {
             // The compressor meets what its heat and the engine's recovered
             // heat can (the recovered heat in proportion to the engine's fuel);
@@ -336,7 +373,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
         &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel,
-        &SystemResults::humidification, &SystemResults::recoveryPreheat, &SystemResults::domesticWater};
+        &SystemResults::humidification, &SystemResults::recoveryPreheat, &SystemResults::domesticWater,
+        &SystemResults::evaporativeCooling, &SystemResults::evaporatedWater};
     // Night cycling starts every unit when any zone of the system asks.
     std::vector<unsigned char> asks;
     for (const HvacSystem& unit : system.units)

@@ -134,13 +134,26 @@ struct HvacSystem
     // coil cannot cool), 0 chilled (its hot-water coil cannot heat); empty:
     // both always there.
     std::vector<unsigned char> twoPipeHot;
-    // An evaporative cooler in place of the cooling coil (EVAP-COOL): none, or
-    // an indirect stage, a direct one or both, each bringing the air toward
-    // the wet bulb of the air entering it by its effectiveness; above its
-    // outdoor limit it does not run. Its water pump is not modelled.
+    // An evaporative cooler (EVAP-COOL in place of the cooling coil, on the
+    // other units ahead of their coil): none, or an indirect stage, a direct
+    // one or both. The indirect stage brings the air toward the wet bulb of
+    // its secondary air (the outside air, or the zone's return air) by its
+    // effectiveness, adding no water; the direct stage brings the air leaving
+    // the indirect one toward its own wet bulb, adiabatically (the sensible
+    // heat it takes turns the water it adds to vapour). A share of the supply
+    // air passes the cooler, the rest bypasses it and mixes after. Short of
+    // its full output the indirect stage runs first, the direct one does the
+    // rest. Above its outdoor limit it does not run. Its water pump is not
+    // modelled.
     enum class Evaporative { none, indirect, indirectDirect, direct } evaporative = Evaporative::none;
     double indirectEffectiveness = 0.6, directEffectiveness = 0.85;
     double evaporativeLimit = 93.3; // C outdoor dry bulb, above which it is off
+    double evaporativeAirShare = 1.0; // of the supply air through the cooler (EVAP-CL-AIR)
+    // With a cooling coil: false (SEPARATE), the cooler alone while it meets
+    // the load, else the coil alone; true (TOGETHER), the cooler first and
+    // the coil what is left.
+    bool evaporativeWithCoil = false;
+    bool evaporativeReturnSecondary = false; // the indirect stage's secondary air is the return air
     bool hasFan = true; // false: no fan (floor panels)
     double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)
     SystemControls controls; // fan schedule and night cycling: off, the unit and its zone's equipment stop
@@ -225,6 +238,9 @@ struct SystemResults
     std::vector<double> humidification; // W, the humidifier's steam energy (its draw is in electric, fuel or hotWater)
     // A zonal system: each unit's zone air (kg/kg) hour by hour, as its units.
     std::vector<std::vector<float>> unitHumidityRatio;
+    // W, sensible, of coolingCoil: the evaporative cooler's; and the water
+    // (kg/h) it turns to vapour in the air.
+    std::vector<double> evaporativeCooling, evaporatedWater;
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };

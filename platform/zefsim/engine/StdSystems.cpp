@@ -948,9 +948,10 @@ std::optional<HvacSystem> HvacTranslator::unit(
         chilledWaterCoils_ += cc.ratedCapacity;
     }
     s.waterLoop = type == int(SystemType::HP);
-    if (type == int(SystemType::EVAP_COOL)) {
+    if (const int evaporative = code(v, kSystemValue, P::SYSTEM::EVAP_CL_TYPE);
+        type == int(SystemType::EVAP_COOL) || evaporative != C::EVAP_CL_TYPE_NONE) {
         using E = HvacSystem::Evaporative;
-        switch (code(v, kSystemValue, P::SYSTEM::EVAP_CL_TYPE)) {
+        switch (evaporative) {
         case C::EVAP_CL_TYPE_INDIRECT:
             s.evaporative = E::indirect;
             break;
@@ -963,7 +964,11 @@ std::optional<HvacSystem> HvacTranslator::unit(
         s.indirectEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::INDIR_EFF, 0.6), 0.0, 1.0);
         s.directEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::DIRECT_EFF, 0.85), 0.0, 1.0);
         s.evaporativeLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::EVAP_CL_LIMIT_T, 200.0));
-        cc.ratedCapacity = 0;
+        s.evaporativeAirShare = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::EVAP_CL_AIR, 1.0), 0.0, 1.0);
+        s.evaporativeWithCoil = code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_M_SUP) == C::EVAP_CL_PLUS_M_SUP_TOGETHER;
+        s.evaporativeReturnSecondary = code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_REC_RA) == C::YES_NO_YES;
+        if (type == int(SystemType::EVAP_COOL))
+            cc.ratedCapacity = 0;
         note("SYSTEM " + nm + ": the evaporative cooler's water pump draws no power in this engine.");
     }
     const auto heatingOnly = {SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS, SystemType::FNSYS1};
@@ -978,8 +983,10 @@ std::optional<HvacSystem> HvacTranslator::unit(
             s.supplyFan.name = nm + " (no fan)";
         }
         note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
-            ": a heating-only system; its zones' cooling is "
-            "left unmet.");
+            (s.evaporative != HvacSystem::Evaporative::none
+                    ? ": a heating-only system; its zones' cooling is its evaporative cooler's alone."
+                    : ": a heating-only system; its zones' cooling is "
+                      "left unmet."));
     }
 
     const int source = plantSource(code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE), "SYSTEM " + nm, "HEAT-SOURCE");
@@ -1032,12 +1039,8 @@ SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm
     const auto unsimulated = [&](const char* keyword) {
         problem("ERROR: SYSTEM " + nm + ": " + keyword + " is not simulated by this engine.");
     };
-    if (const auto share = number(v, kSystemValue, P::SYSTEM::EVAP_CL_AIR); share && std::fabs(*share - 1.0) > 1e-6)
-        unsimulated("EVAP-CL-AIR (a share of the air through the evaporative cooler)");
-    if (code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_M_SUP) != C::EVAP_CL_PLUS_M_SUP_SEPARATE)
-        unsimulated("EVAP-CL+M-SUP TOGETHER");
-    if (code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_REC_RA) != C::YES_NO_NO)
-        unsimulated("EVAP-CL+REC-RA");
+    if (airHandler && code(v, kSystemValue, P::SYSTEM::EVAP_CL_TYPE) != C::EVAP_CL_TYPE_NONE)
+        unsimulated("EVAP-CL-TYPE (an evaporative cooler ahead of a central air handler's coil)");
     if (code(v, kSystemValue, P::SYSTEM::VENT_METHOD) != C::VENT_METHOD_NONE ||
         code(v, kSystemValue, P::SYSTEM::NATURAL_VENT_SCH) != 0 ||
         code(v, kSystemValue, P::SYSTEM::VENT_TEMP_SCH) != 0 || code(v, kSystemValue, P::SYSTEM::OPEN_VENT_SCH) != 0 ||
