@@ -22,37 +22,6 @@ std::string systemTypeName(int code)
 
 namespace {
 
-// The sensible cooling (W) each stage of an evaporative cooler gives the
-// air entering it at full output, over the share of the air that passes it
-// (the direct evaporative cooler's saturation effectiveness on the wet-bulb
-// depression, the indirect one's on the secondary air's wet bulb: ASHRAE
-// Handbook, HVAC Systems and Equipment, evaporative air cooling).
-struct EvaporativeOutput
-{
-    double indirect = 0, direct = 0;
-    double total() const { return indirect + direct; }
-};
-
-EvaporativeOutput evaporativeCapacity(const HvacSystem& s, const AirState& entering, const AirState& secondary,
-    double capacityRate, double pressure, double outdoor)
-{
-    using E = HvacSystem::Evaporative;
-    EvaporativeOutput out;
-    if (s.evaporative == E::none || outdoor > s.evaporativeLimit)
-        return out;
-    const double passing = std::clamp(s.evaporativeAirShare, 0.0, 1.0) * capacityRate;
-    double t = entering.t;
-    if (s.evaporative == E::indirect || s.evaporative == E::indirectDirect) {
-        // Sensible only: a secondary air whose wet bulb is above the air's does not run it.
-        const double wetBulb = psychro::wetBulb(secondary.t, secondary.w, pressure);
-        t -= std::max(0.0, s.indirectEffectiveness * (t - wetBulb));
-        out.indirect = passing * (entering.t - t);
-    }
-    if (s.evaporative == E::direct || s.evaporative == E::indirectDirect) // the indirect stage adds no water
-        out.direct = passing * std::max(0.0, s.directEffectiveness * (t - psychro::wetBulb(t, entering.w, pressure)));
-    return out;
-}
-
 // The heat a unit can give at an outdoor temperature.
 double heatingCapacity(const HvacSystem& s, double outdoor)
 {
@@ -89,6 +58,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     const bool coolingCoil = system.cools && system.type != static_cast<int>(SystemType::EVAP_COOL) &&
         (chilledWater || system.coolingCoil.ratedCapacity > 0);
     const CoilRating rating = !coolingCoil || chilledWater ? CoilRating{} : rateCoil(system.coolingCoil);
+    const EvaporativeCooler cooler{system.evaporative, system.indirectEffectiveness, system.directEffectiveness,
+        system.evaporativeLimit, system.evaporativeAirShare, system.evaporativeWithCoil,
+        system.evaporativeReturnSecondary};
 
     SystemResults r;
     r.name = system.name;
@@ -180,7 +152,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         // The indirect evaporative stage's secondary air: the outside air, or the zone's air returning.
         const AirState secondary = system.evaporativeReturnSecondary ? AirState{tz, wr} : AirState{wh.dryBulb, wo};
         const EvaporativeOutput evaporator = evaporative
-            ? evaporativeCapacity(system, entering, secondary, capacityRate, pressure, wh.dryBulb)
+            ? evaporativeCapacity(cooler, entering, secondary, capacityRate, pressure, wh.dryBulb)
             : EvaporativeOutput{};
         double on = 1.0;
         if (system.fanCycles) {
@@ -220,25 +192,15 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
         double netCoil = 0; // cooling positive
         double leavingW = entering.w; // of the air supplied, over the hour
-        // The evaporative cooler first: alone while it meets the load (or
-        // there is no coil), else, run together with the coil, as much as it
-        // can, the coil finishing. Short of its full output its indirect
-        // stage first (it adds no water), the direct one the rest; the direct
-        // stage's sensible heat turns the water it adds to vapour.
-        AirState coilEntering = entering;
-        double coilNeed = need;
-        if (need > 0 && evaporator.total() > 0 &&
-            (!coolingCoil || system.evaporativeWithCoil || evaporator.total() >= need)) {
-            const double cooled = std::min(need, evaporator.total());
-            const double direct = std::max(0.0, cooled - evaporator.indirect);
-            const double water = direct / psychro::kHfg0; // kg/s
-            r.evaporativeCooling[h] = cooled;
-            r.evaporatedWater[h] = water * 3600.0;
-            coilEntering = {entering.t - cooled / capacityRate, entering.w + water / massFlow};
-            leavingW = coilEntering.w;
-            coilNeed = need - cooled;
-            netCoil = cooled;
-        }
+        // The evaporative cooler first (EvaporativeCooler.h), the coil what it leaves.
+        const EvaporativeRun evaporated =
+            runEvaporativeCooler(cooler, evaporator, need, coolingCoil, entering, capacityRate, massFlow);
+        const AirState coilEntering = evaporated.leaving;
+        const double coilNeed = need - evaporated.cooling;
+        r.evaporativeCooling[h] = evaporated.cooling;
+        r.evaporatedWater[h] = evaporated.water * 3600.0;
+        leavingW = coilEntering.w;
+        netCoil = evaporated.cooling;
         r.coolingCoil[h] = r.evaporativeCooling[h];
         if (coilNeed > 0 && !coolingCoil) {
             // A heating-only unit, or an evaporative cooler short of the load: the rest is unmet.

@@ -60,6 +60,7 @@
 
 #include "AirHeatRecovery.h"
 #include "Coils.h"
+#include "EvaporativeCooler.h"
 #include "Fans.h"
 #include "GasHeatPump.h"
 #include "HeatExchangers.h"
@@ -134,25 +135,15 @@ struct HvacSystem
     // coil cannot cool), 0 chilled (its hot-water coil cannot heat); empty:
     // both always there.
     std::vector<unsigned char> twoPipeHot;
-    // An evaporative cooler (EVAP-COOL in place of the cooling coil, on the
-    // other units ahead of their coil): none, or an indirect stage, a direct
-    // one or both. The indirect stage brings the air toward the wet bulb of
-    // its secondary air (the outside air, or the zone's return air) by its
-    // effectiveness, adding no water; the direct stage brings the air leaving
-    // the indirect one toward its own wet bulb, adiabatically (the sensible
-    // heat it takes turns the water it adds to vapour). A share of the supply
-    // air passes the cooler, the rest bypasses it and mixes after. Short of
-    // its full output the indirect stage runs first, the direct one does the
-    // rest. Above its outdoor limit it does not run. Its water pump is not
-    // modelled.
-    enum class Evaporative { none, indirect, indirectDirect, direct } evaporative = Evaporative::none;
+    // An evaporative cooler (EvaporativeCooler.h; EVAP-COOL in place of the
+    // cooling coil, on the other units ahead of their coil). Its water pump
+    // is not modelled.
+    using Evaporative = EvaporativeStages;
+    Evaporative evaporative = Evaporative::none;
     double indirectEffectiveness = 0.6, directEffectiveness = 0.85;
     double evaporativeLimit = 93.3; // C outdoor dry bulb, above which it is off
     double evaporativeAirShare = 1.0; // of the supply air through the cooler (EVAP-CL-AIR)
-    // With a cooling coil: false (SEPARATE), the cooler alone while it meets
-    // the load, else the coil alone; true (TOGETHER), the cooler first and
-    // the coil what is left.
-    bool evaporativeWithCoil = false;
+    bool evaporativeWithCoil = false; // run together with the coil (TOGETHER), else the one or the other
     bool evaporativeReturnSecondary = false; // the indirect stage's secondary air is the return air
     bool hasFan = true; // false: no fan (floor panels)
     double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)

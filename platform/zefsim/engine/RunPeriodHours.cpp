@@ -61,6 +61,8 @@ void keepRunPeriodHours(VavResults& r, const std::vector<char>& in)
              &r.chilledWater, &r.hotWater, &r.electric, &r.coolingElectric, &r.heatingElectric,
              &r.supplementaryElectric, &r.fuel, &r.domesticWater, &r.coolingFuel})
         keepHours(*v, in);
+    for (std::vector<double>* v : {&r.evaporativeCooling, &r.evaporatedWater})
+        keepHours(*v, in);
     for (VavZoneResults& z : r.zones)
         keepRunPeriodHours(z, in);
 }

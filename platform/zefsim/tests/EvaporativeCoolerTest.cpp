@@ -12,6 +12,7 @@
 #include "HvacFixtures.h"
 #include "engine/Hvac.h"
 #include "engine/Psychrometrics.h"
+#include "engine/VavSystem.h"
 
 namespace zefsim::engine {
 namespace {
@@ -186,6 +187,49 @@ TEST(EvaporativeCooler, WithTheCoilSeparateOrTogether)
     EXPECT_EQ(limited.evaporativeCooling[1], 0.0);
     EXPECT_NEAR(limited.coolingElectric[1], separate.coolingElectric[1], 1e-9);
     expectBalanced(limited);
+}
+
+// Ahead of a VAV air handler's chilled-water coil, for its supply at 12.8 C
+// in a hot dry hour: SEPARATE leaves it all to the coil (the cooler cannot
+// reach the supply alone); TOGETHER the cooler takes its share and the coil
+// asks less chilled water for the same supply; half the air through the
+// cooler, half its cooling. The handler's balance holds every time.
+TEST(EvaporativeCooler, AheadOfAnAirHandlersCoil)
+{
+    VavSystem v;
+    v.name = "VAV-1";
+    v.type = static_cast<int>(SystemType::VAVS);
+    v.supplyTemperature = kTs;
+    v.returnHumidityRatio = kWr;
+    v.supplyFan = {"VAV-1 FAN", 1.0, 750.0, 0.6};
+    v.minOutsideAirFlow = 0.2;
+    v.chilledWaterCapacity = 100000.0;
+    VavZone z;
+    z.maxFlow = 1.0;
+    v.zones.push_back(z);
+    v.evaporativeCooler.stages = EvaporativeStages::indirect;
+    const LoadsResults loads = zoneAt24({8000});
+    const WeatherYear weather = hotDry(1);
+    const struct
+    {
+        bool together;
+        double share;
+    } cases[] = {{false, 1.0}, {true, 1.0}, {true, 0.5}};
+    std::vector<VavResults> runs;
+    for (const auto& c : cases) {
+        v.evaporativeCooler.withCoil = c.together;
+        v.evaporativeCooler.airShare = c.share;
+        const VavResults& r = runs.emplace_back(simulateVavSystem(v, loads, weather));
+        EXPECT_NEAR(r.coolingCoil[0] - r.preheat[0] + r.coolingShortfall[0],
+            r.zones[0].airCooling[0] + r.outsideAirLoad[0] + r.fanHeat[0], 1e-6);
+        EXPECT_NEAR(r.coolingShortfall[0], 0.0, 1e-6);
+        EXPECT_EQ(r.evaporatedWater[0], 0.0); // indirect: no water
+    }
+    EXPECT_EQ(runs[0].evaporativeCooling[0], 0.0);
+    EXPECT_GT(runs[1].evaporativeCooling[0], 1000.0);
+    EXPECT_NEAR(runs[2].evaporativeCooling[0], 0.5 * runs[1].evaporativeCooling[0], 1e-6);
+    EXPECT_NEAR(runs[1].coolingCoil[0], runs[0].coolingCoil[0], 1e-6); // the same supply
+    EXPECT_NEAR(runs[0].chilledWater[0] - runs[1].chilledWater[0], runs[1].evaporativeCooling[0], 1e-6);
 }
 
 } // namespace
