@@ -46,7 +46,8 @@
 // ventilating units (HVSYS) and fan-only systems (FNSYS1, heating with their
 // zones' heat); their zones' cooling is left unmet. Evaporative-cooling
 // units (EVAP-COOL) cool with an evaporative cooler, its sensible cooling at
-// most what brings the air to the cooler's leaving temperature.
+// most what brings the air to the cooler's leaving temperature; the other
+// units may have one ahead of their coil (EvaporativeCooler.h).
 //
 // Each hour, with loads positive as cooling:
 //   coil net cooling (cooling sensible - heating) = zone load met

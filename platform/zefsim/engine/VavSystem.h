@@ -21,7 +21,8 @@
 // the mixed air (after the fan's heat) down to the supply temperature. The
 // supply fan follows its part-load curve; its heat warms the air ahead of the
 // coils. The central coil cools (or preheats) the air to the supply
-// temperature.
+// temperature; an evaporative cooler ahead of it (EvaporativeCooler.h) takes
+// its share of the cooling first, alone or with the coil.
 //
 // The multizone and dual-duct systems (MZS and DDS with a chilled-water cold
 // deck, PMZS with a packaged DX one) run every zone at its full flow and
