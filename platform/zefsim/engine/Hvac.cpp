@@ -147,13 +147,14 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const AirState mixed{(1 - f) * tz + f * erv.leaving.t, (1 - f) * wr + f * erv.leaving.w};
         const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
         const double outsideAir = capacityRate * f * (erv.leaving.t - tz);
-        // A cycling fan (and its outside air) runs the share of the hour the
-        // coil needs at full output: x S = load + x (outside air + fan heat).
-        // The indirect evaporative stage's secondary air: the outside air, or the zone's air returning.
+        // The evaporative cooler's full output; its indirect stage's secondary
+        // air is the outside air, or the zone's air returning.
         const AirState secondary = system.evaporativeReturnSecondary ? AirState{tz, wr} : AirState{wh.dryBulb, wo};
         const EvaporativeOutput evaporator = evaporative
             ? evaporativeCapacity(cooler, entering, secondary, capacityRate, pressure, wh.dryBulb)
             : EvaporativeOutput{};
+        // A cycling fan (and its outside air) runs the share of the hour the
+        // coil needs at full output: x S = load + x (outside air + fan heat).
         double on = 1.0;
         if (system.fanCycles) {
             const double coil = !coolingCoil ? 0.0
