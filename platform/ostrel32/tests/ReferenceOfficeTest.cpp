@@ -1487,7 +1487,11 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
             "SYSTEM Office 1 PSZ: natural ventilation", nullptr},
         {"a natural ventilation schedule alone", "NATURAL-VENT-SCH = \"Occ Sch\"", "",
             "SYSTEM Floor 2 VAV: natural ventilation", nullptr},
-        {"part of the air through an evaporative cooler", "", "EVAP-CL-AIR = 0.5", "EVAP-CL-AIR", nullptr},
+        // The evaporative cooler's keywords reach the unit and the air handler.
+        {"an evaporative cooler on each",
+            "EVAP-CL-TYPE = DIRECT DIRECT-EFF = 0.9\n   EVAP-CL+M-SUP = TOGETHER EVAP-CL-LIMIT-T = 95",
+            "EVAP-CL-TYPE = INDIRECT-DIRECT INDIR-EFF = 0.7\n   EVAP-CL-AIR = 0.5 EVAP-CL+REC-RA = YES", nullptr,
+            "the evaporative cooler's water pump draws no power"},
         {"the defaults given", "", "EVAP-CL-AIR = 1 VENT-METHOD = NONE", nullptr, nullptr},
     };
     for (const auto& c : cases) {
@@ -1513,6 +1517,22 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
             EXPECT_TRUE(std::ranges::any_of(
                 h.notes, [&](const std::string& n) { return n.find(c.note) != std::string::npos; }));
         ASSERT_EQ(h.model.vav.size(), 1u);
+        if (std::string(c.psz).find("EVAP-CL-TYPE") != std::string::npos) {
+            const EvaporativeCooler& vav = h.model.vav[0].evaporativeCooler;
+            EXPECT_EQ(vav.stages, EvaporativeStages::direct);
+            EXPECT_NEAR(vav.directEffectiveness, 0.9, 1e-6);
+            EXPECT_TRUE(vav.withCoil);
+            EXPECT_FALSE(vav.returnSecondary);
+            EXPECT_NEAR(vav.limit, (95 - 32) / 1.8, 1e-4);
+            const auto unit = std::ranges::find(h.model.singleZone, "Office 1 PSZ", &HvacSystem::name);
+            ASSERT_NE(unit, h.model.singleZone.end());
+            EXPECT_EQ(unit->evaporative, EvaporativeStages::indirectDirect);
+            EXPECT_NEAR(unit->indirectEffectiveness, 0.7, 1e-6);
+            EXPECT_NEAR(unit->evaporativeAirShare, 0.5, 1e-6);
+            EXPECT_FALSE(unit->evaporativeWithCoil);
+            EXPECT_TRUE(unit->evaporativeReturnSecondary);
+            EXPECT_GT(unit->coolingCoil.ratedCapacity, 1.0); // a packaged unit keeps its coil
+        }
         const SystemControls& controls = h.model.vav[0].controls;
         if (std::string(c.vav).find("SCHEDULED") != std::string::npos) {
             ASSERT_EQ(controls.coolingSupply.size(), 8760u);

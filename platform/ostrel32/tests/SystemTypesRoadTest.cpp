@@ -82,6 +82,17 @@ const TypeCase kCases[] = {
     {"fnsys1", SystemType::FNSYS1, "   TYPE         = FNSYS1\n"},
     {"piu", SystemType::PIU, "   TYPE         = PIU\n"},
     {"evap", SystemType::EVAP_COOL, "   TYPE         = EVAP-COOL\n"},
+    // Evaporative coolers: part of the air through both stages, the return
+    // air the indirect one's secondary air; ahead of the units' DX coils and
+    // of the air handler's chilled-water coil, together with them.
+    {"evapidec", SystemType::EVAP_COOL,
+        "   TYPE         = EVAP-COOL\n   EVAP-CL-TYPE = INDIRECT-DIRECT\n   EVAP-CL-AIR = 0.7\n"
+        "   EVAP-CL+REC-RA = YES\n"},
+    {"ptgsdevap", SystemType::PTGSD,
+        "   TYPE         = PTGSD\n   EVAP-CL-TYPE = DIRECT\n   EVAP-CL+M-SUP = TOGETHER\n"},
+    {"vavsevap", SystemType::VAVS,
+        "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n"
+        "   EVAP-CL-TYPE = INDIRECT\n   EVAP-CL+M-SUP = TOGETHER\n"},
 };
 
 class SystemTypesRoad : public ::testing::TestWithParam<TypeCase>
@@ -119,7 +130,17 @@ TEST_P(SystemTypesRoad, AYearRunsBalancedAndReadsBack)
     const HvacRunResults r = simulateHvac(hvac.model, loads, weather);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto tolerance = [](double x) { return 1e-6 * (1 + std::abs(x)); };
-    double systemsElectric = 0, baseboardHeat = 0;
+    double systemsElectric = 0, baseboardHeat = 0, evaporativeCooling = 0;
+    // An evaporative cooler's cooling is part of its system's, and the water
+    // it evaporates takes no more heat than it gives.
+    const auto evaporativeBalances = [&](const std::vector<double>& cooling, const std::vector<double>& water,
+                                         const std::vector<double>& coil, const std::string& name) {
+        for (std::size_t h = 0; h < cooling.size(); ++h) {
+            ASSERT_LE(cooling[h], coil[h] + tolerance(coil[h])) << name << " " << h;
+            ASSERT_LE(water[h] / 3600.0 * 2501000.0, cooling[h] + tolerance(cooling[h])) << name << " " << h;
+        }
+        evaporativeCooling += sum(cooling);
+    };
     const auto unitBalances = [&](const SystemResults& s) {
         for (std::size_t h = 0; h < s.zoneLoad.size(); ++h) {
             ASSERT_NEAR(s.zoneLoadMet[h] + s.unmet[h], s.zoneLoad[h], tolerance(s.zoneLoad[h])) << s.name << " " << h;
@@ -127,6 +148,7 @@ TEST_P(SystemTypesRoad, AYearRunsBalancedAndReadsBack)
                 s.zoneLoadMet[h] + s.baseboard[h] + s.outsideAirLoad[h] + s.fanHeat[h], tolerance(s.zoneLoad[h]))
                 << s.name << " " << h;
         }
+        evaporativeBalances(s.evaporativeCooling, s.evaporatedWater, s.coolingCoil, s.name);
         systemsElectric += sum(s.electric);
         baseboardHeat += sum(s.baseboard);
     };
@@ -147,11 +169,17 @@ TEST_P(SystemTypesRoad, AYearRunsBalancedAndReadsBack)
                 air + v.outsideAirLoad[h] + v.fanHeat[h], tolerance(air))
                 << v.name << " " << h;
         }
+        evaporativeBalances(v.evaporativeCooling, v.evaporatedWater, v.coolingCoil, v.name);
         systemsElectric += sum(v.electric);
         for (const VavZoneResults& z : v.zones)
             baseboardHeat += sum(z.baseboard);
     }
     EXPECT_GT(baseboardHeat, 0.0); // the baseboards ran
+    // An evaporative cooler cools in the Boston summer; the other systems have none.
+    if (c.type == SystemType::EVAP_COOL || std::string(c.lines).find("EVAP-CL-TYPE") != std::string::npos)
+        EXPECT_GT(evaporativeCooling, 0.0);
+    else
+        EXPECT_EQ(evaporativeCooling, 0.0);
     // The systems' and the plant's electricity on the meters exactly once.
     const double plantElectric =
         sum(r.plant.chillerPower) + sum(r.plant.towerFanPower) + sum(r.plant.pumpPower) + sum(r.plant.boilerElectric);

@@ -22,22 +22,6 @@ std::string systemTypeName(int code)
 
 namespace {
 
-// The sensible cooling an evaporative cooler can give the air entering it.
-double evaporativeCapacity(
-    const HvacSystem& s, const AirState& entering, double capacityRate, double pressure, double outdoor)
-{
-    using E = HvacSystem::Evaporative;
-    if (outdoor > s.evaporativeLimit)
-        return 0.0;
-    const double wetBulb = psychro::wetBulb(entering.t, entering.w, pressure);
-    double t = entering.t;
-    if (s.evaporative == E::indirect || s.evaporative == E::indirectDirect)
-        t -= s.indirectEffectiveness * (t - wetBulb); // sensible only: its wet bulb falls with it
-    if (s.evaporative == E::direct || s.evaporative == E::indirectDirect) // the indirect stage adds no water
-        t -= s.directEffectiveness * (t - psychro::wetBulb(t, entering.w, pressure));
-    return std::max(0.0, capacityRate * (entering.t - t));
-}
-
 // The heat a unit can give at an outdoor temperature.
 double heatingCapacity(const HvacSystem& s, double outdoor)
 {
@@ -70,8 +54,13 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         throw std::invalid_argument(who + ": the zone's loads and the weather do not cover the same hours");
     const bool chilledWater = system.chilledWaterCapacity > 0;
     const bool evaporative = system.evaporative != HvacSystem::Evaporative::none;
-    const CoilRating rating =
-        chilledWater || !system.cools || evaporative ? CoilRating{} : rateCoil(system.coolingCoil);
+    // An evaporative-cooling unit has its cooler alone; the others may have one ahead of their coil.
+    const bool coolingCoil = system.cools && system.type != static_cast<int>(SystemType::EVAP_COOL) &&
+        (chilledWater || system.coolingCoil.ratedCapacity > 0);
+    const CoilRating rating = !coolingCoil || chilledWater ? CoilRating{} : rateCoil(system.coolingCoil);
+    const EvaporativeCooler cooler{system.evaporative, system.indirectEffectiveness, system.directEffectiveness,
+        system.evaporativeLimit, system.evaporativeAirShare, system.evaporativeWithCoil,
+        system.evaporativeReturnSecondary};
 
     SystemResults r;
     r.name = system.name;
@@ -83,7 +72,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
              &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
              &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered,
-             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity, &r.recoveryPreheat, &r.domesticWater})
+             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity, &r.recoveryPreheat, &r.domesticWater,
+             &r.evaporativeCooling, &r.evaporatedWater})
         v->assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
@@ -157,15 +147,22 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const AirState mixed{(1 - f) * tz + f * erv.leaving.t, (1 - f) * wr + f * erv.leaving.w};
         const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
         const double outsideAir = capacityRate * f * (erv.leaving.t - tz);
+        // The evaporative cooler's full output; its indirect stage's secondary
+        // air is the outside air, or the zone's air returning.
+        const AirState secondary = system.evaporativeReturnSecondary ? AirState{tz, wr} : AirState{wh.dryBulb, wo};
+        const EvaporativeOutput evaporator = evaporative
+            ? evaporativeCapacity(cooler, entering, secondary, capacityRate, pressure, wh.dryBulb)
+            : EvaporativeOutput{};
         // A cycling fan (and its outside air) runs the share of the hour the
         // coil needs at full output: x S = load + x (outside air + fan heat).
         double on = 1.0;
         if (system.fanCycles) {
-            const double cooling = !system.cools ? 0.0
-                : evaporative ? evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb)
+            const double coil = !coolingCoil ? 0.0
                 : chilledWater
                 ? system.chilledWaterCapacity
                 : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12).sensibleCapacity;
+            const double cooling =
+                system.evaporativeWithCoil ? coil + evaporator.total() : std::max(coil, evaporator.total());
             const double full = load > 0 ? cooling - outsideAir - fan.heatToAir
                                          : heatingCapacity(system, condenserHeating) + outsideAir + fan.heatToAir;
             on = load == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(load) / full) : 1.0;
@@ -196,33 +193,36 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
         double netCoil = 0; // cooling positive
         double leavingW = entering.w; // of the air supplied, over the hour
-        if (need > 0 && !system.cools) {
-            // A heating-only unit: the cooling is unmet.
-        } else if (need > 0 && evaporative) {
-            // Adiabatic: the sensible heat it takes turns the water it adds to vapour.
-            r.coolingCoil[h] =
-                std::min(need, evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb));
-            netCoil = r.coolingCoil[h];
-            if (system.evaporative != HvacSystem::Evaporative::indirect)
-                leavingW += r.coolingCoil[h] / (massFlow * psychro::kHfg0);
-        } else if (need > 0 && chilledWater && h < system.twoPipeHot.size() && system.twoPipeHot[h]) {
+        // The evaporative cooler first (EvaporativeCooler.h), the coil what it leaves.
+        const EvaporativeRun evaporated =
+            runEvaporativeCooler(cooler, evaporator, need, coolingCoil, entering, capacityRate, massFlow);
+        const AirState coilEntering = evaporated.leaving;
+        const double coilNeed = need - evaporated.cooling;
+        r.evaporativeCooling[h] = evaporated.cooling;
+        r.evaporatedWater[h] = evaporated.water * 3600.0;
+        leavingW = coilEntering.w;
+        netCoil = evaporated.cooling;
+        r.coolingCoil[h] = r.evaporativeCooling[h];
+        if (coilNeed > 0 && !coolingCoil) {
+            // A heating-only unit, or an evaporative cooler short of the load: the rest is unmet.
+        } else if (coilNeed > 0 && chilledWater && h < system.twoPipeHot.size() && system.twoPipeHot[h]) {
             // The two-pipe loop carries hot water this hour: the cooling is unmet.
-        } else if (need > 0 && chilledWater) {
+        } else if (coilNeed > 0 && chilledWater) {
             // The coil brings its air down by what the load asks, saturated at
             // most; the moisture it must lose is condensed.
-            const double leavingT = entering.t - need / capacityRate;
-            const double dried = std::min(entering.w, psychro::saturationHumidityRatio(leavingT, pressure));
-            const double total = need + massFlow * constants::kCondensationHeat * (entering.w - dried);
+            const double leavingT = coilEntering.t - coilNeed / capacityRate;
+            const double dried = std::min(coilEntering.w, psychro::saturationHumidityRatio(leavingT, pressure));
+            const double total = coilNeed + massFlow * constants::kCondensationHeat * (coilEntering.w - dried);
             const double share = std::min(1.0, system.chilledWaterCapacity / total);
-            leavingW = entering.w - share * (entering.w - dried);
-            r.coolingCoil[h] = need * share;
+            leavingW = coilEntering.w - share * (coilEntering.w - dried);
+            r.coolingCoil[h] += coilNeed * share;
             r.coolingCoilTotal[h] = total * share;
             r.chilledWater[h] = total * share;
-            netCoil = r.coolingCoil[h];
-        } else if (need > 0) {
+            netCoil += coilNeed * share;
+        } else if (coilNeed > 0) {
             const CoolingCoilResult c =
-                operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, need);
-            r.coolingCoil[h] = c.sensible;
+                operateCoil(system.coolingCoil, rating, coilEntering, massFlow, condenserCooling, coilNeed);
+            r.coolingCoil[h] += c.sensible;
             r.coolingCoilTotal[h] = c.total;
             if (system.gasEngine.present) // the engine does the compressor's work
                 r.coolingFuel[h] = c.power / system.gasEngine.shaftEfficiency;
@@ -230,10 +230,10 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                 r.electric[h] += c.power;
                 r.coolingElectric[h] = c.power;
             }
-            leavingW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
+            leavingW = coilEntering.w + c.partLoadRatio * (c.leaving.w - coilEntering.w);
             if (system.waterLoop)
                 r.loopHeat[h] = c.total + c.power;
-            netCoil = c.sensible;
+            netCoil += c.sensible;
         } else if (need < 0 && system.gasEngine.present) {
             // The compressor meets what its heat and the engine's recovered
             // heat can (the recovered heat in proportion to the engine's fuel);
@@ -336,7 +336,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
         &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel,
-        &SystemResults::humidification, &SystemResults::recoveryPreheat, &SystemResults::domesticWater};
+        &SystemResults::humidification, &SystemResults::recoveryPreheat, &SystemResults::domesticWater,
+        &SystemResults::evaporativeCooling, &SystemResults::evaporatedWater};
     // Night cycling starts every unit when any zone of the system asks.
     std::vector<unsigned char> asks;
     for (const HvacSystem& unit : system.units)

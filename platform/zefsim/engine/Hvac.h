@@ -46,7 +46,8 @@
 // ventilating units (HVSYS) and fan-only systems (FNSYS1, heating with their
 // zones' heat); their zones' cooling is left unmet. Evaporative-cooling
 // units (EVAP-COOL) cool with an evaporative cooler, its sensible cooling at
-// most what brings the air to the cooler's leaving temperature.
+// most what brings the air to the cooler's leaving temperature; the other
+// units may have one ahead of their coil (EvaporativeCooler.h).
 //
 // Each hour, with loads positive as cooling:
 //   coil net cooling (cooling sensible - heating) = zone load met
@@ -60,6 +61,7 @@
 
 #include "AirHeatRecovery.h"
 #include "Coils.h"
+#include "EvaporativeCooler.h"
 #include "Fans.h"
 #include "GasHeatPump.h"
 #include "HeatExchangers.h"
@@ -134,13 +136,16 @@ struct HvacSystem
     // coil cannot cool), 0 chilled (its hot-water coil cannot heat); empty:
     // both always there.
     std::vector<unsigned char> twoPipeHot;
-    // An evaporative cooler in place of the cooling coil (EVAP-COOL): none, or
-    // an indirect stage, a direct one or both, each bringing the air toward
-    // the wet bulb of the air entering it by its effectiveness; above its
-    // outdoor limit it does not run. Its water pump is not modelled.
-    enum class Evaporative { none, indirect, indirectDirect, direct } evaporative = Evaporative::none;
+    // An evaporative cooler (EvaporativeCooler.h; EVAP-COOL in place of the
+    // cooling coil, on the other units ahead of their coil). Its water pump
+    // is not modelled.
+    using Evaporative = EvaporativeStages;
+    Evaporative evaporative = Evaporative::none;
     double indirectEffectiveness = 0.6, directEffectiveness = 0.85;
     double evaporativeLimit = 93.3; // C outdoor dry bulb, above which it is off
+    double evaporativeAirShare = 1.0; // of the supply air through the cooler (EVAP-CL-AIR)
+    bool evaporativeWithCoil = false; // run together with the coil (TOGETHER), else the one or the other
+    bool evaporativeReturnSecondary = false; // the indirect stage's secondary air is the return air
     bool hasFan = true; // false: no fan (floor panels)
     double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)
     SystemControls controls; // fan schedule and night cycling: off, the unit and its zone's equipment stop
@@ -225,6 +230,9 @@ struct SystemResults
     std::vector<double> humidification; // W, the humidifier's steam energy (its draw is in electric, fuel or hotWater)
     // A zonal system: each unit's zone air (kg/kg) hour by hour, as its units.
     std::vector<std::vector<float>> unitHumidityRatio;
+    // W, sensible, of coolingCoil: the evaporative cooler's; and the water
+    // (kg/h) it turns to vapour in the air.
+    std::vector<double> evaporativeCooling, evaporatedWater;
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };

@@ -49,6 +49,8 @@ void keepRunPeriodHours(SystemResults& r, const std::vector<char>& in)
              &r.chilledWater, &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio,
              &r.returnRelativeHumidity, &r.heatRecovered, &r.recoveryPreheat, &r.humidification, &r.domesticWater})
         keepHours(*v, in);
+    for (std::vector<double>* v : {&r.evaporativeCooling, &r.evaporatedWater})
+        keepHours(*v, in);
 }
 
 void keepRunPeriodHours(VavResults& r, const std::vector<char>& in)
@@ -58,6 +60,8 @@ void keepRunPeriodHours(VavResults& r, const std::vector<char>& in)
              &r.fanHeat, &r.fanPower, &r.coolingCoil, &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat,
              &r.chilledWater, &r.hotWater, &r.electric, &r.coolingElectric, &r.heatingElectric,
              &r.supplementaryElectric, &r.fuel, &r.domesticWater, &r.coolingFuel})
+        keepHours(*v, in);
+    for (std::vector<double>* v : {&r.evaporativeCooling, &r.evaporatedWater})
         keepHours(*v, in);
     for (VavZoneResults& z : r.zones)
         keepRunPeriodHours(z, in);

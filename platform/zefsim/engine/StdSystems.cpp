@@ -880,6 +880,34 @@ bool HvacTranslator::twoPipeLoop(int ordinal) const
         code(loops[std::size_t(ordinal - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE) == C::LOOP_TYPE_PIPE2;
 }
 
+// The evaporative cooler the keywords give (EVAP-CL-TYPE NONE: none, but on
+// an evaporative-cooling system, whose cooler is then a direct one).
+static EvaporativeCooler evaporativeCoolerOf(const WordView& v, bool evaporativeSystem)
+{
+    using S = EvaporativeStages;
+    EvaporativeCooler e;
+    switch (code(v, kSystemValue, P::SYSTEM::EVAP_CL_TYPE)) {
+    case C::EVAP_CL_TYPE_INDIRECT:
+        e.stages = S::indirect;
+        break;
+    case C::EVAP_CL_TYPE_INDIRECT_DIRECT:
+        e.stages = S::indirectDirect;
+        break;
+    case C::EVAP_CL_TYPE_DIRECT:
+        e.stages = S::direct;
+        break;
+    default:
+        e.stages = evaporativeSystem ? S::direct : S::none;
+    }
+    e.indirectEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::INDIR_EFF, 0.6), 0.0, 1.0);
+    e.directEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::DIRECT_EFF, 0.85), 0.0, 1.0);
+    e.limit = celsius(numberOr(v, kSystemValue, P::SYSTEM::EVAP_CL_LIMIT_T, 200.0));
+    e.airShare = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::EVAP_CL_AIR, 1.0), 0.0, 1.0);
+    e.withCoil = code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_M_SUP) == C::EVAP_CL_PLUS_M_SUP_TOGETHER;
+    e.returnSecondary = code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_REC_RA) == C::YES_NO_YES;
+    return e;
+}
+
 std::optional<HvacSystem> HvacTranslator::unit(
     const WordView& v, const std::string& nm, int type, std::size_t zoneIndex, bool zonal)
 {
@@ -948,22 +976,17 @@ std::optional<HvacSystem> HvacTranslator::unit(
         chilledWaterCoils_ += cc.ratedCapacity;
     }
     s.waterLoop = type == int(SystemType::HP);
-    if (type == int(SystemType::EVAP_COOL)) {
-        using E = HvacSystem::Evaporative;
-        switch (code(v, kSystemValue, P::SYSTEM::EVAP_CL_TYPE)) {
-        case C::EVAP_CL_TYPE_INDIRECT:
-            s.evaporative = E::indirect;
-            break;
-        case C::EVAP_CL_TYPE_INDIRECT_DIRECT:
-            s.evaporative = E::indirectDirect;
-            break;
-        default: // NONE on an evaporative-cooling system: its direct stage
-            s.evaporative = E::direct;
-        }
-        s.indirectEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::INDIR_EFF, 0.6), 0.0, 1.0);
-        s.directEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::DIRECT_EFF, 0.85), 0.0, 1.0);
-        s.evaporativeLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::EVAP_CL_LIMIT_T, 200.0));
-        cc.ratedCapacity = 0;
+    if (const EvaporativeCooler e = evaporativeCoolerOf(v, type == int(SystemType::EVAP_COOL));
+        e.stages != EvaporativeStages::none) {
+        s.evaporative = e.stages;
+        s.indirectEffectiveness = e.indirectEffectiveness;
+        s.directEffectiveness = e.directEffectiveness;
+        s.evaporativeLimit = e.limit;
+        s.evaporativeAirShare = e.airShare;
+        s.evaporativeWithCoil = e.withCoil;
+        s.evaporativeReturnSecondary = e.returnSecondary;
+        if (type == int(SystemType::EVAP_COOL))
+            cc.ratedCapacity = 0;
         note("SYSTEM " + nm + ": the evaporative cooler's water pump draws no power in this engine.");
     }
     const auto heatingOnly = {SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS, SystemType::FNSYS1};
@@ -978,8 +1001,10 @@ std::optional<HvacSystem> HvacTranslator::unit(
             s.supplyFan.name = nm + " (no fan)";
         }
         note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
-            ": a heating-only system; its zones' cooling is "
-            "left unmet.");
+            (s.evaporative != HvacSystem::Evaporative::none
+                    ? ": a heating-only system; its zones' cooling is its evaporative cooler's alone."
+                    : ": a heating-only system; its zones' cooling is "
+                      "left unmet."));
     }
 
     const int source = plantSource(code(v, kSystemValue, P::SYSTEM::HEAT_SOURCE), "SYSTEM " + nm, "HEAT-SOURCE");
@@ -1032,12 +1057,6 @@ SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm
     const auto unsimulated = [&](const char* keyword) {
         problem("ERROR: SYSTEM " + nm + ": " + keyword + " is not simulated by this engine.");
     };
-    if (const auto share = number(v, kSystemValue, P::SYSTEM::EVAP_CL_AIR); share && std::fabs(*share - 1.0) > 1e-6)
-        unsimulated("EVAP-CL-AIR (a share of the air through the evaporative cooler)");
-    if (code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_M_SUP) != C::EVAP_CL_PLUS_M_SUP_SEPARATE)
-        unsimulated("EVAP-CL+M-SUP TOGETHER");
-    if (code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_REC_RA) != C::YES_NO_NO)
-        unsimulated("EVAP-CL+REC-RA");
     if (code(v, kSystemValue, P::SYSTEM::VENT_METHOD) != C::VENT_METHOD_NONE ||
         code(v, kSystemValue, P::SYSTEM::NATURAL_VENT_SCH) != 0 ||
         code(v, kSystemValue, P::SYSTEM::VENT_TEMP_SCH) != 0 || code(v, kSystemValue, P::SYSTEM::OPEN_VENT_SCH) != 0 ||
@@ -1103,6 +1122,9 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     if (changeover)
         s.heatingSupplyTemperature = celsius(numberOr(v, kSystemValue, P::SYSTEM::MAX_SUPPLY_T, 105.0));
     s.controls = controls(v, nm, true, decks || changeover);
+    s.evaporativeCooler = evaporativeCoolerOf(v, false);
+    if (s.evaporativeCooler.stages != EvaporativeStages::none)
+        note("SYSTEM " + nm + ": the evaporative cooler's water pump draws no power in this engine.");
     const double systemMinRatio = numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3);
     const int zoneSource =
         plantSource(code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE), "SYSTEM " + nm, "ZONE-HEAT-SOURCE");

@@ -107,7 +107,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
              &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered, &r.returnRelativeHumidity,
-             &r.recoveryPreheat, &r.domesticWater, &r.coolingFuel})
+             &r.recoveryPreheat, &r.domesticWater, &r.coolingFuel, &r.evaporativeCooling, &r.evaporatedWater})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -390,10 +390,26 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         if (coolNeed > 0) {
             // The flows are reckoned at the supply state (as rhoCp): the same air's mass.
             const double massFlow = coldFlow * density;
-            if (packaged) {
+            // The evaporative cooler first (EvaporativeCooler.h), the coil what it leaves.
+            const EvaporativeCooler& cooler = system.evaporativeCooler;
+            const EvaporativeRun evaporated = cooler.stages == EvaporativeStages::none
+                ? EvaporativeRun{0.0, 0.0, entering}
+                : runEvaporativeCooler(cooler,
+                      evaporativeCapacity(cooler, entering,
+                          cooler.returnSecondary ? AirState{tr, returnW} : AirState{wh.dryBulb, wo}, rhoCp * coldFlow,
+                          pressure, wh.dryBulb),
+                      coolNeed, true, entering, rhoCp * coldFlow, massFlow);
+            r.evaporativeCooling[h] = evaporated.cooling;
+            r.evaporatedWater[h] = evaporated.water * 3600.0;
+            coldW = evaporated.leaving.w;
+            const AirState coilEntering = evaporated.leaving;
+            const double coilNeed = coolNeed - evaporated.cooling;
+            if (coilNeed <= 0) {
+                r.coolingCoil[h] = evaporated.cooling;
+            } else if (packaged) {
                 const CoolingCoilResult c =
-                    operateCoil(system.dxCoil, rating, entering, massFlow, wh.dryBulb, coolNeed);
-                r.coolingCoil[h] = c.sensible;
+                    operateCoil(system.dxCoil, rating, coilEntering, massFlow, wh.dryBulb, coilNeed);
+                r.coolingCoil[h] = evaporated.cooling + c.sensible;
                 r.coolingCoilTotal[h] = c.total;
                 if (system.gasEngine.present) // the engine does the compressor's work
                     r.coolingFuel[h] = c.power / system.gasEngine.shaftEfficiency;
@@ -401,17 +417,17 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                     r.electric[h] += c.power;
                     r.coolingElectric[h] = c.power;
                 }
-                coldW = entering.w + c.partLoadRatio * (c.leaving.w - entering.w);
+                coldW = coilEntering.w + c.partLoadRatio * (c.leaving.w - coilEntering.w);
             } else {
                 // Air leaves the coil at the supply temperature, saturated at
                 // most; what it must lose of its moisture is condensed.
-                const double leavingW = std::min(entering.w, psychro::saturationHumidityRatio(tc, pressure));
-                const double total = coolNeed + massFlow * kLatentHeat * (entering.w - leavingW);
+                const double leavingW = std::min(coilEntering.w, psychro::saturationHumidityRatio(tc, pressure));
+                const double total = coilNeed + massFlow * kLatentHeat * (coilEntering.w - leavingW);
                 const double share = std::min(1.0, system.chilledWaterCapacity / total);
-                r.coolingCoil[h] = coolNeed * share;
+                r.coolingCoil[h] = evaporated.cooling + coilNeed * share;
                 r.coolingCoilTotal[h] = total * share;
                 r.chilledWater[h] = total * share;
-                coldW = entering.w - share * (entering.w - leavingW);
+                coldW = coilEntering.w - share * (coilEntering.w - leavingW);
             }
             net = r.coolingCoil[h];
         }

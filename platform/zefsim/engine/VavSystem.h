@@ -21,7 +21,8 @@
 // the mixed air (after the fan's heat) down to the supply temperature. The
 // supply fan follows its part-load curve; its heat warms the air ahead of the
 // coils. The central coil cools (or preheats) the air to the supply
-// temperature.
+// temperature; an evaporative cooler ahead of it (EvaporativeCooler.h) takes
+// its share of the cooling first, alone or with the coil.
 //
 // The multizone and dual-duct systems (MZS and DDS with a chilled-water cold
 // deck, PMZS with a packaged DX one) run every zone at its full flow and
@@ -70,6 +71,7 @@
 
 #include "AirHeatRecovery.h"
 #include "Coils.h"
+#include "EvaporativeCooler.h"
 #include "Fans.h"
 #include "GasHeatPump.h"
 #include "HourSeries.h"
@@ -143,6 +145,9 @@ struct VavSystem
     // hold one hour, the last (a run's reports need only the system's).
     bool zoneHours = true;
     AirHeatRecovery heatRecovery; // on the outside air, against the return air going out
+    // An evaporative cooler ahead of the central (cold deck's) coil, on the
+    // air entering it (EvaporativeCooler.h).
+    EvaporativeCooler evaporativeCooler;
 };
 
 // Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
@@ -195,6 +200,9 @@ struct VavResults
     std::vector<double> supplementaryElectric; // of the electric: a heat pump's resistance heat
     std::vector<double> fuel;
     std::vector<double> coolingFuel; // a gas engine's fuel while cooling (not in fuel, which is the heating's)
+    // W, sensible, of coolingCoil: the evaporative cooler's; and the water
+    // (kg/h) it turns to vapour in the air.
+    std::vector<double> evaporativeCooling, evaporatedWater;
     int unmetHours = 0; // hours in which any zone or the central coil fell short
     double annualElectric = 0, annualFuel = 0, annualChilledWater = 0, annualHotWater = 0; // Wh
 };
