@@ -49,8 +49,8 @@
 // most what brings the air to the cooler's leaving temperature.
 //
 // Each hour, with loads positive as cooling:
-//   coil net cooling (cooling sensible - heating) = zone load met
-//       + baseboard heat + outside-air sensible load + fan heat,
+//   coil net cooling (cooling sensible - heating) + natural ventilation
+//       = zone load met + baseboard heat + outside-air sensible load + fan heat,
 //   zone load met + unmet = zone load.
 #pragma once
 
@@ -64,6 +64,7 @@
 #include "GasHeatPump.h"
 #include "HeatExchangers.h"
 #include "Loads.h"
+#include "NaturalVentilation.h"
 #include "SystemControls.h"
 #include "Weather.h"
 
@@ -159,6 +160,9 @@ struct HvacSystem
         double efficiency = 1.0; // steam energy / energy drawn (electric, gas)
         double capacity = 1e12; // W of steam energy
     } humidifier;
+    // The zone's windows opened for cooling (NaturalVentilation.h): the
+    // unit's cooling is locked out while they are open.
+    NaturalVentilation naturalVentilation;
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the
@@ -223,6 +227,8 @@ struct SystemResults
     std::vector<double> heatRecovered; // W, sensible, the exchanger gave the outside air (negative: took from it)
     std::vector<double> recoveryPreheat; // W, the exchanger's frost preheat (its draw is in electric, fuel or hotWater)
     std::vector<double> humidification; // W, the humidifier's steam energy (its draw is in electric, fuel or hotWater)
+    std::vector<double>
+        naturalVentilation; // W, the zone's cooling met by its opened windows (their fan is in fanPower)
     // A zonal system: each unit's zone air (kg/kg) hour by hour, as its units.
     std::vector<std::vector<float>> unitHumidityRatio;
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
