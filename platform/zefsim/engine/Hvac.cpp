@@ -79,13 +79,13 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     // the zone's latent gain added, so that the coil removes the moisture
     // the loads part passes.
     double suppliedW = system.returnHumidityRatio;
-    for (auto* v :
-        {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat, &r.baseboard,
-            &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower, &r.coolingElectric,
-            &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater, &r.loopHeat,
-            &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered, &r.coolingFuel,
-            &r.humidification, &r.returnRelativeHumidity, &r.recoveryPreheat, &r.domesticWater, &r.naturalVentilation})
+    for (auto* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat,
+             &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
+             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.hotWater, &r.chilledWater,
+             &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.heatRecovered,
+             &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity, &r.recoveryPreheat, &r.domesticWater})
         v->assign(hours, 0.0);
+    r.naturalVentilation.assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
@@ -142,8 +142,6 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double massFlow = system.supplyFlow / psychro::specificVolume(mixedAt(fMin).t, mixedAt(fMin).w);
         const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixedAt(fMin).w);
         const FanResult fan = system.hasFan ? operateFan(system.supplyFan, 1.0) : FanResult{};
-        // The economiser: as much outside air as meets the cooling load with
-        // the fan's heat, f cr (tz - to) = load + fan heat.
         // The windows, tried ahead of the unit's cooling: open, they carry
         // the zone's cooling and a constant fan's heat and minimum outside
         // air (a cycling fan stays off); the unit's cooling is locked out.
@@ -153,6 +151,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             const double unitShare = system.fanCycles ? 0.0 : fan.heatToAir + capacityRate * fMin * (wh.dryBulb - tz);
             vent = ventilate(system.naturalVentilation, ventAt, load + unitShare, system.cools);
         }
+        // The economiser: as much outside air as meets the cooling load with
+        // the fan's heat, f cr (tz - to) = load + fan heat.
         double f = fMin;
         const bool economise = system.enthalpyEconomiser ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tz, wr)
                                                          : wh.dryBulb <= system.economiserLimit;

@@ -43,13 +43,13 @@ void keepHours(HourSeries<float>& v, const std::vector<char>& in)
 
 void keepRunPeriodHours(SystemResults& r, const std::vector<char>& in)
 {
-    for (std::vector<double>* v :
-        {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction, &r.fanHeat, &r.baseboard,
-            &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower, &r.coolingElectric,
-            &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.coolingFuel, &r.hotWater, &r.chilledWater,
-            &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio, &r.returnRelativeHumidity,
-            &r.heatRecovered, &r.recoveryPreheat, &r.humidification, &r.domesticWater, &r.naturalVentilation})
+    for (std::vector<double>* v : {&r.zoneLoad, &r.zoneLoadMet, &r.unmet, &r.outsideAirLoad, &r.outsideAirFraction,
+             &r.fanHeat, &r.baseboard, &r.coolingCoil, &r.coolingCoilTotal, &r.heatingCoil, &r.electric, &r.fanPower,
+             &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.coolingFuel, &r.hotWater,
+             &r.chilledWater, &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio,
+             &r.returnRelativeHumidity, &r.heatRecovered, &r.recoveryPreheat, &r.humidification, &r.domesticWater})
         keepHours(*v, in);
+    keepHours(r.naturalVentilation, in);
 }
 
 void keepRunPeriodHours(VavResults& r, const std::vector<char>& in)
