@@ -136,5 +136,37 @@ TEST(NaturalVentilationRoad, AYearWithTheWindowsOpenSavesCoolingAndBalances)
     EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
 }
 
+// Where the windows cannot stand in soundly the run stops naming the system
+// and keyword: a zone with no windows for the stack-and-wind model, a SUM
+// system (no equipment to lock out).
+TEST(NaturalVentilationRoad, RefusedByNameWhereItCannotRun)
+{
+    talvane::testing::TempDir dir("natural-ventilation-refused");
+    const std::string reference = copyReference(dir.path());
+    fs::copy_file(kWeather, dir.path() / kWeather.filename());
+    const struct
+    {
+        const char* what;
+        const char* from;
+        const char* to;
+        const char* problem;
+    } cases[] = {
+        {"no windows", "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
+            "\"Lobby PSZ\" = SYSTEM\n   TYPE         = RESYS\n   VENT-METHOD  = S-G ..",
+            "SYSTEM Lobby PSZ VENT-METHOD S-G: its zone's space Lobby has no windows to open"},
+        {"a SUM system", "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
+            "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = SUM\n   VENT-METHOD  = AIR-CHANGE\n"
+            "   NATURAL-VENT-AC = 2 ..",
+            "SYSTEM Office 1 PSZ of TYPE SUM: natural ventilation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = reference;
+        replaceOnce(text, c.from, c.to);
+        const Year y = yearOf(dir.path(), "refused.inp", text);
+        EXPECT_NE(y.problem.find(c.problem), std::string::npos) << y.problem;
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine
