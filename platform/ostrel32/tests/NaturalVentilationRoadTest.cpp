@@ -80,18 +80,25 @@ TEST(NaturalVentilationRoad, AYearWithTheWindowsOpenSavesCoolingAndBalances)
             "   NATURAL-VENT-AC = 6\n   NATURAL-VENT-KW = 0.2\n   VENT-TEMP-SCH = \"Vent Sch\" ..");
     replaceOnce(open, "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
         "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = RESYS\n   VENT-METHOD  = S-G ..");
+    const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::string fanCoils = "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n";
+    replaceOnce(open, vav, fanCoils + "   VENT-METHOD  = AIR-CHANGE\n   NATURAL-VENT-AC = 4\n");
     std::string shutResys = shut;
     replaceOnce(shutResys, "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
         "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = RESYS ..");
+    replaceOnce(shutResys, vav, fanCoils);
     const Year without = yearOf(dir.path(), "shut.inp", shutResys);
     ASSERT_TRUE(without.problem.empty()) << without.problem;
     const Year with = yearOf(dir.path(), "open.inp", open);
     ASSERT_TRUE(with.problem.empty()) << with.problem;
 
-    for (const char* name : {"Office 1 PSZ", "Lobby PSZ"}) {
+    ASSERT_EQ(with.run.zonal.size(), 1u);
+    ASSERT_EQ(without.run.zonal.size(), 1u);
+    for (const char* name : {"Office 1 PSZ", "Lobby PSZ", "Floor 2 VAV"}) {
         SCOPED_TRACE(name);
-        const SystemResults& o = unitNamed(with.run, name);
-        const SystemResults& s = unitNamed(without.run, name);
+        const bool zonal = std::string(name) == "Floor 2 VAV"; // its fan coils added up
+        const SystemResults& o = zonal ? with.run.zonal[0] : unitNamed(with.run, name);
+        const SystemResults& s = zonal ? without.run.zonal[0] : unitNamed(without.run, name);
         int openHours = 0;
         for (std::size_t h = 0; h < o.zoneLoad.size(); ++h) {
             const double tolerance = 1e-6 * (1 + std::abs(o.zoneLoad[h]));
@@ -101,15 +108,19 @@ TEST(NaturalVentilationRoad, AYearWithTheWindowsOpenSavesCoolingAndBalances)
                 << h;
             if (o.naturalVentilation[h] > 0) {
                 ++openHours;
-                ASSERT_EQ(o.coolingElectric[h], 0.0) << h; // locked out
-                ASSERT_LE(o.unmet[h], tolerance) << h; // a unit that cools opens them only when they meet it all
+                if (!zonal) { // a zonal system's hour adds up its units, some with the windows shut
+                    ASSERT_EQ(o.coolingElectric[h], 0.0) << h; // locked out
+                    ASSERT_LE(o.unmet[h], tolerance) << h; // a unit that cools opens them only when they meet it all
+                }
             }
         }
-        std::printf("%-12s windows open %4d h, %7.0f kWh of cooling by them; compressor %7.0f kWh (shut: %7.0f)\n",
-            name, openHours, sum(o.naturalVentilation) / 1000.0, sum(o.coolingElectric) / 1000.0,
-            sum(s.coolingElectric) / 1000.0);
+        const double coolingShut = sum(s.coolingElectric) + sum(s.chilledWater);
+        const double cooling = sum(o.coolingElectric) + sum(o.chilledWater);
+        std::printf("%-12s windows open %4d h, %7.0f kWh of cooling by them; compressor or chilled water %7.0f kWh "
+                    "(shut: %7.0f)\n",
+            name, openHours, sum(o.naturalVentilation) / 1000.0, cooling / 1000.0, coolingShut / 1000.0);
         EXPECT_GT(openHours, 100);
-        EXPECT_LT(sum(o.coolingElectric), 0.9 * sum(s.coolingElectric));
+        EXPECT_LT(cooling, 0.9 * coolingShut);
     }
     // The whole-house fan on the fans' meter, at most its 0.2 kW while the
     // windows are open (the packaged unit's own fan runs the same hours
@@ -124,7 +135,8 @@ TEST(NaturalVentilationRoad, AYearWithTheWindowsOpenSavesCoolingAndBalances)
     const double fansMeterShut = without.run.meters.summary(Fuel::electricity).annual[std::size_t(EndUse::fans)];
     EXPECT_NEAR((fansMeter - fansMeterShut) * 1000.0,
         ventFan + sum(unitNamed(with.run, "Office 1 PSZ").fanPower) -
-            sum(unitNamed(without.run, "Office 1 PSZ").fanPower),
+            sum(unitNamed(without.run, "Office 1 PSZ").fanPower) + sum(with.run.zonal[0].fanPower) -
+            sum(without.run.zonal[0].fanPower),
         1e-6 * fansMeter * 1000.0 + 1e-3);
 
     // The run through the program: no line refuses it.
