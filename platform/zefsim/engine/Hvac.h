@@ -28,6 +28,13 @@
 // enthalpy economiser: and of lower enthalpy than the zone's air): as much as
 // meets the zone's load with the outside air alone.
 //
+// Natural ventilation (NaturalVentilation.h): where the zone's windows may
+// open and the air they let in alone meets the hour's cooling (with a
+// constant fan's heat and minimum outside air), they carry it and the
+// unit's cooling is locked out (a cycling fan stays off); a unit that cannot
+// cool opens them for what they give. The air let in enters the zone's
+// moisture balance; a whole-house fan's power is on the fans.
+//
 // Baseboards in the zone (Coils.h) heat it first; the unit meets the rest.
 // A zone's exhaust fan runs with the unit's fan (its heat leaves with the
 // air); the unit's outside air is at least what makes up the exhaust.
@@ -209,7 +216,7 @@ struct SystemResults
     std::vector<double> coolingCoilTotal; // sensible and latent removed
     std::vector<double> heatingCoil; // delivered
     std::vector<double> electric; // fan, compressor and condenser, electric heat, furnace auxiliaries, baseboards
-    std::vector<double> fanPower; // of the electric: the supply fan
+    std::vector<double> fanPower; // of the electric: the supply fan (and the exhaust, exchanger and whole-house fans)
     std::vector<double> coolingElectric; // of the electric: compressor and condenser
     std::vector<double> heatingElectric; // of the electric: electric heat, heat-pump compressor, furnace auxiliaries,
                                          // electric baseboards
