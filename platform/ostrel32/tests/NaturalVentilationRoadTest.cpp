@@ -82,7 +82,8 @@ TEST(NaturalVentilationRoad, AYearWithTheWindowsOpenSavesCoolingAndBalances)
         "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = RESYS\n   VENT-METHOD  = S-G ..");
     const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
     const std::string fanCoils = "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n";
-    replaceOnce(open, vav, fanCoils + "   VENT-METHOD  = AIR-CHANGE\n   NATURAL-VENT-AC = 4\n");
+    replaceOnce(open, vav,
+        fanCoils + "   VENT-METHOD  = AIR-CHANGE\n   NATURAL-VENT-AC = 4\n   VENT-TEMP-SCH = \"Vent Sch\"\n");
     std::string shutResys = shut;
     replaceOnce(shutResys, "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
         "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = RESYS ..");

@@ -1538,17 +1538,20 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
             EXPECT_EQ(vent.method, NaturalVentilation::Method::airChange);
             EXPECT_EQ(vent.airChanges, 2.0);
             EXPECT_GT(vent.volume, 0.0);
-            EXPECT_TRUE(vent.available.empty() && vent.openAbove.empty() && vent.openFraction.empty());
+            EXPECT_FALSE(vent.schedules);
         } else if (std::string(c.psz).find("S-G") != std::string::npos) {
             EXPECT_EQ(vent.method, NaturalVentilation::Method::shermanGrimsrud);
             EXPECT_GT(vent.windowArea, 0.0);
             EXPECT_NEAR(vent.fanPower, 500.0, 1e-3);
-            ASSERT_EQ(vent.available.size(), 8760u);
-            ASSERT_EQ(vent.openFraction.size(), 8760u);
-            ASSERT_EQ(vent.openAbove.size(), 8760u);
-            EXPECT_EQ(vent.available[24 + 3], 0); // Thursday 2 January, 3-4 h: unoccupied
-            EXPECT_EQ(vent.available[24 + 10], 1);
-            EXPECT_NEAR(vent.openAbove[12], (56 - 32) / 1.8, 1e-4);
+            ASSERT_TRUE(vent.schedules);
+            const VentSchedules& s = *vent.schedules;
+            ASSERT_EQ(s.available.size(), 8760u);
+            ASSERT_EQ(s.openFraction.size(), 8760u);
+            ASSERT_EQ(s.openAbove.size(), 8760u);
+            EXPECT_EQ(s.available[24 + 3], 0); // Thursday 2 January, 3-4 h: unoccupied
+            EXPECT_EQ(s.available[24 + 10], 1);
+            EXPECT_NEAR(s.openFraction[24 + 10], 0.9, 1e-6);
+            EXPECT_NEAR(s.openAbove[12], (56 - 32) / 1.8, 1e-4);
         } else
             EXPECT_FALSE(vent.present());
         const SystemControls& controls = h.model.vav[0].controls;

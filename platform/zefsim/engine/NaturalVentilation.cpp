@@ -12,13 +12,15 @@ double ventilationFlow(const NaturalVentilation& v, const VentHour& at)
     if (!v.present())
         return 0.0;
     const std::size_t h = at.hour;
-    if (h < v.available.size() && v.available[h] == 0)
+    static const VentSchedules kAlways;
+    const VentSchedules& s = v.schedules ? *v.schedules : kAlways;
+    if (h < s.available.size() && s.available[h] == 0)
         return 0.0;
     if (!(at.outdoorT < at.zoneT))
         return 0.0;
-    if (h < v.openAbove.size() && !(at.zoneT > v.openAbove[h]))
+    if (h < s.openAbove.size() && !(at.zoneT > double(s.openAbove[h])))
         return 0.0;
-    const double fraction = h < v.openFraction.size() ? std::clamp(v.openFraction[h], 0.0, 1.0) : 1.0;
+    const double fraction = h < s.openFraction.size() ? std::clamp(double(s.openFraction[h]), 0.0, 1.0) : 1.0;
     if (!(fraction > 0))
         return 0.0;
     if (v.method == NaturalVentilation::Method::airChange)

@@ -39,16 +39,23 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace zefsim::engine {
 
+// The hourly schedules of a system's windows, shared by the units of its zones.
+struct VentSchedules
+{
+    std::vector<unsigned char> available; // 1 where the windows may open; empty: every hour
+    std::vector<float> openAbove; // C: the zone's air above which they may open; empty: no limit
+    std::vector<float> openFraction; // of the openable area, 0-1; empty: 1
+};
+
 struct NaturalVentilation
 {
     enum class Method { none, airChange, shermanGrimsrud } method = Method::none;
-    std::vector<unsigned char> available; // 1 where the windows may open; empty: every hour
-    std::vector<double> openAbove; // C: the zone's air above which they may open; empty: no limit
-    std::vector<double> openFraction; // of the openable area, 0-1; empty: 1
+    std::shared_ptr<const VentSchedules> schedules; // none: open whenever the temperatures allow
     double airChanges = 0; // per hour, AIR-CHANGE
     double volume = 0; // m3 of the zone
     double windowArea = 0; // m2 of the zone's windows, S-G

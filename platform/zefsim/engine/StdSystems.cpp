@@ -393,6 +393,9 @@ private:
     // The natural ventilation of a unit's zone (the space at `space`), as
     // VENT-METHOD and its keywords ask (NaturalVentilation.h).
     NaturalVentilation naturalVentilation(const WordView& v, const std::string& nm, std::size_t space);
+    // The window schedules of the system last read, shared by its units (none: it has none).
+    std::string ventSystem_;
+    std::shared_ptr<const VentSchedules> ventSchedules_;
     // Whether a plant component's TYPE (value 1; 0 when the data leave it
     // out, the command's default) is one of the simulated ones; a problem
     // line naming it when not.
@@ -1156,22 +1159,39 @@ NaturalVentilation HvacTranslator::naturalVentilation(const WordView& v, const s
         return y;
     };
     const std::size_t hours = std::size_t(kHoursPerYear);
+    const bool read = ventSystem_ == nm; // a zonal system's next unit: its schedules as read for the first
+    ventSystem_ = nm;
+    if (read) {
+        if (!ventSchedules_ &&
+            (code(v, kSystemValue, P::SYSTEM::NATURAL_VENT_SCH) != 0 ||
+                code(v, kSystemValue, P::SYSTEM::VENT_TEMP_SCH) != 0 ||
+                code(v, kSystemValue, P::SYSTEM::OPEN_VENT_SCH) != 0))
+            return NaturalVentilation{}; // they could not be read: named for the first unit
+        n.schedules = ventSchedules_;
+        if (bad)
+            return NaturalVentilation{};
+        n.method = method == C::VENT_METHOD_AIR_CHANGE ? NaturalVentilation::Method::airChange
+                                                       : NaturalVentilation::Method::shermanGrimsrud;
+        return n;
+    }
+    ventSchedules_.reset();
+    VentSchedules sch;
     if (auto y = yearOf(P::SYSTEM::NATURAL_VENT_SCH, "NATURAL-VENT-SCH",
             {C::SCHEDULE_TYPE_ON_OFF, C::SCHEDULE_TYPE_ON_OFF_FLAG, C::SCHEDULE_TYPE_FLAG, C::SCHEDULE_TYPE_FRACTION,
                 C::SCHEDULE_TYPE_MULTIPLIER},
             "ON/OFF, ON/OFF/FLAG, FLAG, FRACTION or MULTIPLIER")) {
-        n.available.resize(hours);
+        sch.available.resize(hours);
         for (std::size_t h = 0; h < hours; ++h)
-            n.available[h] = y->at(h) > 0 ? 1 : 0;
+            sch.available[h] = y->at(h) > 0 ? 1 : 0;
     }
     if (auto y = yearOf(P::SYSTEM::VENT_TEMP_SCH, "VENT-TEMP-SCH", {C::SCHEDULE_TYPE_TEMPERATURE}, "TEMPERATURE")) {
-        n.openAbove.resize(hours);
+        sch.openAbove.resize(hours);
         for (std::size_t h = 0; h < hours; ++h)
-            n.openAbove[h] = celsius(y->at(h));
+            sch.openAbove[h] = float(celsius(y->at(h)));
     }
     if (auto y = yearOf(P::SYSTEM::OPEN_VENT_SCH, "OPEN-VENT-SCH",
             {C::SCHEDULE_TYPE_FRACTION, C::SCHEDULE_TYPE_MULTIPLIER}, "FRACTION or MULTIPLIER")) {
-        n.openFraction.resize(hours);
+        sch.openFraction.resize(hours);
         for (std::size_t h = 0; h < hours; ++h) {
             const double x = y->at(h);
             if (!(x >= 0 && x <= 1)) {
@@ -1179,11 +1199,13 @@ NaturalVentilation HvacTranslator::naturalVentilation(const WordView& v, const s
                     std::to_string(h / 24 + 1) + ": the open share of the windows is 0 to 1.");
                 break;
             }
-            n.openFraction[h] = x;
+            sch.openFraction[h] = float(x);
         }
     }
     if (bad)
         return NaturalVentilation{};
+    if (!sch.available.empty() || !sch.openAbove.empty() || !sch.openFraction.empty())
+        ventSchedules_ = n.schedules = std::make_shared<const VentSchedules>(std::move(sch));
     n.method = method == C::VENT_METHOD_AIR_CHANGE ? NaturalVentilation::Method::airChange
                                                    : NaturalVentilation::Method::shermanGrimsrud;
     return n;

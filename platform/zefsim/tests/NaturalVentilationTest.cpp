@@ -35,7 +35,7 @@ TEST(NaturalVentilation, FlowByMethodSchedulesAndTemperatures)
     NaturalVentilation sg;
     sg.method = NaturalVentilation::Method::shermanGrimsrud;
     sg.windowArea = 2.0;
-    sg.openFraction = {0.5, 0.0};
+    sg.schedules = std::make_shared<const VentSchedules>(VentSchedules{{}, {}, {0.5f, 0.0f}});
     EXPECT_NEAR(ventilationFlow(sg, at), 6500.0 * std::sqrt(0.000145 * 6 + 0.000174 * 9) / 1000.0, 1e-9);
     EXPECT_NEAR(ventilationFlow(sg, at), 0.3208, 1e-4);
 
@@ -43,7 +43,7 @@ TEST(NaturalVentilation, FlowByMethodSchedulesAndTemperatures)
     {
         const char* what;
         std::vector<unsigned char> available;
-        std::vector<double> openAbove, openFraction;
+        std::vector<float> openAbove, openFraction;
         double zoneT, outdoorT;
         double share; // of the full air changes
     } cases[] = {
@@ -59,9 +59,7 @@ TEST(NaturalVentilation, FlowByMethodSchedulesAndTemperatures)
     };
     for (const Case& c : cases) {
         NaturalVentilation n = ac;
-        n.available = c.available;
-        n.openAbove = c.openAbove;
-        n.openFraction = c.openFraction;
+        n.schedules = std::make_shared<const VentSchedules>(VentSchedules{c.available, c.openAbove, c.openFraction});
         EXPECT_NEAR(
             ventilationFlow(n, {0, c.zoneT, c.outdoorT, 0.008, 101325.0, 0.0}), c.share * 4.0 * 300.0 / 3600.0, 1e-12)
             << c.what;
