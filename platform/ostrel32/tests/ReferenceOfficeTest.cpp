@@ -1482,9 +1482,14 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
             "Floor 2 VAV: HEAT-CONTROL: the system has no warm supply air"},
         {"a packaged unit's COOL-CONTROL", "", "COOL-CONTROL = WARMEST", nullptr,
             "Office 1 PSZ: COOL-CONTROL: a unit serving one zone"},
-        // Keywords the engine does not simulate are named, never passed over.
-        {"natural ventilation", "", "VENT-METHOD = AIR-CHANGE NATURAL-VENT-AC = 2",
-            "SYSTEM Office 1 PSZ: natural ventilation", nullptr},
+        // Natural ventilation runs on a unit serving one zone; an air
+        // handler's is named, never passed over, and so are keywords that
+        // cannot be used.
+        {"natural ventilation", "", "VENT-METHOD = AIR-CHANGE NATURAL-VENT-AC = 2", nullptr, nullptr},
+        {"natural ventilation by stack and wind", "",
+            "VENT-METHOD = S-G NATURAL-VENT-SCH = \"Occ Sch\"\n   OPEN-VENT-SCH = \"Occ Sch\" "
+            "VENT-TEMP-SCH = \"Supply Sch\"\n   NATURAL-VENT-KW = 0.5",
+            nullptr, nullptr},
         {"a natural ventilation schedule alone", "NATURAL-VENT-SCH = \"Occ Sch\"", "",
             "SYSTEM Floor 2 VAV: natural ventilation", nullptr},
         // The evaporative cooler's keywords reach the unit and the air handler.
@@ -1492,6 +1497,15 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
             "EVAP-CL-TYPE = DIRECT DIRECT-EFF = 0.9\n   EVAP-CL+M-SUP = TOGETHER EVAP-CL-LIMIT-T = 95",
             "EVAP-CL-TYPE = INDIRECT-DIRECT INDIR-EFF = 0.7\n   EVAP-CL-AIR = 0.5 EVAP-CL+REC-RA = YES", nullptr,
             "the evaporative cooler's water pump draws no power"},
+        {"natural ventilation keywords with no method", "", "NATURAL-VENT-SCH = \"Occ Sch\"",
+            "SYSTEM Office 1 PSZ: VENT-METHOD is NONE", nullptr},
+        {"air changes not given", "", "VENT-METHOD = AIR-CHANGE", "SYSTEM Office 1 PSZ NATURAL-VENT-AC", nullptr},
+        {"a venting temperature on a fraction schedule", "",
+            "VENT-METHOD = AIR-CHANGE NATURAL-VENT-AC = 2\n   VENT-TEMP-SCH = \"Occ Sch\"",
+            "VENT-TEMP-SCH: SCHEDULE Occ Sch is not of TYPE TEMPERATURE", nullptr},
+        {"an opening share on a temperature schedule", "",
+            "VENT-METHOD = AIR-CHANGE NATURAL-VENT-AC = 2\n   OPEN-VENT-SCH = \"Supply Sch\"",
+            "OPEN-VENT-SCH: SCHEDULE Supply Sch is not of TYPE FRACTION or MULTIPLIER", nullptr},
         {"the defaults given", "", "EVAP-CL-AIR = 1 VENT-METHOD = NONE", nullptr, nullptr},
     };
     for (const auto& c : cases) {
@@ -1499,12 +1513,16 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
         talvane::testing::TempDir dir("reference-control-keywords");
         std::string text = copyReference(dir.path());
         const std::string vav = "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n";
-        text.replace(text.find(vav), vav.size(), schedules + vav + "   " + c.vav + "\n");
+        text.replace(text.find(vav), vav.size(), vav + "   " + c.vav + "\n");
         const std::string psz = "   TYPE         = PSZ ..";
         text.replace(text.find(psz), psz.size(), std::string("   TYPE = PSZ ") + c.psz + " ..");
+        const std::string systems = "\"Office 1 PSZ\" = SYSTEM";
+        text.insert(text.find(systems), schedules); // ahead of the systems that name them
         std::ofstream(dir.path() / "keywords.inp") << text;
         const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "keywords.inp"));
         const StdTranslation t = buildingFromStd(f);
+        if (!t.ok())
+            reportBdlErrors(dir.path());
         ASSERT_TRUE(t.ok()) << t.problems.front();
         const StdHvac h = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather());
         if (c.problem) {
@@ -1533,6 +1551,29 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
             EXPECT_TRUE(unit->evaporativeReturnSecondary);
             EXPECT_GT(unit->coolingCoil.ratedCapacity, 1.0); // a packaged unit keeps its coil
         }
+        const auto office1 = std::ranges::find(h.model.singleZone, std::string("Office 1 PSZ"), &HvacSystem::name);
+        ASSERT_NE(office1, h.model.singleZone.end());
+        const NaturalVentilation& vent = office1->naturalVentilation;
+        if (std::string(c.psz).find("AIR-CHANGE") != std::string::npos) {
+            EXPECT_EQ(vent.method, NaturalVentilation::Method::airChange);
+            EXPECT_EQ(vent.airChanges, 2.0);
+            EXPECT_GT(vent.volume, 0.0);
+            EXPECT_FALSE(vent.schedules);
+        } else if (std::string(c.psz).find("S-G") != std::string::npos) {
+            EXPECT_EQ(vent.method, NaturalVentilation::Method::shermanGrimsrud);
+            EXPECT_GT(vent.windowArea, 0.0);
+            EXPECT_NEAR(vent.fanPower, 500.0, 1e-3);
+            ASSERT_TRUE(vent.schedules);
+            const VentSchedules& s = *vent.schedules;
+            ASSERT_EQ(s.available.size(), 8760u);
+            ASSERT_EQ(s.openFraction.size(), 8760u);
+            ASSERT_EQ(s.openAbove.size(), 8760u);
+            EXPECT_EQ(s.available[24 + 3], 0); // Thursday 2 January, 3-4 h: unoccupied
+            EXPECT_EQ(s.available[24 + 10], 1);
+            EXPECT_NEAR(s.openFraction[24 + 10], 0.9, 1e-6);
+            EXPECT_NEAR(s.openAbove[12], (56 - 32) / 1.8, 1e-4);
+        } else
+            EXPECT_FALSE(vent.present());
         const SystemControls& controls = h.model.vav[0].controls;
         if (std::string(c.vav).find("SCHEDULED") != std::string::npos) {
             ASSERT_EQ(controls.coolingSupply.size(), 8760u);

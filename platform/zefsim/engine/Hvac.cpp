@@ -75,6 +75,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
              &r.coolingFuel, &r.humidification, &r.returnRelativeHumidity, &r.recoveryPreheat, &r.domesticWater,
              &r.evaporativeCooling, &r.evaporatedWater})
         v->assign(hours, 0.0);
+    r.naturalVentilation.assign(hours, 0.0);
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
@@ -109,28 +110,43 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double wo =
             psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
         const double fMin = system.outsideAirFraction;
-        double wr = system.returnHumidityRatio;
-        if (h < zone.latentGain.size()) {
-            // The zone's moisture balance: the supply air and the outdoor
-            // air let in mix with the gains' moisture and leave as much air.
-            const double m0 = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
+        // The zone's moisture balance: the supply air (kg/s of it flowing,
+        // `supplied`) and the outdoor air let in (infiltration and `vented`
+        // by the windows) mix with the gains' moisture and leave as much air.
+        const auto zoneMoisture = [&](double supplied, double vented) {
+            if (h >= zone.latentGain.size())
+                return system.returnHumidityRatio;
             const double infiltration = h < zone.infiltrationAir.size() ? double(zone.infiltrationAir[h]) : 0.0;
             const double water = std::max(0.0, double(zone.latentGain[h])) / psychro::kHfg0;
-            wr = std::min(psychro::saturationHumidityRatio(tz, pressure),
-                (m0 * suppliedW + infiltration * wo + water) / (m0 + infiltration));
-        }
+            const double air = supplied + infiltration + vented;
+            if (!(air > 0))
+                return system.returnHumidityRatio;
+            return std::min(psychro::saturationHumidityRatio(tz, pressure),
+                (supplied * suppliedW + (infiltration + vented) * wo + water) / air);
+        };
+        const double supplyMass = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
+        double wr = zoneMoisture(supplyMass, 0.0);
         r.returnHumidityRatio[h] = wr;
         r.returnRelativeHumidity[h] = psychro::relativeHumidity(tz, wr, pressure);
         const auto mixedAt = [&](double f) { return AirState{(1 - f) * tz + f * wh.dryBulb, (1 - f) * wr + f * wo}; };
         const double massFlow = system.supplyFlow / psychro::specificVolume(mixedAt(fMin).t, mixedAt(fMin).w);
         const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixedAt(fMin).w);
         const FanResult fan = system.hasFan ? operateFan(system.supplyFan, 1.0) : FanResult{};
+        // The windows, tried ahead of the unit's cooling: open, they carry
+        // the zone's cooling and a constant fan's heat and minimum outside
+        // air (a cycling fan stays off); the unit's cooling is locked out.
+        const VentHour ventAt{h, tz, wh.dryBulb, wo, pressure, wh.windSpeed};
+        VentResult vent;
+        if (system.naturalVentilation.present() && load > 0) {
+            const double unitShare = system.fanCycles ? 0.0 : fan.heatToAir + capacityRate * fMin * (wh.dryBulb - tz);
+            vent = ventilate(system.naturalVentilation, ventAt, load + unitShare, system.cools);
+        }
         // The economiser: as much outside air as meets the cooling load with
         // the fan's heat, f cr (tz - to) = load + fan heat.
         double f = fMin;
         const bool economise = system.enthalpyEconomiser ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tz, wr)
                                                          : wh.dryBulb <= system.economiserLimit;
-        if (system.economiser && load > 0 && wh.dryBulb < tz && economise)
+        if (system.economiser && load > 0 && wh.dryBulb < tz && economise && !vent.open)
             f = std::clamp((load + fan.heatToAir) / (capacityRate * (tz - wh.dryBulb)), fMin, 1.0);
         // The exchanger on the outside air, against the zone's air going out.
         RecoveryHour ervHour;
@@ -168,6 +184,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             on = load == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(load) / full) : 1.0;
             if (f > fMin) // the economiser runs the fan the whole hour
                 on = 1.0;
+            if (vent.open)
+                on = 0.0;
         }
         r.outsideAirFraction[h] = f;
         r.fanHeat[h] = on * fan.heatToAir;
@@ -193,9 +211,15 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
         double netCoil = 0; // cooling positive
         double leavingW = entering.w; // of the air supplied, over the hour
-        // The evaporative cooler first (EvaporativeCooler.h), the coil what it leaves.
-        const EvaporativeRun evaporated =
-            runEvaporativeCooler(cooler, evaporator, need, coolingCoil, entering, capacityRate, massFlow);
+        if (vent.open && !(need > 0))
+            vent = VentResult{}; // nothing to carry: the windows stay shut
+        if (vent.open)
+            vent = throttle(system.naturalVentilation, ventAt, vent, need);
+        // The evaporative cooler first (EvaporativeCooler.h), the coil what
+        // it leaves; neither while the windows carry the cooling.
+        const EvaporativeRun evaporated = vent.open
+            ? EvaporativeRun{0.0, 0.0, entering}
+            : runEvaporativeCooler(cooler, evaporator, need, coolingCoil, entering, capacityRate, massFlow);
         const AirState coilEntering = evaporated.leaving;
         const double coilNeed = need - evaporated.cooling;
         r.evaporativeCooling[h] = evaporated.cooling;
@@ -203,7 +227,17 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         leavingW = coilEntering.w;
         netCoil = evaporated.cooling;
         r.coolingCoil[h] = r.evaporativeCooling[h];
-        if (coilNeed > 0 && !coolingCoil) {
+        if (vent.open) {
+            // The windows carry the cooling; the unit's is locked out.
+            r.naturalVentilation[h] = vent.cooling;
+            r.electric[h] += vent.fanPower;
+            r.fanPower[h] += vent.fanPower;
+            const double supplied = system.fanCycles ? 0.0 : on * supplyMass;
+            wr = zoneMoisture(supplied, vent.massFlow);
+            r.returnHumidityRatio[h] = wr;
+            r.returnRelativeHumidity[h] = psychro::relativeHumidity(tz, wr, pressure);
+            leavingW = (1 - f) * wr + f * erv.leaving.w;
+        } else if (coilNeed > 0 && !coolingCoil) {
             // A heating-only unit, or an evaporative cooler short of the load: the rest is unmet.
         } else if (coilNeed > 0 && chilledWater && h < system.twoPipeHot.size() && system.twoPipeHot[h]) {
             // The two-pipe loop carries hot water this hour: the cooling is unmet.
@@ -296,7 +330,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         if (on > 0)
             suppliedW = leavingW;
         // The coil's shortfall is the zone's: the outside air and the fan's heat are always there.
-        r.unmet[h] = need - netCoil;
+        r.unmet[h] = need - netCoil - r.naturalVentilation[h];
         r.zoneLoadMet[h] = r.zoneLoad[h] - r.unmet[h];
         const double capacity = need > 0
             ? (chilledWater ? system.chilledWaterCapacity : system.coolingCoil.ratedCapacity)
@@ -337,7 +371,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
         &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel,
         &SystemResults::humidification, &SystemResults::recoveryPreheat, &SystemResults::domesticWater,
-        &SystemResults::evaporativeCooling, &SystemResults::evaporatedWater};
+        &SystemResults::evaporativeCooling, &SystemResults::evaporatedWater, &SystemResults::naturalVentilation};
     // Night cycling starts every unit when any zone of the system asks.
     std::vector<unsigned char> asks;
     for (const HvacSystem& unit : system.units)

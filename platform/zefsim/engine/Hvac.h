@@ -28,6 +28,13 @@
 // enthalpy economiser: and of lower enthalpy than the zone's air): as much as
 // meets the zone's load with the outside air alone.
 //
+// Natural ventilation (NaturalVentilation.h): where the zone's windows may
+// open and the air they let in alone meets the hour's cooling (with a
+// constant fan's heat and minimum outside air), they carry it and the
+// unit's cooling is locked out (a cycling fan stays off); a unit that cannot
+// cool opens them for what they give. The air let in enters the zone's
+// moisture balance; a whole-house fan's power is on the fans.
+//
 // Baseboards in the zone (Coils.h) heat it first; the unit meets the rest.
 // A zone's exhaust fan runs with the unit's fan (its heat leaves with the
 // air); the unit's outside air is at least what makes up the exhaust.
@@ -50,8 +57,8 @@
 // units may have one ahead of their coil (EvaporativeCooler.h).
 //
 // Each hour, with loads positive as cooling:
-//   coil net cooling (cooling sensible - heating) = zone load met
-//       + baseboard heat + outside-air sensible load + fan heat,
+//   coil net cooling (cooling sensible - heating) + natural ventilation
+//       = zone load met + baseboard heat + outside-air sensible load + fan heat,
 //   zone load met + unmet = zone load.
 #pragma once
 
@@ -66,6 +73,7 @@
 #include "GasHeatPump.h"
 #include "HeatExchangers.h"
 #include "Loads.h"
+#include "NaturalVentilation.h"
 #include "SystemControls.h"
 #include "Weather.h"
 
@@ -164,6 +172,9 @@ struct HvacSystem
         double efficiency = 1.0; // steam energy / energy drawn (electric, gas)
         double capacity = 1e12; // W of steam energy
     } humidifier;
+    // The zone's windows opened for cooling (NaturalVentilation.h): the
+    // unit's cooling is locked out while they are open.
+    NaturalVentilation naturalVentilation;
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the
@@ -210,7 +221,7 @@ struct SystemResults
     std::vector<double> coolingCoilTotal; // sensible and latent removed
     std::vector<double> heatingCoil; // delivered
     std::vector<double> electric; // fan, compressor and condenser, electric heat, furnace auxiliaries, baseboards
-    std::vector<double> fanPower; // of the electric: the supply fan
+    std::vector<double> fanPower; // of the electric: the supply fan (and the exhaust, exchanger and whole-house fans)
     std::vector<double> coolingElectric; // of the electric: compressor and condenser
     std::vector<double> heatingElectric; // of the electric: electric heat, heat-pump compressor, furnace auxiliaries,
                                          // electric baseboards
@@ -228,6 +239,8 @@ struct SystemResults
     std::vector<double> heatRecovered; // W, sensible, the exchanger gave the outside air (negative: took from it)
     std::vector<double> recoveryPreheat; // W, the exchanger's frost preheat (its draw is in electric, fuel or hotWater)
     std::vector<double> humidification; // W, the humidifier's steam energy (its draw is in electric, fuel or hotWater)
+    std::vector<double>
+        naturalVentilation; // W, the zone's cooling met by its opened windows (their fan is in fanPower)
     // A zonal system: each unit's zone air (kg/kg) hour by hour, as its units.
     std::vector<std::vector<float>> unitHumidityRatio;
     // W, sensible, of coolingCoil: the evaporative cooler's; and the water

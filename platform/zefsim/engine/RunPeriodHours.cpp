@@ -49,7 +49,7 @@ void keepRunPeriodHours(SystemResults& r, const std::vector<char>& in)
              &r.chilledWater, &r.loopHeat, &r.heatRejectionElectric, &r.pumpElectric, &r.returnHumidityRatio,
              &r.returnRelativeHumidity, &r.heatRecovered, &r.recoveryPreheat, &r.humidification, &r.domesticWater})
         keepHours(*v, in);
-    for (std::vector<double>* v : {&r.evaporativeCooling, &r.evaporatedWater})
+    for (std::vector<double>* v : {&r.evaporativeCooling, &r.evaporatedWater, &r.naturalVentilation})
         keepHours(*v, in);
 }
 

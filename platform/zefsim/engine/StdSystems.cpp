@@ -95,6 +95,17 @@ std::vector<WordView> records(const Section& s)
 
 std::string name(const WordView& v) { return v.text(stdfile::namedrecord::Name); }
 
+// Whether a SYSTEM asks for natural ventilation: a VENT-METHOD other than
+// NONE or any of its keywords given.
+bool asksNaturalVentilation(const WordView& v)
+{
+    namespace S = bdl::Pos::SYSTEM;
+    const int method = code(v, kSystemValue, S::VENT_METHOD);
+    return (method != 0 && method != bdl::Code::VENT_METHOD_NONE) || code(v, kSystemValue, S::NATURAL_VENT_SCH) != 0 ||
+        code(v, kSystemValue, S::VENT_TEMP_SCH) != 0 || code(v, kSystemValue, S::OPEN_VENT_SCH) != 0 ||
+        given(v, kSystemValue, S::NATURAL_VENT_AC) || given(v, kSystemValue, S::NATURAL_VENT_KW);
+}
+
 bool systemsPresent(const stdfile::StdFile& f)
 {
     return f.systems.sections.size() >= stdfile::kSystemsSectionCount && f.systems.header.record;
@@ -379,6 +390,12 @@ private:
     // A system's fan schedule, night cycling and supply-temperature controls
     // (an air handler's cold supply; warmAir: its warm supply too).
     SystemControls controls(const WordView& v, const std::string& nm, bool airHandler, bool warmAir);
+    // The natural ventilation of a unit's zone (the space at `space`), as
+    // VENT-METHOD and its keywords ask (NaturalVentilation.h).
+    NaturalVentilation naturalVentilation(const WordView& v, const std::string& nm, std::size_t space);
+    // The window schedules of the system last read, shared by its units (none: it has none).
+    std::string ventSystem_;
+    std::shared_ptr<const VentSchedules> ventSchedules_;
     // Whether a plant component's TYPE (value 1; 0 when the data leave it
     // out, the command's default) is one of the simulated ones; a problem
     // line naming it when not.
@@ -955,6 +972,7 @@ std::optional<HvacSystem> HvacTranslator::unit(
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
     s.supplyFan = supplyFan(v, nm, s.supplyFlow, false);
     s.controls = controls(v, nm, false, false);
+    s.naturalVentilation = naturalVentilation(v, nm, z->space);
     const double fanHeat = s.supplyFan.designFlow > 0 && s.supplyFan.efficiency > 0
         ? s.supplyFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency
         : 0.0;
@@ -1051,18 +1069,13 @@ SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm
     SystemControls c;
     const std::string user = "SYSTEM " + nm;
     std::string why;
-    // Keywords this engine does not simulate stop the run by name when they
-    // ask for anything but their defaults (the data file holds the defaults
-    // in force, so a value given as the default passes).
-    const auto unsimulated = [&](const char* keyword) {
-        problem("ERROR: SYSTEM " + nm + ": " + keyword + " is not simulated by this engine.");
-    };
-    if (code(v, kSystemValue, P::SYSTEM::VENT_METHOD) != C::VENT_METHOD_NONE ||
-        code(v, kSystemValue, P::SYSTEM::NATURAL_VENT_SCH) != 0 ||
-        code(v, kSystemValue, P::SYSTEM::VENT_TEMP_SCH) != 0 || code(v, kSystemValue, P::SYSTEM::OPEN_VENT_SCH) != 0 ||
-        given(v, kSystemValue, P::SYSTEM::NATURAL_VENT_AC) || given(v, kSystemValue, P::SYSTEM::NATURAL_VENT_KW))
-        unsimulated("natural ventilation (VENT-METHOD, NATURAL-VENT-SCH, VENT-TEMP-SCH, OPEN-VENT-SCH, "
-                    "NATURAL-VENT-AC, NATURAL-VENT-KW)");
+    // Natural ventilation on an air handler serving several zones stops
+    // the run by name.
+    if (airHandler && asksNaturalVentilation(v))
+        problem("ERROR: SYSTEM " + nm +
+            ": natural ventilation (VENT-METHOD, NATURAL-VENT-SCH, VENT-TEMP-SCH, OPEN-VENT-SCH, NATURAL-VENT-AC, "
+            "NATURAL-VENT-KW) is not simulated by this engine on a system whose one air handler serves its zones; "
+            "it runs on the units that serve one zone each (PSZ, PTAC, RESYS, RESYS2 and the zonal systems).");
     if (const int fans = code(v, kSystemValue, P::SYSTEM::FAN_SCHEDULE); fans != 0) {
         if (auto on = fanHours(file_, fans, building_.year, building_.holidays, why))
             c.fanSchedule = std::move(*on);
@@ -1099,6 +1112,118 @@ SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm
             "own coils or boxes).");
     }
     return c;
+}
+
+NaturalVentilation HvacTranslator::naturalVentilation(const WordView& v, const std::string& nm, std::size_t space)
+{
+    NaturalVentilation n;
+    if (!asksNaturalVentilation(v))
+        return n;
+    const std::string user = "SYSTEM " + nm;
+    const int method = code(v, kSystemValue, P::SYSTEM::VENT_METHOD);
+    if (method == 0 || method == C::VENT_METHOD_NONE) {
+        problem("ERROR: " + user +
+            ": VENT-METHOD is NONE but natural ventilation keywords (NATURAL-VENT-SCH, VENT-TEMP-SCH, OPEN-VENT-SCH, "
+            "NATURAL-VENT-AC, NATURAL-VENT-KW) are given: choose VENT-METHOD AIR-CHANGE or S-G, or remove them.");
+        return n;
+    }
+    if (method != C::VENT_METHOD_AIR_CHANGE && method != C::VENT_METHOD_S_G) {
+        problem("ERROR: " + user + ": VENT-METHOD code " + std::to_string(method) + " is not AIR-CHANGE or S-G.");
+        return n;
+    }
+    const Space& sp = building_.spaces[space];
+    const double multiplier = sp.multiplier > 0 ? sp.multiplier : 1.0;
+    bool bad = false;
+    const auto fail = [&](const std::string& what) {
+        problem("ERROR: " + user + " " + what);
+        bad = true;
+    };
+    if (method == C::VENT_METHOD_AIR_CHANGE) {
+        n.airChanges = numberOr(v, kSystemValue, P::SYSTEM::NATURAL_VENT_AC, 0.0);
+        if (!(n.airChanges > 0))
+            fail("NATURAL-VENT-AC: VENT-METHOD AIR-CHANGE needs the air changes an hour through the open windows "
+                 "(above 0).");
+        n.volume = sp.volume * multiplier;
+        if (!(n.volume > 0))
+            fail("VENT-METHOD AIR-CHANGE: its zone's space " + sp.name + " has no volume.");
+    } else {
+        for (const Window& w : sp.windows)
+            n.windowArea += w.area * multiplier;
+        if (!(n.windowArea > 0))
+            fail("VENT-METHOD S-G: its zone's space " + sp.name + " has no windows to open.");
+        if (given(v, kSystemValue, P::SYSTEM::NATURAL_VENT_AC))
+            note(user + ": VENT-METHOD S-G: the flow is the stack-and-wind model's; NATURAL-VENT-AC is not used.");
+    }
+    n.fanPower = std::max(0.0, numberOr(v, kSystemValue, P::SYSTEM::NATURAL_VENT_KW, 0.0)) * 1000.0;
+    std::string why;
+    // A schedule keyword's year, of one of the TYPEs it may be.
+    const auto yearOf = [&](int keyword, const char* name, std::initializer_list<int> types,
+                            const char* typeNames) -> std::optional<YearSchedule> {
+        const int ordinal = code(v, kSystemValue, keyword);
+        if (ordinal == 0)
+            return std::nullopt;
+        auto y = zefsim::engine::yearSchedule(file_, ordinal, building_.year, building_.holidays, why);
+        if (!y) {
+            fail(std::string(name) + ": " + why + ".");
+            return std::nullopt;
+        }
+        if (std::ranges::find(types, y->type) == types.end()) {
+            fail(std::string(name) + ": SCHEDULE " + y->name + " is not of TYPE " + typeNames + ".");
+            return std::nullopt;
+        }
+        return y;
+    };
+    const std::size_t hours = std::size_t(kHoursPerYear);
+    const bool read = ventSystem_ == nm; // a zonal system's next unit: its schedules as read for the first
+    ventSystem_ = nm;
+    if (read) {
+        if (!ventSchedules_ &&
+            (code(v, kSystemValue, P::SYSTEM::NATURAL_VENT_SCH) != 0 ||
+                code(v, kSystemValue, P::SYSTEM::VENT_TEMP_SCH) != 0 ||
+                code(v, kSystemValue, P::SYSTEM::OPEN_VENT_SCH) != 0))
+            return NaturalVentilation{}; // they could not be read: named for the first unit
+        n.schedules = ventSchedules_;
+        if (bad)
+            return NaturalVentilation{};
+        n.method = method == C::VENT_METHOD_AIR_CHANGE ? NaturalVentilation::Method::airChange
+                                                       : NaturalVentilation::Method::shermanGrimsrud;
+        return n;
+    }
+    ventSchedules_.reset();
+    VentSchedules sch;
+    if (auto y = yearOf(P::SYSTEM::NATURAL_VENT_SCH, "NATURAL-VENT-SCH",
+            {C::SCHEDULE_TYPE_ON_OFF, C::SCHEDULE_TYPE_ON_OFF_FLAG, C::SCHEDULE_TYPE_FLAG, C::SCHEDULE_TYPE_FRACTION,
+                C::SCHEDULE_TYPE_MULTIPLIER},
+            "ON/OFF, ON/OFF/FLAG, FLAG, FRACTION or MULTIPLIER")) {
+        sch.available.resize(hours);
+        for (std::size_t h = 0; h < hours; ++h)
+            sch.available[h] = y->at(h) > 0 ? 1 : 0;
+    }
+    if (auto y = yearOf(P::SYSTEM::VENT_TEMP_SCH, "VENT-TEMP-SCH", {C::SCHEDULE_TYPE_TEMPERATURE}, "TEMPERATURE")) {
+        sch.openAbove.resize(hours);
+        for (std::size_t h = 0; h < hours; ++h)
+            sch.openAbove[h] = float(celsius(y->at(h)));
+    }
+    if (auto y = yearOf(P::SYSTEM::OPEN_VENT_SCH, "OPEN-VENT-SCH",
+            {C::SCHEDULE_TYPE_FRACTION, C::SCHEDULE_TYPE_MULTIPLIER}, "FRACTION or MULTIPLIER")) {
+        sch.openFraction.resize(hours);
+        for (std::size_t h = 0; h < hours; ++h) {
+            const double x = y->at(h);
+            if (!(x >= 0 && x <= 1)) {
+                fail("OPEN-VENT-SCH: SCHEDULE " + y->name + " has a value of " + std::to_string(x) + " on day " +
+                    std::to_string(h / 24 + 1) + ": the open share of the windows is 0 to 1.");
+                break;
+            }
+            sch.openFraction[h] = float(x);
+        }
+    }
+    if (bad)
+        return NaturalVentilation{};
+    if (!sch.available.empty() || !sch.openAbove.empty() || !sch.openFraction.empty())
+        ventSchedules_ = n.schedules = std::make_shared<const VentSchedules>(std::move(sch));
+    n.method = method == C::VENT_METHOD_AIR_CHANGE ? NaturalVentilation::Method::airChange
+                                                   : NaturalVentilation::Method::shermanGrimsrud;
+    return n;
 }
 
 void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones)
@@ -2814,6 +2939,10 @@ StdHvac HvacTranslator::run()
         domesticKeywords_.clear();
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
+            if (asksNaturalVentilation(v)) // its zones have no equipment for the windows to stand in for
+                problem("ERROR: SYSTEM " + nm +
+                    " of TYPE SUM: natural ventilation (VENT-METHOD and its keywords) is not simulated on a system "
+                    "that only sums its zones' loads.");
             break;
         case SystemType::PSZ:
         case SystemType::PTAC:
