@@ -139,6 +139,8 @@ struct KeywordPlan
         bool readable = false; // its values lie in the command's blocks
         std::int64_t offset = 0; // from the block to the first status word
         bool written = false;
+        int referenceKind = 0; // the keyword's
+        bool literalList = false; // holdsLiteralList of the keyword
     };
     // A written keyword of single values: where its statuses lie, for the
     // look at them that comes before any value is read.
@@ -150,6 +152,9 @@ struct KeywordPlan
     };
     int command = 0; // the storage command
     int valueDistance = 0; // from a status word to the value in force
+    // Whether a value read is the word in force as it lies (not so for
+    // SPACE-CONDITIONS, whose given values may stand elsewhere).
+    bool plainValues = false;
     std::vector<Entry> entries;
     std::vector<Scan> scans; // in the order of entries
     std::int64_t scanFrom = 0, scanTo = 0; // the scans' first and last status offsets
@@ -165,6 +170,17 @@ std::string literalText(int command, int keyword, int ref);
 bool holdsLiteralList(const KeywordRec& key);
 
 // Number text as BDL files take it ("%g").
+// The characters of numberText(value) written to buf (64 characters at
+// least); their count.
+inline std::size_t numberChars(float value, char* buf)
+{
+    if (value > -1.0e6f && value < 1.0e6f && value == static_cast<float>(static_cast<std::int32_t>(value)) &&
+        !(value == 0.0f && std::signbit(value)))
+        return static_cast<std::size_t>(std::to_chars(buf, buf + 64, static_cast<std::int32_t>(value)).ptr - buf);
+    return static_cast<std::size_t>(
+        std::to_chars(buf, buf + 64, static_cast<double>(value), std::chars_format::general, 6).ptr - buf);
+}
+
 inline std::string numberText(float value)
 {
     // The characters of "%g" (six significant digits, the shorter of fixed
@@ -204,8 +220,12 @@ struct TextContext
     const KeywordPlan& planOf(int command, int ref);
     // commandField(command, true), kept for the rest of the write.
     const std::string& nameLineField(int command);
+    // referenceOfSymbol(command, symbol), each command's components indexed
+    // by name symbol once for the rest of the write.
+    int referenceOfSymbol(int command, int symbol);
 
 private:
+    std::unordered_map<int, std::unordered_map<int, int>> symbolRefs; // by command, then name symbol
     std::unordered_map<int, std::string> nameLineFields;
     std::map<std::pair<int, int>, KeywordPlan> plans; // by storage command and set
     std::optional<std::unordered_set<int>> referenced;
