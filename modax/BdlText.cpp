@@ -44,6 +44,23 @@ std::string expressionOf(int command, int keyword, int ref, int element)
 
 bool isList(int type) { return type > 10; }
 
+// The characters of a packed name (low byte first), trailing blanks and
+// nulls dropped, as unpackName gives them.
+void appendUnpacked(std::string& to, std::span<const Word> words)
+{
+    const std::size_t start = to.size();
+    to.resize(start + words.size() * 4);
+    char* p = to.data() + start;
+    for (const Word w : words)
+        for (int b = 0; b < 4; ++b)
+            *p++ = static_cast<char>((static_cast<std::uint32_t>(w) >> (8 * b)) & 0xFF);
+    std::size_t end = to.size();
+    while (end > start && (to[end - 1] == ' ' || to[end - 1] == '\0'))
+        --end;
+    to.resize(end);
+}
+
+
 // The values of keyword k of a component: per element its status and word.
 struct Element
 {
@@ -69,6 +86,8 @@ public:
     int statusInside(std::int64_t pos) const { return words_[pos - 1] % 32; }
     // The word at pos, known to lie inside.
     Word wordInside(std::int64_t pos) const { return words_[pos - 1]; }
+    // The words from pos on, pos known to lie inside.
+    const Word* wordsFrom(std::int64_t pos) const { return words_ + (pos - 1); }
 
 private:
     const Word* words_;
@@ -259,9 +278,16 @@ std::string commandName(int command)
 
 int commandNamed(const std::string& name)
 {
-    for (int c = 1; c <= tables().commandCount() && !name.empty(); ++c)
-        if (talvane::common::EqualsNoCase(commandName(c), name))
+    const auto& t = tables();
+    std::string unpacked; // one buffer for every name looked at
+    for (int c = 1; c <= t.commandCount() && !name.empty(); ++c) {
+        const auto rec = t.command(c);
+        unpacked.clear();
+        if (rec.valid())
+            appendUnpacked(unpacked, rec.name());
+        if (talvane::common::EqualsNoCase(unpacked, name))
             return c;
+    }
     return 0;
 }
 
@@ -382,7 +408,21 @@ KeywordPlan planOfSet(int sc, int set)
             plan.scanTo = plan.scans.empty() ? last : std::max(plan.scanTo, last);
             plan.scans.push_back({plan.entries.size(), entry.offset, entry.elements});
         }
+        if (entry.written && (isList(entry.type) || (entry.elements > 0 && entry.readable)))
+            plan.candidates.push_back(plan.entries.size());
         plan.entries.push_back(entry);
+    }
+    if (!plan.scans.empty()) {
+        plan.scanAt.assign(static_cast<std::size_t>(plan.scanTo - plan.scanFrom + 1), -1);
+        for (std::size_t i = 0; i < plan.scans.size() && !plan.scanAt.empty(); ++i)
+            for (int e = 0; e < plan.scans[i].elements; ++e) {
+                int& at = plan.scanAt[static_cast<std::size_t>(plan.scans[i].offset + e - plan.scanFrom)];
+                if (at >= 0) {
+                    plan.scanAt.clear();
+                    break;
+                }
+                at = static_cast<int>(i);
+            }
     }
     return plan;
 }
@@ -428,22 +468,6 @@ struct KeywordScratch
     bool busy = false;
 };
 
-// The characters of a packed name (low byte first), trailing blanks and
-// nulls dropped, as unpackName gives them.
-void appendUnpacked(std::string& to, std::span<const Word> words)
-{
-    const std::size_t start = to.size();
-    to.resize(start + words.size() * 4);
-    char* p = to.data() + start;
-    for (const Word w : words)
-        for (int b = 0; b < 4; ++b)
-            *p++ = static_cast<char>((static_cast<std::uint32_t>(w) >> (8 * b)) & 0xFF);
-    std::size_t end = to.size();
-    while (end > start && (to[end - 1] == ' ' || to[end - 1] == '\0'))
-        --end;
-    to.resize(end);
-}
-
 // The name of a symbol as BDL text, appended: quoted for component names.
 void appendSymbolText(std::string& to, int s)
 {
@@ -483,7 +507,29 @@ void appendKeywordText(
     std::vector<char>& holds = scratch.holds;
     holds.assign(plan.entries.size(), 0);
     if (block > 0 && !plan.scans.empty()) {
-        if (statuses.inside(block + plan.scanFrom, block + plan.scanTo, plan.valueDistance)) {
+        const bool inside = statuses.inside(block + plan.scanFrom, block + plan.scanTo, plan.valueDistance);
+        if (inside && !plan.scanAt.empty()) {
+            // Most statuses do not pass: eight at a time are tested without
+            // branches (a negative word's status is never above 0), and
+            // only a group with one that passes is looked at word by word.
+            const std::uint32_t above0 = passing & ~1u;
+            const auto hit = [above0](Word w) {
+                return (above0 >> (static_cast<std::uint32_t>(w) & 31u)) & static_cast<std::uint32_t>(w >= 0);
+            };
+            const Word* words = statuses.wordsFrom(block + plan.scanFrom);
+            const std::size_t count = plan.scanAt.size();
+            for (std::size_t group = 0; group < count; group += 8) {
+                const std::size_t end = std::min(count, group + 8);
+                std::uint32_t any = 0;
+                for (std::size_t p = group; p < end; ++p)
+                    any |= hit(words[p]);
+                if (any == 0)
+                    continue;
+                for (std::size_t p = group; p < end; ++p)
+                    if (const int scan = plan.scanAt[p]; scan >= 0 && hit(words[p]) != 0)
+                        holds[plan.scans[static_cast<std::size_t>(scan)].entry] = 1;
+            }
+        } else if (inside) {
             for (const KeywordPlan::Scan& scan : plan.scans) {
                 const std::int64_t first = block + scan.offset;
                 for (int e = 0; e < scan.elements; ++e)
@@ -512,10 +558,8 @@ void appendKeywordText(
     const auto itemText = [&](const Item& item) {
         return std::string_view(texts).substr(item.from, item.to - item.from);
     };
-    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+    for (const std::size_t i : plan.candidates) {
         const KeywordPlan::Entry& entry = plan.entries[i];
-        if (!entry.written)
-            continue;
         const int type = entry.type;
         if (type == 20 && !filter.optionLists)
             continue;
@@ -730,14 +774,19 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
 
     // A component without a name (a command of one component) is written
     // with the command name alone.
-    const std::string nameLine =
-        (name.empty() ? std::string() : "\"" + name + "\" = ") + ctx.nameLineField(command) + "\n";
+    const auto appendNameLine = [&] {
+        if (!name.empty())
+            out.append(1, '"').append(name).append("\" = ");
+        out.append(ctx.nameLineField(command)).append(1, '\n');
+    };
     if (!full) {
-        if (!library && !name.empty() && !inLibrary(name, sc, 0) && !only1314)
-            out += nameLine + "   ..\n";
+        if (!library && !name.empty() && !inLibrary(name, sc, 0) && !only1314) {
+            appendNameLine();
+            out += "   ..\n";
+        }
         return;
     }
-    out += nameLine;
+    appendNameLine();
     if (linked)
         out += "   LIBRARY-ENTRY \"" + entry + "\"\n";
     const int like = comp.liked();
@@ -798,7 +847,7 @@ const KeywordPlan& TextContext::planOf(int command, int ref)
 {
     const int sc = tables().storageCommand(command);
     const int set = keywordSetIndex(sc, ref);
-    auto [it, added] = plans.try_emplace({sc, set});
+    auto [it, added] = plans.try_emplace(std::int64_t{sc} << 32 | static_cast<std::uint32_t>(set));
     if (added)
         it->second = planOfSet(sc, set);
     return it->second;

@@ -158,6 +158,12 @@ struct KeywordPlan
     std::vector<Entry> entries;
     std::vector<Scan> scans; // in the order of entries
     std::int64_t scanFrom = 0, scanTo = 0; // the scans' first and last status offsets
+    // By status offset from scanFrom: the scan that covers it, -1 for none;
+    // empty when two scans share a status (then each scan is looked at).
+    std::vector<int> scanAt;
+    // The entries a text can hold a line for, in order: the written lists
+    // and the written single values whose statuses are scanned.
+    std::vector<std::size_t> candidates;
 };
 // The plan of the set a component of the command uses.
 KeywordPlan keywordPlanOf(int command, int ref);
@@ -227,7 +233,7 @@ struct TextContext
 private:
     std::unordered_map<int, std::unordered_map<int, int>> symbolRefs; // by command, then name symbol
     std::unordered_map<int, std::string> nameLineFields;
-    std::map<std::pair<int, int>, KeywordPlan> plans; // by storage command and set
+    std::unordered_map<std::int64_t, KeywordPlan> plans; // by storage command and set (command << 32 | set)
     std::optional<std::unordered_set<int>> referenced;
     std::optional<std::unordered_set<int>> parents;
 };

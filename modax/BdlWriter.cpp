@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace modax {
 namespace {
@@ -197,9 +198,10 @@ private:
         // grouped once by parent, in the order they are written.
         if (parent != 0) {
             const auto& groups = componentsByParent(c, sc);
-            if (const auto it = groups.find(parent); it != groups.end())
-                for (const int ref : it->second)
-                    writeWithChildren(c, ref);
+            const auto [from, to] = std::equal_range(groups.begin(), groups.end(), std::pair{parent, 0},
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto it = from; it != to; ++it)
+                writeWithChildren(c, it->second);
             return;
         }
         const bool listedAsChild = settings_.children.contains(ToLowerCopy(commandName(c)));
@@ -233,12 +235,17 @@ private:
         return refs;
     }
 
-    const std::map<int, std::vector<int>>& componentsByParent(int c, int sc)
+    // (parent, component) pairs by parent, each parent's in the order written.
+    const std::vector<std::pair<int, int>>& componentsByParent(int c, int sc)
     {
         auto [it, added] = byParent_.try_emplace(c);
-        if (added)
+        if (added) {
+            const auto& t = tables();
             for (const int ref : orderedComponents(c, sc))
-                it->second[std::abs(static_cast<int>(tables().component(ref).parent()))].push_back(ref);
+                it->second.emplace_back(std::abs(static_cast<int>(t.component(ref).parent())), ref);
+            std::stable_sort(it->second.begin(), it->second.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
         return it->second;
     }
 
@@ -537,7 +544,7 @@ private:
     std::set<int> defaultsWritten_;
     std::vector<char> written_; // by reference: 1 once written
     // Worked out once a write: the tables do not change meanwhile.
-    std::map<int, std::map<int, std::vector<int>>> byParent_;
+    std::unordered_map<int, std::vector<std::pair<int, int>>> byParent_;
     std::map<int, std::vector<int>> childCommands_;
     int loop_ = 0;
     int subtype_ = 0;
