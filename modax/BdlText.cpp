@@ -9,6 +9,7 @@
 #include "modax/ModaxContext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -48,8 +49,26 @@ bool isList(int type) { return type > 10; }
 // nulls dropped, as unpackName gives them.
 void appendUnpacked(std::string& to, std::span<const Word> words)
 {
+    char buffer[256];
+    const std::size_t size = words.size() * 4;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (size <= sizeof buffer) {
+            // The words' own bytes; whole blank words at the end are passed
+            // over before the bytes are looked at.
+            std::size_t n = words.size();
+            while (n > 0 && (words[n - 1] == 0x20202020 || words[n - 1] == 0))
+                --n;
+            std::size_t end = n * 4;
+            if (end > 0)
+                std::memcpy(buffer, words.data(), end);
+            while (end > 0 && (buffer[end - 1] == ' ' || buffer[end - 1] == '\0'))
+                --end;
+            to.append(buffer, end);
+            return;
+        }
+    }
     const std::size_t start = to.size();
-    to.resize(start + words.size() * 4);
+    to.resize(start + size);
     char* p = to.data() + start;
     for (const Word w : words)
         for (int b = 0; b < 4; ++b)
@@ -731,7 +750,15 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
     const auto comp = t.component(ref);
     if (!comp.valid() || comp.block() <= 0)
         return;
-    const std::string name = t.componentName(sc, ref);
+    // The component's name (as Tables::componentName gives it) in a buffer
+    // kept from one component to the next; not used once the values are
+    // being written.
+    thread_local std::string nameKept;
+    nameKept.clear();
+    if (comp.nameSymbol() > 0)
+        if (const auto sym = t.symbol(comp.nameSymbol()); sym.valid())
+            appendUnpacked(nameKept, sym.name());
+    const std::string& name = nameKept;
 
     bool user = false, library = false, unlisted = false, computed = false, computedOther = false;
     const KeywordPlan& plan = ctx.planOf(sc, ref);
