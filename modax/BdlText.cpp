@@ -256,10 +256,14 @@ void LineBuilder::add(std::string_view before, std::string_view text, std::strin
         if (kIndent + size <= kBreakColumn)
             out_.append(kIndent, ' ');
     }
-    const std::size_t from = out_.size();
-    out_.append(before).append(text).append(after);
+    // The piece put together first and appended whole.
+    char piece[kLongestPiece];
+    char* end = std::copy(before.begin(), before.end(), piece);
+    end = std::copy(text.begin(), text.end(), end);
+    std::copy(after.begin(), after.end(), end);
+    out_.append(piece, size);
     // A piece rarely holds a line feed: looked for once over the whole piece.
-    if (std::memchr(out_.data() + from, '\n', size) != nullptr)
+    if (std::memchr(piece, '\n', size) != nullptr)
         lineStart_ = out_.rfind('\n') + 1;
 }
 
@@ -872,11 +876,18 @@ bool TextContext::isReferenced(int symbol)
 
 const KeywordPlan& TextContext::planOf(int command, int ref)
 {
-    const int sc = tables().storageCommand(command);
+    // A command whose keyword rows do not repeat per type has one plan for
+    // all its components.
+    if (const auto one = planOfCommand.find(command); one != planOfCommand.end())
+        return *one->second;
+    const auto& t = tables();
+    const int sc = t.storageCommand(command);
     const int set = keywordSetIndex(sc, ref);
     auto [it, added] = plans.try_emplace(std::int64_t{sc} << 32 | static_cast<std::uint32_t>(set));
     if (added)
         it->second = planOfSet(sc, set);
+    if (const auto rec = t.command(sc); !rec.valid() || !rec.rowsRepeatPerType())
+        planOfCommand.emplace(command, &it->second);
     return it->second;
 }
 

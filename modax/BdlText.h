@@ -234,6 +234,7 @@ private:
     std::unordered_map<int, std::unordered_map<int, int>> symbolRefs; // by command, then name symbol
     std::unordered_map<int, std::string> nameLineFields;
     std::unordered_map<std::int64_t, KeywordPlan> plans; // by storage command and set (command << 32 | set)
+    std::unordered_map<int, const KeywordPlan*> planOfCommand; // commands of one keyword set
     std::optional<std::unordered_set<int>> referenced;
     std::optional<std::unordered_set<int>> parents;
 };
