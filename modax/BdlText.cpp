@@ -433,6 +433,8 @@ KeywordPlan planOfSet(int sc, int set)
         }
         if (entry.written && (isList(entry.type) || (entry.elements > 0 && entry.readable)))
             plan.candidates.push_back(plan.entries.size());
+        if (isSymbolicType(entry.type))
+            plan.symbolic.push_back(plan.entries.size());
         plan.entries.push_back(entry);
     }
     if (!plan.scans.empty()) {
@@ -834,9 +836,18 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
 
 bool TextContext::isReferenced(int symbol)
 {
-    if (!referenced) {
-        referenced.emplace();
+    if (!referencesFound) {
+        referencesFound = true;
         const auto& t = tables();
+        referencedSymbols.assign(static_cast<std::size_t>(std::max(0, t.symbolCount())) + 1, 0);
+        const auto found = [&](Word value) {
+            if (value <= 0 || t.isMarker(value))
+                return;
+            if (value < static_cast<Word>(referencedSymbols.size()))
+                referencedSymbols[static_cast<std::size_t>(value)] = 1;
+            else
+                referencedOther.insert(value);
+        };
         for (int c = 1; c <= t.commandCount(); ++c) {
             if (t.storageCommand(c) != c)
                 continue;
@@ -845,9 +856,8 @@ bool TextContext::isReferenced(int symbol)
             for (const int ref : componentsOf(c)) {
                 const KeywordPlan& plan = planOf(c, ref);
                 const std::int32_t block = t.blockOf(c, ref);
-                for (const KeywordPlan::Entry& entry : plan.entries) {
-                    if (!isSymbolicType(entry.type))
-                        continue;
+                for (const std::size_t i : plan.symbolic) {
+                    const KeywordPlan::Entry& entry = plan.entries[i];
                     if (!isList(entry.type)) {
                         // Single values: only those whose status holds something are read.
                         if (!entry.readable || block <= 0)
@@ -856,22 +866,28 @@ bool TextContext::isReferenced(int symbol)
                             const std::int64_t pos = block + entry.offset + e;
                             if (statuses.statusAt(pos, plan.valueDistance) == 0)
                                 continue;
+                            // The status lies inside with its value: the
+                            // value as a read gives it.
                             Word value = 0;
-                            if (t.readAt(plan.command, pos, plan.valueDistance, value) != 0 && value > 0 &&
-                                !t.isMarker(value))
-                                referenced->insert(value);
+                            if (plan.plainValues)
+                                value = statuses.wordInside(pos + plan.valueDistance);
+                            else if (t.readAt(plan.command, pos, plan.valueDistance, value) == 0)
+                                continue;
+                            found(value);
                         }
                         continue;
                     }
                     readElements(t, statuses, plan, entry, ref, block, elements);
                     for (const Element& el : elements)
-                        if (el.status != 0 && el.value > 0 && !t.isMarker(el.value))
-                            referenced->insert(el.value);
+                        if (el.status != 0)
+                            found(el.value);
                 }
             }
         }
     }
-    return referenced->contains(symbol);
+    if (symbol > 0 && symbol < static_cast<int>(referencedSymbols.size()))
+        return referencedSymbols[static_cast<std::size_t>(symbol)] != 0;
+    return referencedOther.contains(symbol);
 }
 
 const KeywordPlan& TextContext::planOf(int command, int ref)

@@ -164,6 +164,7 @@ struct KeywordPlan
     // The entries a text can hold a line for, in order: the written lists
     // and the written single values whose statuses are scanned.
     std::vector<std::size_t> candidates;
+    std::vector<std::size_t> symbolic; // the entries of symbolic values, in order
 };
 // The plan of the set a component of the command uses.
 KeywordPlan keywordPlanOf(int command, int ref);
@@ -235,7 +236,11 @@ private:
     std::unordered_map<int, std::string> nameLineFields;
     std::unordered_map<std::int64_t, KeywordPlan> plans; // by storage command and set (command << 32 | set)
     std::unordered_map<int, const KeywordPlan*> planOfCommand; // commands of one keyword set
-    std::optional<std::unordered_set<int>> referenced;
+    // The values of symbolic keywords anywhere in the model: symbols marked
+    // by index, other values in a set.
+    bool referencesFound = false;
+    std::vector<char> referencedSymbols;
+    std::unordered_set<int> referencedOther;
     std::optional<std::unordered_set<int>> parents;
 };
 
