@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <unordered_set>
 
@@ -79,7 +79,6 @@ void appendUnpacked(std::string& to, std::span<const Word> words)
     to.resize(end);
 }
 
-
 // The values of keyword k of a component: per element its status and word.
 struct Element
 {
@@ -115,8 +114,8 @@ private:
 
 // The values of a keyword of a component whose block of values starts at
 // `block` (0: none), read into `out`.
-void readElements(const Tables& t, const StatusView& statuses, const KeywordPlan& plan,
-    const KeywordPlan::Entry& entry, int ref, std::int32_t block, std::vector<Element>& out)
+void readElements(const Tables& t, const StatusView& statuses, const KeywordPlan& plan, const KeywordPlan::Entry& entry,
+    int ref, std::int32_t block, std::vector<Element>& out)
 {
     out.clear();
     if (entry.elements == 0)
@@ -151,7 +150,6 @@ int symbolKind(int s)
     const auto sym = tables().symbol(s);
     return sym.valid() ? sym.kindCode() : 0;
 }
-
 
 // The symbol of kind `kind` with the same value (ordinal) as s; 0 none.
 int sameValueOfKind(int s, int kind)

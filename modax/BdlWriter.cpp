@@ -248,8 +248,8 @@ private:
             const auto& t = tables();
             for (const int ref : orderedComponents(c, sc))
                 it->second.emplace_back(std::abs(static_cast<int>(t.component(ref).parent())), ref);
-            std::stable_sort(it->second.begin(), it->second.end(),
-                [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::stable_sort(
+                it->second.begin(), it->second.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         }
         return it->second;
     }
