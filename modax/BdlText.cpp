@@ -9,8 +9,10 @@
 #include "modax/ModaxContext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <unordered_set>
 
@@ -43,37 +45,46 @@ std::string expressionOf(int command, int keyword, int ref, int element)
 
 bool isList(int type) { return type > 10; }
 
+// The characters of a packed name (low byte first), trailing blanks and
+// nulls dropped, as unpackName gives them.
+void appendUnpacked(std::string& to, std::span<const Word> words)
+{
+    char buffer[256];
+    const std::size_t size = words.size() * 4;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (size <= sizeof buffer) {
+            // The words' own bytes; whole blank words at the end are passed
+            // over before the bytes are looked at.
+            std::size_t n = words.size();
+            while (n > 0 && (words[n - 1] == 0x20202020 || words[n - 1] == 0))
+                --n;
+            std::size_t end = n * 4;
+            if (end > 0)
+                std::memcpy(buffer, words.data(), end);
+            while (end > 0 && (buffer[end - 1] == ' ' || buffer[end - 1] == '\0'))
+                --end;
+            to.append(buffer, end);
+            return;
+        }
+    }
+    const std::size_t start = to.size();
+    to.resize(start + size);
+    char* p = to.data() + start;
+    for (const Word w : words)
+        for (int b = 0; b < 4; ++b)
+            *p++ = static_cast<char>((static_cast<std::uint32_t>(w) >> (8 * b)) & 0xFF);
+    std::size_t end = to.size();
+    while (end > start && (to[end - 1] == ' ' || to[end - 1] == '\0'))
+        --end;
+    to.resize(end);
+}
+
 // The values of keyword k of a component: per element its status and word.
 struct Element
 {
     int status = 0;
     Word value = 0;
 };
-
-// The values of a keyword of a component whose block of values starts at
-// `block` (0: none), read into `out`.
-void readElements(const Tables& t, const KeywordPlan& plan, const KeywordPlan::Entry& entry, int ref,
-    std::int32_t block, std::vector<Element>& out)
-{
-    out.clear();
-    if (entry.elements == 0)
-        return;
-    if (isList(entry.type)) {
-        Word place = 0;
-        const int status = t.read(plan.command, entry.keyword, ref, 0, place);
-        if (status == 0)
-            return;
-        for (const Word w : t.listBlock(plan.command, entry.keyword, ref).view.elements())
-            out.push_back({status, w});
-        return;
-    }
-    for (int e = 0; e < entry.elements; ++e) {
-        Element el;
-        if (entry.readable && block > 0)
-            el.status = t.readAt(plan.command, block + entry.offset + e, plan.valueDistance, el.value);
-        out.push_back(el);
-    }
-}
 
 // The status words of the work array, read without the checks of a full
 // value read: what a keyword's statuses say before its values are read.
@@ -91,23 +102,53 @@ public:
     }
     // The status at pos, known to lie inside.
     int statusInside(std::int64_t pos) const { return words_[pos - 1] % 32; }
+    // The word at pos, known to lie inside.
+    Word wordInside(std::int64_t pos) const { return words_[pos - 1]; }
+    // The words from pos on, pos known to lie inside.
+    const Word* wordsFrom(std::int64_t pos) const { return words_ + (pos - 1); }
 
 private:
     const Word* words_;
     std::int64_t count_;
 };
 
+// The values of a keyword of a component whose block of values starts at
+// `block` (0: none), read into `out`.
+void readElements(const Tables& t, const StatusView& statuses, const KeywordPlan& plan, const KeywordPlan::Entry& entry,
+    int ref, std::int32_t block, std::vector<Element>& out)
+{
+    out.clear();
+    if (entry.elements == 0)
+        return;
+    if (isList(entry.type)) {
+        Word place = 0;
+        const int status = t.read(plan.command, entry.keyword, ref, 0, place);
+        if (status == 0)
+            return;
+        for (const Word w : t.listBlock(plan.command, entry.keyword, ref).view.elements())
+            out.push_back({status, w});
+        return;
+    }
+    const std::int64_t first = block + entry.offset;
+    if (entry.readable && block > 0 && plan.plainValues &&
+        statuses.inside(first, first + entry.elements - 1, plan.valueDistance)) {
+        // What a read gives, without its checks: the words lie inside.
+        for (int e = 0; e < entry.elements; ++e)
+            out.push_back({statuses.statusInside(first + e), statuses.wordInside(first + e + plan.valueDistance)});
+        return;
+    }
+    for (int e = 0; e < entry.elements; ++e) {
+        Element el;
+        if (entry.readable && block > 0)
+            el.status = t.readAt(plan.command, block + entry.offset + e, plan.valueDistance, el.value);
+        out.push_back(el);
+    }
+}
+
 int symbolKind(int s)
 {
     const auto sym = tables().symbol(s);
     return sym.valid() ? sym.kindCode() : 0;
-}
-
-// The name of a symbol as BDL text: quoted for component names.
-std::string symbolText(int s)
-{
-    const std::string name = tables().symbolName(s);
-    return symbolKind(s) < 100 ? "\"" + name + "\"" : name;
 }
 
 // The symbol of kind `kind` with the same value (ordinal) as s; 0 none.
@@ -213,9 +254,15 @@ void LineBuilder::add(std::string_view before, std::string_view text, std::strin
         if (kIndent + size <= kBreakColumn)
             out_.append(kIndent, ' ');
     }
-    append(before);
-    append(text);
-    append(after);
+    // The piece put together first and appended whole.
+    char piece[kLongestPiece];
+    char* end = std::copy(before.begin(), before.end(), piece);
+    end = std::copy(text.begin(), text.end(), end);
+    std::copy(after.begin(), after.end(), end);
+    out_.append(piece, size);
+    // A piece rarely holds a line feed: looked for once over the whole piece.
+    if (std::memchr(piece, '\n', size) != nullptr)
+        lineStart_ = out_.rfind('\n') + 1;
 }
 
 void LineBuilder::addExpression(const std::string& piece, bool inParens, bool firstElement)
@@ -252,9 +299,16 @@ std::string commandName(int command)
 
 int commandNamed(const std::string& name)
 {
-    for (int c = 1; c <= tables().commandCount() && !name.empty(); ++c)
-        if (talvane::common::EqualsNoCase(commandName(c), name))
+    const auto& t = tables();
+    std::string unpacked; // one buffer for every name looked at
+    for (int c = 1; c <= t.commandCount() && !name.empty(); ++c) {
+        const auto rec = t.command(c);
+        unpacked.clear();
+        if (rec.valid())
+            appendUnpacked(unpacked, rec.name());
+        if (talvane::common::EqualsNoCase(unpacked, name))
             return c;
+    }
     return 0;
 }
 
@@ -337,6 +391,7 @@ KeywordPlan planOfSet(int sc, int set)
     KeywordPlan plan;
     plan.command = sc;
     plan.valueDistance = t.valueDistance(sc);
+    plan.plainValues = t.storageCommand(sc) != bdl::Cmd::SPACE_CONDITIONS;
     const auto cmd = t.command(sc);
     const int first = t.firstKeywordIndex(sc);
     std::set<int> covered; // value positions of the keywords already taken
@@ -348,6 +403,8 @@ KeywordPlan planOfSet(int sc, int set)
         const bool starred = !key.name().empty() && (static_cast<std::uint32_t>(key.name()[0]) & 0xFF) == '*';
         entry.written = !starred && !covered.contains(key.position());
         entry.type = key.valueType();
+        entry.referenceKind = key.referenceKind();
+        entry.literalList = holdsLiteralList(key);
         if (entry.written) {
             entry.name = unpackName(key.name());
             entry.lead = "   " + padded(entry.name, 16) + " = ";
@@ -372,7 +429,23 @@ KeywordPlan planOfSet(int sc, int set)
             plan.scanTo = plan.scans.empty() ? last : std::max(plan.scanTo, last);
             plan.scans.push_back({plan.entries.size(), entry.offset, entry.elements});
         }
+        if (entry.written && (isList(entry.type) || (entry.elements > 0 && entry.readable)))
+            plan.candidates.push_back(plan.entries.size());
+        if (isSymbolicType(entry.type))
+            plan.symbolic.push_back(plan.entries.size());
         plan.entries.push_back(entry);
+    }
+    if (!plan.scans.empty()) {
+        plan.scanAt.assign(static_cast<std::size_t>(plan.scanTo - plan.scanFrom + 1), -1);
+        for (std::size_t i = 0; i < plan.scans.size() && !plan.scanAt.empty(); ++i)
+            for (int e = 0; e < plan.scans[i].elements; ++e) {
+                int& at = plan.scanAt[static_cast<std::size_t>(plan.scans[i].offset + e - plan.scanFrom)];
+                if (at >= 0) {
+                    plan.scanAt.clear();
+                    break;
+                }
+                at = static_cast<int>(i);
+            }
     }
     return plan;
 }
@@ -398,42 +471,124 @@ void appendKeywordText(std::string& out, int command, int ref, const ValueFilter
     appendKeywordText(out, keywordPlanOf(command, ref), ref, filter, problems);
 }
 
+namespace {
+
+// A value's text among the texts of one keyword line.
+struct Item
+{
+    std::size_t from = 0, to = 0; // in KeywordScratch::texts
+    bool expression = false;
+};
+
+// What appendKeywordText works in, kept from one component to the next so
+// that a write does not allocate it afresh for each.
+struct KeywordScratch
+{
+    std::vector<char> holds;
+    std::vector<Element> elements;
+    std::vector<Item> items;
+    std::string texts;
+    bool busy = false;
+};
+
+// The name of a symbol as BDL text, appended: quoted for component names.
+void appendSymbolText(std::string& to, int s)
+{
+    const auto sym = tables().symbol(s);
+    const bool quoted = (sym.valid() ? sym.kindCode() : 0) < 100;
+    if (quoted)
+        to += '"';
+    if (sym.valid())
+        appendUnpacked(to, sym.name());
+    if (quoted)
+        to += '"';
+}
+
+} // namespace
+
 void appendKeywordText(
     std::string& out, const KeywordPlan& plan, int ref, const ValueFilter& filter, TextProblems& problems)
 {
     const auto& t = tables();
     const int sc = plan.command;
     const std::int32_t block = t.blockOf(sc, ref);
+    thread_local KeywordScratch kept;
+    KeywordScratch own; // only when a value's source writes a component meanwhile
+    KeywordScratch& scratch = kept.busy ? own : kept;
+    scratch.busy = true;
+    struct Release
+    {
+        KeywordScratch& s;
+        ~Release() { s.busy = false; }
+    } release{scratch};
     // Most keywords of a component hold nothing to write: their statuses
     // say so before any value is read. Those of single values that hold
     // something are marked; lists are looked at whole.
     const StatusView statuses(t);
     const std::uint32_t passing = filter.mask();
     const auto passes = [passing](int status) { return status > 0 && ((passing >> status) & 1) != 0; };
-    std::vector<char> holds(plan.entries.size(), 0);
+    std::vector<char>& holds = scratch.holds;
+    holds.assign(plan.entries.size(), 0);
     if (block > 0 && !plan.scans.empty()) {
         const bool inside = statuses.inside(block + plan.scanFrom, block + plan.scanTo, plan.valueDistance);
-        for (const KeywordPlan::Scan& scan : plan.scans)
-            for (int e = 0; e < scan.elements; ++e) {
-                const std::int64_t pos = block + scan.offset + e;
-                if (passes(inside ? statuses.statusInside(pos) : statuses.statusAt(pos, plan.valueDistance))) {
-                    holds[scan.entry] = 1;
-                    break;
-                }
+        if (inside && !plan.scanAt.empty()) {
+            // Most statuses do not pass: eight at a time are tested without
+            // branches (a negative word's status is never above 0), and
+            // only a group with one that passes is looked at word by word.
+            const std::uint32_t above0 = passing & ~1u;
+            const auto hit = [above0](Word w) {
+                return (above0 >> (static_cast<std::uint32_t>(w) & 31u)) & static_cast<std::uint32_t>(w >= 0);
+            };
+            const Word* words = statuses.wordsFrom(block + plan.scanFrom);
+            const std::size_t count = plan.scanAt.size();
+            for (std::size_t group = 0; group < count; group += 8) {
+                const std::size_t end = std::min(count, group + 8);
+                std::uint32_t any = 0;
+                for (std::size_t p = group; p < end; ++p)
+                    any |= hit(words[p]);
+                if (any == 0)
+                    continue;
+                for (std::size_t p = group; p < end; ++p)
+                    if (const int scan = plan.scanAt[p]; scan >= 0 && hit(words[p]) != 0)
+                        holds[plan.scans[static_cast<std::size_t>(scan)].entry] = 1;
             }
+        } else if (inside) {
+            for (const KeywordPlan::Scan& scan : plan.scans) {
+                const std::int64_t first = block + scan.offset;
+                for (int e = 0; e < scan.elements; ++e)
+                    if (passes(statuses.statusInside(first + e))) {
+                        holds[scan.entry] = 1;
+                        break;
+                    }
+            }
+        } else {
+            for (const KeywordPlan::Scan& scan : plan.scans)
+                for (int e = 0; e < scan.elements; ++e)
+                    if (passes(statuses.statusAt(block + scan.offset + e, plan.valueDistance))) {
+                        holds[scan.entry] = 1;
+                        break;
+                    }
+        }
     }
-    std::vector<Element> elements;
-    std::vector<std::pair<std::string, bool>> items; // text, is expression
-    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+    std::vector<Element>& elements = scratch.elements;
+    std::vector<Item>& items = scratch.items;
+    std::string& texts = scratch.texts;
+    const auto addItem = [&](std::string_view text, bool expression) {
+        const std::size_t from = texts.size();
+        texts += text;
+        items.push_back({from, texts.size(), expression});
+    };
+    const auto itemText = [&](const Item& item) {
+        return std::string_view(texts).substr(item.from, item.to - item.from);
+    };
+    for (const std::size_t i : plan.candidates) {
         const KeywordPlan::Entry& entry = plan.entries[i];
-        if (!entry.written)
-            continue;
         const int type = entry.type;
         if (type == 20 && !filter.optionLists)
             continue;
         if (!isList(type) && !holds[i])
             continue;
-        readElements(t, plan, entry, ref, block, elements);
+        readElements(t, statuses, plan, entry, ref, block, elements);
         int last = -1;
         for (int e = 0; e < static_cast<int>(elements.size()); ++e)
             if (filter.passes(elements[e].status))
@@ -442,14 +597,13 @@ void appendKeywordText(
             continue;
 
         const int k = entry.keyword;
-        const auto key = t.keyword(k);
         const std::string& name = entry.name;
         LineBuilder line(out, problems);
         line.startWith(entry.lead);
         if (type == 4) {
             // A line only when there is a text to put on it.
             const int status = elements[0].status;
-            if (holdsLiteralList(key)) {
+            if (entry.literalList) {
                 problems.add("Tamsel: WriteKeywordData() Error:  Cannot write list of literal values.");
                 out.resize(out.rfind('\n') + 1);
                 continue;
@@ -473,6 +627,8 @@ void appendKeywordText(
         const bool symbolic = isSymbolicType(type);
         const bool parens = elements.size() > 1 || isList(type);
         items.clear();
+        texts.clear();
+        char number[64];
         for (int e = 0; e <= last; ++e) {
             const Element& el = elements[e];
             const bool passes = filter.passes(el.status);
@@ -481,24 +637,26 @@ void appendKeywordText(
                 if (expr.empty()) {
                     problems.add("The expression of " + name + " of \"" + t.componentName(sc, ref) +
                         "\" is not available and was not written.");
-                    items.emplace_back("&D", false);
+                    addItem("&D", false);
                 } else {
-                    items.emplace_back("{" + expr + "}", true);
+                    const std::size_t from = texts.size();
+                    texts.append("{").append(expr).append("}");
+                    items.push_back({from, texts.size(), true});
                 }
                 continue;
             }
             if (!passes) {
-                items.emplace_back("&D", false);
+                addItem("&D", false);
                 continue;
             }
             if (!symbolic) {
                 if (t.isMarker(el.value))
                     break;
-                items.emplace_back(numberText(asFloat(el.value)), false);
+                addItem(std::string_view(number, numberChars(asFloat(el.value), number)), false);
                 continue;
             }
             if (t.isMarker(el.value)) {
-                items.emplace_back("&D", false);
+                addItem("&D", false);
                 continue;
             }
             int s = el.value;
@@ -506,19 +664,21 @@ void appendKeywordText(
                 // Left to its default, so that the elements after it keep their places.
                 problems.add("The value of " + name + " of \"" + t.componentName(sc, ref) +
                     "\" names no symbol and was not written.");
-                items.emplace_back("&D", false);
+                addItem("&D", false);
                 continue;
             }
-            const int kind = key.referenceKind();
+            const int kind = entry.referenceKind;
             if (kind > 0 && symbolKind(s) != kind) {
                 if (const int same = sameValueOfKind(s, kind); same > 0)
                     s = same;
                 else
                     problems.add("Writing errant symbol value: '" + out.substr(out.rfind('\n') + 1) + "'");
             }
-            items.emplace_back(symbolText(s), false);
+            const std::size_t from = texts.size();
+            appendSymbolText(texts, s);
+            items.push_back({from, texts.size(), false});
         }
-        if (items.empty() || (items.size() == 1 && items[0].first == "&D" && !parens)) {
+        if (items.empty() || (items.size() == 1 && itemText(items[0]) == "&D" && !parens)) {
             // Nothing to write: no line at all (a lone "&D" stood for a value
             // already reported).
             out.resize(out.rfind('\n') + 1);
@@ -530,10 +690,10 @@ void appendKeywordText(
         for (std::size_t n = 0; n < items.size(); ++n) {
             const std::string_view before = n == 0 && parens ? "( " : "";
             const std::string_view after = n + 1 < items.size() ? ", " : (parens ? " )" : "");
-            if (items[n].second)
-                line.addExpression(std::string(before) + items[n].first + std::string(after), parens, n == 0);
+            if (items[n].expression)
+                line.addExpression(std::string(before).append(itemText(items[n])).append(after), parens, n == 0);
             else
-                line.add(before, items[n].first, after);
+                line.add(before, itemText(items[n]), after);
         }
         line.endLine();
     }
@@ -545,11 +705,12 @@ bool anyValuePasses(int command, int ref, const ValueFilter& filter)
     const auto& t = tables();
     const KeywordPlan plan = keywordPlanOf(command, ref);
     const std::int32_t block = t.blockOf(plan.command, ref);
+    const StatusView statuses(t);
     std::vector<Element> elements;
     for (const KeywordPlan::Entry& entry : plan.entries) {
         if (entry.type == 20 && !filter.optionLists)
             continue;
-        readElements(t, plan, entry, ref, block, elements);
+        readElements(t, statuses, plan, entry, ref, block, elements);
         for (const Element& el : elements)
             if (filter.passes(el.status))
                 return true;
@@ -593,7 +754,15 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
     const auto comp = t.component(ref);
     if (!comp.valid() || comp.block() <= 0)
         return;
-    const std::string name = t.componentName(sc, ref);
+    // The component's name (as Tables::componentName gives it) in a buffer
+    // kept from one component to the next; not used once the values are
+    // being written.
+    thread_local std::string nameKept;
+    nameKept.clear();
+    if (comp.nameSymbol() > 0)
+        if (const auto sym = t.symbol(comp.nameSymbol()); sym.valid())
+            appendUnpacked(nameKept, sym.name());
+    const std::string& name = nameKept;
 
     bool user = false, library = false, unlisted = false, computed = false, computedOther = false;
     const KeywordPlan& plan = ctx.planOf(sc, ref);
@@ -636,18 +805,23 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
 
     // A component without a name (a command of one component) is written
     // with the command name alone.
-    const std::string nameLine =
-        (name.empty() ? std::string() : "\"" + name + "\" = ") + ctx.nameLineField(command) + "\n";
+    const auto appendNameLine = [&] {
+        if (!name.empty())
+            out.append(1, '"').append(name).append("\" = ");
+        out.append(ctx.nameLineField(command)).append(1, '\n');
+    };
     if (!full) {
-        if (!library && !name.empty() && !inLibrary(name, sc, 0) && !only1314)
-            out += nameLine + "   ..\n";
+        if (!library && !name.empty() && !inLibrary(name, sc, 0) && !only1314) {
+            appendNameLine();
+            out += "   ..\n";
+        }
         return;
     }
-    out += nameLine;
+    appendNameLine();
     if (linked)
         out += "   LIBRARY-ENTRY \"" + entry + "\"\n";
     const int like = comp.liked();
-    if (like > 0 && referenceOfSymbol(sc, t.component(like).nameSymbol()) == like)
+    if (like > 0 && ctx.referenceOfSymbol(sc, t.component(like).nameSymbol()) == like)
         out += "   LIKE = \"" + t.componentName(sc, like) + "\"\n";
     ValueFilter filter;
     filter.library = !linked;
@@ -660,37 +834,74 @@ void appendComponentText(std::string& out, int command, int ref, TextContext& ct
 
 bool TextContext::isReferenced(int symbol)
 {
-    if (!referenced) {
-        referenced.emplace();
+    if (!referencesFound) {
+        referencesFound = true;
         const auto& t = tables();
+        referencedSymbols.assign(static_cast<std::size_t>(std::max(0, t.symbolCount())) + 1, 0);
+        const auto found = [&](Word value) {
+            if (value <= 0 || t.isMarker(value))
+                return;
+            if (value < static_cast<Word>(referencedSymbols.size()))
+                referencedSymbols[static_cast<std::size_t>(value)] = 1;
+            else
+                referencedOther.insert(value);
+        };
         for (int c = 1; c <= t.commandCount(); ++c) {
             if (t.storageCommand(c) != c)
                 continue;
             std::vector<Element> elements;
+            const StatusView statuses(t);
             for (const int ref : componentsOf(c)) {
                 const KeywordPlan& plan = planOf(c, ref);
                 const std::int32_t block = t.blockOf(c, ref);
-                for (const KeywordPlan::Entry& entry : plan.entries) {
-                    if (!isSymbolicType(entry.type))
+                for (const std::size_t i : plan.symbolic) {
+                    const KeywordPlan::Entry& entry = plan.entries[i];
+                    if (!isList(entry.type)) {
+                        // Single values: only those whose status holds something are read.
+                        if (!entry.readable || block <= 0)
+                            continue;
+                        for (int e = 0; e < entry.elements; ++e) {
+                            const std::int64_t pos = block + entry.offset + e;
+                            if (statuses.statusAt(pos, plan.valueDistance) == 0)
+                                continue;
+                            // The status lies inside with its value: the
+                            // value as a read gives it.
+                            Word value = 0;
+                            if (plan.plainValues)
+                                value = statuses.wordInside(pos + plan.valueDistance);
+                            else if (t.readAt(plan.command, pos, plan.valueDistance, value) == 0)
+                                continue;
+                            found(value);
+                        }
                         continue;
-                    readElements(t, plan, entry, ref, block, elements);
+                    }
+                    readElements(t, statuses, plan, entry, ref, block, elements);
                     for (const Element& el : elements)
-                        if (el.status != 0 && el.value > 0 && !t.isMarker(el.value))
-                            referenced->insert(el.value);
+                        if (el.status != 0)
+                            found(el.value);
                 }
             }
         }
     }
-    return referenced->contains(symbol);
+    if (symbol > 0 && symbol < static_cast<int>(referencedSymbols.size()))
+        return referencedSymbols[static_cast<std::size_t>(symbol)] != 0;
+    return referencedOther.contains(symbol);
 }
 
 const KeywordPlan& TextContext::planOf(int command, int ref)
 {
-    const int sc = tables().storageCommand(command);
+    // A command whose keyword rows do not repeat per type has one plan for
+    // all its components.
+    if (const auto one = planOfCommand.find(command); one != planOfCommand.end())
+        return *one->second;
+    const auto& t = tables();
+    const int sc = t.storageCommand(command);
     const int set = keywordSetIndex(sc, ref);
-    auto [it, added] = plans.try_emplace({sc, set});
+    auto [it, added] = plans.try_emplace(std::int64_t{sc} << 32 | static_cast<std::uint32_t>(set));
     if (added)
         it->second = planOfSet(sc, set);
+    if (const auto rec = t.command(sc); !rec.valid() || !rec.rowsRepeatPerType())
+        planOfCommand.emplace(command, &it->second);
     return it->second;
 }
 
@@ -700,6 +911,21 @@ const std::string& TextContext::nameLineField(int command)
     if (added)
         it->second = commandField(command, true);
     return it->second;
+}
+
+int TextContext::referenceOfSymbol(int command, int symbol)
+{
+    if (symbol <= 0)
+        return 0;
+    auto [it, added] = symbolRefs.try_emplace(command);
+    if (added) {
+        const auto& t = tables();
+        // The first component of a name, as the scan of modax::referenceOfSymbol finds it.
+        for (const int ref : componentsOf(command))
+            it->second.try_emplace(static_cast<int>(t.component(ref).nameSymbol()), ref);
+    }
+    const auto found = it->second.find(symbol);
+    return found == it->second.end() ? 0 : found->second;
 }
 
 bool TextContext::hasChildren(int ref)

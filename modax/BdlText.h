@@ -139,6 +139,8 @@ struct KeywordPlan
         bool readable = false; // its values lie in the command's blocks
         std::int64_t offset = 0; // from the block to the first status word
         bool written = false;
+        int referenceKind = 0; // the keyword's
+        bool literalList = false; // holdsLiteralList of the keyword
     };
     // A written keyword of single values: where its statuses lie, for the
     // look at them that comes before any value is read.
@@ -150,9 +152,19 @@ struct KeywordPlan
     };
     int command = 0; // the storage command
     int valueDistance = 0; // from a status word to the value in force
+    // Whether a value read is the word in force as it lies (not so for
+    // SPACE-CONDITIONS, whose given values may stand elsewhere).
+    bool plainValues = false;
     std::vector<Entry> entries;
     std::vector<Scan> scans; // in the order of entries
     std::int64_t scanFrom = 0, scanTo = 0; // the scans' first and last status offsets
+    // By status offset from scanFrom: the scan that covers it, -1 for none;
+    // empty when two scans share a status (then each scan is looked at).
+    std::vector<int> scanAt;
+    // The entries a text can hold a line for, in order: the written lists
+    // and the written single values whose statuses are scanned.
+    std::vector<std::size_t> candidates;
+    std::vector<std::size_t> symbolic; // the entries of symbolic values, in order
 };
 // The plan of the set a component of the command uses.
 KeywordPlan keywordPlanOf(int command, int ref);
@@ -165,6 +177,17 @@ std::string literalText(int command, int keyword, int ref);
 bool holdsLiteralList(const KeywordRec& key);
 
 // Number text as BDL files take it ("%g").
+// The characters of numberText(value) written to buf (64 characters at
+// least); their count.
+inline std::size_t numberChars(float value, char* buf)
+{
+    if (value > -1.0e6f && value < 1.0e6f && value == static_cast<float>(static_cast<std::int32_t>(value)) &&
+        !(value == 0.0f && std::signbit(value)))
+        return static_cast<std::size_t>(std::to_chars(buf, buf + 64, static_cast<std::int32_t>(value)).ptr - buf);
+    return static_cast<std::size_t>(
+        std::to_chars(buf, buf + 64, static_cast<double>(value), std::chars_format::general, 6).ptr - buf);
+}
+
 inline std::string numberText(float value)
 {
     // The characters of "%g" (six significant digits, the shorter of fixed
@@ -204,11 +227,20 @@ struct TextContext
     const KeywordPlan& planOf(int command, int ref);
     // commandField(command, true), kept for the rest of the write.
     const std::string& nameLineField(int command);
+    // referenceOfSymbol(command, symbol), each command's components indexed
+    // by name symbol once for the rest of the write.
+    int referenceOfSymbol(int command, int symbol);
 
 private:
+    std::unordered_map<int, std::unordered_map<int, int>> symbolRefs; // by command, then name symbol
     std::unordered_map<int, std::string> nameLineFields;
-    std::map<std::pair<int, int>, KeywordPlan> plans; // by storage command and set
-    std::optional<std::unordered_set<int>> referenced;
+    std::unordered_map<std::int64_t, KeywordPlan> plans; // by storage command and set (command << 32 | set)
+    std::unordered_map<int, const KeywordPlan*> planOfCommand; // commands of one keyword set
+    // The values of symbolic keywords anywhere in the model: symbols marked
+    // by index, other values in a set.
+    bool referencesFound = false;
+    std::vector<char> referencedSymbols;
+    std::unordered_set<int> referencedOther;
     std::optional<std::unordered_set<int>> parents;
 };
 

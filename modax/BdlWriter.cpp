@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace modax {
 namespace {
@@ -171,11 +172,16 @@ private:
         const int sc = t.storageCommand(c);
         const KeywordPlan& plan = ctx_.planOf(sc, ref);
         const std::int32_t block = t.blockOf(sc, ref);
+        // The status a read gives (0 unless it and its value lie in the work array).
+        const Word* work = t.block()->workArray;
+        const std::int64_t words = t.workWords();
         for (const KeywordPlan::Entry& key : plan.entries) {
-            tamsel::Word w = 0;
-            const int status = key.elements > 0 && key.readable && block > 0
-                ? t.readAt(sc, block + key.offset, plan.valueDistance, w)
-                : 0;
+            if (key.elements <= 0 || !key.readable || block <= 0)
+                continue;
+            const std::int64_t pos = block + key.offset;
+            if (pos < 1 || pos > words || pos + plan.valueDistance < 1 || pos + plan.valueDistance > words)
+                continue;
+            const int status = work[pos - 1] % 32;
             if (status == 5 || status == 6) // given, plain or as an expression
                 return false;
         }
@@ -197,9 +203,10 @@ private:
         // grouped once by parent, in the order they are written.
         if (parent != 0) {
             const auto& groups = componentsByParent(c, sc);
-            if (const auto it = groups.find(parent); it != groups.end())
-                for (const int ref : it->second)
-                    writeWithChildren(c, ref);
+            const auto [from, to] = std::equal_range(groups.begin(), groups.end(), std::pair{parent, 0},
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto it = from; it != to; ++it)
+                writeWithChildren(c, it->second);
             return;
         }
         const bool listedAsChild = settings_.children.contains(ToLowerCopy(commandName(c)));
@@ -233,12 +240,17 @@ private:
         return refs;
     }
 
-    const std::map<int, std::vector<int>>& componentsByParent(int c, int sc)
+    // (parent, component) pairs by parent, each parent's in the order written.
+    const std::vector<std::pair<int, int>>& componentsByParent(int c, int sc)
     {
         auto [it, added] = byParent_.try_emplace(c);
-        if (added)
+        if (added) {
+            const auto& t = tables();
             for (const int ref : orderedComponents(c, sc))
-                it->second[std::abs(static_cast<int>(tables().component(ref).parent()))].push_back(ref);
+                it->second.emplace_back(std::abs(static_cast<int>(t.component(ref).parent())), ref);
+            std::stable_sort(
+                it->second.begin(), it->second.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
         return it->second;
     }
 
@@ -328,31 +340,34 @@ private:
         const int first = t.firstKeywordIndex(c);
         const int perSet = rec.keywordsPerSet();
         bool any = false;
+        // The default arrays' words; 0 outside the work array, as a read gives.
+        const Word* work = t.block()->workArray;
+        const std::int64_t workWords = t.workWords();
+        const auto wordAt = [&](std::int64_t pos) { return pos >= 1 && pos <= workWords ? work[pos - 1] : Word{0}; };
         for (int ty = 0; ty < types; ++ty) {
             const int set = rec.rowsRepeatPerType() ? std::min(ty, rec.keywordSets() - 1) : 0;
             const int setFirst = first + set * perSet;
             const int base = t.keyword(setFirst).position();
             bool headerDone = false;
-            for (int k = setFirst + (typeKeyword > 0 ? 1 : 0); k < setFirst + perSet; ++k) {
+            const int firstKey = setFirst + (typeKeyword > 0 ? 1 : 0);
+            int previousPosition = firstKey > setFirst ? t.keyword(firstKey - 1).position() : 0;
+            for (int k = firstKey; k < setFirst + perSet; ++k) {
                 const auto key = t.keyword(k);
                 const int type = key.valueType();
-                if (type > 10 || (k > setFirst && key.position() == t.keyword(k - 1).position()))
+                const int position = key.position();
+                const bool samePlace = k > setFirst && position == previousPosition;
+                previousPosition = position;
+                if (type > 10 || samePlace)
                     continue;
-                const int index = key.position() - base + 1;
+                const int index = position - base + 1;
                 const int n = type == 4 ? 1 : std::max(1, static_cast<int>(key.valueCount()));
-                const auto statusAt = [&](int e) {
-                    const auto w =
-                        t.word(std::int64_t{rec.defaultArrays()} + std::int64_t{4 * ty + 2} * length + index + e - 1);
-                    return w ? *w % 32 : 0;
-                };
-                const auto valueAt = [&](int e) {
-                    const auto w =
-                        t.word(std::int64_t{rec.defaultArrays()} + std::int64_t{4 * ty + 3} * length + index + e - 1);
-                    return w ? *w : Word{0};
-                };
+                const std::int64_t statuses = std::int64_t{rec.defaultArrays()} + std::int64_t{4 * ty + 2} * length;
+                const std::int64_t values = std::int64_t{rec.defaultArrays()} + std::int64_t{4 * ty + 3} * length;
+                const auto statusAt = [&](int e) { return wordAt(statuses + index + e - 1) % 32; };
+                const auto valueAt = [&](int e) { return wordAt(values + index + e - 1); };
                 int last = -1;
                 for (int e = 0; e < n; ++e)
-                    if (statusAt(e) == 7 || statusAt(e) == 8)
+                    if (const int status = statusAt(e); status == 7 || status == 8)
                         last = e;
                 if (last < 0)
                     continue;
@@ -537,7 +552,7 @@ private:
     std::set<int> defaultsWritten_;
     std::vector<char> written_; // by reference: 1 once written
     // Worked out once a write: the tables do not change meanwhile.
-    std::map<int, std::map<int, std::vector<int>>> byParent_;
+    std::unordered_map<int, std::vector<std::pair<int, int>>> byParent_;
     std::map<int, std::vector<int>> childCommands_;
     int loop_ = 0;
     int subtype_ = 0;
