@@ -35,6 +35,15 @@ struct HvacModel
     CentralPlant plant; // serves the water coils (empty: no water coils may ask)
     std::vector<DomesticWaterHeater> waterHeaters;
     std::vector<ElecGenerator> generators; // on-site, following the building's electric load
+    // The fuel each burner burns (its FUEL-METER's TYPE): the boilers' one,
+    // each water heater's and each generator's, in their lists' order (a
+    // list shorter than its machines: natural gas for the rest).
+    Fuel boilerFuel = Fuel::naturalGas;
+    std::vector<Fuel> waterHeaterFuels, generatorFuels;
+    // The FUEL-METER each names, by its index in the meter tree (-1 none):
+    // one below its fuel's master books the machine's fuel there.
+    int boilerFuelMeter = -1;
+    std::vector<int> waterHeaterFuelMeters, generatorFuelMeters;
     std::vector<SystemSizingResult> sizing; // what each system was sized to (by the data file's translation)
     // Systems with hot-water coils the water heaters serve (HEAT-SOURCE,
     // ZONE-HEAT-SOURCE or BASEBOARD-SOURCE DHW-LOOP or GAS-HYDRONIC), by
