@@ -218,6 +218,37 @@ TEST(FuelMetersRoad, ADieselGeneratorBurnsItsOilOnTheDieselMeterAndNetsItsElectr
         meters[std::size_t(diesel)].total[std::size_t(EndUse::miscEquipment)], gr.annualFuel, 1e-9 * gr.annualFuel);
 }
 
+// A furnace system whose MSTR-FUEL-METER is an LPG meter burns LPG: its
+// fuel is the LPG meter's space heating, and the gas meter's space heating
+// is less by as much.
+TEST(FuelMetersRoad, AFurnaceBurnsItsSystemsFuelMeterFuel)
+{
+    const auto o = officeWith({{kGasMeter, std::string(kGasMeter) + "\n\"Propane\" = FUEL-METER\n   TYPE = LPG .."},
+        {"\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
+            "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = FURNACE\n   MSTR-FUEL-METER = "
+            "\"Propane\" .."}});
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok());
+    ASSERT_EQ(h.model.systemFuels.size(), 1u);
+    EXPECT_EQ(h.model.systemFuels[0].system, "Office 1 PSZ");
+    EXPECT_EQ(h.model.systemFuels[0].fuel, Fuel::lpg);
+    const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    HvacModel onGas = h.model;
+    onGas.systemFuels.clear();
+    const HvacRunResults gas = simulateHvac(onGas, y.loads, y.weather);
+    double furnace = 0;
+    for (std::size_t k = 0; k < h.model.singleZone.size(); ++k)
+        if (h.model.singleZone[k].name == "Office 1 PSZ")
+            furnace = sum(r.singleZone[k].fuel);
+    ASSERT_GT(furnace, 0);
+    EXPECT_NEAR(sum(r.meters.hourly(Fuel::lpg, EndUse::spaceHeating)), furnace, 1e-9 * furnace);
+    EXPECT_NEAR(sum(gas.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)) -
+            sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)),
+        furnace, 1e-9 * furnace);
+}
+
 // A 20 kW gas engine cooled by the condenser water: every hour the towers
 // take its jacket's 30 % of its fuel beside the chiller's heat; the towers
 // and condenser pump are sized for it at full load; its output is that of

@@ -112,6 +112,19 @@ void fuelMachinesOnMeters(MeterTree& tree, const HvacModel& model, const HvacRun
         put(model.waterHeaterFuelMeters[k], what, EndUse::domesticHotWater, std::move(hotWater));
         put(model.waterHeaterFuelMeters[k], what, EndUse::spaceHeating, w.coilFuel);
     }
+    const auto system = [&](const std::string& name, const auto& s) {
+        for (const HvacModel::SystemFuel& f : model.systemFuels)
+            if (f.system == name) {
+                put(f.meter, "SYSTEM " + name, EndUse::spaceHeating, s.fuel);
+                put(f.meter, "SYSTEM " + name, EndUse::spaceCooling, s.coolingFuel);
+            }
+    };
+    for (std::size_t k = 0; k < model.singleZone.size() && k < results.singleZone.size(); ++k)
+        system(model.singleZone[k].name, results.singleZone[k]);
+    for (std::size_t k = 0; k < model.vav.size() && k < results.vav.size(); ++k)
+        system(model.vav[k].name, results.vav[k]);
+    for (std::size_t k = 0; k < model.zonal.size() && k < results.zonal.size(); ++k)
+        system(model.zonal[k].name, results.zonal[k]);
     for (std::size_t k = 0;
          k < model.generatorFuelMeters.size() && k < results.generators.size() && k < model.generators.size(); ++k)
         put(model.generatorFuelMeters[k], "ELEC-GENERATOR " + model.generators[k].name, EndUse::miscEquipment,

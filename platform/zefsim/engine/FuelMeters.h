@@ -43,7 +43,8 @@ std::optional<Fuel> fuelOfMachine(const MeterTree& tree, int firstFuelMeter, int
 // below their fuel's master, booked on that meter (HvacModel's
 // ...FuelMeters), by end use: the boilers' as space heating, a water
 // heater's as hot water and space heating (its coils' share), a generator's
-// as miscellaneous equipment.
+// as miscellaneous equipment, an air-side system's (its MSTR-FUEL-METER) as
+// space heating and, an engine's, space cooling.
 void fuelMachinesOnMeters(MeterTree& tree, const HvacModel& model, const HvacRunResults& results);
 
 // The tree index of a fuel's master meter, -1 none.

@@ -57,11 +57,11 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     // An air-side system's fans, coils and water demand.
     // Its hot-water coils ask the plant, those on the domestic hot-water loop
     // the water heaters (a system may have both).
-    const auto meterAirSide = [&](const auto& s, const std::string&) {
+    const auto meterAirSide = [&](const auto& s, const std::string& name) {
         m.add(Fuel::electricity, EndUse::fans, s.fanPower);
         m.add(Fuel::electricity, EndUse::spaceCooling, s.coolingElectric);
         m.add(Fuel::electricity, EndUse::spaceHeating, s.heatingElectric);
-        m.add(Fuel::naturalGas, EndUse::spaceHeating, s.fuel);
+        m.add(model.systemFuel(name), EndUse::spaceHeating, s.fuel);
         std::vector<double> plantWater(s.hotWater);
         for (std::size_t h = 0; h < plantWater.size() && h < s.domesticWater.size(); ++h)
             plantWater[h] = std::max(0.0, plantWater[h] - s.domesticWater[h]);
@@ -69,28 +69,28 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         addInto(r.domesticCoilDemand, s.domesticWater);
     };
     // A gas engine's fuel while cooling (single-zone and zonal units).
-    const auto meterEngine = [&](const SystemResults& s) {
-        m.add(Fuel::naturalGas, EndUse::spaceCooling, s.coolingFuel);
+    const auto meterEngine = [&](const SystemResults& s, const std::string& name) {
+        m.add(model.systemFuel(name), EndUse::spaceCooling, s.coolingFuel);
     };
     for (const HvacSystem& s : model.singleZone) {
         meterAirSide(r.singleZone.emplace_back(simulateSystem(s, loads, weather, systemDay)), s.name);
         ++systemIndex;
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.singleZone.back().supplementaryElectric);
-        meterEngine(r.singleZone.back());
+        meterEngine(r.singleZone.back(), s.name);
     }
     for (const VavSystem& s : model.vav) {
         meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather, systemDay)), s.name);
         ++systemIndex;
         addInto(r.chilledWaterDemand, r.vav.back().chilledWater);
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.vav.back().supplementaryElectric);
-        m.add(Fuel::naturalGas, EndUse::spaceCooling, r.vav.back().coolingFuel);
+        m.add(model.systemFuel(s.name), EndUse::spaceCooling, r.vav.back().coolingFuel);
     }
     for (const ZonalSystem& s : model.zonal) {
         const SystemResults& z = r.zonal.emplace_back(simulateZonalSystem(s, loads, weather, systemDay));
         meterAirSide(z, s.name);
         ++systemIndex;
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, z.supplementaryElectric);
-        meterEngine(z);
+        meterEngine(z, s.name);
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
         addInto(r.chilledWaterDemand, z.chilledWater);

@@ -44,6 +44,23 @@ struct HvacModel
     // one below its fuel's master books the machine's fuel there.
     int boilerFuelMeter = -1;
     std::vector<int> waterHeaterFuelMeters, generatorFuelMeters;
+    // The air-side systems whose MSTR-FUEL-METER names a meter (their
+    // furnaces' and engines' fuel), by system name; the others burn natural
+    // gas on its master.
+    struct SystemFuel
+    {
+        std::string system;
+        Fuel fuel = Fuel::naturalGas;
+        int meter = -1; // index in the meter tree
+    };
+    std::vector<SystemFuel> systemFuels;
+    Fuel systemFuel(const std::string& system) const
+    {
+        for (const SystemFuel& f : systemFuels)
+            if (f.system == system)
+                return f.fuel;
+        return Fuel::naturalGas;
+    }
     std::vector<SystemSizingResult> sizing; // what each system was sized to (by the data file's translation)
     // Systems with hot-water coils the water heaters serve (HEAT-SOURCE,
     // ZONE-HEAT-SOURCE or BASEBOARD-SOURCE DHW-LOOP or GAS-HYDRONIC), by

@@ -2720,6 +2720,18 @@ void HvacTranslator::machinesOnFuelMeters()
             model.waterHeaterFuelMeters[at] = meterOf(v, P::DW_HEATER::FUEL_METER);
         }
     }
+    // An air-side system's furnaces and engines burn its MSTR-FUEL-METER's
+    // fuel.
+    for (const WordView& v : systemRecords(file_)) {
+        const int o = code(v, kSystemValue, P::SYSTEM::MSTR_FUEL_METER);
+        if (o == 0)
+            continue;
+        std::string why;
+        if (const auto f = fuelOfMachine(tree, firstFuel, o, why))
+            model.systemFuels.push_back({name(v), *f, firstFuel + o - 1});
+        else
+            problem("ERROR: SYSTEM " + name(v) + ": its MSTR-FUEL-METER is not a FUEL-METER of the data.");
+    }
     // A generator's fuel: its FUEL-METER's; without one, natural gas for a
     // gas engine or turbine and the building's diesel oil for a diesel.
     model.generatorFuels.assign(model.generators.size(), Fuel::naturalGas);
