@@ -45,6 +45,12 @@ const char* const kChiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HE
                              "Loop\"\n   CW-LOOP      = \"CW Loop\" ..";
 const char* const kTower = "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
 
+const char* const kOilBoiler = "\"Boiler 1\" = BOILER\n   TYPE = HW-BOILER\n   HW-LOOP = \"HW Loop\"\n   FUEL-METER = "
+                               "\"Oil\" ..";
+const char* const kAbsorber =
+    "\"Absorber\" = CHILLER\n   TYPE = ABSOR-1\n   CHW-LOOP = \"CHW Loop\"\n   CW-LOOP = \"CW "
+    "Loop\"\n   HW-LOOP = \"HW Loop\" ..";
+
 // The reference office with each of `edits` (from, to) made once and
 // `economics` added after its gas rate.
 std::unique_ptr<Office> officeWith(
@@ -249,6 +255,28 @@ TEST(FuelMetersRoad, AFurnaceBurnsItsSystemsFuelMeterFuel)
         furnace, 1e-9 * furnace);
 }
 
+// An absorption chiller in place of the electric one, on an oil-fired
+// boiler: the boiler's oil for the absorber is space cooling on the oil
+// meter, none of it gas.
+TEST(FuelMetersRoad, AnAbsorberOnAnOilFiredBoilerBooksItsOilAsCooling)
+{
+    const auto o = officeWith({{kGasMeter, std::string(kGasMeter) + "\n\"Oil\" = FUEL-METER\n   TYPE = FUEL-OIL .."},
+        {kBoiler, kOilBoiler}, {kChiller, kAbsorber}});
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok());
+    EXPECT_EQ(h.model.boilerFuel, Fuel::fuelOil);
+    EXPECT_EQ(h.model.chillerFuel, Fuel::fuelOil);
+    const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    ASSERT_GT(r.plant.annualChillerFuel, 0);
+    const double cooling = sum(r.meters.hourly(Fuel::fuelOil, EndUse::spaceCooling));
+    EXPECT_NEAR(cooling, r.plant.annualChillerFuel, 1e-9 * cooling);
+    EXPECT_NEAR(sum(r.meters.hourly(Fuel::fuelOil, EndUse::spaceHeating)), r.plant.annualBoilerFuel,
+        1e-9 * r.plant.annualBoilerFuel);
+    EXPECT_EQ(sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceCooling)), 0.0);
+}
+
 // A 20 kW gas engine cooled by the condenser water: every hour the towers
 // take its jacket's 30 % of its fuel beside the chiller's heat; the towers
 // and condenser pump are sized for it at full load; its output is that of
@@ -353,10 +381,11 @@ TEST(FuelMetersRoad, WhatTheEngineDoesNotRunIsNamed)
             "BOILER Boiler 2: its FUEL-METER burns FUEL-OIL while BOILER Boiler 1 burns NATURAL-GAS"},
         {{{kGasMeter, oil},
              {kBoiler,
-                 "\"Boiler 1\" = BOILER\n   TYPE = HW-BOILER\n   HW-LOOP = \"HW Loop\"\n   FUEL-METER = "
-                 "\"Oil\" ..\n\"Absorber\" = CHILLER\n   TYPE = ABSOR-1\n   CHW-LOOP = \"CHW Loop\"\n   "
-                 "CW-LOOP = \"CW Loop\"\n   HW-LOOP = \"HW Loop\" .."}},
-            "CHILLER Absorber: an absorption chiller on boilers that burn FUEL-OIL"},
+                 std::string(kOilBoiler) + "\n" + kAbsorber +
+                     "\n\"Gas Absorber\" = CHILLER\n   TYPE = GAS-ABSOR\n   CHW-LOOP = \"CHW Loop\"\n   CW-LOOP = \"CW "
+                     "Loop\" .."}},
+            "CHILLER Gas Absorber: it burns NATURAL-GAS (its FUEL-METER's, or its boilers') while CHILLER Absorber "
+            "burns FUEL-OIL"},
         {{{kTower,
              std::string(kTower) +
                  "\n\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50\n   CW-LOOP = \"HW Loop\" .."}},

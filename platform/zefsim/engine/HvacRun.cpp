@@ -262,7 +262,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     m.add(Fuel::electricity, EndUse::pumps, r.plant.boilerElectric);
     m.add(model.boilerFuel, EndUse::spaceHeating, r.plant.boilerFuel);
     m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.boilerHeatingElectric);
-    m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
+    m.add(model.chillerFuel, EndUse::spaceCooling, r.plant.chillerFuel);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
     m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.heatPumpPower);
     const auto bought = [&](DistrictUtility u, const std::vector<double>& w, double multiplier) {

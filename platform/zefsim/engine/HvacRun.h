@@ -39,6 +39,7 @@ struct HvacModel
     // each water heater's and each generator's, in their lists' order (a
     // list shorter than its machines: natural gas for the rest).
     Fuel boilerFuel = Fuel::naturalGas;
+    Fuel chillerFuel = Fuel::naturalGas; // gas-fired and engine chillers', and the boilers' for absorbers
     std::vector<Fuel> waterHeaterFuels, generatorFuels;
     // The FUEL-METER each names, by its index in the meter tree (-1 none):
     // one below its fuel's master books the machine's fuel there.

@@ -2691,23 +2691,32 @@ void HvacTranslator::machinesOnFuelMeters()
     }
     model.boilerFuel = boilers.value_or(Fuel::naturalGas);
     model.boilerFuelMeter = boilerMeter.value_or(-1);
-    // The chillers' fuel (and the boilers' heat for absorbers) is booked as
-    // natural gas.
+    // The chillers' fuel is one series too: a gas-fired or engine chiller's
+    // own (its FUEL-METER's) and the boilers' for the absorbers on the hot
+    // water, all of one fuel.
+    std::optional<Fuel> chillers;
+    std::string firstChiller;
     for (const WordView& c : records(ps[kChillers])) {
         const std::string nm = name(c), user = "CHILLER " + nm;
         const auto at = std::size_t(sameName(model.plant.chillers, nm));
         if (at >= model.plant.chillers.size())
             continue;
         const ChillerDrive drive = model.plant.chillers[at].drive;
-        if (drive == ChillerDrive::hotWaterAbsorption && model.boilerFuel != Fuel::naturalGas)
-            problem("ERROR: " + user + ": an absorption chiller on boilers that burn " + fuelName(model.boilerFuel) +
-                "; this engine books the absorbers' boiler fuel as NATURAL-GAS only.");
-        if (drive != ChillerDrive::directFiredAbsorption && drive != ChillerDrive::engine)
+        std::optional<Fuel> f;
+        if (drive == ChillerDrive::hotWaterAbsorption && boilers)
+            f = model.boilerFuel;
+        else if (drive == ChillerDrive::directFiredAbsorption || drive == ChillerDrive::engine)
+            f = burns(c, P::CHILLER::FUEL_METER, user);
+        if (!f)
             continue;
-        if (const auto f = burns(c, P::CHILLER::FUEL_METER, user); f && *f != Fuel::naturalGas)
-            problem("ERROR: " + user + ": its FUEL-METER burns " + std::string(fuelName(*f)) +
-                "; this engine books a fuel-fired chiller's fuel as NATURAL-GAS only.");
+        if (!chillers) {
+            chillers = f;
+            firstChiller = user;
+        } else if (*chillers != *f)
+            problem("ERROR: " + user + ": it burns " + fuelName(*f) + " (its FUEL-METER's, or its boilers') while " +
+                firstChiller + " burns " + fuelName(*chillers) + "; this engine books the chillers' fuel on one fuel.");
     }
+    model.chillerFuel = chillers.value_or(Fuel::naturalGas);
     model.waterHeaterFuels.assign(model.waterHeaters.size(), Fuel::naturalGas);
     model.waterHeaterFuelMeters.assign(model.waterHeaters.size(), -1);
     for (const WordView& v : records(ps[kHeaters])) {
