@@ -446,7 +446,8 @@ TEST(PlantStorageRoad, WhatTheEngineDoesNotRunIsNamed)
         const char* named;
     } cases[] = {
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = DIESEL\n   CAPACITY = 50 ..\n",
-            "ELEC-GENERATOR Gen: a DIESEL generator burns diesel oil"},
+            "ELEC-GENERATOR Gen: a DIESEL generator names no FUEL-METER and the building has no FUEL-METER of TYPE "
+            "DIESEL-OIL"},
         {"\"Tank\" = THERMAL-STORAGE\n   TYPE = PCM ..\n", "THERMAL-STORAGE Tank: no CAPACITY"},
         {"\"PV\" = ELEC-GENERATOR\n   TYPE = PHOTOVOLTAIC\n   PV-AREA = 100 ..\n",
             "ELEC-GENERATOR PV: it names no EXTERIOR-WALL"},

@@ -404,7 +404,7 @@ TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
          "\"Limit\" = METER-CONTROL\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 100 ..\n",
             "METER-CONTROL Limit: its ELEC-METER is not the master electric meter"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-TURBINE\n   CAPACITY = 50\n   CW-LOOP = \"CW Loop\" ..\n",
-            "ELEC-GENERATOR Gen: its cooling by a condenser-water loop (CW-LOOP)"},
+            "ELEC-GENERATOR Gen: a gas turbine has no jacket water for its CW-LOOP CW Loop to cool"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50\n   EXH-LOOP = \"CHW Loop\" ..\n",
             "ELEC-GENERATOR Gen: its EXH-LOOP CHW Loop is not a hot-water, steam or heat-recovery loop"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE ..\n",

@@ -67,7 +67,8 @@ struct DomesticWaterResults
     std::vector<double> heat; // W delivered to the water
     std::vector<double> tankLoss; // W of it lost from the tank
     std::vector<double> unmet; // W
-    std::vector<double> fuel; // W of gas
+    std::vector<double> fuel; // W of gas (or the fuel of its FUEL-METER)
+    std::vector<double> coilFuel; // W of that fuel for the coils on its loop (space heating), set by the run
     std::vector<double> electric; // W
     std::vector<double> pumpElectric; // W, the loop's pump
 };

@@ -73,10 +73,12 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
             p.complete = false;
         }
     }
-    static const char* const kMeters[kFuels] = {"electric meter EM1", "fuel meter FM1"};
     for (int f = 0; f < kFuels; ++f)
         if (!priced[f] && std::ranges::any_of(use[f], [](double u) { return u > 0; }))
-            p.listing.push_back(std::string("WARNING  the ") + kMeters[f] +
+            p.listing.push_back(std::string("WARNING  the ") +
+                (f == 0          ? std::string("electric meter EM1")
+                        : f == 1 ? std::string("fuel meter FM1")
+                                 : std::string(fuelName(Fuel(f))) + " fuel meter") +
                 " has use and no utility rate prices it: its cost is not reported");
     static const char* const kDistrict[kDistrictUtilities] = {"purchased steam", "purchased chilled water"};
     for (int u = 0; u < kDistrictUtilities; ++u)

@@ -41,7 +41,7 @@ struct PricedRate
 inline int utilityKeyId(int utilityType) { return std::clamp(utilityType, 1, 6) + 2; }
 
 // A rate and the meter whose use it prices (electricity in kWh, natural gas
-// in therms).
+// and the other fuels in therms of their heat).
 struct RateOnMeter
 {
     UtilityRate rate;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "Loads.h"
 #include "LoadsReports.h"
@@ -60,6 +61,37 @@ void writeFuel(ReportFileWriter& w, int report, const char* title, const FuelSum
     w.endRecord(instance);
 }
 
+// The year of one fuel's end uses, each hour's W times `k` (report units).
+FuelSummary summarize(const std::array<std::vector<double>, kEndUses>& series, double k)
+{
+    FuelSummary s;
+    int h = 0;
+    for (int m = 0; m < 12; ++m) {
+        for (int hour = 0; hour < kMonthDays[m] * 24; ++hour, ++h) {
+            double total = 0;
+            for (int e = 0; e < kEndUses; ++e) {
+                const double v = series[e][h] * k;
+                total += v;
+                s.monthly[m][e] += v;
+                s.monthlyPeak[m][e] = std::max(s.monthlyPeak[m][e], v);
+                s.peak[e] = std::max(s.peak[e], v);
+            }
+            s.monthlyTotal[m] += total;
+            if (total > s.peakTotal) {
+                s.peakTotal = total;
+                s.peakHour = h;
+            }
+        }
+        for (int e = 0; e < kEndUses; ++e)
+            s.annual[e] += s.monthly[m][e];
+        s.annualTotal += s.monthlyTotal[m];
+    }
+    if (s.peakHour >= 0)
+        for (int e = 0; e < kEndUses; ++e)
+            s.atPeak[e] = series[e][s.peakHour] * k;
+    return s;
+}
+
 } // namespace
 
 EnergyMeters::EnergyMeters()
@@ -87,6 +119,24 @@ void EnergyMeters::addDistrict(DistrictUtility utility, std::span<const double> 
 const std::vector<double>& EnergyMeters::district(DistrictUtility utility) const
 {
     return district_[static_cast<int>(utility)];
+}
+
+FuelSummary EnergyMeters::districtSummary(DistrictUtility utility, EndUse use) const
+{
+    std::array<std::vector<double>, kEndUses> series;
+    for (auto& v : series)
+        v.assign(kHoursPerYear, 0.0);
+    series[static_cast<int>(use)] = district_[static_cast<int>(utility)];
+    series[static_cast<int>(use)].resize(kHoursPerYear, 0.0);
+    return summarize(series, kBtuPerWh);
+}
+
+const char* fuelName(Fuel fuel)
+{
+    static const char* const kNames[kFuels] = {
+        "ELECTRICITY", "NATURAL-GAS", "LPG", "FUEL-OIL", "DIESEL-OIL", "COAL", "METHANOL"};
+    const int f = static_cast<int>(fuel);
+    return f >= 0 && f < kFuels ? kNames[f] : "?";
 }
 
 void EnergyMeters::add(Fuel fuel, EndUse use, std::span<const double> watts)
@@ -156,33 +206,8 @@ std::vector<double> EnergyMeters::exported() const
 
 FuelSummary EnergyMeters::summary(Fuel fuel) const
 {
-    const auto& series = hourly_[static_cast<int>(fuel)];
     const double k = unitsPerWatt(fuel);
-    FuelSummary s;
-    int h = 0;
-    for (int m = 0; m < 12; ++m) {
-        for (int hour = 0; hour < kMonthDays[m] * 24; ++hour, ++h) {
-            double total = 0;
-            for (int e = 0; e < kEndUses; ++e) {
-                const double v = series[e][h] * k;
-                total += v;
-                s.monthly[m][e] += v;
-                s.monthlyPeak[m][e] = std::max(s.monthlyPeak[m][e], v);
-                s.peak[e] = std::max(s.peak[e], v);
-            }
-            s.monthlyTotal[m] += total;
-            if (total > s.peakTotal) {
-                s.peakTotal = total;
-                s.peakHour = h;
-            }
-        }
-        for (int e = 0; e < kEndUses; ++e)
-            s.annual[e] += s.monthly[m][e];
-        s.annualTotal += s.monthlyTotal[m];
-    }
-    if (s.peakHour >= 0)
-        for (int e = 0; e < kEndUses; ++e)
-            s.atPeak[e] = series[e][s.peakHour] * k;
+    FuelSummary s = summarize(hourly_[static_cast<int>(fuel)], k);
     if (fuel == Fuel::electricity) {
         const std::vector<double> bought = purchased(), left = exported();
         for (int hr = 0; hr < kHoursPerYear; ++hr) {
@@ -199,6 +224,19 @@ void addEnergyReports(ReportFileWriter& w, const EnergyMeters& meters)
 {
     writeFuel(w, kElectricEnergyReport, "BUILDING ENERGY - ELECTRICITY", meters.summary(Fuel::electricity));
     writeFuel(w, kGasEnergyReport, "BUILDING ENERGY - NATURAL GAS", meters.summary(Fuel::naturalGas));
+    // The other fuels and the bought utilities, each when the run has some:
+    // a run without them writes the file it always wrote.
+    const auto used = [](const FuelSummary& s) { return s.annualTotal > 0; };
+    for (const auto& [u, report, title, use] :
+        {std::tuple{DistrictUtility::steam, kSteamEnergyReport, "BUILDING ENERGY - STEAM", EndUse::spaceHeating},
+            std::tuple{DistrictUtility::chilledWater, kChilledWaterEnergyReport, "BUILDING ENERGY - CHILLED WATER",
+                EndUse::spaceCooling}})
+        if (const FuelSummary s = meters.districtSummary(u, use); used(s))
+            writeFuel(w, report, title, s);
+    for (int f = static_cast<int>(Fuel::lpg); f < kFuels; ++f)
+        if (const FuelSummary s = meters.summary(Fuel(f)); used(s))
+            writeFuel(w, kOtherFuelEnergyReport + f - static_cast<int>(Fuel::lpg),
+                (std::string("BUILDING ENERGY - ") + fuelName(Fuel(f))).c_str(), s);
 }
 
 std::vector<uint8_t> metersHourlyFile(const EnergyMeters& meters, int year)
@@ -216,7 +254,7 @@ std::vector<uint8_t> metersHourlyFile(const EnergyMeters& meters, int year)
     for (int month = 0; month < 12; ++month)
         for (int day = 1; day <= kMonthDays[month]; ++day)
             for (int hour = 1; hour <= 24; ++hour, ++h) {
-                for (int f = 0; f < kFuels; ++f) {
+                for (int f = 0; f < kMeteredFileFuels; ++f) {
                     const double k = unitsPerWatt(static_cast<Fuel>(f));
                     double total = 0;
                     for (int e = 0; e < kEndUses; ++e) {

@@ -43,11 +43,24 @@ enum class EndUse {
 };
 inline constexpr int kEndUses = 12;
 
+// The fuels a FUEL-METER's TYPE names follow electricity and natural gas in
+// their list's order; they are metered in Btu as natural gas is.
 enum class Fuel {
     electricity = 0,
     naturalGas = 1,
+    lpg = 2,
+    fuelOil = 3,
+    dieselOil = 4,
+    coal = 5,
+    methanol = 6,
 };
-inline constexpr int kFuels = 2;
+inline constexpr int kFuels = 7;
+// The fuels of the hourly meters file and of the building's electric and
+// gas reports (2305, 2306): electricity and natural gas.
+inline constexpr int kMeteredFileFuels = 2;
+// The fuel's name as the input writes it ("ELECTRICITY", "NATURAL-GAS",
+// "LPG", "FUEL-OIL", "DIESEL-OIL", "COAL", "METHANOL").
+const char* fuelName(Fuel fuel);
 
 // Energy bought from a district utility to serve a loop: steam (or hot
 // water) on a STEAM-METER, chilled water on a CHW-METER. It is the heat or
@@ -61,6 +74,14 @@ inline constexpr int kDistrictUtilities = 2;
 
 inline constexpr int kElectricEnergyReport = 2305;
 inline constexpr int kGasEnergyReport = 2306;
+// Bought steam (2307) and chilled water (2308) in the layout of 2306 (Btu,
+// Btu/h): steam as space heating, chilled water as space cooling. Written
+// only when the run bought some.
+inline constexpr int kSteamEnergyReport = 2307, kChilledWaterEnergyReport = 2308;
+// The other fuels' building energy, in the layout of 2306 (Btu, Btu/h):
+// LPG 2331, FUEL-OIL 2332, DIESEL-OIL 2333, COAL 2334, METHANOL 2335.
+// Written only for a fuel the run burnt.
+inline constexpr int kOtherFuelEnergyReport = 2331; // + fuel - Fuel::lpg
 
 struct FuelSummary
 {
@@ -112,6 +133,9 @@ public:
     // values refused as std::invalid_argument), and its year.
     void addDistrict(DistrictUtility utility, std::span<const double> watts);
     const std::vector<double>& district(DistrictUtility utility) const;
+    // A district utility's year as a fuel's (Btu, Btu/h): its energy all in
+    // `use`.
+    FuelSummary districtSummary(DistrictUtility utility, EndUse use) const;
 
 private:
     std::array<std::array<std::vector<double>, kEndUses>, kFuels> hourly_;

@@ -17,7 +17,7 @@ double recoverableShare(const ElecGenerator& g)
 {
     if (g.kind == GeneratorKind::gasTurbine)
         return g.recoversExhaust ? 0.45 : 0.0;
-    return (g.recoversJacket ? 0.30 : 0.0) + (g.recoversExhaust ? 0.20 : 0.0);
+    return (g.recoversJacket ? kJacketShare : 0.0) + (g.recoversExhaust ? 0.20 : 0.0);
 }
 
 } // namespace
@@ -31,9 +31,12 @@ GeneratorResults simulateGenerator(const ElecGenerator& g, std::span<const doubl
         throw std::invalid_argument(user + ": a photovoltaic array needs a positive PV-AREA and a PV-EFF up to 1");
     if (!pv && (!(g.capacity > 0) || !(g.heatInputRatio > 0)))
         throw std::invalid_argument(user + ": its CAPACITY and HEAT-INPUT-RATIO must be positive");
+    if (g.cooledByCondenserWater && (g.recoversJacket || g.kind == GeneratorKind::gasTurbine || pv))
+        throw std::invalid_argument(
+            user + ": only an engine's jacket water not recovered can go to the condenser water");
     const std::size_t hours = weather.hours.size();
     GeneratorResults r;
-    for (auto* v : {&r.electric, &r.fuel, &r.recoveredHeat})
+    for (auto* v : {&r.electric, &r.fuel, &r.recoveredHeat, &r.condenserHeat})
         v->assign(hours, 0.0);
     if (pv)
         r.planeOfArray.assign(hours, 0.0);
@@ -70,11 +73,14 @@ GeneratorResults simulateGenerator(const ElecGenerator& g, std::span<const doubl
                 r.electric[h] = out;
                 r.fuel[h] = g.capacity * g.heatInputRatio * partLoadFuel(g.kind, plr);
                 r.recoveredHeat[h] = share * r.fuel[h];
+                if (g.cooledByCondenserWater)
+                    r.condenserHeat[h] = kJacketShare * r.fuel[h];
             }
         }
         r.annualElectric += r.electric[h];
         r.annualFuel += r.fuel[h];
         r.annualRecovered += r.recoveredHeat[h];
+        r.annualCondenserHeat += r.condenserHeat[h];
     }
     return r;
 }

@@ -10,7 +10,10 @@
 // manufacturers' part-load data). The heat it can give a loop is a share of
 // its fuel: an engine's jacket water 30 % and exhaust 20 %, a turbine's
 // exhaust 45 % (typical recoverable shares of ASHRAE Handbook, HVAC Systems
-// and Equipment, "Combined Heat and Power Systems").
+// and Equipment, "Combined Heat and Power Systems"). A diesel engine runs as
+// a gas engine does (the same part-load fit and shares), on its oil. An
+// engine cooled by a condenser-water loop (CW-LOOP) gives that loop its
+// jacket water's share each hour, which the plant's towers reject.
 //
 // A photovoltaic array gives, each hour, the sun on its plane (the same
 // sun, sky (Perez 1990) and ground model the loads part uses for that
@@ -42,6 +45,7 @@ struct ElecGenerator
     double minimumRatio = 0.25;
     std::vector<double> schedule; // hourly fraction of capacity; empty: follow the load
     bool recoversJacket = false, recoversExhaust = false; // JAC-LOOP, EXH-LOOP given
+    bool cooledByCondenserWater = false; // CW-LOOP given: the jacket heat to the towers
     // Photovoltaic: the array and the surface it lies on.
     double pvEfficiency = 0.15;
     double pvArea = 0; // m2
@@ -51,14 +55,16 @@ struct ElecGenerator
     int meter = -1;
 };
 
+inline constexpr double kJacketShare = 0.30; // of an engine's fuel
 inline constexpr double kNominalCellTemperature = 45.0; // C
 inline constexpr double kCellTemperatureCoefficient = 0.0045; // per K
 
 struct GeneratorResults
 {
     std::vector<double> electric, fuel, recoveredHeat; // W each hour
+    std::vector<double> condenserHeat; // W each hour to the condenser water (CW-LOOP)
     std::vector<double> planeOfArray; // W/m2, photovoltaic only
-    double annualElectric = 0, annualFuel = 0, annualRecovered = 0; // Wh
+    double annualElectric = 0, annualFuel = 0, annualRecovered = 0, annualCondenserHeat = 0; // Wh
 };
 
 // Throws std::invalid_argument naming the generator for a capacity,

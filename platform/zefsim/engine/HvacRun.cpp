@@ -27,7 +27,8 @@ struct StopRequested
 
 void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResults& r,
     const std::function<std::vector<double>()>& buildingElectric, const std::function<void(std::size_t)>& plantDay,
-    const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore);
+    const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore,
+    const std::vector<double>& generatorCondenserHeat = {});
 
 void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather,
     const HvacDayCheck& beforeDay, HvacRunResults& r)
@@ -56,11 +57,11 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     // An air-side system's fans, coils and water demand.
     // Its hot-water coils ask the plant, those on the domestic hot-water loop
     // the water heaters (a system may have both).
-    const auto meterAirSide = [&](const auto& s, const std::string&) {
+    const auto meterAirSide = [&](const auto& s, const std::string& name) {
         m.add(Fuel::electricity, EndUse::fans, s.fanPower);
         m.add(Fuel::electricity, EndUse::spaceCooling, s.coolingElectric);
         m.add(Fuel::electricity, EndUse::spaceHeating, s.heatingElectric);
-        m.add(Fuel::naturalGas, EndUse::spaceHeating, s.fuel);
+        m.add(model.systemFuel(name), EndUse::spaceHeating, s.fuel);
         std::vector<double> plantWater(s.hotWater);
         for (std::size_t h = 0; h < plantWater.size() && h < s.domesticWater.size(); ++h)
             plantWater[h] = std::max(0.0, plantWater[h] - s.domesticWater[h]);
@@ -68,28 +69,28 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         addInto(r.domesticCoilDemand, s.domesticWater);
     };
     // A gas engine's fuel while cooling (single-zone and zonal units).
-    const auto meterEngine = [&](const SystemResults& s) {
-        m.add(Fuel::naturalGas, EndUse::spaceCooling, s.coolingFuel);
+    const auto meterEngine = [&](const SystemResults& s, const std::string& name) {
+        m.add(model.systemFuel(name), EndUse::spaceCooling, s.coolingFuel);
     };
     for (const HvacSystem& s : model.singleZone) {
         meterAirSide(r.singleZone.emplace_back(simulateSystem(s, loads, weather, systemDay)), s.name);
         ++systemIndex;
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.singleZone.back().supplementaryElectric);
-        meterEngine(r.singleZone.back());
+        meterEngine(r.singleZone.back(), s.name);
     }
     for (const VavSystem& s : model.vav) {
         meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather, systemDay)), s.name);
         ++systemIndex;
         addInto(r.chilledWaterDemand, r.vav.back().chilledWater);
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.vav.back().supplementaryElectric);
-        m.add(Fuel::naturalGas, EndUse::spaceCooling, r.vav.back().coolingFuel);
+        m.add(model.systemFuel(s.name), EndUse::spaceCooling, r.vav.back().coolingFuel);
     }
     for (const ZonalSystem& s : model.zonal) {
         const SystemResults& z = r.zonal.emplace_back(simulateZonalSystem(s, loads, weather, systemDay));
         meterAirSide(z, s.name);
         ++systemIndex;
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, z.supplementaryElectric);
-        meterEngine(z);
+        meterEngine(z, s.name);
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
         addInto(r.chilledWaterDemand, z.chilledWater);
@@ -139,21 +140,25 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     // plant's electricity (a load-following one follows it), the second
     // gives that heat to the plant and keeps that output, so what it
     // recovered is exactly what the loop took plus what was rejected.
-    const bool heatsPlant = std::ranges::any_of(
-        model.generators, [](const ElecGenerator& g) { return g.recoversJacket || g.recoversExhaust; });
+    // An engine cooled by the condenser water gives the towers its jacket
+    // heat the same way.
+    const bool heatsPlant = std::ranges::any_of(model.generators,
+        [](const ElecGenerator& g) { return g.recoversJacket || g.recoversExhaust || g.cooledByCondenserWater; });
     const EnergyMeters before = heatsPlant ? m : EnergyMeters{};
     plantOnward(model, weather, r, buildingElectric, plantDay, {}, {});
     if (!heatsPlant)
         return;
-    std::vector<double> heat(kHoursPerYear, 0.0);
-    for (const GeneratorResults& g : r.generators)
+    std::vector<double> heat(kHoursPerYear, 0.0), toCondenser;
+    for (const GeneratorResults& g : r.generators) {
         addInto(heat, g.recoveredHeat);
+        addInto(toCondenser, g.condenserHeat);
+    }
     std::vector<GeneratorResults> ran = std::move(r.generators);
     r.generators.clear();
     r.waterHeaters.clear();
     r.refrigeration.clear();
     m = before;
-    plantOnward(model, weather, r, buildingElectric, plantDay, heat, std::move(ran));
+    plantOnward(model, weather, r, buildingElectric, plantDay, heat, std::move(ran), toCondenser);
 }
 
 // The plant and what follows it: the water heaters, refrigeration and the
@@ -161,7 +166,8 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
 // the hot-water side; `ranBefore`, the generators already simulated.
 void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResults& r,
     const std::function<std::vector<double>()>& buildingElectric, const std::function<void(std::size_t)>& plantDay,
-    const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore)
+    const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore,
+    const std::vector<double>& generatorCondenserHeat)
 {
     EnergyMeters& m = r.meters;
     // The water heaters' demand: the spaces' hot water and their share of
@@ -214,6 +220,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             plantHeating.resize(std::max(plantHeating.size(), plantCooling.size()), 0.0);
         domesticLeft = dhw;
         std::vector<double> toCondenser(model.processCondenser), refrigerationElectric;
+        addInto(toCondenser, generatorCondenserHeat);
         for (const RefrigerationSystem& s : model.refrigeration) {
             const bool toPlant = s.desuperheater && s.desuperheater->toHotWaterLoop;
             std::vector<double>& demand = toPlant ? plantHeating : domesticLeft;
@@ -253,9 +260,9 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     m.add(Fuel::electricity, EndUse::heatRejection, r.plant.towerFanPower);
     m.add(Fuel::electricity, EndUse::pumps, r.plant.pumpPower);
     m.add(Fuel::electricity, EndUse::pumps, r.plant.boilerElectric);
-    m.add(Fuel::naturalGas, EndUse::spaceHeating, r.plant.boilerFuel);
+    m.add(model.boilerFuel, EndUse::spaceHeating, r.plant.boilerFuel);
     m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.boilerHeatingElectric);
-    m.add(Fuel::naturalGas, EndUse::spaceCooling, r.plant.chillerFuel);
+    m.add(model.chillerFuel, EndUse::spaceCooling, r.plant.chillerFuel);
     m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
     m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.heatPumpPower);
     const auto bought = [&](DistrictUtility u, const std::vector<double>& w, double multiplier) {
@@ -290,7 +297,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     }
     for (std::size_t i = 0; i < heaters.size(); ++i) {
         const DomesticWaterHeater& heater = heaters[i];
-        const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
+        DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
         // The heat it gives the coils is space heating: that share of the
         // hour's energy (its tank's loss is the hot water's).
         std::vector<double> fuel(w.fuel), electric(w.electric);
@@ -308,9 +315,11 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 electric[h] -= heatingElectric[h];
             }
         }
-        m.add(Fuel::naturalGas, EndUse::domesticHotWater, fuel);
+        const Fuel burnt = i < model.waterHeaterFuels.size() ? model.waterHeaterFuels[i] : Fuel::naturalGas;
+        w.coilFuel = heatingFuel;
+        m.add(burnt, EndUse::domesticHotWater, fuel);
         m.add(Fuel::electricity, EndUse::domesticHotWater, electric);
-        m.add(Fuel::naturalGas, EndUse::spaceHeating, heatingFuel);
+        m.add(burnt, EndUse::spaceHeating, heatingFuel);
         m.add(Fuel::electricity, EndUse::spaceHeating, heatingElectric);
         m.add(Fuel::electricity, EndUse::pumps, w.pumpElectric);
     }
@@ -318,7 +327,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         // The generators' output is credited against the building's use
         // within each hour.
         // A generator that follows the load follows what the ones before it
-        // left; a fuel-fired one's gas is on the fuel meter.
+        // left; a fuel-fired one's fuel is on its fuel's meter.
         const std::vector<double> use = buildingElectric();
         std::vector<double> made(use.size(), 0.0), left(use);
         for (std::size_t k = 0; k < model.generators.size(); ++k) {
@@ -328,7 +337,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             addInto(made, gr.electric);
             for (std::size_t h = 0; h < left.size() && h < gr.electric.size(); ++h)
                 left[h] = std::max(0.0, left[h] - gr.electric[h]);
-            m.add(Fuel::naturalGas, EndUse::miscEquipment, gr.fuel);
+            m.add(k < model.generatorFuels.size() ? model.generatorFuels[k] : Fuel::naturalGas, EndUse::miscEquipment,
+                gr.fuel);
         }
         r.netElectric = creditGeneration(use, made);
         // The electric meter sees it too, so that rates bill what is bought.

@@ -35,6 +35,33 @@ struct HvacModel
     CentralPlant plant; // serves the water coils (empty: no water coils may ask)
     std::vector<DomesticWaterHeater> waterHeaters;
     std::vector<ElecGenerator> generators; // on-site, following the building's electric load
+    // The fuel each burner burns (its FUEL-METER's TYPE): the boilers' one,
+    // each water heater's and each generator's, in their lists' order (a
+    // list shorter than its machines: natural gas for the rest).
+    Fuel boilerFuel = Fuel::naturalGas;
+    Fuel chillerFuel = Fuel::naturalGas; // gas-fired and engine chillers', and the boilers' for absorbers
+    std::vector<Fuel> waterHeaterFuels, generatorFuels;
+    // The FUEL-METER each names, by its index in the meter tree (-1 none):
+    // one below its fuel's master books the machine's fuel there.
+    int boilerFuelMeter = -1;
+    std::vector<int> waterHeaterFuelMeters, generatorFuelMeters;
+    // The air-side systems whose MSTR-FUEL-METER names a meter (their
+    // furnaces' and engines' fuel), by system name; the others burn natural
+    // gas on its master.
+    struct SystemFuel
+    {
+        std::string system;
+        Fuel fuel = Fuel::naturalGas;
+        int meter = -1; // index in the meter tree
+    };
+    std::vector<SystemFuel> systemFuels;
+    Fuel systemFuel(const std::string& system) const
+    {
+        for (const SystemFuel& f : systemFuels)
+            if (f.system == system)
+                return f.fuel;
+        return Fuel::naturalGas;
+    }
     std::vector<SystemSizingResult> sizing; // what each system was sized to (by the data file's translation)
     // Systems with hot-water coils the water heaters serve (HEAT-SOURCE,
     // ZONE-HEAT-SOURCE or BASEBOARD-SOURCE DHW-LOOP or GAS-HYDRONIC), by

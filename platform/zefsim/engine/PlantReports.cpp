@@ -197,6 +197,11 @@ SourceEnergy sourceEnergy(const EnergyMeters& meters, double floorArea)
     // the building at 1 (what it exports earns no credit).
     s.electricSource = (e.purchased * kElectricSourceFactor + (e.generated - e.exported)) * kBtuPerKwh;
     s.fuelSource = fuel * kGasSourceFactor;
+    for (int f = static_cast<int>(Fuel::lpg); f < kFuels; ++f) {
+        const double other = meters.summary(Fuel(f)).annualTotal; // Btu
+        s.site += other;
+        s.fuelSource += other * kOtherFuelSourceFactors[f - static_cast<int>(Fuel::lpg)];
+    }
     s.source = s.electricSource + s.fuelSource;
     s.perArea = floorArea > 0 ? s.source / (floorArea / kSquareFoot) : 0.0;
     return s;

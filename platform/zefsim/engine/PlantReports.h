@@ -65,15 +65,21 @@ inline constexpr int kWaterLoopReport = 2320;
 inline constexpr int kSourceEnergyReport = 2001, kPeakLoadsReport = 2104, kBoilerReport = 2315, kLoopReport = 2317,
                      kElectricChillerReport = 2318, kHeatDrivenChillerReport = 2319, kPumpTowerReport = 2401;
 inline constexpr double kElectricSourceFactor = 2.80, kGasSourceFactor = 1.05;
+// The other fuels' site-to-source factors (ENERGY STAR Portfolio Manager,
+// "Source Energy" technical reference: propane, fuel oil and diesel 1.01,
+// coal 1.00; methanol, a liquid fuel delivered as they are, 1.01), in the
+// order of Fuel from LPG on.
+inline constexpr double kOtherFuelSourceFactors[] = {1.01, 1.01, 1.01, 1.00, 1.01};
 
 struct SourceEnergy
 {
     double site = 0, electricSource = 0, fuelSource = 0, source = 0; // Btu
     double perArea = 0; // Btu/ft2
 };
-// `floorArea` m2 (0: no intensity). The electricity's source energy is
-// what is bought times its factor plus on-site generation used in the
-// building times 1.
+// `floorArea` m2 (0: no intensity). The fuel is natural gas and the other
+// fuels (bought steam and chilled water are not counted). The electricity's
+// source energy is what is bought times its factor plus on-site generation
+// used in the building times 1.
 SourceEnergy sourceEnergy(const EnergyMeters& meters, double floorArea);
 
 struct PeakCooling

@@ -96,7 +96,7 @@ void keepRunPeriodHours(StorageResults& r, const std::vector<char>& in)
 
 void keepRunPeriodHours(DomesticWaterResults& r, const std::vector<char>& in)
 {
-    for (std::vector<double>* v : {&r.heat, &r.tankLoss, &r.unmet, &r.fuel, &r.electric, &r.pumpElectric})
+    for (std::vector<double>* v : {&r.heat, &r.tankLoss, &r.unmet, &r.fuel, &r.coilFuel, &r.electric, &r.pumpElectric})
         keepHours(*v, in);
 }
 
@@ -109,7 +109,7 @@ void keepRunPeriodHours(RefrigerationResults& r, const std::vector<char>& in)
 
 void keepRunPeriodHours(GeneratorResults& r, const std::vector<char>& in)
 {
-    for (std::vector<double>* v : {&r.electric, &r.fuel, &r.recoveredHeat, &r.planeOfArray})
+    for (std::vector<double>* v : {&r.electric, &r.fuel, &r.recoveredHeat, &r.condenserHeat, &r.planeOfArray})
         keepHours(*v, in);
 }
 

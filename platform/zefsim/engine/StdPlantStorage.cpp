@@ -32,6 +32,7 @@ constexpr double kPlantRoom = 21.0; // C around a tank
 
 enum {
     kLoops = 1,
+    kTowers = 5,
     kElecMeters = 12,
     kParameters = 6,
     kGenerators = 7,
@@ -271,30 +272,48 @@ void Translator::storage(const WordView& v)
     out_.stores.push_back(std::move(s));
 }
 
-// A gas engine or turbine burns natural gas, booked to MISC-EQUIPMENT on
-// the fuel meter; its electricity is netted against the building's use as a
-// photovoltaic array's is. A diesel engine's oil is a fuel the meters do not
-// keep, and a condenser loop cooling it is not simulated: both are named.
+// A gas engine or turbine, or a diesel engine, burns the fuel of its
+// FUEL-METER (StdSystems.cpp), booked to MISC-EQUIPMENT on that fuel's
+// meters; its electricity is netted against the building's use as a
+// photovoltaic array's is. An engine cooled by a condenser-water loop gives
+// the plant's towers its jacket heat.
 void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type)
 {
     namespace K = P::ELEC_GENERATOR;
     const std::string user = "ELEC-GENERATOR " + g.name;
-    if (type == C::ELEC_GENERATOR_TYPE_DIESEL) {
-        problem("ERROR: " + user +
-            ": a DIESEL generator burns diesel oil, a fuel this engine does not meter (GAS-ENGINE, GAS-TURBINE and "
-            "PHOTOVOLTAIC only).");
-        return;
-    }
-    if (type != C::ELEC_GENERATOR_TYPE_GAS_ENGINE && type != C::ELEC_GENERATOR_TYPE_GAS_TURBINE) {
+    if (type != C::ELEC_GENERATOR_TYPE_GAS_ENGINE && type != C::ELEC_GENERATOR_TYPE_GAS_TURBINE &&
+        type != C::ELEC_GENERATOR_TYPE_DIESEL) {
         problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) + ") is not one of the list.");
         return;
     }
-    g.kind = type == C::ELEC_GENERATOR_TYPE_GAS_TURBINE ? GeneratorKind::gasTurbine : GeneratorKind::gasEngine;
-    if (code(v, K::CW_LOOP) != 0) {
-        problem("ERROR: " + user +
-            ": its cooling by a condenser-water loop (CW-LOOP) is not simulated by this engine (its heat recovered to "
-            "a hot-water or steam loop is: EXH-LOOP, JAC-LOOP, STEAM-LOOP).");
-        return;
+    g.kind = type == C::ELEC_GENERATOR_TYPE_GAS_TURBINE ? GeneratorKind::gasTurbine
+        : type == C::ELEC_GENERATOR_TYPE_DIESEL         ? GeneratorKind::diesel
+                                                        : GeneratorKind::gasEngine;
+    if (const int loop = code(v, K::CW_LOOP); loop != 0) {
+        const auto cw = records(file_.plant.sections[kLoops]);
+        if (loop < 0 || std::size_t(loop) > cw.size()) {
+            problem("ERROR: " + user + ": its CW-LOOP names no CIRCULATION-LOOP of the data.");
+            return;
+        }
+        const WordView& l = cw[std::size_t(loop - 1)];
+        if (code(l, P::CIRCULATION_LOOP::TYPE) != C::LOOP_TYPE_CW) {
+            problem("ERROR: " + user + ": its CW-LOOP " + name(l) + " is not a condenser-water (CW) loop.");
+            return;
+        }
+        if (g.kind == GeneratorKind::gasTurbine) {
+            problem("ERROR: " + user + ": a gas turbine has no jacket water for its CW-LOOP " + name(l) + " to cool.");
+            return;
+        }
+        if (code(v, K::JAC_LOOP) != 0) {
+            problem("ERROR: " + user + ": its jacket water goes to one loop, its JAC-LOOP or its CW-LOOP " + name(l) +
+                ", not both.");
+            return;
+        }
+        if (file_.plant.sections.size() <= std::size_t(kTowers) || records(file_.plant.sections[kTowers]).empty()) {
+            problem("ERROR: " + user + ": its CW-LOOP " + name(l) + " has no HEAT-REJECTION to reject its heat.");
+            return;
+        }
+        g.cooledByCondenserWater = true;
     }
     // Heat recovered to a loop: the jacket water's by JAC-LOOP, the
     // exhaust's by EXH-LOOP or STEAM-LOOP (an exhaust-heat boiler), given to
@@ -341,7 +360,7 @@ void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type
         return;
     if (!generatorMeter(v, g))
         return;
-    out_.notes.push_back(user + ": its fuel is booked to MISC-EQUIPMENT on the building's fuel meter.");
+    out_.notes.push_back(user + ": its fuel is booked to MISC-EQUIPMENT on its fuel's meter.");
     out_.generators.push_back(std::move(g));
 }
 
@@ -548,10 +567,12 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
         if (model.generators[k].kind == GeneratorKind::photovoltaic)
             std::snprintf(line, sizeof line, "ELEC-GENERATOR %s: GENERATED %.0f KWH", model.generators[k].name.c_str(),
                 results.generators[k].annualElectric / 1000.0);
-        else
-            std::snprintf(line, sizeof line, "ELEC-GENERATOR %s: GENERATED %.0f KWH FROM %.0f KWH OF GAS",
+        else {
+            const Fuel f = k < model.generatorFuels.size() ? model.generatorFuels[k] : Fuel::naturalGas;
+            std::snprintf(line, sizeof line, "ELEC-GENERATOR %s: GENERATED %.0f KWH FROM %.0f KWH OF %s",
                 model.generators[k].name.c_str(), results.generators[k].annualElectric / 1000.0,
-                results.generators[k].annualFuel / 1000.0);
+                results.generators[k].annualFuel / 1000.0, f == Fuel::naturalGas ? "GAS" : fuelName(f));
+        }
         out.emplace_back(line);
     }
     if (!model.generators.empty()) {
@@ -563,6 +584,13 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
             model.generators, [](const ElecGenerator& g) { return g.recoversJacket || g.recoversExhaust; })) {
         std::snprintf(line, sizeof line, "GENERATORS' RECOVERED HEAT: %.0f KWH TO THE HOT WATER, %.0f KWH REJECTED",
             kwh(results.plant.generatorHeatUsed), kwh(results.plant.generatorHeatRejected));
+        out.emplace_back(line);
+    }
+    if (std::ranges::any_of(model.generators, [](const ElecGenerator& g) { return g.cooledByCondenserWater; })) {
+        double jacket = 0;
+        for (const GeneratorResults& g : results.generators)
+            jacket += g.annualCondenserHeat / 1000.0;
+        std::snprintf(line, sizeof line, "GENERATORS' JACKET HEAT TO THE CONDENSER WATER: %.0f KWH", jacket);
         out.emplace_back(line);
     }
     return out;

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <numeric>
 
+#include "FuelMeters.h"
 #include "HvacReports.h"
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
@@ -432,6 +433,13 @@ private:
     void purchasedLoops();
     void componentCosts();
     void meters();
+    // The master meter of each fuel other than natural gas: its first
+    // FUEL-METER without a parent; a meter whose parent burns another fuel
+    // is named (FuelMeters.cpp).
+    void fuelMasters();
+    // The fuel meters the boilers, water heaters, chillers and generators
+    // name (their FUEL-METER): the fuel each burns (FuelMeters.cpp).
+    void machinesOnFuelMeters();
 
     const stdfile::StdFile& file_;
     const Building& building_;
@@ -481,6 +489,11 @@ void HvacTranslator::storageAndControls(const std::vector<WordView>& chillerReco
     plant.pipeLossFraction = s.pipeLossFraction;
     plantSizingRatio_ = s.sizingRatio;
     out_.model.generators = std::move(s.generators);
+    // The towers and the condenser pump are sized for the engines' jacket
+    // heat at full load beside the chillers'.
+    for (const ElecGenerator& g : out_.model.generators)
+        if (g.cooledByCondenserWater)
+            plant.otherCondenserDesign += kJacketShare * g.capacity * g.heatInputRatio;
 }
 
 // The equipment control's machines from their CHILLER records' places to the
@@ -2577,16 +2590,16 @@ void HvacTranslator::rates()
         r.type = code(v, kEconomicsValue, UR::TYPE);
         if (r.type == C::UTILITY_TYPE_ELECTRICITY)
             rm.fuel = Fuel::electricity;
-        else if (r.type == C::UTILITY_TYPE_NATURAL_GAS)
-            rm.fuel = Fuel::naturalGas;
+        else if (const auto f = fuelOfUtilityType(r.type))
+            rm.fuel = *f;
         else if (r.type == C::UTILITY_TYPE_STEAM)
             rm.district = DistrictUtility::steam;
         else if (r.type == C::UTILITY_TYPE_CHILLED_WATER)
             rm.district = DistrictUtility::chilledWater;
         else {
             unpriced("ERROR: " + user + ": its TYPE (code " + std::to_string(r.type) +
-                ") prices a meter this engine does not keep (ELECTRICITY, NATURAL-GAS, STEAM and CHILLED-WATER "
-                "only).");
+                ") prices a meter this engine does not keep (ELECTRICITY, NATURAL-GAS, LPG, FUEL-OIL, DIESEL-OIL, "
+                "COAL, METHANOL, STEAM and CHILLED-WATER only).");
             continue;
         }
         for (int m = 0; m < 12; ++m) {
@@ -2769,6 +2782,139 @@ void HvacTranslator::purchasedLoops()
     }
 }
 
+void HvacTranslator::fuelMasters()
+{
+    for (std::string& p : otherFuelMasters(out_.meterTree))
+        problem(std::move(p));
+}
+
+void HvacTranslator::machinesOnFuelMeters()
+{
+    const auto& ps = file_.plant.sections;
+    if (!file_.plant.present || ps.size() < 14)
+        return;
+    enum { kChillers = 2, kBoilers = 3, kHeaters = 4, kGenerators = 7, kElec = 12 };
+    const MeterTree& tree = out_.meterTree;
+    HvacModel& model = out_.model;
+    const int firstFuel = int(records(ps[kElec]).size());
+    const auto burns = [&](const WordView& v, int at, const std::string& user) -> std::optional<Fuel> {
+        std::string why;
+        auto f = fuelOfMachine(tree, firstFuel, code(v, kPlantValue, at), why);
+        if (!f)
+            problem("ERROR: " + user + ": " + why + ".");
+        return f;
+    };
+    const auto sameName = [](const auto& list, const std::string& nm) {
+        return std::ranges::find_if(list, [&](const auto& x) { return x.name == nm; }) - list.begin();
+    };
+    const auto meterOf = [&](const WordView& v, int at) {
+        const int o = code(v, kPlantValue, at);
+        return o > 0 ? firstFuel + o - 1 : -1;
+    };
+    // The boilers' fuel is one series: they burn one fuel, on one meter
+    // (boilers on several meters of that fuel are booked on its master).
+    std::optional<Fuel> boilers;
+    std::string firstBoiler;
+    std::optional<int> boilerMeter;
+    for (const WordView& b : records(ps[kBoilers])) {
+        const std::string nm = name(b), user = "BOILER " + nm;
+        const auto at = std::size_t(sameName(model.plant.boilers, nm));
+        if (at >= model.plant.boilers.size() || model.plant.boilers[at].electric())
+            continue;
+        const auto f = burns(b, P::BOILER::FUEL_METER, user);
+        if (!f)
+            continue;
+        const int meter = meterOf(b, P::BOILER::FUEL_METER);
+        if (boilerMeter && *boilerMeter != meter && *boilers == *f)
+            note(user + ": the boilers name several meters of " + fuelName(*f) +
+                ": their fuel is booked on its master.");
+        boilerMeter = boilerMeter && *boilerMeter != meter ? -1 : meter;
+        if (!boilers) {
+            boilers = f;
+            firstBoiler = user;
+        } else if (*boilers != *f)
+            problem("ERROR: " + user + ": its FUEL-METER burns " + fuelName(*f) + " while " + firstBoiler + " burns " +
+                fuelName(*boilers) + "; this engine books the plant's boilers on one fuel.");
+    }
+    model.boilerFuel = boilers.value_or(Fuel::naturalGas);
+    model.boilerFuelMeter = boilerMeter.value_or(-1);
+    // The chillers' fuel is one series too: a gas-fired or engine chiller's
+    // own (its FUEL-METER's) and the boilers' for the absorbers on the hot
+    // water, all of one fuel.
+    std::optional<Fuel> chillers;
+    std::string firstChiller;
+    for (const WordView& c : records(ps[kChillers])) {
+        const std::string nm = name(c), user = "CHILLER " + nm;
+        const auto at = std::size_t(sameName(model.plant.chillers, nm));
+        if (at >= model.plant.chillers.size())
+            continue;
+        const ChillerDrive drive = model.plant.chillers[at].drive;
+        std::optional<Fuel> f;
+        if (drive == ChillerDrive::hotWaterAbsorption && boilers)
+            f = model.boilerFuel;
+        else if (drive == ChillerDrive::directFiredAbsorption || drive == ChillerDrive::engine)
+            f = burns(c, P::CHILLER::FUEL_METER, user);
+        if (!f)
+            continue;
+        if (!chillers) {
+            chillers = f;
+            firstChiller = user;
+        } else if (*chillers != *f)
+            problem("ERROR: " + user + ": it burns " + fuelName(*f) + " (its FUEL-METER's, or its boilers') while " +
+                firstChiller + " burns " + fuelName(*chillers) + "; this engine books the chillers' fuel on one fuel.");
+    }
+    model.chillerFuel = chillers.value_or(Fuel::naturalGas);
+    model.waterHeaterFuels.assign(model.waterHeaters.size(), Fuel::naturalGas);
+    model.waterHeaterFuelMeters.assign(model.waterHeaters.size(), -1);
+    for (const WordView& v : records(ps[kHeaters])) {
+        const std::string nm = name(v);
+        const auto at = std::size_t(sameName(model.waterHeaters, nm));
+        if (at >= model.waterHeaters.size() || !burnsFuel(model.waterHeaters[at].kind))
+            continue;
+        if (const auto f = burns(v, P::DW_HEATER::FUEL_METER, "DW-HEATER " + nm)) {
+            model.waterHeaterFuels[at] = *f;
+            model.waterHeaterFuelMeters[at] = meterOf(v, P::DW_HEATER::FUEL_METER);
+        }
+    }
+    // An air-side system's furnaces and engines burn its MSTR-FUEL-METER's
+    // fuel.
+    for (const WordView& v : systemRecords(file_)) {
+        const int o = code(v, kSystemValue, P::SYSTEM::MSTR_FUEL_METER);
+        if (o == 0)
+            continue;
+        std::string why;
+        if (const auto f = fuelOfMachine(tree, firstFuel, o, why))
+            model.systemFuels.push_back({name(v), *f, firstFuel + o - 1});
+        else
+            problem("ERROR: SYSTEM " + name(v) + ": its MSTR-FUEL-METER is not a FUEL-METER of the data.");
+    }
+    // A generator's fuel: its FUEL-METER's; without one, natural gas for a
+    // gas engine or turbine and the building's diesel oil for a diesel.
+    model.generatorFuels.assign(model.generators.size(), Fuel::naturalGas);
+    model.generatorFuelMeters.assign(model.generators.size(), -1);
+    if (ps.size() <= std::size_t(kGenerators))
+        return;
+    for (const WordView& v : records(ps[kGenerators])) {
+        const std::string nm = name(v), user = "ELEC-GENERATOR " + nm;
+        const auto at = std::size_t(sameName(model.generators, nm));
+        if (at >= model.generators.size() || model.generators[at].kind == GeneratorKind::photovoltaic)
+            continue;
+        const bool diesel = model.generators[at].kind == GeneratorKind::diesel;
+        if (code(v, kPlantValue, P::ELEC_GENERATOR::FUEL_METER) == 0 && diesel) {
+            if (masterOf(tree, Fuel::dieselOil) < 0)
+                problem("ERROR: " + user +
+                    ": a DIESEL generator names no FUEL-METER and the building has no FUEL-METER of TYPE "
+                    "DIESEL-OIL to burn from.");
+            model.generatorFuels[at] = Fuel::dieselOil;
+            continue;
+        }
+        if (const auto f = burns(v, P::ELEC_GENERATOR::FUEL_METER, user)) {
+            model.generatorFuels[at] = *f;
+            model.generatorFuelMeters[at] = meterOf(v, P::ELEC_GENERATOR::FUEL_METER);
+        }
+    }
+}
+
 void HvacTranslator::meters()
 {
     const auto& ps = file_.plant.sections;
@@ -2827,11 +2973,12 @@ void HvacTranslator::meters()
     for (const WordView& v : fuel) {
         Meter m;
         m.name = name(v);
-        m.fuel = Fuel::naturalGas;
         const std::string user = "FUEL-METER " + m.name;
-        if (const int type = code(v, kPlantValue, FM::TYPE); type != 0 && type != C::FUEL_METER_TYPE_NATURAL_GAS)
-            problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
-                ") is a fuel this engine does not meter (NATURAL-GAS only).");
+        if (const auto f = fuelOfMeterType(code(v, kPlantValue, FM::TYPE)))
+            m.fuel = *f;
+        else
+            problem("ERROR: " + user + ": its TYPE (code " + std::to_string(code(v, kPlantValue, FM::TYPE)) +
+                ") is not a fuel of the list (NATURAL-GAS, LPG, FUEL-OIL, DIESEL-OIL, COAL, METHANOL).");
         m.multiplier = numberOr(v, kPlantValue, FM::METER_MULTIPLIER, 1.0);
         if (const int parent = code(v, kPlantValue, FM::FUEL_METER); parent >= 1 && std::size_t(parent) <= fuel.size())
             m.parent = int(elec.size()) + parent - 1;
@@ -2846,8 +2993,9 @@ void HvacTranslator::meters()
         if (const int e = code(master[0], kPlantValue, MM::MSTR_ELEC_METER); e >= 1 && std::size_t(e) <= elec.size())
             tree.master[0] = e - 1;
         if (const int f = code(master[0], kPlantValue, MM::MSTR_FUEL_METER); f >= 1 && std::size_t(f) <= fuel.size())
-            tree.master[1] = int(elec.size()) + f - 1;
+            tree.master[std::size_t(tree.meters[elec.size() + std::size_t(f) - 1].fuel)] = int(elec.size()) + f - 1;
     }
+    fuelMasters();
     // Demand limiting on the building's electric meter: the plant's demand
     // limit, as LOAD-MANAGEMENT's (cold storage first, then chiller load
     // shed), while CONTROL-SCH is above 0 (every hour without one).
@@ -3029,6 +3177,7 @@ StdHvac HvacTranslator::run()
     rates();
     componentCosts();
     meters();
+    machinesOnFuelMeters();
     return std::move(out_);
 }
 
@@ -3207,6 +3356,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         meterInternalGains(results.meters, loads);
         MeterTree meterTree = hvac.meterTree;
         refrigerationOnMeters(meterTree, hvac.model, results);
+        fuelMachinesOnMeters(meterTree, hvac.model, results);
         meterYears = bookMeters(meterTree, results.meters, building.year, building.holidays, loads.runPeriods,
             generationOnSubMeters(hvac, results));
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
@@ -3249,6 +3399,20 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             kwh(elec.annual[std::size_t(u)] * 1000.0) + "        " + kwh(gas.annual[std::size_t(u)] * kBtuPerHour));
     listing.line("  TOTAL" + std::string(31, ' ') + kwh(elec.annualTotal * 1000.0) + "        " +
         kwh(gas.annualTotal * kBtuPerHour));
+    // Each other fuel the run burnt, in the same table.
+    double otherFuels = 0; // Btu
+    for (int f = static_cast<int>(Fuel::lpg); f < kFuels; ++f) {
+        const FuelSummary other = results.meters.summary(Fuel(f));
+        if (!(other.annualTotal > 0))
+            continue;
+        otherFuels += other.annualTotal;
+        const std::string head = std::string("ANNUAL SITE ENERGY BY END USE          ") + fuelName(Fuel(f)) + " (KWH)";
+        listing.line(head);
+        for (int u = 0; u < kEndUses; ++u)
+            listing.line("  " + std::string(uses[u]) + std::string(36 - std::string(uses[u]).size(), ' ') +
+                kwh(other.annual[std::size_t(u)] * kBtuPerHour));
+        listing.line("  TOTAL" + std::string(31, ' ') + kwh(other.annualTotal * kBtuPerHour));
+    }
     char line[160];
     std::snprintf(line, sizeof line, "PEAK ELECTRIC DEMAND %.2f KW", elec.peakTotal);
     listing.line(line);
@@ -3274,7 +3438,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     for (const Space& s : building.spaces)
         area += s.floorArea * s.multiplier; // each space stands for its alike rooms
     if (area > 0) {
-        const double site = (elec.annualTotal * 1000.0 + gas.annualTotal * kBtuPerHour) / 1000.0; // kWh
+        const double site = (elec.annualTotal * 1000.0 + (gas.annualTotal + otherFuels) * kBtuPerHour) / 1000.0; // kWh
         std::snprintf(line, sizeof line, "SITE ENERGY INTENSITY %.1f KWH/M2 (%.1f KBTU/FT2) OVER %.1f M2", site / area,
             site / area * 3.412142 / 10.7639104, area);
         listing.line(line);
@@ -3283,8 +3447,12 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         double total = 0;
         for (double e : m.total)
             total += e;
-        std::snprintf(line, sizeof line, "%s %s: ANNUAL USE %s KWH",
-            m.fuel == Fuel::electricity ? "ELEC-METER" : "FUEL-METER", m.name.c_str(), kwh(total).c_str());
+        if (m.fuel == Fuel::electricity || m.fuel == Fuel::naturalGas)
+            std::snprintf(line, sizeof line, "%s %s: ANNUAL USE %s KWH",
+                m.fuel == Fuel::electricity ? "ELEC-METER" : "FUEL-METER", m.name.c_str(), kwh(total).c_str());
+        else
+            std::snprintf(line, sizeof line, "FUEL-METER %s (%s): ANNUAL USE %s KWH", m.name.c_str(), fuelName(m.fuel),
+                kwh(total).c_str());
         listing.line(line);
     }
     for (const std::string& l : hvac.unpricedRates)

@@ -53,8 +53,9 @@ struct Meter
 
 struct MeterTree
 {
-    std::vector<Meter> meters; // both fuels
-    std::array<int, kFuels> master{-1, -1}; // index of each fuel's master meter; -1 none (the building's)
+    std::vector<Meter> meters; // every fuel
+    // Index of each fuel's master meter; -1 none (the building's).
+    std::array<int, kFuels> master{-1, -1, -1, -1, -1, -1, -1};
 };
 
 // One meter's year, Wh by end use.

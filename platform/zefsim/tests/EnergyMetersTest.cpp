@@ -83,7 +83,8 @@ TEST(EnergyMeters, SubMetersAddUpToTheBuildingEndUseByEndUse)
         {"LEAF", Fuel::electricity, 1, 1.0, {{"INTERIOR-POWER 1", 500.0, {}, EndUse::miscEquipment}}});
     tree.meters.push_back(
         {"GAS", Fuel::naturalGas, -1, 1.0, {{"INTERIOR-POWER 1", 10000.0, {}, EndUse::miscEquipment}}});
-    tree.master = {0, 3};
+    tree.master[0] = 0;
+    tree.master[1] = 3;
     const std::vector<MeterYear> years = bookMeters(tree, building, 2001);
     ASSERT_EQ(years.size(), 4u);
     const auto at = [](const MeterYear& y, EndUse e) { return y.total[std::size_t(e)]; };
@@ -124,7 +125,7 @@ TEST(EnergyMeters, OwnLoadsCountInTheRunPeriodsOnly)
 {
     MeterTree tree;
     tree.meters.push_back({"MASTER", Fuel::electricity, -1, 1.0, {{"EXTERIOR-POWER", 1000.0, {}, EndUse::exterior}}});
-    tree.master = {0, -1};
+    tree.master[0] = 0;
     EnergyMeters building;
     const std::vector<MeterYear> years = bookMeters(tree, building, 2001, {}, {{31, 58}, {334, 343}});
     EXPECT_NEAR(years.at(0).own[std::size_t(EndUse::exterior)], 1000.0 * 24 * 38, 1e-6);
@@ -180,7 +181,7 @@ TEST(EnergyMeters, GenerationIsNettedWithinTheHourAndBilledAsBought)
             m.credit(pv);
         MeterTree tree;
         tree.meters.push_back({"MASTER", Fuel::electricity, -1, c.multiplier, {}});
-        tree.master = {0, -1};
+        tree.master[0] = 0;
         const std::vector<MeterYear> years = bookMeters(tree, m, 2001);
         // The use by end use stays the building's; what was bought and
         // exported close the books with what was made.
@@ -229,7 +230,7 @@ TEST(EnergyMeters, GenerationOnASubMeterServesThatMeterAndThoseAbove)
     tree.meters.push_back({"MASTER", Fuel::electricity, -1, 1.0, {}});
     tree.meters.push_back({"SUB", Fuel::electricity, 0, 1.0, {{"INTERIOR-POWER 1", 10e3, {}, EndUse::areaLighting}}});
     tree.meters.push_back({"LEAF", Fuel::electricity, 1, 1.0, {{"INTERIOR-POWER 1", 4e3, {}, EndUse::miscEquipment}}});
-    tree.master = {0, -1};
+    tree.master[0] = 0;
     const std::vector<MeterYear> years = bookMeters(tree, m, 2001, {}, {}, {{2, pv}});
     const struct
     {

@@ -111,6 +111,30 @@ TEST(Generators, FuelFiredGeneratorsAsWorkedByHand)
     EXPECT_EQ(net.purchased, (std::vector<double>{50e3, 0}));
     EXPECT_EQ(net.exported, (std::vector<double>{0, 20e3}));
 
+    // A diesel engine cooled by the condenser water gives it its jacket's
+    // 30 % of the fuel: 90 kW at full load, 61.2 kW at 60 %. A turbine (no
+    // jacket) or a jacket also recovered to the hot water cannot be.
+    ElecGenerator cooled;
+    cooled.name = "cooled";
+    cooled.kind = GeneratorKind::diesel;
+    cooled.capacity = 100e3;
+    cooled.heatInputRatio = 3;
+    cooled.cooledByCondenserWater = true;
+    const GeneratorResults rc = simulateGenerator(cooled, std::vector<double>{150e3, 60e3, 20e3, 0}, w);
+    const double condenser[] = {90e3, 0.3 * 204e3, 0, 0};
+    for (std::size_t h = 0; h < 4; ++h) {
+        EXPECT_NEAR(rc.condenserHeat[h], condenser[h], 1e-6) << h;
+        EXPECT_EQ(rc.recoveredHeat[h], 0.0) << h;
+    }
+    EXPECT_NEAR(rc.annualCondenserHeat, 90e3 + 0.3 * 204e3, 1e-6);
+    for (const auto& [kind, jacket] :
+        {std::pair{GeneratorKind::gasTurbine, false}, std::pair{GeneratorKind::diesel, true}}) {
+        ElecGenerator g = cooled;
+        g.kind = kind;
+        g.recoversJacket = jacket;
+        EXPECT_THROW(simulateGenerator(g, {}, w), std::invalid_argument);
+    }
+
     ElecGenerator bad;
     bad.name = "G";
     EXPECT_THROW(simulateGenerator(bad, {}, w), std::invalid_argument); // no capacity
