@@ -2703,23 +2703,24 @@ void HvacTranslator::meters()
     }
     // Demand limiting on the building's electric meter: the plant's demand
     // limit, as LOAD-MANAGEMENT's (cold storage first, then chiller load
-    // shed), while CONTROL-SCH is above 0 (every hour without one).
+    // shed), while CONTROL-SCH is above 0 (every hour without one). Several
+    // limits (LOAD-MANAGEMENT's and METER-CONTROLs') hold together, the
+    // lowest of each hour's active ones held.
+    // A limit weighs the whole building's electricity: it must be on the
+    // master meter (or the only one), where the chillers are.
+    const auto onMaster = [&](int meter) { return meter < 1 || meter - 1 == tree.master[0] || elec.size() <= 1; };
+    DemandLimit& limit = out_.model.plant.demandLimit;
+    if (limit.given() && !onMaster(limit.meter))
+        problem("ERROR: " + limit.command + " " + limit.name +
+            ": its ELEC-METER is not the master electric meter; this engine limits the "
+            "building's whole demand only.");
     namespace MC = P::METER_CONTROL;
     for (const WordView& v : records(ps[kControl])) {
         const auto kw = given(v, kPlantValue, MC::MAX_DEMAND);
         if (!kw)
             continue;
         const std::string user = "METER-CONTROL " + name(v);
-        DemandLimit& limit = out_.model.plant.demandLimit;
-        if (limit.given()) {
-            problem("ERROR: " + user + ": a second demand limit beside " + limit.command + " " + limit.name +
-                "; this engine takes one.");
-            continue;
-        }
-        // The limit weighs the whole building's electricity: it must be on
-        // the master meter (or the only one).
-        if (const int meter = code(v, kPlantValue, MC::ELEC_METER);
-            meter >= 1 && meter - 1 != tree.master[0] && elec.size() > 1) {
+        if (!onMaster(code(v, kPlantValue, MC::ELEC_METER))) {
             problem("ERROR: " + user +
                 ": its ELEC-METER is not the master electric meter; this engine limits the "
                 "building's whole demand only.");
@@ -2739,7 +2740,7 @@ void HvacTranslator::meters()
                 continue;
             d.active = std::move(*hours);
         }
-        limit = std::move(d);
+        limit.holdWith(d, kHoursPerYear);
     }
 }
 
