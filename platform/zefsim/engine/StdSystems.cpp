@@ -422,6 +422,9 @@ private:
     const WeatherYear& weather_;
     Extremes outdoor_;
     std::vector<WordView> zoneRecords_;
+    // The refrigeration systems, read before the systems: cases in a zone
+    // take heat from its air, which the zone's sizing counts.
+    StdRefrigeration refrigeration_;
     StdHvac out_;
     double chilledWaterCoils_ = 0, hotWaterCoils_ = 0; // W, sum of the water coils' capacities
     double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
@@ -538,6 +541,23 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
     const SpaceResults& s = loads_.spaces[z.space];
     z.peakCooling = std::max(s.peakCooling, s.sizingCooling);
     z.peakHeating = std::max(s.peakHeating, s.sizingHeating);
+    // Refrigerated cases in the zone cool its air by their case load on
+    // their schedule: the cooling peak less what they surely take at any
+    // hour, the heating peak with the most they take.
+    for (const RefrigerationSystem& r : refrigeration_.systems)
+        for (const RefrigerationCircuit& c : r.circuits) {
+            if (c.zoneSpace != z.space)
+                continue;
+            double least = c.caseLoad, most = c.caseLoad;
+            if (!c.schedule.empty()) {
+                const auto [lo, hi] = std::ranges::minmax(c.schedule);
+                // Hours past the schedule's end take nothing.
+                least = c.schedule.size() < std::size_t(kHoursPerYear) ? 0.0 : c.caseLoad * lo;
+                most = c.caseLoad * hi;
+            }
+            z.peakCooling = std::max(0.0, z.peakCooling - std::max(0.0, least));
+            z.peakHeating += std::max(0.0, most);
+        }
     if (const auto t = number(v, kZoneValue, P::ZONE::DESIGN_COOL_T))
         z.coolSet = celsius(*t);
     if (const auto t = number(v, kZoneValue, P::ZONE::DESIGN_HEAT_T))
@@ -1505,8 +1525,7 @@ void HvacTranslator::plant()
         if (!exchangerUsed[k])
             problem("ERROR: HEAT-EXCHANGER " + name(exchangers[k]) +
                 ": no HEAT-REJECTION (CW-HX, DRY-HX) and no WATER-ECONOMIZER chiller uses it.");
-    StdRefrigeration refrigeration = refrigerationFromStd(file_, loads_, weather_,
-        [&](int zone) { return zone > 0 ? zoneSpaceOrdinal(file_, std::size_t(zone - 1), building_.spaces) : 0; });
+    StdRefrigeration refrigeration = std::move(refrigeration_);
     for (std::string& p : refrigeration.problems)
         problem(std::move(p));
     out_.model.refrigeration = std::move(refrigeration.systems);
@@ -2783,6 +2802,8 @@ StdHvac HvacTranslator::run()
     for (std::string& l : unsupportedSystemLines(file_))
         problem(std::move(l));
     zoneRecords_ = zoneRecords(file_);
+    refrigeration_ = refrigerationFromStd(file_, loads_, weather_,
+        [&](int zone) { return zone > 0 ? zoneSpaceOrdinal(file_, std::size_t(zone - 1), building_.spaces) : 0; });
     const auto systems = systemRecords(file_);
     const auto zones = systemZones(file_);
     for (std::size_t k = 0; k < systems.size(); ++k) {
