@@ -388,6 +388,24 @@ TEST(PurchasedEnergyRoad, AHotColdWaterTankServesBothLoopsOverTheYear)
     RecordProperty("winter_heat_kwh", std::to_string(hot / 1000));
 }
 
+// The systems and plant of `o` translated on loads of a known size on every
+// space, every day a Monday: the translation is all that is run.
+StdHvac translatedOnly(const Office& o)
+{
+    LoadsResults loads;
+    loads.dayKinds.assign(365, 1);
+    for (const Space& sp : o.building.building.spaces) {
+        SpaceResults& sr = loads.spaces.emplace_back();
+        sr.name = sp.name;
+        sr.airTemperature.assign(8760, 22.0);
+        sr.coolingLoad.assign(8760, 5000.0);
+        sr.heatingLoad.assign(8760, 0.0);
+        sr.peakCooling = 5000.0;
+        sr.peakHeating = 4000.0;
+    }
+    return hvacFromStd(o.file, o.building.building, loads, weatherIn(o.dir.path()));
+}
+
 // What the engine does not run fails the run naming the component.
 TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
 {
@@ -409,31 +427,49 @@ TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
             "ELEC-GENERATOR Gen: its EXH-LOOP CHW Loop is not a hot-water, steam or heat-recovery loop"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE ..\n",
             "ELEC-GENERATOR Gen: a fuel-fired generator needs a CAPACITY"},
-        {"\"LM\" = LOAD-MANAGEMENT\n   MAX-DEMAND = 400 ..\n"
-         "\"Limit\" = METER-CONTROL\n   MAX-DEMAND = 100 ..\n",
-            "METER-CONTROL Limit: a second demand limit beside LOAD-MANAGEMENT LM"},
+        {"\"Sub\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+         "\"LM\" = LOAD-MANAGEMENT\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 400 ..\n",
+            "LOAD-MANAGEMENT LM: its ELEC-METER is not the master electric meter"},
     };
     for (const auto& c : cases) {
         const auto o = officeWith({{kTower, std::string(kTower) + "\n" + c.plant}});
         ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-        // Loads of a known size on every space: the translation is all that is run.
-        LoadsResults loads;
-        for (const Space& sp : o->building.building.spaces) {
-            SpaceResults& sr = loads.spaces.emplace_back();
-            sr.name = sp.name;
-            sr.airTemperature.assign(8760, 22.0);
-            sr.coolingLoad.assign(8760, 5000.0);
-            sr.heatingLoad.assign(8760, 0.0);
-            sr.peakCooling = 5000.0;
-            sr.peakHeating = 4000.0;
-        }
-        const StdHvac h = hvacFromStd(o->file, o->building.building, loads, weatherIn(o->dir.path()));
+        const StdHvac h = translatedOnly(*o);
         ASSERT_FALSE(h.ok()) << c.plant;
         bool found = false;
         for (const std::string& p : h.problems)
             found = found || p.find(c.named) != std::string::npos;
         EXPECT_TRUE(found) << c.plant << ": " << h.problems.front();
     }
+}
+
+// LOAD-MANAGEMENT and a METER-CONTROL on the building's meter hold
+// together: the lower limit in the hours both are active, each alone in its
+// own hours.
+TEST(PurchasedEnergyRoad, LoadManagementAndMeterControlHoldTogether)
+{
+    const auto o = officeWith({{kTower, std::string(kTower) + R"(
+"LM" = LOAD-MANAGEMENT
+   MAX-DEMAND   = 400 ..
+"Peak Limit" = METER-CONTROL
+   ELEC-METER   = "Building Meter"
+   CONTROL-SCH  = "Occ Sch"
+   MAX-DEMAND   = 300 ..)"}});
+    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+    const StdHvac h = translatedOnly(*o);
+    ASSERT_TRUE(h.ok()) << h.problems.front();
+    const DemandLimit& limit = h.model.plant.demandLimit;
+    EXPECT_EQ(limit.command + " " + limit.name, "LOAD-MANAGEMENT LM");
+    ASSERT_EQ(limit.others.size(), 1u);
+    EXPECT_EQ(limit.others[0], "METER-CONTROL Peak Limit");
+    int both = 0, alone = 0;
+    for (std::size_t hr = 0; hr < std::size_t(kHoursPerYear); ++hr) {
+        const double held = limit.limitAt(hr);
+        EXPECT_TRUE(held == 300e3 || held == 400e3) << hr;
+        (held == 300e3 ? both : alone) += 1;
+    }
+    EXPECT_GT(both, 0); // the occupied hours
+    EXPECT_GT(alone, 0); // the others: LOAD-MANAGEMENT's own limit
 }
 
 } // namespace

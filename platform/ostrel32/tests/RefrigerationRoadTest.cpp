@@ -460,6 +460,23 @@ TEST(RefrigerationRoad, CasesInAZoneCoolItsSpace)
     EXPECT_GT(credit, 0.4 * 8000 * kBtuPerHour * 8760);
     // The cases' own books are the same either way.
     EXPECT_NEAR(ri.refrigeration[0].annualEvaporator, ro.refrigeration[0].annualEvaporator, 1e-6);
+    // The lobby unit is sized with them: less cooling (the night's 0.4 of
+    // the case load is taken at any hour), more heating (the day's whole
+    // case load at most), by the sizing ratios of the unit.
+    const auto unit = [](const SystemsYear& y) -> const HvacSystem& {
+        for (const HvacSystem& u : y.hvac.model.singleZone)
+            if (u.name == "Lobby PSZ")
+                return u;
+        ADD_FAILURE() << "no Lobby PSZ";
+        return y.hvac.model.singleZone.front();
+    };
+    const HvacSystem& ui = unit(yi);
+    const HvacSystem& uo = unit(yo);
+    EXPECT_LT(ui.coolingCoil.ratedCapacity, uo.coolingCoil.ratedCapacity);
+    const auto heating = [](const HvacSystem& u) {
+        return u.heatPumpHeating ? u.heatPump.supplementaryCapacity : u.heatingCoil.capacity;
+    };
+    EXPECT_GT(heating(ui) - heating(uo), 0.99 * 8000 * kBtuPerHour);
     // The other systems do not see them.
     for (std::size_t k = 0; k < ri.vav.size(); ++k)
         EXPECT_EQ(sum(ri.vav[k].zones[0].load), sum(ro.vav[k].zones[0].load));

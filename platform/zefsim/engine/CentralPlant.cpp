@@ -208,12 +208,13 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
     std::vector<double> used(plant.chillers.size(), 0.0);
     c.chillers = runChillers(plant, left, water, s, used);
     discharge(left - c.chillers.delivered, false);
-    const bool limiting = plant.demandLimit.given() && plant.demandLimit.activeAt(h);
+    const double limit = plant.demandLimit.limitAt(h);
+    const bool limiting = limit > 0;
     if (limiting && c.chillers.power > 0) {
         // Over the limit: the chillers give up the cooling whose power is
         // the excess, at this hour's power per unit of cooling; the stores
         // take what they can of it and the rest is shed.
-        const double excess = s.otherElectric + c.chillers.power - plant.demandLimit.maxDemand;
+        const double excess = s.otherElectric + c.chillers.power - limit;
         if (excess > 0) {
             const double cut = std::min(c.chillers.delivered, excess * c.chillers.delivered / c.chillers.power);
             const double fromStores = discharge(cut, false);
@@ -233,7 +234,7 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
         ChillerHour charge = chargeChillers(plant, ask, st.chargeTemperature(), water, s, used);
         if (limiting && charge.power > 0) {
             // Charging only within the limit.
-            const double headroom = std::max(0.0, plant.demandLimit.maxDemand - s.otherElectric - c.chillers.power);
+            const double headroom = std::max(0.0, limit - s.otherElectric - c.chillers.power);
             if (charge.power > headroom)
                 charge = chargeChillers(plant, ask * headroom / charge.power, st.chargeTemperature(), water, s, used);
         }
@@ -469,7 +470,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             : 0.0;
         s.otherElectric = h < plant.otherElectric.size() ? plant.otherElectric[h] : 0.0;
         s.stored = &stored;
-        const bool limiting = plant.demandLimit.given() && plant.demandLimit.activeAt(h);
+        const double limit = plant.demandLimit.limitAt(h);
+        const bool limiting = limit > 0;
         const bool charging = coolingOn &&
             std::ranges::any_of(plant.stores, [&](const ThermalStorage& st) { return st.cold() && st.chargeAt(h); });
 
@@ -619,7 +621,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         chargeHot(recoveredToCharge);
         // Under a demand limit the heat pumps heat within what the chillers
         // and the rest of the building leave of it; the boilers take the rest.
-        double headroom = limiting ? std::max(0.0, plant.demandLimit.maxDemand - s.otherElectric - r.chillerPower[h])
+        double headroom = limiting ? std::max(0.0, limit - s.otherElectric - r.chillerPower[h])
                                    : std::numeric_limits<double>::infinity();
         // Their source: the ground field's water (before their own draw of
         // the hour), else the outdoor air; their warm side takes the hot

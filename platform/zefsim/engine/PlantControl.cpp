@@ -1,5 +1,6 @@
 #include "PlantControl.h"
 
+#include <algorithm>
 #include <numeric>
 #include <stdexcept>
 
@@ -25,6 +26,23 @@ std::vector<std::size_t> machinesForLoad(
         if (load <= r.upTo)
             return r.machines;
     return control.ranges.back().machines;
+}
+
+void DemandLimit::holdWith(const DemandLimit& other, std::size_t hours)
+{
+    if (!other.given())
+        return;
+    if (!given()) {
+        *this = other;
+        return;
+    }
+    std::vector<double> held(hours, 0.0);
+    for (std::size_t h = 0; h < hours; ++h) {
+        const double a = limitAt(h), b = other.limitAt(h);
+        held[h] = a > 0 && b > 0 ? std::min(a, b) : std::max(a, b);
+    }
+    combined = std::move(held);
+    others.push_back(other.command + " " + other.name);
 }
 
 } // namespace zefsim::engine

@@ -505,6 +505,7 @@ void Translator::loadManagement(const WordView& v)
         return;
     }
     d.maxDemand = *kw * 1000.0;
+    d.meter = code(v, K::ELEC_METER);
     if (const int k = code(v, K::LM_SCHEDULE); k != 0) {
         auto h = schedule(k, user + " LM-SCHEDULE");
         if (!h)
@@ -562,6 +563,8 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
             model.plant.demandLimit.command.c_str(), model.plant.demandLimit.name.c_str(),
             kwh(results.plant.coolingShed), model.plant.demandLimit.maxDemand / 1000.0);
         out.emplace_back(line);
+        for (const std::string& other : model.plant.demandLimit.others)
+            out.push_back("  HELD TOGETHER WITH " + other + " (THE LOWER ACTIVE LIMIT OF EACH HOUR)");
     }
     for (std::size_t k = 0; k < model.generators.size() && k < results.generators.size(); ++k) {
         if (model.generators[k].kind == GeneratorKind::photovoltaic)

@@ -447,6 +447,9 @@ private:
     const WeatherYear& weather_;
     Extremes outdoor_;
     std::vector<WordView> zoneRecords_;
+    // The refrigeration systems, read before the systems: cases in a zone
+    // take heat from its air, which the zone's sizing counts.
+    StdRefrigeration refrigeration_;
     StdHvac out_;
     double chilledWaterCoils_ = 0, hotWaterCoils_ = 0; // W, sum of the water coils' capacities
     double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
@@ -568,6 +571,23 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
     const SpaceResults& s = loads_.spaces[z.space];
     z.peakCooling = std::max(s.peakCooling, s.sizingCooling);
     z.peakHeating = std::max(s.peakHeating, s.sizingHeating);
+    // Refrigerated cases in the zone cool its air by their case load on
+    // their schedule: the cooling peak less what they surely take at any
+    // hour, the heating peak with the most they take.
+    for (const RefrigerationSystem& r : refrigeration_.systems)
+        for (const RefrigerationCircuit& c : r.circuits) {
+            if (c.zoneSpace != z.space)
+                continue;
+            double least = c.caseLoad, most = c.caseLoad;
+            if (!c.schedule.empty()) {
+                const auto [lo, hi] = std::ranges::minmax(c.schedule);
+                // Hours past the schedule's end take nothing.
+                least = c.schedule.size() < std::size_t(kHoursPerYear) ? 0.0 : c.caseLoad * lo;
+                most = c.caseLoad * hi;
+            }
+            z.peakCooling = std::max(0.0, z.peakCooling - std::max(0.0, least));
+            z.peakHeating += std::max(0.0, most);
+        }
     if (const auto t = number(v, kZoneValue, P::ZONE::DESIGN_COOL_T))
         z.coolSet = celsius(*t);
     if (const auto t = number(v, kZoneValue, P::ZONE::DESIGN_HEAT_T))
@@ -1665,8 +1685,7 @@ void HvacTranslator::plant()
         if (!exchangerUsed[k])
             problem("ERROR: HEAT-EXCHANGER " + name(exchangers[k]) +
                 ": no HEAT-REJECTION (CW-HX, DRY-HX) and no WATER-ECONOMIZER chiller uses it.");
-    StdRefrigeration refrigeration = refrigerationFromStd(file_, loads_, weather_,
-        [&](int zone) { return zone > 0 ? zoneSpaceOrdinal(file_, std::size_t(zone - 1), building_.spaces) : 0; });
+    StdRefrigeration refrigeration = std::move(refrigeration_);
     for (std::string& p : refrigeration.problems)
         problem(std::move(p));
     out_.model.refrigeration = std::move(refrigeration.systems);
@@ -2998,23 +3017,24 @@ void HvacTranslator::meters()
     fuelMasters();
     // Demand limiting on the building's electric meter: the plant's demand
     // limit, as LOAD-MANAGEMENT's (cold storage first, then chiller load
-    // shed), while CONTROL-SCH is above 0 (every hour without one).
+    // shed), while CONTROL-SCH is above 0 (every hour without one). Several
+    // limits (LOAD-MANAGEMENT's and METER-CONTROLs') hold together, the
+    // lowest of each hour's active ones held.
+    // A limit weighs the whole building's electricity: it must be on the
+    // master meter (or the only one), where the chillers are.
+    const auto onMaster = [&](int meter) { return meter < 1 || meter - 1 == tree.master[0] || elec.size() <= 1; };
+    DemandLimit& limit = out_.model.plant.demandLimit;
+    if (limit.given() && !onMaster(limit.meter))
+        problem("ERROR: " + limit.command + " " + limit.name +
+            ": its ELEC-METER is not the master electric meter; this engine limits the "
+            "building's whole demand only.");
     namespace MC = P::METER_CONTROL;
     for (const WordView& v : records(ps[kControl])) {
         const auto kw = given(v, kPlantValue, MC::MAX_DEMAND);
         if (!kw)
             continue;
         const std::string user = "METER-CONTROL " + name(v);
-        DemandLimit& limit = out_.model.plant.demandLimit;
-        if (limit.given()) {
-            problem("ERROR: " + user + ": a second demand limit beside " + limit.command + " " + limit.name +
-                "; this engine takes one.");
-            continue;
-        }
-        // The limit weighs the whole building's electricity: it must be on
-        // the master meter (or the only one).
-        if (const int meter = code(v, kPlantValue, MC::ELEC_METER);
-            meter >= 1 && meter - 1 != tree.master[0] && elec.size() > 1) {
+        if (!onMaster(code(v, kPlantValue, MC::ELEC_METER))) {
             problem("ERROR: " + user +
                 ": its ELEC-METER is not the master electric meter; this engine limits the "
                 "building's whole demand only.");
@@ -3034,7 +3054,7 @@ void HvacTranslator::meters()
                 continue;
             d.active = std::move(*hours);
         }
-        limit = std::move(d);
+        limit.holdWith(d, kHoursPerYear);
     }
 }
 
@@ -3077,6 +3097,8 @@ StdHvac HvacTranslator::run()
     for (std::string& l : unsupportedSystemLines(file_))
         problem(std::move(l));
     zoneRecords_ = zoneRecords(file_);
+    refrigeration_ = refrigerationFromStd(file_, loads_, weather_,
+        [&](int zone) { return zone > 0 ? zoneSpaceOrdinal(file_, std::size_t(zone - 1), building_.spaces) : 0; });
     const auto systems = systemRecords(file_);
     const auto zones = systemZones(file_);
     for (std::size_t k = 0; k < systems.size(); ++k) {

@@ -1,5 +1,6 @@
 // Thermal storage charged and discharged by the plant, machines chosen by
 // load range, and the demand limit, against hand-worked hours.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -338,6 +339,51 @@ TEST(PlantControl, DemandLimitDischargesStorageThenSheds)
         EXPECT_NEAR(50e3 + r.chillerPower[0], 60e3, 1e-3);
         EXPECT_NEAR(r.coolingShed[0], withStore ? 0 : cut, 1e-3);
         EXPECT_NEAR(r.coolingUnmet[0], withStore ? 0 : cut, 1e-3);
+    }
+}
+
+// Two limits on the building's meter hold together: each hour the lower of
+// those active. LOAD-MANAGEMENT holds 70 kW in hours 0 and 1, a
+// METER-CONTROL 60 kW in hours 1 and 2; hour 3 has neither. The building's
+// other 50 kW and an 80 kW load: the chiller is held to 20, 10, 10 kW of
+// power, then runs free.
+TEST(PlantControl, SeveralDemandLimitsHoldTheLowerActiveOne)
+{
+    DemandLimit lm;
+    lm.name = "LM";
+    lm.maxDemand = 70e3;
+    lm.active = {1, 1, 0, 0};
+    DemandLimit meter;
+    meter.name = "Peak";
+    meter.command = "METER-CONTROL";
+    meter.maxDemand = 60e3;
+    meter.active = {0, 1, 1, 0};
+    DemandLimit held = lm;
+    held.holdWith(meter, 4);
+    const double expected[] = {70e3, 60e3, 60e3, 0};
+    for (std::size_t h = 0; h < 4; ++h)
+        EXPECT_DOUBLE_EQ(held.limitAt(h), expected[h]) << h;
+    ASSERT_EQ(held.others.size(), 1u);
+    EXPECT_EQ(held.others[0], "METER-CONTROL Peak");
+    // A limit held with none, and none held with a limit, is that limit.
+    DemandLimit none;
+    DemandLimit alone = meter;
+    alone.holdWith(none, 4);
+    none.holdWith(meter, 4);
+    for (std::size_t h = 0; h < 4; ++h) {
+        EXPECT_DOUBLE_EQ(alone.limitAt(h), meter.limitAt(h));
+        EXPECT_DOUBLE_EQ(none.limitAt(h), meter.limitAt(h));
+    }
+
+    CentralPlant p = testPlant();
+    p.demandLimit = held;
+    p.otherElectric = std::vector<double>(4, 50e3);
+    const PlantResults r = simulatePlant(p, std::vector<double>(4, 80e3), {}, mildWeather(4));
+    const double eir = 0.9925 / 5; // power per unit of cooling at 44 F / 85 F
+    for (std::size_t h = 0; h < 4; ++h) {
+        const double power = expected[h] > 0 ? std::min(80e3 * eir, expected[h] - 50e3) : 80e3 * eir;
+        EXPECT_NEAR(r.chillerPower[h], power, 1e-3) << h;
+        EXPECT_NEAR(r.coolingShed[h], 80e3 - power / eir, 1e-3) << h;
     }
 }
 
