@@ -13,6 +13,7 @@
 #include "HvacReports.h"
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
+#include "RunCalendar.h"
 #include "Sizing.h"
 #include "StdPlantStorage.h"
 #include "StdRefrigeration.h"
@@ -761,7 +762,7 @@ AirHeatRecovery HvacTranslator::heatRecovery(
         std::string why;
         if (schedule == 0)
             problem("ERROR: SYSTEM " + system + ": ERV-RUN-CTRL ERV-SCHEDULE names no ERV-RUN-SCH.");
-        else if (auto on = fanHours(file_, schedule, building_.year, building_.holidays, why))
+        else if (auto on = fanHours(file_, schedule, runDayKinds(building_), why))
             r.schedule = std::move(*on);
         else
             problem("ERROR: SYSTEM " + system + " ERV-RUN-SCH: " + why + ".");
@@ -1045,7 +1046,7 @@ SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm
         unsimulated("natural ventilation (VENT-METHOD, NATURAL-VENT-SCH, VENT-TEMP-SCH, OPEN-VENT-SCH, "
                     "NATURAL-VENT-AC, NATURAL-VENT-KW)");
     if (const int fans = code(v, kSystemValue, P::SYSTEM::FAN_SCHEDULE); fans != 0) {
-        if (auto on = fanHours(file_, fans, building_.year, building_.holidays, why))
+        if (auto on = fanHours(file_, fans, runDayKinds(building_), why))
             c.fanSchedule = std::move(*on);
         else
             problem("ERROR: " + user + " FAN-SCHEDULE: " + why + ".");
@@ -1056,7 +1057,7 @@ SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm
         if (control != C::SUPPLY_CONTROL_RESET && control != C::SUPPLY_CONTROL_SCHEDULED)
             return;
         if (auto t = supplyTemperatures(
-                file_, control, code(v, kSystemValue, schedule), weather_, building_.year, building_.holidays, why))
+                file_, control, code(v, kSystemValue, schedule), weather_, runDayKinds(building_), why))
             out = std::move(*t);
         else
             problem("ERROR: " + user + " " + keyword + (control == C::SUPPLY_CONTROL_RESET ? " RESET" : " SCHEDULED") +
@@ -1618,7 +1619,7 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 return;
             std::string why;
             if (auto t = supplyTemperatures(file_, C::SUPPLY_CONTROL_SCHEDULED, code(loop, kPlantValue, schedule),
-                    weather_, building_.year, building_.holidays, why)) {
+                    weather_, runDayKinds(building_), why)) {
                 r.control = SupplyControl::scheduled;
                 r.hourly = std::move(*t);
             } else {
@@ -1746,7 +1747,7 @@ void HvacTranslator::loopOperation(const WordView& loop, const std::string& user
         const int ordinal = code(loop, kPlantValue, keyword);
         if (ordinal == 0)
             return std::nullopt;
-        auto y = zefsim::engine::yearSchedule(file_, ordinal, building_.year, building_.holidays, why);
+        auto y = zefsim::engine::yearSchedule(file_, ordinal, runDayKinds(building_), why);
         if (!y) {
             problem("ERROR: " + user + " " + name + ": " + why + ".");
             bad = true;
@@ -3056,11 +3057,11 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         meterInternalGains(results.meters, loads);
         MeterTree meterTree = hvac.meterTree;
         refrigerationOnMeters(meterTree, hvac.model, results);
-        meterYears = bookMeters(meterTree, results.meters, building.year, building.holidays, loads.runPeriods,
-            generationOnSubMeters(hvac, results));
+        meterYears = bookMeters(
+            meterTree, results.meters, runDayKinds(building), loads.runPeriods, generationOnSubMeters(hvac, results));
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
             results.netElectric = {results.meters.purchased(), results.meters.exported()};
-        pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays, meterYears);
+        pricing = priceRates(hvac.rates, results.meters, runDayKinds(building), firstMonthOfRun(building), meterYears);
         if (hvac.economics) {
             // The life-cycle costs need every rate's bill: with one left out
             // they are not reported (the listing names the rate).
