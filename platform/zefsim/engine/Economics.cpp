@@ -135,14 +135,24 @@ AnnualBill priceYear(
     return priceYear(rate, hourlyUse, dayKindsOfYear(year, holidays));
 }
 
-AnnualBill priceYear(
-    const UtilityRate& rate, const std::vector<double>& hourlyUse, const std::vector<int>& dayKinds, int firstMonth)
+AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyUse, const std::vector<int>& dayKinds,
+    const std::vector<RunPeriod>& runPeriods)
 {
     if (hourlyUse.size() != 8760)
         throw std::invalid_argument("utility rate " + rate.name + ": a year of 8760 hourly values is needed");
     if (dayKinds.size() != 365)
         throw std::invalid_argument("utility rate " + rate.name + ": the day kinds of 365 days are needed");
-    firstMonth = std::clamp(firstMonth, 0, 11);
+    // The months the run simulates a day of, from the month it begins in.
+    std::array<bool, 12> billed{};
+    billed.fill(runPeriods.empty());
+    int firstMonth = 0;
+    for (const RunPeriod& p : runPeriods)
+        for (int d = std::max(p.firstDay, 0); d <= std::min(p.lastDay, 364); ++d) {
+            const int month = talvane::common::calendar::monthAndDay(d + 1).month - 1;
+            if (&p == &runPeriods.front() && d == p.firstDay)
+                firstMonth = month;
+            billed[std::size_t(month)] = true;
+        }
     const auto all = monthFigures(hourlyUse, selectedHours(std::nullopt, 1.0, dayKinds));
 
     std::vector<std::array<MonthFigures, 12>> ratchetFigures;
@@ -165,6 +175,8 @@ AnnualBill priceYear(
     AnnualBill bill;
     for (int m = 0; m < 12; ++m) {
         MonthlyBill& mb = bill.months[m];
+        if (!billed[std::size_t(m)])
+            continue; // a month of no day of the run: no bill
         mb.use = all[m].energy;
         mb.peakDemand = all[m].demand;
         mb.billingDemand = mb.peakDemand;

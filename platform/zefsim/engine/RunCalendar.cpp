@@ -52,12 +52,6 @@ std::vector<int> dayKindsOfYear(int year, const std::vector<int>& holidays)
     return kinds;
 }
 
-int firstMonthOfRun(const Building& b)
-{
-    const std::vector<RunPeriod> periods = calendarPeriods(b);
-    return periods.empty() ? 0 : calendar::monthAndDay(periods.front().firstDay + 1).month - 1;
-}
-
 std::vector<int> runDayKinds(const Building& b)
 {
     std::vector<int> yearOf(calendar::kDaysPerYear, b.year);

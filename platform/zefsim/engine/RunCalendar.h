@@ -29,10 +29,6 @@ int dayKindIn(const Building& b, int year, int dayIndex);
 // kHolidayKind for the days of `holidays` (1-365).
 std::vector<int> dayKindsOfYear(int year, const std::vector<int>& holidays);
 
-// The month (0-11) the run begins in: the months of its bills follow one
-// another from it (a run across the year's end bills January after December).
-int firstMonthOfRun(const Building& b);
-
 // The day kind of each of the 365 days of the results: that of the year the
 // run simulates it in (a day not simulated: that of Building::year).
 std::vector<int> runDayKinds(const Building& b);

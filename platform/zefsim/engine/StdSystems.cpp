@@ -3061,7 +3061,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             meterTree, results.meters, runDayKinds(building), loads.runPeriods, generationOnSubMeters(hvac, results));
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
             results.netElectric = {results.meters.purchased(), results.meters.exported()};
-        pricing = priceRates(hvac.rates, results.meters, runDayKinds(building), firstMonthOfRun(building), meterYears);
+        pricing = priceRates(hvac.rates, results.meters, runDayKinds(building), loads.runPeriods, meterYears);
         if (hvac.economics) {
             // The life-cycle costs need every rate's bill: with one left out
             // they are not reported (the listing names the rate).
