@@ -122,6 +122,21 @@ TEST(RunCalendar, APeriodAcrossTheYearsEndFollowsTheCalendar)
     }
 }
 
+// Two periods, the second beginning the day after the first ends, go on as
+// one: no warm-up between, so February is the whole year's to the last bit.
+TEST(RunCalendar, APeriodThatGoesOnFromTheOneBeforeHasNoWarmUp)
+{
+    const Building year = officeWeek(true, 2026);
+    Building two = year;
+    two.runPeriods = {{0, 30, 2026, false}, {31, 58, 2026, false}};
+    const SpaceResults a = simulateLoads(year, weather()).spaces.at(0);
+    const SpaceResults b = simulateLoads(two, weather()).spaces.at(0);
+    for (std::size_t h = 31 * 24; h < 59 * 24; ++h) {
+        ASSERT_EQ(a.heatingLoad[h], b.heatingLoad[h]) << h;
+        ASSERT_EQ(a.airTemperature[h], b.airTemperature[h]) << h;
+    }
+}
+
 // Periods of years apart (June 2026, January 2028): each warms up on the
 // week before it, with the weekdays of its own year.
 TEST(RunCalendar, PeriodsOfYearsApartTakeTheirOwnYearsWeekdays)
