@@ -287,8 +287,12 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
         weatherFile.stationId.c_str(), weatherFile.latitude, weatherFile.longitude, weatherFile.elevation));
     for (const std::string& line : siteLines)
         listing.line(line);
-    listing.line(FormatString(
-        "Run year %d, %zu space(s), hourly heat balance of every space", building.year, results.spaces.size()));
+    if (building.designDaysOnly)
+        listing.line(
+            FormatString("Design days, %zu space(s), hourly heat balance of every space", results.spaces.size()));
+    else
+        listing.line(FormatString(
+            "Run year %d, %zu space(s), hourly heat balance of every space", building.year, results.spaces.size()));
     for (const RunPeriod& p : results.runPeriods) {
         if (p.lastDay < p.firstDay) {
             listing.line("No run period: the design days alone are simulated; the annual figures are empty");

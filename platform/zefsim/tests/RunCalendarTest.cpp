@@ -234,6 +234,7 @@ TEST(RunCalendar, DesignDaysAloneGiveTheirLoadsAndAnEmptyYear)
     listLoads(listing, b, weather().site, r, {});
     EXPECT_NE(listing.text().find("No run period: the design days alone are simulated"), std::string::npos)
         << listing.text();
+    EXPECT_EQ(listing.text().find("Run year"), std::string::npos) << listing.text(); // they have no year
 }
 
 // The year does not start from the design days' state: with or without
