@@ -12,6 +12,7 @@
 #include "common/Calendar.h"
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
+#include "engine/RunCalendar.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
 #include "engine/Weather.h"
@@ -158,8 +159,17 @@ int runBuilding(const Building& building, const RunRequest& request)
 {
     const RunFiles& files = request.files;
     FileSizeSignalGuard signalGuard;
+    // The year of a day (a run may take its days from two calendar years).
+    const std::vector<RunPeriod> periods = calendarPeriods(building);
+    auto yearOf = [&](int month, int day) {
+        const int index = month >= 1 && month <= 12 ? talvane::common::calendar::dayOfYear(month, day) - 1 : -1;
+        for (const RunPeriod& p : periods)
+            if (index >= p.firstDay && index <= p.lastDay)
+                return p.year;
+        return building.year;
+    };
     auto ask = [&](int phase, int dayKind, int month, int day) {
-        return request.callback && request.callback(phase, dayKind, month, day, building.year) != 0;
+        return request.callback && request.callback(phase, dayKind, month, day, yearOf(month, day)) != 0;
     };
     auto stopped = [&]() {
         if (request.callback)

@@ -396,6 +396,25 @@ TEST(Ostrel32, RunsTheSimulationDataFile)
     EXPECT_GT(designCooling, 0.5f); // kW: 35 C, a clear July sky on south glass
     EXPECT_GT(designHeating, 1.0f); // kW: -18 C all day, no sun
     EXPECT_GE(sizingCooling, designCooling);
+
+    // The design days alone (no run period): they run and give their peaks
+    // and the sizing; the year's figures are empty and the listing says why.
+    parts.header[283] = 2; // the two design days' slots
+    for (int at : {286, 289, 292, 295})
+        parts.header[std::size_t(at)] = 0; // a design day takes the first run period's year: none
+    std::fill(parts.header.begin() + 296, parts.header.begin() + 302, 0);
+    write(parts);
+    ASSERT_EQ(Ostrel32_RunSimulation(dir.folder().c_str(), "", "Case 600.inp", weather.c_str(), 1, recordingCallback),
+        OSTREL32_COMPLETED)
+        << readText(files.listing());
+    const std::string alone = readText(files.listing());
+    EXPECT_NE(alone.find("No run period: the design days alone are simulated"), std::string::npos) << alone;
+    EXPECT_EQ(alone.find("ERROR"), std::string::npos) << alone;
+    float aloneCooling = 0, annualHeating = -1;
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 1102002, &aloneCooling, 1, "600", nullptr), 1);
+    EXPECT_FLOAT_EQ(aloneCooling, designCooling);
+    ASSERT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 1101001, &annualHeating, 1, "600", nullptr), 1);
+    EXPECT_EQ(annualHeating, 0.0f);
 }
 
 void writeStd(const RunFiles& files, const zefsim::engine::testing::StdParts& parts)

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -897,6 +898,56 @@ TEST_F(ReferenceOffice, TwoRunPeriodsReadAndRunTheirDaysOnly)
     EXPECT_EQ(outside, 0.0);
     for (const SpaceResults& s : two.loads.spaces)
         EXPECT_LT(std::abs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
+}
+
+// A RUN-PERIOD across the year's end through READ_BDL: October to December
+// 2025, then January to March 2026 with 2026's weekdays and holidays (1
+// January 2026 a holiday, 2 January a Friday, Martin Luther King Day on 19
+// January); the systems' and plant's energy only in those days; the run
+// completes and its listing names both parts.
+TEST_F(ReferenceOffice, ARunAcrossTheYearsEndTakesEachDayFromItsOwnYear)
+{
+    talvane::testing::TempDir dir("reference-across");
+    std::string text = copyReference(dir.path());
+    replaceOnce(text, "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025", "RUN-PERIOD OCT 1 2025 THRU MAR 31 2026");
+    YearRun across;
+    ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), "across", text, across));
+    const std::vector<RunPeriod>& p = across.building.building.runPeriods;
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(std::tuple(p[0].firstDay, p[0].lastDay, p[0].year), std::tuple(273, 364, 2025));
+    EXPECT_EQ(std::tuple(p[1].firstDay, p[1].lastDay, p[1].year), std::tuple(0, 89, 2026));
+    const std::vector<int>& kinds = across.loads.dayKinds;
+    EXPECT_EQ(kinds.at(0), kHolidayKind);
+    EXPECT_EQ(kinds.at(1), 5);
+    EXPECT_EQ(kinds.at(18), kHolidayKind);
+    EXPECT_EQ(kinds.at(19), 2); // 20 January 2026, a Tuesday (2025's Martin Luther King Day)
+    EXPECT_EQ(kinds.at(358), kHolidayKind); // 25 December 2025
+    const HvacRunResults r = simulateHvac(across.hvac.model, across.loads, across.weather);
+    const std::vector<double> use = r.meters.electricUse();
+    double january = 0, october = 0, outside = 0;
+    for (std::size_t k = 0; k < use.size(); ++k) {
+        if (!inRunPeriods(p, k))
+            outside += use[k];
+        else if (k < 31 * 24)
+            january += use[k];
+        else if (k >= 273 * 24 && k < 304 * 24)
+            october += use[k];
+    }
+    EXPECT_GT(january, 0.0);
+    EXPECT_GT(october, 0.0);
+    EXPECT_EQ(outside, 0.0);
+    for (const SpaceResults& s : across.loads.spaces)
+        EXPECT_LT(std::abs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
+
+    fs::copy_file(kWeather, dir.path() / kWeather.filename(), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", "across.inp",
+        (dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(dir.path() / "across.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+    for (const char* line : {"Run period 10/1/2025 THRU 12/31/2025", "Run period 1/1/2026 THRU 3/31/2026"})
+        EXPECT_NE(listing.find(line), std::string::npos) << line;
 }
 
 struct ProgressCall

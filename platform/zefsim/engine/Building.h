@@ -326,11 +326,17 @@ struct DesignDay
     int days = 1; // its length in days
 };
 
-// A run period: the days of the year (0-based, both included) simulated
-// together, after a warm-up on its first days.
+// A run period: the days of the year (0-based, of the 365 of an ordinary
+// year, both included) simulated together, after a warm-up on its first days.
+// A period the input gives across the year's end is two of these, the second
+// (from day 0 of the next year) going on from the first with no warm-up.
 struct RunPeriod
 {
     int firstDay = 0, lastDay = 364;
+    int year = 0; // its calendar year: its days' weekdays and holidays; 0: Building::year
+    // 29 February of its leap year is simulated too (between days 58 and 59;
+    // a period that begins on it has firstDay 59, one that ends on it lastDay 58).
+    bool leapDay = false;
 };
 
 struct Building
@@ -344,12 +350,18 @@ struct Building
     double boundaryLayer = 270.0;
     int year = 2001; // calendar year of the run: day kinds and the dates of the results
     InputSite site; // where the input puts the building; unset values are the weather file's
-    std::vector<int> holidays; // days of the year (1-366) whose day kind is kHolidayKind
+    std::vector<int> holidays; // days of the year (1-365) whose day kind is kHolidayKind
+    // The holidays of the run periods' other years (year, days of the year as
+    // `holidays`); a year not listed takes `holidays`.
+    std::vector<std::pair<int, std::vector<int>>> yearHolidays;
     std::vector<Space> spaces;
     std::vector<Shade> shades;
     std::vector<DesignDay> designDays;
-    // The run periods in the order of the year, apart; none: the whole year.
+    // The run periods in calendar order, apart, no day of the year twice;
+    // none: the whole year `year` (29 February too in a leap year).
     std::vector<RunPeriod> runPeriods;
+    // No run period: the design days alone are simulated (runPeriods unused).
+    bool designDaysOnly = false;
 };
 
 } // namespace zefsim::engine

@@ -5,24 +5,13 @@
 #include <stdexcept>
 
 #include "Loads.h"
+#include "RunCalendar.h"
 #include "common/Calendar.h"
 
 namespace zefsim::engine {
 namespace {
 
 using talvane::common::calendar::kMonthDays;
-
-// The day kind of each day of the year: its weekday, or the holiday.
-std::vector<int> dayKindsOf(int firstWeekday, const std::vector<int>& holidays)
-{
-    std::vector<int> kinds(365);
-    for (std::size_t d = 0; d < kinds.size(); ++d)
-        kinds[d] = (firstWeekday + int(d)) % 7;
-    for (int day : holidays)
-        if (day >= 1 && std::size_t(day) <= kinds.size())
-            kinds[std::size_t(day - 1)] = kHolidayKind;
-    return kinds;
-}
 
 // The hours of a year that a schedule and flag select.
 std::vector<bool> selectedHours(
@@ -81,12 +70,14 @@ std::array<MonthFigures, 12> monthFigures(const std::vector<double>& use, const 
 }
 
 // Billing demand of month m under a ratchet: at least its fraction of the
-// highest demand of the months before (within the simulated year).
-double ratchetDemand(const Ratchet& r, const std::array<MonthFigures, 12>& figures, int m)
+// highest demand of the months before (within the simulated run, whose
+// months follow one another from `firstMonth`, 0-11).
+double ratchetDemand(const Ratchet& r, const std::array<MonthFigures, 12>& figures, int m, int firstMonth)
 {
+    const int at = (m - firstMonth + 12) % 12; // months of the run before m
     double past = 0;
-    for (int k = std::max(0, m - r.months); k < m; ++k)
-        past = std::max(past, figures[k].demand);
+    for (int k = std::max(0, at - r.months); k < at; ++k)
+        past = std::max(past, figures[std::size_t((firstMonth + k) % 12)].demand);
     return std::max(figures[m].demand, r.fraction * past);
 }
 
@@ -141,9 +132,27 @@ double priceBlocks(const BlockRun& run, bool cumulative, double quantity, double
 AnnualBill priceYear(
     const UtilityRate& rate, const std::vector<double>& hourlyUse, int year, const std::vector<int>& holidays)
 {
+    return priceYear(rate, hourlyUse, dayKindsOfYear(year, holidays));
+}
+
+AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyUse, const std::vector<int>& dayKinds,
+    const std::vector<RunPeriod>& runPeriods)
+{
     if (hourlyUse.size() != 8760)
         throw std::invalid_argument("utility rate " + rate.name + ": a year of 8760 hourly values is needed");
-    const std::vector<int> dayKinds = dayKindsOf(weekdayOfNewYear(year), holidays);
+    if (dayKinds.size() != 365)
+        throw std::invalid_argument("utility rate " + rate.name + ": the day kinds of 365 days are needed");
+    // The months the run simulates a day of, from the month it begins in.
+    std::array<bool, 12> billed{};
+    billed.fill(runPeriods.empty());
+    int firstMonth = 0;
+    for (const RunPeriod& p : runPeriods)
+        for (int d = std::max(p.firstDay, 0); d <= std::min(p.lastDay, 364); ++d) {
+            const int month = talvane::common::calendar::monthAndDay(d + 1).month - 1;
+            if (&p == &runPeriods.front() && d == p.firstDay)
+                firstMonth = month;
+            billed[std::size_t(month)] = true;
+        }
     const auto all = monthFigures(hourlyUse, selectedHours(std::nullopt, 1.0, dayKinds));
 
     std::vector<std::array<MonthFigures, 12>> ratchetFigures;
@@ -166,11 +175,13 @@ AnnualBill priceYear(
     AnnualBill bill;
     for (int m = 0; m < 12; ++m) {
         MonthlyBill& mb = bill.months[m];
+        if (!billed[std::size_t(m)])
+            continue; // a month of no day of the run: no bill
         mb.use = all[m].energy;
         mb.peakDemand = all[m].demand;
         mb.billingDemand = mb.peakDemand;
         for (std::size_t i = 0; i < rate.ratchets.size(); ++i) {
-            const double d = ratchetDemand(rate.ratchets[i], ratchetFigures[i], m);
+            const double d = ratchetDemand(rate.ratchets[i], ratchetFigures[i], m, firstMonth);
             mb.billingDemand = std::max(mb.billingDemand, d);
             mb.ratchetCost += rate.ratchets[i].cost * d;
         }
@@ -182,7 +193,7 @@ AnnualBill priceYear(
             const MonthFigures& f = charges[c][m];
             double demand = f.demand;
             for (std::size_t i : bc.ratchets)
-                demand = std::max(demand, ratchetDemand(rate.ratchets[i], ratchetFigures[i], m));
+                demand = std::max(demand, ratchetDemand(rate.ratchets[i], ratchetFigures[i], m, firstMonth));
             const std::string owner = "utility rate " + rate.name + ", block charge " + bc.name;
             const double share = shares[c][m];
             if (share <= 0)

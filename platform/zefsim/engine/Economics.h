@@ -155,6 +155,13 @@ struct AnnualBill
 // type not priced, sizes not rising, a ratchet that does not exist).
 AnnualBill priceYear(
     const UtilityRate& rate, const std::vector<double>& hourlyUse, int year, const std::vector<int>& holidays = {});
+// The same with the day kind of each of the 365 days given (RunCalendar.h)
+// and the run periods in calendar order (none: the whole year): a month of
+// no day of the run is not billed, and a ratchet looks back over the run's
+// months in calendar order (December before January in a run across the
+// year's end).
+AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyUse, const std::vector<int>& dayKinds,
+    const std::vector<RunPeriod>& runPeriods = {});
 
 // Cost of a quantity on a run of blocks (sizes as given, incremental or cumulative);
 // `scale` multiplies the sizes (the billing demand of kWh/kW blocks).

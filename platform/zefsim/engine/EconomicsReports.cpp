@@ -1,4 +1,5 @@
 #include "EconomicsReports.h"
+#include "RunCalendar.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,12 @@ namespace zefsim::engine {
 
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year,
     const std::vector<int>& holidays, const std::vector<MeterYear>& meterYears)
+{
+    return priceRates(rates, meters, dayKindsOfYear(year, holidays), {}, meterYears);
+}
+
+Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, const std::vector<int>& dayKinds,
+    const std::vector<RunPeriod>& runPeriods, const std::vector<MeterYear>& meterYears)
 {
     constexpr double kWhPerKwh = 1e3, kBtuPerTherm = 1e5, kBtuPerWh = constants::kBtuPerWh;
     Pricing p;
@@ -46,7 +53,7 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
             for (int h = 0; h < kHoursPerYear; ++h)
                 therms[std::size_t(h)] = bought[std::size_t(h)] * kBtuPerWh / kBtuPerTherm;
             try {
-                p.priced.push_back({&r.rate, priceYear(r.rate, therms, year, holidays)});
+                p.priced.push_back({&r.rate, priceYear(r.rate, therms, dayKinds, runPeriods)});
                 districtPriced[static_cast<std::size_t>(*r.district)] = true;
             } catch (const std::invalid_argument& e) {
                 p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
@@ -64,7 +71,7 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
                 for (int h = 0; h < kHoursPerYear; ++h)
                     own[std::size_t(h)] += unitsOf(r.fuel, meterYears[std::size_t(m)].hourly[std::size_t(h)]);
             }
-            p.priced.push_back({&r.rate, priceYear(r.rate, r.meters.empty() ? use[f] : own, year, holidays)});
+            p.priced.push_back({&r.rate, priceYear(r.rate, r.meters.empty() ? use[f] : own, dayKinds, runPeriods)});
             // The building's use is priced by a rate on it or on its master meter.
             priced[f] = priced[f] || r.meters.empty() ||
                 std::ranges::any_of(r.meters, [&](int m) { return meterYears[std::size_t(m)].master; });

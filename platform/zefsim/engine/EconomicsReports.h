@@ -72,6 +72,10 @@ struct Pricing
 // unpriced, named).
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year,
     const std::vector<int>& holidays = {}, const std::vector<MeterYear>& meterYears = {});
+// The same with the day kind of each of the 365 days and the run periods in
+// calendar order (Economics.h priceYear).
+Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, const std::vector<int>& dayKinds,
+    const std::vector<RunPeriod>& runPeriods, const std::vector<MeterYear>& meterYears = {});
 
 void addEconomicsReports(zefsim::ReportFileWriter& writer, const std::vector<PricedRate>& rates);
 std::vector<uint8_t> economicsReportFile(const std::vector<PricedRate>& rates);

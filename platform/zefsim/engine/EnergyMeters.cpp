@@ -10,6 +10,7 @@
 #include "LoadsReports.h"
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
+#include "RunCalendar.h"
 #include "Weather.h"
 #include "common/Calendar.h"
 
@@ -248,7 +249,6 @@ std::vector<uint8_t> metersHourlyFile(const EnergyMeters& meters, int year)
     codes.push_back(kWholeBuildingCode);
     w.addBlock({{"EM1", kElectricMeterKey, codes}, {"FM1", kFuelMeterKey, codes}});
     w.reserveHours(kHoursPerYear);
-    const int firstWeekday = weekdayOfNewYear(year);
     std::vector<float> values(2 * codes.size());
     int h = 0;
     for (int month = 0; month < 12; ++month)
@@ -264,7 +264,7 @@ std::vector<uint8_t> metersHourlyFile(const EnergyMeters& meters, int year)
                     }
                     values[f * codes.size() + kEndUses] = static_cast<float>(total);
                 }
-                w.addHour(year, month + 1, day, hour, values, (firstWeekday + h / 24) % 7 + 1);
+                w.addHour(year, month + 1, day, hour, values, weekdayOfDay(year, h / 24) + 1);
             }
     return w.bytes();
 }

@@ -21,6 +21,7 @@
 #include "Matrix.h"
 #include "PhysicalConstants.h"
 #include "Psychrometrics.h"
+#include "RunCalendar.h"
 #include "Shading.h"
 #include "Solar.h"
 #include "SystemControls.h"
@@ -1747,12 +1748,10 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             if (o.otherSpace >= building.spaces.size() || o.otherSpace == i || !(o.area > 0))
                 throw std::invalid_argument("space \"" + building.spaces[i].name + "\": opening \"" + o.name +
                     "\" has no area or opens on no other space of the building");
-    const int firstWeekday = weekdayOfNewYear(building.year);
-    auto dayKindOf = [&](int dayIndex) {
-        return std::ranges::find(building.holidays, dayIndex + 1) != building.holidays.end()
-            ? kHolidayKind
-            : (firstWeekday + dayIndex) % 7;
-    };
+    // Each day takes the weekday and holidays of the year the run simulates
+    // it in (the days outside the periods those of Building::year).
+    const std::vector<int> kindsOfDays = runDayKinds(building);
+    auto dayKindOf = [&](int dayIndex) { return kindsOfDays[std::size_t(dayIndex)]; };
 
     // Design days, before the run period: each on its own, from rest.
     for (const DesignDay& dd : building.designDays) {
@@ -1823,7 +1822,13 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     }
 
     out.spaces.resize(runs.size());
-    const std::shared_ptr<HourScratch> scratch = options.hoursToScratch ? HourScratch::open() : nullptr;
+    // The scratch file takes the hours in the order of the year: a run whose
+    // calendar comes back to earlier days of the year (a period across the
+    // year's end) keeps its hours in memory.
+    const std::vector<RunPeriod> periods = calendarPeriods(building);
+    const bool inYearOrder =
+        std::ranges::is_sorted(periods, [](const RunPeriod& a, const RunPeriod& b) { return a.firstDay < b.firstDay; });
+    const std::shared_ptr<HourScratch> scratch = options.hoursToScratch && inYearOrder ? HourScratch::open() : nullptr;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SpaceResults& r = out.spaces[i];
         r.name = building.spaces[i].name;
@@ -1847,37 +1852,52 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     };
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
     constexpr int kDays = kHoursPerYear / 24;
-    for (int d = 0; d < kDays; ++d)
-        out.dayKinds.push_back(dayKindOf(d));
+    out.dayKinds = kindsOfDays;
 
-    // The run periods, in order, each after its own warm-up (a week of days
-    // repeated until the air at its end settles); the hours outside every
-    // period stay zero.
+    // The run periods, in calendar order, each after its own warm-up (a week
+    // of days repeated until the air at its end settles) unless it goes on
+    // from the day the one before it ended; the hours outside every period
+    // stay zero. A run of design days alone has no period: every hour is zero.
     out.runPeriods = building.runPeriods;
-    std::vector<RunPeriod> periods = building.runPeriods;
-    if (periods.empty())
-        periods.push_back({0, kDays - 1});
+    if (building.designDaysOnly)
+        out.runPeriods = {RunPeriod{0, -1, building.year, false}};
     std::vector<char> simulated(kDays, 0);
+    std::array<GainElectricity, 24> unused;
+    // 29 February: the weather of 28 February, its own weekday; it carries the
+    // building's state on, and the results (365 days) do not hold its hours.
+    const auto leapDay = [&](int year) {
+        sim.day(58 * 24, 59, weekdayOfLeapDay(year), nullptr, unused.data());
+        ++out.leapDays;
+    };
+    const RunPeriod* before = nullptr;
     for (const RunPeriod& p : periods) {
         if (p.firstDay < 0 || p.lastDay >= kDays || p.firstDay > p.lastDay)
             throw std::invalid_argument("a run period's days are not days of the year in order");
         for (int d = p.firstDay; d <= p.lastDay; ++d) {
             if (simulated[std::size_t(d)])
-                throw std::invalid_argument("two run periods share a day");
+                throw std::invalid_argument("two run periods share a day of the year");
             simulated[std::size_t(d)] = 1;
         }
+        // The period goes on from the one before: the day after its last
+        // (across the year's end, or across 29 February) is its first.
+        const bool skipsLeapDay = before && talvane::common::calendar::isLeapYear(p.year) && p.firstDay == 59 &&
+            !p.leapDay && !before->leapDay;
+        const bool goesOn = before &&
+            ((before->year == p.year && before->lastDay + 1 == p.firstDay && !skipsLeapDay) ||
+                (before->year + 1 == p.year && before->lastDay == kDays - 1 && p.firstDay == 0));
+        before = &p;
         // A period that starts the year warms up on its own first days; a
         // later one on the days just before it, so that it starts from the
         // history of its own weather.
-        const int warmupDays = p.firstDay == 0 ? std::clamp(options.warmupDays, 0, p.lastDay + 1)
-                                               : std::clamp(options.warmupDays, 0, p.firstDay);
+        const int warmupDays = goesOn ? 0
+            : p.firstDay == 0         ? std::clamp(options.warmupDays, 0, p.lastDay + 1)
+                                      : std::clamp(options.warmupDays, 0, p.firstDay);
         const int warmupFrom = p.firstDay == 0 ? 0 : p.firstDay - warmupDays;
         if (warmupDays > 0) {
             std::vector<double> last(runs.size(), 1e9);
             for (int pass = 0; pass < options.maxWarmupPasses; ++pass) {
-                std::array<GainElectricity, 24> unused;
                 for (int d = warmupFrom; d < warmupFrom + warmupDays; ++d)
-                    sim.day(d * 24, d + 1, dayKindOf(d), nullptr, unused.data());
+                    sim.day(d * 24, d + 1, dayKindIn(building, p.year, d), nullptr, unused.data());
                 bool settled = true;
                 for (std::size_t i = 0; i < runs.size(); ++i) {
                     settled = settled && std::fabs(runs[i].airTemperature() - last[i]) < options.warmupTolerance;
@@ -1888,6 +1908,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             }
         }
         for (int dayIndex = p.firstDay; dayIndex <= p.lastDay; ++dayIndex) {
+            if (p.leapDay && dayIndex == 59)
+                leapDay(p.year);
             const int dayKind = dayKindOf(dayIndex);
             if (options.beforeDay && options.beforeDay(dayIndex + 1, dayKind)) {
                 out.stopped = true;
@@ -1898,6 +1920,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             sim.day(hourIndex, dayIndex + 1, dayKind, &out.spaces, &out.gainElectricity[std::size_t(hourIndex)]);
             flushSeries(std::size_t(hourIndex + 24));
         }
+        if (p.leapDay && p.lastDay == 58)
+            leapDay(p.year);
     }
 
     flushSeries(std::size_t(kHoursPerYear)); // the days after the last period stay zero

@@ -163,7 +163,8 @@ struct LoadsOptions
     // threads each hour costs more than they save.
     int minSpacesPerThread = 32;
     double warmupTolerance = 0.005; // K
-    // Called before each day of the year (1-365) with its day kind, and
+    // Called before each day of the year (1-365) with its day kind (not
+    // before a 29 February), and
     // before each design day with its date's day of the year and
     // kHeatingDesignKind or kCoolingDesignKind; returning true asks the run
     // to stop.
@@ -200,8 +201,13 @@ struct LoadsResults
     // ratios are reckoned at it; so is a relative humidity from them).
     std::vector<float> pressure;
     // The run periods simulated (Building::runPeriods; none: the whole
-    // year). Every hourly result outside them is zero.
+    // year; design days alone: one period of no day, lastDay < firstDay).
+    // Every hourly result outside them is zero.
     std::vector<RunPeriod> runPeriods;
+    // The days of 29 February simulated (the weather of 28 February, their
+    // own weekday): they carry the building's state on, but the results hold
+    // the 365 days of an ordinary year, not their hours.
+    int leapDays = 0;
     // What the run left out, each naming what (a shade whose polygon cannot
     // cast a shadow).
     std::vector<std::string> warnings;

@@ -11,6 +11,7 @@
 
 #include "Psychrometrics.h"
 #include "ResultFileWriter.h"
+#include "RunCalendar.h"
 #include "common/AtomicFile.h"
 #include "common/Calendar.h"
 #include "common/IOException.h"
@@ -236,7 +237,6 @@ bool writeLoadsHourlyFile(
     if (!sink(w.head()))
         return false;
     w.reserveHours(24);
-    int firstWeekday = weekdayOfNewYear(year);
     constexpr std::size_t kVariables = 5;
     std::vector<float> values(kVariables * results.spaces.size());
     std::vector<uint8_t> day;
@@ -261,7 +261,7 @@ bool writeLoadsHourlyFile(
                         v[4] = static_cast<float>(relativeHumidityAt(results, s, std::size_t(h)));
                     }
                 }
-                w.addHour(year, month + 1, dayOfMonth, hour, values, (firstWeekday + h / 24) % 7 + 1);
+                w.addHour(year, month + 1, dayOfMonth, hour, values, weekdayOfDay(year, h / 24) + 1);
             }
             w.takeHours(day);
             if (!sink(day))
@@ -287,14 +287,31 @@ void listLoads(Listing& listing, const Building& building, const WeatherSite& we
         weatherFile.stationId.c_str(), weatherFile.latitude, weatherFile.longitude, weatherFile.elevation));
     for (const std::string& line : siteLines)
         listing.line(line);
-    listing.line(FormatString(
-        "Run year %d, %zu space(s), hourly heat balance of every space", building.year, results.spaces.size()));
-    for (const RunPeriod& p : results.runPeriods) {
-        const auto from = talvane::common::calendar::monthAndDay(p.firstDay + 1);
-        const auto to = talvane::common::calendar::monthAndDay(p.lastDay + 1);
+    if (building.designDaysOnly)
+        listing.line(
+            FormatString("Design days, %zu space(s), hourly heat balance of every space", results.spaces.size()));
+    else
         listing.line(FormatString(
-            "Run period %d/%d THRU %d/%d: the figures are those of its days", from.month, from.day, to.month, to.day));
+            "Run year %d, %zu space(s), hourly heat balance of every space", building.year, results.spaces.size()));
+    for (const RunPeriod& p : results.runPeriods) {
+        if (p.lastDay < p.firstDay) {
+            listing.line("No run period: the design days alone are simulated; the annual figures are empty");
+            continue;
+        }
+        const int year = p.year == 0 ? building.year : p.year;
+        const bool fromLeapDay = p.leapDay && p.firstDay == 59, toLeapDay = p.leapDay && p.lastDay == 58;
+        const auto from = fromLeapDay ? talvane::common::calendar::MonthDay{2, 29}
+                                      : talvane::common::calendar::monthAndDay(p.firstDay + 1);
+        const auto to = toLeapDay ? talvane::common::calendar::MonthDay{2, 29}
+                                  : talvane::common::calendar::monthAndDay(p.lastDay + 1);
+        listing.line(FormatString("Run period %d/%d/%d THRU %d/%d/%d: the figures are those of its days", from.month,
+            from.day, year, to.month, to.day, year));
     }
+    if (results.leapDays > 0)
+        listing.line(FormatString("29 February simulated %d time(s) with the weather of 28 February: it carries the "
+                                  "building's state on; the results hold the 365 days of an ordinary year, not its "
+                                  "hours, and the annual figures leave it out",
+            results.leapDays));
     listing.line("");
     listing.line("                                  ANNUAL HEATING  ANNUAL COOLING    PEAK HEATING    PEAK COOLING");
     listing.line("SPACE                                        kWh             kWh              kW              kW");

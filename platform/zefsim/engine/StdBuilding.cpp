@@ -1,4 +1,5 @@
 #include "StdBuilding.h"
+#include "RunCalendar.h"
 
 #include "Loads.h"
 #include "Shading.h"
@@ -329,87 +330,139 @@ void Translator::header()
             " slots of the run-period table.");
         return;
     }
-    if (periods < 1) {
-        problem("ERROR: RUN-PERIOD: none given; this engine simulates design days only before a run period.");
+    if (periods < 1 && designDays < 1) {
+        problem("ERROR: RUN-PERIOD: none given and no DESIGN-DAY: there is nothing to simulate.");
         return;
     }
-    // Every run period lies within one calendar year, the same for all
-    // (the results hold the hours of that year); in order and apart.
+    // Each run period, in calendar order after the one before; a period
+    // across the year's end is split at it. The results hold the 365 days of
+    // an ordinary year by day of the year, so no day of the year may be
+    // simulated twice; 29 February of a leap year is simulated besides.
     const auto dateText = [](int m, int d, int y) {
         return std::to_string(m) + "/" + std::to_string(d) + "/" + std::to_string(y);
     };
-    int y1 = 0;
+    using talvane::common::calendar::isLeapYear;
+    std::vector<char> covered(365, 0);
+    std::vector<int> years;
+    long lastSerial = -1; // the previous period's last day, counted in days from 1/1/1901
+    const auto serial = [](int y, int m, int d) {
+        long days = 0;
+        for (int k = 1901; k < y; ++k)
+            days += isLeapYear(k) ? 366 : 365;
+        return days + talvane::common::calendar::dayOfYear(m, d, isLeapYear(y));
+    };
+    std::vector<RunPeriod>& runs = out_.building.runPeriods;
     for (int r = 0; r < periods; ++r) {
         const int slot = stdfile::loadsheader::RunPeriods.word + (designDays + r) * stdfile::kRunPeriodWords;
         const int m1 = h.word(slot), d1 = h.word(slot + 1), ya = h.word(slot + 2), m2 = h.word(slot + 3),
                   d2 = h.word(slot + 4), yb = h.word(slot + 5);
         const std::string named = "RUN-PERIOD " + dateText(m1, d1, ya) + " THRU " + dateText(m2, d2, yb);
-        const int first = engineDayOfYear(m1, d1), last = engineDayOfYear(m2, d2);
-        if (first < 1 || last < 1) {
-            problem("ERROR: " + named + ": a date is no day of the year (29 February is not simulated).");
-            continue;
-        }
         if (ya < 1901 || ya > 2099 || yb < 1901 || yb > 2099) {
             problem("ERROR: " + named + ": its years must lie within 1901-2099.");
             continue;
         }
-        if (ya != yb) {
-            problem("ERROR: " + named +
-                ": it crosses the year's end; this engine's results hold one calendar year: give the run "
-                "periods within one year.");
+        const bool leapFirst = m1 == 2 && d1 == 29 && isLeapYear(ya), leapLast = m2 == 2 && d2 == 29 && isLeapYear(yb);
+        const int first = leapFirst ? 60 : engineDayOfYear(m1, d1), last = leapLast ? 59 : engineDayOfYear(m2, d2);
+        if (first < 1 || last < 1) {
+            problem("ERROR: " + named + ": " + (first < 1 ? dateText(m1, d1, ya) : dateText(m2, d2, yb)) +
+                " is no date of the calendar.");
             continue;
         }
-        if (r == 0)
-            y1 = ya;
-        else if (ya != y1) {
-            problem("ERROR: " + named + ": its year is not the year " + std::to_string(y1) +
-                " of the first run period; this engine simulates run periods of one calendar year.");
-            continue;
-        }
-        if (last < first) {
+        const long from = serial(ya, m1, d1), to = serial(yb, m2, d2);
+        if (to < from) {
             problem("ERROR: " + named + ": it ends before it begins.");
             continue;
         }
-        std::vector<RunPeriod>& runs = out_.building.runPeriods;
-        if (!runs.empty() && first - 1 <= runs.back().lastDay) {
+        if (from <= lastSerial) {
             problem("ERROR: " + named + ": it does not begin after the run period before it ends.");
             continue;
         }
-        runs.push_back({first - 1, last - 1});
+        // Its days: from `first` to the year's end, the whole years between,
+        // from the year's start to `last` (0-based days of the year).
+        std::vector<RunPeriod> parts;
+        for (int y = ya; y <= yb; ++y) {
+            RunPeriod part{y == ya ? first - 1 : 0, y == yb ? last - 1 : 364, y, false};
+            const bool startsAtLeapDay = y == ya && leapFirst, endsAtLeapDay = y == yb && leapLast;
+            part.leapDay =
+                isLeapYear(y) && (startsAtLeapDay || endsAtLeapDay || (part.firstDay <= 58 && part.lastDay >= 59));
+            if (part.lastDay >= part.firstDay)
+                parts.push_back(part);
+        }
+        if (parts.empty()) {
+            problem("ERROR: " + named +
+                ": it holds 29 February alone, a day the results (the 365 days of an ordinary year) do not hold.");
+            continue;
+        }
+        std::vector<char> mine = covered;
+        bool twice = false;
+        for (const RunPeriod& part : parts)
+            for (int d = part.firstDay; d <= part.lastDay; ++d) {
+                twice = twice || mine[std::size_t(d)];
+                mine[std::size_t(d)] = 1;
+            }
+        if (twice) {
+            problem("ERROR: " + named +
+                ": it simulates a day of the year a run period before it (or itself) has simulated; the results "
+                "hold one year of 365 days by day of the year, so the run periods together may not cover more "
+                "than a year.");
+            continue;
+        }
+        covered = std::move(mine);
+        for (const RunPeriod& part : parts) {
+            runs.push_back(part);
+            if (std::ranges::find(years, part.year) == years.end())
+                years.push_back(part.year);
+        }
+        lastSerial = to;
     }
-    if (y1 == 0)
-        return;
+    if (periods >= 1 && runs.empty())
+        return; // every period was refused
+    if (periods < 1) {
+        // Design days alone: the year of the results is of no matter.
+        out_.building.designDaysOnly = true;
+        out_.notes.push_back(
+            "RUN-PERIOD: none given: the design days alone are simulated (their loads and the sizing); "
+            "the annual figures are empty.");
+    } else
+        out_.building.year = runs.front().year;
+    const int y1 = out_.building.year;
     // One period of the whole year is the ordinary run: no periods.
-    if (out_.building.runPeriods.size() == 1 && out_.building.runPeriods[0].firstDay == 0 &&
-        out_.building.runPeriods[0].lastDay == 364)
-        out_.building.runPeriods.clear();
-    out_.building.year = y1;
+    if (runs.size() == 1 && runs[0].firstDay == 0 && runs[0].lastDay == 364)
+        runs.clear();
     site();
     for (int d = 0; d < designDays; ++d)
         designDay(d);
-    std::vector<int>& days = out_.building.holidays;
-    for (int set = 0; set < stdfile::kHolidaySets; ++set) {
-        const int count = h.word(stdfile::loadsheader::HolidayDayCounts.word + set);
-        const int kind = h.word(stdfile::loadsheader::HolidayKinds.word + set);
-        if (kind == bdl::Code::HOLIDAY_TYPE_OFFICIAL_US) {
-            const std::vector<int> us = officialUsHolidays(y1);
-            days.insert(days.end(), us.begin(), us.end());
-        } else if (kind == bdl::Code::HOLIDAY_TYPE_ALTERNATE) {
-            for (int d = 0; d < std::min(count, stdfile::kHolidayDates); ++d) {
-                const int slot = set * stdfile::kHolidayDates + d;
-                const int month = h.word(stdfile::loadsheader::HolidayFirstList.word + slot);
-                const int day = h.word(stdfile::loadsheader::HolidaySecondList.word + slot);
-                const int doy = engineDayOfYear(month, day);
-                if (doy < 1)
-                    problem("ERROR: HOLIDAYS: " + std::to_string(month) + "/" + std::to_string(day) +
-                        " is no date of the year.");
-                else
-                    days.push_back(doy);
+    // The holidays of each year the run periods simulate days of.
+    const auto holidaysOf = [&](int year, bool named) {
+        std::vector<int> days;
+        for (int set = 0; set < stdfile::kHolidaySets; ++set) {
+            const int count = h.word(stdfile::loadsheader::HolidayDayCounts.word + set);
+            const int kind = h.word(stdfile::loadsheader::HolidayKinds.word + set);
+            if (kind == bdl::Code::HOLIDAY_TYPE_OFFICIAL_US) {
+                const std::vector<int> us = officialUsHolidays(year);
+                days.insert(days.end(), us.begin(), us.end());
+            } else if (kind == bdl::Code::HOLIDAY_TYPE_ALTERNATE) {
+                for (int d = 0; d < std::min(count, stdfile::kHolidayDates); ++d) {
+                    const int slot = set * stdfile::kHolidayDates + d;
+                    const int month = h.word(stdfile::loadsheader::HolidayFirstList.word + slot);
+                    const int day = h.word(stdfile::loadsheader::HolidaySecondList.word + slot);
+                    const int doy = engineDayOfYear(month, day);
+                    if (doy >= 1)
+                        days.push_back(doy);
+                    else if (named)
+                        problem("ERROR: HOLIDAYS: " + std::to_string(month) + "/" + std::to_string(day) +
+                            " is no date of the year.");
+                }
             }
         }
-    }
-    std::ranges::sort(days);
-    days.erase(std::unique(days.begin(), days.end()), days.end());
+        std::ranges::sort(days);
+        days.erase(std::unique(days.begin(), days.end()), days.end());
+        return days;
+    };
+    out_.building.holidays = holidaysOf(y1, true);
+    for (int year : years)
+        if (year != y1)
+            out_.building.yearHolidays.emplace_back(year, holidaysOf(year, false));
 }
 
 // The site table holds SITE-PARAMETERS as the input gives it, with a value
@@ -1674,8 +1727,8 @@ int engineDayOfYear(int month, int day)
 
 std::vector<int> officialUsHolidays(int year)
 {
-    const int newYear = weekdayOfNewYear(year); // 0 Sunday
-    auto weekday = [&](int doy) { return (newYear + doy - 1) % 7; };
+    // Days of the year are those of an ordinary year (29 February skipped).
+    auto weekday = [&](int doy) { return weekdayOfDay(year, doy - 1); };
     // The n-th (n < 0: the last) given weekday of a month.
     auto nth = [&](int month, int wday, int n) {
         if (n < 0) {

@@ -14,6 +14,7 @@
 #include "HvacReports.h"
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
+#include "RunCalendar.h"
 #include "Sizing.h"
 #include "StdPlantStorage.h"
 #include "StdRefrigeration.h"
@@ -811,7 +812,7 @@ AirHeatRecovery HvacTranslator::heatRecovery(
         std::string why;
         if (schedule == 0)
             problem("ERROR: SYSTEM " + system + ": ERV-RUN-CTRL ERV-SCHEDULE names no ERV-RUN-SCH.");
-        else if (auto on = fanHours(file_, schedule, building_.year, building_.holidays, why))
+        else if (auto on = fanHours(file_, schedule, runDayKinds(building_), why))
             r.schedule = std::move(*on);
         else
             problem("ERROR: SYSTEM " + system + " ERV-RUN-SCH: " + why + ".");
@@ -1110,7 +1111,7 @@ SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm
             "NATURAL-VENT-KW) is not simulated by this engine on a system whose one air handler serves its zones; "
             "it runs on the units that serve one zone each (PSZ, PTAC, RESYS, RESYS2 and the zonal systems).");
     if (const int fans = code(v, kSystemValue, P::SYSTEM::FAN_SCHEDULE); fans != 0) {
-        if (auto on = fanHours(file_, fans, building_.year, building_.holidays, why))
+        if (auto on = fanHours(file_, fans, runDayKinds(building_), why))
             c.fanSchedule = std::move(*on);
         else
             problem("ERROR: " + user + " FAN-SCHEDULE: " + why + ".");
@@ -1121,7 +1122,7 @@ SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm
         if (control != C::SUPPLY_CONTROL_RESET && control != C::SUPPLY_CONTROL_SCHEDULED)
             return;
         if (auto t = supplyTemperatures(
-                file_, control, code(v, kSystemValue, schedule), weather_, building_.year, building_.holidays, why))
+                file_, control, code(v, kSystemValue, schedule), weather_, runDayKinds(building_), why))
             out = std::move(*t);
         else
             problem("ERROR: " + user + " " + keyword + (control == C::SUPPLY_CONTROL_RESET ? " RESET" : " SCHEDULED") +
@@ -1797,7 +1798,7 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 return;
             std::string why;
             if (auto t = supplyTemperatures(file_, C::SUPPLY_CONTROL_SCHEDULED, code(loop, kPlantValue, schedule),
-                    weather_, building_.year, building_.holidays, why)) {
+                    weather_, runDayKinds(building_), why)) {
                 r.control = SupplyControl::scheduled;
                 r.hourly = std::move(*t);
             } else {
@@ -1925,7 +1926,7 @@ void HvacTranslator::loopOperation(const WordView& loop, const std::string& user
         const int ordinal = code(loop, kPlantValue, keyword);
         if (ordinal == 0)
             return std::nullopt;
-        auto y = zefsim::engine::yearSchedule(file_, ordinal, building_.year, building_.holidays, why);
+        auto y = zefsim::engine::yearSchedule(file_, ordinal, runDayKinds(building_), why);
         if (!y) {
             problem("ERROR: " + user + " " + name + ": " + why + ".");
             bad = true;
@@ -3379,11 +3380,11 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         MeterTree meterTree = hvac.meterTree;
         refrigerationOnMeters(meterTree, hvac.model, results);
         fuelMachinesOnMeters(meterTree, hvac.model, results);
-        meterYears = bookMeters(meterTree, results.meters, building.year, building.holidays, loads.runPeriods,
-            generationOnSubMeters(hvac, results));
+        meterYears = bookMeters(
+            meterTree, results.meters, runDayKinds(building), loads.runPeriods, generationOnSubMeters(hvac, results));
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
             results.netElectric = {results.meters.purchased(), results.meters.exported()};
-        pricing = priceRates(hvac.rates, results.meters, building.year, building.holidays, meterYears);
+        pricing = priceRates(hvac.rates, results.meters, runDayKinds(building), loads.runPeriods, meterYears);
         if (hvac.economics) {
             // The life-cycle costs need every rate's bill: with one left out
             // they are not reported (the listing names the rate).

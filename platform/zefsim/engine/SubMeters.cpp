@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Loads.h"
+#include "RunCalendar.h"
 
 namespace zefsim::engine {
 namespace {
@@ -24,6 +25,12 @@ int parentOf(const MeterTree& tree, int i)
 std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building, int year,
     const std::vector<int>& holidays, const std::vector<RunPeriod>& runPeriods,
     const std::vector<MeterGeneration>& generation)
+{
+    return bookMeters(tree, building, dayKindsOfYear(year, holidays), runPeriods, generation);
+}
+
+std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building, const std::vector<int>& dayKinds,
+    const std::vector<RunPeriod>& runPeriods, const std::vector<MeterGeneration>& generation)
 {
     const int n = int(tree.meters.size());
     for (int f = 0; f < kFuels; ++f) {
@@ -108,13 +115,8 @@ std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building,
         }
     }
     // Each meter's own loads, hour by hour on the building's meters.
-    const int firstWeekday = weekdayOfNewYear(year);
-    std::vector<int> dayKinds(365);
-    for (int d = 0; d < 365; ++d)
-        dayKinds[std::size_t(d)] = (firstWeekday + d) % 7;
-    for (int day : holidays)
-        if (day >= 1 && day <= 365)
-            dayKinds[std::size_t(day - 1)] = kHolidayKind;
+    if (dayKinds.size() != 365)
+        throw std::invalid_argument("the meters' own loads need the day kinds of 365 days");
     std::vector<double> series(kHoursPerYear);
     for (int i = 0; i < n; ++i) {
         const Meter& m = tree.meters[std::size_t(i)];

@@ -92,5 +92,8 @@ struct MeterGeneration
 std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building, int year,
     const std::vector<int>& holidays = {}, const std::vector<RunPeriod>& runPeriods = {},
     const std::vector<MeterGeneration>& generation = {});
+// The same with the day kind of each of the 365 days given (RunCalendar.h).
+std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building, const std::vector<int>& dayKinds,
+    const std::vector<RunPeriod>& runPeriods = {}, const std::vector<MeterGeneration>& generation = {});
 
 } // namespace zefsim::engine

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "RunCalendar.h"
 #include "bdl/BDLKeys.h"
 #include "common/Calendar.h"
 
@@ -24,6 +25,12 @@ double outdoorReset(double outdoor, double outdoorLow, double supplyAtLow, doubl
 
 std::optional<YearSchedule> yearSchedule(
     const stdfile::StdFile& file, int ordinal, int year, const std::vector<int>& holidays, std::string& why)
+{
+    return yearSchedule(file, ordinal, dayKindsOfYear(year, holidays), why);
+}
+
+std::optional<YearSchedule> yearSchedule(
+    const stdfile::StdFile& file, int ordinal, const std::vector<int>& dayKinds, std::string& why)
 {
     using talvane::common::calendar::dayOfYear;
     const auto& sections = file.loads.sections;
@@ -51,7 +58,10 @@ std::optional<YearSchedule> yearSchedule(
     }
     constexpr int kDays = 365;
     out.days.resize(kDays);
-    const int firstWeekday = talvane::common::calendar::weekdayOfNewYear(year);
+    if (dayKinds.size() < std::size_t(kDays)) {
+        why = "the day kinds of the year are not given";
+        return std::nullopt;
+    }
     int day = 0; // the first day of the year not yet given
     for (int r = 0; r < n && day < kDays; ++r) {
         const stdfile::WordView& rr = data.ranges[range + std::size_t(r)];
@@ -63,8 +73,7 @@ std::optional<YearSchedule> yearSchedule(
                                  talvane::common::calendar::kMonthDays[std::size_t(month - 1)])),
                   1, kDays);
         for (; day < last; ++day) {
-            const int kind =
-                std::ranges::find(holidays, day + 1) != holidays.end() ? kHolidayKind : (firstWeekday + day) % 7;
+            const int kind = std::clamp(dayKinds[std::size_t(day)], 0, kHolidayKind);
             const int at = rr.i(stdfile::schedulerange::DayOffsets, kind);
             if (at < 0 || std::size_t(at) + 24 > dayData.data.size()) {
                 why = "SCHEDULE " + out.name + ": a day schedule is missing from the data";
@@ -80,7 +89,13 @@ std::optional<YearSchedule> yearSchedule(
 std::optional<std::vector<unsigned char>> fanHours(
     const stdfile::StdFile& file, int ordinal, int year, const std::vector<int>& holidays, std::string& why)
 {
-    const auto s = yearSchedule(file, ordinal, year, holidays, why);
+    return fanHours(file, ordinal, dayKindsOfYear(year, holidays), why);
+}
+
+std::optional<std::vector<unsigned char>> fanHours(
+    const stdfile::StdFile& file, int ordinal, const std::vector<int>& dayKinds, std::string& why)
+{
+    const auto s = yearSchedule(file, ordinal, dayKinds, why);
     if (!s)
         return std::nullopt;
     std::vector<unsigned char> on(s->days.size() * 24);
@@ -92,12 +107,18 @@ std::optional<std::vector<unsigned char>> fanHours(
 std::optional<std::vector<double>> supplyTemperatures(const stdfile::StdFile& file, int control, int ordinal,
     const WeatherYear& weather, int year, const std::vector<int>& holidays, std::string& why)
 {
+    return supplyTemperatures(file, control, ordinal, weather, dayKindsOfYear(year, holidays), why);
+}
+
+std::optional<std::vector<double>> supplyTemperatures(const stdfile::StdFile& file, int control, int ordinal,
+    const WeatherYear& weather, const std::vector<int>& dayKinds, std::string& why)
+{
     namespace C = bdl::Code;
     if (ordinal == 0) {
         why = "no reset schedule is given";
         return std::nullopt;
     }
-    const auto s = yearSchedule(file, ordinal, year, holidays, why);
+    const auto s = yearSchedule(file, ordinal, dayKinds, why);
     if (!s)
         return std::nullopt;
     const bool reset = control == C::SUPPLY_CONTROL_RESET;

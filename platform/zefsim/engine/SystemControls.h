@@ -104,11 +104,16 @@ struct YearSchedule
 // year; none, with `why`, when the data do not hold it whole.
 std::optional<YearSchedule> yearSchedule(
     const stdfile::StdFile& file, int ordinal, int year, const std::vector<int>& holidays, std::string& why);
+// The same with the day kind of each of the 365 days given (RunCalendar.h).
+std::optional<YearSchedule> yearSchedule(
+    const stdfile::StdFile& file, int ordinal, const std::vector<int>& dayKinds, std::string& why);
 
 // The hours of the year in which a fan schedule runs the fans (its value
 // above 0). None, with `why`, when the data do not hold the schedule.
 std::optional<std::vector<unsigned char>> fanHours(
     const stdfile::StdFile& file, int ordinal, int year, const std::vector<int>& holidays, std::string& why);
+std::optional<std::vector<unsigned char>> fanHours(
+    const stdfile::StdFile& file, int ordinal, const std::vector<int>& dayKinds, std::string& why);
 
 // A supply temperature (C) for each hour of the year by a SUPPLY-CONTROL:
 // RESET by the outdoor dry bulb of `weather` over the day's RESET-TEMP
@@ -117,6 +122,8 @@ std::optional<std::vector<unsigned char>> fanHours(
 // TYPE. `control` is the SUPPLY-CONTROL code (RESET or SCHEDULED).
 std::optional<std::vector<double>> supplyTemperatures(const stdfile::StdFile& file, int control, int ordinal,
     const WeatherYear& weather, int year, const std::vector<int>& holidays, std::string& why);
+std::optional<std::vector<double>> supplyTemperatures(const stdfile::StdFile& file, int control, int ordinal,
+    const WeatherYear& weather, const std::vector<int>& dayKinds, std::string& why);
 
 // The heat (W, heating positive, cooling negative) a zone's system gives at
 // the hour: the zone's air would float at `freeAir` (C) and rises by

@@ -14,6 +14,7 @@
 #include "engine/Hvac.h"
 #include "engine/Plant.h"
 #include "engine/Psychrometrics.h"
+#include "engine/RunCalendar.h"
 
 namespace zefsim::engine {
 namespace {
@@ -615,6 +616,28 @@ TEST(Economics, RatchetHoldsTheBillingDemand)
     bill = priceYear(rate, use, 2001);
     EXPECT_NEAR(bill.months[3].total, 800.0, 1e-9);
     EXPECT_NEAR(bill.months[4].total, 500.0, 1e-9);
+
+    // A run from October to March of the next year: its January comes after
+    // its December, whose 100 kW hold it; its October has no month before;
+    // April to September, no day of the run, are not billed.
+    std::vector<double> winter(8760, 0.0);
+    for (int h = 0; h < 8760; ++h)
+        winter[std::size_t(h)] = h < 90 * 24 || h >= 273 * 24 ? 50.0 : 0.0;
+    winter[334 * 24 + 10] = 100.0; // 1 December
+    rate.monthCharges.fill(5.0);
+    const std::vector<int> kinds = dayKindsOfYear(2026, {});
+    const std::vector<RunPeriod> run = {{273, 364, 2026, false}, {0, 89, 2027, false}};
+    bill = priceYear(rate, winter, kinds, run);
+    EXPECT_NEAR(bill.months[0].billingDemand, 80.0, 1e-9);
+    EXPECT_NEAR(bill.months[9].billingDemand, 50.0, 1e-9);
+    EXPECT_NEAR(bill.months[11].billingDemand, 100.0, 1e-9);
+    EXPECT_EQ(bill.months[3].total, 0.0);
+    EXPECT_NEAR(bill.months[2].total, 5.0 + 800.0, 1e-9); // December within three months
+    // Taken as a whole year from January, January would see no December and
+    // April would be billed the fixed charge and a ratchet of March's demand.
+    const AnnualBill year = priceYear(rate, winter, kinds);
+    EXPECT_NEAR(year.months[0].billingDemand, 50.0, 1e-9);
+    EXPECT_NEAR(year.months[3].total, 5.0 + 400.0, 1e-9);
 }
 
 // KWH/KW blocks: the first 200 kWh per kW of demand at 0.10, the rest at 0.05.

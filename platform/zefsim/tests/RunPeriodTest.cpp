@@ -125,7 +125,9 @@ TEST(RunPeriod, TheListingGivesThePeriodsFigures)
     const LoadsResults r = simulateLoads(b, weather());
     Listing listing("july");
     listLoads(listing, b, weather().site, r, {});
-    EXPECT_NE(listing.text().find("Run period 7/1 THRU 7/31"), std::string::npos) << listing.text();
+    EXPECT_NE(listing.text().find("Run period 7/1/" + std::to_string(b.year) + " THRU 7/31/" + std::to_string(b.year)),
+        std::string::npos)
+        << listing.text();
     double sum = 0;
     for (int h = kJuly.firstDay * 24; h < (kJuly.lastDay + 1) * 24; ++h)
         sum += r.spaces[0].humidityRatio[std::size_t(h)];

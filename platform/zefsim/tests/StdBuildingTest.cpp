@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,66 @@ TEST(StdBuilding, RunPeriodsBecomeDaysOfTheYear)
     EXPECT_EQ(t.building.year, 2001);
 }
 
+// Run periods across the year's end, of different years and to or from 29
+// February of a leap year: the days of each year, in calendar order, with the
+// holidays of every year; a whole leap year is the ordinary run of that year;
+// design days alone need no run period.
+TEST(StdBuilding, RunPeriodsOfTheCalendarBecomeDaysOfTheirYears)
+{
+    const Building b = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::int32_t> periods; // 6 words each
+        std::vector<RunPeriod> expected;
+        int year;
+    };
+    const Case cases[] = {
+        {"across the year's end", {10, 1, 2026, 3, 31, 2027}, {{273, 364, 2026, false}, {0, 89, 2027, false}}, 2026},
+        {"years apart", {6, 1, 2026, 6, 30, 2026, 1, 1, 2028, 1, 31, 2028},
+            {{151, 180, 2026, false}, {0, 30, 2028, false}}, 2026},
+        {"from 29 February", {2, 29, 2024, 3, 31, 2024}, {{59, 89, 2024, true}}, 2024},
+        {"to 29 February", {2, 1, 2024, 2, 29, 2024}, {{31, 58, 2024, true}}, 2024},
+        {"across 29 February", {2, 1, 2024, 3, 31, 2024}, {{31, 89, 2024, true}}, 2024},
+        {"a whole leap year", {1, 1, 2024, 12, 31, 2024}, {}, 2024},
+        {"December of a leap year to March", {12, 1, 2027, 3, 31, 2028}, {{334, 364, 2027, false}, {0, 89, 2028, true}},
+            2027},
+    };
+    for (const Case& c : cases) {
+        StdParts p = testing::stdPartsOf(b, 2001);
+        p.header[283] = std::int32_t(c.periods.size() / 6);
+        p.header[380] = bdl::Code::HOLIDAY_TYPE_OFFICIAL_US;
+        std::copy(c.periods.begin(), c.periods.end(), p.header.begin() + 284);
+        const StdTranslation t = translate(p);
+        ASSERT_TRUE(t.ok()) << c.what << "\n" << joined(t.problems);
+        ASSERT_EQ(t.building.runPeriods.size(), c.expected.size()) << c.what;
+        for (std::size_t k = 0; k < c.expected.size(); ++k) {
+            const RunPeriod &got = t.building.runPeriods[k], &want = c.expected[k];
+            EXPECT_EQ(std::tuple(got.firstDay, got.lastDay, got.year, got.leapDay),
+                std::tuple(want.firstDay, want.lastDay, want.year, want.leapDay))
+                << c.what << " " << k;
+        }
+        EXPECT_EQ(t.building.year, c.year) << c.what;
+        EXPECT_EQ(t.building.holidays, officialUsHolidays(c.year)) << c.what;
+        for (const RunPeriod& r : c.expected)
+            if (r.year != c.year) {
+                ASSERT_EQ(t.building.yearHolidays.size(), 1u) << c.what;
+                EXPECT_EQ(t.building.yearHolidays[0], std::pair(r.year, officialUsHolidays(r.year))) << c.what;
+            }
+    }
+    // Design days alone.
+    StdParts p = testing::stdPartsOf(b, 2001);
+    testing::addDesignDays(p, {{1, 5, 0, 0, 1, 21, 1, 21}});
+    p.header[283] = 1; // the design day's slot, no run period
+    p.header[286] = p.header[289] = 0; // a design day takes the year of the first run period: none
+    std::fill(p.header.begin() + 290, p.header.begin() + 296, 0);
+    const StdTranslation t = translate(p);
+    ASSERT_TRUE(t.ok()) << joined(t.problems);
+    EXPECT_TRUE(t.building.designDaysOnly);
+    EXPECT_EQ(t.building.designDays.size(), 1u);
+    EXPECT_NE(joined(t.notes).find("the design days alone are simulated"), std::string::npos);
+}
+
 void rebase(StdParts& p);
 
 // The one-space file with its first schedule in two THRU ranges: the first
@@ -330,15 +391,25 @@ struct Unsupported
 
 const Unsupported kUnsupported[] = {
     {"a run period to 31 June", [](StdParts& p) { p.header[287] = 6; },
-        "RUN-PERIOD 1/1/2001 THRU 6/31/2001: a date is no day of the year"},
-    {"no run period", [](StdParts& p) { p.header[283] = 0; }, "RUN-PERIOD: none given"},
-    {"a run period across the year's end",
+        "RUN-PERIOD 1/1/2001 THRU 6/31/2001: 6/31/2001 is no date of the calendar"},
+    {"29 February of a year not leap", [](StdParts& p) { p.header[287] = 2, p.header[288] = 29; },
+        "RUN-PERIOD 1/1/2001 THRU 2/29/2001: 2/29/2001 is no date of the calendar"},
+    {"29 February alone",
+        [](StdParts& p) {
+            p.header[284] = 2, p.header[285] = 29, p.header[286] = 2004;
+            p.header[287] = 2, p.header[288] = 29, p.header[289] = 2004;
+        },
+        "RUN-PERIOD 2/29/2004 THRU 2/29/2004: it holds 29 February alone"},
+    {"no run period and no design day", [](StdParts& p) { p.header[283] = 0; },
+        "RUN-PERIOD: none given and no DESIGN-DAY"},
+    {"a run of more than a year",
         [](StdParts& p) {
             p.header[284] = 10;
-            p.header[287] = 3;
+            p.header[287] = 10;
             p.header[289] = 2002;
         },
-        "RUN-PERIOD 10/1/2001 THRU 3/31/2002: it crosses the year's end"},
+        "RUN-PERIOD 10/1/2001 THRU 10/31/2002: it simulates a day of the year a run period before it (or itself) "
+        "has simulated"},
     {"run periods out of order",
         [](StdParts& p) {
             p.header[283] = 2;
@@ -346,15 +417,15 @@ const Unsupported kUnsupported[] = {
             std::copy(second.begin(), second.end(), p.header.begin() + 290);
         },
         "RUN-PERIOD 3/1/2001 THRU 3/31/2001: it does not begin after the run period before it ends"},
-    {"run periods of two years",
+    {"run periods of two years on the same days of the year",
         [](StdParts& p) {
             p.header[283] = 2;
             p.header[287] = 6;
             p.header[288] = 30;
-            const std::vector<std::int32_t> second = {9, 1, 2002, 12, 31, 2002};
+            const std::vector<std::int32_t> second = {6, 1, 2002, 7, 31, 2002};
             std::copy(second.begin(), second.end(), p.header.begin() + 290);
         },
-        "its year is not the year 2001 of the first run period"},
+        "RUN-PERIOD 6/1/2002 THRU 7/31/2002: it simulates a day of the year a run period before it"},
     {"a holiday on no date",
         [](StdParts& p) {
             p.header[380] = bdl::Code::HOLIDAY_TYPE_ALTERNATE;

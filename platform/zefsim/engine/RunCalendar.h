@@ -1,0 +1,36 @@
+// The calendar of a run: which year each day of the results is simulated in,
+// and so its weekday and holidays. The results hold the 365 days of an
+// ordinary year by day of the year; a run may take them from two calendar
+// years (a period across the year's end, or periods of different years), one
+// year each, and in a leap year simulates 29 February besides.
+#pragma once
+
+#include <vector>
+
+#include "Building.h"
+
+namespace zefsim::engine {
+
+// The weekday (0 Sunday .. 6 Saturday) of day `dayIndex` (0-based, of the
+// 365 of an ordinary year: 29 February skipped) of calendar year `year`.
+int weekdayOfDay(int year, int dayIndex);
+
+// The weekday of 29 February of a leap year.
+int weekdayOfLeapDay(int year);
+
+// The run periods with their years set, in calendar order; none given: the
+// whole year (29 February too in a leap year); design days alone: none.
+std::vector<RunPeriod> calendarPeriods(const Building& b);
+
+// The day kind (0-6 weekday, kHolidayKind) of day `dayIndex` of year `year`.
+int dayKindIn(const Building& b, int year, int dayIndex);
+
+// The day kind of each of the 365 days of year `year`: its weekday, or
+// kHolidayKind for the days of `holidays` (1-365).
+std::vector<int> dayKindsOfYear(int year, const std::vector<int>& holidays);
+
+// The day kind of each of the 365 days of the results: that of the year the
+// run simulates it in (a day not simulated: that of Building::year).
+std::vector<int> runDayKinds(const Building& b);
+
+} // namespace zefsim::engine
