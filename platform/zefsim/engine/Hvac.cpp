@@ -125,7 +125,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             // air let in mix with the gains' moisture and leave as much air.
             const double m0 = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
             const double infiltration = h < zone.infiltrationAir.size() ? double(zone.infiltrationAir[h]) : 0.0;
-            const double water = std::max(0.0, double(zone.latentGain[h])) / psychro::kHfg0;
+            const double water = std::max(0.0, double(zone.latentGain[h])) / constants::kMoistureLatentHeat;
             wr = std::min(psychro::saturationHumidityRatio(tz, pressure),
                 (m0 * suppliedW + infiltration * wo + water) / (m0 + infiltration));
         }
@@ -165,7 +165,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                 : evaporative ? evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb)
                 : chilledWater
                 ? system.chilledWaterCapacity
-                : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12).sensibleCapacity;
+                : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12, pressure)
+                      .sensibleCapacity;
             const double full = load > 0 ? cooling - outsideAir - fan.heatToAir
                                          : heatingCapacity(system, condenserHeating) + outsideAir + fan.heatToAir;
             on = load == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(load) / full) : 1.0;
@@ -204,7 +205,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                 std::min(need, evaporativeCapacity(system, entering, capacityRate, pressure, wh.dryBulb));
             netCoil = r.coolingCoil[h];
             if (system.evaporative != HvacSystem::Evaporative::indirect)
-                leavingW += r.coolingCoil[h] / (massFlow * psychro::kHfg0);
+                leavingW += r.coolingCoil[h] / (massFlow * constants::kMoistureLatentHeat);
         } else if (need > 0 && chilledWater && h < system.twoPipeHot.size() && system.twoPipeHot[h]) {
             // The two-pipe loop carries hot water this hour: the cooling is unmet.
         } else if (need > 0 && chilledWater) {
@@ -212,7 +213,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             // most; the moisture it must lose is condensed.
             const double leavingT = entering.t - need / capacityRate;
             const double dried = std::min(entering.w, psychro::saturationHumidityRatio(leavingT, pressure));
-            const double total = need + massFlow * constants::kCondensationHeat * (entering.w - dried);
+            const double total = need + massFlow * constants::kMoistureLatentHeat * (entering.w - dried);
             const double share = std::min(1.0, system.chilledWaterCapacity / total);
             leavingW = entering.w - share * (entering.w - dried);
             r.coolingCoil[h] = need * share;
@@ -221,7 +222,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             netCoil = r.coolingCoil[h];
         } else if (need > 0) {
             const CoolingCoilResult c =
-                operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, need);
+                operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, need, pressure);
             r.coolingCoil[h] = c.sensible;
             r.coolingCoilTotal[h] = c.total;
             if (system.gasEngine.present) // the engine does the compressor's work
@@ -272,15 +273,16 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         if (system.humidifier.present && on > 0) {
             // The zone's air next hour is this supply with the zone's moisture gain added.
             const double gain = h < zone.latentGain.size() ? std::max(0.0, double(zone.latentGain[h])) /
-                    (system.supplyFlow / psychro::specificVolume(tz, leavingW) * psychro::kHfg0)
+                    (system.supplyFlow / psychro::specificVolume(tz, leavingW) * constants::kMoistureLatentHeat)
                                                            : 0.0;
             const double wanted = psychro::humidityRatioFromRh(
                                       tz, std::clamp(system.humidifier.minRelativeHumidity, 0.0, 1.0), pressure) -
                 gain;
             if (wanted > leavingW) {
                 const HvacSystem::Humidifier& u = system.humidifier;
-                const double steam = std::min(u.capacity, on * massFlow * (wanted - leavingW) * psychro::kHfg0);
-                leavingW += steam / (on * massFlow * psychro::kHfg0);
+                const double steam =
+                    std::min(u.capacity, on * massFlow * (wanted - leavingW) * constants::kMoistureLatentHeat);
+                leavingW += steam / (on * massFlow * constants::kMoistureLatentHeat);
                 r.humidification[h] = steam;
                 const double drawn = u.efficiency > 0 ? steam / u.efficiency : steam;
                 if (u.source == HeatingSource::hotWater)

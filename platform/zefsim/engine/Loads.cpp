@@ -1275,7 +1275,8 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     if (humidity_ < 0)
         humidity_ = outdoorHumidity;
     const double before = humidity_;
-    const double infiltrationMass = t.infiltration / kAirSpecificHeat, source = t.latentGains / kEvaporationHeatAt0C;
+    const double infiltrationMass = t.infiltration / kAirSpecificHeat,
+                 source = t.latentGains / constants::kMoistureLatentHeat;
     double inflow = infiltrationMass * outdoorHumidity, outflow = infiltrationMass;
     for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
         const double m = openingFlow_[k] / kAirSpecificHeat;

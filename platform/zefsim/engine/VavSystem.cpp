@@ -12,7 +12,7 @@
 namespace zefsim::engine {
 namespace {
 
-constexpr double kLatentHeat = constants::kCondensationHeat; // J/kg of water condensed on the coil
+constexpr double kLatentHeat = constants::kMoistureLatentHeat; // J/kg: the zones' gains and the coil's water
 constexpr double kUnmetFloor = 10.0; // W: smaller shortfalls are rounding
 
 // Single-zone reheat and reheat fan systems: the same air handler and boxes,
@@ -296,14 +296,14 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         double fanRise = fan.heatToAir / (rhoCp * flow);
-        // Two deck fans: each deck's air warmed by its own fan's heat per unit of air.
-        double hotRise = 0, coldPowerPerFlow = 0, hotPowerPerFlow = 0;
+        // Two deck fans: each deck's air warmed by its own fan's heat per unit
+        // of air, at first as at full flow (the control's estimate of the
+        // cold deck's rise); the decks' own flows settle it below.
+        double hotRise = 0;
         if (dualFan) {
             const FanResult cold = operateFan(system.supplyFan, 1.0), hot = operateFan(system.hotDeckFan, 1.0);
             fanRise = cold.heatToAir / (rhoCp * system.supplyFan.designFlow);
             hotRise = hot.heatToAir / (rhoCp * system.hotDeckFan.designFlow);
-            coldPowerPerFlow = cold.power / system.supplyFan.designFlow;
-            hotPowerPerFlow = hot.power / system.hotDeckFan.designFlow;
             fan = {}; // reckoned below, from the decks' air
         }
         double f = std::min(1.0, system.minOutsideAirFlow / flow);
@@ -351,18 +351,24 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         // air when that is colder), the hot deck at its temperature (or the
         // entering air when that is warmer); each zone's mixture meets its load.
         double coldFlow = flow, hotFlow = 0;
-        const double tc = decks ? std::min(coolingSupply, entering.t) : supplyT;
-        const double hotEntering = dualFan ? entering.t - fanRise + hotRise : entering.t;
-        const double th = std::max(warmSupply, hotEntering);
-        if (decks) {
-            coldFlow = 0;
+        const double mixedT = entering.t - fanRise; // before the fan
+        double tc = decks ? std::min(coolingSupply, entering.t) : supplyT;
+        double hotEntering = dualFan ? mixedT + hotRise : entering.t;
+        double th = std::max(warmSupply, hotEntering);
+        // Each zone's share of cold-deck air at the decks' temperatures.
+        const auto splitDecks = [&](bool record) {
+            coldFlow = hotFlow = 0;
             for (std::size_t i = 0; i < system.zones.size(); ++i) {
                 const VavZone& box = system.zones[i];
-                VavZoneResults& z = r.zones[i];
                 const double tz = loads.spaces[box.zone].airTemperature[h];
                 const double v = box.maxFlow;
                 const double wantedSupply = tz - boxLoad[i] / (rhoCp * v);
                 const double x = th - tc > 1e-9 ? std::clamp((th - wantedSupply) / (th - tc), 0.0, 1.0) : 1.0;
+                coldFlow += x * v;
+                hotFlow += (1 - x) * v;
+                if (!record)
+                    continue;
+                VavZoneResults& z = r.zones[i];
                 const double supply = x * tc + (1 - x) * th;
                 z.flow[zh] = v;
                 z.coldDeckFraction[zh] = x;
@@ -372,27 +378,49 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                     ++z.unmetHours;
                     unmetHour = true;
                 }
-                coldFlow += x * v;
-                hotFlow += (1 - x) * v;
             }
-        }
+        };
+        AirState coldEntering = entering; // the cold deck's air at its coil
         if (dualFan) {
-            r.fanHeat[h] = rhoCp * (coldFlow * fanRise + hotFlow * hotRise);
-            const double power = coldPowerPerFlow * coldFlow + hotPowerPerFlow * hotFlow;
-            r.fanPower[h] += power;
-            r.electric[h] += power;
+            // Each deck's fan runs at its deck's share of the air by its own
+            // curve, and its heat warms that deck's air: the split and the
+            // fans' heat are settled together (a few passes; with power in
+            // proportion to the air the first pass is already settled).
+            FanResult cold, hot;
+            for (int pass = 0; pass < 20; ++pass) {
+                const double coldBefore = coldFlow, hotBefore = hotFlow;
+                splitDecks(false);
+                cold = operateFan(system.supplyFan, coldFlow / system.supplyFan.designFlow);
+                hot = operateFan(system.hotDeckFan, hotFlow / system.hotDeckFan.designFlow);
+                if (coldFlow > 0)
+                    fanRise = cold.heatToAir / (rhoCp * coldFlow);
+                if (hotFlow > 0)
+                    hotRise = hot.heatToAir / (rhoCp * hotFlow);
+                tc = std::min(coolingSupply, mixedT + fanRise);
+                hotEntering = mixedT + hotRise;
+                th = std::max(warmSupply, hotEntering);
+                if (pass > 0 && std::abs(coldFlow - coldBefore) <= 1e-12 * flow &&
+                    std::abs(hotFlow - hotBefore) <= 1e-12 * flow)
+                    break;
+            }
+            coldEntering.t = mixedT + fanRise;
+            r.fanHeat[h] = cold.heatToAir + hot.heatToAir;
+            r.fanPower[h] += cold.power + hot.power;
+            r.electric[h] += cold.power + hot.power;
         }
-        double need = rhoCp * coldFlow * (entering.t - tc);
+        if (decks)
+            splitDecks(true);
+        double need = rhoCp * coldFlow * (coldEntering.t - tc);
         if (decks) // the hot deck's heat, negative as cooling
             need -= rhoCp * hotFlow * (th - hotEntering);
         double net = 0;
-        const double coolNeed = decks ? rhoCp * coldFlow * (entering.t - tc) : need;
+        const double coolNeed = decks ? rhoCp * coldFlow * (coldEntering.t - tc) : need;
         if (coolNeed > 0) {
             // The flows are reckoned at the supply state (as rhoCp): the same air's mass.
             const double massFlow = coldFlow * density;
             if (packaged) {
                 const CoolingCoilResult c =
-                    operateCoil(system.dxCoil, rating, entering, massFlow, wh.dryBulb, coolNeed);
+                    operateCoil(system.dxCoil, rating, coldEntering, massFlow, wh.dryBulb, coolNeed, pressure);
                 r.coolingCoil[h] = c.sensible;
                 r.coolingCoilTotal[h] = c.total;
                 if (system.gasEngine.present) // the engine does the compressor's work

@@ -637,15 +637,15 @@ TEST(VavSystem, WinterZoneAirSettlesAtTheOutsideAirPlusTheLatentOverTheOutsideAi
     ASSERT_NEAR(r.coolingCoilTotal[last], r.coolingCoil[last], 1e-9); // the coil, if on, stays dry
     const double density = 1.0 / psychro::specificVolume(kTs, kWr);
     const double wo = psychro::humidityRatio(psychro::saturationPressure(-10.0), psychro::kStandardPressure);
-    const double expected = wo + 400.0 / (density * 0.1 * constants::kCondensationHeat);
+    const double expected = wo + 400.0 / (density * 0.1 * constants::kMoistureLatentHeat);
     EXPECT_NEAR(r.returnHumidityRatio[last], expected, 1e-7);
     EXPECT_GT(r.returnHumidityRatio[last], wo + 0.0009); // by hand: 1.6 g/kg outside, 1.1 g/kg from 400 W
     // Each zone: the supply air with its own gain over its own flow (0.3 m3/s at minimum).
-    const double supplied = r.returnHumidityRatio[last] - 400.0 / (density * 0.6 * constants::kCondensationHeat);
+    const double supplied = r.returnHumidityRatio[last] - 400.0 / (density * 0.6 * constants::kMoistureLatentHeat);
     EXPECT_NEAR(
-        r.zones[0].humidityRatio[last], supplied + 300.0 / (density * 0.3 * constants::kCondensationHeat), 1e-6);
+        r.zones[0].humidityRatio[last], supplied + 300.0 / (density * 0.3 * constants::kMoistureLatentHeat), 1e-6);
     EXPECT_NEAR(
-        r.zones[1].humidityRatio[last], supplied + 100.0 / (density * 0.3 * constants::kCondensationHeat), 1e-6);
+        r.zones[1].humidityRatio[last], supplied + 100.0 / (density * 0.3 * constants::kMoistureLatentHeat), 1e-6);
     EXPECT_EQ(r.zones[0].humidityRatio.size(), std::size_t(kHours)); // every hour, zoneHours or not
 }
 
@@ -739,7 +739,7 @@ TEST(VavSystem, ZoneMoistureBalancesTheGainAgainstTheOutsideAndInfiltratedAir)
         ASSERT_NEAR(vr.coolingCoilTotal[last], vr.coolingCoil[last], 1e-9) << c.dryBulb;
         const double outside = 0.1 / psychro::specificVolume(kTs, kWr);
         EXPECT_NEAR(vr.returnHumidityRatio[last],
-            wo + kLatent / ((outside + kInfiltration) * constants::kCondensationHeat), 1e-7)
+            wo + kLatent / ((outside + kInfiltration) * constants::kMoistureLatentHeat), 1e-7)
             << c.dryBulb;
 
         HvacSystem unit = fixtures::packagedUnit("PSZ-1", 0.2, 15000.0, 0.8);
@@ -747,7 +747,8 @@ TEST(VavSystem, ZoneMoistureBalancesTheGainAgainstTheOutsideAndInfiltratedAir)
         ASSERT_NEAR(ur.coolingCoilTotal[last], ur.coolingCoil[last], 1e-9) << c.dryBulb;
         const double w = ur.returnHumidityRatio[last], supplied = 0.8 * w + 0.2 * wo;
         const double unitOutside = 0.2 * 0.5 / psychro::specificVolume(21.0, supplied);
-        EXPECT_NEAR(w, wo + kLatent / ((unitOutside + kInfiltration) * psychro::kHfg0), 1e-7) << c.dryBulb;
+        EXPECT_NEAR(w, wo + kLatent / ((unitOutside + kInfiltration) * constants::kMoistureLatentHeat), 1e-7)
+            << c.dryBulb;
     }
 }
 
@@ -771,7 +772,7 @@ TEST(VavSystem, WetCoilLeavesAirSaturatedAtTheHoursPressure)
         ASSERT_GT(r.coolingCoilTotal[last], r.coolingCoil[last] + 100.0) << pressure; // it condenses
         const double flow = r.zones[0].flow[last], density = 1.0 / psychro::specificVolume(kTs, kWr);
         const double supplied =
-            r.zones[0].humidityRatio[last] - 3000.0 / (density * flow * constants::kCondensationHeat);
+            r.zones[0].humidityRatio[last] - 3000.0 / (density * flow * constants::kMoistureLatentHeat);
         EXPECT_NEAR(supplied, psychro::saturationHumidityRatio(kTs, pressure), 1e-6) << pressure;
     }
 }
