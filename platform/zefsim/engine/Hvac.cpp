@@ -126,8 +126,15 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             const double m0 = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
             const double infiltration = h < zone.infiltrationAir.size() ? double(zone.infiltrationAir[h]) : 0.0;
             const double water = std::max(0.0, double(zone.latentGain[h])) / constants::kMoistureLatentHeat;
-            wr = std::min(psychro::saturationHumidityRatio(tz, pressure),
-                (m0 * suppliedW + infiltration * wo + water) / (m0 + infiltration));
+            double in = m0 * suppliedW + infiltration * wo + water, out = m0 + infiltration;
+            // Air through openings to other spaces brings theirs (the loads part's of the hour).
+            for (const SpaceResults::OpeningAir& o : zone.openingAir)
+                if (h < o.air.size() && o.air[h] > 0 && o.otherSpace < loads.spaces.size() &&
+                    h < loads.spaces[o.otherSpace].humidityRatio.size()) {
+                    in += o.air[h] * double(loads.spaces[o.otherSpace].humidityRatio[h]);
+                    out += o.air[h];
+                }
+            wr = std::min(psychro::saturationHumidityRatio(tz, pressure), in / out);
         }
         r.returnHumidityRatio[h] = wr;
         r.returnRelativeHumidity[h] = psychro::relativeHumidity(tz, wr, pressure);
@@ -312,14 +319,19 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     return r;
 }
 
-std::vector<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResults& space)
+HourSeries<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResults& space)
 {
-    std::vector<float> w(unit.returnHumidityRatio.size(), 0.0f);
-    for (std::size_t h = 0; h < w.size(); ++h)
+    const std::size_t hours = unit.returnHumidityRatio.size();
+    HourSeries<float> w;
+    w.startWriting(space.humidityRatio.scratch(), hours);
+    for (std::size_t h = 0; h < hours; ++h) {
+        w.flushThrough(h); // the hours before this one are done
         if (h < unit.returnRelativeHumidity.size() && unit.returnRelativeHumidity[h] > 0)
-            w[h] = float(unit.returnHumidityRatio[h]);
+            w.put(h, float(unit.returnHumidityRatio[h]));
         else if (h < space.humidityRatio.size())
-            w[h] = space.humidityRatio[h];
+            w.put(h, space.humidityRatio[h]);
+    }
+    w.flushThrough(hours);
     return w;
 }
 
@@ -376,7 +388,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         }
         const HvacSystem& unit = nightAsks || system.twoPipe ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
-        std::vector<float> unitW = zoneAirAfterCoils(u, loads.spaces[unit.zone]);
+        HourSeries<float> unitW = zoneAirAfterCoils(u, loads.spaces[unit.zone]);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
             throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");
         if (r.zoneLoad.empty()) {

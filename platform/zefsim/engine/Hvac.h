@@ -223,8 +223,9 @@ struct SystemResults
     std::vector<double> heatRecovered; // W, sensible, the exchanger gave the outside air (negative: took from it)
     std::vector<double> recoveryPreheat; // W, the exchanger's frost preheat (its draw is in electric, fuel or hotWater)
     std::vector<double> humidification; // W, the humidifier's steam energy (its draw is in electric, fuel or hotWater)
-    // A zonal system: each unit's zone air (kg/kg) hour by hour, as its units.
-    std::vector<std::vector<float>> unitHumidityRatio;
+    // A zonal system: each unit's zone air (kg/kg) hour by hour, as its units
+    // (in the loads' scratch file where theirs are).
+    std::vector<HourSeries<float>> unitHumidityRatio;
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };
@@ -238,7 +239,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
 // The zone's air (kg/kg) hour by hour after a unit's coils: the unit's
 // figure while its fan runs, the loads part's (the space's own) otherwise.
-std::vector<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResults& space);
+// Written a week at a time into the scratch file the space's loads humidity
+// is in (in memory where that is).
+HourSeries<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResults& space);
 
 // The units of a zonal system, their hours added up; the loop's net heat
 // rejected (fluid cooler, on the electric) or made up (hot water asked of

@@ -1321,6 +1321,9 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     results->humidityRatio.put(std::size_t(hourIndex), float(humidity_));
     results->latentGain.put(std::size_t(hourIndex), float(t.latentGains * space_.multiplier));
     results->infiltrationAir.put(std::size_t(hourIndex), float(infiltrationMass * space_.multiplier));
+    for (std::size_t k = 0; k < results->openingAir.size() && k < openingFlow_.size(); ++k)
+        results->openingAir[k].air.put(
+            std::size_t(hourIndex), float(openingFlow_[k] / kAirSpecificHeat * space_.multiplier));
     if (t.lightingSaved > 0)
         results->lightingSaved[std::size_t(std::clamp(w.month, 1, 12) - 1)] += t.lightingSaved * space_.multiplier;
     MoistureBalance& moisture = results->moisture;
@@ -1834,6 +1837,10 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         r.humidityRatio.startWriting(scratch, kHoursPerYear);
         r.latentGain.startWriting(scratch, kHoursPerYear);
         r.infiltrationAir.startWriting(scratch, kHoursPerYear);
+        for (const AirOpening& o : building.spaces[i].airOpenings) {
+            r.openingAir.push_back({o.otherSpace, {}});
+            r.openingAir.back().air.startWriting(scratch, kHoursPerYear);
+        }
     }
     // The series are written a block at a time: the hours before `end` are done.
     const auto flushSeries = [&](std::size_t end) {
@@ -1844,6 +1851,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             r.humidityRatio.flushThrough(end);
             r.latentGain.flushThrough(end);
             r.infiltrationAir.flushThrough(end);
+            for (SpaceResults::OpeningAir& o : r.openingAir)
+                o.air.flushThrough(end);
         }
     };
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});

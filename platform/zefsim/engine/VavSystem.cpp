@@ -121,15 +121,37 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     // that the cooling coil removes the moisture the loads part passes.
     double suppliedW = wr;
     const double density = 1.0 / psychro::specificVolume(ts, wr);
+    // The zones' air exchanged through openings with other spaces: a
+    // neighbour that is a zone of this system brings its air of the hour
+    // before (as the loads part's spaces see each other), any other space
+    // the loads part's air of the hour.
+    std::vector<int> zoneOfSpace(loads.spaces.size(), -1);
+    for (std::size_t i = 0; i < system.zones.size(); ++i)
+        zoneOfSpace[system.zones[i].zone] = int(i);
+    std::vector<double> zoneAirBefore(system.zones.size(), wr), zoneAirNow(system.zones.size(), wr);
+    const auto neighbourAir = [&](std::size_t space, std::size_t h) {
+        if (space >= loads.spaces.size())
+            return suppliedW;
+        if (zoneOfSpace[space] >= 0)
+            return zoneAirBefore[std::size_t(zoneOfSpace[space])];
+        const HourSeries<float>& w = loads.spaces[space].humidityRatio;
+        return h < w.size() ? double(w[h]) : suppliedW;
+    };
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
+        if (h > 0)
+            zoneAirBefore = zoneAirNow;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const HourSeries<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
             HourSeries<float>& zoneW = r.zones[i].humidityRatio;
             zoneW.flushThrough(h); // the hours before this one are done
             zoneW.put(h, h < loadsW.size() ? loadsW[h] : 0.0f);
+            if (h < loadsW.size())
+                zoneAirNow[i] = loadsW[h];
+            if (h == 0)
+                zoneAirBefore[i] = zoneAirNow[i];
         }
         const std::size_t zh = system.zoneHours ? h : 0; // the hour in the zones' arrays
         const WeatherHour& wh = weather.hours[h];
@@ -282,13 +304,20 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 const double infiltration = h < space.infiltrationAir.size() ? double(space.infiltrationAir[h]) : 0.0;
                 const double supplied = density * v;
                 const double water = std::max(0.0, double(space.latentGain[h])) / kLatentHeat;
-                wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h], pressure),
-                    (supplied * suppliedW + infiltration * wo + water) / (supplied + infiltration));
+                double in = supplied * suppliedW + infiltration * wo + water, out = supplied + infiltration;
+                for (const SpaceResults::OpeningAir& o : space.openingAir)
+                    if (h < o.air.size() && o.air[h] > 0) {
+                        in += o.air[h] * neighbourAir(o.otherSpace, h);
+                        out += o.air[h];
+                    }
+                wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h], pressure), in / out);
             } else if (h < space.latentGain.size())
                 wz = suppliedW;
             returnW += v * wz;
-            if (v > 0)
+            if (v > 0) {
                 r.zones[i].humidityRatio.put(h, float(wz));
+                zoneAirNow[i] = wz;
+            }
         }
         returnW /= flow;
         r.returnHumidityRatio[h] = returnW;

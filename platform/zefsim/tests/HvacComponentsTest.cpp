@@ -188,6 +188,36 @@ TEST(Coils, DxCoilAtRatedConditionsReturnsItsRatingAndItsBypassFactor)
         r.bypassFactor * rated.w + (1 - r.bypassFactor) * psychro::saturationHumidityRatio(r.apparatusDewPoint), 1e-9);
 }
 
+// At a high site (83.5 kPa, about 1,600 m, a Denver-like altitude) the air
+// at the coil's apparatus dew point is saturated at that pressure, where it
+// holds a fifth more water than at sea level: the coil leaves the same
+// entering air wetter than at sea level, on the line from the entering air to
+// that dew point, with the enthalpy its capacity takes.
+TEST(Coils, DxCoilDriesTheAirToItsDewPointAtTheSitesPressure)
+{
+    const DxCoolingCoil coil = packagedCoil();
+    const CoilRating rating = rateCoil(coil);
+    const AirState entering{26.7, 0.011};
+    const CoolingCoilResult sea = operateCoil(coil, rating, entering, rating.massFlow, 35.0, 1e9);
+    for (const double pressure : {psychro::kStandardPressure, 83500.0}) {
+        const CoolingCoilResult r = operateCoil(coil, rating, entering, rating.massFlow, 35.0, 1e9, pressure);
+        const double wadp = psychro::saturationHumidityRatio(r.apparatusDewPoint, pressure);
+        EXPECT_NEAR(psychro::relativeHumidity(r.apparatusDewPoint, wadp, pressure), 1.0, 1e-9) << pressure;
+        EXPECT_NEAR(psychro::enthalpy(r.apparatusDewPoint, wadp),
+            psychro::enthalpy(entering.t, entering.w) - r.totalCapacity / (rating.massFlow * (1 - r.bypassFactor)), 1.0)
+            << pressure;
+        EXPECT_NEAR(r.leaving.w, r.bypassFactor * entering.w + (1 - r.bypassFactor) * wadp, 1e-9) << pressure;
+        EXPECT_NEAR(psychro::enthalpy(r.leaving.t, r.leaving.w),
+            psychro::enthalpy(entering.t, entering.w) - r.totalCapacity / rating.massFlow, 1e-6)
+            << pressure;
+        if (pressure < psychro::kStandardPressure) {
+            EXPECT_GT(r.leaving.w, sea.leaving.w + 3e-4); // less dried
+            EXPECT_LT(r.leaving.w, entering.w);
+        } else
+            EXPECT_DOUBLE_EQ(r.leaving.w, sea.leaving.w); // sea level: the default
+    }
+}
+
 TEST(Coils, DxCoilFollowsItsCurvesAndPartLoad)
 {
     DxCoolingCoil coil = packagedCoil();

@@ -711,6 +711,31 @@ TEST(VavSystem, ZoneAirInTheScratchFileIsTheSameHourByHourAsInMemory)
         EXPECT_EQ(b.zones[i].humidityRatio[200], 0.0f);
         EXPECT_NE(b.zones[i].humidityRatio[100], 0.0f);
     }
+    // A zonal system's units (and a single-zone unit's zone air, the same
+    // function) go the same way: into the loads' file, bit for bit the same.
+    ZonalSystem zonal;
+    zonal.name = "FC-1";
+    for (std::size_t i = 0; i < 2; ++i) {
+        zonal.units.push_back(fixtures::packagedUnit("FC-1 UNIT", 0.2, 15000.0, 0.8));
+        zonal.units.back().zone = i;
+        zonal.units.back().controls.fanSchedule = s.controls.fanSchedule;
+    }
+    const SystemResults zm = simulateZonalSystem(zonal, inMemory, weather);
+    const SystemResults zf = simulateZonalSystem(zonal, inFile, weather);
+    ASSERT_EQ(zf.unitHumidityRatio.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(zm.unitHumidityRatio[i].inScratch());
+        EXPECT_TRUE(zf.unitHumidityRatio[i].inScratch());
+        ASSERT_EQ(zf.unitHumidityRatio[i].size(), std::size_t(kHours));
+        int off = 0;
+        for (std::size_t h = 0; h < std::size_t(kHours); ++h) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(zm.unitHumidityRatio[i][h]),
+                std::bit_cast<std::uint32_t>(zf.unitHumidityRatio[i][h]))
+                << i << " hour " << h;
+            off += !s.controls.fanSchedule[h] && zf.unitHumidityRatio[i][h] == inMemory.spaces[i].humidityRatio[h];
+        }
+        EXPECT_EQ(off, 16 * 8 + 4);
+    }
 }
 
 // With infiltration the outdoor air let in carries moisture out as well:
@@ -750,6 +775,63 @@ TEST(VavSystem, ZoneMoistureBalancesTheGainAgainstTheOutsideAndInfiltratedAir)
         EXPECT_NEAR(w, wo + kLatent / ((unitOutside + kInfiltration) * constants::kMoistureLatentHeat), 1e-7)
             << c.dryBulb;
     }
+}
+
+// Two zones of one system joined by an opening (an AIR interior wall) that
+// carries 0.2 kg/s each way, the latent gain in the first alone: both zones'
+// air rises above the supply air, the second by what the opening brings; the
+// gain is only shared, so the return air is what it is without the opening.
+// Held steady, with a = the supply's mass and m the opening's,
+//   (a + m) d0 = m d1 + g,  (a + m) d1 = m d0  (d: rise over the supply air).
+TEST(VavSystem, ZonesJoinedByAnOpeningShareTheirMoisture)
+{
+    constexpr int kHours = 200;
+    constexpr double kOpening = 0.2, kGain = 300.0;
+    LoadsResults loads = swingingZones(2, kHours, [](int, int) { return -3000.0; }); // heating, 21 C
+    loads.spaces[0].latentGain.assign(kHours, float(kGain));
+    loads.spaces[1].latentGain.assign(kHours, 0.0f);
+    VavSystem s = vavOf(2);
+    s.minOutsideAirFlow = 0.1;
+    const WeatherYear weather = weatherOf(std::vector<double>(kHours, -5.0), -10.0);
+    const VavResults sealed = simulateVavSystem(s, loads, weather);
+    for (std::size_t i = 0; i < 2; ++i)
+        loads.spaces[i].openingAir.push_back({1 - i, std::vector<float>(kHours, float(kOpening))});
+    const VavResults r = simulateVavSystem(s, loads, weather);
+    const std::size_t last = kHours - 1;
+    const double density = 1.0 / psychro::specificVolume(kTs, kWr), a = density * 0.3;
+    const double g = kGain / constants::kMoistureLatentHeat;
+    EXPECT_NEAR(r.returnHumidityRatio[last], sealed.returnHumidityRatio[last], 1e-9);
+    const double supplied = r.returnHumidityRatio[last] - g / (2 * a);
+    const double d0 = g / (a + kOpening - kOpening * kOpening / (a + kOpening)), d1 = kOpening * d0 / (a + kOpening);
+    EXPECT_NEAR(r.zones[0].humidityRatio[last], supplied + d0, 1e-7);
+    EXPECT_NEAR(r.zones[1].humidityRatio[last], supplied + d1, 1e-7);
+    EXPECT_GT(
+        r.zones[1].humidityRatio[last], sealed.zones[1].humidityRatio[last] + 5e-5); // it rises (by hand 0.09 g/kg)
+    EXPECT_LT(r.zones[0].humidityRatio[last], sealed.zones[0].humidityRatio[last]); // by what it gives away
+    EXPECT_GT(r.zones[0].humidityRatio[last], r.zones[1].humidityRatio[last]);
+}
+
+// A packaged unit's zone takes the neighbour's air of the hour (the loads
+// part's, the neighbour not being a zone of this unit) through the opening.
+TEST(VavSystem, AUnitsZoneTakesTheNeighboursAirThroughAnOpening)
+{
+    constexpr int kHours = 100;
+    LoadsResults loads = swingingZones(2, kHours, [](int, int) { return -3000.0; });
+    loads.spaces[0].latentGain.assign(kHours, 0.0f);
+    loads.spaces[1].humidityRatio = std::vector<float>(kHours, 0.012f);
+    const WeatherYear weather = weatherOf(std::vector<double>(kHours, -5.0), -10.0);
+    const HvacSystem unit = fixtures::packagedUnit("PSZ-1", 0.2, 15000.0, 0.8);
+    const SystemResults sealed = simulateSystem(unit, loads, weather);
+    loads.spaces[0].openingAir.push_back({1, std::vector<float>(kHours, 0.1f)});
+    const SystemResults open = simulateSystem(unit, loads, weather);
+    const std::size_t last = kHours - 1;
+    const double wo = psychro::humidityRatio(psychro::saturationPressure(-10.0), psychro::kStandardPressure);
+    ASSERT_NEAR(sealed.returnHumidityRatio[last], wo, 1e-9); // no gain: the outside air's
+    // W = (m0 Ws + 0.1 x 0.012) / (m0 + 0.1), Ws = 0.8 W + 0.2 wo, m0 the supply's mass.
+    const double w = open.returnHumidityRatio[last], supplied = 0.8 * w + 0.2 * wo;
+    const double m0 = 0.5 / psychro::specificVolume(21.0, supplied);
+    EXPECT_NEAR(w, (m0 * supplied + 0.1 * 0.012) / (m0 + 0.1), 1e-9);
+    EXPECT_GT(w, wo + 1e-3);
 }
 
 // A wet chilled-water coil leaves its air saturated at the supply
