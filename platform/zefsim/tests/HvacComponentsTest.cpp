@@ -420,6 +420,30 @@ TEST(Fans, PowerFromFlowPressureAndEfficiency)
     EXPECT_THROW(operateFan(fan, 1.0), std::invalid_argument);
 }
 
+// The fan controls' part-load curves: full power (within the fits' 1 %) at
+// full flow; at a quarter of the flow a fan throttled by dampers or vanes at
+// full speed still draws most of its power, far above in proportion to its air.
+TEST(Fans, ControlCurvesGiveTheirPublishedFractions)
+{
+    struct Case
+    {
+        Curve curve;
+        double atQuarter;
+    };
+    const Case cases[] = {
+        {proportionalFanCurve(), 0.25},
+        {inletVaneFanCurve(), 0.35071 + 0.30850 * 0.25 - 0.54137 * 0.0625 + 0.87198 * 0.015625},
+        {dischargeDamperFanCurve(), 0.37073 + 0.97250 * 0.25 - 0.34259 * 0.0625},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.curve.name);
+        EXPECT_NEAR(c.curve.evaluate(1.0), 1.0, 0.011);
+        EXPECT_NEAR(c.curve.evaluate(0.25), c.atQuarter, 1e-12);
+    }
+    EXPECT_GT(inletVaneFanCurve().evaluate(0.25), 0.4);
+    EXPECT_GT(dischargeDamperFanCurve().evaluate(0.25), 0.59);
+}
+
 // ---- plant ------------------------------------------------------------------------
 
 TEST(Plant, BoilerFuelFromEfficiencyAndPartLoad)
