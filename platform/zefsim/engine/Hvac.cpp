@@ -127,10 +127,14 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             const double infiltration = h < zone.infiltrationAir.size() ? double(zone.infiltrationAir[h]) : 0.0;
             const double water = std::max(0.0, double(zone.latentGain[h])) / constants::kMoistureLatentHeat;
             double in = m0 * suppliedW + infiltration * wo + water, out = m0 + infiltration;
-            // Air through openings to other spaces brings theirs (the loads part's of the hour).
+            // Air through openings from spaces no system serves brings theirs
+            // (the loads part's of the hour); another system's zone is taken
+            // as this zone's own air (nothing carried).
             for (const SpaceResults::OpeningAir& o : zone.openingAir)
                 if (h < o.air.size() && o.air[h] > 0 && o.otherSpace < loads.spaces.size() &&
-                    h < loads.spaces[o.otherSpace].humidityRatio.size()) {
+                    h < loads.spaces[o.otherSpace].humidityRatio.size() &&
+                    !(system.servedSpaces && o.otherSpace < system.servedSpaces->size() &&
+                        (*system.servedSpaces)[o.otherSpace])) {
                     in += o.air[h] * double(loads.spaces[o.otherSpace].humidityRatio[h]);
                     out += o.air[h];
                 }

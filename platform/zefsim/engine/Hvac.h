@@ -55,6 +55,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,11 @@ struct HvacSystem
     // coil cannot cool), 0 chilled (its hot-water coil cannot heat); empty:
     // both always there.
     std::vector<unsigned char> twoPipeHot;
+    // The spaces the run's systems serve, by index (null: none known): the
+    // air through an opening from such a space that is not this system's
+    // zone is taken as this zone's own air (no moisture carried), the loads
+    // part's figure for a served space being its air without any system.
+    std::shared_ptr<const std::vector<unsigned char>> servedSpaces;
     // An evaporative cooler in place of the cooling coil (EVAP-COOL): none, or
     // an indirect stage, a direct one or both, each bringing the air toward
     // the wet bulb of the air entering it by its effectiveness; above its

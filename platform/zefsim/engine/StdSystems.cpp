@@ -3032,7 +3032,9 @@ int zoneSpaceOrdinal(const stdfile::StdFile& file, std::size_t zoneIndex, const 
 StdHvac hvacFromStd(
     const stdfile::StdFile& file, const Building& building, const LoadsResults& loads, const WeatherYear& weather)
 {
-    return HvacTranslator(file, building, loads, weather).run();
+    StdHvac hvac = HvacTranslator(file, building, loads, weather).run();
+    markServedSpaces(hvac.model, loads);
+    return hvac;
 }
 
 void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 
@@ -123,8 +124,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     const double density = 1.0 / psychro::specificVolume(ts, wr);
     // The zones' air exchanged through openings with other spaces: a
     // neighbour that is a zone of this system brings its air of the hour
-    // before (as the loads part's spaces see each other), any other space
-    // the loads part's air of the hour.
+    // before (as the loads part's spaces see each other), a zone of another
+    // system is taken as the zone's own air (nothing carried), any other
+    // space brings the loads part's air of the hour.
     std::vector<int> zoneOfSpace(loads.spaces.size(), -1);
     for (std::size_t i = 0; i < system.zones.size(); ++i)
         zoneOfSpace[system.zones[i].zone] = int(i);
@@ -134,6 +136,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             return suppliedW;
         if (zoneOfSpace[space] >= 0)
             return zoneAirBefore[std::size_t(zoneOfSpace[space])];
+        if (system.servedSpaces && space < system.servedSpaces->size() && (*system.servedSpaces)[space])
+            return std::numeric_limits<double>::quiet_NaN(); // another system's zone: no moisture carried
         const HourSeries<float>& w = loads.spaces[space].humidityRatio;
         return h < w.size() ? double(w[h]) : suppliedW;
     };
@@ -307,7 +311,10 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 double in = supplied * suppliedW + infiltration * wo + water, out = supplied + infiltration;
                 for (const SpaceResults::OpeningAir& o : space.openingAir)
                     if (h < o.air.size() && o.air[h] > 0) {
-                        in += o.air[h] * neighbourAir(o.otherSpace, h);
+                        const double other = neighbourAir(o.otherSpace, h);
+                        if (std::isnan(other))
+                            continue;
+                        in += o.air[h] * other;
                         out += o.air[h];
                     }
                 wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h], pressure), in / out);

@@ -812,7 +812,9 @@ TEST(VavSystem, ZonesJoinedByAnOpeningShareTheirMoisture)
 }
 
 // A packaged unit's zone takes the neighbour's air of the hour (the loads
-// part's, the neighbour not being a zone of this unit) through the opening.
+// part's, no system serving the neighbour) through the opening; from a zone
+// another system serves (whose loads figure is its air with no system) it
+// takes nothing.
 TEST(VavSystem, AUnitsZoneTakesTheNeighboursAirThroughAnOpening)
 {
     constexpr int kHours = 100;
@@ -832,6 +834,13 @@ TEST(VavSystem, AUnitsZoneTakesTheNeighboursAirThroughAnOpening)
     const double m0 = 0.5 / psychro::specificVolume(21.0, supplied);
     EXPECT_NEAR(w, (m0 * supplied + 0.1 * 0.012) / (m0 + 0.1), 1e-9);
     EXPECT_GT(w, wo + 1e-3);
+    HvacModel model;
+    model.singleZone = {unit, unit};
+    model.singleZone[1].zone = 1;
+    markServedSpaces(model, loads);
+    ASSERT_TRUE(model.singleZone[0].servedSpaces);
+    const SystemResults served = simulateSystem(model.singleZone[0], loads, weather);
+    EXPECT_EQ(served.returnHumidityRatio[last], sealed.returnHumidityRatio[last]);
 }
 
 // A wet chilled-water coil leaves its air saturated at the supply
