@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -809,6 +810,29 @@ TEST(VavSystem, ZonesJoinedByAnOpeningShareTheirMoisture)
         r.zones[1].humidityRatio[last], sealed.zones[1].humidityRatio[last] + 5e-5); // it rises (by hand 0.09 g/kg)
     EXPECT_LT(r.zones[0].humidityRatio[last], sealed.zones[0].humidityRatio[last]); // by what it gives away
     EXPECT_GT(r.zones[0].humidityRatio[last], r.zones[1].humidityRatio[last]);
+}
+
+// A VAV zone open to a space outside its system: a space no system serves
+// brings its loads air (wetter here), a zone another system serves nothing.
+TEST(VavSystem, AZoneTakesNothingThroughAnOpeningFromAnotherSystemsZone)
+{
+    constexpr int kHours = 100;
+    LoadsResults loads = swingingZones(3, kHours, [](int, int) { return -3000.0; });
+    for (SpaceResults& space : loads.spaces)
+        space.latentGain.assign(kHours, 100.0f);
+    loads.spaces[2].humidityRatio = std::vector<float>(kHours, 0.012f);
+    VavSystem s = vavOf(2);
+    s.minOutsideAirFlow = 0.1;
+    const WeatherYear weather = weatherOf(std::vector<double>(kHours, -5.0), -10.0);
+    const VavResults sealed = simulateVavSystem(s, loads, weather);
+    loads.spaces[0].openingAir.push_back({2, std::vector<float>(kHours, 0.1f)});
+    const VavResults open = simulateVavSystem(s, loads, weather);
+    s.servedSpaces = std::make_shared<const std::vector<unsigned char>>(std::vector<unsigned char>{1, 1, 1});
+    const VavResults served = simulateVavSystem(s, loads, weather);
+    const std::size_t last = kHours - 1;
+    EXPECT_GT(open.zones[0].humidityRatio[last], sealed.zones[0].humidityRatio[last] + 1e-3);
+    EXPECT_EQ(served.zones[0].humidityRatio[last], sealed.zones[0].humidityRatio[last]);
+    EXPECT_EQ(served.returnHumidityRatio[last], sealed.returnHumidityRatio[last]);
 }
 
 // A packaged unit's zone takes the neighbour's air of the hour (the loads
