@@ -425,6 +425,56 @@ TEST_F(SystemSizingRoad, DualFanDualDuctRunsEachDeckFanByItsCurve)
         << noCurve.problems.front();
 }
 
+// Office 2 and the conference room, two zones of the VAV system, joined by
+// an open partition (INT-WALL-TYPE AIR): the loads part's air through it
+// reaches the systems, which carry each zone's moisture to the other, so
+// the two zones' air after the coils draws together; the hand-off is marked
+// (every space a system serves).
+TEST_F(SystemSizingRoad, AnOpenPartitionDrawsTwoZonesAirTogether)
+{
+    std::string text = *original_;
+    replaceOnce(text,
+        "\"Conference W Win\" = WINDOW\n   GLASS-TYPE   = \"Single Clear 1/4in\"\n   WIDTH        = 12\n"
+        "   HEIGHT       = 4 ..\n",
+        "\"Conference W Win\" = WINDOW\n   GLASS-TYPE   = \"Single Clear 1/4in\"\n   WIDTH        = 12\n"
+        "   HEIGHT       = 4 ..\n\"Conference Office 2\" = INTERIOR-WALL\n   NEXT-TO      = \"Office 2\"\n"
+        "   INT-WALL-TYPE = AIR\n   CONSTRUCTION = \"Open Cons\"\n   AREA         = 250 ..\n");
+    replaceOnce(text, "\"Window Glass\" = GLASS-TYPE",
+        "\"Open Cons\" = CONSTRUCTION\n   TYPE = U-VALUE\n   U-VALUE = 1.0 ..\n\"Window Glass\" = GLASS-TYPE");
+    const stdfile::StdFile data = dataOf("open-partition", text);
+    const StdTranslation open = buildingFromStd(data);
+    ASSERT_TRUE(open.ok()) << open.problems.front();
+    const LoadsResults loads = simulateLoads(open.building, *weather_);
+    const StdHvac hvac = hvacFromStd(data, open.building, loads, *weather_);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    const auto index = [](const LoadsResults& r, const std::string& name) {
+        return std::size_t(std::ranges::find(r.spaces, name, &SpaceResults::name) - r.spaces.begin());
+    };
+    const std::size_t office = index(loads, "Office 2"), conference = index(loads, "Conference");
+    ASSERT_LT(std::max(office, conference), loads.spaces.size());
+    ASSERT_EQ(loads.spaces[conference].openingAir.size(), 1u);
+    EXPECT_EQ(loads.spaces[conference].openingAir[0].otherSpace, office);
+    ASSERT_EQ(loads.spaces[office].openingAir.size(), 1u);
+    const VavSystem& vav = hvac.model.vav.front();
+    ASSERT_TRUE(vav.servedSpaces);
+    EXPECT_EQ(std::count(vav.servedSpaces->begin(), vav.servedSpaces->end(), 1), 4);
+
+    const StdHvac base = hvacOf("closed-partition", [](std::string&) {});
+    const HvacRunResults closedRun = simulateHvac(base.model, *loads_, *weather_);
+    const HvacRunResults openRun = simulateHvac(hvac.model, loads, *weather_);
+    const auto gap = [&](const HvacRunResults& r) {
+        double sum = 0;
+        const HourSeries<float>&a = r.zoneHumidityRatio[office], &b = r.zoneHumidityRatio[conference];
+        for (std::size_t h = 0; h < a.size() && h < b.size(); ++h)
+            sum += std::abs(double(a[h]) - double(b[h]));
+        return sum / double(std::max<std::size_t>(a.size(), 1));
+    };
+    const double closedGap = gap(closedRun), openGap = gap(openRun);
+    EXPECT_GT(closedGap, 0.0);
+    EXPECT_LT(openGap, 0.8 * closedGap);
+    std::printf("office 2 and conference: mean humidity gap %.6f kg/kg closed, %.6f open\n", closedGap, openGap);
+}
+
 // An enthalpy wheel on the lobby's outside air (and a sensible plate on the
 // VAV system's): read as given, it cuts the
 // unit's heating and the hours still balance; a run by schedule without
