@@ -315,43 +315,164 @@ TEST_F(SystemSizingRoad, ReverseActingDampersTakeMoreAirInHeating)
         "floor 2 in heating: %d box-hours opened past the minimum; air %.0f against %.0f m3/s-h\n", opened, airB, airA);
 }
 
-// The floor-2 system as a dual-duct system with its own hot-deck fan: the
-// fans' energy is the cold fan's power per unit of air times the cold deck's
-// air and the hot fan's likewise, every hour; the air handler balances.
-TEST_F(SystemSizingRoad, DualFanDualDuctRunsBothDeckFans)
+// The floor-2 system as a dual-duct system with its own hot-deck fan: each
+// deck's fan draws its design power times its curve at its deck's share of
+// its design flow, every hour; by default (and for a cycling fan) in
+// proportion to its deck's air, by HFAN-CONTROL's curve (speed control draws
+// less than in proportion at part flow, inlet vanes more), or by the curve
+// FAN-EIR-FPLR or HFAN-EIR-FPLR names. The air handler balances every hour.
+const std::string kDeckFanCurve =
+    "\"Deck Fan\" = CURVE-FIT\n   TYPE         = QUADRATIC\n   COEFFICIENTS = ( 0.2, 0, 0.8 ) ..\n";
+const std::string kDualFan =
+    "   TYPE         = DDS\n   DDS-TYPE     = DUAL-FAN\n   HSUPPLY-STATIC = 2\n   HSUPPLY-EFF  = 0.5\n";
+
+TEST_F(SystemSizingRoad, DualFanDualDuctRunsEachDeckFanByItsCurve)
 {
-    const StdHvac dual = hvacOf("dual-fan", [](std::string& t) {
-        replaceOnce(t, kVav,
-            "   TYPE         = DDS\n   DDS-TYPE     = DUAL-FAN\n   HSUPPLY-STATIC = 2\n   HSUPPLY-EFF  = 0.5\n");
-    });
-    ASSERT_TRUE(dual.ok()) << dual.problems.front();
-    for (const std::string& n : dual.notes)
-        EXPECT_EQ(n.find("DUAL-FAN"), std::string::npos) << n;
-    const VavSystem& dds = dual.model.vav.front();
-    ASSERT_GT(dds.hotDeckFan.designFlow, 0.0);
-    EXPECT_NEAR(dds.hotDeckFan.pressureRise, 2 * 249.0889, 1e-3);
-    const VavResults r = simulateHvac(dual.model, *loads_, *weather_).vav.front();
-    const double coldPerFlow = dds.supplyFan.designPower() / dds.supplyFan.designFlow;
-    const double hotPerFlow = 2 * 249.0889 / 0.5; // W per m3/s
-    double hotEnergy = 0;
-    for (std::size_t h = 0; h < r.flow.size(); ++h) {
-        if (r.flow[h] <= 0)
-            continue;
-        double cold = 0, hot = 0, air = 0;
-        for (const VavZoneResults& z : r.zones) {
-            cold += z.coldDeckFraction[h] * z.flow[h];
-            hot += (1 - z.coldDeckFraction[h]) * z.flow[h];
-            air += z.airCooling[h];
+    using Fraction = double (*)(double);
+    const Fraction proportional = [](double x) { return x; };
+    const Fraction speed = [](double x) { return 0.0013 + 0.1470 * x + 0.9506 * x * x - 0.0998 * x * x * x; };
+    const Fraction inlet = [](double x) { return 0.35071 + 0.30850 * x - 0.54137 * x * x + 0.87198 * x * x * x; };
+    const Fraction given = [](double x) { return 0.2 + 0.8 * x * x; };
+    struct Case
+    {
+        const char* name;
+        void (*edit)(std::string&);
+        Fraction cold, hot;
+    };
+    const Case cases[] = {
+        {"dual-fan", [](std::string& t) { replaceOnce(t, kVav, kDualFan); }, proportional, proportional},
+        {"dual-fan-cycling", [](std::string& t) { replaceOnce(t, kVav, kDualFan + "   HFAN-CONTROL = CYCLING\n"); },
+            proportional, proportional},
+        {"dual-fan-speed", [](std::string& t) { replaceOnce(t, kVav, kDualFan + "   HFAN-CONTROL = SPEED\n"); },
+            proportional, speed},
+        {"dual-fan-inlet",
+            [](std::string& t) {
+                replaceOnce(t, kVav, kDualFan + "   FAN-CONTROL  = SPEED\n   HFAN-CONTROL = INLET\n");
+            },
+            speed, inlet},
+        {"dual-fan-curves",
+            [](std::string& t) {
+                replaceOnce(t, kLobby, kDeckFanCurve + kLobby);
+                replaceOnce(t, kVav,
+                    kDualFan +
+                        "   HFAN-CONTROL = SPEED\n   FAN-EIR-FPLR = \"Deck Fan\"\n   HFAN-EIR-FPLR = \"Deck Fan\"\n");
+            },
+            given, given},
+    };
+    double proportionalHot = 0, speedHot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StdHvac dual = hvacOf(c.name, c.edit);
+        ASSERT_TRUE(dual.ok()) << dual.problems.front();
+        for (const std::string& n : dual.notes)
+            EXPECT_EQ(n.find("DUAL-FAN"), std::string::npos) << n;
+        const VavSystem& dds = dual.model.vav.front();
+        ASSERT_GT(dds.hotDeckFan.designFlow, 0.0);
+        EXPECT_NEAR(dds.hotDeckFan.pressureRise, 2 * 249.0889, 1e-3);
+        const VavResults r = simulateHvac(dual.model, *loads_, *weather_).vav.front();
+        const double coldDesign = dds.supplyFan.designPower(), hotDesign = dds.hotDeckFan.designPower();
+        double hotEnergy = 0, hotAtFull = 0;
+        int partFlow = 0;
+        for (std::size_t h = 0; h < r.flow.size(); ++h) {
+            if (r.flow[h] <= 0)
+                continue;
+            double cold = 0, hot = 0, air = 0;
+            for (const VavZoneResults& z : r.zones) {
+                cold += z.coldDeckFraction[h] * z.flow[h];
+                hot += (1 - z.coldDeckFraction[h]) * z.flow[h];
+                air += z.airCooling[h];
+            }
+            const double xc = cold / dds.supplyFan.designFlow, xh = hot / dds.hotDeckFan.designFlow;
+            const double hotPower = xh > 0 ? hotDesign * c.hot(std::min(xh, 1.0)) : 0.0;
+            ASSERT_NEAR(r.fanPower[h] - dds.exhaustFanPower,
+                (xc > 0 ? coldDesign * c.cold(std::min(xc, 1.0)) : 0.0) + hotPower, 1e-6 * r.fanPower[h])
+                << h;
+            ASSERT_NEAR(r.fanHeat[h], r.fanPower[h] - dds.exhaustFanPower, 1e-6 * r.fanPower[h]) << h;
+            ASSERT_NEAR(r.coolingCoil[h] - r.preheat[h] + r.coolingShortfall[h],
+                air + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6 * (1 + std::abs(air)))
+                << h;
+            hotEnergy += hotPower;
+            hotAtFull += hotDesign * std::min(xh, 1.0);
+            partFlow += xh > 0.05 && xh < 0.95;
         }
-        ASSERT_NEAR(r.fanPower[h] - dds.exhaustFanPower, coldPerFlow * cold + hotPerFlow * hot, 1e-6 * r.fanPower[h])
-            << h;
-        ASSERT_NEAR(r.coolingCoil[h] - r.preheat[h] + r.coolingShortfall[h], air + r.outsideAirLoad[h] + r.fanHeat[h],
-            1e-6 * (1 + std::abs(air)))
-            << h;
-        hotEnergy += hotPerFlow * hot;
+        EXPECT_GT(partFlow, 100); // the hot deck runs at part flow for many hours
+        if (c.hot == speed) {
+            EXPECT_LT(hotEnergy, 0.8 * hotAtFull); // well below in proportion
+            speedHot = hotEnergy;
+        } else if (c.hot == proportional) {
+            EXPECT_NEAR(hotEnergy, hotAtFull, 1e-6 * hotAtFull);
+            proportionalHot = hotEnergy;
+        } else if (c.hot == inlet)
+            EXPECT_GT(hotEnergy, hotAtFull);
+        std::printf("%s: hot-deck fan %.0f kWh (%.0f kWh in proportion to its air), fans %.0f kWh\n", c.name,
+            hotEnergy / 1e3, hotAtFull / 1e3, sum(r.fanPower) / 1e3);
     }
-    EXPECT_GT(hotEnergy, 0.0);
-    std::printf("dual-duct hot-deck fan: %.0f kWh of %.0f kWh of fans\n", hotEnergy / 1e3, sum(r.fanPower) / 1e3);
+    EXPECT_LT(speedHot, proportionalHot);
+
+    // A deck fan's control this engine does not simulate, or FAN-EIR-FPLR
+    // named as the control without its curve: the run fails naming them.
+    const StdHvac twoSpeed = hvacOf(
+        "dual-fan-two-speed", [](std::string& t) { replaceOnce(t, kVav, kDualFan + "   HFAN-CONTROL = TWO-SPEED\n"); });
+    ASSERT_FALSE(twoSpeed.ok());
+    EXPECT_NE(twoSpeed.problems.front().find("HFAN-CONTROL"), std::string::npos) << twoSpeed.problems.front();
+    EXPECT_NE(twoSpeed.problems.front().find("TWO-SPEED"), std::string::npos) << twoSpeed.problems.front();
+    const StdHvac noCurve = hvacOf("dual-fan-no-curve",
+        [](std::string& t) { replaceOnce(t, kVav, kDualFan + "   HFAN-CONTROL = FAN-EIR-FPLR\n"); });
+    ASSERT_FALSE(noCurve.ok());
+    EXPECT_NE(noCurve.problems.front().find("SYSTEM Floor 2 VAV: HFAN-CONTROL FAN-EIR-FPLR names no curve: give "
+                                            "HFAN-EIR-FPLR"),
+        std::string::npos)
+        << noCurve.problems.front();
+}
+
+// Office 2 and the conference room, two zones of the VAV system, joined by
+// an open partition (INT-WALL-TYPE AIR): the loads part's air through it
+// reaches the systems, which carry each zone's moisture to the other, so
+// the two zones' air after the coils draws together; the hand-off is marked
+// (every space a system serves).
+TEST_F(SystemSizingRoad, AnOpenPartitionDrawsTwoZonesAirTogether)
+{
+    std::string text = *original_;
+    replaceOnce(text,
+        "\"Conference W Win\" = WINDOW\n   GLASS-TYPE   = \"Single Clear 1/4in\"\n   WIDTH        = 12\n"
+        "   HEIGHT       = 4 ..\n",
+        "\"Conference W Win\" = WINDOW\n   GLASS-TYPE   = \"Single Clear 1/4in\"\n   WIDTH        = 12\n"
+        "   HEIGHT       = 4 ..\n\"Conference Office 2\" = INTERIOR-WALL\n   NEXT-TO      = \"Office 2\"\n"
+        "   INT-WALL-TYPE = AIR\n   CONSTRUCTION = \"Open Cons\"\n   AREA         = 250 ..\n");
+    replaceOnce(text, "\"Window Glass\" = GLASS-TYPE",
+        "\"Open Cons\" = CONSTRUCTION\n   TYPE = U-VALUE\n   U-VALUE = 1.0 ..\n\"Window Glass\" = GLASS-TYPE");
+    const stdfile::StdFile data = dataOf("open-partition", text);
+    const StdTranslation open = buildingFromStd(data);
+    ASSERT_TRUE(open.ok()) << open.problems.front();
+    const LoadsResults loads = simulateLoads(open.building, *weather_);
+    const StdHvac hvac = hvacFromStd(data, open.building, loads, *weather_);
+    ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    const auto index = [](const LoadsResults& r, const std::string& name) {
+        return std::size_t(std::ranges::find(r.spaces, name, &SpaceResults::name) - r.spaces.begin());
+    };
+    const std::size_t office = index(loads, "Office 2"), conference = index(loads, "Conference");
+    ASSERT_LT(std::max(office, conference), loads.spaces.size());
+    ASSERT_EQ(loads.spaces[conference].openingAir.size(), 1u);
+    EXPECT_EQ(loads.spaces[conference].openingAir[0].otherSpace, office);
+    ASSERT_EQ(loads.spaces[office].openingAir.size(), 1u);
+    const VavSystem& vav = hvac.model.vav.front();
+    ASSERT_TRUE(vav.servedSpaces);
+    EXPECT_EQ(std::count(vav.servedSpaces->begin(), vav.servedSpaces->end(), 1), 4);
+
+    const StdHvac base = hvacOf("closed-partition", [](std::string&) {});
+    const HvacRunResults closedRun = simulateHvac(base.model, *loads_, *weather_);
+    const HvacRunResults openRun = simulateHvac(hvac.model, loads, *weather_);
+    const auto gap = [&](const HvacRunResults& r) {
+        double sum = 0;
+        const HourSeries<float>&a = r.zoneHumidityRatio[office], &b = r.zoneHumidityRatio[conference];
+        for (std::size_t h = 0; h < a.size() && h < b.size(); ++h)
+            sum += std::abs(double(a[h]) - double(b[h]));
+        return sum / double(std::max<std::size_t>(a.size(), 1));
+    };
+    const double closedGap = gap(closedRun), openGap = gap(openRun);
+    EXPECT_GT(closedGap, 0.0);
+    EXPECT_LT(openGap, 0.8 * closedGap);
+    std::printf("office 2 and conference: mean humidity gap %.6f kg/kg closed, %.6f open\n", closedGap, openGap);
 }
 
 // An enthalpy wheel on the lobby's outside air (and a sensible plate on the

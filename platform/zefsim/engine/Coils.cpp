@@ -79,12 +79,12 @@ CoilRating rateCoil(const DxCoolingCoil& coil)
 }
 
 CoolingCoilResult operateCoil(const DxCoolingCoil& coil, const CoilRating& rating, AirState entering, double massFlow,
-    double outdoor, double sensibleLoad)
+    double outdoor, double sensibleLoad, double pressure)
 {
     if (massFlow <= 0)
         throw std::invalid_argument("cooling coil " + coil.name + ": no air flow");
     CoolingCoilResult r;
-    const double ewb = psychro::wetBulb(entering.t, entering.w);
+    const double ewb = psychro::wetBulb(entering.t, entering.w, pressure);
     const double flowFraction = massFlow / rating.massFlow;
     const double cp = moistCp(entering.w);
     r.totalCapacity =
@@ -106,8 +106,8 @@ CoolingCoilResult operateCoil(const DxCoolingCoil& coil, const CoilRating& ratin
     const auto atFullLoad = [&](double bf) {
         r.bypassFactor = bf;
         const double hadp = hin - r.totalCapacity / (massFlow * (1.0 - bf));
-        r.apparatusDewPoint = psychro::saturationTemperatureFromEnthalpy(hadp);
-        const double wadp = psychro::saturationHumidityRatio(r.apparatusDewPoint);
+        r.apparatusDewPoint = psychro::saturationTemperatureFromEnthalpy(hadp, pressure);
+        const double wadp = psychro::saturationHumidityRatio(r.apparatusDewPoint, pressure);
         const bool dry = wadp >= entering.w; // a dew point above the entering air's: sensible heat only
         if (coil.sensibleFT && !dry) {
             const double rated = coil.ratedCapacity * coil.ratedShr * coil.sensibleFT->evaluateSi(ewb, outdoor) *

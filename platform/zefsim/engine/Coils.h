@@ -28,6 +28,7 @@
 #include <string>
 
 #include "Curves.h"
+#include "Psychrometrics.h"
 
 namespace zefsim::engine {
 
@@ -90,8 +91,11 @@ CoilRating rateCoil(const DxCoolingCoil& coil);
 
 // The coil with `massFlow` (kg/s dry air) entering at `entering`, outdoor dry
 // bulb `outdoor`, meeting the sensible `sensibleLoad` (W, positive; capped at its capacity).
+// The entering wet bulb and the saturated air at the apparatus dew point are
+// reckoned at the air's `pressure` (Pa: the hour's at the site); the rating
+// stays at the standard atmosphere, where coils are rated.
 CoolingCoilResult operateCoil(const DxCoolingCoil& coil, const CoilRating& rating, AirState entering, double massFlow,
-    double outdoor, double sensibleLoad);
+    double outdoor, double sensibleLoad, double pressure = psychro::kStandardPressure);
 
 enum class HeatingSource {
     electric, // resistance: electric input = output

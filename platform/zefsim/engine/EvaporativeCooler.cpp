@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "PhysicalConstants.h"
 #include "Psychrometrics.h"
 
 namespace zefsim::engine {
@@ -34,7 +35,7 @@ EvaporativeRun runEvaporativeCooler(const EvaporativeCooler& cooler, const Evapo
     if (need <= 0 || full.total() <= 0 || (coil && !cooler.withCoil && full.total() < need))
         return run;
     run.cooling = std::min(need, full.total());
-    run.water = std::max(0.0, run.cooling - full.indirect) / psychro::kHfg0;
+    run.water = std::max(0.0, run.cooling - full.indirect) / constants::kMoistureLatentHeat;
     run.leaving = {entering.t - run.cooling / capacityRate, entering.w + (massFlow > 0 ? run.water / massFlow : 0.0)};
     return run;
 }

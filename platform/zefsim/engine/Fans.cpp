@@ -24,4 +24,35 @@ FanResult operateFan(const Fan& fan, double flowFraction)
     return r;
 }
 
+Curve proportionalFanCurve()
+{
+    Curve c;
+    c.name = "fan power in proportion to flow";
+    c.type = static_cast<int>(CurveForm::linear);
+    c.c = {0, 1, 0, 0, 0, 0};
+    return c;
+}
+
+Curve inletVaneFanCurve()
+{
+    Curve c;
+    c.name = "inlet-vane fan";
+    c.type = static_cast<int>(CurveForm::cubic);
+    c.c = {0.35071, 0.30850, -0.54137, 0.87198, 0, 0};
+    c.outputMin = 0.0;
+    c.outputMax = 1.0;
+    return c;
+}
+
+Curve dischargeDamperFanCurve()
+{
+    Curve c;
+    c.name = "discharge-damper fan";
+    c.type = static_cast<int>(CurveForm::quadratic);
+    c.c = {0.37073, 0.97250, -0.34259, 0, 0, 0};
+    c.outputMin = 0.0;
+    c.outputMax = 1.0;
+    return c;
+}
+
 } // namespace zefsim::engine

@@ -34,4 +34,14 @@ struct FanResult
 
 FanResult operateFan(const Fan& fan, double flowFraction);
 
+// Part-load curves of a fan by how its flow is controlled: the fraction of
+// design power at a fraction of design flow.
+// In proportion to the flow (a fan that cycles, or power per unit of air).
+Curve proportionalFanCurve();
+// Inlet vanes and discharge dampers: the fan runs at full speed and the
+// vanes or dampers throttle it (ASHRAE Standard 90.1-1989 User's Manual,
+// part-load fan curves).
+Curve inletVaneFanCurve();
+Curve dischargeDamperFanCurve();
+
 } // namespace zefsim::engine

@@ -117,12 +117,23 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             if (h >= zone.latentGain.size())
                 return system.returnHumidityRatio;
             const double infiltration = h < zone.infiltrationAir.size() ? double(zone.infiltrationAir[h]) : 0.0;
-            const double water = std::max(0.0, double(zone.latentGain[h])) / psychro::kHfg0;
-            const double air = supplied + infiltration + vented;
-            if (!(air > 0))
+            const double water = std::max(0.0, double(zone.latentGain[h])) / constants::kMoistureLatentHeat;
+            double in = supplied * suppliedW + (infiltration + vented) * wo + water;
+            double out = supplied + infiltration + vented;
+            // Air through openings from spaces no system serves brings theirs
+            // (the loads part's of the hour); another system's zone is taken
+            // as this zone's own air (nothing carried).
+            for (const SpaceResults::OpeningAir& o : zone.openingAir)
+                if (h < o.air.size() && o.air[h] > 0 && o.otherSpace < loads.spaces.size() &&
+                    h < loads.spaces[o.otherSpace].humidityRatio.size() &&
+                    !(system.servedSpaces && o.otherSpace < system.servedSpaces->size() &&
+                        (*system.servedSpaces)[o.otherSpace])) {
+                    in += o.air[h] * double(loads.spaces[o.otherSpace].humidityRatio[h]);
+                    out += o.air[h];
+                }
+            if (!(out > 0))
                 return system.returnHumidityRatio;
-            return std::min(psychro::saturationHumidityRatio(tz, pressure),
-                (supplied * suppliedW + (infiltration + vented) * wo + water) / air);
+            return std::min(psychro::saturationHumidityRatio(tz, pressure), in / out);
         };
         const double supplyMass = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
         double wr = zoneMoisture(supplyMass, 0.0);
@@ -176,7 +187,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             const double coil = !coolingCoil ? 0.0
                 : chilledWater
                 ? system.chilledWaterCapacity
-                : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12).sensibleCapacity;
+                : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12, pressure)
+                      .sensibleCapacity;
             const double cooling =
                 system.evaporativeWithCoil ? coil + evaporator.total() : std::max(coil, evaporator.total());
             const double full = load > 0 ? cooling - outsideAir - fan.heatToAir
@@ -246,7 +258,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             // most; the moisture it must lose is condensed.
             const double leavingT = coilEntering.t - coilNeed / capacityRate;
             const double dried = std::min(coilEntering.w, psychro::saturationHumidityRatio(leavingT, pressure));
-            const double total = coilNeed + massFlow * constants::kCondensationHeat * (coilEntering.w - dried);
+            const double total = coilNeed + massFlow * constants::kMoistureLatentHeat * (coilEntering.w - dried);
             const double share = std::min(1.0, system.chilledWaterCapacity / total);
             leavingW = coilEntering.w - share * (coilEntering.w - dried);
             r.coolingCoil[h] += coilNeed * share;
@@ -255,7 +267,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             netCoil += coilNeed * share;
         } else if (coilNeed > 0) {
             const CoolingCoilResult c =
-                operateCoil(system.coolingCoil, rating, coilEntering, massFlow, condenserCooling, coilNeed);
+                operateCoil(system.coolingCoil, rating, coilEntering, massFlow, condenserCooling, coilNeed, pressure);
             r.coolingCoil[h] += c.sensible;
             r.coolingCoilTotal[h] = c.total;
             if (system.gasEngine.present) // the engine does the compressor's work
@@ -306,15 +318,16 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         if (system.humidifier.present && on > 0) {
             // The zone's air next hour is this supply with the zone's moisture gain added.
             const double gain = h < zone.latentGain.size() ? std::max(0.0, double(zone.latentGain[h])) /
-                    (system.supplyFlow / psychro::specificVolume(tz, leavingW) * psychro::kHfg0)
+                    (system.supplyFlow / psychro::specificVolume(tz, leavingW) * constants::kMoistureLatentHeat)
                                                            : 0.0;
             const double wanted = psychro::humidityRatioFromRh(
                                       tz, std::clamp(system.humidifier.minRelativeHumidity, 0.0, 1.0), pressure) -
                 gain;
             if (wanted > leavingW) {
                 const HvacSystem::Humidifier& u = system.humidifier;
-                const double steam = std::min(u.capacity, on * massFlow * (wanted - leavingW) * psychro::kHfg0);
-                leavingW += steam / (on * massFlow * psychro::kHfg0);
+                const double steam =
+                    std::min(u.capacity, on * massFlow * (wanted - leavingW) * constants::kMoistureLatentHeat);
+                leavingW += steam / (on * massFlow * constants::kMoistureLatentHeat);
                 r.humidification[h] = steam;
                 const double drawn = u.efficiency > 0 ? steam / u.efficiency : steam;
                 if (u.source == HeatingSource::hotWater)
@@ -344,14 +357,19 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     return r;
 }
 
-std::vector<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResults& space)
+HourSeries<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResults& space)
 {
-    std::vector<float> w(unit.returnHumidityRatio.size(), 0.0f);
-    for (std::size_t h = 0; h < w.size(); ++h)
+    const std::size_t hours = unit.returnHumidityRatio.size();
+    HourSeries<float> w;
+    w.startWriting(space.humidityRatio.scratch(), hours);
+    for (std::size_t h = 0; h < hours; ++h) {
+        w.flushThrough(h); // the hours before this one are done
         if (h < unit.returnRelativeHumidity.size() && unit.returnRelativeHumidity[h] > 0)
-            w[h] = float(unit.returnHumidityRatio[h]);
+            w.put(h, float(unit.returnHumidityRatio[h]));
         else if (h < space.humidityRatio.size())
-            w[h] = space.humidityRatio[h];
+            w.put(h, space.humidityRatio[h]);
+    }
+    w.flushThrough(hours);
     return w;
 }
 
@@ -409,7 +427,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         }
         const HvacSystem& unit = nightAsks || system.twoPipe ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
-        std::vector<float> unitW = zoneAirAfterCoils(u, loads.spaces[unit.zone]);
+        HourSeries<float> unitW = zoneAirAfterCoils(u, loads.spaces[unit.zone]);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
             throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");
         if (r.zoneLoad.empty()) {

@@ -63,6 +63,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,11 @@ struct HvacSystem
     // coil cannot cool), 0 chilled (its hot-water coil cannot heat); empty:
     // both always there.
     std::vector<unsigned char> twoPipeHot;
+    // The spaces the run's systems serve, by index (null: none known): the
+    // air through an opening from such a space that is not this system's
+    // zone is taken as this zone's own air (no moisture carried), the loads
+    // part's figure for a served space being its air without any system.
+    std::shared_ptr<const std::vector<unsigned char>> servedSpaces;
     // An evaporative cooler (EvaporativeCooler.h; EVAP-COOL in place of the
     // cooling coil, on the other units ahead of their coil). Its water pump
     // is not modelled.
@@ -241,8 +247,9 @@ struct SystemResults
     std::vector<double> humidification; // W, the humidifier's steam energy (its draw is in electric, fuel or hotWater)
     std::vector<double>
         naturalVentilation; // W, the zone's cooling met by its opened windows (their fan is in fanPower)
-    // A zonal system: each unit's zone air (kg/kg) hour by hour, as its units.
-    std::vector<std::vector<float>> unitHumidityRatio;
+    // A zonal system: each unit's zone air (kg/kg) hour by hour, as its units
+    // (in the loads' scratch file where theirs are).
+    std::vector<HourSeries<float>> unitHumidityRatio;
     // W, sensible, of coolingCoil: the evaporative cooler's; and the water
     // (kg/h) it turns to vapour in the air.
     std::vector<double> evaporativeCooling, evaporatedWater;
@@ -259,7 +266,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
 
 // The zone's air (kg/kg) hour by hour after a unit's coils: the unit's
 // figure while its fan runs, the loads part's (the space's own) otherwise.
-std::vector<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResults& space);
+// Written a week at a time into the scratch file the space's loads humidity
+// is in (in memory where that is).
+HourSeries<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResults& space);
 
 // The units of a zonal system, their hours added up; the loop's net heat
 // rejected (fluid cooler, on the electric) or made up (hot water asked of

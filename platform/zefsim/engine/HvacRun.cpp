@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -446,6 +447,32 @@ HvacRunResults simulateHvac(
     }
     r.cautions = cautions.lines();
     return r;
+}
+
+void markServedSpaces(HvacModel& model, const LoadsResults& loads)
+{
+    if (std::ranges::none_of(loads.spaces, [](const SpaceResults& s) { return !s.openingAir.empty(); }))
+        return;
+    auto served = std::make_shared<std::vector<unsigned char>>(loads.spaces.size(), 0);
+    const auto serve = [&](std::size_t space) {
+        if (space < served->size())
+            (*served)[space] = 1;
+    };
+    for (const HvacSystem& s : model.singleZone)
+        serve(s.zone);
+    for (const VavSystem& s : model.vav)
+        for (const VavZone& z : s.zones)
+            serve(z.zone);
+    for (const ZonalSystem& s : model.zonal)
+        for (const HvacSystem& u : s.units)
+            serve(u.zone);
+    for (HvacSystem& s : model.singleZone)
+        s.servedSpaces = served;
+    for (VavSystem& s : model.vav)
+        s.servedSpaces = served;
+    for (ZonalSystem& s : model.zonal)
+        for (HvacSystem& u : s.units)
+            u.servedSpaces = served;
 }
 
 } // namespace zefsim::engine

@@ -78,6 +78,11 @@ struct HvacModel
     std::vector<double> processHeating, processCooling, processCondenser;
 };
 
+// Gives every system of the model the spaces the model's systems serve
+// (HvacSystem::servedSpaces, VavSystem::servedSpaces), where a space of the
+// loads has an opening to another space; otherwise leaves them unset.
+void markServedSpaces(HvacModel& model, const LoadsResults& loads);
+
 struct HvacRunResults
 {
     std::vector<SystemResults> singleZone;

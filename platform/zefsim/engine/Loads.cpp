@@ -1276,7 +1276,8 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     if (humidity_ < 0)
         humidity_ = outdoorHumidity;
     const double before = humidity_;
-    const double infiltrationMass = t.infiltration / kAirSpecificHeat, source = t.latentGains / kEvaporationHeatAt0C;
+    const double infiltrationMass = t.infiltration / kAirSpecificHeat,
+                 source = t.latentGains / constants::kMoistureLatentHeat;
     double inflow = infiltrationMass * outdoorHumidity, outflow = infiltrationMass;
     for (std::size_t k = 0; k < space_.airOpenings.size(); ++k) {
         const double m = openingFlow_[k] / kAirSpecificHeat;
@@ -1321,6 +1322,9 @@ void SpaceRun::account(int hourIndex, const HourTerms& t, double q, SpaceResults
     results->humidityRatio.put(std::size_t(hourIndex), float(humidity_));
     results->latentGain.put(std::size_t(hourIndex), float(t.latentGains * space_.multiplier));
     results->infiltrationAir.put(std::size_t(hourIndex), float(infiltrationMass * space_.multiplier));
+    for (std::size_t k = 0; k < results->openingAir.size() && k < openingFlow_.size(); ++k)
+        results->openingAir[k].air.put(
+            std::size_t(hourIndex), float(openingFlow_[k] / kAirSpecificHeat * space_.multiplier));
     if (t.lightingSaved > 0)
         results->lightingSaved[std::size_t(std::clamp(w.month, 1, 12) - 1)] += t.lightingSaved * space_.multiplier;
     MoistureBalance& moisture = results->moisture;
@@ -1838,6 +1842,10 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
         r.humidityRatio.startWriting(scratch, kHoursPerYear);
         r.latentGain.startWriting(scratch, kHoursPerYear);
         r.infiltrationAir.startWriting(scratch, kHoursPerYear);
+        for (const AirOpening& o : building.spaces[i].airOpenings) {
+            r.openingAir.push_back({o.otherSpace, {}});
+            r.openingAir.back().air.startWriting(scratch, kHoursPerYear);
+        }
     }
     // The series are written a block at a time: the hours before `end` are done.
     const auto flushSeries = [&](std::size_t end) {
@@ -1848,6 +1856,8 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
             r.humidityRatio.flushThrough(end);
             r.latentGain.flushThrough(end);
             r.infiltrationAir.flushThrough(end);
+            for (SpaceResults::OpeningAir& o : r.openingAir)
+                o.air.flushThrough(end);
         }
     };
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});

@@ -117,6 +117,16 @@ struct SpaceResults
     // kg/s of dry outdoor air the space lets in by infiltration (as much of
     // its own air leaving), mean of each hour.
     HourSeries<float> infiltrationAir;
+    // The air each of the space's openings to another space (its AIR
+    // interior walls, in the order of Space::airOpenings) carries each way:
+    // kg/s of dry air, mean of each hour, times the space's multiplier as
+    // infiltrationAir. The systems' zone moisture balance takes it.
+    struct OpeningAir
+    {
+        std::size_t otherSpace = 0; // index in the building's spaces
+        HourSeries<float> air;
+    };
+    std::vector<OpeningAir> openingAir;
     MoistureBalance moisture;
     double annualHeating = 0, annualCooling = 0; // Wh
     double peakHeating = 0, peakCooling = 0; // W

@@ -36,9 +36,22 @@ inline constexpr double kVapourSpecificHeat = 1860.0;
 // J/kg. Heat of evaporation of water at 0 C (ASHRAE Handbook of Fundamentals
 // 2017, ch. 1, eq. 32: 2501 kJ/kg).
 inline constexpr double kEvaporationHeatAt0C = 2501000.0;
-// J/kg. Heat given off by water condensing on a cooling coil, at coil
-// temperatures (about 2.45 MJ/kg near 20 C, ASHRAE Handbook of Fundamentals
-// 2017, ch. 1, Table 3).
+// J/kg. The latent heat by which the loads and the systems turn moisture into
+// heat and back: a latent gain of L watts adds L / kMoistureLatentHeat kg/s of
+// water to a zone's air, a coil that condenses m kg/s of it takes
+// m kMoistureLatentHeat watts, a humidifier's steam and an evaporative
+// cooler's water likewise. It is the heat of evaporation at 0 C, the reference
+// of the moist-air enthalpy h = cp t + w (2501 kJ/kg + cpv t), so that the
+// latent heat of a coil reckoned by enthalpies and the water the zones gain
+// balance; ASHRAE's load procedures reckon latent loads with the same figure
+// (Handbook of Fundamentals 2017, ch. 18: C_l = 3010 W/(m3/s) per kg/kg,
+// 1.204 kg/m3 x 2500 kJ/kg). One figure on both sides of the hand-off: the
+// moisture a gain puts into the air is the moisture the coil takes out.
+inline constexpr double kMoistureLatentHeat = kEvaporationHeatAt0C;
+// J/kg. Heat of evaporation at temperatures near 20 C (about 2.45 MJ/kg,
+// ASHRAE Handbook of Fundamentals 2017, ch. 1, Table 3), for water that
+// evaporates from an open surface at that temperature. Not the systems' and
+// loads' moisture hand-off, which uses kMoistureLatentHeat.
 inline constexpr double kCondensationHeat = 2.45e6;
 // J/(kg K). Gas constant of dry air as the psychrometric relations use it
 // (ASHRAE Handbook of Fundamentals 2017, ch. 1, eq. 28: 0.287042 kJ/(kg K)).

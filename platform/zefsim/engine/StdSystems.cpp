@@ -1288,12 +1288,6 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     const int zoneSource =
         plantSource(code(v, kSystemValue, P::SYSTEM::ZONE_HEAT_SOURCE), "SYSTEM " + nm, "ZONE-HEAT-SOURCE");
     const bool dualFan = decks && code(v, kSystemValue, P::SYSTEM::DDS_TYPE) == C::DDS_TYPE_DUAL_FAN;
-    if (dualFan &&
-        (code(v, kSystemValue, P::SYSTEM::FAN_EIR_FPLR) > 0 || code(v, kSystemValue, P::SYSTEM::HFAN_EIR_FPLR) > 0 ||
-            code(v, kSystemValue, P::SYSTEM::HFAN_CONTROL) > 0))
-        note("SYSTEM " + nm +
-            ": DDS-TYPE DUAL-FAN: each deck's fan draws power in proportion to its deck's air; FAN-EIR-FPLR, "
-            "HFAN-EIR-FPLR and HFAN-CONTROL are not used.");
     if (decks && zoneSource != C::HEAT_SOURCE_NONE && zoneSource != 0)
         note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
             ": its zones are heated by the hot deck, which reaches any supply temperature between the decks; "
@@ -1418,6 +1412,42 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         if (!(hot.pressureRise > 0) || !(hot.efficiency > 0 && hot.efficiency <= 1))
             problem(
                 "ERROR: SYSTEM " + nm + ": HSUPPLY-STATIC and HSUPPLY-EFF must be positive (efficiency at most 1).");
+        // Each deck's fan follows its deck's air by its own curve, else by its
+        // control: left to the default (the data cannot tell it from
+        // CONSTANT-VOLUME) or cycling, in proportion to the air.
+        const auto deckFan = [&](Fan& fan, int controlAt, const char* control, int curveAt, const char* curve) {
+            if (code(v, kSystemValue, curveAt) > 0) { // the supply fan has FAN-EIR-FPLR's already
+                if (&fan != &s.supplyFan)
+                    userCurveOf(v, nm, curveAt, curve, CurveInputs::ratios, fan.partLoad);
+                return;
+            }
+            switch (const int c = code(v, kSystemValue, controlAt)) {
+            case 0:
+            case C::FAN_CONTROL_DEFAULT_FAN_CTRL:
+            case C::FAN_CONTROL_CYCLING:
+                fan.partLoad = proportionalFanCurve();
+                break;
+            case C::FAN_CONTROL_SPEED:
+                fan.partLoad = variableSpeedFanCurve();
+                break;
+            case C::FAN_CONTROL_INLET:
+                fan.partLoad = inletVaneFanCurve();
+                break;
+            case C::FAN_CONTROL_DISCHARGE:
+                fan.partLoad = dischargeDamperFanCurve();
+                break;
+            case C::FAN_CONTROL_FAN_EIR_FPLR:
+                problem("ERROR: SYSTEM " + nm + ": " + control + " FAN-EIR-FPLR names no curve: give " + curve + ".");
+                break;
+            default:
+                problem("ERROR: SYSTEM " + nm + ": " + control + " code " + std::to_string(c) +
+                    (c == C::FAN_CONTROL_TWO_SPEED ? " (TWO-SPEED)" : "") +
+                    " is not simulated for a dual-duct deck's fan (CONSTANT-VOLUME, SPEED, INLET, DISCHARGE, "
+                    "CYCLING, or FAN-EIR-FPLR with its curve).");
+            }
+        };
+        deckFan(s.supplyFan, P::SYSTEM::FAN_CONTROL, "FAN-CONTROL", P::SYSTEM::FAN_EIR_FPLR, "FAN-EIR-FPLR");
+        deckFan(hot, P::SYSTEM::HFAN_CONTROL, "HFAN-CONTROL", P::SYSTEM::HFAN_EIR_FPLR, "HFAN-EIR-FPLR");
     }
     const double fanHeat = s.supplyFan.efficiency > 0 ? fanFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency : 0;
     const double oa = s.minOutsideAirFlow * kRhoCp;
@@ -3325,7 +3355,9 @@ int zoneSpaceOrdinal(const stdfile::StdFile& file, std::size_t zoneIndex, const 
 StdHvac hvacFromStd(
     const stdfile::StdFile& file, const Building& building, const LoadsResults& loads, const WeatherYear& weather)
 {
-    return HvacTranslator(file, building, loads, weather).run();
+    StdHvac hvac = HvacTranslator(file, building, loads, weather).run();
+    markServedSpaces(hvac.model, loads);
+    return hvac;
 }
 
 void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 
@@ -12,7 +13,7 @@
 namespace zefsim::engine {
 namespace {
 
-constexpr double kLatentHeat = constants::kCondensationHeat; // J/kg of water condensed on the coil
+constexpr double kLatentHeat = constants::kMoistureLatentHeat; // J/kg: the zones' gains and the coil's water
 constexpr double kUnmetFloor = 10.0; // W: smaller shortfalls are rounding
 
 // Single-zone reheat and reheat fan systems: the same air handler and boxes,
@@ -121,15 +122,40 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     // that the cooling coil removes the moisture the loads part passes.
     double suppliedW = wr;
     const double density = 1.0 / psychro::specificVolume(ts, wr);
+    // The zones' air exchanged through openings with other spaces: a
+    // neighbour that is a zone of this system brings its air of the hour
+    // before (as the loads part's spaces see each other), a zone of another
+    // system is taken as the zone's own air (nothing carried), any other
+    // space brings the loads part's air of the hour.
+    std::vector<int> zoneOfSpace(loads.spaces.size(), -1);
+    for (std::size_t i = 0; i < system.zones.size(); ++i)
+        zoneOfSpace[system.zones[i].zone] = int(i);
+    std::vector<double> zoneAirBefore(system.zones.size(), wr), zoneAirNow(system.zones.size(), wr);
+    const auto neighbourAir = [&](std::size_t space, std::size_t h) {
+        if (space >= loads.spaces.size())
+            return suppliedW;
+        if (zoneOfSpace[space] >= 0)
+            return zoneAirBefore[std::size_t(zoneOfSpace[space])];
+        if (system.servedSpaces && space < system.servedSpaces->size() && (*system.servedSpaces)[space])
+            return std::numeric_limits<double>::quiet_NaN(); // another system's zone: no moisture carried
+        const HourSeries<float>& w = loads.spaces[space].humidityRatio;
+        return h < w.size() ? double(w[h]) : suppliedW;
+    };
 
     for (std::size_t h = 0; h < hours; ++h) {
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
+        if (h > 0)
+            zoneAirBefore = zoneAirNow;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const HourSeries<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
             HourSeries<float>& zoneW = r.zones[i].humidityRatio;
             zoneW.flushThrough(h); // the hours before this one are done
             zoneW.put(h, h < loadsW.size() ? loadsW[h] : 0.0f);
+            if (h < loadsW.size())
+                zoneAirNow[i] = loadsW[h];
+            if (h == 0)
+                zoneAirBefore[i] = zoneAirNow[i];
         }
         const std::size_t zh = system.zoneHours ? h : 0; // the hour in the zones' arrays
         const WeatherHour& wh = weather.hours[h];
@@ -282,13 +308,23 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 const double infiltration = h < space.infiltrationAir.size() ? double(space.infiltrationAir[h]) : 0.0;
                 const double supplied = density * v;
                 const double water = std::max(0.0, double(space.latentGain[h])) / kLatentHeat;
-                wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h], pressure),
-                    (supplied * suppliedW + infiltration * wo + water) / (supplied + infiltration));
+                double in = supplied * suppliedW + infiltration * wo + water, out = supplied + infiltration;
+                for (const SpaceResults::OpeningAir& o : space.openingAir)
+                    if (h < o.air.size() && o.air[h] > 0) {
+                        const double other = neighbourAir(o.otherSpace, h);
+                        if (std::isnan(other))
+                            continue;
+                        in += o.air[h] * other;
+                        out += o.air[h];
+                    }
+                wz = std::min(psychro::saturationHumidityRatio(space.airTemperature[h], pressure), in / out);
             } else if (h < space.latentGain.size())
                 wz = suppliedW;
             returnW += v * wz;
-            if (v > 0)
+            if (v > 0) {
                 r.zones[i].humidityRatio.put(h, float(wz));
+                zoneAirNow[i] = wz;
+            }
         }
         returnW /= flow;
         r.returnHumidityRatio[h] = returnW;
@@ -296,14 +332,14 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         FanResult fan =
             operateFan(system.supplyFan, system.constantFan ? 1.0 : std::min(1.0, flow / system.supplyFan.designFlow));
         double fanRise = fan.heatToAir / (rhoCp * flow);
-        // Two deck fans: each deck's air warmed by its own fan's heat per unit of air.
-        double hotRise = 0, coldPowerPerFlow = 0, hotPowerPerFlow = 0;
+        // Two deck fans: each deck's air warmed by its own fan's heat per unit
+        // of air, at first as at full flow (the control's estimate of the
+        // cold deck's rise); the decks' own flows settle it below.
+        double hotRise = 0;
         if (dualFan) {
             const FanResult cold = operateFan(system.supplyFan, 1.0), hot = operateFan(system.hotDeckFan, 1.0);
             fanRise = cold.heatToAir / (rhoCp * system.supplyFan.designFlow);
             hotRise = hot.heatToAir / (rhoCp * system.hotDeckFan.designFlow);
-            coldPowerPerFlow = cold.power / system.supplyFan.designFlow;
-            hotPowerPerFlow = hot.power / system.hotDeckFan.designFlow;
             fan = {}; // reckoned below, from the decks' air
         }
         double f = std::min(1.0, system.minOutsideAirFlow / flow);
@@ -351,18 +387,24 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         // air when that is colder), the hot deck at its temperature (or the
         // entering air when that is warmer); each zone's mixture meets its load.
         double coldFlow = flow, hotFlow = 0;
-        const double tc = decks ? std::min(coolingSupply, entering.t) : supplyT;
-        const double hotEntering = dualFan ? entering.t - fanRise + hotRise : entering.t;
-        const double th = std::max(warmSupply, hotEntering);
-        if (decks) {
-            coldFlow = 0;
+        const double mixedT = entering.t - fanRise; // before the fan
+        double tc = decks ? std::min(coolingSupply, entering.t) : supplyT;
+        double hotEntering = dualFan ? mixedT + hotRise : entering.t;
+        double th = std::max(warmSupply, hotEntering);
+        // Each zone's share of cold-deck air at the decks' temperatures.
+        const auto splitDecks = [&](bool record) {
+            coldFlow = hotFlow = 0;
             for (std::size_t i = 0; i < system.zones.size(); ++i) {
                 const VavZone& box = system.zones[i];
-                VavZoneResults& z = r.zones[i];
                 const double tz = loads.spaces[box.zone].airTemperature[h];
                 const double v = box.maxFlow;
                 const double wantedSupply = tz - boxLoad[i] / (rhoCp * v);
                 const double x = th - tc > 1e-9 ? std::clamp((th - wantedSupply) / (th - tc), 0.0, 1.0) : 1.0;
+                coldFlow += x * v;
+                hotFlow += (1 - x) * v;
+                if (!record)
+                    continue;
+                VavZoneResults& z = r.zones[i];
                 const double supply = x * tc + (1 - x) * th;
                 z.flow[zh] = v;
                 z.coldDeckFraction[zh] = x;
@@ -372,21 +414,43 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                     ++z.unmetHours;
                     unmetHour = true;
                 }
-                coldFlow += x * v;
-                hotFlow += (1 - x) * v;
             }
-        }
+        };
+        AirState coldEntering = entering; // the cold deck's air at its coil
         if (dualFan) {
-            r.fanHeat[h] = rhoCp * (coldFlow * fanRise + hotFlow * hotRise);
-            const double power = coldPowerPerFlow * coldFlow + hotPowerPerFlow * hotFlow;
-            r.fanPower[h] += power;
-            r.electric[h] += power;
+            // Each deck's fan runs at its deck's share of the air by its own
+            // curve, and its heat warms that deck's air: the split and the
+            // fans' heat are settled together (a few passes; with power in
+            // proportion to the air the first pass is already settled).
+            FanResult cold, hot;
+            for (int pass = 0; pass < 20; ++pass) {
+                const double coldBefore = coldFlow, hotBefore = hotFlow;
+                splitDecks(false);
+                cold = operateFan(system.supplyFan, coldFlow / system.supplyFan.designFlow);
+                hot = operateFan(system.hotDeckFan, hotFlow / system.hotDeckFan.designFlow);
+                if (coldFlow > 0)
+                    fanRise = cold.heatToAir / (rhoCp * coldFlow);
+                if (hotFlow > 0)
+                    hotRise = hot.heatToAir / (rhoCp * hotFlow);
+                tc = std::min(coolingSupply, mixedT + fanRise);
+                hotEntering = mixedT + hotRise;
+                th = std::max(warmSupply, hotEntering);
+                if (pass > 0 && std::abs(coldFlow - coldBefore) <= 1e-12 * flow &&
+                    std::abs(hotFlow - hotBefore) <= 1e-12 * flow)
+                    break;
+            }
+            coldEntering.t = mixedT + fanRise;
+            r.fanHeat[h] = cold.heatToAir + hot.heatToAir;
+            r.fanPower[h] += cold.power + hot.power;
+            r.electric[h] += cold.power + hot.power;
         }
-        double need = rhoCp * coldFlow * (entering.t - tc);
+        if (decks)
+            splitDecks(true);
+        double need = rhoCp * coldFlow * (coldEntering.t - tc);
         if (decks) // the hot deck's heat, negative as cooling
             need -= rhoCp * hotFlow * (th - hotEntering);
         double net = 0;
-        const double coolNeed = decks ? rhoCp * coldFlow * (entering.t - tc) : need;
+        const double coolNeed = decks ? rhoCp * coldFlow * (coldEntering.t - tc) : need;
         if (coolNeed > 0) {
             // The flows are reckoned at the supply state (as rhoCp): the same air's mass.
             const double massFlow = coldFlow * density;
@@ -408,7 +472,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 r.coolingCoil[h] = evaporated.cooling;
             } else if (packaged) {
                 const CoolingCoilResult c =
-                    operateCoil(system.dxCoil, rating, coilEntering, massFlow, wh.dryBulb, coilNeed);
+                    operateCoil(system.dxCoil, rating, coilEntering, massFlow, wh.dryBulb, coilNeed, pressure);
                 r.coolingCoil[h] = evaporated.cooling + c.sensible;
                 r.coolingCoilTotal[h] = c.total;
                 if (system.gasEngine.present) // the engine does the compressor's work

@@ -66,6 +66,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,10 +118,15 @@ struct VavSystem
     Fan supplyFan;
     // A dual-duct system's own hot-deck fan (designFlow 0: none, the supply
     // fan moves both decks). With it the supply fan moves the cold deck's
-    // air alone; each fan draws its design power per unit of its design flow
-    // for the air of its deck, its heat warming that deck's air ahead of the
+    // air alone; each fan draws its power by its curve at its deck's share
+    // of its design flow, its heat warming that deck's air ahead of the
     // deck's coil.
     Fan hotDeckFan;
+    // The spaces the run's systems serve, by index (null: none known): the
+    // air through an opening from such a space that is not this system's
+    // zone is taken as this zone's own air (no moisture carried), the loads
+    // part's figure for a served space being its air without any system.
+    std::shared_ptr<const std::vector<unsigned char>> servedSpaces;
     double chilledWaterCapacity = 0; // W, total, of the chilled-water coil (VAVS)
     DxCoolingCoil dxCoil; // PVAVS
     HeatingCoil preheat; // the central coil's heating (hot water, electric or furnace); a dual-deck system's hot deck

@@ -91,6 +91,19 @@ TEST(Coupling, NeighbourFeelsTheHeatInTheSameHourAndTheBalancesClose)
     for (const SpaceResults& s : r.spaces)
         EXPECT_LT(std::fabs(s.balance.residual()), 0.01 * s.balance.grossFlow()) << s.name;
     EXPECT_NEAR(warm.balance.interzoneAir, -held.balance.interzoneAir, 1e-3 * std::fabs(held.balance.interzoneAir));
+    // The air through the hatch, each hour, as the systems read it: the same
+    // mass each way on both sides, naming the room on the other side.
+    ASSERT_EQ(warm.openingAir.size(), 1u);
+    ASSERT_EQ(held.openingAir.size(), 1u);
+    EXPECT_EQ(warm.openingAir[0].otherSpace, 1u);
+    EXPECT_EQ(held.openingAir[0].otherSpace, 0u);
+    ASSERT_EQ(warm.openingAir[0].air.size(), warm.airTemperature.size());
+    int differing = 0;
+    for (std::size_t h = 0; h < warm.airTemperature.size(); ++h) {
+        const float a = warm.openingAir[0].air[h], b = held.openingAir[0].air[h];
+        differing += !(a > 0) || std::fabs(a - b) > 1e-5f * a;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // A row of rooms, each sharing a wall and an opening with the next, some

@@ -189,6 +189,36 @@ TEST(Coils, DxCoilAtRatedConditionsReturnsItsRatingAndItsBypassFactor)
         r.bypassFactor * rated.w + (1 - r.bypassFactor) * psychro::saturationHumidityRatio(r.apparatusDewPoint), 1e-9);
 }
 
+// At a high site (83.5 kPa, about 1,600 m, a Denver-like altitude) the air
+// at the coil's apparatus dew point is saturated at that pressure, where it
+// holds a fifth more water than at sea level: the coil leaves the same
+// entering air wetter than at sea level, on the line from the entering air to
+// that dew point, with the enthalpy its capacity takes.
+TEST(Coils, DxCoilDriesTheAirToItsDewPointAtTheSitesPressure)
+{
+    const DxCoolingCoil coil = packagedCoil();
+    const CoilRating rating = rateCoil(coil);
+    const AirState entering{26.7, 0.011};
+    const CoolingCoilResult sea = operateCoil(coil, rating, entering, rating.massFlow, 35.0, 1e9);
+    for (const double pressure : {psychro::kStandardPressure, 83500.0}) {
+        const CoolingCoilResult r = operateCoil(coil, rating, entering, rating.massFlow, 35.0, 1e9, pressure);
+        const double wadp = psychro::saturationHumidityRatio(r.apparatusDewPoint, pressure);
+        EXPECT_NEAR(psychro::relativeHumidity(r.apparatusDewPoint, wadp, pressure), 1.0, 1e-9) << pressure;
+        EXPECT_NEAR(psychro::enthalpy(r.apparatusDewPoint, wadp),
+            psychro::enthalpy(entering.t, entering.w) - r.totalCapacity / (rating.massFlow * (1 - r.bypassFactor)), 1.0)
+            << pressure;
+        EXPECT_NEAR(r.leaving.w, r.bypassFactor * entering.w + (1 - r.bypassFactor) * wadp, 1e-9) << pressure;
+        EXPECT_NEAR(psychro::enthalpy(r.leaving.t, r.leaving.w),
+            psychro::enthalpy(entering.t, entering.w) - r.totalCapacity / rating.massFlow, 1e-6)
+            << pressure;
+        if (pressure < psychro::kStandardPressure) {
+            EXPECT_GT(r.leaving.w, sea.leaving.w + 3e-4); // less dried
+            EXPECT_LT(r.leaving.w, entering.w);
+        } else
+            EXPECT_DOUBLE_EQ(r.leaving.w, sea.leaving.w); // sea level: the default
+    }
+}
+
 TEST(Coils, DxCoilFollowsItsCurvesAndPartLoad)
 {
     DxCoolingCoil coil = packagedCoil();
@@ -389,6 +419,30 @@ TEST(Fans, PowerFromFlowPressureAndEfficiency)
     EXPECT_NEAR(r.heatToAir, 0.9 * r.power, 1e-9);
     fan.efficiency = 0;
     EXPECT_THROW(operateFan(fan, 1.0), std::invalid_argument);
+}
+
+// The fan controls' part-load curves: full power (within the fits' 1 %) at
+// full flow; at a quarter of the flow a fan throttled by dampers or vanes at
+// full speed still draws most of its power, far above in proportion to its air.
+TEST(Fans, ControlCurvesGiveTheirPublishedFractions)
+{
+    struct Case
+    {
+        Curve curve;
+        double atQuarter;
+    };
+    const Case cases[] = {
+        {proportionalFanCurve(), 0.25},
+        {inletVaneFanCurve(), 0.35071 + 0.30850 * 0.25 - 0.54137 * 0.0625 + 0.87198 * 0.015625},
+        {dischargeDamperFanCurve(), 0.37073 + 0.97250 * 0.25 - 0.34259 * 0.0625},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.curve.name);
+        EXPECT_NEAR(c.curve.evaluate(1.0), 1.0, 0.011);
+        EXPECT_NEAR(c.curve.evaluate(0.25), c.atQuarter, 1e-12);
+    }
+    EXPECT_GT(inletVaneFanCurve().evaluate(0.25), 0.4);
+    EXPECT_GT(dischargeDamperFanCurve().evaluate(0.25), 0.59);
 }
 
 // ---- plant ------------------------------------------------------------------------

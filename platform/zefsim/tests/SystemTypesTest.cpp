@@ -106,12 +106,15 @@ TEST(SystemTypes, DualDeckZonesMixTheDecksAsWorkedByHand)
 }
 
 // A dual-duct system with its own hot-deck fan (0.5 kW at 1 m3/s): the supply
-// fan moves the cold deck's air, the hot-deck fan the hot deck's, each at its
-// power per unit of air and warming its own deck's air; the hour balances.
+// fan moves the cold deck's air, the hot-deck fan the hot deck's, each (by
+// its curve, here in proportion to its air) at its power per unit of air and
+// warming its own deck's air; the hour balances.
 TEST(SystemTypes, DualFanDualDuctRunsEachDecksFanAsWorkedByHand)
 {
     VavSystem dual = dualDeckOf(SystemType::DDS);
+    dual.supplyFan.partLoad = proportionalFanCurve();
     dual.hotDeckFan = {"MZ-1 HOT FAN", 1.0, 500.0, 0.5};
+    dual.hotDeckFan.partLoad = proportionalFanCurve();
     const VavResults r = simulateVavSystem(dual, oneZone({6000, -4000}, {24, 21}), weatherOf({30, -10}));
     const double c = rhoCp(), coldRise = 1250.0 / c, hotRise = 1000.0 / c;
     // Hour 1: the mixed air 24 + 0.2 (30 - 24); the zone asks 24 - 6000 / c of the decks.
@@ -131,6 +134,33 @@ TEST(SystemTypes, DualFanDualDuctRunsEachDecksFanAsWorkedByHand)
             << h;
         EXPECT_NEAR(r.electric[h], r.fanPower[h] + r.heatingElectric[h] + r.coolingElectric[h], 1e-6) << h;
     }
+}
+
+// Each deck's fan follows its own part-load curve: the hot-deck fan given
+// 0.2 + 0.8 x^2 of its 1 kW at its deck's share x of 1 m3/s, the cold-deck
+// fan at full power (its curve 1); each fan's heat warms its own deck, so the
+// hot deck's coil heats the mixed air plus that fan's heat per unit of its
+// air to 35 C, and the hour still balances.
+TEST(SystemTypes, DualFanDecksFollowTheirOwnPartLoadCurves)
+{
+    VavSystem dual = dualDeckOf(SystemType::DDS);
+    dual.hotDeckFan = {"MZ-1 HOT FAN", 1.0, 500.0, 0.5};
+    dual.hotDeckFan.partLoad.type = 3; // quadratic
+    dual.hotDeckFan.partLoad.c = {0.2, 0.0, 0.8, 0, 0, 0};
+    const VavResults r = simulateVavSystem(dual, oneZone({6000, -4000}, {24, 21}), weatherOf({30, -10}));
+    const double c = rhoCp();
+    const double mixed = 24 + 0.2 * 6, supply = 24 - 6000 / c, x = (35 - supply) / (35 - kTs);
+    const double hotFlow = 1 - x, hotPower = 1000 * (0.2 + 0.8 * hotFlow * hotFlow);
+    const VavZoneResults& z = r.zones[0];
+    EXPECT_NEAR(z.coldDeckFraction[0], x, 1e-9);
+    EXPECT_NEAR(r.fanPower[0], 1250 + hotPower, 1e-6);
+    EXPECT_LT(hotPower, 1000.0 * hotFlow); // less than in proportion to its air at this share (0.28)
+    EXPECT_NEAR(r.preheat[0], c * hotFlow * (35 - mixed) - hotPower, 1e-6);
+    EXPECT_NEAR(r.coolingCoil[0], c * x * (mixed - kTs) + 1250, 1e-6);
+    for (std::size_t h = 0; h < 2; ++h)
+        EXPECT_NEAR(r.coolingCoil[h] - r.preheat[h] + r.coolingShortfall[h],
+            z.airCooling[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6)
+            << h;
 }
 
 HvacSystem packagedUnit()

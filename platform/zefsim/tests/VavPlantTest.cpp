@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -637,15 +638,15 @@ TEST(VavSystem, WinterZoneAirSettlesAtTheOutsideAirPlusTheLatentOverTheOutsideAi
     ASSERT_NEAR(r.coolingCoilTotal[last], r.coolingCoil[last], 1e-9); // the coil, if on, stays dry
     const double density = 1.0 / psychro::specificVolume(kTs, kWr);
     const double wo = psychro::humidityRatio(psychro::saturationPressure(-10.0), psychro::kStandardPressure);
-    const double expected = wo + 400.0 / (density * 0.1 * constants::kCondensationHeat);
+    const double expected = wo + 400.0 / (density * 0.1 * constants::kMoistureLatentHeat);
     EXPECT_NEAR(r.returnHumidityRatio[last], expected, 1e-7);
     EXPECT_GT(r.returnHumidityRatio[last], wo + 0.0009); // by hand: 1.6 g/kg outside, 1.1 g/kg from 400 W
     // Each zone: the supply air with its own gain over its own flow (0.3 m3/s at minimum).
-    const double supplied = r.returnHumidityRatio[last] - 400.0 / (density * 0.6 * constants::kCondensationHeat);
+    const double supplied = r.returnHumidityRatio[last] - 400.0 / (density * 0.6 * constants::kMoistureLatentHeat);
     EXPECT_NEAR(
-        r.zones[0].humidityRatio[last], supplied + 300.0 / (density * 0.3 * constants::kCondensationHeat), 1e-6);
+        r.zones[0].humidityRatio[last], supplied + 300.0 / (density * 0.3 * constants::kMoistureLatentHeat), 1e-6);
     EXPECT_NEAR(
-        r.zones[1].humidityRatio[last], supplied + 100.0 / (density * 0.3 * constants::kCondensationHeat), 1e-6);
+        r.zones[1].humidityRatio[last], supplied + 100.0 / (density * 0.3 * constants::kMoistureLatentHeat), 1e-6);
     EXPECT_EQ(r.zones[0].humidityRatio.size(), std::size_t(kHours)); // every hour, zoneHours or not
 }
 
@@ -711,6 +712,31 @@ TEST(VavSystem, ZoneAirInTheScratchFileIsTheSameHourByHourAsInMemory)
         EXPECT_EQ(b.zones[i].humidityRatio[200], 0.0f);
         EXPECT_NE(b.zones[i].humidityRatio[100], 0.0f);
     }
+    // A zonal system's units (and a single-zone unit's zone air, the same
+    // function) go the same way: into the loads' file, bit for bit the same.
+    ZonalSystem zonal;
+    zonal.name = "FC-1";
+    for (std::size_t i = 0; i < 2; ++i) {
+        zonal.units.push_back(fixtures::packagedUnit("FC-1 UNIT", 0.2, 15000.0, 0.8));
+        zonal.units.back().zone = i;
+        zonal.units.back().controls.fanSchedule = s.controls.fanSchedule;
+    }
+    const SystemResults zm = simulateZonalSystem(zonal, inMemory, weather);
+    const SystemResults zf = simulateZonalSystem(zonal, inFile, weather);
+    ASSERT_EQ(zf.unitHumidityRatio.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(zm.unitHumidityRatio[i].inScratch());
+        EXPECT_TRUE(zf.unitHumidityRatio[i].inScratch());
+        ASSERT_EQ(zf.unitHumidityRatio[i].size(), std::size_t(kHours));
+        int off = 0;
+        for (std::size_t h = 0; h < std::size_t(kHours); ++h) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(zm.unitHumidityRatio[i][h]),
+                std::bit_cast<std::uint32_t>(zf.unitHumidityRatio[i][h]))
+                << i << " hour " << h;
+            off += !s.controls.fanSchedule[h] && zf.unitHumidityRatio[i][h] == inMemory.spaces[i].humidityRatio[h];
+        }
+        EXPECT_EQ(off, 16 * 8 + 4);
+    }
 }
 
 // With infiltration the outdoor air let in carries moisture out as well:
@@ -739,7 +765,7 @@ TEST(VavSystem, ZoneMoistureBalancesTheGainAgainstTheOutsideAndInfiltratedAir)
         ASSERT_NEAR(vr.coolingCoilTotal[last], vr.coolingCoil[last], 1e-9) << c.dryBulb;
         const double outside = 0.1 / psychro::specificVolume(kTs, kWr);
         EXPECT_NEAR(vr.returnHumidityRatio[last],
-            wo + kLatent / ((outside + kInfiltration) * constants::kCondensationHeat), 1e-7)
+            wo + kLatent / ((outside + kInfiltration) * constants::kMoistureLatentHeat), 1e-7)
             << c.dryBulb;
 
         HvacSystem unit = fixtures::packagedUnit("PSZ-1", 0.2, 15000.0, 0.8);
@@ -747,8 +773,98 @@ TEST(VavSystem, ZoneMoistureBalancesTheGainAgainstTheOutsideAndInfiltratedAir)
         ASSERT_NEAR(ur.coolingCoilTotal[last], ur.coolingCoil[last], 1e-9) << c.dryBulb;
         const double w = ur.returnHumidityRatio[last], supplied = 0.8 * w + 0.2 * wo;
         const double unitOutside = 0.2 * 0.5 / psychro::specificVolume(21.0, supplied);
-        EXPECT_NEAR(w, wo + kLatent / ((unitOutside + kInfiltration) * psychro::kHfg0), 1e-7) << c.dryBulb;
+        EXPECT_NEAR(w, wo + kLatent / ((unitOutside + kInfiltration) * constants::kMoistureLatentHeat), 1e-7)
+            << c.dryBulb;
     }
+}
+
+// Two zones of one system joined by an opening (an AIR interior wall) that
+// carries 0.2 kg/s each way, the latent gain in the first alone: both zones'
+// air rises above the supply air, the second by what the opening brings; the
+// gain is only shared, so the return air is what it is without the opening.
+// Held steady, with a = the supply's mass and m the opening's,
+//   (a + m) d0 = m d1 + g,  (a + m) d1 = m d0  (d: rise over the supply air).
+TEST(VavSystem, ZonesJoinedByAnOpeningShareTheirMoisture)
+{
+    constexpr int kHours = 200;
+    constexpr double kOpening = 0.2, kGain = 300.0;
+    LoadsResults loads = swingingZones(2, kHours, [](int, int) { return -3000.0; }); // heating, 21 C
+    loads.spaces[0].latentGain.assign(kHours, float(kGain));
+    loads.spaces[1].latentGain.assign(kHours, 0.0f);
+    VavSystem s = vavOf(2);
+    s.minOutsideAirFlow = 0.1;
+    const WeatherYear weather = weatherOf(std::vector<double>(kHours, -5.0), -10.0);
+    const VavResults sealed = simulateVavSystem(s, loads, weather);
+    for (std::size_t i = 0; i < 2; ++i)
+        loads.spaces[i].openingAir.push_back({1 - i, std::vector<float>(kHours, float(kOpening))});
+    const VavResults r = simulateVavSystem(s, loads, weather);
+    const std::size_t last = kHours - 1;
+    const double density = 1.0 / psychro::specificVolume(kTs, kWr), a = density * 0.3;
+    const double g = kGain / constants::kMoistureLatentHeat;
+    EXPECT_NEAR(r.returnHumidityRatio[last], sealed.returnHumidityRatio[last], 1e-9);
+    const double supplied = r.returnHumidityRatio[last] - g / (2 * a);
+    const double d0 = g / (a + kOpening - kOpening * kOpening / (a + kOpening)), d1 = kOpening * d0 / (a + kOpening);
+    EXPECT_NEAR(r.zones[0].humidityRatio[last], supplied + d0, 1e-7);
+    EXPECT_NEAR(r.zones[1].humidityRatio[last], supplied + d1, 1e-7);
+    EXPECT_GT(
+        r.zones[1].humidityRatio[last], sealed.zones[1].humidityRatio[last] + 5e-5); // it rises (by hand 0.09 g/kg)
+    EXPECT_LT(r.zones[0].humidityRatio[last], sealed.zones[0].humidityRatio[last]); // by what it gives away
+    EXPECT_GT(r.zones[0].humidityRatio[last], r.zones[1].humidityRatio[last]);
+}
+
+// A VAV zone open to a space outside its system: a space no system serves
+// brings its loads air (wetter here), a zone another system serves nothing.
+TEST(VavSystem, AZoneTakesNothingThroughAnOpeningFromAnotherSystemsZone)
+{
+    constexpr int kHours = 100;
+    LoadsResults loads = swingingZones(3, kHours, [](int, int) { return -3000.0; });
+    for (SpaceResults& space : loads.spaces)
+        space.latentGain.assign(kHours, 100.0f);
+    loads.spaces[2].humidityRatio = std::vector<float>(kHours, 0.012f);
+    VavSystem s = vavOf(2);
+    s.minOutsideAirFlow = 0.1;
+    const WeatherYear weather = weatherOf(std::vector<double>(kHours, -5.0), -10.0);
+    const VavResults sealed = simulateVavSystem(s, loads, weather);
+    loads.spaces[0].openingAir.push_back({2, std::vector<float>(kHours, 0.1f)});
+    const VavResults open = simulateVavSystem(s, loads, weather);
+    s.servedSpaces = std::make_shared<const std::vector<unsigned char>>(std::vector<unsigned char>{1, 1, 1});
+    const VavResults served = simulateVavSystem(s, loads, weather);
+    const std::size_t last = kHours - 1;
+    EXPECT_GT(open.zones[0].humidityRatio[last], sealed.zones[0].humidityRatio[last] + 1e-3);
+    EXPECT_EQ(served.zones[0].humidityRatio[last], sealed.zones[0].humidityRatio[last]);
+    EXPECT_EQ(served.returnHumidityRatio[last], sealed.returnHumidityRatio[last]);
+}
+
+// A packaged unit's zone takes the neighbour's air of the hour (the loads
+// part's, no system serving the neighbour) through the opening; from a zone
+// another system serves (whose loads figure is its air with no system) it
+// takes nothing.
+TEST(VavSystem, AUnitsZoneTakesTheNeighboursAirThroughAnOpening)
+{
+    constexpr int kHours = 100;
+    LoadsResults loads = swingingZones(2, kHours, [](int, int) { return -3000.0; });
+    loads.spaces[0].latentGain.assign(kHours, 0.0f);
+    loads.spaces[1].humidityRatio = std::vector<float>(kHours, 0.012f);
+    const WeatherYear weather = weatherOf(std::vector<double>(kHours, -5.0), -10.0);
+    const HvacSystem unit = fixtures::packagedUnit("PSZ-1", 0.2, 15000.0, 0.8);
+    const SystemResults sealed = simulateSystem(unit, loads, weather);
+    loads.spaces[0].openingAir.push_back({1, std::vector<float>(kHours, 0.1f)});
+    const SystemResults open = simulateSystem(unit, loads, weather);
+    const std::size_t last = kHours - 1;
+    const double wo = psychro::humidityRatio(psychro::saturationPressure(-10.0), psychro::kStandardPressure);
+    ASSERT_NEAR(sealed.returnHumidityRatio[last], wo, 1e-9); // no gain: the outside air's
+    // W = (m0 Ws + 0.1 x 0.012) / (m0 + 0.1), Ws = 0.8 W + 0.2 wo, m0 the supply's mass.
+    const double w = open.returnHumidityRatio[last], supplied = 0.8 * w + 0.2 * wo;
+    const double m0 = 0.5 / psychro::specificVolume(21.0, supplied);
+    EXPECT_NEAR(w, (m0 * supplied + 0.1 * 0.012) / (m0 + 0.1), 1e-9);
+    EXPECT_GT(w, wo + 1e-3);
+    HvacModel model;
+    model.singleZone = {unit, unit};
+    model.singleZone[1].zone = 1;
+    markServedSpaces(model, loads);
+    ASSERT_TRUE(model.singleZone[0].servedSpaces);
+    const SystemResults served = simulateSystem(model.singleZone[0], loads, weather);
+    EXPECT_EQ(served.returnHumidityRatio[last], sealed.returnHumidityRatio[last]);
 }
 
 // A wet chilled-water coil leaves its air saturated at the supply
@@ -771,7 +887,7 @@ TEST(VavSystem, WetCoilLeavesAirSaturatedAtTheHoursPressure)
         ASSERT_GT(r.coolingCoilTotal[last], r.coolingCoil[last] + 100.0) << pressure; // it condenses
         const double flow = r.zones[0].flow[last], density = 1.0 / psychro::specificVolume(kTs, kWr);
         const double supplied =
-            r.zones[0].humidityRatio[last] - 3000.0 / (density * flow * constants::kCondensationHeat);
+            r.zones[0].humidityRatio[last] - 3000.0 / (density * flow * constants::kMoistureLatentHeat);
         EXPECT_NEAR(supplied, psychro::saturationHumidityRatio(kTs, pressure), 1e-6) << pressure;
     }
 }
