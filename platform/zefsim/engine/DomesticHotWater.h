@@ -70,6 +70,7 @@ struct DomesticWaterResults
     std::vector<double> fuel; // W of gas
     std::vector<double> electric; // W
     std::vector<double> pumpElectric; // W, the loop's pump
+    std::vector<double> heatingElectric; // W of `electric` booked as space heating (the coils on its loop)
 };
 
 // Throws std::invalid_argument naming the heater when its data are incomplete.

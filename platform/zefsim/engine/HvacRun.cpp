@@ -290,7 +290,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     }
     for (std::size_t i = 0; i < heaters.size(); ++i) {
         const DomesticWaterHeater& heater = heaters[i];
-        const DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
+        DomesticWaterResults& w = r.waterHeaters.emplace_back(simulateWaterHeater(heater));
         // The heat it gives the coils is space heating: that share of the
         // hour's energy (its tank's loss is the hot water's).
         std::vector<double> fuel(w.fuel), electric(w.electric);
@@ -313,6 +313,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         m.add(Fuel::naturalGas, EndUse::spaceHeating, heatingFuel);
         m.add(Fuel::electricity, EndUse::spaceHeating, heatingElectric);
         m.add(Fuel::electricity, EndUse::pumps, w.pumpElectric);
+        if (std::ranges::any_of(heatingElectric, [](double x) { return x > 0; }))
+            w.heatingElectric = std::move(heatingElectric);
     }
     if (!model.generators.empty()) {
         // The generators' output is credited against the building's use

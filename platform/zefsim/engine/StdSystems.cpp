@@ -2878,6 +2878,8 @@ StdHvac HvacTranslator::run()
     rates();
     componentCosts();
     meters();
+    out_.plantMeters = plantMetersFromStd(file_, out_.model, out_.meterTree.master[0], out_.problems);
+    out_.model.plant.electricEach = out_.plantMeters.any();
     return std::move(out_);
 }
 
@@ -3056,6 +3058,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         meterInternalGains(results.meters, loads);
         MeterTree meterTree = hvac.meterTree;
         refrigerationOnMeters(meterTree, hvac.model, results);
+        plantOnMeters(meterTree, hvac.plantMeters, hvac.model, results);
         meterYears = bookMeters(meterTree, results.meters, building.year, building.holidays, loads.runPeriods,
             generationOnSubMeters(hvac, results));
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
