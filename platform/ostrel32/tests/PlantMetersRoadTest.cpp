@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST(PlantMetersRoad, MachinesOnSubMetersCarryTheirElectricityAndTheirRatesBillI
     const double chiller = sum(p.chillerPower);
     EXPECT_GT(chiller, 0);
     EXPECT_NEAR(years[1].own[at(EndUse::spaceCooling)], chiller, 1e-6 * chiller);
-    EXPECT_NEAR(sum(years[1].own), chiller, 1e-6 * chiller);
+    EXPECT_NEAR(std::accumulate(years[1].own.begin(), years[1].own.end(), 0.0), chiller, 1e-6 * chiller);
     EXPECT_GT(sum(p.towerFanPower), 0);
     EXPECT_GT(sum(p.boilerElectric), 0);
     EXPECT_GT(sum(dhw.electric), 0);
@@ -148,8 +149,9 @@ TEST(PlantMetersRoad, MachinesOnSubMetersCarryTheirElectricityAndTheirRatesBillI
 
 // An ELEC-METER or AUX-METER word naming no ELEC-METER of the data (a data
 // file written by hand or damaged) fails the run naming the machine and the
-// keyword, for each machine that has one.
-TEST(PlantMetersRoad, AMeterThatIsNoElecMeterOfTheDataFailsNamingTheMachine)
+// keyword, for each machine that has one; so does a sub-meter on a unit
+// cooling a WLHP loop (its cooler draws in the systems, on the master).
+TEST(PlantMetersRoad, AMeterTheEngineCannotBookFailsNamingTheMachine)
 {
     const auto o = officeOnSubMeters();
     ASSERT_TRUE(o->building.ok());
@@ -157,29 +159,48 @@ TEST(PlantMetersRoad, AMeterThatIsNoElecMeterOfTheDataFailsNamingTheMachine)
     const LoadsResults loads = simulateLoads(o->building.building, w);
     constexpr int kPlantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
     namespace P = bdl::Pos;
+    struct Patch
+    {
+        std::size_t section, record;
+        int position, value;
+    };
     const struct
     {
-        std::size_t section;
-        int position;
+        std::vector<Patch> patches;
         const char* message;
     } cases[] = {
-        {2, P::CHILLER::ELEC_METER, "ERROR: CHILLER Chiller 1: its ELEC-METER is not an ELEC-METER of the data."},
-        {2, P::CHILLER::AUX_METER, "ERROR: CHILLER Chiller 1: its AUX-METER is not an ELEC-METER of the data."},
-        {3, P::BOILER::ELEC_METER, "ERROR: BOILER Boiler 1: its ELEC-METER is not an ELEC-METER of the data."},
-        {4, P::DW_HEATER::ELEC_METER, "ERROR: DW-HEATER DHW Heater: its ELEC-METER is not an ELEC-METER of the data."},
-        {5, P::HEAT_REJECTION::ELEC_METER,
+        {{{2, 0, P::CHILLER::ELEC_METER, 9}},
+            "ERROR: CHILLER Chiller 1: its ELEC-METER is not an ELEC-METER of the data."},
+        {{{2, 0, P::CHILLER::AUX_METER, 9}},
+            "ERROR: CHILLER Chiller 1: its AUX-METER is not an ELEC-METER of the data."},
+        {{{3, 0, P::BOILER::ELEC_METER, 9}},
+            "ERROR: BOILER Boiler 1: its ELEC-METER is not an ELEC-METER of the data."},
+        {{{4, 0, P::DW_HEATER::ELEC_METER, 9}},
+            "ERROR: DW-HEATER DHW Heater: its ELEC-METER is not an ELEC-METER of the data."},
+        {{{5, 0, P::HEAT_REJECTION::ELEC_METER, 9}},
             "ERROR: HEAT-REJECTION Tower 1: its ELEC-METER is not an ELEC-METER of the data."},
+        // "CW Loop", the third loop, made a WLHP loop.
+        {{{1, 2, P::CIRCULATION_LOOP::TYPE, bdl::Code::LOOP_TYPE_WLHP}},
+            "ERROR: HEAT-REJECTION Tower 1: its ELEC-METER is not the master electric meter, but it cools a WLHP "
+            "loop, whose cooler this engine books on the master meter only."},
     };
     for (const auto& c : cases) {
         stdfile::StdFile file = o->file;
-        ASSERT_GT(file.plant.sections.size(), c.section);
-        stdfile::Section& s = file.plant.sections[c.section];
-        ASSERT_EQ(s.count, 1) << c.message;
-        std::vector<std::int32_t> words(s.data.begin(), s.data.end());
-        words[std::size_t(kPlantValue + c.position)] = 9; // three ELEC-METERs
-        s.data = words;
+        std::vector<std::vector<std::int32_t>> kept;
+        for (const Patch& patch : c.patches) {
+            ASSERT_GT(file.plant.sections.size(), patch.section);
+            stdfile::Section& s = file.plant.sections[patch.section];
+            ASSERT_GT(s.count, std::int32_t(patch.record)) << c.message;
+            std::vector<std::int32_t>& words = kept.emplace_back(s.data.begin(), s.data.end());
+            const std::size_t length = words.size() / std::size_t(s.count);
+            words[patch.record * length + std::size_t(kPlantValue + patch.position - 1)] =
+                patch.value; // words count from 1
+            s.data = words;
+        }
         const StdHvac h = hvacFromStd(file, o->building.building, loads, w);
-        EXPECT_TRUE(std::ranges::find(h.problems, std::string(c.message)) != h.problems.end()) << c.message;
+        EXPECT_TRUE(std::ranges::find(h.problems, std::string(c.message)) != h.problems.end())
+            << c.message << "\n"
+            << (h.problems.empty() ? std::string("(no problem)") : h.problems.front());
     }
 }
 

@@ -13,7 +13,7 @@ using stdfile::WordView;
 namespace P = bdl::Pos;
 
 constexpr int kPlantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
-enum { kChillers = 2, kBoilers = 3, kHeaters = 4, kTowers = 5, kElecMeters = 12 };
+enum { kLoops = 1, kChillers = 2, kBoilers = 3, kHeaters = 4, kTowers = 5, kExchangers = 9, kElecMeters = 12 };
 
 std::vector<WordView> records(const Section& s)
 {
@@ -130,6 +130,31 @@ PlantMeters plantMetersFromStd(
     for (const CoolingTower& t : plant.moreTowers)
         towers.push_back(t.name);
     out.towers = read.read(kTowers, "HEAT-REJECTION", P::HEAT_REJECTION::ELEC_METER, "ELEC-METER", towers);
+    // A dry cooler run ahead of a unit (its DRY-HX) is part of that unit: on
+    // its meter. The water-loop heat pumps' cooler on a WLHP loop draws in
+    // the systems, on the master meter only.
+    const auto& ps = file.plant.sections;
+    const auto units = ps.size() > std::size_t(kTowers) ? records(ps[kTowers]) : std::vector<WordView>{};
+    const auto exchangers = ps.size() > std::size_t(kExchangers) ? records(ps[kExchangers]) : std::vector<WordView>{};
+    const auto loops = ps.size() > std::size_t(kLoops) ? records(ps[kLoops]) : std::vector<WordView>{};
+    for (const WordView& t : units) {
+        const auto it = std::ranges::find(towers, name(t));
+        if (it == towers.end() || out.towers[std::size_t(it - towers.begin())] < 0)
+            continue;
+        const int meter = out.towers[std::size_t(it - towers.begin())];
+        const int loop = code(t, P::HEAT_REJECTION::CW_LOOP);
+        if (loop >= 1 && std::size_t(loop) <= loops.size() &&
+            code(loops[std::size_t(loop - 1)], P::CIRCULATION_LOOP::TYPE) == bdl::Code::LOOP_TYPE_WLHP)
+            problems.push_back("ERROR: HEAT-REJECTION " + name(t) +
+                ": its ELEC-METER is not the master electric meter, but it cools a WLHP loop, whose cooler this "
+                "engine books on the master meter only.");
+        const int hx = code(t, P::HEAT_REJECTION::DRY_HX);
+        if (hx < 1 || std::size_t(hx) > exchangers.size())
+            continue;
+        const auto dry = std::ranges::find(towers, name(exchangers[std::size_t(hx - 1)]));
+        if (dry != towers.end())
+            out.towers[std::size_t(dry - towers.begin())] = meter;
+    }
     out.heaters = read.read(kHeaters, "DW-HEATER", P::DW_HEATER::ELEC_METER, "ELEC-METER", namesOf(model.waterHeaters));
     return out;
 }

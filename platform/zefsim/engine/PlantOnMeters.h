@@ -16,7 +16,9 @@
 //   receives nothing.
 // - BOILER: its auxiliaries (pumps), an electric boiler's heat for the coils
 //   (space heating) and for absorption chillers (space cooling).
-// - HEAT-REJECTION: its fan (heat rejection).
+// - HEAT-REJECTION: its fan (heat rejection), and that of the dry cooler its
+//   DRY-HX runs ahead of it. One on a WLHP loop names no meter but the
+//   master (the heat pumps' cooler draws in the systems): the run fails.
 // - DW-HEATER: its electricity (domestic hot water, and the share heating
 //   the coils on its loop as space heating); its pump stays on the master.
 #pragma once
