@@ -19,8 +19,9 @@ WeatherYear mildHours(std::size_t n) { return fixtures::weatherHours(std::vector
 
 // An electric chiller, a heat-pump chiller, an absorber on the boilers'
 // heat, a gas boiler with auxiliaries ahead of an electric one, and two
-// small towers (the second runs whenever much heat is rejected): hours of cooling alone, heating alone, both, the absorber's heat
-// past the gas boiler, and none.
+// small towers (the second runs whenever much heat is rejected): hours of
+// cooling alone, heating alone, both, the absorber's heat past the gas
+// boiler, and none.
 CentralPlant mixedPlant()
 {
     CentralPlant p;
