@@ -167,6 +167,7 @@ struct CoolingHour
     double shed = 0;
     std::vector<double> discharged, charged; // W per store
     double condenserWater = 0, towerFan = 0;
+    std::vector<double> towerFans; // W each unit's fan
     double recoveredCondenser = 0, recoveredEngine = 0; // W of the heat asked met by recovery
     double towersRejected = 0; // W the towers took beside a ground loop
 };
@@ -365,6 +366,17 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
     r.stores.resize(plant.stores.size());
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
     r.boilers.assign(plant.boilers.size(), MachineTotals{});
+    if (plant.electricEach) {
+        const auto year = [&](std::vector<MachineElectric>& v, std::size_t count) {
+            v.resize(count);
+            for (MachineElectric& m : v)
+                for (auto* e : {&m.cooling, &m.heating, &m.pumps, &m.heatRejection})
+                    e->assign(hours, 0.0);
+        };
+        year(r.chillerElectric, plant.chillers.size());
+        year(r.boilerElectricEach, plant.boilers.size());
+        year(r.towerElectric, 1 + plant.moreTowers.size());
+    }
     std::vector<BoilerResult> eachBoiler;
     const auto tally = [](MachineTotals& t, double delivered, double electric, double fuel, bool full) {
         t.delivered += delivered;
@@ -519,6 +531,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 out.condenserWater =
                     economising ? std::max(condenserWater, plant.tower.minimumLeaving) : condenserWater;
                 out.towerFan = towers.fanPower;
+                out.towerFans = towers.fan;
                 return out;
             };
             if (plant.economiser.present() && cooling > 0)
@@ -544,6 +557,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.condenserHeat[h] = c.chillers.heat;
             r.condenserWater[h] = c.condenserWater;
             r.towerFanPower[h] = c.towerFan;
+            for (std::size_t k = 0; k < r.towerElectric.size() && k < c.towerFans.size(); ++k)
+                r.towerElectric[k].heatRejection[h] = c.towerFans[k];
             if (cooling > 0 || charging) {
                 const double held = coolingHeld ? kHeldFlow : 0.0;
                 r.pumpPower[h] +=
@@ -639,6 +654,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             const double toCoils = std::min(hp.delivered, std::max(0.0, rest));
             r.heatPumpHeating[h] += hp.delivered;
             r.heatPumpPower[h] += hp.power;
+            if (k < r.chillerElectric.size())
+                r.chillerElectric[k].heating[h] += hp.power;
             headroom -= hp.power;
             rest -= toCoils;
             hpToCoils += toCoils;
@@ -704,6 +721,13 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             for (std::size_t k = 0; k < plant.boilers.size(); ++k) {
                 const BoilerResult& br = eachBoiler[k];
                 tally(r.boilers[k], br.delivered, br.electric + br.heatingElectric, br.fuel, br.unmet > kUnmetFloor);
+                if (k < r.boilerElectricEach.size()) {
+                    // Its electric heat goes with the heat, as the sums'.
+                    MachineElectric& e = r.boilerElectricEach[k];
+                    e.pumps[h] = br.electric;
+                    e.heating[h] = br.heatingElectric * (1.0 - share);
+                    e.cooling[h] = br.heatingElectric * share;
+                }
             }
         }
         // A chiller's figures count its cooling of the load and of the
@@ -714,6 +738,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             if (cooling > 0 || charge.delivered > 0)
                 tally(r.chillers[k], each.delivered + charge.delivered, each.power + charge.power,
                     each.fuel + each.heatInput + charge.fuel + charge.heatInput, each.unmet > kUnmetFloor);
+            if (k < r.chillerElectric.size())
+                r.chillerElectric[k].cooling[h] = each.power + charge.power;
         }
         // The hot-water pumps move what the loop asked beyond the stores
         // that discharged first, with the absorbers' heat and the charge.

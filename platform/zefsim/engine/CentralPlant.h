@@ -136,6 +136,10 @@ struct CentralPlant
     // hot-water side: it is taken after the chillers' recovered heat and
     // ahead of the stores and boilers; what the loop does not ask is rejected.
     std::vector<double> generatorHeat;
+    // Keep each chiller's, boiler's and heat-rejection unit's electricity
+    // hour by hour (PlantResults::chillerElectric ...), for machines booked
+    // on a meter of their own; off, those stay empty.
+    bool electricEach = false;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -143,6 +147,16 @@ struct StorageResults
 {
     std::vector<double> charged, discharged, loss, stored;
     double annualCharged = 0, annualDischarged = 0, annualLoss = 0; // Wh
+};
+
+// One machine's electricity each hour (W), by the end use the plant's sums
+// book it to: cooling (a chiller's input, an electric boiler's heat for the
+// absorbers), heating (a heat-pump chiller heating on its own, an electric
+// boiler's heat for the coils), pumps (a boiler's auxiliaries) and heat
+// rejection (a tower's fan).
+struct MachineElectric
+{
+    std::vector<double> cooling, heating, pumps, heatRejection;
 };
 
 struct PlantResults
@@ -181,6 +195,12 @@ struct PlantResults
     // the heat it gave absorption chillers.
     std::vector<MachineTotals> chillers, boilers;
     int coolingUnmetHours = 0, heatingUnmetHours = 0;
+    // With CentralPlant::electricEach: each chiller's, boiler's and
+    // heat-rejection unit's (`tower` first, then `moreTowers`) electricity,
+    // in the plant's order; their sums are chillerPower + heatPumpPower,
+    // boilerElectric + boilerHeatingElectric + chillerBoilerElectric and
+    // towerFanPower hour by hour.
+    std::vector<MachineElectric> chillerElectric, boilerElectricEach, towerElectric;
 };
 
 // The listing line of the plant's shortfall: the hours a loop's load was not

@@ -71,6 +71,7 @@ struct DomesticWaterResults
     std::vector<double> coilFuel; // W of that fuel for the coils on its loop (space heating), set by the run
     std::vector<double> electric; // W
     std::vector<double> pumpElectric; // W, the loop's pump
+    std::vector<double> heatingElectric; // W of `electric` booked as space heating (the coils on its loop)
 };
 
 // Throws std::invalid_argument naming the heater when its data are incomplete.

@@ -323,6 +323,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         m.add(burnt, EndUse::spaceHeating, heatingFuel);
         m.add(Fuel::electricity, EndUse::spaceHeating, heatingElectric);
         m.add(Fuel::electricity, EndUse::pumps, w.pumpElectric);
+        if (std::ranges::any_of(heatingElectric, [](double x) { return x > 0; }))
+            w.heatingElectric = std::move(heatingElectric);
     }
     if (!model.generators.empty()) {
         // The generators' output is credited against the building's use

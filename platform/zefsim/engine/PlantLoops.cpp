@@ -51,6 +51,7 @@ TowersResult operateTowers(
         r.leavingWater = t.leavingWater;
         r.fanPower = t.fanPower;
         r.heat = {std::max(0.0, heat)};
+        r.fan = {t.fanPower};
         return r;
     }
     std::vector<const CoolingTower*> units{&first};
@@ -77,9 +78,11 @@ TowersResult operateTowers(
         }
     }
     double mixed = 0, flow = 0;
+    r.fan.assign(units.size(), 0.0);
     for (std::size_t k = 0; k < units.size(); ++k) {
         const TowerResult t = operateTower(*units[k], r.heat[k], wetBulb, dryBulb);
         r.fanPower += t.fanPower;
+        r.fan[k] = t.fanPower;
         if (r.heat[k] > 0 || k == 0) { // the first unit always carries the water
             mixed += units[k]->designHeat * t.leavingWater;
             flow += units[k]->designHeat;

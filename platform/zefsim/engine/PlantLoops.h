@@ -74,6 +74,7 @@ struct TowersResult
     double leavingWater = 0; // C, the mixed water back to the chillers
     double fanPower = 0; // W, all units
     std::vector<double> heat; // W each unit rejected
+    std::vector<double> fan; // W each unit's fan
 };
 
 // `more` are staged on after `first`, in order. With no further unit it is

@@ -3231,6 +3231,8 @@ StdHvac HvacTranslator::run()
     componentCosts();
     meters();
     machinesOnFuelMeters();
+    out_.plantMeters = plantMetersFromStd(file_, out_.model, out_.meterTree.master[0], out_.problems);
+    out_.model.plant.electricEach = out_.plantMeters.any();
     return std::move(out_);
 }
 
@@ -3412,6 +3414,7 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         MeterTree meterTree = hvac.meterTree;
         refrigerationOnMeters(meterTree, hvac.model, results);
         fuelMachinesOnMeters(meterTree, hvac.model, results);
+        plantOnMeters(meterTree, hvac.plantMeters, hvac.model, results);
         meterYears = bookMeters(
             meterTree, results.meters, runDayKinds(building), loads.runPeriods, generationOnSubMeters(hvac, results));
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers

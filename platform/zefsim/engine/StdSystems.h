@@ -39,6 +39,7 @@
 #include "HvacRun.h"
 #include "Loads.h"
 #include "LoadsReports.h"
+#include "PlantOnMeters.h"
 #include "SubMeters.h"
 #include "Weather.h"
 #include "stdfile/StdFile.h"
@@ -83,6 +84,7 @@ struct StdHvac
     std::vector<std::string> unpricedRates; // listing lines of the rates the data do not price (left out)
     std::vector<ComponentCost> componentCosts; // COMPONENT-COST, for the life-cycle costs
     MeterTree meterTree; // ELEC-METER and FUEL-METER with their own loads, under MASTER-METERS
+    PlantMeters plantMeters; // the plant machines' own ELEC-METERs
     bool economics = false; // the file holds economics data (a UTILITY-RATE): the life-cycle costs are reported
     bool ok() const { return problems.empty(); }
 };

@@ -1,0 +1,208 @@
+// The reference office with its plant machines on electric sub-meters of
+// their own: read by READ_BDL, translated from the simulation data file and
+// run for a year in Boston.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Ostrel32.h"
+#include "Parsek32.h"
+#include "RoadSupport.h"
+#include "TestSupport.h"
+#include "bdl/BDLKeys.h"
+#include "common/testing/TempDir.h"
+#include "engine/EconomicsReports.h"
+#include "engine/Loads.h"
+#include "engine/PlantOnMeters.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
+#include "engine/SubMeters.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+using namespace talvane::road;
+
+struct Office
+{
+    talvane::testing::TempDir dir{"reference-plant-meters"};
+    stdfile::StdFile file;
+    StdTranslation building;
+};
+
+// Two sub-meters of the building's meter: the chiller on "Chiller Meter",
+// billed by a flat rate of its own; the boiler, the tower and an electric
+// storage water heater (serving the rooms' hot water) on "Plant Meter".
+std::unique_ptr<Office> officeOnSubMeters()
+{
+    auto o = std::make_unique<Office>();
+    std::string text = copyReference(o->dir.path());
+    replaceOnce(text, "\"Gas Meter\" = FUEL-METER",
+        "\"Chiller Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+        "\"Plant Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+        "\"Gas Meter\" = FUEL-METER");
+    replaceOnce(text, "EQUIP-SCHEDULE   = \"Equip Sch\" ..",
+        "EQUIP-SCHEDULE   = \"Equip Sch\"\n   SOURCE-TYPE = HOT-WATER\n   SOURCE-POWER = 20000\n"
+        "   SOURCE-SCHEDULE = \"Occ Sch\"\n   SOURCE-SENSIBLE = 0.1 ..");
+    replaceOnce(text, "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW Loop\" ..",
+        "\"DHW Loop\" = CIRCULATION-LOOP\n   TYPE         = DHW ..\n"
+        "\"DHW Heater\" = DW-HEATER\n   TYPE         = ELEC-STORAGE\n   DHW-LOOP     = \"DHW Loop\"\n"
+        "   ELEC-METER   = \"Plant Meter\" ..\n"
+        "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW Loop\"\n"
+        "   ELEC-METER   = \"Plant Meter\" ..");
+    replaceOnce(text,
+        "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"\n   CW-LOOP      = \"CW Loop\" ..",
+        "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"\n   CW-LOOP      = \"CW Loop\"\n"
+        "   ELEC-METER   = \"Chiller Meter\" ..");
+    replaceOnce(text, "   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
+        "   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\"\n   ELEC-METER   = \"Plant Meter\" ..");
+    replaceOnce(text, "\"Gas Rate\" = UTILITY-RATE",
+        "\"Chiller Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
+        "   ELEC-METERS  = ( \"Chiller Meter\" )\n   ENERGY-CHG   = 0.1 ..\n\"Gas Rate\" = UTILITY-RATE");
+    std::ofstream(o->dir.path() / "meters.inp") << text;
+    const std::vector<std::uint8_t> bytes = readBdl(o->dir.path(), "meters.inp");
+    EXPECT_FALSE(bytes.empty());
+    if (bytes.empty())
+        reportBdlErrors(o->dir.path());
+    o->file = stdfile::decodeStdFile(bytes);
+    o->building = buildingFromStd(o->file);
+    return o;
+}
+
+// A year: each sub-meter holds its machines' electricity hour by hour with
+// their end uses, the chiller's rate bills its compressor, and the master
+// still holds the building's whole use, end use by end use; the whole road
+// lists the chiller's meter with that year.
+TEST(PlantMetersRoad, MachinesOnSubMetersCarryTheirElectricityAndTheirRatesBillIt)
+{
+    const auto o = officeOnSubMeters();
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok());
+    ASSERT_GE(h.meterTree.meters.size(), 3u);
+    EXPECT_EQ(h.meterTree.meters[1].name, "Chiller Meter");
+    EXPECT_EQ(h.meterTree.meters[2].name, "Plant Meter");
+    EXPECT_EQ(h.plantMeters.chillers, std::vector<int>{1});
+    EXPECT_EQ(h.plantMeters.boilers, std::vector<int>{2});
+    EXPECT_EQ(h.plantMeters.towers, std::vector<int>{2});
+    EXPECT_EQ(h.plantMeters.heaters, std::vector<int>{2});
+    EXPECT_TRUE(h.model.plant.electricEach);
+
+    HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    meterInternalGains(r.meters, y.loads);
+    MeterTree tree = h.meterTree;
+    plantOnMeters(tree, h.plantMeters, h.model, r);
+    const EnergyMeters building = r.meters;
+    const int year = o->building.building.year;
+    const std::vector<MeterYear> years = bookMeters(tree, r.meters, year, o->building.building.holidays);
+    const PlantResults& p = r.plant;
+    ASSERT_EQ(r.waterHeaters.size(), 1u);
+    const DomesticWaterResults& dhw = r.waterHeaters[0];
+    const auto at = [](EndUse u) { return std::size_t(u); };
+
+    const double chiller = sum(p.chillerPower);
+    EXPECT_GT(chiller, 0);
+    EXPECT_NEAR(years[1].own[at(EndUse::spaceCooling)], chiller, 1e-6 * chiller);
+    EXPECT_NEAR(std::accumulate(years[1].own.begin(), years[1].own.end(), 0.0), chiller, 1e-6 * chiller);
+    EXPECT_GT(sum(p.towerFanPower), 0);
+    EXPECT_GT(sum(p.boilerElectric), 0);
+    EXPECT_GT(sum(dhw.electric), 0);
+    EXPECT_NEAR(years[2].own[at(EndUse::heatRejection)], sum(p.towerFanPower), 1e-6 * sum(p.towerFanPower));
+    EXPECT_NEAR(years[2].own[at(EndUse::pumps)], sum(p.boilerElectric), 1e-6 * sum(p.boilerElectric));
+    EXPECT_NEAR(years[2].own[at(EndUse::domesticHotWater)] + years[2].own[at(EndUse::spaceHeating)], sum(dhw.electric),
+        1e-6 * sum(dhw.electric));
+    for (std::size_t k = 0; k < 8760; ++k) {
+        ASSERT_NEAR(years[1].hourly[k], p.chillerPower[k], 1e-6 * (1 + p.chillerPower[k])) << k;
+        const double plant = p.towerFanPower[k] + p.boilerElectric[k] + dhw.electric[k];
+        ASSERT_NEAR(years[2].hourly[k], plant, 1e-6 * (1 + plant)) << k;
+    }
+    // The master still holds the building: nothing lost, nothing twice.
+    ASSERT_TRUE(years[0].master);
+    for (int e = 0; e < kEndUses; ++e) {
+        const double use = sum(building.hourly(Fuel::electricity, EndUse(e)));
+        EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
+    }
+    // The chiller's rate bills its meter: 0.10 a kWh of the compressor.
+    const Pricing priced = priceRates(h.rates, r.meters, year, o->building.building.holidays, years);
+    const auto rate =
+        std::ranges::find_if(priced.priced, [](const PricedRate& pr) { return pr.rate->name == "Chiller Rate"; });
+    ASSERT_NE(rate, priced.priced.end());
+    EXPECT_NEAR(rate->bill.total, 0.1 * chiller / 1000.0, 1e-6 * rate->bill.total);
+
+    // The whole road lists the chiller's meter with its compressor's year.
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((o->dir.path().string() + "/").c_str(), "", "meters.inp",
+        (o->dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(o->dir.path() / "meters.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    const std::string label = "ELEC-METER Chiller Meter: ANNUAL USE ";
+    const auto line = listing.find(label);
+    ASSERT_NE(line, std::string::npos) << listing;
+    EXPECT_NEAR(std::stod(listing.substr(line + label.size())), chiller / 1000.0, 0.01 * chiller / 1000.0 + 1.0);
+}
+
+// An ELEC-METER or AUX-METER word naming no ELEC-METER of the data (a data
+// file written by hand or damaged) fails the run naming the machine and the
+// keyword, for each machine that has one; so does a sub-meter on a unit
+// cooling a WLHP loop (its cooler draws in the systems, on the master).
+TEST(PlantMetersRoad, AMeterTheEngineCannotBookFailsNamingTheMachine)
+{
+    const auto o = officeOnSubMeters();
+    ASSERT_TRUE(o->building.ok());
+    const WeatherYear w = weatherIn(o->dir.path());
+    const LoadsResults loads = simulateLoads(o->building.building, w);
+    constexpr int kPlantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
+    namespace P = bdl::Pos;
+    struct Patch
+    {
+        std::size_t section, record;
+        int position, value;
+    };
+    const struct
+    {
+        std::vector<Patch> patches;
+        const char* message;
+    } cases[] = {
+        {{{2, 0, P::CHILLER::ELEC_METER, 9}},
+            "ERROR: CHILLER Chiller 1: its ELEC-METER is not an ELEC-METER of the data."},
+        {{{2, 0, P::CHILLER::AUX_METER, 9}},
+            "ERROR: CHILLER Chiller 1: its AUX-METER is not an ELEC-METER of the data."},
+        {{{3, 0, P::BOILER::ELEC_METER, 9}},
+            "ERROR: BOILER Boiler 1: its ELEC-METER is not an ELEC-METER of the data."},
+        {{{4, 0, P::DW_HEATER::ELEC_METER, 9}},
+            "ERROR: DW-HEATER DHW Heater: its ELEC-METER is not an ELEC-METER of the data."},
+        {{{5, 0, P::HEAT_REJECTION::ELEC_METER, 9}},
+            "ERROR: HEAT-REJECTION Tower 1: its ELEC-METER is not an ELEC-METER of the data."},
+        // "CW Loop", the third loop, made a WLHP loop.
+        {{{1, 2, P::CIRCULATION_LOOP::TYPE, bdl::Code::LOOP_TYPE_WLHP}},
+            "ERROR: HEAT-REJECTION Tower 1: its ELEC-METER is not the master electric meter, but it cools a WLHP "
+            "loop, whose cooler this engine books on the master meter only."},
+    };
+    for (const auto& c : cases) {
+        stdfile::StdFile file = o->file;
+        std::vector<std::vector<std::int32_t>> kept;
+        for (const Patch& patch : c.patches) {
+            ASSERT_GT(file.plant.sections.size(), patch.section);
+            stdfile::Section& s = file.plant.sections[patch.section];
+            ASSERT_GT(s.count, std::int32_t(patch.record)) << c.message;
+            std::vector<std::int32_t>& words = kept.emplace_back(s.data.begin(), s.data.end());
+            const std::size_t length = words.size() / std::size_t(s.count);
+            words[patch.record * length + std::size_t(kPlantValue + patch.position - 1)] =
+                patch.value; // words count from 1
+            s.data = words;
+        }
+        const StdHvac h = hvacFromStd(file, o->building.building, loads, w);
+        EXPECT_TRUE(std::ranges::find(h.problems, std::string(c.message)) != h.problems.end())
+            << c.message << "\n"
+            << (h.problems.empty() ? std::string("(no problem)") : h.problems.front());
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine

@@ -1,0 +1,205 @@
+#include "PlantOnMeters.h"
+
+#include "bdl/BDLKeys.h"
+#include "bdlfile/Rows.h"
+
+#include <algorithm>
+
+namespace zefsim::engine {
+namespace {
+
+using stdfile::Section;
+using stdfile::WordView;
+namespace P = bdl::Pos;
+
+constexpr int kPlantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
+enum { kLoops = 1, kChillers = 2, kBoilers = 3, kHeaters = 4, kTowers = 5, kExchangers = 9, kElecMeters = 12 };
+
+std::vector<WordView> records(const Section& s)
+{
+    std::vector<WordView> out;
+    if (s.count <= 0)
+        return out;
+    const std::size_t length = s.data.size() / std::size_t(s.count);
+    for (std::size_t k = 0; length > 0 && k < std::size_t(s.count) && (k + 1) * length <= s.data.size(); ++k)
+        out.emplace_back(s.data.subspan(k * length, length));
+    return out;
+}
+
+std::string name(const WordView& v) { return v.text(stdfile::namedrecord::Name); }
+
+int code(const WordView& v, int position)
+{
+    const std::int32_t w = v.word(kPlantValue + position);
+    return bdlkey::isMarkerWord(w) ? 0 : w;
+}
+
+// The meters of the machines of one command, in the order of `names` (the
+// model's machines): -1 for a machine the data give no meter, or the master.
+class Reader
+{
+public:
+    Reader(const stdfile::StdFile& file, int master, std::vector<std::string>& problems)
+        : file_(file), master_(master), problems_(problems)
+    {
+        const auto& ps = file.plant.sections;
+        meters_ = ps.size() > std::size_t(kElecMeters) ? int(records(ps[kElecMeters]).size()) : 0;
+    }
+
+    std::vector<int> read(int section, const char* command, int keyword, const char* keywordName,
+        const std::vector<std::string>& names, std::vector<int>* fallback = nullptr)
+    {
+        std::vector<int> out(names.size(), -1);
+        const auto& ps = file_.plant.sections;
+        if (std::size_t(section) >= ps.size())
+            return out;
+        for (const WordView& v : records(ps[std::size_t(section)])) {
+            const int ordinal = code(v, keyword);
+            if (ordinal == 0)
+                continue;
+            const std::string machine = name(v);
+            if (ordinal < 1 || ordinal > meters_) {
+                problems_.push_back(std::string("ERROR: ") + command + " " + machine + ": its " + keywordName +
+                    " is not an ELEC-METER of the data.");
+                continue;
+            }
+            const auto it = std::ranges::find(names, machine);
+            if (it == names.end())
+                continue; // not a machine of the model (a water economiser): nothing of its own is metered
+            out[std::size_t(it - names.begin())] = ordinal - 1 == master_ ? -1 : ordinal - 1;
+        }
+        if (fallback)
+            for (std::size_t k = 0; k < out.size() && k < fallback->size(); ++k)
+                if (out[k] < 0 && !given(section, keyword, names[k]))
+                    out[k] = (*fallback)[k];
+        return out;
+    }
+
+private:
+    // The machine of that name gives the keyword (the master meter included).
+    bool given(int section, int keyword, const std::string& machine) const
+    {
+        for (const WordView& v : records(file_.plant.sections[std::size_t(section)]))
+            if (name(v) == machine)
+                return code(v, keyword) != 0;
+        return false;
+    }
+
+    const stdfile::StdFile& file_;
+    int master_ = -1;
+    int meters_ = 0;
+    std::vector<std::string>& problems_;
+};
+
+template <class T> std::vector<std::string> namesOf(const std::vector<T>& machines)
+{
+    std::vector<std::string> out;
+    for (const T& m : machines)
+        out.push_back(m.name);
+    return out;
+}
+
+bool sub(const std::vector<int>& meters)
+{
+    return std::ranges::any_of(meters, [](int m) { return m >= 0; });
+}
+
+} // namespace
+
+bool PlantMeters::any() const
+{
+    return sub(chillers) || sub(chillerAux) || sub(boilers) || sub(towers) || sub(heaters);
+}
+
+PlantMeters plantMetersFromStd(
+    const stdfile::StdFile& file, const HvacModel& model, int master, std::vector<std::string>& problems)
+{
+    PlantMeters out;
+    if (!file.plant.present)
+        return out;
+    Reader read(file, master, problems);
+    const CentralPlant& plant = model.plant;
+    const auto chillers = namesOf(plant.chillers);
+    out.chillers = read.read(kChillers, "CHILLER", P::CHILLER::ELEC_METER, "ELEC-METER", chillers);
+    // A heat-driven chiller's auxiliaries: its AUX-METER, else its ELEC-METER.
+    out.chillerAux = read.read(kChillers, "CHILLER", P::CHILLER::AUX_METER, "AUX-METER", chillers, &out.chillers);
+    out.boilers = read.read(kBoilers, "BOILER", P::BOILER::ELEC_METER, "ELEC-METER", namesOf(plant.boilers));
+    std::vector<std::string> towers;
+    if (!plant.tower.name.empty())
+        towers.push_back(plant.tower.name);
+    for (const CoolingTower& t : plant.moreTowers)
+        towers.push_back(t.name);
+    out.towers = read.read(kTowers, "HEAT-REJECTION", P::HEAT_REJECTION::ELEC_METER, "ELEC-METER", towers);
+    // A dry cooler run ahead of a unit (its DRY-HX) is part of that unit: on
+    // its meter. The water-loop heat pumps' cooler on a WLHP loop draws in
+    // the systems, on the master meter only.
+    const auto& ps = file.plant.sections;
+    const auto units = ps.size() > std::size_t(kTowers) ? records(ps[kTowers]) : std::vector<WordView>{};
+    const auto exchangers = ps.size() > std::size_t(kExchangers) ? records(ps[kExchangers]) : std::vector<WordView>{};
+    const auto loops = ps.size() > std::size_t(kLoops) ? records(ps[kLoops]) : std::vector<WordView>{};
+    for (const WordView& t : units) {
+        const auto it = std::ranges::find(towers, name(t));
+        if (it == towers.end() || out.towers[std::size_t(it - towers.begin())] < 0)
+            continue;
+        const int meter = out.towers[std::size_t(it - towers.begin())];
+        const int loop = code(t, P::HEAT_REJECTION::CW_LOOP);
+        if (loop >= 1 && std::size_t(loop) <= loops.size() &&
+            code(loops[std::size_t(loop - 1)], P::CIRCULATION_LOOP::TYPE) == bdl::Code::LOOP_TYPE_WLHP)
+            problems.push_back("ERROR: HEAT-REJECTION " + name(t) +
+                ": its ELEC-METER is not the master electric meter, but it cools a WLHP loop, whose cooler this "
+                "engine books on the master meter only.");
+        const int hx = code(t, P::HEAT_REJECTION::DRY_HX);
+        if (hx < 1 || std::size_t(hx) > exchangers.size())
+            continue;
+        const auto dry = std::ranges::find(towers, name(exchangers[std::size_t(hx - 1)]));
+        if (dry != towers.end())
+            out.towers[std::size_t(dry - towers.begin())] = meter;
+    }
+    out.heaters = read.read(kHeaters, "DW-HEATER", P::DW_HEATER::ELEC_METER, "ELEC-METER", namesOf(model.waterHeaters));
+    return out;
+}
+
+void plantOnMeters(MeterTree& tree, const PlantMeters& meters, const HvacModel& model, const HvacRunResults& results)
+{
+    const auto put = [&](int meter, const std::string& what, EndUse use, const std::vector<double>& watts) {
+        if (meter < 0 || std::size_t(meter) >= tree.meters.size() || watts.empty() ||
+            std::ranges::all_of(watts, [](double w) { return w == 0; }))
+            return;
+        tree.meters[std::size_t(meter)].machines.push_back({what, use, watts});
+    };
+    const CentralPlant& plant = model.plant;
+    const PlantResults& r = results.plant;
+    const auto at = [](const std::vector<int>& v, std::size_t k) { return k < v.size() ? v[k] : -1; };
+    for (std::size_t k = 0; k < plant.chillers.size() && k < r.chillerElectric.size(); ++k) {
+        const std::string what = "CHILLER " + plant.chillers[k].name;
+        const MachineElectric& e = r.chillerElectric[k];
+        const bool heatDriven = plant.chillers[k].drive != ChillerDrive::electric;
+        put(heatDriven ? at(meters.chillerAux, k) : at(meters.chillers, k), what, EndUse::spaceCooling, e.cooling);
+        put(at(meters.chillers, k), what, EndUse::spaceHeating, e.heating);
+    }
+    for (std::size_t k = 0; k < plant.boilers.size() && k < r.boilerElectricEach.size(); ++k) {
+        const std::string what = "BOILER " + plant.boilers[k].name;
+        const MachineElectric& e = r.boilerElectricEach[k];
+        put(at(meters.boilers, k), what, EndUse::pumps, e.pumps);
+        put(at(meters.boilers, k), what, EndUse::spaceHeating, e.heating);
+        put(at(meters.boilers, k), what, EndUse::spaceCooling, e.cooling);
+    }
+    for (std::size_t k = 0; k < r.towerElectric.size(); ++k) {
+        const CoolingTower& t = k == 0 ? plant.tower : plant.moreTowers[k - 1];
+        put(at(meters.towers, k), "HEAT-REJECTION " + t.name, EndUse::heatRejection, r.towerElectric[k].heatRejection);
+    }
+    for (std::size_t k = 0; k < model.waterHeaters.size() && k < results.waterHeaters.size(); ++k) {
+        const int meter = at(meters.heaters, k);
+        if (meter < 0)
+            continue;
+        const DomesticWaterResults& w = results.waterHeaters[k];
+        std::vector<double> hotWater(w.electric);
+        for (std::size_t h = 0; h < hotWater.size() && h < w.heatingElectric.size(); ++h)
+            hotWater[h] = std::max(0.0, hotWater[h] - w.heatingElectric[h]);
+        const std::string what = "DW-HEATER " + model.waterHeaters[k].name;
+        put(meter, what, EndUse::domesticHotWater, hotWater);
+        put(meter, what, EndUse::spaceHeating, w.heatingElectric);
+    }
+}
+
+} // namespace zefsim::engine
