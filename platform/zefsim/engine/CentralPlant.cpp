@@ -416,7 +416,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             std::max(0.0, plant.hotWaterOperation.processAt(h));
         // A loop not available this hour leaves its load unmet; one held on
         // runs without a load.
-        const bool coolingOn = plant.chilledWaterOperation.availableAt(h);
+        const bool condenserOn = plant.condenserWaterOperation.availableAt(h);
+        const bool coolingOn = plant.chilledWaterOperation.availableAt(h) && condenserOn;
+        const bool condenserHeld = condenserOn && plant.condenserWaterOperation.heldOn;
         const bool heatingOn = plant.hotWaterOperation.availableAt(h);
         const bool coolingHeld = coolingOn && plant.chilledWaterOperation.heldOn;
         const bool heatingHeld = heatingOn && plant.hotWaterOperation.heldOn;
@@ -553,11 +555,15 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             const double condenserFlow = other > 0
                 ? (c.economiser + c.chillers.delivered + other) / (coolingCapacity + plant.otherCondenserDesign)
                 : (coolingCapacity > 0 ? (c.economiser + c.chillers.delivered) / coolingCapacity : 0.0);
-            r.pumpPower[h] += loopPump(plant.condenserPump, condenserFlow);
-            r.absorberHeat[h] = c.chillers.absorberHeat;
-        } else if (coolingHeld) {
             r.pumpPower[h] +=
-                loopPump(plant.chilledWaterPump, kHeldFlow) + loopPump(plant.chilledWaterSecondaryPump, kHeldFlow);
+                loopPump(plant.condenserPump, condenserHeld ? std::max(condenserFlow, kHeldFlow) : condenserFlow);
+            r.absorberHeat[h] = c.chillers.absorberHeat;
+        } else {
+            if (coolingHeld)
+                r.pumpPower[h] +=
+                    loopPump(plant.chilledWaterPump, kHeldFlow) + loopPump(plant.chilledWaterSecondaryPump, kHeldFlow);
+            if (condenserHeld)
+                r.pumpPower[h] += loopPump(plant.condenserPump, kHeldFlow);
         }
         // The hot-water side: recovered heat, then the hot stores that
         // discharge first, then heat-pump chillers that did not chill, then
@@ -739,7 +745,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             sr.annualDischarged += sr.discharged[h];
             sr.annualLoss += sr.loss[h];
         }
-        const bool ran = cooling > 0 || heating > 0 || absorbers > 0 || coolingHeld || heatingHeld ||
+        const bool ran = cooling > 0 || heating > 0 || absorbers > 0 || coolingHeld || heatingHeld || condenserHeld ||
             std::ranges::any_of(r.stores, [&](const StorageResults& sr) { return sr.charged[h] > 0; });
         if (plant.auxiliaryPower > 0 && ran)
             r.pumpPower[h] += plant.auxiliaryPower;

@@ -136,6 +136,11 @@ struct CentralPlant
     // hot-water side: it is taken after the chillers' recovered heat and
     // ahead of the stores and boilers; what the loop does not ask is rejected.
     std::vector<double> generatorHeat;
+    // When the condenser water runs: in an hour it is not available the
+    // chillers cannot reject their heat, so they and the chilled water stay
+    // off and its load is unmet; held on, its pump runs at its least flow in
+    // the available hours without a load.
+    LoopOperation condenserWaterOperation;
 };
 
 // A store's hours, W (stored: J at the end of the hour).

@@ -1,0 +1,265 @@
+// The reference office with a second chilled-water or hot-water loop that
+// has machines of its own: read by READ_BDL, translated from the simulation
+// data file and run for a year in Boston. Each loop runs on its own machines
+// and pumps, serves the systems whose loop it is and keeps its own unmet
+// hours.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Parsek32.h"
+#include "RoadSupport.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/HvacRun.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+using namespace talvane::road;
+
+const char* const kTower = "\"Tower 1\" = HEAT-REJECTION";
+// A second chilled-water loop with its pump and its own chiller.
+const std::string kSecondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
+                                   "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+                                   "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
+                                   "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
+                                   "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+// The floor-2 system's zones (the conference zone is LIKE the office zone).
+const std::string kZoneChilled = "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE";
+
+struct OfficeRun
+{
+    talvane::testing::TempDir dir{"reference-loop-plants"};
+    SystemsYear year;
+    HvacRunResults results;
+};
+
+std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, std::string>>& edits)
+{
+    auto r = std::make_unique<OfficeRun>();
+    std::string text = copyReference(r->dir.path());
+    for (const auto& [from, to] : edits)
+        replaceOnce(text, from, to);
+    std::ofstream(r->dir.path() / "loops.inp") << text;
+    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(r->dir.path(), "loops.inp"));
+    systemsYear(r->dir.path(), f, buildingFromStd(f), r->year);
+    if (r->year.hvac.ok())
+        r->results = simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
+    return r;
+}
+
+// Every hour a plant's demand is its coils' (and its pipes') and what it
+// delivered plus what it left unmet is that demand.
+void expectBalance(const PlantResults& p, const std::vector<double>& coils, bool chilled, const char* what)
+{
+    const std::vector<double>& demand = chilled ? p.coolingDemand : p.heatingDemand;
+    const std::vector<double>& delivered = chilled ? p.coolingDelivered : p.heatingDelivered;
+    const std::vector<double>& unmet = chilled ? p.coolingUnmet : p.heatingUnmet;
+    const std::vector<double>& pipes = chilled ? p.loopGain : p.loopLoss;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = (h < coils.size() ? coils[h] : 0.0) + pipes[h];
+        ASSERT_NEAR(demand[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+        ASSERT_NEAR(delivered[h] + unmet[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+    }
+}
+
+// A second chilled-water loop with its own chiller and no system on it: its
+// chiller stays off all year and the first loop runs exactly as without it.
+// With the floor-2 system's zones on it, its chiller carries the load the
+// first loop's carried, and the first loop's chiller stays off.
+TEST(LoopPlantsRoad, EachChilledWaterLoopRunsOnItsOwnChiller)
+{
+    const auto base = officeYear({});
+    const auto idle = officeYear({{kTower, kSecondChilled + kTower}});
+    const auto loaded = officeYear(
+        {{kTower, kSecondChilled + kTower}, {kZoneChilled, "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}});
+    for (const OfficeRun* r : {base.get(), idle.get(), loaded.get()})
+        ASSERT_TRUE(r->year.hvac.ok());
+    const PlantResults& b = base->results.plant;
+    ASSERT_GT(b.annualChillerPower, 0.0);
+
+    // Idle: the second loop's plant has Chiller 2 alone, serves no system and never runs.
+    const HvacModel& im = idle->year.hvac.model;
+    ASSERT_EQ(im.loopPlants.size(), 1u);
+    EXPECT_EQ(im.loopPlants[0].loop, "CHW 2");
+    EXPECT_TRUE(im.loopPlants[0].systems.empty());
+    ASSERT_EQ(im.loopPlants[0].plant.chillers.size(), 1u);
+    EXPECT_EQ(im.loopPlants[0].plant.chillers[0].name, "Chiller 2");
+    ASSERT_EQ(im.plant.chillers.size(), 1u);
+    EXPECT_EQ(im.plant.chillers[0].name, "Chiller 1");
+    const PlantResults& idleSecond = idle->results.loopPlants.at(0).plant;
+    EXPECT_EQ(idleSecond.annualChillerPower, 0.0);
+    EXPECT_EQ(idleSecond.annualPumps, 0.0);
+    EXPECT_EQ(idleSecond.annualTowerFan, 0.0);
+    EXPECT_EQ(idleSecond.chillers.at(0).delivered, 0.0);
+    // The first loop as without the second: the same chiller, the same year.
+    EXPECT_EQ(idle->results.plant.annualChillerPower, b.annualChillerPower);
+    EXPECT_EQ(idle->results.plant.annualCooling, b.annualCooling);
+    EXPECT_EQ(idle->results.plant.annualPumps, b.annualPumps);
+    EXPECT_NEAR(sum(idle->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)),
+        sum(base->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)), 1e-6);
+
+    // Loaded: the floor-2 system's chilled water is the second loop's.
+    const HvacModel& lm = loaded->year.hvac.model;
+    ASSERT_EQ(lm.loopPlants.size(), 1u);
+    EXPECT_EQ(lm.loopPlants[0].systems, std::vector<std::string>{"Floor 2 VAV"});
+    const LoopPlantResults& second = loaded->results.loopPlants.at(0);
+    EXPECT_EQ(sum(loaded->results.chilledWaterDemand), 0.0);
+    EXPECT_EQ(loaded->results.plant.annualChillerPower, 0.0);
+    EXPECT_EQ(loaded->results.plant.chillers.at(0).delivered, 0.0);
+    EXPECT_NEAR(sum(second.demand), sum(base->results.chilledWaterDemand), 1e-6 * sum(second.demand));
+    EXPECT_GT(second.plant.chillers.at(0).delivered, 0.0);
+    expectBalance(second.plant, second.demand, true, "second loop");
+    expectBalance(loaded->results.plant, loaded->results.chilledWaterDemand, true, "first loop");
+    // Its chiller, tower and pumps are on the meters.
+    const PlantResults& p = second.plant;
+    EXPECT_GT(p.annualTowerFan, 0.0);
+    EXPECT_GT(p.annualPumps, 0.0);
+    EXPECT_NEAR(sum(loaded->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)) -
+            sum(base->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)),
+        p.annualChillerPower - b.annualChillerPower, 1e-6 * b.annualChillerPower + 1e-3);
+    EXPECT_EQ(p.unmetHours, 0);
+}
+
+// What a second loop of a kind cannot run is named.
+TEST(LoopPlantsRoad, WhatASecondLoopCannotRunIsNamed)
+{
+    const std::string noChiller = "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW ..\n";
+    const struct
+    {
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* problem;
+    } cases[] = {
+        {{{kTower, noChiller + kTower}, {kZoneChilled, "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}},
+            "CIRCULATION-LOOP CHW 2: its chilled-water load has no CHILLER whose CHW-LOOP names it."},
+        {{{kTower, kSecondChilled + kTower},
+             {"   SPACE        = \"Conference\" ..",
+                 "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."}},
+            "SYSTEM Floor 2 VAV: its CHW-LOOP values name CHW 2 and another loop of its kind"},
+    };
+    for (const auto& c : cases) {
+        auto r = std::make_unique<OfficeRun>();
+        std::string text = copyReference(r->dir.path());
+        for (const auto& [from, to] : c.edits)
+            replaceOnce(text, from, to);
+        std::ofstream(r->dir.path() / "refused.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(r->dir.path(), "refused.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok());
+        const WeatherYear w = weatherIn(r->dir.path());
+        const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+        ASSERT_FALSE(h.ok()) << c.problem;
+        bool found = false;
+        for (const std::string& p : h.problems)
+            found = found || p.find(c.problem) != std::string::npos;
+        EXPECT_TRUE(found) << c.problem << "\nfirst: " << h.problems.front();
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The condenser water on its own hours (COOLING-SCHEDULE) and on standby:
+// outside its hours the chiller cannot reject its heat, so it stays off and
+// the chilled water asked is unmet and counted; on standby its pump runs in
+// every hour of the year.
+TEST(LoopPlantsRoad, TheCondenserWaterRunsOnItsOwnHours)
+{
+    const std::string cw = "   TYPE         = CW\n";
+    const auto base = officeYear({});
+    const auto scheduled =
+        officeYear({{cw, cw + "   LOOP-OPERATION = SCHEDULED\n   COOLING-SCHEDULE = \"Occ Sch\"\n"}});
+    const auto standby = officeYear({{cw, cw + "   LOOP-OPERATION = STANDBY\n"}});
+    ASSERT_TRUE(scheduled->year.hvac.ok() && standby->year.hvac.ok());
+    const LoopOperation& hours = scheduled->year.hvac.model.plant.condenserWaterOperation;
+    ASSERT_EQ(hours.available.size(), 8760u);
+    const PlantResults& s = scheduled->results.plant;
+    double unmetOutside = 0;
+    int offHours = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = scheduled->results.chilledWaterDemand[h];
+        ASSERT_NEAR(s.coolingDelivered[h] + s.coolingUnmet[h], s.coolingDemand[h], 1e-6 * (1 + asked)) << h;
+        if (hours.availableAt(h))
+            continue;
+        ++offHours;
+        ASSERT_EQ(s.chillerPower[h], 0.0) << h;
+        ASSERT_EQ(s.coolingDelivered[h], 0.0) << h;
+        ASSERT_NEAR(s.coolingUnmet[h], asked, 1e-6 * (1 + asked)) << h;
+        unmetOutside += asked;
+    }
+    EXPECT_GT(offHours, 0);
+    EXPECT_GT(unmetOutside, 0.0); // the office asks for cooling outside its occupied hours
+    EXPECT_GE(s.coolingUnmetHours, 1);
+    EXPECT_LT(s.annualChillerPower, base->results.plant.annualChillerPower);
+    // Standby: the condenser pump runs every hour, so the pumps draw more
+    // than on demand; the chiller's year is unchanged.
+    EXPECT_EQ(standby->results.plant.annualChillerPower, base->results.plant.annualChillerPower);
+    EXPECT_GT(standby->results.plant.annualPumps, base->results.plant.annualPumps);
+    for (std::size_t h = 0; h < 8760; ++h)
+        ASSERT_GT(standby->results.plant.pumpPower[h], 0.0) << h;
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A CHW-METER on each chilled-water loop: the second loop, with no chiller,
+// buys all its systems' chilled water from its own meter; the first loop's
+// chiller carries its own load and buys what it leaves. Two meters on one
+// loop are refused.
+TEST(LoopPlantsRoad, EachLoopBuysFromTheMeterNamingIt)
+{
+    const std::string secondLoop = "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW ..\n";
+    const std::string meters = "\"District CHW\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW Loop\" ..\n"
+                               "\"District CHW 2\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW 2\" ..\n";
+    const auto r = officeYear(
+        {{kTower, secondLoop + meters + kTower}, {kZoneChilled, "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}});
+    ASSERT_TRUE(r->year.hvac.ok());
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    EXPECT_TRUE(m.loopPlants[0].plant.purchasedCooling);
+    EXPECT_TRUE(m.plant.purchasedCooling);
+    const LoopPlantResults& second = r->results.loopPlants.at(0);
+    ASSERT_GT(sum(second.demand), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h)
+        ASSERT_NEAR(second.plant.purchasedCooling[h], second.demand[h], 1e-6 * (1 + second.demand[h])) << h;
+    EXPECT_EQ(second.plant.coolingUnmetHours, 0);
+    const std::vector<double>& bought = r->results.meters.district(DistrictUtility::chilledWater);
+    EXPECT_NEAR(
+        sum(bought), second.plant.annualPurchasedCooling + r->results.plant.annualPurchasedCooling, 1e-6 * sum(bought));
+
+    // Two meters on the second loop.
+    auto refused = std::make_unique<OfficeRun>();
+    std::string text = copyReference(refused->dir.path());
+    replaceOnce(text, kTower,
+        secondLoop +
+            "\"A\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW 2\" ..\n"
+            "\"B\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW 2\" ..\n" +
+            kTower);
+    std::ofstream(refused->dir.path() / "refused.inp") << text;
+    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(refused->dir.path(), "refused.inp"));
+    const StdTranslation t = buildingFromStd(f);
+    const WeatherYear w = weatherIn(refused->dir.path());
+    const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+    ASSERT_FALSE(h.ok());
+    EXPECT_NE(h.problems.front().find("CHW-METER B: a second CHW-METER serving the loop CHW 2"), std::string::npos)
+        << h.problems.front();
+}
+
+} // namespace
+} // namespace zefsim::engine
