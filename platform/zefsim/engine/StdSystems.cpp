@@ -980,7 +980,12 @@ void HvacTranslator::splitLoopPlants()
                     "(name the first chilled-water loop).");
         double coils = 0;
         for (const SystemLoops& sys : systemLoops_) {
-            const std::vector<int>& named = l.chilled ? sys.chilled : sys.hot;
+            // The system's own loop when it names one, else its zones'.
+            const std::vector<int>& all = l.chilled ? sys.chilled : sys.hot;
+            const std::size_t own = l.chilled ? 1 : 2; // the system's own values come first
+            std::vector<int> named(all.begin(), all.begin() + std::ptrdiff_t(std::min(own, all.size())));
+            if (std::ranges::all_of(named, [](int o) { return o == 0; }))
+                named.assign(all.begin() + std::ptrdiff_t(std::min(own, all.size())), all.end());
             bool ours = false, others = false;
             for (int o : named) {
                 if (o == 0)
