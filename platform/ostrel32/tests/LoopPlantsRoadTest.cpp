@@ -298,3 +298,50 @@ TEST(LoopPlantsRoad, EachHotWaterLoopRunsOnItsOwnBoiler)
 
 } // namespace
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A secondary chilled-water loop on its own hours (LOOP-OPERATION SCHEDULED
+// by its COOLING-SCHEDULE) beside a primary loop on demand: outside its hours
+// the coils on it get nothing, their load is unmet and counted, and its pump
+// is off; within them the plant runs as without the schedule.
+TEST(LoopPlantsRoad, ASecondaryLoopRunsOnItsOwnHours)
+{
+    const std::string secondary = "\"CHW Sec Pump\" = PUMP\n   HEAD         = 30 ..\n"
+                                  "\"CHW Sec\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+                                  "   SUBTYPE      = SECONDARY\n   PRIMARY-LOOP = \"CHW Loop\"\n"
+                                  "   LOOP-PUMP    = \"CHW Sec Pump\"\n";
+    const auto onDemand = officeYear({{kTower, secondary + "   ..\n" + kTower}});
+    const auto scheduled = officeYear(
+        {{kTower, secondary + "   LOOP-OPERATION = SCHEDULED\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + kTower}});
+    ASSERT_TRUE(onDemand->year.hvac.ok() && scheduled->year.hvac.ok());
+    const CentralPlant& plant = scheduled->year.hvac.model.plant;
+    ASSERT_EQ(plant.chilledWaterSecondaryOperation.available.size(), 8760u);
+    EXPECT_TRUE(plant.chilledWaterSecondaryOperation.heldOn);
+    EXPECT_TRUE(plant.chilledWaterOperation.available.empty()); // the primary keeps its own (every hour)
+    ASSERT_GT(plant.chilledWaterSecondaryPump.designFlow, 0.0);
+    const PlantResults& s = scheduled->results.plant;
+    const PlantResults& d = onDemand->results.plant;
+    const std::vector<double>& coils = scheduled->results.chilledWaterDemand;
+    double unmet = 0, pumpsOff = 0, pumpsOffOnDemand = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(s.coolingDelivered[h] + s.coolingUnmet[h], s.coolingDemand[h], 1e-6 * (1 + coils[h])) << h;
+        if (plant.chilledWaterSecondaryOperation.availableAt(h)) {
+            ASSERT_NEAR(s.coolingDelivered[h], d.coolingDelivered[h], 1e-6 * (1 + coils[h])) << h;
+            continue;
+        }
+        ASSERT_EQ(s.coolingDelivered[h], 0.0) << h;
+        ASSERT_EQ(s.chillerPower[h], 0.0) << h;
+        ASSERT_NEAR(s.coolingUnmet[h], coils[h], 1e-6 * (1 + coils[h])) << h;
+        unmet += coils[h];
+        pumpsOff += s.pumpPower[h];
+        pumpsOffOnDemand += d.pumpPower[h];
+    }
+    EXPECT_GT(unmet, 0.0);
+    EXPECT_GT(s.coolingUnmetHours, 0);
+    EXPECT_LT(pumpsOff, pumpsOffOnDemand); // no chilled-water pumping outside its hours
+}
+
+} // namespace
+} // namespace zefsim::engine

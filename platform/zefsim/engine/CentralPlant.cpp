@@ -410,10 +410,16 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const WeatherHour& wh = weather.hours[h];
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
         const double pipes = 1.0 + std::clamp(plant.pipeLossFraction, 0.0, 1.0);
-        const double coils = (h < coolingDemand.size() ? pipes * std::max(0.0, coolingDemand[h]) : 0.0) +
-            std::max(0.0, plant.chilledWaterOperation.processAt(h));
-        const double heatingCoils = (h < heatingDemand.size() ? pipes * std::max(0.0, heatingDemand[h]) : 0.0) +
-            std::max(0.0, plant.hotWaterOperation.processAt(h));
+        const double chilledCoilsAsked = h < coolingDemand.size() ? pipes * std::max(0.0, coolingDemand[h]) : 0.0;
+        const double hotCoilsAsked = h < heatingDemand.size() ? pipes * std::max(0.0, heatingDemand[h]) : 0.0;
+        const double coils = chilledCoilsAsked + std::max(0.0, plant.chilledWaterOperation.processAt(h));
+        const double heatingCoils = hotCoilsAsked + std::max(0.0, plant.hotWaterOperation.processAt(h));
+        // The coils hang on the secondary loops: one not available leaves
+        // their load unmet.
+        const bool chilledSecondaryOn = plant.chilledWaterSecondaryOperation.availableAt(h);
+        const bool hotSecondaryOn = plant.hotWaterSecondaryOperation.availableAt(h);
+        const double coolingOff = chilledSecondaryOn ? 0.0 : chilledCoilsAsked;
+        const double heatingOff = hotSecondaryOn ? 0.0 : hotCoilsAsked;
         // A loop not available this hour leaves its load unmet; one held on
         // runs without a load.
         const bool condenserOn = plant.condenserWaterOperation.availableAt(h);
@@ -422,12 +428,16 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const bool heatingOn = plant.hotWaterOperation.availableAt(h);
         const bool coolingHeld = coolingOn && plant.chilledWaterOperation.heldOn;
         const bool heatingHeld = heatingOn && plant.hotWaterOperation.heldOn;
-        r.loopGain[h] = coolingOn && (coils > 0 || coolingHeld) ? chilledGain : 0.0;
-        r.loopLoss[h] = heatingOn && (heatingCoils > 0 || heatingHeld) ? hotLoss : 0.0;
-        const double cooling = coolingOn ? coils + r.loopGain[h] : 0.0;
-        const double heating = heatingOn ? heatingCoils + r.loopLoss[h] : 0.0;
-        r.coolingDemand[h] = coolingOn ? cooling : coils;
-        r.heatingDemand[h] = heatingOn ? heating : heatingCoils;
+        const bool chilledSecondaryHeld =
+            coolingOn && chilledSecondaryOn && (coolingHeld || plant.chilledWaterSecondaryOperation.heldOn);
+        const bool hotSecondaryHeld =
+            heatingOn && hotSecondaryOn && (heatingHeld || plant.hotWaterSecondaryOperation.heldOn);
+        r.loopGain[h] = coolingOn && (coils - coolingOff > 0 || coolingHeld) ? chilledGain : 0.0;
+        r.loopLoss[h] = heatingOn && (heatingCoils - heatingOff > 0 || heatingHeld) ? hotLoss : 0.0;
+        const double cooling = coolingOn ? coils - coolingOff + r.loopGain[h] : 0.0;
+        const double heating = heatingOn ? heatingCoils - heatingOff + r.loopLoss[h] : 0.0;
+        r.coolingDemand[h] = coolingOn ? cooling + coolingOff : coils;
+        r.heatingDemand[h] = heatingOn ? heating + heatingOff : heatingCoils;
 
         for (std::size_t k = 0; k < n; ++k) {
             const double loss = storageLoss(plant.stores[k], stored[k], h);
@@ -547,8 +557,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             if (cooling > 0 || charging) {
                 const double held = coolingHeld ? kHeldFlow : 0.0;
                 r.pumpPower[h] +=
-                    loopPump(plant.chilledWaterPump, std::max((cooling + intoStores) / coolingCapacity, held)) +
-                    loopPump(plant.chilledWaterSecondaryPump, std::max(cooling / coolingCapacity, held));
+                    loopPump(plant.chilledWaterPump, std::max((cooling + intoStores) / coolingCapacity, held));
+                if (chilledSecondaryOn)
+                    r.pumpPower[h] += loopPump(plant.chilledWaterSecondaryPump,
+                        std::max(cooling / coolingCapacity, chilledSecondaryHeld ? kHeldFlow : 0.0));
             }
             // The condenser water's flow: the chillers' share of their
             // capacity, and the other equipment's share of its design heat.
@@ -560,8 +572,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.absorberHeat[h] = c.chillers.absorberHeat;
         } else {
             if (coolingHeld)
-                r.pumpPower[h] +=
-                    loopPump(plant.chilledWaterPump, kHeldFlow) + loopPump(plant.chilledWaterSecondaryPump, kHeldFlow);
+                r.pumpPower[h] += loopPump(plant.chilledWaterPump, kHeldFlow);
+            if (chilledSecondaryHeld)
+                r.pumpPower[h] += loopPump(plant.chilledWaterSecondaryPump, kHeldFlow);
             if (condenserHeld)
                 r.pumpPower[h] += loopPump(plant.condenserPump, kHeldFlow);
         }
@@ -724,8 +737,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const double hotFlow = heatingOn ? heating - fromHotStores + absorbers + hotChargeAsked : 0.0;
         if (hotFlow > 0 || heatingHeld) {
             const double fraction = std::max(hotFlow / heatingCapacity, kHeldFlow);
-            r.pumpPower[h] += loopPump(plant.hotWaterPump, fraction) + loopPump(plant.hotWaterSecondaryPump, fraction);
+            r.pumpPower[h] += loopPump(plant.hotWaterPump, fraction);
         }
+        if (hotSecondaryOn && (hotFlow > 0 || hotSecondaryHeld))
+            r.pumpPower[h] += loopPump(plant.hotWaterSecondaryPump, std::max(hotFlow / heatingCapacity, kHeldFlow));
         fromHotStores += giveHeat(heatLeft - toHeating, false);
         for (std::size_t k = 0; k < n; ++k)
             if (!plant.stores[k].cold()) {

@@ -141,6 +141,11 @@ struct CentralPlant
     // off and its load is unmet; held on, its pump runs at its least flow in
     // the available hours without a load.
     LoopOperation condenserWaterOperation;
+    // When the secondary loops run: the coils hang on them, so in an hour a
+    // secondary loop is not available the coils' load is unmet (the primary
+    // still serves its process load); held on, the secondary pump runs at
+    // its least flow in the available hours without a load.
+    LoopOperation chilledWaterSecondaryOperation, hotWaterSecondaryOperation;
 };
 
 // A store's hours, W (stored: J at the end of the hour).

@@ -397,8 +397,9 @@ private:
     // A chilled- or hot-water loop's operation, schedules and process load
     // onto `out`; `designDt` its design difference (K).
     // `kind` names the loop's water in the messages (default: chilled or hot).
+    // A secondary loop's hours go to `secondaryHours`.
     void loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary, double designDt,
-        LoopOperation& out, const char* kind = nullptr);
+        LoopOperation& out, const char* kind = nullptr, LoopOperation* secondaryHours = nullptr);
     // The chillers' heat recovery and heat pumping, and the water economiser.
     void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
         const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
@@ -1753,7 +1754,8 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             // The central plant's process peaks are its own loops'.
             const double chilledPeak = chilledProcessPeak_, hotPeak = hotProcessPeak_;
             loopOperation(loop, user, chilledLoop, secondary, designDt > 0 ? designDt : (chilledLoop ? 5.56 : 11.1),
-                chilledLoop ? plant.chilledWaterOperation : plant.hotWaterOperation);
+                chilledLoop ? plant.chilledWaterOperation : plant.hotWaterOperation, nullptr,
+                chilledLoop ? &plant.chilledWaterSecondaryOperation : &plant.hotWaterSecondaryOperation);
             if (own) {
                 chilledProcessPeak_ = chilledPeak;
                 hotProcessPeak_ = hotPeak;
@@ -1915,7 +1917,7 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
 // through the loop at its design difference), each hour times PROCESS-SCH
 // (every hour in full without it).
 void HvacTranslator::loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary,
-    double designDt, LoopOperation& out, const char* kind)
+    double designDt, LoopOperation& out, const char* kind, LoopOperation* secondaryHours)
 {
     const std::string water = kind ? kind : chilled ? "chilled" : "hot";
     namespace L = P::CIRCULATION_LOOP;
@@ -1978,11 +1980,6 @@ void HvacTranslator::loopOperation(const WordView& loop, const std::string& user
     const bool scheduledHours = code(loop, kPlantValue, own) != 0 || code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0;
     if (!held && !scheduledHours)
         return;
-    if (secondary) {
-        problem("ERROR: " + user + ": a SECONDARY loop runs with its primary loop; its LOOP-OPERATION, " + ownName +
-            " and PUMP-SCHEDULE are its PRIMARY-LOOP's.");
-        return;
-    }
     if (operation == C::LOOP_OPERATION_SCHEDULED && !scheduledHours) {
         problem("ERROR: " + user + ": LOOP-OPERATION SCHEDULED needs its " + ownName + " or PUMP-SCHEDULE.");
         return;
@@ -1991,11 +1988,13 @@ void HvacTranslator::loopOperation(const WordView& loop, const std::string& user
     const auto pumpHours = yearOf(L::PUMP_SCHEDULE, "PUMP-SCHEDULE");
     if (bad)
         return;
-    out.heldOn = held;
+    // A secondary loop's hours are its own; its process load is its primary's.
+    LoopOperation& hours = secondary && secondaryHours ? *secondaryHours : out;
+    hours.heldOn = held;
     if (ownHours || pumpHours) {
-        out.available.assign(kHoursPerYear, 1);
-        for (std::size_t h = 0; h < out.available.size(); ++h)
-            out.available[h] = (!ownHours || ownHours->at(h) > 0) && (!pumpHours || pumpHours->at(h) > 0) ? 1 : 0;
+        hours.available.assign(kHoursPerYear, 1);
+        for (std::size_t h = 0; h < hours.available.size(); ++h)
+            hours.available[h] = (!ownHours || ownHours->at(h) > 0) && (!pumpHours || pumpHours->at(h) > 0) ? 1 : 0;
     }
 }
 
