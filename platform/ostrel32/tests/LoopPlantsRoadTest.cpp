@@ -3,6 +3,8 @@
 // data file and run for a year in Boston. Each loop runs on its own machines
 // and pumps, serves the systems whose loop it is and keeps its own unmet
 // hours.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "RoadSupport.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
+#include "engine/HeatExchangers.h"
 #include "engine/HvacRun.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
@@ -341,6 +344,106 @@ TEST(LoopPlantsRoad, ASecondaryLoopRunsOnItsOwnHours)
     EXPECT_GT(unmet, 0.0);
     EXPECT_GT(s.coolingUnmetHours, 0);
     EXPECT_LT(pumpsOff, pumpsOffOnDemand); // no chilled-water pumping outside its hours
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// Two HP systems (floor 2 and the lobby) on one WLHP loop with one bore
+// field: the field takes both systems' loop heat summed each hour, and its
+// water is one temperature for the loop. A field fed one system's heat
+// alone (as if each system had a copy of its own) ends the year elsewhere.
+TEST(LoopPlantsRoad, HeatPumpSystemsShareTheirLoopsGroundField)
+{
+    const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
+    const std::string boiler = "\"Boiler 1\" = BOILER";
+    const auto r = officeYear({{vav, "   TYPE         = HP\n"}, {lobby, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP"},
+        {boiler,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+            "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP Loop\" ..\n" +
+                boiler}});
+    ASSERT_TRUE(r->year.hvac.ok());
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.zonal.size(), 2u);
+    ASSERT_EQ(r->results.waterLoopFields.size(), 1u);
+    const WaterLoopFieldResults& f = r->results.waterLoopFields[0];
+    EXPECT_EQ(f.loop, "WLHP Loop");
+    EXPECT_EQ(f.systems.size(), 2u);
+    ASSERT_EQ(f.water.size(), 8760u);
+    const SystemResults& a = r->results.zonal[0];
+    const SystemResults& b = r->results.zonal[1];
+    GroundLoopField alone(m.zonal[0].groundLoop);
+    double apart = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(f.heat[h], a.loopHeat[h] + b.loopHeat[h], 1e-9 * (1 + std::abs(f.heat[h]))) << h;
+        apart = std::max(apart, std::abs(alone.leavingWater(a.loopHeat[h]) - f.water[h]));
+        alone.endHour(a.loopHeat[h], &r->year.weather.hours[h]);
+    }
+    ASSERT_GT(std::abs(sum(b.loopHeat)), 0.0);
+    EXPECT_GT(apart, 0.1); // K: the other system's heat moves the shared water
+    // Neither system rejects by a fluid cooler or draws hot water: the field takes it all.
+    for (const SystemResults* s : {&a, &b}) {
+        EXPECT_EQ(sum(s->heatRejectionElectric), 0.0);
+        EXPECT_EQ(sum(s->hotWater), 0.0);
+    }
+    const auto lowHigh = std::ranges::minmax(f.water);
+    EXPECT_LT(lowHigh.min, lowHigh.max);
+    EXPECT_GT(lowHigh.min, -20.0);
+    EXPECT_LT(lowHigh.max, 60.0);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A heat-recovery chiller on an HTREC loop that runs on its own hours
+// (LOOP-OPERATION SCHEDULED by its HEATING-SCHEDULE): outside them it
+// recovers nothing and the boiler makes that heat; within them it recovers as
+// on demand. On standby the loop's pump runs in hours nothing is recovered.
+TEST(LoopPlantsRoad, TheHeatRecoveryLoopRunsOnItsOwnHours)
+{
+    const std::string chiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n";
+    const auto withLoop = [&](const std::string& operation) {
+        // The loop ahead of the chiller that names it.
+        return officeYear({{chiller,
+            "\"HR Pump\" = PUMP\n   HEAD         = 30 ..\n\"HR Loop\" = CIRCULATION-LOOP\n"
+            "   TYPE         = HTREC\n   LOOP-PUMP    = \"HR Pump\"\n" +
+                operation +
+                "   ..\n\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n"}});
+    };
+    const auto onDemand = withLoop("");
+    const auto scheduled = withLoop("   LOOP-OPERATION = SCHEDULED\n   HEATING-SCHEDULE = \"Occ Sch\"\n");
+    const auto standby = withLoop("   LOOP-OPERATION = STANDBY\n");
+    for (const auto* r : {onDemand.get(), scheduled.get(), standby.get()})
+        ASSERT_TRUE(r->year.hvac.ok() && !r->year.hvac.model.plant.chillers.empty());
+    const LoopOperation& hours = scheduled->year.hvac.model.plant.heatRecoveryOperation;
+    ASSERT_EQ(hours.available.size(), 8760u);
+    const PlantResults& d = onDemand->results.plant;
+    const PlantResults& s = scheduled->results.plant;
+    ASSERT_GT(sum(d.recoveredHeat), 0.0);
+    double lostRecovery = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(s.heatingDelivered[h] + s.heatingUnmet[h], s.heatingDemand[h], 1e-6 * (1 + s.heatingDemand[h]));
+        if (hours.availableAt(h)) {
+            ASSERT_NEAR(s.recoveredHeat[h], d.recoveredHeat[h], 1e-6 * (1 + d.recoveredHeat[h])) << h;
+            continue;
+        }
+        ASSERT_EQ(s.recoveredHeat[h], 0.0) << h;
+        lostRecovery += d.recoveredHeat[h];
+    }
+    EXPECT_GT(lostRecovery, 0.0); // the office recovers heat outside its occupied hours on demand
+    // The boiler makes up what was not recovered (at its 0.8 efficiency).
+    EXPECT_NEAR(s.annualBoilerFuel - d.annualBoilerFuel, lostRecovery / 0.8, 1e-3 * lostRecovery);
+    EXPECT_EQ(s.heatingUnmetHours, d.heatingUnmetHours);
+    // Standby: the recovery pump in every hour, so more pump energy.
+    EXPECT_GT(standby->results.plant.annualPumps, d.annualPumps);
 }
 
 } // namespace

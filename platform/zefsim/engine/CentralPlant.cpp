@@ -50,6 +50,7 @@ struct HourState
     double supply = 0; // C, the chilled water's supply this hour
     double recoveryWater = 0; // C, a recovering chiller's condenser water while heat is asked
     double otherElectric = 0; // W, the rest of the building against the demand limit
+    bool recoveryOn = true; // the heat-recovery water runs this hour
     const std::vector<double>* stored = nullptr; // J per store after its loss
     bool heatAsked() const { return heating > 0 || hotCharge > 0; }
 };
@@ -59,7 +60,8 @@ struct HourState
 // takes the tower's).
 double chillerCondenser(const Chiller& c, double condenserWater, const HourState& s)
 {
-    return s.heatAsked() && c.recovery == HeatRecovery::condenser ? std::max(condenserWater, s.recoveryWater)
+    return s.heatAsked() && s.recoveryOn && c.recovery == HeatRecovery::condenser
+        ? std::max(condenserWater, s.recoveryWater)
                                                                   : condenserWater;
 }
 
@@ -72,7 +74,7 @@ void addChiller(ChillerHour& hour, std::size_t i, const Chiller& c, const Chille
     hour.fuel += r.fuel;
     if (r.heatInput > 0)
         hour.absorberCooling += r.delivered;
-    if (s.heatAsked())
+    if (s.heatAsked() && s.recoveryOn)
         (c.recovery == HeatRecovery::engine ? hour.recoverableEngine : hour.recoverableCondenser) +=
             recoverableHeat(c.recovery, r);
     if (r.delivered > 0)
@@ -480,6 +482,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 plant.heatRecoveryDeltaT
             : 0.0;
         s.otherElectric = h < plant.otherElectric.size() ? plant.otherElectric[h] : 0.0;
+        s.recoveryOn = plant.heatRecoveryOperation.availableAt(h);
         s.stored = &stored;
         const bool limiting = plant.demandLimit.given() && plant.demandLimit.activeAt(h);
         const bool charging = coolingOn &&
@@ -669,6 +672,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         }
         if (chillersRecovered > 0)
             r.pumpPower[h] += loopPump(plant.heatRecoveryPump, chillersRecovered / heatingCapacity);
+        else if (s.recoveryOn && plant.heatRecoveryOperation.heldOn)
+            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, kHeldFlow);
         const double heatLeft = std::max(0.0, rest);
         chargeAsk = std::max(0.0, chargeAsk);
         const double absorbers = r.absorberHeat[h];

@@ -146,6 +146,11 @@ struct CentralPlant
     // still serves its process load); held on, the secondary pump runs at
     // its least flow in the available hours without a load.
     LoopOperation chilledWaterSecondaryOperation, hotWaterSecondaryOperation;
+    // When the heat-recovery water runs: in an hour it is not available the
+    // chillers recover nothing (the towers reject all their heat) and its
+    // pump is off; held on, its pump runs at its least flow in the available
+    // hours nothing is recovered.
+    LoopOperation heatRecoveryOperation;
 };
 
 // A store's hours, W (stored: J at the end of the hour).

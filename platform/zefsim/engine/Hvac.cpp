@@ -394,11 +394,10 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         r.annualHotWater += u.annualHotWater;
     }
     // The water loop: its net heat rejected by the fluid cooler, or made up
-    // by hot water, or both taken by its ground field; its pump runs while
-    // any unit's fan does.
-    std::optional<GroundLoopField> field;
-    if (system.groundLoop.present())
-        field.emplace(system.groundLoop);
+    // by hot water, or both taken by its ground field (one field for all the
+    // systems on the loop, run over their summed heat: WaterLoopFields.h);
+    // its pump runs while any unit's fan does.
+    const bool field = system.groundLoop.present();
     for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
         if (system.loopPumpPower > 0 && r.fanPower[h] > 0) {
             r.pumpElectric[h] = system.loopPumpPower;
@@ -406,10 +405,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
             r.annualElectric += system.loopPumpPower;
         }
         const double net = r.loopHeat[h];
-        if (field) {
-            field->endHour(net, &weather.hours[h]);
+        if (field)
             continue;
-        }
         if (net > 0) {
             r.heatRejectionElectric[h] = system.loopCoolerEir * net;
             r.electric[h] += r.heatRejectionElectric[h];

@@ -119,6 +119,8 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         for (LoopPlantResults& l : r.loopPlants)
             keepHours(l.demand, in);
     }
+    // The heat pumps' water loops on ground fields: one field a loop.
+    r.waterLoopFields = runWaterLoopFields(model.zonal, r.zonal, weather);
     // Each served zone's air after its system's coils, for the hourly reports.
     r.zoneHumidityRatio.assign(loads.spaces.size(), {});
     const auto zoneAir = [&](std::size_t zone, HourSeries<float> w) {

@@ -25,6 +25,7 @@
 #include "Refrigeration.h"
 #include "Sizing.h"
 #include "VavSystem.h"
+#include "WaterLoopFields.h"
 
 namespace zefsim::engine {
 
@@ -76,6 +77,7 @@ struct HvacRunResults
     // after the coils of the system serving it; empty where none does.
     std::vector<HourSeries<float>> zoneHumidityRatio;
     std::vector<LoopPlantResults> loopPlants; // as HvacModel::loopPlants
+    std::vector<WaterLoopFieldResults> waterLoopFields; // each WLHP loop's ground field
 };
 
 // The passes of the systems part of a run, in their order.

@@ -437,6 +437,7 @@ private:
     SupplyReset hotWaterReset_{SupplyControl::fixed, 82.2, 82.2, 0, 0, {}}; // the hot-water loop's
     double hotWaterDeltaT_ = 11.1; // K, the hot-water loop's design difference
     std::optional<SupplyReset> recoveryLoopReset_; // an HTREC loop's
+    LoopOperation recoveryOperation_; // an HTREC loop's hours
     double recoveryLoopDeltaT_ = 5.56; // K
     std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
     std::string waterLoopName_; // the first WLHP loop's name
@@ -1777,6 +1778,8 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 || code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0;
             if (ownOperation && type == C::LOOP_TYPE_CW && !secondary)
                 loopOperation(loop, user, true, false, 5.56, mainPlant.condenserWaterOperation, "condenser");
+            else if (ownOperation && type == C::LOOP_TYPE_HTREC && !secondary)
+                loopOperation(loop, user, false, false, 5.56, recoveryOperation_, "heat-recovery");
             else if (ownOperation)
                 problem("ERROR: " + user +
                     ": LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and HEATING-SCHEDULE are simulated "
@@ -2252,7 +2255,11 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
     if (recoveryLoopReset_ && !recoversToHotWater) {
         plant.heatRecoveryReset = *recoveryLoopReset_;
         plant.heatRecoveryDeltaT = recoveryLoopDeltaT_;
+        plant.heatRecoveryOperation = recoveryOperation_;
     } else if (recoversToHotWater) {
+        if (recoveryOperation_.heldOn || !recoveryOperation_.available.empty())
+            problem("ERROR: PLANT: an HTREC loop with hours of its own beside a chiller recovering its heat to the "
+                    "hot-water loop (HW-LOOP): this engine runs the recovery on one water.");
         plant.heatRecoveryReset = hotWaterReset_;
         plant.heatRecoveryDeltaT = hotWaterDeltaT_;
     }
@@ -3300,6 +3307,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         listing.line(plantUnmetLine(results.plant));
     for (std::size_t k = 0; k < hvac.model.loopPlants.size() && k < results.loopPlants.size(); ++k)
         listing.line(loopPlantUnmetLine(hvac.model.loopPlants[k], results.loopPlants[k]));
+    for (const WaterLoopFieldResults& f : results.waterLoopFields)
+        listing.line(waterLoopFieldLine(f));
     for (const auto& [u, what] :
         {std::pair{DistrictUtility::steam, "STEAM"}, std::pair{DistrictUtility::chilledWater, "CHILLED WATER"}}) {
         const auto& bought = results.meters.district(u);
