@@ -62,7 +62,7 @@ double chillerCondenser(const Chiller& c, double condenserWater, const HourState
 {
     return s.heatAsked() && s.recoveryOn && c.recovery == HeatRecovery::condenser
         ? std::max(condenserWater, s.recoveryWater)
-                                                                  : condenserWater;
+        : condenserWater;
 }
 
 void addChiller(ChillerHour& hour, std::size_t i, const Chiller& c, const ChillerResult& r, const HourState& s)
