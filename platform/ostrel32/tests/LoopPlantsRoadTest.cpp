@@ -5,6 +5,7 @@
 // hours.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -61,6 +62,15 @@ std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, s
     return r;
 }
 
+// A variant's plant year on one line, for the notes: kWh.
+void printYear(const char* what, const PlantResults& p)
+{
+    std::printf("%-44s chillers %7.0f  tower %5.0f  boilers %7.0f  pumps %6.0f  cooled %8.0f  heated %8.0f  "
+                "unmet %5d h\n",
+        what, p.annualChillerPower / 1000, p.annualTowerFan / 1000, p.annualBoilerFuel / 1000, p.annualPumps / 1000,
+        p.annualCooling / 1000, p.annualHeating / 1000, p.unmetHours);
+}
+
 // Every hour a plant's demand is its coils' (and its pipes') and what it
 // delivered plus what it left unmet is that demand.
 void expectBalance(const PlantResults& p, const std::vector<double>& coils, bool chilled, const char* what)
@@ -90,6 +100,11 @@ TEST(LoopPlantsRoad, EachChilledWaterLoopRunsOnItsOwnChiller)
         ASSERT_TRUE(r->year.hvac.ok());
     const PlantResults& b = base->results.plant;
     ASSERT_GT(b.annualChillerPower, 0.0);
+    printYear("as given", b);
+    printYear("CHW 2 idle: first loop", idle->results.plant);
+    printYear("CHW 2 idle: CHW 2", idle->results.loopPlants.at(0).plant);
+    printYear("floor 2 on CHW 2: first loop", loaded->results.plant);
+    printYear("floor 2 on CHW 2: CHW 2", loaded->results.loopPlants.at(0).plant);
 
     // Idle: the second loop's plant has Chiller 2 alone, serves no system and never runs.
     const HvacModel& im = idle->year.hvac.model;
@@ -187,6 +202,8 @@ TEST(LoopPlantsRoad, TheCondenserWaterRunsOnItsOwnHours)
         officeYear({{cw, cw + "   LOOP-OPERATION = SCHEDULED\n   COOLING-SCHEDULE = \"Occ Sch\"\n"}});
     const auto standby = officeYear({{cw, cw + "   LOOP-OPERATION = STANDBY\n"}});
     ASSERT_TRUE(scheduled->year.hvac.ok() && standby->year.hvac.ok());
+    printYear("CW scheduled by Occ Sch", scheduled->results.plant);
+    printYear("CW on standby", standby->results.plant);
     const LoopOperation& hours = scheduled->year.hvac.model.plant.condenserWaterOperation;
     ASSERT_EQ(hours.available.size(), 8760u);
     const PlantResults& s = scheduled->results.plant;
@@ -290,6 +307,8 @@ TEST(LoopPlantsRoad, EachHotWaterLoopRunsOnItsOwnBoiler)
     ASSERT_EQ(m.loopPlants[0].plant.boilers.size(), 1u);
     EXPECT_EQ(m.loopPlants[0].plant.boilers[0].name, "Boiler 2");
     const LoopPlantResults& second = moved->results.loopPlants.at(0);
+    printYear("floor 2 on HW 2: first loop", moved->results.plant);
+    printYear("floor 2 on HW 2: HW 2", second.plant);
     EXPECT_EQ(moved->results.plant.annualBoilerFuel, 0.0);
     EXPECT_NEAR(sum(second.demand), sum(base->results.hotWaterDemand), 1e-6 * sum(second.demand));
     EXPECT_NEAR(second.plant.annualBoilerFuel, base->results.plant.annualBoilerFuel,
@@ -326,6 +345,8 @@ TEST(LoopPlantsRoad, ASecondaryLoopRunsOnItsOwnHours)
     ASSERT_GT(plant.chilledWaterSecondaryPump.designFlow, 0.0);
     const PlantResults& s = scheduled->results.plant;
     const PlantResults& d = onDemand->results.plant;
+    printYear("CHW secondary on demand", d);
+    printYear("CHW secondary scheduled by Occ Sch", s);
     const std::vector<double>& coils = scheduled->results.chilledWaterDemand;
     double unmet = 0, pumpsOff = 0, pumpsOffOnDemand = 0;
     for (std::size_t h = 0; h < 8760; ++h) {
@@ -428,6 +449,9 @@ TEST(LoopPlantsRoad, TheHeatRecoveryLoopRunsOnItsOwnHours)
     const PlantResults& d = onDemand->results.plant;
     const PlantResults& s = scheduled->results.plant;
     ASSERT_GT(sum(d.recoveredHeat), 0.0);
+    printYear("ELEC-HTREC on HTREC on demand", d);
+    printYear("ELEC-HTREC, HTREC scheduled by Occ Sch", s);
+    printYear("ELEC-HTREC, HTREC on standby", standby->results.plant);
     double lostRecovery = 0;
     for (std::size_t h = 0; h < 8760; ++h) {
         ASSERT_NEAR(s.heatingDelivered[h] + s.heatingUnmet[h], s.heatingDemand[h], 1e-6 * (1 + s.heatingDemand[h]));
