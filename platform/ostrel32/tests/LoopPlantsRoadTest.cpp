@@ -472,3 +472,60 @@ TEST(LoopPlantsRoad, TheHeatRecoveryLoopRunsOnItsOwnHours)
 
 } // namespace
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The office's rooms drawing hot water by "Occ Sch" from a gas heater on a
+// DHW loop that runs 10-15 h only (LOOP-OPERATION SCHEDULED by its
+// HEATING-SCHEDULE): the draw outside those hours is unmet and counted, the
+// heater still makes up its tank's loss, and the heat it gives plus the
+// unmet is the draw plus the loss every hour.
+TEST(LoopPlantsRoad, TheDomesticHotWaterLoopRunsOnItsOwnHours)
+{
+    const std::string schedules = "\"Equip Sch\" = SCHEDULE\n   TYPE = FRACTION\n   THRU DEC 31 \"Equip Week\" ..\n";
+    const std::string hours = "\"DHW On Day\" = DAY-SCHEDULE-QV\n   TYPE   = ON/OFF\n"
+                              "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1,\n"
+                              "              1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 ) ..\n"
+                              "\"DHW On Week\" = WEEK-SCHEDULE-QV\n   TYPE          = ON/OFF\n"
+                              "   DAY-SCHEDULES = ( \"DHW On Day\", \"DHW On Day\", \"DHW On Day\",\n"
+                              "                     \"DHW On Day\", \"DHW On Day\", \"DHW On Day\",\n"
+                              "                     \"DHW On Day\", \"DHW On Day\", \"DHW On Day\",\n"
+                              "                     \"DHW On Day\" ) ..\n"
+                              "\"DHW On\" = SCHEDULE\n   TYPE = ON/OFF\n   THRU DEC 31 \"DHW On Week\" ..\n";
+    const std::string equip = "EQUIP-SCHEDULE   = \"Equip Sch\" ..";
+    const std::string boiler = "\"Boiler 1\" = BOILER";
+    const auto r = officeYear({{schedules, schedules + hours},
+        {equip,
+            "EQUIP-SCHEDULE   = \"Equip Sch\"\n   SOURCE-TYPE = HOT-WATER\n   SOURCE-POWER = 20000\n"
+            "   SOURCE-SCHEDULE = \"Occ Sch\"\n   SOURCE-SENSIBLE = 0.1 .."},
+        {boiler,
+            "\"DHW Pump\" = PUMP ..\n\"DHW Loop\" = CIRCULATION-LOOP\n   TYPE         = DHW\n"
+            "   LOOP-OPERATION = SCHEDULED\n   HEATING-SCHEDULE = \"DHW On\" ..\n"
+            "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\"\n"
+            "   DHW-PUMP     = \"DHW Pump\"\n   TANK-UA      = 10 ..\n" +
+                boiler}});
+    ASSERT_TRUE(r->year.hvac.ok());
+    ASSERT_EQ(r->year.hvac.model.waterHeaters.size(), 1u);
+    const DomesticWaterHeater& heater = r->year.hvac.model.waterHeaters[0];
+    ASSERT_EQ(heater.operation.available.size(), 8760u);
+    EXPECT_TRUE(heater.operation.heldOn);
+    const DomesticWaterResults& w = r->results.waterHeaters.at(0);
+    double unmetOutside = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = heater.demand[h] + w.tankLoss[h];
+        ASSERT_NEAR(w.heat[h] + w.unmet[h], asked, 1e-6 * (1 + asked)) << h;
+        if (heater.operation.availableAt(h)) {
+            ASSERT_GT(w.pumpElectric[h], 0.0) << h; // held on: the pump runs every hour of the loop's
+            continue;
+        }
+        ASSERT_EQ(w.pumpElectric[h], 0.0) << h;
+        ASSERT_NEAR(w.heat[h], std::min(w.tankLoss[h], heater.capacity), 1e-9) << h;
+        unmetOutside += w.unmet[h];
+    }
+    EXPECT_GT(unmetOutside, 0.0); // the rooms draw outside 10-15 h
+    EXPECT_NE(waterHeaterUnmetLine(r->results.waterHeaters).find("HOURS WITH A LOAD NOT MET"), std::string::npos);
+}
+
+} // namespace
+} // namespace zefsim::engine

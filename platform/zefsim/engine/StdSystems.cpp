@@ -438,6 +438,7 @@ private:
     double hotWaterDeltaT_ = 11.1; // K, the hot-water loop's design difference
     std::optional<SupplyReset> recoveryLoopReset_; // an HTREC loop's
     LoopOperation recoveryOperation_; // an HTREC loop's hours
+    LoopOperation domesticOperation_; // the DHW loop's hours
     double recoveryLoopDeltaT_ = 5.56; // K
     std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
     std::string waterLoopName_; // the first WLHP loop's name
@@ -1780,6 +1781,8 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 loopOperation(loop, user, true, false, 5.56, mainPlant.condenserWaterOperation, "condenser");
             else if (ownOperation && type == C::LOOP_TYPE_HTREC && !secondary)
                 loopOperation(loop, user, false, false, 5.56, recoveryOperation_, "heat-recovery");
+            else if (ownOperation && type == C::LOOP_TYPE_DHW && !secondary)
+                loopOperation(loop, user, false, false, 11.1, domesticOperation_, "domestic hot");
             else if (ownOperation)
                 problem("ERROR: " + user +
                     ": LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and HEATING-SCHEDULE are simulated "
@@ -2370,6 +2373,7 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
                 w.pump.head = 60.0 * kFoot;
         }
         w.recirculates = domesticRecirculation_;
+        w.operation = domesticOperation_;
         const bool fuel = burnsFuel(w.kind);
         const bool storage = w.kind == WaterHeaterKind::electricStorage || w.kind == WaterHeaterKind::gasStorage;
         if (fuel)
