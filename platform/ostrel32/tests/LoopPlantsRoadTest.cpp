@@ -529,3 +529,71 @@ TEST(LoopPlantsRoad, TheDomesticHotWaterLoopRunsOnItsOwnHours)
 
 } // namespace
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The floor-2 system as water-loop heat pumps whose WLHP loop runs on its
+// PUMP-SCHEDULE ("Occ Sch", LOOP-OPERATION SCHEDULED): outside its hours the
+// units' compressors do not run (no loop heat, no compressor power, the
+// zones' load unmet) and the loop's pump is off; within them it runs every
+// hour (held on). On standby the pump runs all year. COOLING-SCHEDULE on
+// the loop is refused by name.
+TEST(LoopPlantsRoad, TheWaterLoopOfTheHeatPumpsRunsOnItsOwnHours)
+{
+    const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::string boiler = "\"Boiler 1\" = BOILER";
+    const auto withLoop = [&](const std::string& operation) {
+        return officeYear({{vav, "   TYPE         = HP\n"},
+            {boiler,
+                "\"WLHP Pump\" = PUMP ..\n\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n"
+                "   LOOP-PUMP    = \"WLHP Pump\"\n" +
+                    operation + "   ..\n" + boiler}});
+    };
+    const auto onDemand = withLoop("");
+    const auto scheduled = withLoop("   LOOP-OPERATION = SCHEDULED\n   PUMP-SCHEDULE = \"Occ Sch\"\n");
+    const auto standby = withLoop("   LOOP-OPERATION = STANDBY\n");
+    for (const auto* r : {onDemand.get(), scheduled.get(), standby.get()})
+        ASSERT_TRUE(r->year.hvac.ok() && r->year.hvac.model.zonal.size() == 1);
+    const ZonalSystem& z = scheduled->year.hvac.model.zonal[0];
+    ASSERT_EQ(z.loopHours.size(), 8760u);
+    ASSERT_GT(z.loopPumpPower, 0.0);
+    const SystemResults& s = scheduled->results.zonal[0];
+    const SystemResults& d = onDemand->results.zonal[0];
+    double unmetOff = 0, loopHeatOff = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        if (z.loopHours[h]) {
+            ASSERT_EQ(s.pumpElectric[h], z.loopPumpPower) << h;
+            continue;
+        }
+        ASSERT_EQ(s.loopHeat[h], 0.0) << h;
+        ASSERT_EQ(s.coolingElectric[h], 0.0) << h;
+        ASSERT_EQ(s.pumpElectric[h], 0.0) << h;
+        unmetOff += std::abs(s.unmet[h]);
+        loopHeatOff += std::abs(d.loopHeat[h]);
+    }
+    EXPECT_GT(loopHeatOff, 0.0); // on demand the units run outside those hours
+    EXPECT_GT(unmetOff, 0.0);
+    EXPECT_GT(s.unmetHours, d.unmetHours);
+    for (std::size_t h = 0; h < 8760; ++h)
+        ASSERT_EQ(standby->results.zonal[0].pumpElectric[h], z.loopPumpPower) << h;
+
+    auto refused = std::make_unique<OfficeRun>();
+    std::string text = copyReference(refused->dir.path());
+    replaceOnce(text, vav, "   TYPE         = HP\n");
+    replaceOnce(text, boiler,
+        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + boiler);
+    std::ofstream(refused->dir.path() / "refused.inp") << text;
+    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(refused->dir.path(), "refused.inp"));
+    const StdTranslation t = buildingFromStd(f);
+    const WeatherYear w = weatherIn(refused->dir.path());
+    const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+    ASSERT_FALSE(h.ok());
+    EXPECT_NE(h.problems.front().find("CIRCULATION-LOOP WLHP Loop: a water-loop heat-pump loop runs on its "
+                                      "PUMP-SCHEDULE"),
+        std::string::npos)
+        << h.problems.front();
+}
+
+} // namespace
+} // namespace zefsim::engine

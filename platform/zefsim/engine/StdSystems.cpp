@@ -439,6 +439,7 @@ private:
     std::optional<SupplyReset> recoveryLoopReset_; // an HTREC loop's
     LoopOperation recoveryOperation_; // an HTREC loop's hours
     LoopOperation domesticOperation_; // the DHW loop's hours
+    LoopOperation waterLoopOperation_; // the first WLHP loop's hours
     double recoveryLoopDeltaT_ = 5.56; // K
     std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
     std::string waterLoopName_; // the first WLHP loop's name
@@ -1781,12 +1782,22 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 loopOperation(loop, user, true, false, 5.56, mainPlant.condenserWaterOperation, "condenser");
             else if (ownOperation && type == C::LOOP_TYPE_HTREC && !secondary)
                 loopOperation(loop, user, false, false, 5.56, recoveryOperation_, "heat-recovery");
-            else if (ownOperation && type == C::LOOP_TYPE_DHW && !secondary)
+            else if (ownOperation && type == C::LOOP_TYPE_WLHP && !secondary &&
+                (waterLoopName_.empty() || waterLoopName_ == name(loop))) {
+                if (code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
+                    code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
+                    problem("ERROR: " + user +
+                        ": a water-loop heat-pump loop runs on its PUMP-SCHEDULE; its COOLING- and HEATING-SCHEDULE "
+                        "are not simulated by this engine.");
+                else
+                    loopOperation(loop, user, true, false, 5.56, waterLoopOperation_, "water-loop heat-pump");
+            } else if (ownOperation && type == C::LOOP_TYPE_DHW && !secondary)
                 loopOperation(loop, user, false, false, 11.1, domesticOperation_, "domestic hot");
             else if (ownOperation)
                 problem("ERROR: " + user +
-                    ": LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and HEATING-SCHEDULE are simulated "
-                    "on chilled-, hot- and condenser-water loops only (this loop runs while it has a demand).");
+                    ": LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and HEATING-SCHEDULE of a second "
+                    "WLHP loop or of a SECONDARY condenser, heat-recovery, WLHP or DHW loop are not simulated by this "
+                    "engine (this loop runs while it has a demand).");
         }
         const double loss = (std::max(0.0, numberOr(loop, kPlantValue, L::SUPPLY_LOSS_DT, 0.0)) +
                                 std::max(0.0, numberOr(loop, kPlantValue, L::RETURN_LOSS_DT, 0.0))) /
@@ -3046,6 +3057,10 @@ StdHvac HvacTranslator::run()
             if (u.waterLoop)
                 loop.designFlow += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir) / (kWaterRhoCp * 5.56);
         z.loopPumpPower = loop.designFlow > 0 ? loop.designPower() : 0.0;
+        if (std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; })) {
+            z.loopHours = waterLoopOperation_.available;
+            z.loopHeldOn = waterLoopOperation_.heldOn;
+        }
         if (loop.designFlow > 0) {
             z.loopName = waterLoopName_;
             z.loopFlow = loop.designFlow;
