@@ -2911,6 +2911,12 @@ void HvacTranslator::meters()
             continue;
         const std::string user = "METER-CONTROL " + name(v);
         DemandLimit& limit = out_.model.plant.demandLimit;
+        if (std::ranges::any_of(out_.model.loopPlants, [](const LoopPlant& l) { return !l.plant.chillers.empty(); })) {
+            problem("ERROR: " + user +
+                ": a demand limit beside a further chilled-water loop with chillers of its own is not simulated by "
+                "this engine (it would shed the first loop's chillers only).");
+            continue;
+        }
         if (limit.given()) {
             problem("ERROR: " + user + ": a second demand limit beside " + limit.command + " " + limit.name +
                 "; this engine takes one.");
