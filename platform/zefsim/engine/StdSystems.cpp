@@ -969,6 +969,7 @@ void HvacTranslator::splitLoopPlants()
             : plant.demandLimit.given()                                    ? "LOAD-MANAGEMENT or METER-CONTROL"
             : plant.economiser.present() || !plant.economiser.name.empty() ? "a WATER-ECONOMIZER"
             : plant.groundLoop.present()                                   ? "a GROUND-LOOP-HX"
+            : l.chilled && plant.chillerControl.given()                    ? "EQUIP-CTRL"
                                                                            : nullptr;
         if (beside) {
             problem("ERROR: " + user + ": a further " + (l.chilled ? "chilled" : "hot") +
