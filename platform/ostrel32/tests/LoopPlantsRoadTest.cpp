@@ -17,11 +17,13 @@
 
 #include "Parsek32.h"
 #include "RoadSupport.h"
+#include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
 #include "engine/HeatExchangers.h"
 #include "engine/HvacRun.h"
 #include "engine/Loads.h"
+#include "engine/LoadsReports.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
 #include "stdfile/StdFile.h"
@@ -44,6 +46,8 @@ const std::string kZoneChilled = "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TY
 struct OfficeRun
 {
     talvane::testing::TempDir dir{"reference-loop-plants"};
+    stdfile::StdFile file;
+    StdTranslation building;
     SystemsYear year;
     HvacRunResults results;
 };
@@ -55,8 +59,9 @@ std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, s
     for (const auto& [from, to] : edits)
         replaceOnce(text, from, to);
     std::ofstream(r->dir.path() / "loops.inp") << text;
-    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(r->dir.path(), "loops.inp"));
-    systemsYear(r->dir.path(), f, buildingFromStd(f), r->year);
+    r->file = stdfile::decodeStdFile(readBdl(r->dir.path(), "loops.inp"));
+    r->building = buildingFromStd(r->file);
+    systemsYear(r->dir.path(), r->file, r->building, r->year);
     if (r->year.hvac.ok())
         r->results = simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
     return r;
@@ -147,6 +152,28 @@ TEST(LoopPlantsRoad, EachChilledWaterLoopRunsOnItsOwnChiller)
             sum(base->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)),
         p.annualChillerPower - b.annualChillerPower, 1e-6 * b.annualChillerPower + 1e-3);
     EXPECT_EQ(p.unmetHours, 0);
+
+    // The run's own step: the second loop's listing line, and its loop and
+    // chiller on the plant reports, read back through Tallex.
+    ResultFileSet files;
+    Listing listing("two chilled-water loops");
+    const std::string out = (loaded->dir.path() / "loops").string();
+    const auto failed = addStdHvacRun(
+        loaded->file, loaded->building.building, loaded->year.loads, loaded->year.weather, out, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    EXPECT_NE(
+        listing.text().find("LOOP CHW 2: 0 HOURS WITH A LOAD NOT MET; UNMET CHILLED WATER 0 KWH"), std::string::npos);
+    const auto report = [&](int id, const char* component) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), out.c_str(), id, &v, 1, component, nullptr), 1)
+            << id << " " << component;
+        return double(v);
+    };
+    const double cooled = p.chillers.at(0).delivered / 1e3;
+    EXPECT_NEAR(report(2318007, "Chiller 2"), cooled, 1e-3 * cooled);
+    EXPECT_NEAR(report(2317005, "CHW 2"), sum(p.coolingDemand) / 1e3, 1e-3 * cooled);
 }
 
 // What a second loop of a kind cannot run is named.

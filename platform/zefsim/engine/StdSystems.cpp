@@ -1029,6 +1029,10 @@ void HvacTranslator::splitLoopPlants()
         }
         sizePlant(l.plant, l.chilled ? (coils + process) * plantSizingRatio_ : 0.0,
             l.chilled ? 0.0 : (coils + process) * plantSizingRatio_, towerEir_);
+        // Its pumps sized without a name of the data take its loop's (the reports key them by name).
+        for (Pump* p : {&l.plant.chilledWaterPump, &l.plant.hotWaterPump})
+            if (p->name == "chilled-water pump" || p->name == "hot-water pump")
+                p->name = l.loop + " " + p->name;
     }
     out_.model.loopPlants = loopPlants_;
 }
