@@ -971,11 +971,10 @@ void HvacTranslator::splitLoopPlants()
             : plant.groundLoop.present()                                   ? "a GROUND-LOOP-HX"
             : l.chilled && plant.chillerControl.given()                    ? "EQUIP-CTRL"
                                                                            : nullptr;
-        if (beside) {
+        if (beside && (!l.plant.chillers.empty() || !l.plant.boilers.empty())) {
             problem("ERROR: " + user + ": a further " + (l.chilled ? "chilled" : "hot") +
                 "-water loop with machines of its own beside " + beside +
-                "; this engine runs those on the first loop "
-                "of the kind only.");
+                "; this engine runs those on the first loop of the kind only.");
             continue;
         }
         for (const Chiller& c : l.plant.chillers)
