@@ -636,3 +636,34 @@ TEST(LoopPlantsRoad, TheWaterLoopOfTheHeatPumpsRunsOnItsOwnHours)
 
 } // namespace
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A second chilled-water loop whose chiller names a second condenser loop:
+// that loop's pump is the second plant's condenser pump, and the first
+// condenser loop keeps its own (a later CW loop's pump no longer takes its
+// place).
+TEST(LoopPlantsRoad, AFurtherLoopsChillersUseTheirOwnCondenserLoopsPump)
+{
+    const std::string secondCondenser = "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
+                                        "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n"
+                                        "   LOOP-PUMP    = \"CW 2 Pump\" ..\n";
+    std::string second = kSecondChilled;
+    second.replace(second.find("\"CW Loop\""), 9, "\"CW 2\"");
+    const auto r = officeYear(
+        {{kTower, secondCondenser + second + kTower}, {kZoneChilled, "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}});
+    ASSERT_TRUE(r->year.hvac.ok());
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    const Pump& own = m.loopPlants[0].plant.condenserPump;
+    EXPECT_EQ(own.name, "CW 2 Pump");
+    EXPECT_NEAR(own.head, 50 * 0.3048, 1e-6);
+    EXPECT_GT(own.designFlow, 0.0); // sized on its chiller's heat
+    EXPECT_EQ(m.plant.condenserPump.name, "CW Pump");
+    EXPECT_EQ(m.plant.condenserLoop, "CW Loop");
+    EXPECT_GT(r->results.loopPlants.at(0).plant.annualPumps, 0.0);
+}
+
+} // namespace
+} // namespace zefsim::engine

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <numeric>
 
 #include "HvacReports.h"
@@ -452,6 +453,8 @@ private:
     std::vector<LoopPlant> loopPlants_;
     std::vector<int> loopPlantOrdinals_;
     std::vector<int> chillerLoops_, boilerLoops_;
+    std::vector<int> chillerCondenserLoops_; // the CW-LOOP of each of the plant's chillers
+    std::map<int, Pump> condenserPumps_; // the pumps of the CW loops after the first, by their ordinal
     struct SystemLoops
     {
         std::string name;
@@ -959,6 +962,13 @@ void HvacTranslator::splitLoopPlants()
             loopsOf.erase(loopsOf.begin() + std::ptrdiff_t(i));
         }
     };
+    // The condenser loop each further loop's chillers name (the first named).
+    std::vector<int> condenserOf(loopPlants_.size(), 0);
+    for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size(); ++i)
+        for (std::size_t k = 0; k < loopPlants_.size(); ++k)
+            if (loopPlants_[k].chilled && primaryLoop(chillerLoops_[i]) == loopPlantOrdinals_[k] &&
+                condenserOf[k] == 0 && i < chillerCondenserLoops_.size())
+                condenserOf[k] = chillerCondenserLoops_[i];
     moveMachines(plant.chillers, chillerLoops_, &CentralPlant::chillers, true);
     moveMachines(plant.boilers, boilerLoops_, &CentralPlant::boilers, false);
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
@@ -1021,9 +1031,16 @@ void HvacTranslator::splitLoopPlants()
             l.plant.tower = plant.tower;
             l.plant.tower.name = l.loop + " heat rejection";
             l.plant.tower.designHeat = 0;
-            l.plant.condenserPump = plant.condenserPump;
-            l.plant.condenserPump.name = l.loop + " condenser-water pump";
-            l.plant.condenserPump.designFlow = 0;
+            // Its chillers' own CW loop's pump when they name a further one, else
+            // a copy of the first condenser loop's, sized to them.
+            if (const auto own = condenserPumps_.find(condenserOf[k]);
+                own != condenserPumps_.end() && !own->second.name.empty()) {
+                l.plant.condenserPump = own->second;
+            } else {
+                l.plant.condenserPump = plant.condenserPump;
+                l.plant.condenserPump.name = l.loop + " condenser-water pump";
+                l.plant.condenserPump.designFlow = 0;
+            }
             l.plant.condenserWaterOperation = plant.condenserWaterOperation;
         }
         sizePlant(l.plant, l.chilled ? (coils + process) * plantSizingRatio_ : 0.0,
@@ -1861,7 +1878,10 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             }
             break;
         case C::LOOP_TYPE_CW:
-            target = &plant.condenserPump;
+            // The first CW loop is the central plant's condenser water; a
+            // further one's pump is kept for the chillers that name it.
+            target = plant.condenserLoop.empty() || plant.condenserLoop == name(loop) ? &plant.condenserPump
+                                                                                      : &condenserPumps_[int(ordinal)];
             break;
         case C::LOOP_TYPE_HTREC:
             target = &plant.heatRecoveryPump;
@@ -2267,6 +2287,7 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
         }
         plant.chillers.push_back(std::move(ch));
         chillerLoops_.push_back(code(c, kPlantValue, CH::CHW_LOOP));
+        chillerCondenserLoops_.push_back(code(c, kPlantValue, CH::CW_LOOP));
     }
     // The recovering chillers heat the heat-recovery loop's water, or else the
     // hot-water loop's return.
