@@ -2063,10 +2063,8 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
             "CIRCULATION-LOOP CW Loop: process loads (PROCESS-FLOW, PROCESS-LOAD) are simulated on chilled- and "
             "hot-water "
             "loops only"},
-        {cw, cw + "   LOOP-OPERATION = STANDBY\n",
-            "CIRCULATION-LOOP CW Loop: LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and "
-            "HEATING-SCHEDULE "
-            "are simulated on chilled- and hot-water loops only"},
+        {cw, cw + "   HEATING-SCHEDULE = \"Occ Sch\"\n",
+            "CIRCULATION-LOOP CW Loop: HEATING-SCHEDULE is not one a condenser-water loop has"},
         {chw, chw + "   PROCESS-LOAD = ( -0.1 )\n", "CIRCULATION-LOOP CHW Loop: its PROCESS-LOAD takes heat from"},
         {hw, hw + "   PROCESS-LOAD = ( 0.1 )\n", "CIRCULATION-LOOP HW Loop: its PROCESS-LOAD adds heat to"},
         {chw, chw + "   COOL-SETPT-CTRL = SCHEDULED\n",
@@ -2084,8 +2082,6 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
             "   PRIMARY-LOOP = \"CHW Loop\"\n   COOL-SETPT-CTRL = SCHEDULED ..\n" +
                 tower,
             "CIRCULATION-LOOP CHW Sec: a SECONDARY loop carries its primary loop's supply"},
-        {tower, "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n   LOOP-OPERATION = STANDBY ..\n" + tower,
-            "CIRCULATION-LOOP CHW 2: one of several primary chilled-water loops with a LOOP-OPERATION"},
         {tower, "\"Spare HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n" + tower,
             "HEAT-EXCHANGER Spare HX: no HEAT-REJECTION"},
         {tower,

@@ -50,6 +50,7 @@ struct HourState
     double supply = 0; // C, the chilled water's supply this hour
     double recoveryWater = 0; // C, a recovering chiller's condenser water while heat is asked
     double otherElectric = 0; // W, the rest of the building against the demand limit
+    bool recoveryOn = true; // the heat-recovery water runs this hour
     const std::vector<double>* stored = nullptr; // J per store after its loss
     bool heatAsked() const { return heating > 0 || hotCharge > 0; }
 };
@@ -59,8 +60,9 @@ struct HourState
 // takes the tower's).
 double chillerCondenser(const Chiller& c, double condenserWater, const HourState& s)
 {
-    return s.heatAsked() && c.recovery == HeatRecovery::condenser ? std::max(condenserWater, s.recoveryWater)
-                                                                  : condenserWater;
+    return s.heatAsked() && s.recoveryOn && c.recovery == HeatRecovery::condenser
+        ? std::max(condenserWater, s.recoveryWater)
+        : condenserWater;
 }
 
 void addChiller(ChillerHour& hour, std::size_t i, const Chiller& c, const ChillerResult& r, const HourState& s)
@@ -72,7 +74,7 @@ void addChiller(ChillerHour& hour, std::size_t i, const Chiller& c, const Chille
     hour.fuel += r.fuel;
     if (r.heatInput > 0)
         hour.absorberCooling += r.delivered;
-    if (s.heatAsked())
+    if (s.heatAsked() && s.recoveryOn)
         (c.recovery == HeatRecovery::engine ? hour.recoverableEngine : hour.recoverableCondenser) +=
             recoverableHeat(c.recovery, r);
     if (r.delivered > 0)
@@ -423,22 +425,34 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const WeatherHour& wh = weather.hours[h];
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
         const double pipes = 1.0 + std::clamp(plant.pipeLossFraction, 0.0, 1.0);
-        const double coils = (h < coolingDemand.size() ? pipes * std::max(0.0, coolingDemand[h]) : 0.0) +
-            std::max(0.0, plant.chilledWaterOperation.processAt(h));
-        const double heatingCoils = (h < heatingDemand.size() ? pipes * std::max(0.0, heatingDemand[h]) : 0.0) +
-            std::max(0.0, plant.hotWaterOperation.processAt(h));
+        const double chilledCoilsAsked = h < coolingDemand.size() ? pipes * std::max(0.0, coolingDemand[h]) : 0.0;
+        const double hotCoilsAsked = h < heatingDemand.size() ? pipes * std::max(0.0, heatingDemand[h]) : 0.0;
+        const double coils = chilledCoilsAsked + std::max(0.0, plant.chilledWaterOperation.processAt(h));
+        const double heatingCoils = hotCoilsAsked + std::max(0.0, plant.hotWaterOperation.processAt(h));
+        // The coils hang on the secondary loops: one not available leaves
+        // their load unmet.
+        const bool chilledSecondaryOn = plant.chilledWaterSecondaryOperation.availableAt(h);
+        const bool hotSecondaryOn = plant.hotWaterSecondaryOperation.availableAt(h);
+        const double coolingOff = chilledSecondaryOn ? 0.0 : chilledCoilsAsked;
+        const double heatingOff = hotSecondaryOn ? 0.0 : hotCoilsAsked;
         // A loop not available this hour leaves its load unmet; one held on
         // runs without a load.
-        const bool coolingOn = plant.chilledWaterOperation.availableAt(h);
+        const bool condenserOn = plant.condenserWaterOperation.availableAt(h);
+        const bool coolingOn = plant.chilledWaterOperation.availableAt(h) && condenserOn;
+        const bool condenserHeld = condenserOn && plant.condenserWaterOperation.heldOn;
         const bool heatingOn = plant.hotWaterOperation.availableAt(h);
         const bool coolingHeld = coolingOn && plant.chilledWaterOperation.heldOn;
         const bool heatingHeld = heatingOn && plant.hotWaterOperation.heldOn;
-        r.loopGain[h] = coolingOn && (coils > 0 || coolingHeld) ? chilledGain : 0.0;
-        r.loopLoss[h] = heatingOn && (heatingCoils > 0 || heatingHeld) ? hotLoss : 0.0;
-        const double cooling = coolingOn ? coils + r.loopGain[h] : 0.0;
-        const double heating = heatingOn ? heatingCoils + r.loopLoss[h] : 0.0;
-        r.coolingDemand[h] = coolingOn ? cooling : coils;
-        r.heatingDemand[h] = heatingOn ? heating : heatingCoils;
+        const bool chilledSecondaryHeld =
+            coolingOn && chilledSecondaryOn && (coolingHeld || plant.chilledWaterSecondaryOperation.heldOn);
+        const bool hotSecondaryHeld =
+            heatingOn && hotSecondaryOn && (heatingHeld || plant.hotWaterSecondaryOperation.heldOn);
+        r.loopGain[h] = coolingOn && (coils - coolingOff > 0 || coolingHeld) ? chilledGain : 0.0;
+        r.loopLoss[h] = heatingOn && (heatingCoils - heatingOff > 0 || heatingHeld) ? hotLoss : 0.0;
+        const double cooling = coolingOn ? coils - coolingOff + r.loopGain[h] : 0.0;
+        const double heating = heatingOn ? heatingCoils - heatingOff + r.loopLoss[h] : 0.0;
+        r.coolingDemand[h] = coolingOn ? cooling + coolingOff : coils;
+        r.heatingDemand[h] = heatingOn ? heating + heatingOff : heatingCoils;
 
         for (std::size_t k = 0; k < n; ++k) {
             const double loss = storageLoss(plant.stores[k], stored[k], h);
@@ -481,6 +495,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 plant.heatRecoveryDeltaT
             : 0.0;
         s.otherElectric = h < plant.otherElectric.size() ? plant.otherElectric[h] : 0.0;
+        s.recoveryOn = plant.heatRecoveryOperation.availableAt(h);
         s.stored = &stored;
         const double limit = plant.demandLimit.limitAt(h);
         const bool limiting = limit > 0;
@@ -562,19 +577,26 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             if (cooling > 0 || charging) {
                 const double held = coolingHeld ? kHeldFlow : 0.0;
                 r.pumpPower[h] +=
-                    loopPump(plant.chilledWaterPump, std::max((cooling + intoStores) / coolingCapacity, held)) +
-                    loopPump(plant.chilledWaterSecondaryPump, std::max(cooling / coolingCapacity, held));
+                    loopPump(plant.chilledWaterPump, std::max((cooling + intoStores) / coolingCapacity, held));
+                if (chilledSecondaryOn)
+                    r.pumpPower[h] += loopPump(plant.chilledWaterSecondaryPump,
+                        std::max(cooling / coolingCapacity, chilledSecondaryHeld ? kHeldFlow : 0.0));
             }
             // The condenser water's flow: the chillers' share of their
             // capacity, and the other equipment's share of its design heat.
             const double condenserFlow = other > 0
                 ? (c.economiser + c.chillers.delivered + other) / (coolingCapacity + plant.otherCondenserDesign)
                 : (coolingCapacity > 0 ? (c.economiser + c.chillers.delivered) / coolingCapacity : 0.0);
-            r.pumpPower[h] += loopPump(plant.condenserPump, condenserFlow);
-            r.absorberHeat[h] = c.chillers.absorberHeat;
-        } else if (coolingHeld) {
             r.pumpPower[h] +=
-                loopPump(plant.chilledWaterPump, kHeldFlow) + loopPump(plant.chilledWaterSecondaryPump, kHeldFlow);
+                loopPump(plant.condenserPump, condenserHeld ? std::max(condenserFlow, kHeldFlow) : condenserFlow);
+            r.absorberHeat[h] = c.chillers.absorberHeat;
+        } else {
+            if (coolingHeld)
+                r.pumpPower[h] += loopPump(plant.chilledWaterPump, kHeldFlow);
+            if (chilledSecondaryHeld)
+                r.pumpPower[h] += loopPump(plant.chilledWaterSecondaryPump, kHeldFlow);
+            if (condenserHeld)
+                r.pumpPower[h] += loopPump(plant.condenserPump, kHeldFlow);
         }
         // The hot-water side: recovered heat, then the hot stores that
         // discharge first, then heat-pump chillers that did not chill, then
@@ -669,6 +691,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         }
         if (chillersRecovered > 0)
             r.pumpPower[h] += loopPump(plant.heatRecoveryPump, chillersRecovered / heatingCapacity);
+        else if (s.recoveryOn && plant.heatRecoveryOperation.heldOn)
+            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, kHeldFlow);
         const double heatLeft = std::max(0.0, rest);
         chargeAsk = std::max(0.0, chargeAsk);
         const double absorbers = r.absorberHeat[h];
@@ -746,8 +770,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const double hotFlow = heatingOn ? heating - fromHotStores + absorbers + hotChargeAsked : 0.0;
         if (hotFlow > 0 || heatingHeld) {
             const double fraction = std::max(hotFlow / heatingCapacity, kHeldFlow);
-            r.pumpPower[h] += loopPump(plant.hotWaterPump, fraction) + loopPump(plant.hotWaterSecondaryPump, fraction);
+            r.pumpPower[h] += loopPump(plant.hotWaterPump, fraction);
         }
+        if (hotSecondaryOn && (hotFlow > 0 || hotSecondaryHeld))
+            r.pumpPower[h] += loopPump(plant.hotWaterSecondaryPump, std::max(hotFlow / heatingCapacity, kHeldFlow));
         fromHotStores += giveHeat(heatLeft - toHeating, false);
         for (std::size_t k = 0; k < n; ++k)
             if (!plant.stores[k].cold()) {
@@ -767,7 +793,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             sr.annualDischarged += sr.discharged[h];
             sr.annualLoss += sr.loss[h];
         }
-        const bool ran = cooling > 0 || heating > 0 || absorbers > 0 || coolingHeld || heatingHeld ||
+        const bool ran = cooling > 0 || heating > 0 || absorbers > 0 || coolingHeld || heatingHeld || condenserHeld ||
             std::ranges::any_of(r.stores, [&](const StorageResults& sr) { return sr.charged[h] > 0; });
         if (plant.auxiliaryPower > 0 && ran)
             r.pumpPower[h] += plant.auxiliaryPower;

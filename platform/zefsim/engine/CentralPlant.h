@@ -140,6 +140,21 @@ struct CentralPlant
     // hour by hour (PlantResults::chillerElectric ...), for machines booked
     // on a meter of their own; off, those stay empty.
     bool electricEach = false;
+    // When the condenser water runs: in an hour it is not available the
+    // chillers cannot reject their heat, so they and the chilled water stay
+    // off and its load is unmet; held on, its pump runs at its least flow in
+    // the available hours without a load.
+    LoopOperation condenserWaterOperation;
+    // When the secondary loops run: the coils hang on them, so in an hour a
+    // secondary loop is not available the coils' load is unmet (the primary
+    // still serves its process load); held on, the secondary pump runs at
+    // its least flow in the available hours without a load.
+    LoopOperation chilledWaterSecondaryOperation, hotWaterSecondaryOperation;
+    // When the heat-recovery water runs: in an hour it is not available the
+    // chillers recover nothing (the towers reject all their heat) and its
+    // pump is off; held on, its pump runs at its least flow in the available
+    // hours nothing is recovered.
+    LoopOperation heatRecoveryOperation;
 };
 
 // A store's hours, W (stored: J at the end of the hour).

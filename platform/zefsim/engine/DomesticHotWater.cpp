@@ -44,16 +44,21 @@ DomesticWaterResults simulateWaterHeater(const DomesticWaterHeater& heater)
         r.tankLoss[h] = heater.tankUA * std::max(0.0, heater.supplyTemperature - ambient);
         const double drawn =
             flow > 0 ? flow * kWaterRhoCp * std::max(0.0, heater.supplyTemperature - heater.inletTemperature[h]) : 0.0;
-        const double asked = drawn + demand + r.tankLoss[h];
+        const bool on = heater.operation.availableAt(h);
+        const double asked = (on ? drawn + demand : 0.0) + r.tankLoss[h];
         r.heat[h] = std::min(asked, heater.capacity);
-        r.unmet[h] = asked - r.heat[h];
+        r.unmet[h] = drawn + demand + r.tankLoss[h] - r.heat[h];
         if (fuel)
             r.fuel[h] = heater.hirPlrGiven ? heater.capacity * heater.heatInputRatio *
                     partLoadFraction(heater.hirPlr, true, r.heat[h] / heater.capacity)
                                            : r.heat[h] * heater.heatInputRatio;
         r.electric[h] = r.heat[h] * heater.electricInputRatio;
-        if (pumped)
-            r.pumpElectric[h] = heater.recirculates ? pumpFull : pumpPower(heater.pump, r.heat[h] / heater.capacity);
+        if (pumped && on) {
+            const double fraction = r.heat[h] / heater.capacity;
+            r.pumpElectric[h] = heater.recirculates          ? pumpFull
+                : heater.operation.heldOn && !(fraction > 0) ? pumpPower(heater.pump, 1e-6)
+                                                             : pumpPower(heater.pump, fraction);
+        }
     }
     return r;
 }

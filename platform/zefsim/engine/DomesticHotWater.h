@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Plant.h"
+#include "PlantLoops.h"
 
 #include <optional>
 #include <span>
@@ -60,6 +61,11 @@ struct DomesticWaterHeater
     // Its share of what the systems' coils on the DHW loop ask (HEAT-SOURCE
     // DHW-LOOP, GAS-HYDRONIC), added to `demand` when the year runs.
     double coilShare = 0;
+    // When the DHW loop runs: in an hour it is not available its pump is off
+    // and the water it carries (the draw and `demand`) is unmet; the heater
+    // still makes up its tank's loss. Held on, its pump runs at its least
+    // flow in the available hours the heater does not heat.
+    LoopOperation operation;
 };
 
 struct DomesticWaterResults

@@ -265,6 +265,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.coolingCoilTotal[h] = total * share;
             r.chilledWater[h] = total * share;
             netCoil += coilNeed * share;
+        } else if (coilNeed > 0 && system.waterLoop && h < system.loopOff.size() && system.loopOff[h]) {
+            // Its water loop does not run this hour: the cooling is unmet.
         } else if (coilNeed > 0) {
             const CoolingCoilResult c =
                 operateCoil(system.coolingCoil, rating, coilEntering, massFlow, condenserCooling, coilNeed, pressure);
@@ -280,6 +282,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             if (system.waterLoop)
                 r.loopHeat[h] = c.total + c.power;
             netCoil += c.sensible;
+        } else if (need < 0 && system.waterLoop && (system.gasEngine.present || system.heatPumpHeating) &&
+            h < system.loopOff.size() && system.loopOff[h]) {
+            // Its water loop does not run this hour: the heating is unmet.
         } else if (need < 0 && system.gasEngine.present) {
             // The compressor meets what its heat and the engine's recovered
             // heat can (the recovered heat in proportion to the engine's fuel);
@@ -415,17 +420,24 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         for (std::size_t h = 0; h < net.size(); ++h)
             hot[h] = net[h] < 0 ? 1 : 0;
     }
+    // The water loop's hours off, for its units.
+    std::vector<unsigned char> loopOff(system.loopHours.size());
+    for (std::size_t h = 0; h < loopOff.size(); ++h)
+        loopOff[h] = system.loopHours[h] ? 0 : 1;
     for (const HvacSystem& original : system.units) {
         const bool nightAsks = !asks.empty() && original.controls.nightCycle;
+        const bool loopHours = original.waterLoop && !loopOff.empty();
         HvacSystem withAsks;
-        if (nightAsks || system.twoPipe) {
+        if (nightAsks || system.twoPipe || loopHours) {
             withAsks = original;
             if (nightAsks)
                 withAsks.controls.systemAsks = asks;
             if (system.twoPipe)
                 withAsks.twoPipeHot = hot;
+            if (loopHours)
+                withAsks.loopOff = loopOff;
         }
-        const HvacSystem& unit = nightAsks || system.twoPipe ? withAsks : original;
+        const HvacSystem& unit = nightAsks || system.twoPipe || loopHours ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         HourSeries<float> unitW = zoneAirAfterCoils(u, loads.spaces[unit.zone]);
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
@@ -447,22 +459,20 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         r.annualHotWater += u.annualHotWater;
     }
     // The water loop: its net heat rejected by the fluid cooler, or made up
-    // by hot water, or both taken by its ground field; its pump runs while
-    // any unit's fan does.
-    std::optional<GroundLoopField> field;
-    if (system.groundLoop.present())
-        field.emplace(system.groundLoop);
+    // by hot water, or both taken by its ground field (one field for all the
+    // systems on the loop, run over their summed heat: WaterLoopFields.h);
+    // its pump runs while any unit's fan does.
+    const bool field = system.groundLoop.present();
     for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
-        if (system.loopPumpPower > 0 && r.fanPower[h] > 0) {
+        const bool loopRuns = h >= system.loopHours.size() || system.loopHours[h];
+        if (system.loopPumpPower > 0 && loopRuns && (r.fanPower[h] > 0 || system.loopHeldOn)) {
             r.pumpElectric[h] = system.loopPumpPower;
             r.electric[h] += system.loopPumpPower;
             r.annualElectric += system.loopPumpPower;
         }
         const double net = r.loopHeat[h];
-        if (field) {
-            field->endHour(net, &weather.hours[h]);
+        if (field)
             continue;
-        }
         if (net > 0) {
             r.heatRejectionElectric[h] = system.loopCoolerEir * net;
             r.electric[h] += r.heatRejectionElectric[h];

@@ -181,6 +181,10 @@ struct HvacSystem
     // The zone's windows opened for cooling (NaturalVentilation.h): the
     // unit's cooling is locked out while they are open.
     NaturalVentilation naturalVentilation;
+    // A water-loop heat pump: 1 in the hours its loop does not run (its
+    // compressor cannot: its cooling and heat-pump heating are unmet); empty:
+    // the loop runs every hour.
+    std::vector<unsigned char> loopOff;
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the
@@ -206,6 +210,12 @@ struct ZonalSystem
     // for together (hot while their heating exceeds their cooling); a unit
     // asking for the other has that load unmet (its electric heat still runs).
     bool twoPipe = false;
+    // HP: the hours its WLHP loop runs (its LOOP-OPERATION and PUMP-SCHEDULE;
+    // empty: every hour) and whether it is held on. Outside them the
+    // water-loop units do not cool or heat by their compressors and the
+    // loop's pump is off; held on, the pump runs in every hour the loop runs.
+    std::vector<unsigned char> loopHours;
+    bool loopHeldOn = false;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.

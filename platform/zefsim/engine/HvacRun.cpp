@@ -55,6 +55,16 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
             throw StopRequested{};
     };
     EnergyMeters& m = r.meters;
+    // A system's chilled or hot water goes to its own loop's plant when that
+    // is one of the further loops, else to the central plant.
+    r.loopPlants.assign(model.loopPlants.size(), {});
+    const auto demandOf = [&](const std::string& system, bool chilled) -> std::vector<double>& {
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+            if (model.loopPlants[k].chilled == chilled &&
+                std::ranges::find(model.loopPlants[k].systems, system) != model.loopPlants[k].systems.end())
+                return r.loopPlants[k].demand;
+        return chilled ? r.chilledWaterDemand : r.hotWaterDemand;
+    };
     // An air-side system's fans, coils and water demand.
     // Its hot-water coils ask the plant, those on the domestic hot-water loop
     // the water heaters (a system may have both).
@@ -66,7 +76,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         std::vector<double> plantWater(s.hotWater);
         for (std::size_t h = 0; h < plantWater.size() && h < s.domesticWater.size(); ++h)
             plantWater[h] = std::max(0.0, plantWater[h] - s.domesticWater[h]);
-        addInto(r.hotWaterDemand, plantWater);
+        addInto(demandOf(name, false), plantWater);
         addInto(r.domesticCoilDemand, s.domesticWater);
     };
     // A gas engine's fuel while cooling (single-zone and zonal units).
@@ -82,7 +92,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     for (const VavSystem& s : model.vav) {
         meterAirSide(r.vav.emplace_back(simulateVavSystem(s, loads, weather, systemDay)), s.name);
         ++systemIndex;
-        addInto(r.chilledWaterDemand, r.vav.back().chilledWater);
+        addInto(demandOf(s.name, true), r.vav.back().chilledWater);
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, r.vav.back().supplementaryElectric);
         m.add(model.systemFuel(s.name), EndUse::spaceCooling, r.vav.back().coolingFuel);
     }
@@ -94,7 +104,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         meterEngine(z, s.name);
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
-        addInto(r.chilledWaterDemand, z.chilledWater);
+        addInto(demandOf(s.name, true), z.chilledWater);
     }
     // Outside the run periods the systems ask the plant and the water
     // heaters for nothing, and their own hours are zero.
@@ -108,7 +118,11 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
             keepRunPeriodHours(s, in);
         for (std::vector<double>* v : {&r.chilledWaterDemand, &r.hotWaterDemand, &r.domesticCoilDemand})
             keepHours(*v, in);
+        for (LoopPlantResults& l : r.loopPlants)
+            keepHours(l.demand, in);
     }
+    // The heat pumps' water loops on ground fields: one field a loop.
+    r.waterLoopFields = runWaterLoopFields(model.zonal, r.zonal, weather);
     // Each served zone's air after its system's coils, for the hourly reports.
     r.zoneHumidityRatio.assign(loads.spaces.size(), {});
     const auto zoneAir = [&](std::size_t zone, HourSeries<float> w) {
@@ -257,15 +271,18 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 if (r.plant.otherCondenserHeat[h] > 0)
                     condenserWater[h] = r.plant.condenserWater[h];
     }
-    m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerPower);
-    m.add(Fuel::electricity, EndUse::heatRejection, r.plant.towerFanPower);
-    m.add(Fuel::electricity, EndUse::pumps, r.plant.pumpPower);
-    m.add(Fuel::electricity, EndUse::pumps, r.plant.boilerElectric);
-    m.add(model.boilerFuel, EndUse::spaceHeating, r.plant.boilerFuel);
-    m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.boilerHeatingElectric);
-    m.add(model.chillerFuel, EndUse::spaceCooling, r.plant.chillerFuel);
-    m.add(Fuel::electricity, EndUse::spaceCooling, r.plant.chillerBoilerElectric);
-    m.add(Fuel::electricity, EndUse::spaceHeating, r.plant.heatPumpPower);
+    const auto meterPlant = [&](const PlantResults& p) {
+        m.add(Fuel::electricity, EndUse::spaceCooling, p.chillerPower);
+        m.add(Fuel::electricity, EndUse::heatRejection, p.towerFanPower);
+        m.add(Fuel::electricity, EndUse::pumps, p.pumpPower);
+        m.add(Fuel::electricity, EndUse::pumps, p.boilerElectric);
+        m.add(model.boilerFuel, EndUse::spaceHeating, p.boilerFuel);
+        m.add(Fuel::electricity, EndUse::spaceHeating, p.boilerHeatingElectric);
+        m.add(model.chillerFuel, EndUse::spaceCooling, p.chillerFuel);
+        m.add(Fuel::electricity, EndUse::spaceCooling, p.chillerBoilerElectric);
+        m.add(Fuel::electricity, EndUse::spaceHeating, p.heatPumpPower);
+    };
+    meterPlant(r.plant);
     const auto bought = [&](DistrictUtility u, const std::vector<double>& w, double multiplier) {
         std::vector<double> metered(w);
         for (double& x : metered)
@@ -276,6 +293,20 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         bought(DistrictUtility::steam, r.plant.purchasedHeating, model.plant.purchasedHeatingMultiplier);
     if (model.plant.purchasedCooling)
         bought(DistrictUtility::chilledWater, r.plant.purchasedCooling, model.plant.purchasedCoolingMultiplier);
+    // Each further loop on its own machines: its systems' coils and its process load.
+    r.loopPlants.resize(model.loopPlants.size());
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+        const LoopPlant& l = model.loopPlants[k];
+        LoopPlantResults& lr = r.loopPlants[k];
+        lr.demand.resize(kHoursPerYear, 0.0);
+        const std::vector<double> none(kHoursPerYear, 0.0);
+        lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, l.chilled ? none : lr.demand, weather);
+        meterPlant(lr.plant);
+        if (l.plant.purchasedHeating)
+            bought(DistrictUtility::steam, lr.plant.purchasedHeating, l.plant.purchasedHeatingMultiplier);
+        if (l.plant.purchasedCooling)
+            bought(DistrictUtility::chilledWater, lr.plant.purchasedCooling, l.plant.purchasedCoolingMultiplier);
+    }
     // The refrigeration's energy; the heat its desuperheaters gave the
     // domestic hot water comes off each heater's demand (and its coils'
     // share) in proportion to the heater's share of the hour.

@@ -21,9 +21,11 @@
 #include "EnergyMeters.h"
 #include "Generators.h"
 #include "Hvac.h"
+#include "LoopPlants.h"
 #include "Refrigeration.h"
 #include "Sizing.h"
 #include "VavSystem.h"
+#include "WaterLoopFields.h"
 
 namespace zefsim::engine {
 
@@ -76,6 +78,9 @@ struct HvacModel
     // W the process loads ask of the plant's hot, chilled and condenser
     // water each hour (empty: none), with the coils' demand.
     std::vector<double> processHeating, processCooling, processCondenser;
+    // The further primary chilled- and hot-water loops, each a plant of its
+    // own serving its systems' coils (their demand is not the plant's).
+    std::vector<LoopPlant> loopPlants;
 };
 
 // Gives every system of the model the spaces the model's systems serve
@@ -103,6 +108,8 @@ struct HvacRunResults
     // By space (as the loads results): the zone's air (kg/kg) hour by hour
     // after the coils of the system serving it; empty where none does.
     std::vector<HourSeries<float>> zoneHumidityRatio;
+    std::vector<LoopPlantResults> loopPlants; // as HvacModel::loopPlants
+    std::vector<WaterLoopFieldResults> waterLoopFields; // each WLHP loop's ground field
 };
 
 // The passes of the systems part of a run, in their order.

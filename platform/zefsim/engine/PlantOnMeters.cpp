@@ -53,6 +53,8 @@ public:
         const auto& ps = file_.plant.sections;
         if (std::size_t(section) >= ps.size())
             return out;
+        if (ps.size() <= std::size_t(section))
+            return;
         for (const WordView& v : records(ps[std::size_t(section)])) {
             const int ordinal = code(v, keyword);
             if (ordinal == 0)
@@ -156,6 +158,26 @@ PlantMeters plantMetersFromStd(
             out.towers[std::size_t(dry - towers.begin())] = meter;
     }
     out.heaters = read.read(kHeaters, "DW-HEATER", P::DW_HEATER::ELEC_METER, "ELEC-METER", namesOf(model.waterHeaters));
+    // The machines of a further loop (LoopPlants.h) draw on the master meter
+    // only: a sub-meter named for one is refused, not passed over.
+    const auto onFurtherLoop = [&](int section, const char* command, int keyword, const char* keywordName,
+                                   const LoopPlant& loop, const std::vector<std::string>& names) {
+        if (ps.size() <= std::size_t(section))
+            return;
+        for (const WordView& v : records(ps[std::size_t(section)])) {
+            const int ordinal = code(v, keyword);
+            if (ordinal >= 1 && ordinal - 1 != master && std::ranges::find(names, name(v)) != names.end())
+                problems.push_back(std::string("ERROR: ") + command + " " + name(v) + ": its " + keywordName +
+                    " is not the master electric meter, but it serves the further loop " + loop.loop +
+                    ", whose machines this engine books on the master meter only.");
+        }
+    };
+    for (const LoopPlant& loop : model.loopPlants) {
+        const auto loopChillers = namesOf(loop.plant.chillers);
+        onFurtherLoop(kChillers, "CHILLER", P::CHILLER::ELEC_METER, "ELEC-METER", loop, loopChillers);
+        onFurtherLoop(kChillers, "CHILLER", P::CHILLER::AUX_METER, "AUX-METER", loop, loopChillers);
+        onFurtherLoop(kBoilers, "BOILER", P::BOILER::ELEC_METER, "ELEC-METER", loop, namesOf(loop.plant.boilers));
+    }
     return out;
 }
 

@@ -244,12 +244,19 @@ void addPlantReports(ReportFileWriter& w, const HvacModel& model, const HvacRunR
     addChillers(w, model.plant, results.plant);
     addBoilers(w, model.plant, results.plant);
     addPumpsAndTower(w, model.plant, results.plant);
+    // Each further loop's own plant: its loop, machines, pumps and heat rejection.
+    for (std::size_t k = 0; k < model.loopPlants.size() && k < results.loopPlants.size(); ++k) {
+        const CentralPlant& plant = model.loopPlants[k].plant;
+        const PlantResults& r = results.loopPlants[k].plant;
+        addLoops(w, plant, r);
+        addChillers(w, plant, r);
+        addBoilers(w, plant, r);
+        addPumpsAndTower(w, plant, r);
+    }
 }
 
 void addPlantKeyObjects(KeyObjectFileWriter& writer, const HvacModel& model)
 {
-    const CentralPlant& plant = model.plant;
-    const bool chillers = !plant.chillers.empty(), boilers = !plant.boilers.empty();
     using Components = std::vector<KeyObjectFileWriter::Component>;
     const auto add = [&](int keyType, const char* typeName, Components components) {
         std::erase_if(components, [](const KeyObjectFileWriter::Component& c) { return c.name.empty(); });
@@ -257,24 +264,30 @@ void addPlantKeyObjects(KeyObjectFileWriter& writer, const HvacModel& model)
             writer.add(keyType, typeName, std::move(components));
     };
     Components pumps, loops, machines, heaters, towers;
-    if (chillers) {
-        pumps.push_back({plant.chilledWaterPump.name, 0});
-        pumps.push_back({plant.condenserPump.name, 0});
-        loops.push_back({plant.chilledWaterLoop, 0});
-        loops.push_back({plant.condenserLoop, 0});
-        towers.push_back({plant.tower.name, 0});
-    }
-    if (boilers) {
-        pumps.push_back({plant.hotWaterPump.name, 0});
-        loops.push_back({plant.hotWaterLoop, 0});
-    }
+    // The central plant's, then each further loop's own plant's.
+    const auto addPlant = [&](const CentralPlant& plant) {
+        if (!plant.chillers.empty()) {
+            pumps.push_back({plant.chilledWaterPump.name, 0});
+            pumps.push_back({plant.condenserPump.name, 0});
+            loops.push_back({plant.chilledWaterLoop, 0});
+            loops.push_back({plant.condenserLoop, 0});
+            towers.push_back({plant.tower.name, 0});
+        }
+        if (!plant.boilers.empty()) {
+            pumps.push_back({plant.hotWaterPump.name, 0});
+            loops.push_back({plant.hotWaterLoop, 0});
+        }
+        for (const Chiller& c : plant.chillers)
+            machines.push_back({c.name, 0});
+        for (const Boiler& b : plant.boilers)
+            heaters.push_back({b.name, 0});
+    };
+    addPlant(model.plant);
+    for (const LoopPlant& l : model.loopPlants)
+        addPlant(l.plant);
     for (const ZonalSystem& z : model.zonal)
         if (!z.loopName.empty() && std::ranges::none_of(loops, [&](const auto& c) { return c.name == z.loopName; }))
             loops.push_back({z.loopName, 0});
-    for (const Chiller& c : plant.chillers)
-        machines.push_back({c.name, 0});
-    for (const Boiler& b : plant.boilers)
-        heaters.push_back({b.name, 0});
     add(2061, "PUMP", std::move(pumps));
     add(2062, "CIRCULATION-LOOP", std::move(loops));
     add(2063, "CHILLER", std::move(machines));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <numeric>
 
 #include "FuelMeters.h"
@@ -28,6 +29,8 @@ using stdfile::Section;
 using stdfile::WordView;
 
 namespace {
+
+void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoils, double towerEir);
 
 // Internal English units to SI.
 using namespace stdunits;
@@ -413,8 +416,10 @@ private:
     void plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps);
     // A chilled- or hot-water loop's operation, schedules and process load
     // onto `out`; `designDt` its design difference (K).
-    void loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary, bool shared,
-        double designDt, LoopOperation& out);
+    // `kind` names the loop's water in the messages (default: chilled or hot).
+    // A secondary loop's hours go to `secondaryHours`.
+    void loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary, double designDt,
+        LoopOperation& out, const char* kind = nullptr, LoopOperation* secondaryHours = nullptr);
     // The chillers' heat recovery and heat pumping, and the water economiser.
     void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
         const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
@@ -462,11 +467,36 @@ private:
     SupplyReset hotWaterReset_{SupplyControl::fixed, 82.2, 82.2, 0, 0, {}}; // the hot-water loop's
     double hotWaterDeltaT_ = 11.1; // K, the hot-water loop's design difference
     std::optional<SupplyReset> recoveryLoopReset_; // an HTREC loop's
+    LoopOperation recoveryOperation_; // an HTREC loop's hours
+    LoopOperation domesticOperation_; // the DHW loop's hours
+    LoopOperation waterLoopOperation_; // the first WLHP loop's hours
     double recoveryLoopDeltaT_ = 5.56; // K
     std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
     std::string waterLoopName_; // the first WLHP loop's name
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
     double chilledProcessPeak_ = 0, hotProcessPeak_ = 0; // W, the loops' process loads at their peak hour
+    // The further primary chilled- and hot-water loops (LoopPlants.h), with
+    // their CIRCULATION-LOOP ordinals; the CHW-LOOP of each of the plant's
+    // chillers and the HW-LOOP of each boiler, in the plant's order; and each
+    // system's loops (its own, then its zones') and its coils' capacities.
+    std::vector<LoopPlant> loopPlants_;
+    std::vector<int> loopPlantOrdinals_;
+    std::vector<int> chillerLoops_, boilerLoops_;
+    std::vector<int> chillerCondenserLoops_; // the CW-LOOP of each of the plant's chillers
+    std::map<int, Pump> condenserPumps_; // the pumps of the CW loops after the first, by their ordinal
+    struct SystemLoops
+    {
+        std::string name;
+        std::vector<int> chilled, hot; // loop ordinals named, 0 left out
+        double chilledCoils = 0, hotCoils = 0; // W
+    };
+    std::vector<SystemLoops> systemLoops_;
+    // The primary loop `ordinal` is or serves (a SECONDARY loop's PRIMARY-LOOP); 0 when none.
+    int primaryLoop(int ordinal) const;
+    // The further loop plant of primary loop `ordinal`; null for the first of its kind and the others.
+    LoopPlant* loopPlantOf(int ordinal);
+    // Moves the further loops' machines and systems to their own plants and sizes them.
+    void splitLoopPlants();
 };
 
 void HvacTranslator::storageAndControls(const std::vector<WordView>& chillerRecords)
@@ -957,6 +987,149 @@ static EvaporativeCooler evaporativeCoolerOf(const WordView& v, bool evaporative
     e.withCoil = code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_M_SUP) == C::EVAP_CL_PLUS_M_SUP_TOGETHER;
     e.returnSecondary = code(v, kSystemValue, P::SYSTEM::EVAP_CL_PLUS_REC_RA) == C::YES_NO_YES;
     return e;
+}
+
+int HvacTranslator::primaryLoop(int ordinal) const
+{
+    const auto& ps = file_.plant.sections;
+    if (ordinal < 1 || !file_.plant.present || ps.size() < 2)
+        return 0;
+    const auto loops = records(ps[1]);
+    if (std::size_t(ordinal) > loops.size())
+        return 0;
+    const WordView& loop = loops[std::size_t(ordinal - 1)];
+    if (code(loop, kPlantValue, P::CIRCULATION_LOOP::SUBTYPE) != C::LOOP_SUBTYPE_SECONDARY)
+        return ordinal;
+    const int primary = code(loop, kPlantValue, P::CIRCULATION_LOOP::PRIMARY_LOOP);
+    return primary >= 1 && std::size_t(primary) <= loops.size() &&
+            code(loops[std::size_t(primary - 1)], kPlantValue, P::CIRCULATION_LOOP::SUBTYPE) !=
+                C::LOOP_SUBTYPE_SECONDARY
+        ? primary
+        : 0;
+}
+
+LoopPlant* HvacTranslator::loopPlantOf(int ordinal)
+{
+    for (std::size_t k = 0; k < loopPlantOrdinals_.size(); ++k)
+        if (ordinal != 0 && loopPlantOrdinals_[k] == ordinal)
+            return &loopPlants_[k];
+    return nullptr;
+}
+
+// Each further primary chilled- or hot-water loop takes the chillers whose
+// CHW-LOOP and the boilers whose HW-LOOP name it (or one of its secondary
+// loops), and the systems whose loop of its kind it is: the system's own
+// CHW-LOOP (HW-LOOP, else ZONE-HW-LOOP), else its zones'. Machines and systems
+// naming no loop of the kind serve the first. Its machines left to the
+// simulation are sized on its systems' coils and its process load; a
+// chilled-water loop's chillers reject to heat-rejection units of their own
+// (the first unit's kind and control) and condenser pump, sized to them.
+void HvacTranslator::splitLoopPlants()
+{
+    if (loopPlants_.empty())
+        return;
+    CentralPlant& plant = out_.model.plant;
+    const auto moveMachines = [&](auto& machines, std::vector<int>& loopsOf, auto LoopPlantMember, bool chilled) {
+        for (std::size_t i = 0; i < machines.size();) {
+            LoopPlant* l = i < loopsOf.size() ? loopPlantOf(primaryLoop(loopsOf[i])) : nullptr;
+            if (!l || l->chilled != chilled) {
+                ++i;
+                continue;
+            }
+            (l->plant.*LoopPlantMember).push_back(std::move(machines[i]));
+            machines.erase(machines.begin() + std::ptrdiff_t(i));
+            loopsOf.erase(loopsOf.begin() + std::ptrdiff_t(i));
+        }
+    };
+    // The condenser loop each further loop's chillers name (the first named).
+    std::vector<int> condenserOf(loopPlants_.size(), 0);
+    for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size(); ++i)
+        for (std::size_t k = 0; k < loopPlants_.size(); ++k)
+            if (loopPlants_[k].chilled && primaryLoop(chillerLoops_[i]) == loopPlantOrdinals_[k] &&
+                condenserOf[k] == 0 && i < chillerCondenserLoops_.size())
+                condenserOf[k] = chillerCondenserLoops_[i];
+    moveMachines(plant.chillers, chillerLoops_, &CentralPlant::chillers, true);
+    moveMachines(plant.boilers, boilerLoops_, &CentralPlant::boilers, false);
+    for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
+        LoopPlant& l = loopPlants_[k];
+        const std::string user = "CIRCULATION-LOOP " + l.loop;
+        // What a further loop's plant does not run beside its machines.
+        const char* beside = !plant.stores.empty()                         ? "THERMAL-STORAGE"
+            : plant.demandLimit.given()                                    ? "LOAD-MANAGEMENT or METER-CONTROL"
+            : plant.economiser.present() || !plant.economiser.name.empty() ? "a WATER-ECONOMIZER"
+            : plant.groundLoop.present()                                   ? "a GROUND-LOOP-HX"
+            : l.chilled && plant.chillerControl.given()                    ? "EQUIP-CTRL"
+                                                                           : nullptr;
+        if (beside && (!l.plant.chillers.empty() || !l.plant.boilers.empty())) {
+            problem("ERROR: " + user + ": a further " + (l.chilled ? "chilled" : "hot") +
+                "-water loop with machines of its own beside " + beside +
+                "; this engine runs those on the first loop of the kind only.");
+            continue;
+        }
+        for (const Chiller& c : l.plant.chillers)
+            if (c.recovery != HeatRecovery::none || c.heatPump || c.drive == ChillerDrive::hotWaterAbsorption)
+                problem("ERROR: CHILLER " + c.name + ": on the further chilled-water loop " + l.loop +
+                    ", a chiller that recovers heat, heats or takes the boilers' heat is not simulated by this engine "
+                    "(name the first chilled-water loop).");
+        double coils = 0;
+        for (const SystemLoops& sys : systemLoops_) {
+            // The system's own loop when it names one, else its zones'.
+            const std::vector<int>& all = l.chilled ? sys.chilled : sys.hot;
+            const std::size_t own = l.chilled ? 1 : 2; // the system's own values come first
+            std::vector<int> named(all.begin(), all.begin() + std::ptrdiff_t(std::min(own, all.size())));
+            if (std::ranges::all_of(named, [](int o) { return o == 0; }))
+                named.assign(all.begin() + std::ptrdiff_t(std::min(own, all.size())), all.end());
+            bool ours = false, others = false;
+            for (int o : named) {
+                if (o == 0)
+                    continue;
+                const int primary = primaryLoop(o);
+                (primary == loopPlantOrdinals_[k] ? ours : others) = true;
+            }
+            if (!ours)
+                continue;
+            if (others) {
+                problem("ERROR: SYSTEM " + sys.name + ": its " + (l.chilled ? "CHW-LOOP" : "HW-LOOP") +
+                    " values name " + l.loop + " and another loop of its kind; this engine serves a system's " +
+                    (l.chilled ? "chilled" : "hot") + " water from one loop.");
+                continue;
+            }
+            l.systems.push_back(sys.name);
+            coils += l.chilled ? sys.chilledCoils : sys.hotCoils;
+        }
+        (l.chilled ? chilledWaterCoils_ : hotWaterCoils_) -= coils;
+        const LoopOperation& operation = l.chilled ? l.plant.chilledWaterOperation : l.plant.hotWaterOperation;
+        const double process = operation.process.empty() ? 0.0 : *std::ranges::max_element(operation.process);
+        if ((coils > 0 || process > 0) && (l.chilled ? l.plant.chillers.empty() : l.plant.boilers.empty()) &&
+            !(l.chilled ? l.plant.purchasedCooling : l.plant.purchasedHeating)) {
+            problem("ERROR: " + user + ": its " + (l.chilled ? "chilled" : "hot") + "-water load has no " +
+                (l.chilled ? "CHILLER whose CHW-LOOP" : "BOILER whose HW-LOOP") + " names it.");
+            continue;
+        }
+        if (l.chilled && !l.plant.chillers.empty()) {
+            l.plant.tower = plant.tower;
+            l.plant.tower.name = l.loop + " heat rejection";
+            l.plant.tower.designHeat = 0;
+            // Its chillers' own CW loop's pump when they name a further one, else
+            // a copy of the first condenser loop's, sized to them.
+            if (const auto own = condenserPumps_.find(condenserOf[k]);
+                own != condenserPumps_.end() && !own->second.name.empty()) {
+                l.plant.condenserPump = own->second;
+            } else {
+                l.plant.condenserPump = plant.condenserPump;
+                l.plant.condenserPump.name = l.loop + " condenser-water pump";
+                l.plant.condenserPump.designFlow = 0;
+            }
+            l.plant.condenserWaterOperation = plant.condenserWaterOperation;
+        }
+        sizePlant(l.plant, l.chilled ? (coils + process) * plantSizingRatio_ : 0.0,
+            l.chilled ? 0.0 : (coils + process) * plantSizingRatio_, towerEir_);
+        // Its pumps sized without a name of the data take its loop's (the reports key them by name).
+        for (Pump* p : {&l.plant.chilledWaterPump, &l.plant.hotWaterPump})
+            if (p->name == "chilled-water pump" || p->name == "hot-water pump")
+                p->name = l.loop + " " + p->name;
+    }
+    out_.model.loopPlants = loopPlants_;
 }
 
 std::optional<HvacSystem> HvacTranslator::unit(
@@ -1654,8 +1827,10 @@ void HvacTranslator::plant()
     const auto exchangers = records(ps[9]);
     std::vector<bool> exchangerUsed(exchangers.size(), false);
     chillerLoops(records(ps[kChillers]), loops, exchangers, exchangerUsed);
-    for (const WordView& b : records(ps[kBoilers]))
+    for (const WordView& b : records(ps[kBoilers])) {
         plant.boilers.push_back(boilerOf(b));
+        boilerLoops_.push_back(code(b, kPlantValue, P::BOILER::HW_LOOP));
+    }
     storageAndControls(records(ps[kChillers]));
     const auto towers = records(ps[kTowers]);
     // Several units are staged on the one condenser water in the order given.
@@ -1765,18 +1940,30 @@ SupplyReset resetOf(const WordView& loop, int control, int setpoint, double setp
 void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps)
 {
     namespace L = P::CIRCULATION_LOOP;
-    CentralPlant& plant = out_.model.plant;
-    // The primary chilled- and hot-water loops: several of a kind run as one.
-    int chilledPrimaries = 0, hotPrimaries = 0;
-    for (const WordView& loop : loops) {
+    CentralPlant& mainPlant = out_.model.plant;
+    // The primary chilled- and hot-water loops: the first of a kind is the
+    // central plant's, each further one a plant of its own.
+    bool chilledSeen = false, hotSeen = false;
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+        const WordView& loop = loops[k];
         if (code(loop, kPlantValue, L::SUBTYPE) == C::LOOP_SUBTYPE_SECONDARY)
             continue;
         const int type = code(loop, kPlantValue, L::TYPE);
-        chilledPrimaries += type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2 ? 1 : 0;
-        hotPrimaries +=
-            type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM ? 1 : 0;
+        const bool chilled = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
+        const bool hot = type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
+        if (!chilled && !hot)
+            continue;
+        bool& seen = chilled ? chilledSeen : hotSeen;
+        if (seen) {
+            LoopPlant& l = loopPlants_.emplace_back();
+            l.loop = name(loop);
+            l.chilled = chilled;
+            loopPlantOrdinals_.push_back(int(k + 1));
+        }
+        seen = true;
     }
-    for (const WordView& loop : loops) {
+    for (std::size_t ordinal = 1; ordinal <= loops.size(); ++ordinal) {
+        const WordView& loop = loops[ordinal - 1];
         const std::string user = "CIRCULATION-LOOP " + name(loop);
         const int type = code(loop, kPlantValue, L::TYPE);
         const bool secondary = code(loop, kPlantValue, L::SUBTYPE) == C::LOOP_SUBTYPE_SECONDARY;
@@ -1793,11 +1980,20 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
         }
         const bool chilledLoop = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
         const bool hotLoop = type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
+        // A further primary loop (or a secondary loop of one) sets its own plant.
+        LoopPlant* own = chilledLoop || hotLoop ? loopPlantOf(primaryLoop(int(ordinal))) : nullptr;
+        CentralPlant& plant = own ? own->plant : mainPlant;
         const double designDt = numberOr(loop, kPlantValue, L::LOOP_DESIGN_DT, 0.0) / constants::kFahrenheitPerKelvin;
         if (chilledLoop || hotLoop) {
-            loopOperation(loop, user, chilledLoop, secondary, (chilledLoop ? chilledPrimaries : hotPrimaries) > 1,
-                designDt > 0 ? designDt : (chilledLoop ? 5.56 : 11.1),
-                chilledLoop ? plant.chilledWaterOperation : plant.hotWaterOperation);
+            // The central plant's process peaks are its own loops'.
+            const double chilledPeak = chilledProcessPeak_, hotPeak = hotProcessPeak_;
+            loopOperation(loop, user, chilledLoop, secondary, designDt > 0 ? designDt : (chilledLoop ? 5.56 : 11.1),
+                chilledLoop ? plant.chilledWaterOperation : plant.hotWaterOperation, nullptr,
+                chilledLoop ? &plant.chilledWaterSecondaryOperation : &plant.hotWaterSecondaryOperation);
+            if (own) {
+                chilledProcessPeak_ = chilledPeak;
+                hotProcessPeak_ = hotPeak;
+            }
         } else {
             for (int k = 0; k < 5; ++k)
                 if (number(loop, kPlantValue, L::PROCESS_FLOW + k) || number(loop, kPlantValue, L::PROCESS_LOAD + k)) {
@@ -1807,14 +2003,32 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                     break;
                 }
             // The loop runs while it has a demand (SNAP and SUBHOUR-DEMAND are
-            // that, hour by hour).
+            // that, hour by hour). The condenser water runs with the cooling:
+            // its COOLING-SCHEDULE and PUMP-SCHEDULE give its hours.
             const int operation = code(loop, kPlantValue, L::LOOP_OPERATION);
-            if (operation == C::LOOP_OPERATION_STANDBY || operation == C::LOOP_OPERATION_SCHEDULED ||
-                code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0 || code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
-                code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
+            const bool ownOperation = operation == C::LOOP_OPERATION_STANDBY ||
+                operation == C::LOOP_OPERATION_SCHEDULED || code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0 ||
+                code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 || code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0;
+            if (ownOperation && type == C::LOOP_TYPE_CW && !secondary)
+                loopOperation(loop, user, true, false, 5.56, mainPlant.condenserWaterOperation, "condenser");
+            else if (ownOperation && type == C::LOOP_TYPE_HTREC && !secondary)
+                loopOperation(loop, user, false, false, 5.56, recoveryOperation_, "heat-recovery");
+            else if (ownOperation && type == C::LOOP_TYPE_WLHP && !secondary &&
+                (waterLoopName_.empty() || waterLoopName_ == name(loop))) {
+                if (code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
+                    code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
+                    problem("ERROR: " + user +
+                        ": a water-loop heat-pump loop runs on its PUMP-SCHEDULE; its COOLING- and HEATING-SCHEDULE "
+                        "are not simulated by this engine.");
+                else
+                    loopOperation(loop, user, true, false, 5.56, waterLoopOperation_, "water-loop heat-pump");
+            } else if (ownOperation && type == C::LOOP_TYPE_DHW && !secondary)
+                loopOperation(loop, user, false, false, 11.1, domesticOperation_, "domestic hot");
+            else if (ownOperation)
                 problem("ERROR: " + user +
-                    ": LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and HEATING-SCHEDULE are simulated "
-                    "on chilled- and hot-water loops only (this loop runs while it has a demand).");
+                    ": LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and HEATING-SCHEDULE of a second "
+                    "WLHP loop or of a SECONDARY condenser, heat-recovery, WLHP or DHW loop are not simulated by this "
+                    "engine (this loop runs while it has a demand).");
         }
         const double loss = (std::max(0.0, numberOr(loop, kPlantValue, L::SUPPLY_LOSS_DT, 0.0)) +
                                 std::max(0.0, numberOr(loop, kPlantValue, L::RETURN_LOSS_DT, 0.0))) /
@@ -1861,16 +2075,23 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             target = secondary ? &plant.hotWaterSecondaryPump : &plant.hotWaterPump;
             if (!secondary) {
                 // Hot water reset from its set point at 20 F outdoors or full load
-                // down to MIN-RESET-T (30 F cooler) at 60 F or no load.
-                hotWaterReset_ = resetOf(
+                // down to MIN-RESET-T (30 F cooler) at 60 F or no load (the
+                // central plant's: a further loop's boilers do not follow it).
+                SupplyReset reset = resetOf(
                     loop, heatControl, L::HEAT_SETPT_T, 180.0, L::MIN_RESET_T, -30.0, celsius(20.0), celsius(60.0));
-                scheduled(hotWaterReset_, heatControl, L::HEAT_RESET_SCH, "HEAT-SETPT-CTRL SCHEDULED");
-                hotWaterDeltaT_ = designDt > 0 ? designDt : 11.1;
+                scheduled(reset, heatControl, L::HEAT_RESET_SCH, "HEAT-SETPT-CTRL SCHEDULED");
+                if (!own) {
+                    hotWaterReset_ = std::move(reset);
+                    hotWaterDeltaT_ = designDt > 0 ? designDt : 11.1;
+                }
                 plant.hotWaterLossDeltaT = loss;
             }
             break;
         case C::LOOP_TYPE_CW:
-            target = &plant.condenserPump;
+            // The first CW loop is the central plant's condenser water; a
+            // further one's pump is kept for the chillers that name it.
+            target = plant.condenserLoop.empty() || plant.condenserLoop == name(loop) ? &plant.condenserPump
+                                                                                      : &condenserPumps_[int(ordinal)];
             break;
         case C::LOOP_TYPE_HTREC:
             target = &plant.heatRecoveryPump;
@@ -1947,8 +2168,9 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
 // through the loop at its design difference), each hour times PROCESS-SCH
 // (every hour in full without it).
 void HvacTranslator::loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary,
-    bool shared, double designDt, LoopOperation& out)
+    double designDt, LoopOperation& out, const char* kind, LoopOperation* secondaryHours)
 {
+    const std::string water = kind ? kind : chilled ? "chilled" : "hot";
     namespace L = P::CIRCULATION_LOOP;
     std::string why;
     bool bad = false;
@@ -2002,23 +2224,13 @@ void HvacTranslator::loopOperation(const WordView& loop, const std::string& user
     const char* ownName = chilled ? "COOLING-SCHEDULE" : "HEATING-SCHEDULE";
     if (code(loop, kPlantValue, chilled ? L::HEATING_SCHEDULE : L::COOLING_SCHEDULE) != 0) {
         problem("ERROR: " + user + ": " + (chilled ? "HEATING-SCHEDULE" : "COOLING-SCHEDULE") + " is not one a " +
-            (chilled ? "chilled" : "hot") + "-water loop has (its " + ownName + " is).");
+            water + "-water loop has (its " + ownName + " is).");
         bad = true;
     }
     const bool held = operation == C::LOOP_OPERATION_STANDBY || operation == C::LOOP_OPERATION_SCHEDULED;
     const bool scheduledHours = code(loop, kPlantValue, own) != 0 || code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0;
     if (!held && !scheduledHours)
         return;
-    if (secondary) {
-        problem("ERROR: " + user + ": a SECONDARY loop runs with its primary loop; its LOOP-OPERATION, " + ownName +
-            " and PUMP-SCHEDULE are its PRIMARY-LOOP's.");
-        return;
-    }
-    if (shared) {
-        problem("ERROR: " + user + ": one of several primary " + (chilled ? "chilled" : "hot") +
-            "-water loops with a LOOP-OPERATION or schedules of its own; this engine runs them as one plant loop.");
-        return;
-    }
     if (operation == C::LOOP_OPERATION_SCHEDULED && !scheduledHours) {
         problem("ERROR: " + user + ": LOOP-OPERATION SCHEDULED needs its " + ownName + " or PUMP-SCHEDULE.");
         return;
@@ -2027,11 +2239,13 @@ void HvacTranslator::loopOperation(const WordView& loop, const std::string& user
     const auto pumpHours = yearOf(L::PUMP_SCHEDULE, "PUMP-SCHEDULE");
     if (bad)
         return;
-    out.heldOn = held;
+    // A secondary loop's hours are its own; its process load is its primary's.
+    LoopOperation& hours = secondary && secondaryHours ? *secondaryHours : out;
+    hours.heldOn = held;
     if (ownHours || pumpHours) {
-        out.available.assign(kHoursPerYear, 1);
-        for (std::size_t h = 0; h < out.available.size(); ++h)
-            out.available[h] = (!ownHours || ownHours->at(h) > 0) && (!pumpHours || pumpHours->at(h) > 0) ? 1 : 0;
+        hours.available.assign(kHoursPerYear, 1);
+        for (std::size_t h = 0; h < hours.available.size(); ++h)
+            hours.available[h] = (!ownHours || ownHours->at(h) > 0) && (!pumpHours || pumpHours->at(h) > 0) ? 1 : 0;
     }
 }
 
@@ -2282,13 +2496,19 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
             }
         }
         plant.chillers.push_back(std::move(ch));
+        chillerLoops_.push_back(code(c, kPlantValue, CH::CHW_LOOP));
+        chillerCondenserLoops_.push_back(code(c, kPlantValue, CH::CW_LOOP));
     }
     // The recovering chillers heat the heat-recovery loop's water, or else the
     // hot-water loop's return.
     if (recoveryLoopReset_ && !recoversToHotWater) {
         plant.heatRecoveryReset = *recoveryLoopReset_;
         plant.heatRecoveryDeltaT = recoveryLoopDeltaT_;
+        plant.heatRecoveryOperation = recoveryOperation_;
     } else if (recoversToHotWater) {
+        if (recoveryOperation_.heldOn || !recoveryOperation_.available.empty())
+            problem("ERROR: PLANT: an HTREC loop with hours of its own beside a chiller recovering its heat to the "
+                    "hot-water loop (HW-LOOP): this engine runs the recovery on one water.");
         plant.heatRecoveryReset = hotWaterReset_;
         plant.heatRecoveryDeltaT = hotWaterDeltaT_;
     }
@@ -2399,6 +2619,7 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
                 w.pump.head = 60.0 * kFoot;
         }
         w.recirculates = domesticRecirculation_;
+        w.operation = domesticOperation_;
         const bool fuel = burnsFuel(w.kind);
         const bool storage = w.kind == WaterHeaterKind::electricStorage || w.kind == WaterHeaterKind::gasStorage;
         if (fuel)
@@ -2795,11 +3016,12 @@ void HvacTranslator::purchasedLoops()
         return;
     enum { kLoops = 1, kSteam = 14, kChw = 15 };
     const auto loops = records(ps[kLoops]);
-    CentralPlant& plant = out_.model.plant;
+    // Each meter serves the plant of its loop (a further primary loop's own,
+    // else the central plant); one meter of a kind a plant.
     for (const bool steam : {true, false}) {
         const char* command = steam ? "STEAM-METER" : "CHW-METER";
         const auto meters = records(ps[std::size_t(steam ? kSteam : kChw)]);
-        bool served = false;
+        std::vector<const CentralPlant*> served;
         for (const WordView& v : meters) {
             const int loop = code(v, kPlantValue, P::STEAM_METER::CIRCULATION_LOOP);
             if (loop == 0)
@@ -2819,11 +3041,14 @@ void HvacTranslator::purchasedLoops()
                     (steam ? "steam for heating" : "chilled water for cooling") + " only.");
                 continue;
             }
-            if (served) {
-                problem("ERROR: " + user + ": a second " + command + " serving a loop; this engine takes one.");
+            LoopPlant* own = loopPlantOf(primaryLoop(loop));
+            CentralPlant& plant = own ? own->plant : out_.model.plant;
+            if (std::ranges::find(served, &plant) != served.end()) {
+                problem("ERROR: " + user + ": a second " + command + " serving the loop " +
+                    (own ? own->loop : name(l)) + "; this engine takes one a loop.");
                 continue;
             }
-            served = true;
+            served.push_back(&plant);
             const double multiplier = numberOr(v, kPlantValue, P::STEAM_METER::METER_MULTIPLIER, 1.0);
             (steam ? plant.purchasedHeating : plant.purchasedCooling) = true;
             (steam ? plant.purchasedHeatingMultiplier : plant.purchasedCoolingMultiplier) = std::max(0.0, multiplier);
@@ -3065,6 +3290,12 @@ void HvacTranslator::meters()
         if (!kw)
             continue;
         const std::string user = "METER-CONTROL " + name(v);
+        if (std::ranges::any_of(out_.model.loopPlants, [](const LoopPlant& l) { return !l.plant.chillers.empty(); })) {
+            problem("ERROR: " + user +
+                ": a demand limit beside a further chilled-water loop with chillers of its own is not simulated by "
+                "this engine (it would shed the first loop's chillers only).");
+            continue;
+        }
         if (!onMaster(code(v, kPlantValue, MC::ELEC_METER))) {
             problem("ERROR: " + user +
                 ": its ELEC-METER is not the master electric meter; this engine limits the "
@@ -3138,6 +3369,14 @@ StdHvac HvacTranslator::run()
         const std::string nm = name(v);
         systemOnPlantWater_ = systemOnDomesticWater_ = false;
         domesticKeywords_.clear();
+        SystemLoops loopsOf{nm, {code(v, kSystemValue, P::SYSTEM::CHW_LOOP)},
+            {code(v, kSystemValue, P::SYSTEM::HW_LOOP), code(v, kSystemValue, P::SYSTEM::ZONE_HW_LOOP)}};
+        for (std::size_t zi : zones[k])
+            if (zi < zoneRecords_.size()) {
+                loopsOf.chilled.push_back(code(zoneRecords_[zi], kZoneValue, P::ZONE::CHW_LOOP));
+                loopsOf.hot.push_back(code(zoneRecords_[zi], kZoneValue, P::ZONE::HW_LOOP));
+            }
+        const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
             if (asksNaturalVentilation(v)) // its zones have no equipment for the windows to stand in for
@@ -3182,6 +3421,9 @@ StdHvac HvacTranslator::run()
         }
         if (systemOnDomesticWater_) // its coils on the DHW loop are the water heaters' to serve
             coilsOnDomesticWater(nm);
+        loopsOf.chilledCoils = chilledWaterCoils_ - chilledBefore;
+        loopsOf.hotCoils = hotWaterCoils_ - hotBefore;
+        systemLoops_.push_back(std::move(loopsOf));
     }
     plant();
     for (ZonalSystem& z : out_.model.zonal) {
@@ -3198,19 +3440,28 @@ StdHvac HvacTranslator::run()
             if (u.waterLoop)
                 loop.designFlow += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir) / (kWaterRhoCp * 5.56);
         z.loopPumpPower = loop.designFlow > 0 ? loop.designPower() : 0.0;
+        if (std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; })) {
+            z.loopHours = waterLoopOperation_.available;
+            z.loopHeldOn = waterLoopOperation_.heldOn;
+        }
         if (loop.designFlow > 0) {
             z.loopName = waterLoopName_;
             z.loopFlow = loop.designFlow;
             z.loopHead = loop.head;
         }
     }
+    if (!out_.model.plant.condenserWaterOperation.available.empty() && out_.model.plant.otherCondenserDesign > 0)
+        problem("ERROR: CIRCULATION-LOOP " + out_.model.plant.condenserLoop +
+            ": a condenser-water loop with hours of its own beside the refrigeration's or the process loads' "
+            "condenser heat is not simulated by this engine (that heat is rejected in every hour).");
+    purchasedLoops();
+    splitLoopPlants();
     // The machines are sized on the coils and the loops' process loads at their peaks.
     sizePlant(out_.model.plant, (chilledWaterCoils_ + chilledProcessPeak_) * plantSizingRatio_,
         (hotWaterCoils_ + hotProcessPeak_) * plantSizingRatio_, towerEir_);
     for (std::size_t k = 0; k < out_.model.plant.moreTowers.size() && k < moreTowerEirs_.size(); ++k)
         out_.model.plant.moreTowers[k].fanPower = moreTowerEirs_[k] * out_.model.plant.moreTowers[k].designHeat;
     equipmentControlToPlant();
-    purchasedLoops();
     if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty() && !out_.model.plant.economiser.present() &&
         !out_.model.plant.purchasedCooling)
         problem("ERROR: the chilled-water coils of the systems have no CHILLER to serve them.");
@@ -3477,10 +3728,19 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty() ||
         hvac.model.plant.economiser.present() || hvac.model.plant.purchasedCooling || hvac.model.plant.purchasedHeating)
         listing.line(plantUnmetLine(results.plant));
+    for (std::size_t k = 0; k < hvac.model.loopPlants.size() && k < results.loopPlants.size(); ++k)
+        listing.line(loopPlantUnmetLine(hvac.model.loopPlants[k], results.loopPlants[k]));
+    for (const WaterLoopFieldResults& f : results.waterLoopFields)
+        listing.line(waterLoopFieldLine(f));
     for (const auto& [u, what] :
         {std::pair{DistrictUtility::steam, "STEAM"}, std::pair{DistrictUtility::chilledWater, "CHILLED WATER"}}) {
         const auto& bought = results.meters.district(u);
-        if ((u == DistrictUtility::steam ? hvac.model.plant.purchasedHeating : hvac.model.plant.purchasedCooling)) {
+        bool anyBought =
+            u == DistrictUtility::steam ? hvac.model.plant.purchasedHeating : hvac.model.plant.purchasedCooling;
+        for (const LoopPlant& l : hvac.model.loopPlants)
+            anyBought =
+                anyBought || (u == DistrictUtility::steam ? l.plant.purchasedHeating : l.plant.purchasedCooling);
+        if (anyBought) {
             std::snprintf(line, sizeof line, "PURCHASED %s: %s KWH", what,
                 kwh(std::accumulate(bought.begin(), bought.end(), 0.0)).c_str());
             listing.line(line);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/CentralPlant.h"
+#include "engine/DomesticHotWater.h"
 #include "engine/PhysicalConstants.h"
 
 #include "HvacFixtures.h"
@@ -160,6 +161,66 @@ TEST(PlantLoopOperation, TheMachinesServeTheProcessLoadsAndTheBalanceCloses)
     none.boilers.clear();
     none.hotWaterOperation.process = {1e3};
     EXPECT_THROW(simulatePlant(none, std::vector<double>{0.0}, {}, mild(1)), std::invalid_argument);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The DHW loop on its hours: four hours asking 10 kW each of a 30 kW
+// electric heater whose tank loses 1 kW (UA 25 W/K, 60 C water in 20 C air;
+// none in hour 2, whose air is at 60 C); the loop runs in hours 0 and 2. Off, the draw is unmet and the pump is off,
+// but the heater still makes up its tank's loss; held on, the pump runs in
+// the available hours even without a draw; recirculating, only in them.
+TEST(PlantLoopOperation, TheDomesticHotWaterLoopRunsOnItsHours)
+{
+    DomesticWaterHeater w;
+    w.name = "DHW";
+    w.kind = WaterHeaterKind::electric;
+    w.capacity = 30000;
+    w.electricInputRatio = 1.0;
+    w.tankUA = 25.0;
+    w.supplyTemperature = 60.0;
+    w.ambientTemperature = {20, 20, 60, 20};
+    w.demand = {10000, 10000, 0, 10000};
+    w.pump.designFlow = 0.001;
+    w.pump.head = 10;
+    const double full = w.pump.designPower();
+    w.operation.available = {1, 0, 1, 0};
+    const struct
+    {
+        bool held, recirculates;
+        double pump[4];
+    } cases[] = {
+        {false, false, {-1, 0, -1, 0}}, // -1: the pump at the heat's flow fraction
+        {true, false, {-1, 0, -2, 0}}, // -2: at its least flow (held on, no heat)
+        {false, true, {full, 0, full, 0}},
+    };
+    for (const auto& c : cases) {
+        w.operation.heldOn = c.held;
+        w.recirculates = c.recirculates;
+        const DomesticWaterResults r = simulateWaterHeater(w);
+        const double heat[4] = {11000, 1000, 0, 1000};
+        const double unmet[4] = {0, 10000, 0, 10000};
+        for (std::size_t h = 0; h < 4; ++h) {
+            EXPECT_NEAR(r.heat[h], heat[h], 1e-9) << h;
+            EXPECT_NEAR(r.unmet[h], unmet[h], 1e-9) << h;
+            EXPECT_NEAR(r.electric[h], heat[h], 1e-9) << h;
+            const double pump = c.pump[h] == -1 ? pumpPower(w.pump, heat[h] / w.capacity)
+                : c.pump[h] == -2               ? pumpPower(w.pump, 1e-6)
+                                                : c.pump[h];
+            EXPECT_NEAR(r.pumpElectric[h], pump, 1e-9) << h << (c.held ? " held" : "");
+        }
+    }
+    // Every hour available: as without hours.
+    w.operation = {};
+    w.recirculates = false;
+    const DomesticWaterResults all = simulateWaterHeater(w);
+    EXPECT_NEAR(all.unmet[1] + all.unmet[3], 0.0, 1e-9);
+    EXPECT_NEAR(all.heat[1], 11000, 1e-9);
+    EXPECT_GT(pumpPower(w.pump, 1e-6), 0.0); // a one-speed pump held on runs at full power
 }
 
 } // namespace

@@ -1,0 +1,669 @@
+// The reference office with a second chilled-water or hot-water loop that
+// has machines of its own: read by READ_BDL, translated from the simulation
+// data file and run for a year in Boston. Each loop runs on its own machines
+// and pumps, serves the systems whose loop it is and keeps its own unmet
+// hours.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Parsek32.h"
+#include "RoadSupport.h"
+#include "Tallex.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/HeatExchangers.h"
+#include "engine/HvacRun.h"
+#include "engine/Loads.h"
+#include "engine/LoadsReports.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+using namespace talvane::road;
+
+const char* const kTower = "\"Tower 1\" = HEAT-REJECTION";
+// A second chilled-water loop with its pump and its own chiller.
+const std::string kSecondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
+                                   "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+                                   "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
+                                   "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
+                                   "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+// The floor-2 system's zones (the conference zone is LIKE the office zone).
+const std::string kZoneChilled = "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE";
+
+struct OfficeRun
+{
+    talvane::testing::TempDir dir{"reference-loop-plants"};
+    stdfile::StdFile file;
+    StdTranslation building;
+    SystemsYear year;
+    HvacRunResults results;
+};
+
+std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, std::string>>& edits)
+{
+    auto r = std::make_unique<OfficeRun>();
+    std::string text = copyReference(r->dir.path());
+    for (const auto& [from, to] : edits)
+        replaceOnce(text, from, to);
+    std::ofstream(r->dir.path() / "loops.inp") << text;
+    r->file = stdfile::decodeStdFile(readBdl(r->dir.path(), "loops.inp"));
+    r->building = buildingFromStd(r->file);
+    systemsYear(r->dir.path(), r->file, r->building, r->year);
+    if (r->year.hvac.ok())
+        r->results = simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
+    return r;
+}
+
+// A variant's plant year on one line, for the notes: kWh.
+void printYear(const char* what, const PlantResults& p)
+{
+    std::printf("%-44s chillers %7.0f  tower %5.0f  boilers %7.0f  pumps %6.0f  cooled %8.0f  heated %8.0f  "
+                "unmet %5d h\n",
+        what, p.annualChillerPower / 1000, p.annualTowerFan / 1000, p.annualBoilerFuel / 1000, p.annualPumps / 1000,
+        p.annualCooling / 1000, p.annualHeating / 1000, p.unmetHours);
+}
+
+// Every hour a plant's demand is its coils' (and its pipes') and what it
+// delivered plus what it left unmet is that demand.
+void expectBalance(const PlantResults& p, const std::vector<double>& coils, bool chilled, const char* what)
+{
+    const std::vector<double>& demand = chilled ? p.coolingDemand : p.heatingDemand;
+    const std::vector<double>& delivered = chilled ? p.coolingDelivered : p.heatingDelivered;
+    const std::vector<double>& unmet = chilled ? p.coolingUnmet : p.heatingUnmet;
+    const std::vector<double>& pipes = chilled ? p.loopGain : p.loopLoss;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = (h < coils.size() ? coils[h] : 0.0) + pipes[h];
+        ASSERT_NEAR(demand[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+        ASSERT_NEAR(delivered[h] + unmet[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+    }
+}
+
+// A second chilled-water loop with its own chiller and no system on it: its
+// chiller stays off all year and the first loop runs exactly as without it.
+// With the floor-2 system's zones on it, its chiller carries the load the
+// first loop's carried, and the first loop's chiller stays off.
+TEST(LoopPlantsRoad, EachChilledWaterLoopRunsOnItsOwnChiller)
+{
+    const auto base = officeYear({});
+    const auto idle = officeYear({{kTower, kSecondChilled + kTower}});
+    const auto loaded = officeYear(
+        {{kTower, kSecondChilled + kTower}, {kZoneChilled, "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}});
+    for (const OfficeRun* r : {base.get(), idle.get(), loaded.get()})
+        ASSERT_TRUE(r->year.hvac.ok());
+    const PlantResults& b = base->results.plant;
+    ASSERT_GT(b.annualChillerPower, 0.0);
+    printYear("as given", b);
+    printYear("CHW 2 idle: first loop", idle->results.plant);
+    printYear("CHW 2 idle: CHW 2", idle->results.loopPlants.at(0).plant);
+    printYear("floor 2 on CHW 2: first loop", loaded->results.plant);
+    printYear("floor 2 on CHW 2: CHW 2", loaded->results.loopPlants.at(0).plant);
+
+    // Idle: the second loop's plant has Chiller 2 alone, serves no system and never runs.
+    const HvacModel& im = idle->year.hvac.model;
+    ASSERT_EQ(im.loopPlants.size(), 1u);
+    EXPECT_EQ(im.loopPlants[0].loop, "CHW 2");
+    EXPECT_TRUE(im.loopPlants[0].systems.empty());
+    ASSERT_EQ(im.loopPlants[0].plant.chillers.size(), 1u);
+    EXPECT_EQ(im.loopPlants[0].plant.chillers[0].name, "Chiller 2");
+    ASSERT_EQ(im.plant.chillers.size(), 1u);
+    EXPECT_EQ(im.plant.chillers[0].name, "Chiller 1");
+    const PlantResults& idleSecond = idle->results.loopPlants.at(0).plant;
+    EXPECT_EQ(idleSecond.annualChillerPower, 0.0);
+    EXPECT_EQ(idleSecond.annualPumps, 0.0);
+    EXPECT_EQ(idleSecond.annualTowerFan, 0.0);
+    EXPECT_EQ(idleSecond.chillers.at(0).delivered, 0.0);
+    // The first loop as without the second: the same chiller, the same year.
+    EXPECT_EQ(idle->results.plant.annualChillerPower, b.annualChillerPower);
+    EXPECT_EQ(idle->results.plant.annualCooling, b.annualCooling);
+    EXPECT_EQ(idle->results.plant.annualPumps, b.annualPumps);
+    EXPECT_NEAR(sum(idle->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)),
+        sum(base->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)), 1e-6);
+
+    // Loaded: the floor-2 system's chilled water is the second loop's.
+    const HvacModel& lm = loaded->year.hvac.model;
+    ASSERT_EQ(lm.loopPlants.size(), 1u);
+    EXPECT_EQ(lm.loopPlants[0].systems, std::vector<std::string>{"Floor 2 VAV"});
+    const LoopPlantResults& second = loaded->results.loopPlants.at(0);
+    EXPECT_EQ(sum(loaded->results.chilledWaterDemand), 0.0);
+    EXPECT_EQ(loaded->results.plant.annualChillerPower, 0.0);
+    EXPECT_EQ(loaded->results.plant.chillers.at(0).delivered, 0.0);
+    EXPECT_NEAR(sum(second.demand), sum(base->results.chilledWaterDemand), 1e-6 * sum(second.demand));
+    EXPECT_GT(second.plant.chillers.at(0).delivered, 0.0);
+    expectBalance(second.plant, second.demand, true, "second loop");
+    expectBalance(loaded->results.plant, loaded->results.chilledWaterDemand, true, "first loop");
+    // Its chiller, tower and pumps are on the meters.
+    const PlantResults& p = second.plant;
+    EXPECT_GT(p.annualTowerFan, 0.0);
+    EXPECT_GT(p.annualPumps, 0.0);
+    EXPECT_NEAR(sum(loaded->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)) -
+            sum(base->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)),
+        p.annualChillerPower - b.annualChillerPower, 1e-6 * b.annualChillerPower + 1e-3);
+    EXPECT_EQ(p.unmetHours, 0);
+
+    // The run's own step: the second loop's listing line, and its loop and
+    // chiller on the plant reports, read back through Tallex.
+    ResultFileSet files;
+    Listing listing("two chilled-water loops");
+    const std::string out = (loaded->dir.path() / "loops").string();
+    const auto failed = addStdHvacRun(
+        loaded->file, loaded->building.building, loaded->year.loads, loaded->year.weather, out, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    EXPECT_NE(
+        listing.text().find("LOOP CHW 2: 0 HOURS WITH A LOAD NOT MET; UNMET CHILLED WATER 0 KWH"), std::string::npos);
+    const auto report = [&](int id, const char* component) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), out.c_str(), id, &v, 1, component, nullptr), 1)
+            << id << " " << component;
+        return double(v);
+    };
+    const double cooled = p.chillers.at(0).delivered / 1e3;
+    EXPECT_NEAR(report(2318007, "Chiller 2"), cooled, 1e-3 * cooled);
+    EXPECT_NEAR(report(2317005, "CHW 2"), sum(p.coolingDemand) / 1e3, 1e-3 * cooled);
+}
+
+// What a second loop of a kind cannot run is named.
+TEST(LoopPlantsRoad, WhatASecondLoopCannotRunIsNamed)
+{
+    const std::string noChiller = "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW ..\n";
+    const struct
+    {
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* problem;
+    } cases[] = {
+        {{{kTower, noChiller + kTower}, {kZoneChilled, "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}},
+            "CIRCULATION-LOOP CHW 2: its chilled-water load has no CHILLER whose CHW-LOOP names it."},
+        {{{kTower, kSecondChilled + kTower},
+             {"   SPACE        = \"Conference\" ..",
+                 "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."}},
+            "SYSTEM Floor 2 VAV: its CHW-LOOP values name CHW 2 and another loop of its kind"},
+        {{{kTower,
+             kSecondChilled +
+                 "\"Peak Limit\" = METER-CONTROL\n   ELEC-METER   = \"Building Meter\"\n"
+                 "   MAX-DEMAND   = 500 ..\n" +
+                 kTower}},
+            "METER-CONTROL Peak Limit: a demand limit beside a further chilled-water loop"},
+        {{{kTower,
+             kSecondChilled +
+                 "\"Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n"
+                 "   CAPACITY     = 0.6 ..\n" +
+                 kTower}},
+            "CIRCULATION-LOOP CHW 2: a further chilled-water loop with machines of its own beside THERMAL-STORAGE"},
+    };
+    for (const auto& c : cases) {
+        auto r = std::make_unique<OfficeRun>();
+        std::string text = copyReference(r->dir.path());
+        for (const auto& [from, to] : c.edits)
+            replaceOnce(text, from, to);
+        std::ofstream(r->dir.path() / "refused.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(r->dir.path(), "refused.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok());
+        const WeatherYear w = weatherIn(r->dir.path());
+        const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+        ASSERT_FALSE(h.ok()) << c.problem;
+        bool found = false;
+        for (const std::string& p : h.problems)
+            found = found || p.find(c.problem) != std::string::npos;
+        EXPECT_TRUE(found) << c.problem << "\nfirst: " << h.problems.front();
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The condenser water on its own hours (COOLING-SCHEDULE) and on standby:
+// outside its hours the chiller cannot reject its heat, so it stays off and
+// the chilled water asked is unmet and counted; on standby its pump runs in
+// every hour of the year.
+TEST(LoopPlantsRoad, TheCondenserWaterRunsOnItsOwnHours)
+{
+    const std::string cw = "   TYPE         = CW\n";
+    const auto base = officeYear({});
+    const auto scheduled =
+        officeYear({{cw, cw + "   LOOP-OPERATION = SCHEDULED\n   COOLING-SCHEDULE = \"Occ Sch\"\n"}});
+    const auto standby = officeYear({{cw, cw + "   LOOP-OPERATION = STANDBY\n"}});
+    ASSERT_TRUE(scheduled->year.hvac.ok() && standby->year.hvac.ok());
+    printYear("CW scheduled by Occ Sch", scheduled->results.plant);
+    printYear("CW on standby", standby->results.plant);
+    const LoopOperation& hours = scheduled->year.hvac.model.plant.condenserWaterOperation;
+    ASSERT_EQ(hours.available.size(), 8760u);
+    const PlantResults& s = scheduled->results.plant;
+    double unmetOutside = 0;
+    int offHours = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = scheduled->results.chilledWaterDemand[h];
+        ASSERT_NEAR(s.coolingDelivered[h] + s.coolingUnmet[h], s.coolingDemand[h], 1e-6 * (1 + asked)) << h;
+        if (hours.availableAt(h))
+            continue;
+        ++offHours;
+        ASSERT_EQ(s.chillerPower[h], 0.0) << h;
+        ASSERT_EQ(s.coolingDelivered[h], 0.0) << h;
+        ASSERT_NEAR(s.coolingUnmet[h], asked, 1e-6 * (1 + asked)) << h;
+        unmetOutside += asked;
+    }
+    EXPECT_GT(offHours, 0);
+    EXPECT_GT(unmetOutside, 0.0); // the office asks for cooling outside its occupied hours
+    EXPECT_GE(s.coolingUnmetHours, 1);
+    EXPECT_LT(s.annualChillerPower, base->results.plant.annualChillerPower);
+    // Standby: the condenser pump runs every hour, so the pumps draw more
+    // than on demand; the chiller's year is unchanged.
+    EXPECT_EQ(standby->results.plant.annualChillerPower, base->results.plant.annualChillerPower);
+    EXPECT_GT(standby->results.plant.annualPumps, base->results.plant.annualPumps);
+    for (std::size_t h = 0; h < 8760; ++h)
+        ASSERT_GT(standby->results.plant.pumpPower[h], 0.0) << h;
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A CHW-METER on each chilled-water loop: the second loop, with no chiller,
+// buys all its systems' chilled water from its own meter; the first loop's
+// chiller carries its own load and buys what it leaves. Two meters on one
+// loop are refused.
+TEST(LoopPlantsRoad, EachLoopBuysFromTheMeterNamingIt)
+{
+    const std::string secondLoop = "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW ..\n";
+    const std::string meters = "\"District CHW\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW Loop\" ..\n"
+                               "\"District CHW 2\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW 2\" ..\n";
+    const auto r = officeYear(
+        {{kTower, secondLoop + meters + kTower}, {kZoneChilled, "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}});
+    ASSERT_TRUE(r->year.hvac.ok());
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    EXPECT_TRUE(m.loopPlants[0].plant.purchasedCooling);
+    EXPECT_TRUE(m.plant.purchasedCooling);
+    const LoopPlantResults& second = r->results.loopPlants.at(0);
+    ASSERT_GT(sum(second.demand), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h)
+        ASSERT_NEAR(second.plant.purchasedCooling[h], second.demand[h], 1e-6 * (1 + second.demand[h])) << h;
+    EXPECT_EQ(second.plant.coolingUnmetHours, 0);
+    const std::vector<double>& bought = r->results.meters.district(DistrictUtility::chilledWater);
+    EXPECT_NEAR(
+        sum(bought), second.plant.annualPurchasedCooling + r->results.plant.annualPurchasedCooling, 1e-6 * sum(bought));
+
+    // Two meters on the second loop.
+    auto refused = std::make_unique<OfficeRun>();
+    std::string text = copyReference(refused->dir.path());
+    replaceOnce(text, kTower,
+        secondLoop +
+            "\"A\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW 2\" ..\n"
+            "\"B\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW 2\" ..\n" +
+            kTower);
+    std::ofstream(refused->dir.path() / "refused.inp") << text;
+    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(refused->dir.path(), "refused.inp"));
+    const StdTranslation t = buildingFromStd(f);
+    const WeatherYear w = weatherIn(refused->dir.path());
+    const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+    ASSERT_FALSE(h.ok());
+    EXPECT_NE(h.problems.front().find("CHW-METER B: a second CHW-METER serving the loop CHW 2"), std::string::npos)
+        << h.problems.front();
+}
+
+} // namespace
+} // namespace zefsim::engine
+namespace zefsim::engine {
+namespace {
+
+// A second hot-water loop with its own boiler serving the floor-2 system
+// (the system's HW-LOOP and ZONE-HW-LOOP name it): that boiler burns the gas
+// the first one burnt without it, and the first boiler burns none.
+TEST(LoopPlantsRoad, EachHotWaterLoopRunsOnItsOwnBoiler)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const std::string vav = "   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const auto base = officeYear({});
+    const auto moved = officeYear(
+        {{kTower, secondHot + kTower}, {vav, vav + "   HW-LOOP      = \"HW 2\"\n   ZONE-HW-LOOP = \"HW 2\"\n"}});
+    ASSERT_TRUE(moved->year.hvac.ok());
+    const HvacModel& m = moved->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    EXPECT_EQ(m.loopPlants[0].loop, "HW 2");
+    EXPECT_EQ(m.loopPlants[0].systems, std::vector<std::string>{"Floor 2 VAV"});
+    ASSERT_EQ(m.loopPlants[0].plant.boilers.size(), 1u);
+    EXPECT_EQ(m.loopPlants[0].plant.boilers[0].name, "Boiler 2");
+    const LoopPlantResults& second = moved->results.loopPlants.at(0);
+    printYear("floor 2 on HW 2: first loop", moved->results.plant);
+    printYear("floor 2 on HW 2: HW 2", second.plant);
+    EXPECT_EQ(moved->results.plant.annualBoilerFuel, 0.0);
+    EXPECT_NEAR(sum(second.demand), sum(base->results.hotWaterDemand), 1e-6 * sum(second.demand));
+    EXPECT_NEAR(second.plant.annualBoilerFuel, base->results.plant.annualBoilerFuel,
+        1e-6 * base->results.plant.annualBoilerFuel);
+    expectBalance(second.plant, second.demand, false, "second hot loop");
+    const double gas = sum(base->results.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating));
+    EXPECT_NEAR(sum(moved->results.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), gas, 1e-6 * gas);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A secondary chilled-water loop on its own hours (LOOP-OPERATION SCHEDULED
+// by its COOLING-SCHEDULE) beside a primary loop on demand: outside its hours
+// the coils on it get nothing, their load is unmet and counted, and its pump
+// is off; within them the plant runs as without the schedule.
+TEST(LoopPlantsRoad, ASecondaryLoopRunsOnItsOwnHours)
+{
+    const std::string secondary = "\"CHW Sec Pump\" = PUMP\n   HEAD         = 30 ..\n"
+                                  "\"CHW Sec\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+                                  "   SUBTYPE      = SECONDARY\n   PRIMARY-LOOP = \"CHW Loop\"\n"
+                                  "   LOOP-PUMP    = \"CHW Sec Pump\"\n";
+    const auto onDemand = officeYear({{kTower, secondary + "   ..\n" + kTower}});
+    const auto scheduled = officeYear(
+        {{kTower, secondary + "   LOOP-OPERATION = SCHEDULED\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + kTower}});
+    ASSERT_TRUE(onDemand->year.hvac.ok() && scheduled->year.hvac.ok());
+    const CentralPlant& plant = scheduled->year.hvac.model.plant;
+    ASSERT_EQ(plant.chilledWaterSecondaryOperation.available.size(), 8760u);
+    EXPECT_TRUE(plant.chilledWaterSecondaryOperation.heldOn);
+    EXPECT_TRUE(plant.chilledWaterOperation.available.empty()); // the primary keeps its own (every hour)
+    ASSERT_GT(plant.chilledWaterSecondaryPump.designFlow, 0.0);
+    const PlantResults& s = scheduled->results.plant;
+    const PlantResults& d = onDemand->results.plant;
+    printYear("CHW secondary on demand", d);
+    printYear("CHW secondary scheduled by Occ Sch", s);
+    const std::vector<double>& coils = scheduled->results.chilledWaterDemand;
+    double unmet = 0, pumpsOff = 0, pumpsOffOnDemand = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(s.coolingDelivered[h] + s.coolingUnmet[h], s.coolingDemand[h], 1e-6 * (1 + coils[h])) << h;
+        if (plant.chilledWaterSecondaryOperation.availableAt(h)) {
+            ASSERT_NEAR(s.coolingDelivered[h], d.coolingDelivered[h], 1e-6 * (1 + coils[h])) << h;
+            continue;
+        }
+        ASSERT_EQ(s.coolingDelivered[h], 0.0) << h;
+        ASSERT_EQ(s.chillerPower[h], 0.0) << h;
+        ASSERT_NEAR(s.coolingUnmet[h], coils[h], 1e-6 * (1 + coils[h])) << h;
+        unmet += coils[h];
+        pumpsOff += s.pumpPower[h];
+        pumpsOffOnDemand += d.pumpPower[h];
+    }
+    EXPECT_GT(unmet, 0.0);
+    EXPECT_GT(s.coolingUnmetHours, 0);
+    EXPECT_LT(pumpsOff, pumpsOffOnDemand); // no chilled-water pumping outside its hours
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// Two HP systems (floor 2 and the lobby) on one WLHP loop with one bore
+// field: the field takes both systems' loop heat summed each hour, and its
+// water is one temperature for the loop. A field fed one system's heat
+// alone (as if each system had a copy of its own) ends the year elsewhere.
+TEST(LoopPlantsRoad, HeatPumpSystemsShareTheirLoopsGroundField)
+{
+    const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
+    const std::string boiler = "\"Boiler 1\" = BOILER";
+    const auto r = officeYear({{vav, "   TYPE         = HP\n"}, {lobby, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP"},
+        {boiler,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+            "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP Loop\" ..\n" +
+                boiler}});
+    ASSERT_TRUE(r->year.hvac.ok());
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.zonal.size(), 2u);
+    ASSERT_EQ(r->results.waterLoopFields.size(), 1u);
+    const WaterLoopFieldResults& f = r->results.waterLoopFields[0];
+    EXPECT_EQ(f.loop, "WLHP Loop");
+    EXPECT_EQ(f.systems.size(), 2u);
+    ASSERT_EQ(f.water.size(), 8760u);
+    const SystemResults& a = r->results.zonal[0];
+    const SystemResults& b = r->results.zonal[1];
+    GroundLoopField alone(m.zonal[0].groundLoop);
+    double apart = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(f.heat[h], a.loopHeat[h] + b.loopHeat[h], 1e-9 * (1 + std::abs(f.heat[h]))) << h;
+        apart = std::max(apart, std::abs(alone.leavingWater(a.loopHeat[h]) - f.water[h]));
+        alone.endHour(a.loopHeat[h], &r->year.weather.hours[h]);
+    }
+    ASSERT_GT(std::abs(sum(b.loopHeat)), 0.0);
+    EXPECT_GT(apart, 0.1); // K: the other system's heat moves the shared water
+    // Neither system rejects by a fluid cooler or draws hot water: the field takes it all.
+    for (const SystemResults* s : {&a, &b}) {
+        EXPECT_EQ(sum(s->heatRejectionElectric), 0.0);
+        EXPECT_EQ(sum(s->hotWater), 0.0);
+    }
+    const auto lowHigh = std::ranges::minmax(f.water);
+    EXPECT_LT(lowHigh.min, lowHigh.max);
+    EXPECT_GT(lowHigh.min, -20.0);
+    EXPECT_LT(lowHigh.max, 60.0);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A heat-recovery chiller on an HTREC loop that runs on its own hours
+// (LOOP-OPERATION SCHEDULED by its HEATING-SCHEDULE): outside them it
+// recovers nothing and the boiler makes that heat; within them it recovers as
+// on demand. On standby the loop's pump runs in hours nothing is recovered.
+TEST(LoopPlantsRoad, TheHeatRecoveryLoopRunsOnItsOwnHours)
+{
+    const std::string chiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n";
+    const auto withLoop = [&](const std::string& operation) {
+        // The loop ahead of the chiller that names it.
+        return officeYear({{chiller,
+            "\"HR Pump\" = PUMP\n   HEAD         = 30 ..\n\"HR Loop\" = CIRCULATION-LOOP\n"
+            "   TYPE         = HTREC\n   LOOP-PUMP    = \"HR Pump\"\n" +
+                operation +
+                "   ..\n\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n"}});
+    };
+    const auto onDemand = withLoop("");
+    const auto scheduled = withLoop("   LOOP-OPERATION = SCHEDULED\n   HEATING-SCHEDULE = \"Occ Sch\"\n");
+    const auto standby = withLoop("   LOOP-OPERATION = STANDBY\n");
+    for (const auto* r : {onDemand.get(), scheduled.get(), standby.get()})
+        ASSERT_TRUE(r->year.hvac.ok() && !r->year.hvac.model.plant.chillers.empty());
+    const LoopOperation& hours = scheduled->year.hvac.model.plant.heatRecoveryOperation;
+    ASSERT_EQ(hours.available.size(), 8760u);
+    const PlantResults& d = onDemand->results.plant;
+    const PlantResults& s = scheduled->results.plant;
+    ASSERT_GT(sum(d.recoveredHeat), 0.0);
+    printYear("ELEC-HTREC on HTREC on demand", d);
+    printYear("ELEC-HTREC, HTREC scheduled by Occ Sch", s);
+    printYear("ELEC-HTREC, HTREC on standby", standby->results.plant);
+    double lostRecovery = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(s.heatingDelivered[h] + s.heatingUnmet[h], s.heatingDemand[h], 1e-6 * (1 + s.heatingDemand[h]));
+        if (hours.availableAt(h)) {
+            ASSERT_NEAR(s.recoveredHeat[h], d.recoveredHeat[h], 1e-6 * (1 + d.recoveredHeat[h])) << h;
+            continue;
+        }
+        ASSERT_EQ(s.recoveredHeat[h], 0.0) << h;
+        lostRecovery += d.recoveredHeat[h];
+    }
+    EXPECT_GT(lostRecovery, 0.0); // the office recovers heat outside its occupied hours on demand
+    // The boiler makes up what was not recovered (at its 0.8 efficiency).
+    EXPECT_NEAR(s.annualBoilerFuel - d.annualBoilerFuel, lostRecovery / 0.8, 1e-3 * lostRecovery);
+    EXPECT_EQ(s.heatingUnmetHours, d.heatingUnmetHours);
+    // Standby: the recovery pump in every hour, so more pump energy.
+    EXPECT_GT(standby->results.plant.annualPumps, d.annualPumps);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The office's rooms drawing hot water by "Occ Sch" from a gas heater on a
+// DHW loop that runs 10-15 h only (LOOP-OPERATION SCHEDULED by its
+// HEATING-SCHEDULE): the draw outside those hours is unmet and counted, the
+// heater still makes up its tank's loss, and the heat it gives plus the
+// unmet is the draw plus the loss every hour.
+TEST(LoopPlantsRoad, TheDomesticHotWaterLoopRunsOnItsOwnHours)
+{
+    const std::string schedules = "\"Equip Sch\" = SCHEDULE\n   TYPE = FRACTION\n   THRU DEC 31 \"Equip Week\" ..\n";
+    const std::string hours = "\"DHW On Day\" = DAY-SCHEDULE-QV\n   TYPE   = ON/OFF\n"
+                              "   VALUES = ( 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1,\n"
+                              "              1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 ) ..\n"
+                              "\"DHW On Week\" = WEEK-SCHEDULE-QV\n   TYPE          = ON/OFF\n"
+                              "   DAY-SCHEDULES = ( \"DHW On Day\", \"DHW On Day\", \"DHW On Day\",\n"
+                              "                     \"DHW On Day\", \"DHW On Day\", \"DHW On Day\",\n"
+                              "                     \"DHW On Day\", \"DHW On Day\", \"DHW On Day\",\n"
+                              "                     \"DHW On Day\" ) ..\n"
+                              "\"DHW On\" = SCHEDULE\n   TYPE = ON/OFF\n   THRU DEC 31 \"DHW On Week\" ..\n";
+    const std::string equip = "EQUIP-SCHEDULE   = \"Equip Sch\" ..";
+    const std::string boiler = "\"Boiler 1\" = BOILER";
+    const auto r = officeYear({{schedules, schedules + hours},
+        {equip,
+            "EQUIP-SCHEDULE   = \"Equip Sch\"\n   SOURCE-TYPE = HOT-WATER\n   SOURCE-POWER = 20000\n"
+            "   SOURCE-SCHEDULE = \"Occ Sch\"\n   SOURCE-SENSIBLE = 0.1 .."},
+        {boiler,
+            "\"DHW Pump\" = PUMP ..\n\"DHW Loop\" = CIRCULATION-LOOP\n   TYPE         = DHW\n"
+            "   LOOP-OPERATION = SCHEDULED\n   HEATING-SCHEDULE = \"DHW On\" ..\n"
+            "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\"\n"
+            "   DHW-PUMP     = \"DHW Pump\"\n   TANK-UA      = 10 ..\n" +
+                boiler}});
+    ASSERT_TRUE(r->year.hvac.ok());
+    ASSERT_EQ(r->year.hvac.model.waterHeaters.size(), 1u);
+    const DomesticWaterHeater& heater = r->year.hvac.model.waterHeaters[0];
+    ASSERT_EQ(heater.operation.available.size(), 8760u);
+    EXPECT_TRUE(heater.operation.heldOn);
+    const DomesticWaterResults& w = r->results.waterHeaters.at(0);
+    double unmetOutside = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = heater.demand[h] + w.tankLoss[h];
+        ASSERT_NEAR(w.heat[h] + w.unmet[h], asked, 1e-6 * (1 + asked)) << h;
+        if (heater.operation.availableAt(h)) {
+            ASSERT_GT(w.pumpElectric[h], 0.0) << h; // held on: the pump runs every hour of the loop's
+            continue;
+        }
+        ASSERT_EQ(w.pumpElectric[h], 0.0) << h;
+        ASSERT_NEAR(w.heat[h], std::min(w.tankLoss[h], heater.capacity), 1e-9) << h;
+        unmetOutside += w.unmet[h];
+    }
+    EXPECT_GT(unmetOutside, 0.0); // the rooms draw outside 10-15 h
+    EXPECT_NE(waterHeaterUnmetLine(r->results.waterHeaters).find("HOURS WITH A LOAD NOT MET"), std::string::npos);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The floor-2 system as water-loop heat pumps whose WLHP loop runs on its
+// PUMP-SCHEDULE ("Occ Sch", LOOP-OPERATION SCHEDULED): outside its hours the
+// units' compressors do not run (no loop heat, no compressor power, the
+// zones' load unmet) and the loop's pump is off; within them it runs every
+// hour (held on). On standby the pump runs all year. COOLING-SCHEDULE on
+// the loop is refused by name.
+TEST(LoopPlantsRoad, TheWaterLoopOfTheHeatPumpsRunsOnItsOwnHours)
+{
+    const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::string boiler = "\"Boiler 1\" = BOILER";
+    const auto withLoop = [&](const std::string& operation) {
+        return officeYear({{vav, "   TYPE         = HP\n"},
+            {boiler,
+                "\"WLHP Pump\" = PUMP ..\n\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n"
+                "   LOOP-PUMP    = \"WLHP Pump\"\n" +
+                    operation + "   ..\n" + boiler}});
+    };
+    const auto onDemand = withLoop("");
+    const auto scheduled = withLoop("   LOOP-OPERATION = SCHEDULED\n   PUMP-SCHEDULE = \"Occ Sch\"\n");
+    const auto standby = withLoop("   LOOP-OPERATION = STANDBY\n");
+    for (const auto* r : {onDemand.get(), scheduled.get(), standby.get()})
+        ASSERT_TRUE(r->year.hvac.ok() && r->year.hvac.model.zonal.size() == 1);
+    const ZonalSystem& z = scheduled->year.hvac.model.zonal[0];
+    ASSERT_EQ(z.loopHours.size(), 8760u);
+    ASSERT_GT(z.loopPumpPower, 0.0);
+    const SystemResults& s = scheduled->results.zonal[0];
+    const SystemResults& d = onDemand->results.zonal[0];
+    double unmetOff = 0, loopHeatOff = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        if (z.loopHours[h]) {
+            ASSERT_EQ(s.pumpElectric[h], z.loopPumpPower) << h;
+            continue;
+        }
+        ASSERT_EQ(s.loopHeat[h], 0.0) << h;
+        ASSERT_EQ(s.coolingElectric[h], 0.0) << h;
+        ASSERT_EQ(s.pumpElectric[h], 0.0) << h;
+        unmetOff += std::abs(s.unmet[h]);
+        loopHeatOff += std::abs(d.loopHeat[h]);
+    }
+    EXPECT_GT(loopHeatOff, 0.0); // on demand the units run outside those hours
+    EXPECT_GT(unmetOff, 0.0);
+    EXPECT_GT(s.unmetHours, d.unmetHours);
+    for (std::size_t h = 0; h < 8760; ++h)
+        ASSERT_EQ(standby->results.zonal[0].pumpElectric[h], z.loopPumpPower) << h;
+
+    auto refused = std::make_unique<OfficeRun>();
+    std::string text = copyReference(refused->dir.path());
+    replaceOnce(text, vav, "   TYPE         = HP\n");
+    replaceOnce(text, boiler,
+        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + boiler);
+    std::ofstream(refused->dir.path() / "refused.inp") << text;
+    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(refused->dir.path(), "refused.inp"));
+    const StdTranslation t = buildingFromStd(f);
+    const WeatherYear w = weatherIn(refused->dir.path());
+    const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+    ASSERT_FALSE(h.ok());
+    EXPECT_NE(h.problems.front().find("CIRCULATION-LOOP WLHP Loop: a water-loop heat-pump loop runs on its "
+                                      "PUMP-SCHEDULE"),
+        std::string::npos)
+        << h.problems.front();
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A second chilled-water loop whose chiller names a second condenser loop:
+// that loop's pump is the second plant's condenser pump, and the first
+// condenser loop keeps its own (a later CW loop's pump no longer takes its
+// place).
+TEST(LoopPlantsRoad, AFurtherLoopsChillersUseTheirOwnCondenserLoopsPump)
+{
+    const std::string secondCondenser = "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
+                                        "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n"
+                                        "   LOOP-PUMP    = \"CW 2 Pump\" ..\n";
+    std::string second = kSecondChilled;
+    second.replace(second.find("\"CW Loop\""), 9, "\"CW 2\"");
+    const auto r = officeYear(
+        {{kTower, secondCondenser + second + kTower}, {kZoneChilled, "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}});
+    ASSERT_TRUE(r->year.hvac.ok());
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    const Pump& own = m.loopPlants[0].plant.condenserPump;
+    EXPECT_EQ(own.name, "CW 2 Pump");
+    EXPECT_NEAR(own.head, 50 * 0.3048, 1e-6);
+    EXPECT_GT(own.designFlow, 0.0); // sized on its chiller's heat
+    EXPECT_EQ(m.plant.condenserPump.name, "CW Pump");
+    EXPECT_EQ(m.plant.condenserLoop, "CW Loop");
+    EXPECT_GT(r->results.loopPlants.at(0).plant.annualPumps, 0.0);
+}
+
+} // namespace
+} // namespace zefsim::engine

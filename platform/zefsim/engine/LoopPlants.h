@@ -1,0 +1,41 @@
+// Further primary chilled- and hot-water loops of a building, each run as a
+// plant of its own: the first primary loop of a kind is the central plant's
+// (HvacModel::plant); every further one has its own machines (the chillers
+// whose CHW-LOOP, the boilers whose HW-LOOP names it or one of its
+// secondary loops), its own pumps, supply, operation and process load, and
+// serves the coils of the systems whose loop it is. Its demand, delivery and
+// unmet hours are its own: an idle loop's machines stay off whatever the
+// other loops ask.
+//
+// Machines and systems that name no loop of the kind serve the first loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CentralPlant.h"
+
+namespace zefsim::engine {
+
+struct LoopPlant
+{
+    std::string loop; // its CIRCULATION-LOOP
+    bool chilled = true; // a chilled-water loop (else hot water)
+    // Its machines, pumps and controls; only the side of its kind is used
+    // (a chilled-water loop's chillers reject to heat-rejection units of
+    // their own, sized to them).
+    CentralPlant plant;
+    std::vector<std::string> systems; // the systems whose coils of its kind it serves, by name
+};
+
+struct LoopPlantResults
+{
+    std::vector<double> demand; // W each hour its systems' coils asked of it
+    PlantResults plant;
+};
+
+// The listing line of a further loop's shortfall: its name, the hours its load
+// was not met and the energy left unmet, kWh.
+std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);
+
+} // namespace zefsim::engine
