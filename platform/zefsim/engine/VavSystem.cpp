@@ -92,9 +92,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     r.name = system.name;
     r.zones.resize(system.zones.size());
     for (VavZoneResults& z : r.zones)
-        for (auto* v :
-            {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.boxFanHeat, &z.unmet,
-                &z.naturalVentilation})
+        for (auto* v : {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.boxFanHeat,
+                 &z.unmet, &z.naturalVentilation})
             v->assign(system.zoneHours ? hours : 1, 0.0);
     // A zone's air while the handler supplies none is the loads part's: each
     // hour starts with it (zero past the loads' hours) and takes the zone's

@@ -134,6 +134,25 @@ TEST(VavNaturalVentilation, AMildHourVentsTheZonesTheWindowsCarryAndTheCoilCools
         open.fanPower[0] - shut.fanPower[0] + open.fanPower[2] - shut.fanPower[2], 1e-6);
 }
 
+// A run keeps a zone's last hour only: an hour the fan schedule keeps the
+// handler off lands in that one hour (it was written past the zone's
+// arrays), its windows' share with it.
+TEST(VavNaturalVentilation, TheHandlersOffHourIsKeptAsTheZonesLastHour)
+{
+    LoadsResults loads = threeZones();
+    loads.spaces[0].coolingLoad = {10000, 10000, 7000};
+    VavSystem s = vavOf(SystemType::VAVS, true);
+    s.zoneHours = false;
+    const VavResults r = simulateVavSystem(s, loads, weatherHours({kMild, 32.0, kMild}, 5.0));
+    const VavZoneResults& a = r.zones[0];
+    ASSERT_EQ(a.load.size(), 1u);
+    ASSERT_EQ(a.naturalVentilation.size(), 1u);
+    EXPECT_EQ(a.load[0], 7000.0);
+    EXPECT_NEAR(a.naturalVentilation[0], 7000.0, 1e-6);
+    EXPECT_NEAR(a.unmet[0], 0.0, 1e-6);
+    EXPECT_EQ(r.zones[1].unmet[0], 10000.0);
+}
+
 // Every hour, for a VAV, a constant-volume reheat, a multizone and a
 // changeover system: per zone, load = air - reheat - baseboard - box fan
 // heat + windows + unmet; and for the handler, coil net + shortfall = the
