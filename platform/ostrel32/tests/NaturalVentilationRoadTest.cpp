@@ -3,7 +3,7 @@
 // 70 F) and in Office 1 (a residential unit, stack and wind through its
 // windows): READ_BDL, the simulation data file, a year in Boston, against the
 // same office with the windows shut; then the run through
-// Ostrel32_RunSimulation.
+// Ostrel32_RunSimulation. The same for the windows of its VAV system's zones.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -147,6 +147,58 @@ TEST(NaturalVentilationRoad, AYearWithTheWindowsOpenSavesCoolingAndBalances)
     const std::string listing = talvane::testing::readFile(dir.path() / "open.SIM");
     ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
     EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+}
+
+// The reference office's VAV system (Office 2 and Conference) with windows
+// of 4 air changes and a 0.3 kW whole-house fan in each zone, open above
+// 70 F: a year in Boston against the windows shut. Every zone balances every
+// hour with the windows' share; a zone's box is at its minimum air while
+// they are open; the chilled water goes down and the fans' meter carries the
+// whole-house fans.
+TEST(NaturalVentilationRoad, AVavSystemsZonesVentAndItsCoilCoolsLess)
+{
+    talvane::testing::TempDir dir("natural-ventilation-vav");
+    const std::string shut = copyReference(dir.path());
+    fs::copy_file(kWeather, dir.path() / kWeather.filename());
+    std::string open = shut;
+    replaceOnce(open, "\"Lobby PSZ\" = SYSTEM\n", std::string(kVentSchedules) + "\"Lobby PSZ\" = SYSTEM\n");
+    replaceOnce(open, "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n",
+        "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n   VENT-METHOD  = AIR-CHANGE\n   NATURAL-VENT-AC = 4\n"
+        "   NATURAL-VENT-KW = 0.3\n   VENT-TEMP-SCH = \"Vent Sch\"\n");
+    const Year without = yearOf(dir.path(), "shut.inp", shut);
+    ASSERT_TRUE(without.problem.empty()) << without.problem;
+    const Year with = yearOf(dir.path(), "open.inp", open);
+    ASSERT_TRUE(with.problem.empty()) << with.problem;
+    ASSERT_EQ(with.run.vav.size(), 1u);
+    const VavResults& o = with.run.vav[0];
+    const VavResults& s = without.run.vav[0];
+    ASSERT_EQ(o.zones.size(), 2u);
+    int openHours = 0;
+    for (std::size_t i = 0; i < o.zones.size(); ++i) {
+        const VavZoneResults& z = o.zones[i];
+        for (std::size_t h = 0; h < z.load.size(); ++h) {
+            ASSERT_NEAR(z.load[h],
+                z.airCooling[h] - z.reheat[h] - z.baseboard[h] - z.boxFanHeat[h] + z.naturalVentilation[h] + z.unmet[h],
+                1e-6 * (1 + std::abs(z.load[h])))
+                << i << " " << h;
+            if (z.naturalVentilation[h] > 0) {
+                ++openHours;
+                ASSERT_LE(z.flow[h], s.zones[i].flow[h] + 1e-9) << i << " " << h; // no more air than shut
+                ASSERT_EQ(z.reheat[h], 0.0) << i << " " << h;
+            }
+        }
+    }
+    const double chilled = sum(o.chilledWater), chilledShut = sum(s.chilledWater);
+    std::printf("Floor 2 VAV  windows open %4d zone-hours, %7.0f kWh of cooling by them; chilled water %7.0f kWh "
+                "(shut: %7.0f); fans %6.0f kWh (shut: %6.0f)\n",
+        openHours, sum(o.naturalVentilation) / 1000.0, chilled / 1000.0, chilledShut / 1000.0, sum(o.fanPower) / 1000.0,
+        sum(s.fanPower) / 1000.0);
+    EXPECT_GT(openHours, 100);
+    EXPECT_LT(chilled, chilledShut);
+    const double fansMeter = with.run.meters.summary(Fuel::electricity).annual[std::size_t(EndUse::fans)];
+    const double fansMeterShut = without.run.meters.summary(Fuel::electricity).annual[std::size_t(EndUse::fans)];
+    EXPECT_NEAR(
+        (fansMeter - fansMeterShut) * 1000.0, sum(o.fanPower) - sum(s.fanPower), 1e-6 * fansMeter * 1000.0 + 1e-3);
 }
 
 // Where the windows cannot stand in soundly the run stops naming the system

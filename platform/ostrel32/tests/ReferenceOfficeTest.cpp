@@ -1533,16 +1533,19 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
             "Floor 2 VAV: HEAT-CONTROL: the system has no warm supply air"},
         {"a packaged unit's COOL-CONTROL", "", "COOL-CONTROL = WARMEST", nullptr,
             "Office 1 PSZ: COOL-CONTROL: a unit serving one zone"},
-        // Natural ventilation runs on a unit serving one zone; an air
-        // handler's is named, never passed over, and so are keywords that
-        // cannot be used.
+        // Natural ventilation runs on a unit serving one zone and in the
+        // zones of an air handler; keywords that cannot be used are named,
+        // never passed over.
         {"natural ventilation", "", "VENT-METHOD = AIR-CHANGE NATURAL-VENT-AC = 2", nullptr, nullptr},
         {"natural ventilation by stack and wind", "",
             "VENT-METHOD = S-G NATURAL-VENT-SCH = \"Occ Sch\"\n   OPEN-VENT-SCH = \"Occ Sch\" "
             "VENT-TEMP-SCH = \"Supply Sch\"\n   NATURAL-VENT-KW = 0.5",
             nullptr, nullptr},
         {"a natural ventilation schedule alone", "NATURAL-VENT-SCH = \"Occ Sch\"", "",
-            "SYSTEM Floor 2 VAV: natural ventilation", nullptr},
+            "SYSTEM Floor 2 VAV: VENT-METHOD is NONE", nullptr},
+        {"natural ventilation in a VAV system's zones",
+            "VENT-METHOD = AIR-CHANGE NATURAL-VENT-AC = 4\n   NATURAL-VENT-SCH = \"Occ Sch\" NATURAL-VENT-KW = 0.3", "",
+            nullptr, nullptr},
         // The evaporative cooler's keywords reach the unit and the air handler.
         {"an evaporative cooler on each",
             "EVAP-CL-TYPE = DIRECT DIRECT-EFF = 0.9\n   EVAP-CL+M-SUP = TOGETHER EVAP-CL-LIMIT-T = 95",

@@ -61,7 +61,7 @@ void keepRunPeriodHours(VavResults& r, const std::vector<char>& in)
              &r.chilledWater, &r.hotWater, &r.electric, &r.coolingElectric, &r.heatingElectric,
              &r.supplementaryElectric, &r.fuel, &r.domesticWater, &r.coolingFuel})
         keepHours(*v, in);
-    for (std::vector<double>* v : {&r.evaporativeCooling, &r.evaporatedWater})
+    for (std::vector<double>* v : {&r.evaporativeCooling, &r.evaporatedWater, &r.naturalVentilation})
         keepHours(*v, in);
     for (VavZoneResults& z : r.zones)
         keepRunPeriodHours(z, in);
@@ -72,6 +72,7 @@ void keepRunPeriodHours(VavZoneResults& r, const std::vector<char>& in)
     for (std::vector<double>* v :
         {&r.load, &r.flow, &r.airCooling, &r.reheat, &r.baseboard, &r.coldDeckFraction, &r.boxFanHeat, &r.unmet})
         keepHours(*v, in);
+    keepHours(r.naturalVentilation, in);
     keepHours(r.humidityRatio, in);
 }
 

@@ -1276,13 +1276,6 @@ SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm
     SystemControls c;
     const std::string user = "SYSTEM " + nm;
     std::string why;
-    // Natural ventilation on an air handler serving several zones stops
-    // the run by name.
-    if (airHandler && asksNaturalVentilation(v))
-        problem("ERROR: SYSTEM " + nm +
-            ": natural ventilation (VENT-METHOD, NATURAL-VENT-SCH, VENT-TEMP-SCH, OPEN-VENT-SCH, NATURAL-VENT-AC, "
-            "NATURAL-VENT-KW) is not simulated by this engine on a system whose one air handler serves its zones; "
-            "it runs on the units that serve one zone each (PSZ, PTAC, RESYS, RESYS2 and the zonal systems).");
     if (const int fans = code(v, kSystemValue, P::SYSTEM::FAN_SCHEDULE); fans != 0) {
         if (auto on = fanHours(file_, fans, runDayKinds(building_), why))
             c.fanSchedule = std::move(*on);
@@ -1477,6 +1470,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         VavZone box;
         box.zone = z->space;
         box.baseboard = z->baseboard;
+        box.naturalVentilation = naturalVentilation(v, nm, z->space);
         s.exhaustFanPower += z->exhaustFanPower;
         exhaustFlow += z->exhaustFlow;
         const int terminal = code(zoneRecords_[zi], kZoneValue, P::ZONE::TERMINAL_TYPE);

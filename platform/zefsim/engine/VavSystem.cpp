@@ -93,8 +93,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     r.name = system.name;
     r.zones.resize(system.zones.size());
     for (VavZoneResults& z : r.zones)
-        for (auto* v :
-            {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.boxFanHeat, &z.unmet})
+        for (auto* v : {&z.load, &z.flow, &z.airCooling, &z.reheat, &z.baseboard, &z.coldDeckFraction, &z.boxFanHeat,
+                 &z.unmet, &z.naturalVentilation})
             v->assign(system.zoneHours ? hours : 1, 0.0);
     // A zone's air while the handler supplies none is the loads part's: each
     // hour starts with it (zero past the loads' hours) and takes the zone's
@@ -108,7 +108,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
              &r.coolingElectric, &r.heatingElectric, &r.supplementaryElectric, &r.fuel, &r.heatingMode,
              &r.returnHumidityRatio, &r.supplyTemperature, &r.heatRecovered, &r.returnRelativeHumidity,
-             &r.recoveryPreheat, &r.domesticWater, &r.coolingFuel, &r.evaporativeCooling, &r.evaporatedWater})
+             &r.recoveryPreheat, &r.domesticWater, &r.coolingFuel, &r.evaporativeCooling, &r.evaporatedWater,
+             &r.naturalVentilation})
         v->assign(hours, 0.0);
 
     const double ts = system.supplyTemperature;
@@ -117,6 +118,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     // air-side flow of the hour is reckoned with it, so the balances are exact.
     const double rhoCp = (psychro::kCpAir + psychro::kCpVapour * wr) / psychro::specificVolume(ts, wr);
     std::vector<double> scratch;
+    std::vector<double> ventedAir; // kg/s of outdoor air each zone's windows let in this hour
+    const bool anyWindows =
+        std::ranges::any_of(system.zones, [](const VavZone& z) { return z.naturalVentilation.present(); });
     // The air the system supplied the hour before: each zone's air is it
     // with the zone's latent gain added, and the return air their mixture, so
     // that the cooling coil removes the moisture the loads part passes.
@@ -159,18 +163,40 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         }
         const std::size_t zh = system.zoneHours ? h : 0; // the hour in the zones' arrays
         const WeatherHour& wh = weather.hours[h];
+        // The hour's air pressure: what saturates the air depends on it.
+        const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
+        const double wo =
+            psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
         bool unmetHour = false;
+        ventedAir.assign(anyWindows ? system.zones.size() : 0, 0.0);
+        // A zone's windows against the cooling `need` (W) its box leaves.
+        const auto openWindows = [&](std::size_t i, double need, bool mustMeetAll) {
+            const VavZone& box = system.zones[i];
+            if (!box.naturalVentilation.present() || !(need > 0))
+                return 0.0;
+            const VentHour at{h, loads.spaces[box.zone].airTemperature[h], wh.dryBulb, wo, pressure, wh.windSpeed};
+            const VentResult vent = ventilate(box.naturalVentilation, at, need, mustMeetAll);
+            if (!vent.open)
+                return 0.0;
+            r.zones[i].naturalVentilation[zh] = vent.cooling;
+            r.naturalVentilation[h] += vent.cooling;
+            r.fanPower[h] += vent.fanPower;
+            r.electric[h] += vent.fanPower;
+            ventedAir[i] = vent.massFlow;
+            return vent.cooling;
+        };
         const bool zoneAsks = std::ranges::any_of(system.zones, [&](const VavZone& box) {
             return loads.spaces[box.zone].coolingLoad[h] > 0 || loads.spaces[box.zone].heatingLoad[h] > 0;
         });
         if (!system.controls.fansRun(h, zoneAsks)) {
             // Off by its fan schedule: each zone's load (none where the zone
-            // floats) is unmet; nothing runs.
+            // floats) is unmet but what its windows carry; nothing else runs.
             for (std::size_t i = 0; i < system.zones.size(); ++i) {
                 const SpaceResults& space = loads.spaces[system.zones[i].zone];
                 VavZoneResults& z = r.zones[i];
-                z.load[h] = z.unmet[h] = space.coolingLoad[h] - space.heatingLoad[h];
-                if (shortOf(z.unmet[h], 0.0)) {
+                z.load[zh] = space.coolingLoad[h] - space.heatingLoad[h];
+                z.unmet[zh] = z.load[zh] - openWindows(i, z.load[zh], false);
+                if (shortOf(z.unmet[zh], 0.0)) {
                     ++z.unmetHours;
                     unmetHour = true;
                 }
@@ -178,6 +204,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.returnHumidityRatio[h] = suppliedW;
             if (unmetHour)
                 ++r.unmetHours;
+            r.annualElectric += r.electric[h];
             continue;
         }
         const double tsHour = system.controls.cooling(h, ts);
@@ -247,7 +274,10 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             const bool asks = heatingMode ? load < 0 && lift < 0 : load > 0 && lift > 0;
             const double wanted = asks ? load / (rhoCp * lift) : 0.0;
             const double minimum = constantVolume(system) ? 1.0 : box.minFlowFraction;
-            double v = std::clamp(wanted, minimum * box.maxFlow, box.maxFlow);
+            // The windows open only when they carry all the cooling the
+            // box's minimum air leaves; the box then stays at that minimum.
+            const double windows = openWindows(i, load - rhoCp * minimum * box.maxFlow * lift, true);
+            double v = windows > 0 ? minimum * box.maxFlow : std::clamp(wanted, minimum * box.maxFlow, box.maxFlow);
             if (box.reverseAction && !heatingMode && load < 0 && lift > 0 && box.reheat.capacity > 0 &&
                 box.maxReheatRise > lift) {
                 // Past the largest rise at the minimum flow the damper opens, the air held at that rise.
@@ -255,7 +285,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 v = std::clamp(atRise, v, box.maxFlow);
             }
             const double air = rhoCp * v * lift;
-            double met = air; // a box without reheat over-cools the zone
+            double met = air + windows; // a box without reheat over-cools the zone
             if (air > load && box.reheat.capacity > 0) {
                 const HeatingCoilResult c = operateHeatingCoil(box.reheat, air - load);
                 z.reheat[zh] = c.delivered;
@@ -264,7 +294,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 r.fuel[h] += c.fuel;
                 r.hotWater[h] += c.hotWater;
                 r.domesticWater[h] += c.domesticWater;
-                met = air - c.delivered;
+                met -= c.delivered;
             }
             z.flow[zh] = v;
             z.airCooling[zh] = air;
@@ -277,6 +307,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             flowTimesTz += v * tz;
         }
         for (std::size_t i = 0; i < system.zones.size() && decks; ++i) {
+            // The windows carry all the zone's cooling or stay shut; open,
+            // its decks mix to the zone's temperature.
+            boxLoad[i] -= openWindows(i, boxLoad[i], true);
             flow += system.zones[i].maxFlow;
             flowTimesTz += system.zones[i].maxFlow * loads.spaces[system.zones[i].zone].airTemperature[h];
         }
@@ -292,23 +325,22 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             continue;
         }
         const double tr = flowTimesTz / flow;
-        // The hour's air pressure: what saturates the air depends on it.
-        const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
-        const double wo =
-            psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
         double returnW = 0;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const SpaceResults& space = loads.spaces[system.zones[i].zone];
             const double v = decks ? system.zones[i].maxFlow : r.zones[i].flow[zh];
             double wz = wr;
-            if (h < space.latentGain.size() && v > 0) {
+            const double vented = ventedAir.empty() ? 0.0 : ventedAir[i];
+            if (h < space.latentGain.size() && (v > 0 || vented > 0)) {
                 // The zone's moisture balance over the hour, its air mixed:
-                // the supply air and the outdoor air let in mix with the
-                // gains' moisture and leave as much air as they bring.
+                // the supply air and the outdoor air let in (by infiltration
+                // and the opened windows) mix with the gains' moisture and
+                // leave as much air as they bring.
                 const double infiltration = h < space.infiltrationAir.size() ? double(space.infiltrationAir[h]) : 0.0;
                 const double supplied = density * v;
                 const double water = std::max(0.0, double(space.latentGain[h])) / kLatentHeat;
-                double in = supplied * suppliedW + infiltration * wo + water, out = supplied + infiltration;
+                double in = supplied * suppliedW + (infiltration + vented) * wo + water;
+                double out = supplied + infiltration + vented;
                 for (const SpaceResults::OpeningAir& o : space.openingAir)
                     if (h < o.air.size() && o.air[h] > 0) {
                         const double other = neighbourAir(o.otherSpace, h);
@@ -321,7 +353,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             } else if (h < space.latentGain.size())
                 wz = suppliedW;
             returnW += v * wz;
-            if (v > 0) {
+            if (v > 0 || vented > 0) {
                 r.zones[i].humidityRatio.put(h, float(wz));
                 zoneAirNow[i] = wz;
             }

@@ -57,8 +57,22 @@
 // TERMINAL-TYPE names one) add their fan's power to the system's fans and its
 // heat to the zone's load.
 //
+// Natural ventilation (NaturalVentilation.h: the same conditions and flow
+// model as the single-zone units'), per zone: while the handler cools, a
+// zone asking for cooling opens its windows only when they alone carry the
+// cooling its box's minimum air leaves (a constant-volume box's minimum is
+// its full flow); its box then stays at that minimum air, which still flows
+// and cools, and the windows are throttled to the rest. Short of it they
+// stay shut and the box cools as it would. In the hours the handler's fan
+// schedule keeps it off, a zone asking for cooling opens them for what they
+// give, the rest unmet. A changeover unit heating, or a dual-deck system's
+// zone, likewise: the windows carry all its cooling or stay shut, its decks
+// then mixing to the zone's temperature. The air let in enters the zone's
+// moisture balance at the outdoor state; a whole-house fan (NATURAL-VENT-KW)
+// runs for the throttled share of the hour, on the system's fans.
+//
 // Each hour, with loads positive as cooling, per zone
-//   air cooling - reheat - baseboard - box fan heat = zone load met,
+//   air cooling - reheat - baseboard - box fan heat + windows = zone load met,
 //   zone load met + unmet = zone load,
 // and for the air handler
 //   coil net cooling (cooling sensible - preheat or hot deck) + shortfall =
@@ -77,6 +91,7 @@
 #include "GasHeatPump.h"
 #include "HourSeries.h"
 #include "Loads.h"
+#include "NaturalVentilation.h"
 #include "SystemControls.h"
 #include "Weather.h"
 
@@ -100,6 +115,7 @@ struct VavZone
     // the zone asks for more heat (a "dual maximum" sequence).
     bool reverseAction = false;
     double maxReheatRise = 0; // K
+    NaturalVentilation naturalVentilation; // the zone's windows (none: shut)
 };
 
 struct VavSystem
@@ -169,6 +185,7 @@ struct VavZoneResults
     std::vector<double> coldDeckFraction; // of the zone's air (dual-deck systems)
     std::vector<double> boxFanHeat; // W into the zone by a powered induction unit's fan
     std::vector<double> unmet; // W, cooling positive
+    std::vector<double> naturalVentilation; // W, the zone's cooling met by its opened windows
     // kg/kg, the zone's air after the handler's coils, every hour of the
     // year (held whatever zoneHours says: the hourly reports take it). In
     // the loads' scratch file when the loads' hours are, written a week at
@@ -209,6 +226,9 @@ struct VavResults
     // W, sensible, of coolingCoil: the evaporative cooler's; and the water
     // (kg/h) it turns to vapour in the air.
     std::vector<double> evaporativeCooling, evaporatedWater;
+    // W, the zones' cooling met by their opened windows (their fans are in
+    // fanPower and electric).
+    std::vector<double> naturalVentilation;
     int unmetHours = 0; // hours in which any zone or the central coil fell short
     double annualElectric = 0, annualFuel = 0, annualChilledWater = 0, annualHotWater = 0; // Wh
 };
