@@ -53,8 +53,6 @@ public:
         const auto& ps = file_.plant.sections;
         if (std::size_t(section) >= ps.size())
             return out;
-        if (ps.size() <= std::size_t(section))
-            return;
         for (const WordView& v : records(ps[std::size_t(section)])) {
             const int ordinal = code(v, keyword);
             if (ordinal == 0)
