@@ -236,6 +236,12 @@ std::string withOpenBlind(std::string input)
    VIS-TRANS = 0 IR-TRANS = 0 EMISS-FRONT = 0.8 EMISS-BACK = 0.8
    SLAT-WIDTH = 0.025 SLAT-SEPARATION = 0.02 THICKNESS = 0.0003
    SLAT-ANGLE = 90 BLIND-COVER-MIN = 0.1 BLIND-COVER = 1 ..
+"Raised Blind" = WINDOW-LAYER
+   TYPE = BLIND SOL-TRANS = 0
+   BLIND-SOL-1 = ( 0, 0.7, 0.5 ) BLIND-SOL-2 = ( 0, 0.7, 0.5 )
+   VIS-TRANS = 0 IR-TRANS = 0 EMISS-FRONT = 0.8 EMISS-BACK = 0.8
+   SLAT-WIDTH = 0.025 SLAT-SEPARATION = 0.02 THICKNESS = 0.0003
+   SLAT-ANGLE = 180 BLIND-COVER-MIN = 0.1 BLIND-COVER = 0.1 ..
 )" + constantSchedule("Shut", "BLIND-POSITION", 180) +
         constantSchedule("Any Sun", "RADIATION", 0) + constantSchedule("Strong Sun", "RADIATION", 100) +
         constantSchedule("Never", "RADIATION", 1000) + constantSchedule("Cold", "TEMPERATURE", 40) +
@@ -249,12 +255,12 @@ std::string withOpenBlind(std::string input)
 // trips, as the blind a schedule holds closed; open, as the fixed blind.
 TEST(GlazingRoad, BlindClosedBySunOrWarmth)
 {
-    const std::string structure = "\"Clear\", \"Air\", \"Open Blind\", \"Air\", \"Clear\"";
     struct Run
     {
         const char* name;
         const char* controls;
         SpaceResults year;
+        const char* blind = "Open Blind";
     };
     Run runs[] = {
         {"fixed open", ""},
@@ -264,12 +270,16 @@ TEST(GlazingRoad, BlindClosedBySunOrWarmth)
         {"never tripped", "   SLAT-CTRL = RADIATION SLAT-SCH-2 = \"Never\"\n"},
         {"shut when warmer than 40 F", "   SLAT-CTRL = TEMPERATURE SLAT-SCH-1 = \"Cold\" SLAT-SCH-2 = \"Shut\"\n"},
         {"closed end when warmer than 76 F", "   SLAT-CTRL = TEMPERATURE SLAT-SCH-1 = \"Warm\"\n"},
+        {"lowered by any sun", "   COVER-CTRL = RADIATION COVER-SCH-2 = \"Any Sun\"\n", {}, "Raised Blind"},
+        {"raised", "", {}, "Raised Blind"},
     };
     for (Run& run : runs) {
         SCOPED_TRACE(run.name);
         talvane::testing::TempDir dir{"blind-control-road"};
         std::string listing;
-        const StdTranslation t = readCase(dir, structure, listing, run.controls, withOpenBlind);
+        const StdTranslation t =
+            readCase(dir, "\"Clear\", \"Air\", \"" + std::string(run.blind) + "\", \"Air\", \"Clear\"", listing,
+                run.controls, withOpenBlind);
         EXPECT_EQ(errorsOf(listing), "");
         for (const std::string& p : t.problems)
             ADD_FAILURE() << p;
@@ -296,6 +306,10 @@ TEST(GlazingRoad, BlindClosedBySunOrWarmth)
     EXPECT_GT(runs[6].year.balance.solarEntering, 1.02 * shut);
     EXPECT_LT(runs[6].year.balance.solarEntering, 0.98 * open);
     EXPECT_LT(runs[6].year.annualCooling, runs[0].year.annualCooling);
+    // A blind raised to its least cover (slats shut) lowered to the full
+    // cover in every hour with sun: the shut blind's sun.
+    EXPECT_NEAR(runs[7].year.balance.solarEntering, shut, 1e-9 * shut);
+    EXPECT_GT(runs[8].year.balance.solarEntering, 1.3 * shut);
 }
 
 // Two Trombe walls of layered constructions, each with its own
