@@ -259,8 +259,8 @@ TEST(GlazingRoad, BlindClosedBySunOrWarmth)
     {
         const char* name;
         const char* controls;
-        SpaceResults year;
         const char* blind = "Open Blind";
+        SpaceResults year{};
     };
     Run runs[] = {
         {"fixed open", ""},
@@ -270,8 +270,8 @@ TEST(GlazingRoad, BlindClosedBySunOrWarmth)
         {"never tripped", "   SLAT-CTRL = RADIATION SLAT-SCH-2 = \"Never\"\n"},
         {"shut when warmer than 40 F", "   SLAT-CTRL = TEMPERATURE SLAT-SCH-1 = \"Cold\" SLAT-SCH-2 = \"Shut\"\n"},
         {"closed end when warmer than 76 F", "   SLAT-CTRL = TEMPERATURE SLAT-SCH-1 = \"Warm\"\n"},
-        {"lowered by any sun", "   COVER-CTRL = RADIATION COVER-SCH-2 = \"Any Sun\"\n", {}, "Raised Blind"},
-        {"raised", "", {}, "Raised Blind"},
+        {"lowered by any sun", "   COVER-CTRL = RADIATION COVER-SCH-2 = \"Any Sun\"\n", "Raised Blind"},
+        {"raised", "", "Raised Blind"},
     };
     for (Run& run : runs) {
         SCOPED_TRACE(run.name);
