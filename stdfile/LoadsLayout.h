@@ -364,7 +364,9 @@ inline constexpr Field FirstDoor{"first door record", 14, 1, WordKind::Pointer};
 inline constexpr Field DoorCount{"doors", 15};
 inline constexpr Field Spare16{intField("spare", 16, 3)};
 inline constexpr Field FirstTerm{"first response term", 19, 1, WordKind::Pointer};
-inline constexpr Field Spare20{intField("spare", 20)};
+// A Trombe wall's WALL-PARAMETERS record (1-based offset in that section),
+// those its construction names; 0 for other walls and in older files.
+inline constexpr Field WallParameters{"WALL-PARAMETERS record", 20, 1, WordKind::Pointer};
 inline constexpr Field SurfaceClass{"surface class", 21};
 inline constexpr Field Values{valueRun("EXTERIOR-WALL values", kFirstValueWord, 5, "EXTERIOR-WALL", 1)};
 inline constexpr Field Construction{"construction record", valueWord(P::CONSTRUCTION), 1, WordKind::Pointer};
@@ -393,9 +395,9 @@ inline constexpr Field Spare141{intField("spare", 141)};
 inline constexpr Field FirstConstruction{"first-section construction record", 142, 1, WordKind::Pointer};
 inline constexpr Field Spare5{intField("spare", 143, kLEW - 142)};
 inline constexpr Field kAll[] = {Name, GeometryPosition, FirstDevice, DeviceCount, FirstWindow, WindowCount, FirstDoor,
-    DoorCount, Spare16, FirstTerm, Spare20, SurfaceClass, Values, InsideFilm, Values2, Spare1, Generator, GeneratorName,
-    Spare2, GrossArea, NetArea, Spare3, CosTilt, Perimeter, Spare4, SinAzimuth, CosAzimuth, SinTilt, Azimuth, Tilt,
-    BuildingAzimuth, Spare141, FirstConstruction, Spare5};
+    DoorCount, Spare16, FirstTerm, WallParameters, SurfaceClass, Values, InsideFilm, Values2, Spare1, Generator,
+    GeneratorName, Spare2, GrossArea, NetArea, Spare3, CosTilt, Perimeter, Spare4, SinAzimuth, CosAzimuth, SinTilt,
+    Azimuth, Tilt, BuildingAzimuth, Spare141, FirstConstruction, Spare5};
 } // namespace exteriorwall
 
 // A space record: its surface counts and offsets, then SPACE values

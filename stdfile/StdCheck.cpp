@@ -214,6 +214,9 @@ private:
                                 std::string(target.kind->name) + " section");
                 }
                 geometryRef(S, ew, i, v.i(exteriorwall::GeometryPosition));
+                if (const int wp = v.i(exteriorwall::WallParameters); wp != 0 && !startsItem(S[kWallParameters], wp))
+                    add(where("LOADS", ew), ew.dataRecord, item + std::string(exteriorwall::WallParameters.name),
+                        "offset " + num(wp) + " is not the start of a WALL-PARAMETERS record");
             }
         // Windows and doors: their polygon, and their reveal records in the
         // shades section (word 12 is 3 exactly when they have reveals).

@@ -395,8 +395,14 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
             } else {
                 const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, construction);
                 const Word wp = valueWord(ctx, valuesOf(ctx, CONSTRUCTION, c), bdl::Pos::CONSTRUCTION::WALL_PARAMETERS);
-                if (!VALSET(wp) || wp <= 0)
+                if (!VALSET(wp) || wp <= 0) {
                     DIAGMSG2(ctx, Msg2::TrombeWallNoWallParameters, named ? name : unnamedWall());
+                } else {
+                    // The wall's own WALL-PARAMETERS record: its construction's
+                    // record holds response factors over that word when it has them.
+                    const std::vector<Word> cv = constructionValues(ctx, c);
+                    rec.setInt(EWR::WallParameters, cv[bdl::Pos::CONSTRUCTION::WALL_PARAMETERS - 1]);
+                }
                 rec.setReal(EWR::NetArea, gross);
             }
             rec.setReal(EWR::InsideFilm, constructionFilm(ctx, construction));

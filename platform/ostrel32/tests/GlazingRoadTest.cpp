@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "common/testing/TempDir.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
+#include "stdfile/StdCheck.h"
 #include "stdfile/StdFile.h"
 
 namespace {
@@ -37,8 +40,10 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 // The structure of the south windows as given, the layers' names in order.
+// `edit`, when given, changes the input text last.
 StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& structure, std::string& listing,
-    const std::string& windowExtra = "")
+    const std::string& windowExtra = "", const std::function<std::string(std::string)>& edit = {},
+    std::vector<std::uint8_t>* stdBytes = nullptr)
 {
     for (const auto& f : fs::directory_iterator(kFixtures))
         fs::copy_file(f.path(), dir.path() / f.path().filename());
@@ -85,6 +90,8 @@ StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& struc
    HEIGHT         = 8
    AZIMUTH        = 180 ..
 "East Wall" = EXTERIOR-WALL)");
+    if (edit)
+        input = edit(input);
     std::ofstream(dir.path() / "layers.inp") << input;
     BDLPointerBlock* block = talvane::road::startBdl(dir.path());
     if (!block)
@@ -96,6 +103,8 @@ StdTranslation readCase(talvane::testing::TempDir& dir, const std::string& struc
     std::string error;
     const auto bytes = stdfile::readFileBytes((dir.path() / "layers.STD").string(), error);
     EXPECT_TRUE(bytes.has_value()) << error;
+    if (bytes && stdBytes)
+        *stdBytes = *bytes;
     return bytes ? buildingFromStd(stdfile::decodeStdFile(*bytes)) : StdTranslation{};
 }
 
@@ -199,6 +208,155 @@ TEST(GlazingRoad, BlindBetweenPanes)
     EXPECT_LT(std::fabs(b.residual()), 0.01 * b.grossFlow());
     EXPECT_GT(b.solarEntering, 1.1 * blind.balance.solarEntering);
     EXPECT_LT(b.solarEntering, bare.balance.solarEntering);
+}
+
+// A schedule of one value all year, of the given TYPE.
+std::string constantSchedule(const std::string& name, const std::string& type, double value)
+{
+    std::ostringstream number;
+    number << value;
+    std::string values;
+    for (int h = 0; h < 24; ++h)
+        values += (h ? (h % 8 ? ", " : ",\n   ") : "") + number.str();
+    std::string days;
+    for (int d = 0; d < 10; ++d)
+        days += (d ? ",\n   \"" : "\"") + name + " Day\"";
+    return "\"" + name + " Day\" = DAY-SCHEDULE-QV TYPE = " + type + "\n   VALUES = ( " + values + " ) ..\n\"" + name +
+        " Week\" = WEEK-SCHEDULE-QV TYPE = " + type + "\n   DAY-SCHEDULES = ( " + days + " ) ..\n\"" + name +
+        "\" = SCHEDULE TYPE = " + type + "\n   THRU DEC 31 \"" + name + " Week\" ..\n";
+}
+
+// The south windows' blind with level slats (SLAT-ANGLE 90, range 0-180)
+// and the schedules the controls name.
+std::string withOpenBlind(std::string input)
+{
+    const std::string definitions = R"("Open Blind" = WINDOW-LAYER
+   TYPE = BLIND SOL-TRANS = 0
+   BLIND-SOL-1 = ( 0, 0.7, 0.5 ) BLIND-SOL-2 = ( 0, 0.7, 0.5 )
+   VIS-TRANS = 0 IR-TRANS = 0 EMISS-FRONT = 0.8 EMISS-BACK = 0.8
+   SLAT-WIDTH = 0.025 SLAT-SEPARATION = 0.02 THICKNESS = 0.0003
+   SLAT-ANGLE = 90 BLIND-COVER-MIN = 0.1 BLIND-COVER = 1 ..
+"Raised Blind" = WINDOW-LAYER
+   TYPE = BLIND SOL-TRANS = 0
+   BLIND-SOL-1 = ( 0, 0.7, 0.5 ) BLIND-SOL-2 = ( 0, 0.7, 0.5 )
+   VIS-TRANS = 0 IR-TRANS = 0 EMISS-FRONT = 0.8 EMISS-BACK = 0.8
+   SLAT-WIDTH = 0.025 SLAT-SEPARATION = 0.02 THICKNESS = 0.0003
+   SLAT-ANGLE = 180 BLIND-COVER-MIN = 0.1 BLIND-COVER = 0.1 ..
+)" + constantSchedule("Shut", "BLIND-POSITION", 180) +
+        constantSchedule("Any Sun", "RADIATION", 0) + constantSchedule("Strong Sun", "RADIATION", 100) +
+        constantSchedule("Never", "RADIATION", 1000) + constantSchedule("Cold", "TEMPERATURE", 40) +
+        constantSchedule("Warm", "TEMPERATURE", 76);
+    const std::string anchor = "\"Trombe Glazing\" = WALL-PARAMETERS";
+    input.insert(input.find(anchor), definitions);
+    return input;
+}
+
+// A blind closed by the sun or by the room's warmth: closed in the hours it
+// trips, as the blind a schedule holds closed; open, as the fixed blind.
+TEST(GlazingRoad, BlindClosedBySunOrWarmth)
+{
+    struct Run
+    {
+        const char* name;
+        const char* controls;
+        const char* blind = "Open Blind";
+        SpaceResults year{};
+    };
+    Run runs[] = {
+        {"fixed open", ""},
+        {"scheduled shut", "   SLAT-CTRL = SCHEDULED SLAT-SCH-2 = \"Shut\"\n"},
+        {"shut by any sun", "   SLAT-CTRL = RADIATION SLAT-SCH-2 = \"Any Sun\"\n"},
+        {"shut by strong sun", "   SLAT-CTRL = RADIATION SLAT-SCH-2 = \"Strong Sun\"\n"},
+        {"never tripped", "   SLAT-CTRL = RADIATION SLAT-SCH-2 = \"Never\"\n"},
+        {"shut when warmer than 40 F", "   SLAT-CTRL = TEMPERATURE SLAT-SCH-1 = \"Cold\" SLAT-SCH-2 = \"Shut\"\n"},
+        {"closed end when warmer than 76 F", "   SLAT-CTRL = TEMPERATURE SLAT-SCH-1 = \"Warm\"\n"},
+        {"lowered by any sun", "   COVER-CTRL = RADIATION COVER-SCH-2 = \"Any Sun\"\n", "Raised Blind"},
+        {"raised", "", "Raised Blind"},
+    };
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        talvane::testing::TempDir dir{"blind-control-road"};
+        std::string listing;
+        const StdTranslation t =
+            readCase(dir, "\"Clear\", \"Air\", \"" + std::string(run.blind) + "\", \"Air\", \"Clear\"", listing,
+                run.controls, withOpenBlind);
+        EXPECT_EQ(errorsOf(listing), "");
+        for (const std::string& p : t.problems)
+            ADD_FAILURE() << p;
+        ASSERT_TRUE(t.ok());
+        run.year = simulateLoads(t.building, readEpw(kWeatherDir / "725650TYCST.epw")).spaces.at(0);
+        const EnergyBalance& b = run.year.balance;
+        EXPECT_LT(std::fabs(b.residual()), 0.01 * b.grossFlow());
+    }
+    const double open = runs[0].year.balance.solarEntering, shut = runs[1].year.balance.solarEntering;
+    EXPECT_LT(shut, 0.6 * open);
+    // Tripped in every hour with sun: the sun that enters is the shut blind's.
+    EXPECT_NEAR(runs[2].year.balance.solarEntering, shut, 1e-9 * shut);
+    // Tripped in the sunny hours only: between the two, and less cooling.
+    EXPECT_GT(runs[3].year.balance.solarEntering, 1.02 * shut);
+    EXPECT_LT(runs[3].year.balance.solarEntering, 0.98 * open);
+    EXPECT_LT(runs[3].year.annualCooling, runs[0].year.annualCooling);
+    EXPECT_NEAR(runs[4].year.balance.solarEntering, open, 1e-9 * open);
+    EXPECT_NEAR(runs[4].year.annualCooling, runs[0].year.annualCooling, 1e-9 * runs[0].year.annualCooling);
+    // The room is always above 40 F: the year is the shut blind's, hour by
+    // hour; above 76 F only in part of the year, to the closed end of the
+    // range (180, shut) in those hours.
+    EXPECT_NEAR(runs[5].year.annualCooling, runs[1].year.annualCooling, 1e-9 * runs[1].year.annualCooling);
+    EXPECT_NEAR(runs[5].year.annualHeating, runs[1].year.annualHeating, 1e-9 * runs[1].year.annualHeating);
+    EXPECT_GT(runs[6].year.balance.solarEntering, 1.02 * shut);
+    EXPECT_LT(runs[6].year.balance.solarEntering, 0.98 * open);
+    EXPECT_LT(runs[6].year.annualCooling, runs[0].year.annualCooling);
+    // A blind raised to its least cover (slats shut) lowered to the full
+    // cover in every hour with sun: the shut blind's sun.
+    EXPECT_NEAR(runs[7].year.balance.solarEntering, shut, 1e-9 * shut);
+    EXPECT_GT(runs[8].year.balance.solarEntering, 1.3 * shut);
+}
+
+// Two Trombe walls of layered constructions, each with its own
+// WALL-PARAMETERS: the file carries each wall's own, and the engine takes
+// them.
+TEST(GlazingRoad, TrombeWallsOfLayeredConstructionsTakeTheirOwnWallParameters)
+{
+    const auto secondWall = [](std::string input) {
+        input.insert(input.find("\"Trombe Glazing\" = WALL-PARAMETERS"),
+            R"("Narrow Glazing" = WALL-PARAMETERS FOR = TROMBE-WALL-NV
+   AIR-GAP = 0.05 ..
+"Narrow Cons" = CONSTRUCTION
+   TYPE = LAYERS ABSORPTANCE = 0.8 LAYERS = "Hv Wall Lyrs"
+   WALL-PARAMETERS = "Narrow Glazing" ..
+)");
+        input.insert(input.find("\"East Wall\" = EXTERIOR-WALL"), R"("Narrow" = TROMBE-WALL-NV
+   CONSTRUCTION   = "Narrow Cons"
+   WIDTH          = 4
+   HEIGHT         = 3
+   AZIMUTH        = 180 ..
+)");
+        return input;
+    };
+    talvane::testing::TempDir dir{"trombe-road"};
+    std::string listing;
+    std::vector<std::uint8_t> bytes;
+    const StdTranslation t = readCase(dir, "\"Clear\", \"Air\", \"Clear\"", listing, "", secondWall, &bytes);
+    EXPECT_EQ(errorsOf(listing), "");
+    for (const std::string& p : t.problems)
+        ADD_FAILURE() << p;
+    ASSERT_TRUE(t.ok());
+    const stdfile::StdFile file = stdfile::decodeStdFile(bytes);
+    for (const auto& f : stdfile::checkStdFile(file))
+        ADD_FAILURE() << f.section << " " << f.field << ": " << f.message;
+    std::map<std::string, const TrombeWall*> walls;
+    for (const Surface& f : t.building.spaces.at(0).surfaces)
+        if (f.trombe)
+            walls[f.name] = &*f.trombe;
+    ASSERT_EQ(walls.size(), 2u);
+    ASSERT_TRUE(walls.contains("Trombe") && walls.contains("Narrow"));
+    EXPECT_NEAR(walls["Trombe"]->gapWidth, 0.1, 1e-6);
+    EXPECT_NEAR(walls["Trombe"]->ventArea, 0.1, 1e-6);
+    EXPECT_NEAR(walls["Narrow"]->gapWidth, 0.05, 1e-6);
+    EXPECT_EQ(walls["Narrow"]->ventArea, 0.0);
+    const LoadsResults r = simulateLoads(t.building, readEpw(kWeatherDir / "725650TYCST.epw"));
+    const EnergyBalance& b = r.spaces.at(0).balance;
+    EXPECT_LT(std::fabs(b.residual()), 0.01 * b.grossFlow());
 }
 
 } // namespace

@@ -225,6 +225,20 @@ struct Window
     // (degrees) and cover (fraction of the glazing), each held within the
     // blind's range; unset, the blind's own.
     std::optional<Schedule> slatAngleSchedule, blindCoverSchedule;
+    // A blind moved by the sun or the room's warmth: in the hours the solar
+    // incident on the window (W/m2, after the outside shading) or the room
+    // air at the end of the last hour (C) exceeds `threshold`'s value the
+    // control trips and the slat angle (degrees) or the cover (fraction)
+    // takes `tripped`'s value, held within the blind's range, or without it
+    // the closed end of that range (the slat angle farther from level, the
+    // largest cover); untripped, the blind stays as its layer sets it.
+    struct BlindControl
+    {
+        enum class By { radiation, temperature } by = By::radiation;
+        Schedule threshold;
+        std::optional<Schedule> tripped;
+    };
+    std::optional<BlindControl> slatControl, coverControl;
 };
 
 // A flat shading surface: it casts shadows on the surfaces and windows of

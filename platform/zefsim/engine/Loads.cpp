@@ -233,13 +233,14 @@ struct ShadeSet
     bool scheduled = false;
 };
 
-// A blind moved by its schedules: the window takes the layers and optics
-// of the hour's slat angle and cover (worked out the first time each
-// position comes).
-template <class Run> void moveBlind(Run& win, int dayOfYear, int dayKind, int hour)
+// A blind moved by its schedules or controls: the window takes the layers
+// and optics of the hour's slat angle and cover (worked out the first time
+// each position comes). `incident` is the hour's solar on the window
+// (W/m2), `roomAir` the room's air at the end of the last hour (C).
+template <class Run> void moveBlind(Run& win, int dayOfYear, int dayKind, int hour, double incident, double roomAir)
 {
     const Window& w = *win.window;
-    if (!win.blindStack || (!w.slatAngleSchedule && !w.blindCoverSchedule))
+    if (!win.blindStack || (!w.slatAngleSchedule && !w.blindCoverSchedule && !w.slatControl && !w.coverControl))
         return;
     LayeredGlazing layers = *w.glass.layers;
     PaneLayer& pane = *std::ranges::find_if(layers.panes, [](const PaneLayer& p) { return p.blind.has_value(); });
@@ -248,6 +249,21 @@ template <class Run> void moveBlind(Run& win, int dayOfYear, int dayKind, int ho
         b.slatAngle = std::clamp(w.slatAngleSchedule->at(dayOfYear, dayKind, hour), b.slatAngleMin, b.slatAngleMax);
     if (w.blindCoverSchedule)
         b.cover = std::clamp(w.blindCoverSchedule->at(dayOfYear, dayKind, hour), b.coverMin, b.coverMax);
+    const auto tripped = [&](const Window::BlindControl& c) {
+        const double value = c.by == Window::BlindControl::By::radiation ? incident : roomAir;
+        return value > c.threshold.at(dayOfYear, dayKind, hour);
+    };
+    if (w.slatControl && tripped(*w.slatControl)) {
+        const double closed =
+            std::abs(b.slatAngleMin - 90) > std::abs(b.slatAngleMax - 90) ? b.slatAngleMin : b.slatAngleMax;
+        b.slatAngle = w.slatControl->tripped
+            ? std::clamp(w.slatControl->tripped->at(dayOfYear, dayKind, hour), b.slatAngleMin, b.slatAngleMax)
+            : closed;
+    }
+    if (w.coverControl && tripped(*w.coverControl))
+        b.cover = w.coverControl->tripped
+            ? std::clamp(w.coverControl->tripped->at(dayOfYear, dayKind, hour), b.coverMin, b.coverMax)
+            : b.coverMax;
     auto& positions = win.blindPositions;
     auto it =
         std::ranges::find_if(positions, [&](const auto& p) { return p->angle == b.slatAngle && p->cover == b.cover; });
@@ -702,12 +718,13 @@ void SpaceRun::interiorSolar(const WeatherHour& w, const HourSky& hourSky, int d
         const Sunlit lit = sunlit(win, hourSky);
         irr.beam *= lit.beam;
         irr.skyDiffuse *= lit.sky;
-        if (const double m = shadeFactor(win, irr.total(), dayOfYear, dayKind, w.hour); m != 1) {
+        const double incident = irr.total();
+        if (const double m = shadeFactor(win, incident, dayOfYear, dayKind, w.hour); m != 1) {
             irr.beam *= m;
             irr.skyDiffuse *= m;
             irr.groundReflected *= m;
         }
-        moveBlind(win, dayOfYear, dayKind, w.hour);
+        moveBlind(win, dayOfYear, dayKind, w.hour, incident, air_);
         StackOptics beam = win.optics->at(irr.cosIncidence);
         double scattered = 0; // of the beam transmitted, the part a blind turned diffuse
         if (win.blindStack && irr.beam > 0 && irr.cosIncidence > 0) {

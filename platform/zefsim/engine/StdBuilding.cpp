@@ -855,6 +855,15 @@ PaneLayer Translator::blindLayer(const WordView& v, const std::string& name, con
 // BLIND-POSITION schedule of SLAT-SCH-2 gives the slat angle (degrees), that
 // of COVER-SCH-2 the cover (fraction), each held within the layer's
 // SLAT-ANGLE-MIN/-MAX and BLIND-COVER-MIN/-MAX.
+// Moved by the sun (RADIATION): the RADIATION schedule of the second
+// keyword (SLAT-SCH-2, COVER-SCH-2) is the solar incident on the window,
+// Btu/(h ft2), above which the blind closes; by the room's warmth
+// (TEMPERATURE): the TEMPERATURE schedule of the first (SLAT-SCH-1,
+// COVER-SCH-1) is the room air temperature, F, above which it closes. These
+// are the schedules, and of these types, that the processor checks for each
+// control. The other keyword, when it names a schedule, is the BLIND-POSITION
+// the blind takes when closed; without it the blind closes to the end of its
+// range.
 void Translator::blindSchedules(const WordView& w, Window& win, const std::string& user)
 {
     if (!win.glass.layers)
@@ -876,6 +885,45 @@ void Translator::blindSchedules(const WordView& w, Window& win, const std::strin
     };
     read(win::SLAT_CTRL, win::SLAT_SCH_2, "SLAT-SCH-2", win.slatAngleSchedule);
     read(win::COVER_CTRL, win::COVER_SCH_2, "COVER-SCH-2", win.blindCoverSchedule);
+    struct Tripping
+    {
+        int control, radiation, temperature, first, second;
+        const char *controlName, *firstName, *secondName;
+        std::optional<Window::BlindControl> Window::*out;
+    };
+    const Tripping trippings[] = {
+        {win::SLAT_CTRL, bdl::Code::SLAT_CTRL_RADIATION, bdl::Code::SLAT_CTRL_TEMPERATURE, win::SLAT_SCH_1,
+            win::SLAT_SCH_2, "SLAT-CTRL", "SLAT-SCH-1", "SLAT-SCH-2", &Window::slatControl},
+        {win::COVER_CTRL, bdl::Code::COVER_CTRL_RADIATION, bdl::Code::COVER_CTRL_TEMPERATURE, win::COVER_SCH_1,
+            win::COVER_SCH_2, "COVER-CTRL", "COVER-SCH-1", "COVER-SCH-2", &Window::coverControl}};
+    for (const Tripping& t : trippings) {
+        const int code = w.word(t.control);
+        if (code != t.radiation && code != t.temperature)
+            continue;
+        const bool byRadiation = code == t.radiation;
+        const int thresholdWord = byRadiation ? t.second : t.first, positionWord = byRadiation ? t.first : t.second;
+        const char* thresholdName = byRadiation ? t.secondName : t.firstName;
+        const char* positionName = byRadiation ? t.firstName : t.secondName;
+        if (w.word(thresholdWord) == 0) {
+            problem("ERROR: " + user + ": its " + t.controlName + " is " + (byRadiation ? "RADIATION" : "TEMPERATURE") +
+                " and its " + thresholdName + " names no schedule.");
+            continue;
+        }
+        auto threshold = schedule(w.word(thresholdWord), user + " " + thresholdName, !byRadiation);
+        if (!threshold)
+            continue;
+        Window::BlindControl c;
+        c.by = byRadiation ? Window::BlindControl::By::radiation : Window::BlindControl::By::temperature;
+        if (byRadiation)
+            threshold->transform([](double x) { return x * kBtuPerHour / kSquareFoot; }); // Btu/(h ft2) to W/m2
+        c.threshold = std::move(*threshold);
+        if (w.word(positionWord) != 0) {
+            c.tripped = schedule(w.word(positionWord), user + " " + positionName, false);
+            if (!c.tripped)
+                continue;
+        }
+        win.*t.out = std::move(c);
+    }
 }
 
 // A window given by its layers (WIN-SPEC-METHOD = WINDOW-LAYERS): the
@@ -950,19 +998,28 @@ std::optional<GlassType> Translator::windowLayers(const WordView& w, const std::
             }
     } else {
         // The blind's slats and cover stay where its SLAT-ANGLE and
-        // BLIND-COVER put them or follow their schedules (the caller reads
-        // them); controls by radiation or temperature are refused by name.
+        // BLIND-COVER put them or follow their controls (the caller reads
+        // them); a control code the dictionary does not list is named.
         const int slat = w.word(win::SLAT_CTRL), cover = w.word(win::COVER_CTRL);
-        if (slat != 0 && slat != bdl::Code::SLAT_CTRL_FIXED && slat != bdl::Code::SLAT_CTRL_SCHEDULED) {
-            problem("ERROR: " + user + ": SLAT-CTRL other than FIXED or SCHEDULED is not simulated by this engine.");
+        const auto known = [](int code, std::initializer_list<int> codes) {
+            return code == 0 || std::ranges::find(codes, code) != codes.end();
+        };
+        if (!known(slat,
+                {bdl::Code::SLAT_CTRL_FIXED, bdl::Code::SLAT_CTRL_SCHEDULED, bdl::Code::SLAT_CTRL_RADIATION,
+                    bdl::Code::SLAT_CTRL_TEMPERATURE})) {
+            problem("ERROR: " + user + ": SLAT-CTRL = code " + std::to_string(slat) +
+                " is not a slat control this engine knows.");
             return std::nullopt;
         }
-        if (cover != 0 && cover != bdl::Code::COVER_CTRL_FIXED && cover != bdl::Code::COVER_CTRL_SCHEDULED) {
-            problem("ERROR: " + user + ": COVER-CTRL other than FIXED or SCHEDULED is not simulated by this engine.");
+        if (!known(cover,
+                {bdl::Code::COVER_CTRL_FIXED, bdl::Code::COVER_CTRL_SCHEDULED, bdl::Code::COVER_CTRL_RADIATION,
+                    bdl::Code::COVER_CTRL_TEMPERATURE})) {
+            problem("ERROR: " + user + ": COVER-CTRL = code " + std::to_string(cover) +
+                " is not a blind-cover control this engine knows.");
             return std::nullopt;
         }
-        const bool slatFixed = slat != bdl::Code::SLAT_CTRL_SCHEDULED,
-                   coverFixed = cover != bdl::Code::COVER_CTRL_SCHEDULED;
+        const bool slatFixed = slat == 0 || slat == bdl::Code::SLAT_CTRL_FIXED,
+                   coverFixed = cover == 0 || cover == bdl::Code::COVER_CTRL_FIXED;
         if ((slatFixed && (w.word(win::SLAT_SCH_1) != 0 || w.word(win::SLAT_SCH_2) != 0)) ||
             (coverFixed && (w.word(win::COVER_SCH_1) != 0 || w.word(win::COVER_SCH_2) != 0)))
             out_.notes.push_back(user + ": a FIXED slat or blind-cover control does not use its schedules.");
@@ -1078,19 +1135,24 @@ void Translator::exteriorWall(const WordView& v, Space& space, double spaceZ)
         s.windExposed = false;
     }
     s.polygon = polygonAt(v.i(stdfile::exteriorwall::GeometryPosition));
-    // The WALL-PARAMETERS its construction names: a record of response
-    // factors holds them over that word, so for such a construction the
-    // data's only WALL-PARAMETERS are taken (several cannot be told apart).
+    // The WALL-PARAMETERS its construction names: a Trombe wall's record
+    // carries them. Files that leave that word 0 have them in the
+    // construction's record, unless it is one of response factors, which
+    // holds them over that word: then the data's only WALL-PARAMETERS are
+    // taken (several cannot be told apart).
     const bool responseRecord = cv->word(stdfile::construction::Length.word) != stdfile::kLCONS;
     const Section& wallParameterRecords = section(stdfile::kWallParameters);
-    int wallParameters = responseRecord ? 0 : cv->word(stdfile::construction::WallParameters.word);
-    if (responseRecord && surfaceClass >= 3 && wallParameterRecords.items.size() > 1) {
+    const int ownWallParameters = surfaceClass >= 3 ? v.i(stdfile::exteriorwall::WallParameters) : 0;
+    int wallParameters = ownWallParameters != 0 ? ownWallParameters
+        : responseRecord                        ? 0
+                                                : cv->word(stdfile::construction::WallParameters.word);
+    if (ownWallParameters == 0 && responseRecord && surfaceClass >= 3 && wallParameterRecords.items.size() > 1) {
         problem("ERROR: " + user + " is a Trombe wall of a layered construction and the data hold " +
             std::to_string(wallParameterRecords.items.size()) +
             " WALL-PARAMETERS: which are its own the data do not tell.");
         return;
     }
-    if (responseRecord && surfaceClass >= 3 && wallParameterRecords.items.size() == 1)
+    if (ownWallParameters == 0 && responseRecord && surfaceClass >= 3 && wallParameterRecords.items.size() == 1)
         wallParameters = int(wallParameterRecords.items[0].offset) + 1;
     if (surfaceClass >= 3) {
         s.trombe = trombe(wallParameters, surfaceClass == 4, real(v, ew::HEIGHT) * kFoot, user);

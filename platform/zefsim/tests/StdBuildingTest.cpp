@@ -1026,13 +1026,50 @@ TEST(StdBuilding, BlindBetweenPanes)
         const StdTranslation bad = translate(withLayers(blocks, structure));
         EXPECT_NE(joined(bad.problems).find(line), std::string::npos) << line << "\n" << joined(bad.problems);
     }
-    // Slat controls: SCHEDULED needs its schedule; by radiation refused.
-    const std::pair<int, const char*> controls[] = {{bdl::Code::SLAT_CTRL_SCHEDULED, "SLAT-SCH-2 names no schedule"},
-        {bdl::Code::SLAT_CTRL_RADIATION, "SLAT-CTRL other than FIXED or SCHEDULED"}};
-    for (const auto& [code, line] : controls) {
+    // Controls and the schedules each needs: (keyword, code, first and
+    // second schedule ordinals, the problem named, or "" when it is sound).
+    namespace W = bdl::Pos::WINDOW;
+    struct Control
+    {
+        int keyword, code, first, second;
+        const char* problem;
+    };
+    const Control controls[] = {
+        {W::SLAT_CTRL, bdl::Code::SLAT_CTRL_SCHEDULED, 0, 0, "SLAT-SCH-2 names no schedule"},
+        {W::SLAT_CTRL, bdl::Code::SLAT_CTRL_RADIATION, 1, 0, "SLAT-CTRL is RADIATION and its SLAT-SCH-2 names no"},
+        {W::SLAT_CTRL, bdl::Code::SLAT_CTRL_TEMPERATURE, 0, 1, "SLAT-CTRL is TEMPERATURE and its SLAT-SCH-1 names no"},
+        {W::COVER_CTRL, bdl::Code::COVER_CTRL_RADIATION, 0, 0, "COVER-CTRL is RADIATION and its COVER-SCH-2 names no"},
+        {W::SLAT_CTRL, bdl::Code::SLAT_CTRL_RADIATION, 0, 99, "SLAT-SCH-2 names schedule 99, which the data do not"},
+        {W::SLAT_CTRL, bdl::Code::SLAT_CTRL_TEMPERATURE, 1, 99, "SLAT-SCH-2 names schedule 99"},
+        {W::SLAT_CTRL, 1099, 0, 0, "SLAT-CTRL = code 1099 is not a slat control"},
+        {W::COVER_CTRL, 1099, 0, 0, "COVER-CTRL = code 1099 is not a blind-cover control"},
+        {W::SLAT_CTRL, bdl::Code::SLAT_CTRL_RADIATION, 0, 1, ""},
+        {W::SLAT_CTRL, bdl::Code::SLAT_CTRL_TEMPERATURE, 1, 1, ""},
+        {W::COVER_CTRL, bdl::Code::COVER_CTRL_TEMPERATURE, 1, 0, ""},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.problem);
         StdParts p = withLayers(blocks, {0, 57, 114, 57, 0});
-        p.sections[10].second[12 + bdl::Pos::WINDOW::SLAT_CTRL - 1] = code;
-        EXPECT_NE(joined(translate(p).problems).find(line), std::string::npos) << line;
+        Words& window = p.sections[10].second;
+        window[12 + c.keyword - 1] = c.code;
+        window[12 + c.keyword - 3] = c.first;
+        window[12 + c.keyword - 2] = c.second;
+        const StdTranslation r = translate(p);
+        if (*c.problem) {
+            EXPECT_NE(joined(r.problems).find(c.problem), std::string::npos) << joined(r.problems);
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << joined(r.problems);
+        const Window& w = r.building.spaces[0].windows[0];
+        const auto& control = c.keyword == W::SLAT_CTRL ? w.slatControl : w.coverControl;
+        ASSERT_TRUE(control.has_value());
+        EXPECT_FALSE((c.keyword == W::SLAT_CTRL ? w.coverControl : w.slatControl).has_value());
+        // Schedule 1 holds 1 all year: 1 Btu/(h ft2) or 1 F.
+        using By = Window::BlindControl::By;
+        const bool radiation = c.code == bdl::Code::SLAT_CTRL_RADIATION;
+        EXPECT_EQ(control->by, radiation ? By::radiation : By::temperature);
+        EXPECT_NEAR(control->threshold.at(200, 3, 12), radiation ? 3.15459 : -17.2222, 1e-4);
+        EXPECT_EQ(control->tripped.has_value(), radiation ? c.first != 0 : c.second != 0);
     }
 }
 
@@ -1103,6 +1140,36 @@ TEST(StdBuilding, TrombeWallsTakeTheirWallParameters)
     };
     for (const auto& [parts, line] : wrong)
         EXPECT_NE(joined(translate(parts).problems).find(line), std::string::npos) << line;
+}
+
+// Two WALL-PARAMETERS (air gaps 0.1 and 0.05 m) and a Trombe wall of a
+// layered construction, whose record holds response data over the
+// WALL-PARAMETERS word: the wall's own record names its WALL-PARAMETERS
+// (word 20); a file that leaves that word 0 cannot tell which are its own.
+TEST(StdBuilding, TrombeWallOfALayeredConstructionTakesTheWallParametersItsRecordNames)
+{
+    const auto withTwo = [](int own) {
+        StdParts p = withTrombe(3, 0);
+        Words second = p.sections[3].second;
+        second[5 + 6] = testing::realWord(0.05f); // AIR-GAP
+        p.sections[3].second.insert(p.sections[3].second.end(), second.begin(), second.end());
+        p.sections[3].first = {2, 32};
+        p.header[4] = 2; // NWPAR
+        rebase(p);
+        p.sections[12].second[19] = own;
+        return p;
+    };
+    for (const auto& [own, gap] : {std::pair{1, 0.1}, std::pair{17, 0.05}}) {
+        const StdTranslation t = translate(withTwo(own));
+        ASSERT_TRUE(t.ok()) << joined(t.problems);
+        ASSERT_TRUE(t.building.spaces[0].surfaces[0].trombe.has_value());
+        EXPECT_NEAR(t.building.spaces[0].surfaces[0].trombe->gapWidth, gap, 1e-7) << own;
+    }
+    const std::pair<int, const char*> wrong[] = {
+        {0, "the data hold 2 WALL-PARAMETERS: which are its own the data do not tell"}, {5, "has no WALL-PARAMETERS"},
+        {5, "offset 5 is not the start of a WALL-PARAMETERS record"}};
+    for (const auto& [own, line] : wrong)
+        EXPECT_NE(joined(translate(withTwo(own)).problems).find(line), std::string::npos) << line;
 }
 
 // A schedule of two THRU ranges: the first week through June 30, from
