@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kWaterReflectance = 0.07;
 constexpr double kWaterEmissivity = 0.95;
-constexpr double kLatentHeat = 2.45e6; // J/kg
+constexpr double kLatentHeat = constants::kCondensationHeat; // J/kg: evaporation from the open water
 constexpr double kAirSpecificHeat = 1006.0; // J/(kg K)
 constexpr double kGroundPath = 1.0; // m of soil under the bottom
 constexpr double kKelvin = 273.15;

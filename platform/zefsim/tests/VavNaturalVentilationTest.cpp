@@ -113,7 +113,7 @@ TEST(VavNaturalVentilation, AMildHourVentsTheZonesTheWindowsCarryAndTheCoilCools
     // m_supply w_supply + m_windows w_out + water = (m_supply + m_windows) w_zone.
     const double density = 1.0 / psychro::specificVolume(kTs, kWr);
     const double vented = a.naturalVentilation[0] / ((psychro::kCpAir + psychro::kCpVapour * wo) * (kZoneT - kMild));
-    const double water = 1000.0 / constants::kCondensationHeat;
+    const double water = 1000.0 / constants::kMoistureLatentHeat;
     EXPECT_NEAR(a.humidityRatio[0], (density * 0.45 * kWr + vented * wo + water) / (density * 0.45 + vented), 1e-6);
     EXPECT_LT(a.humidityRatio[0], shut.zones[0].humidityRatio[0]);
 
