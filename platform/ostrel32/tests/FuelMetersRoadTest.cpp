@@ -32,11 +32,9 @@ namespace {
 
 using namespace talvane::road;
 
-struct Office
+struct Office : OfficeInput
 {
-    talvane::testing::TempDir dir{"reference-fuels"};
-    stdfile::StdFile file;
-    StdTranslation building;
+    Office() : OfficeInput("reference-fuels") { }
 };
 
 const char* const kGasMeter = "\"Gas Meter\" = FUEL-METER\n   TYPE         = NATURAL-GAS ..";
@@ -62,13 +60,7 @@ std::unique_ptr<Office> officeWith(
         replaceOnce(text, from, to);
     if (!economics.empty())
         replaceOnce(text, "   ENERGY-CHG   = 0.9 ..\n", "   ENERGY-CHG   = 0.9 ..\n" + economics);
-    std::ofstream(o->dir.path() / "fuels.inp") << text;
-    const std::vector<std::uint8_t> bytes = readBdl(o->dir.path(), "fuels.inp");
-    EXPECT_FALSE(bytes.empty());
-    if (bytes.empty())
-        reportBdlErrors(o->dir.path());
-    o->file = stdfile::decodeStdFile(bytes);
-    o->building = buildingFromStd(o->file);
+    readInto(*o, "fuels.inp", text);
     return o;
 }
 

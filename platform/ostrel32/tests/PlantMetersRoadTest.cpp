@@ -28,11 +28,9 @@ namespace {
 
 using namespace talvane::road;
 
-struct Office
+struct Office : OfficeInput
 {
-    talvane::testing::TempDir dir{"reference-plant-meters"};
-    stdfile::StdFile file;
-    StdTranslation building;
+    Office() : OfficeInput("reference-plant-meters") { }
 };
 
 // Two sub-meters of the building's meter: the chiller on "Chiller Meter",
@@ -64,13 +62,7 @@ std::unique_ptr<Office> officeOnSubMeters()
     replaceOnce(text, "\"Gas Rate\" = UTILITY-RATE",
         "\"Chiller Rate\" = UTILITY-RATE\n   TYPE         = ELECTRICITY\n"
         "   ELEC-METERS  = ( \"Chiller Meter\" )\n   ENERGY-CHG   = 0.1 ..\n\"Gas Rate\" = UTILITY-RATE");
-    std::ofstream(o->dir.path() / "meters.inp") << text;
-    const std::vector<std::uint8_t> bytes = readBdl(o->dir.path(), "meters.inp");
-    EXPECT_FALSE(bytes.empty());
-    if (bytes.empty())
-        reportBdlErrors(o->dir.path());
-    o->file = stdfile::decodeStdFile(bytes);
-    o->building = buildingFromStd(o->file);
+    readInto(*o, "meters.inp", text);
     return o;
 }
 

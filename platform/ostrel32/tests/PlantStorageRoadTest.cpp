@@ -30,11 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace talvane::road;
 
-struct Office
+struct Office : OfficeInput
 {
-    talvane::testing::TempDir dir{"reference-storage"};
-    stdfile::StdFile file;
-    StdTranslation building;
+    Office() : OfficeInput("reference-storage") { }
 };
 
 // The reference office with `plant` written after its cooling tower and
@@ -52,13 +50,7 @@ std::unique_ptr<Office> officeWith(const std::string& plant, const std::string& 
     const auto at = text.find(tower);
     EXPECT_NE(at, std::string::npos);
     text.insert(at + tower.size(), "\n" + plant);
-    std::ofstream(o->dir.path() / "plant.inp") << text;
-    const std::vector<std::uint8_t> bytes = readBdl(o->dir.path(), "plant.inp");
-    EXPECT_FALSE(bytes.empty());
-    if (bytes.empty()) // the processor's errors, to say why
-        reportBdlErrors(o->dir.path());
-    o->file = stdfile::decodeStdFile(bytes);
-    o->building = buildingFromStd(o->file);
+    readInto(*o, "plant.inp", text);
     return o;
 }
 

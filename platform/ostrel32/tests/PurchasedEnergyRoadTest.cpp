@@ -32,11 +32,9 @@ namespace {
 
 using namespace talvane::road;
 
-struct Office
+struct Office : OfficeInput
 {
-    talvane::testing::TempDir dir{"reference-purchased"};
-    stdfile::StdFile file;
-    StdTranslation building;
+    Office() : OfficeInput("reference-purchased") { }
 };
 
 const char* const kBoiler = "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW Loop\" ..";
@@ -54,13 +52,7 @@ std::unique_ptr<Office> officeWith(
         replaceOnce(text, from, to);
     if (!economics.empty())
         replaceOnce(text, "   ENERGY-CHG   = 0.9 ..\n", "   ENERGY-CHG   = 0.9 ..\n" + economics);
-    std::ofstream(o->dir.path() / "plant.inp") << text;
-    const std::vector<std::uint8_t> bytes = readBdl(o->dir.path(), "plant.inp");
-    EXPECT_FALSE(bytes.empty());
-    if (bytes.empty())
-        reportBdlErrors(o->dir.path());
-    o->file = stdfile::decodeStdFile(bytes);
-    o->building = buildingFromStd(o->file);
+    readInto(*o, "plant.inp", text);
     return o;
 }
 

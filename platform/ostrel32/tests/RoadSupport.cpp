@@ -81,6 +81,17 @@ void systemsYear(const fs::path& folder, const stdfile::StdFile& file, const zef
         ADD_FAILURE() << p;
 }
 
+void readInto(OfficeInput& o, const std::string& input, const std::string& text)
+{
+    std::ofstream(o.dir.path() / input) << text;
+    const std::vector<std::uint8_t> bytes = readBdl(o.dir.path(), input);
+    EXPECT_FALSE(bytes.empty());
+    if (bytes.empty()) // the processor's errors, to say why
+        reportBdlErrors(o.dir.path());
+    o.file = stdfile::decodeStdFile(bytes);
+    o.building = zefsim::engine::buildingFromStd(o.file);
+}
+
 void replaceOnce(std::string& text, const std::string& from, const std::string& to)
 {
     const auto at = text.find(from);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Parsek32.h"
+#include "common/testing/TempDir.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
@@ -56,6 +57,19 @@ struct SystemsYear
 // problem of the systems' translation.
 void systemsYear(const std::filesystem::path& folder, const stdfile::StdFile& file,
     const zefsim::engine::StdTranslation& building, SystemsYear& out);
+
+// An input of the reference office read into its data file and translated.
+struct OfficeInput
+{
+    explicit OfficeInput(const char* folder) : dir(folder) { }
+    talvane::testing::TempDir dir;
+    stdfile::StdFile file;
+    zefsim::engine::StdTranslation building;
+};
+// `text` written to `input` in the folder of `o` and read by READ_BDL, its
+// data file decoded and translated into `o`; a failure, with the processor's
+// errors, when it writes none.
+void readInto(OfficeInput& o, const std::string& input, const std::string& text);
 
 // `from` replaced by `to` once in `text`; a failure when `from` is not there.
 void replaceOnce(std::string& text, const std::string& from, const std::string& to);
