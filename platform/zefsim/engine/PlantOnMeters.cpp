@@ -1,5 +1,6 @@
 #include "PlantOnMeters.h"
 
+#include "StdRecords.h"
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Rows.h"
 
@@ -14,19 +15,6 @@ namespace P = bdl::Pos;
 
 constexpr int kPlantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
 enum { kLoops = 1, kChillers = 2, kBoilers = 3, kHeaters = 4, kTowers = 5, kExchangers = 9, kElecMeters = 12 };
-
-std::vector<WordView> records(const Section& s)
-{
-    std::vector<WordView> out;
-    if (s.count <= 0)
-        return out;
-    const std::size_t length = s.data.size() / std::size_t(s.count);
-    for (std::size_t k = 0; length > 0 && k < std::size_t(s.count) && (k + 1) * length <= s.data.size(); ++k)
-        out.emplace_back(s.data.subspan(k * length, length));
-    return out;
-}
-
-std::string name(const WordView& v) { return v.text(stdfile::namedrecord::Name); }
 
 int code(const WordView& v, int position)
 {

@@ -1,4 +1,5 @@
 #include "StdPlantStorage.h"
+#include "StdRecords.h"
 
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Rows.h"
@@ -58,18 +59,6 @@ int code(const WordView& v, int position)
 {
     const std::int32_t w = v.word(kPlantValue + position);
     return bdlkey::isMarkerWord(w) ? 0 : w;
-}
-std::string name(const WordView& v) { return v.text(stdfile::namedrecord::Name); }
-
-std::vector<WordView> records(const Section& s)
-{
-    std::vector<WordView> out;
-    if (s.count <= 0)
-        return out;
-    const std::size_t length = s.data.size() / std::size_t(s.count);
-    for (std::size_t k = 0; length > 0 && k < std::size_t(s.count) && (k + 1) * length <= s.data.size(); ++k)
-        out.emplace_back(s.data.subspan(k * length, length));
-    return out;
 }
 
 class Translator

@@ -1,4 +1,5 @@
 #include "StdSystems.h"
+#include "StdRecords.h"
 
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Rows.h"
@@ -82,23 +83,6 @@ std::optional<double> given(const WordView& v, int first, int position)
         return x;
     return std::nullopt;
 }
-
-// Fixed-length records of a section's data.
-std::vector<WordView> records(const Section& s, std::size_t length)
-{
-    std::vector<WordView> out;
-    if (length == 0 || s.count <= 0)
-        return out;
-    for (std::size_t k = 0; k < std::size_t(s.count) && (k + 1) * length <= s.data.size(); ++k)
-        out.emplace_back(s.data.subspan(k * length, length));
-    return out;
-}
-std::vector<WordView> records(const Section& s)
-{
-    return s.count > 0 ? records(s, s.data.size() / std::size_t(s.count)) : std::vector<WordView>{};
-}
-
-std::string name(const WordView& v) { return v.text(stdfile::namedrecord::Name); }
 
 // Whether a SYSTEM asks for natural ventilation: a VENT-METHOD other than
 // NONE or any of its keywords given.
