@@ -224,7 +224,7 @@ struct Window
     // A blind between its panes moved by schedules: the hour's slat angle
     // (degrees) and cover (fraction of the glazing), each held within the
     // blind's range; unset, the blind's own.
-    std::optional<Schedule> slatAngleSchedule, blindCoverSchedule;
+    HeldApart<Schedule> slatAngleSchedule, blindCoverSchedule;
     // A blind moved by the sun or the room's warmth: in the hours the solar
     // incident on the window (W/m2, after the outside shading) or the room
     // air at the end of the last hour (C) exceeds `threshold`'s value the
@@ -238,7 +238,7 @@ struct Window
         Schedule threshold;
         std::optional<Schedule> tripped;
     };
-    std::optional<BlindControl> slatControl, coverControl;
+    HeldApart<BlindControl> slatControl, coverControl;
 };
 
 // A flat shading surface: it casts shadows on the surfaces and windows of

@@ -872,7 +872,7 @@ void Translator::blindSchedules(const WordView& w, Window& win, const std::strin
         std::ranges::find_if(win.glass.layers->panes, [](const PaneLayer& p) { return p.blind.has_value(); });
     if (blind == win.glass.layers->panes.end())
         return;
-    const auto read = [&](int control, int word, const char* keyword, std::optional<Schedule>& out) {
+    const auto read = [&](int control, int word, const char* keyword, HeldApart<Schedule>& out) {
         if (w.word(control) !=
             (control == win::SLAT_CTRL ? bdl::Code::SLAT_CTRL_SCHEDULED : bdl::Code::COVER_CTRL_SCHEDULED))
             return;
@@ -889,7 +889,7 @@ void Translator::blindSchedules(const WordView& w, Window& win, const std::strin
     {
         int control, radiation, temperature, first, second;
         const char *controlName, *firstName, *secondName;
-        std::optional<Window::BlindControl> Window::*out;
+        HeldApart<Window::BlindControl> Window::*out;
     };
     const Tripping trippings[] = {
         {win::SLAT_CTRL, bdl::Code::SLAT_CTRL_RADIATION, bdl::Code::SLAT_CTRL_TEMPERATURE, win::SLAT_SCH_1,
