@@ -489,6 +489,54 @@ TEST_F(SystemSizingRoad, VavSupplyFanRunsByItsControl)
     EXPECT_LT(energy["vav-inlet"], energy["vav-discharge"]);
 }
 
+// The floor-2 VAV system's boxes reheat by a gas duct furnace each
+// (ZONE-HEAT-SOURCE FURNACE): every hour the boxes' reheat burns its heat
+// times the system's FURNACE-HIR (1/0.8 by default; a VAVS takes no
+// FURNACE-HIR, a PVAVS does) and asks nothing of the hot-water loop, which
+// then carries the central coil alone; the boxes deliver the same heat as on
+// hot water.
+TEST_F(SystemSizingRoad, VavBoxesReheatByFurnace)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        const char* extra;
+        double hir;
+    };
+    static std::string from, water, furnace; // the edits are plain functions
+    from = kVav + "   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    for (const Case c : {Case{"reheat-furnace", "VAVS", "", 1.25},
+             Case{"reheat-furnace-hir", "PVAVS", "   FURNACE-HIR  = 1.5\n", 1.5}}) {
+        SCOPED_TRACE(c.name);
+        const std::string type = std::string("   TYPE         = ") + c.type + "\n   HEAT-SOURCE  = HOT-WATER\n";
+        water = type + "   ZONE-HEAT-SOURCE = HOT-WATER\n";
+        furnace = type + "   ZONE-HEAT-SOURCE = FURNACE\n" + c.extra;
+        const StdHvac onWater =
+            hvacOf(std::string(c.name) + "-water", [](std::string& t) { replaceOnce(t, from, water); });
+        const StdHvac onFurnace = hvacOf(c.name, [](std::string& t) { replaceOnce(t, from, furnace); });
+        ASSERT_TRUE(onWater.ok()) << onWater.problems.front();
+        ASSERT_TRUE(onFurnace.ok()) << onFurnace.problems.front();
+        const VavResults base = simulateHvac(onWater.model, *loads_, *weather_).vav.front();
+        const VavResults r = simulateHvac(onFurnace.model, *loads_, *weather_).vav.front();
+        double reheat = 0, baseReheat = 0;
+        for (std::size_t h = 0; h < r.flow.size(); ++h) {
+            double boxes = 0, baseBoxes = 0;
+            for (const VavZoneResults& z : r.zones)
+                boxes += z.reheat[h];
+            for (const VavZoneResults& z : base.zones)
+                baseBoxes += z.reheat[h];
+            ASSERT_NEAR(r.fuel[h] - base.fuel[h], c.hir * boxes, 1e-6 * (1 + r.fuel[h])) << h;
+            ASSERT_NEAR(r.hotWater[h], base.hotWater[h] - baseBoxes, 1e-6 * (1 + base.hotWater[h])) << h;
+            reheat += boxes;
+            baseReheat += baseBoxes;
+        }
+        EXPECT_GT(reheat, 0.0);
+        EXPECT_NEAR(reheat, baseReheat, 1e-9 * baseReheat);
+        std::printf("%s: boxes' reheat %.0f kWh, gas %.0f kWh\n", c.name, reheat / 1e3, sum(r.fuel) / 1e3);
+    }
+}
+
 // Office 2 and the conference room, two zones of the VAV system, joined by
 // an open partition (INT-WALL-TYPE AIR): the loads part's air through it
 // reaches the systems, which carry each zone's moisture to the other, so

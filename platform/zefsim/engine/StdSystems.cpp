@@ -1510,11 +1510,13 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
                 box.minFlowFraction * box.maxFlow * kRhoCp * std::max(0.0, z->heatSet - s.supplyTemperature));
         if (decks)
             ; // no reheat: the decks mix
-        else if (zoneSource == C::HEAT_SOURCE_HOT_WATER || zoneSource == C::HEAT_SOURCE_ELECTRIC)
+        else if (zoneSource == C::HEAT_SOURCE_HOT_WATER || zoneSource == C::HEAT_SOURCE_ELECTRIC ||
+            zoneSource == C::HEAT_SOURCE_FURNACE) // a gas duct furnace in each box: the system's FURNACE-* keywords
             box.reheat = heatingCoil(zoneSource, nm + " box of " + building_.spaces[z->space].name, reheat, v);
         else if (zoneSource != C::HEAT_SOURCE_NONE && plantServes(zoneSource, "SYSTEM " + nm, "ZONE-HEAT-SOURCE"))
             problem("ERROR: SYSTEM " + nm + ": ZONE-HEAT-SOURCE code " + std::to_string(zoneSource) +
-                " is not one a VAV or reheat box has (HOT-WATER, ELECTRIC, STEAM, DHW-LOOP or NONE).");
+                " is not one a VAV or reheat box has (HOT-WATER, ELECTRIC, FURNACE, STEAM, DHW-LOOP, GAS-HYDRONIC or "
+                "NONE).");
         if (box.reheat.capacity > 0 && !constantVolume && box.minFlowFraction < 1.0 &&
             code(zoneRecords_[zi], kZoneValue, P::ZONE::THERMOSTAT_TYPE) == C::THERMOSTAT_TYPE_REVERSE_ACTION) {
             // The damper opens in heating once the air leaves the coil REHEAT-DELTA-T above
