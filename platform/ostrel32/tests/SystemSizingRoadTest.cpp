@@ -489,6 +489,27 @@ TEST_F(SystemSizingRoad, VavSupplyFanRunsByItsControl)
     EXPECT_LT(energy["vav-inlet"], energy["vav-discharge"]);
 }
 
+// A packaged single-zone unit moves its design air while its fan runs: a fan
+// control that would vary it fails the run naming the system and keyword;
+// CYCLING runs.
+TEST_F(SystemSizingRoad, AUnitsFanControlThatVariesItsAirIsRefused)
+{
+    static std::string control; // the edit is a plain function
+    for (const char* c : {"SPEED", "INLET", "DISCHARGE", "TWO-SPEED"}) {
+        SCOPED_TRACE(c);
+        control = c;
+        const StdHvac h = hvacOf(std::string("unit-fan-") + c,
+            [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = " + control); });
+        ASSERT_FALSE(h.ok());
+        EXPECT_NE(h.problems.front().find("SYSTEM Lobby PSZ of TYPE PSZ: FAN-CONTROL " + control + " is not simulated"),
+            std::string::npos)
+            << h.problems.front();
+    }
+    const StdHvac cycling = hvacOf(
+        "unit-fan-cycling", [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = CYCLING"); });
+    EXPECT_TRUE(cycling.ok()) << cycling.problems.front();
+}
+
 // The floor-2 VAV system's boxes reheat by a gas duct furnace each
 // (ZONE-HEAT-SOURCE FURNACE): every hour the boxes' reheat burns its heat
 // times the system's FURNACE-HIR (1/0.8 by default; a VAVS takes no

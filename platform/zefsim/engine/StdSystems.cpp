@@ -1194,6 +1194,18 @@ std::optional<HvacSystem> HvacTranslator::unit(
     s.heatRecovery = heatRecovery(v, nm, s.outsideAirFraction * s.supplyFlow, z->exhaustFlow);
     s.heatRecovery.setpoint = supplyT;
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
+    // A unit moves its design air while its fan runs (constantly or cycling
+    // with its coils): a fan control that would vary the unit's air is not
+    // one it has.
+    if (fanControl == C::FAN_CONTROL_SPEED || fanControl == C::FAN_CONTROL_INLET ||
+        fanControl == C::FAN_CONTROL_DISCHARGE || fanControl == C::FAN_CONTROL_TWO_SPEED)
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + ": FAN-CONTROL " +
+            (fanControl == C::FAN_CONTROL_SPEED              ? "SPEED"
+                    : fanControl == C::FAN_CONTROL_INLET     ? "INLET"
+                    : fanControl == C::FAN_CONTROL_DISCHARGE ? "DISCHARGE"
+                                                             : "TWO-SPEED") +
+            " is not simulated: this engine's units serving one zone move a constant air while their fan runs "
+            "(CONSTANT-VOLUME or CYCLING).");
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
     s.supplyFan = supplyFan(v, nm, s.supplyFlow, false);
