@@ -222,7 +222,7 @@ TEST(NaturalVentilationRoad, RefusedByNameWhereItCannotRun)
         {"a SUM system", "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
             "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = SUM\n   VENT-METHOD  = AIR-CHANGE\n"
             "   NATURAL-VENT-AC = 2 ..",
-            "SYSTEM Office 1 PSZ of TYPE SUM: natural ventilation"},
+            "SYSTEM Office 1 PSZ of TYPE SUM: natural ventilation (VENT-METHOD, NATURAL-VENT-AC) is not simulated"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

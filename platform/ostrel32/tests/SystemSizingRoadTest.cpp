@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numeric>
 #include <string>
 
@@ -333,6 +334,8 @@ TEST_F(SystemSizingRoad, DualFanDualDuctRunsEachDeckFanByItsCurve)
     const Fraction speed = [](double x) { return 0.0013 + 0.1470 * x + 0.9506 * x * x - 0.0998 * x * x * x; };
     const Fraction inlet = [](double x) { return 0.35071 + 0.30850 * x - 0.54137 * x * x + 0.87198 * x * x * x; };
     const Fraction given = [](double x) { return 0.2 + 0.8 * x * x; };
+    // Low speed at half flow draws 1/8 (fan laws); cycling below it, between the speeds above.
+    const Fraction twoSpeed = [](double x) { return x <= 0.5 ? 0.125 * x / 0.5 : 0.125 + 0.875 * (x - 0.5) / 0.5; };
     struct Case
     {
         const char* name;
@@ -358,6 +361,11 @@ TEST_F(SystemSizingRoad, DualFanDualDuctRunsEachDeckFanByItsCurve)
                         "   HFAN-CONTROL = SPEED\n   FAN-EIR-FPLR = \"Deck Fan\"\n   HFAN-EIR-FPLR = \"Deck Fan\"\n");
             },
             given, given},
+        {"dual-fan-two-speed",
+            [](std::string& t) {
+                replaceOnce(t, kVav, kDualFan + "   FAN-CONTROL  = TWO-SPEED\n   HFAN-CONTROL = TWO-SPEED\n");
+            },
+            twoSpeed, twoSpeed},
     };
     double proportionalHot = 0, speedHot = 0;
     for (const Case& c : cases) {
@@ -404,18 +412,14 @@ TEST_F(SystemSizingRoad, DualFanDualDuctRunsEachDeckFanByItsCurve)
             proportionalHot = hotEnergy;
         } else if (c.hot == inlet)
             EXPECT_GT(hotEnergy, hotAtFull);
+        else if (c.hot == twoSpeed)
+            EXPECT_LT(hotEnergy, hotAtFull); // the low speed below half flow saves on in proportion
         std::printf("%s: hot-deck fan %.0f kWh (%.0f kWh in proportion to its air), fans %.0f kWh\n", c.name,
             hotEnergy / 1e3, hotAtFull / 1e3, sum(r.fanPower) / 1e3);
     }
     EXPECT_LT(speedHot, proportionalHot);
 
-    // A deck fan's control this engine does not simulate, or FAN-EIR-FPLR
-    // named as the control without its curve: the run fails naming them.
-    const StdHvac twoSpeed = hvacOf(
-        "dual-fan-two-speed", [](std::string& t) { replaceOnce(t, kVav, kDualFan + "   HFAN-CONTROL = TWO-SPEED\n"); });
-    ASSERT_FALSE(twoSpeed.ok());
-    EXPECT_NE(twoSpeed.problems.front().find("HFAN-CONTROL"), std::string::npos) << twoSpeed.problems.front();
-    EXPECT_NE(twoSpeed.problems.front().find("TWO-SPEED"), std::string::npos) << twoSpeed.problems.front();
+    // FAN-EIR-FPLR named as the control without its curve: the run fails naming it.
     const StdHvac noCurve = hvacOf("dual-fan-no-curve",
         [](std::string& t) { replaceOnce(t, kVav, kDualFan + "   HFAN-CONTROL = FAN-EIR-FPLR\n"); });
     ASSERT_FALSE(noCurve.ok());
@@ -423,6 +427,135 @@ TEST_F(SystemSizingRoad, DualFanDualDuctRunsEachDeckFanByItsCurve)
                                             "HFAN-EIR-FPLR"),
         std::string::npos)
         << noCurve.problems.front();
+}
+
+// The floor-2 VAV system's one supply fan by its FAN-CONTROL: each hour it
+// draws its design power times its control's fraction at the system's share
+// of its design flow; left to the default (or SPEED) the variable-speed fit,
+// INLET and DISCHARGE their throttling curves, TWO-SPEED low speed at half
+// flow. A two-speed fan draws less than in proportion to its air; inlet vanes
+// more; the year's figures keep the controls' order.
+TEST_F(SystemSizingRoad, VavSupplyFanRunsByItsControl)
+{
+    using Fraction = double (*)(double);
+    struct Case
+    {
+        const char* name;
+        const char* control; // the FAN-CONTROL line, empty for the default
+        Fraction fraction;
+    };
+    const Case cases[] = {
+        {"vav-default", "", [](double x) { return 0.0013 + 0.1470 * x + 0.9506 * x * x - 0.0998 * x * x * x; }},
+        {"vav-inlet", "   FAN-CONTROL  = INLET\n",
+            [](double x) { return 0.35071 + 0.30850 * x - 0.54137 * x * x + 0.87198 * x * x * x; }},
+        {"vav-discharge", "   FAN-CONTROL  = DISCHARGE\n",
+            [](double x) { return 0.37073 + 0.97250 * x - 0.34259 * x * x; }},
+        {"vav-two-speed", "   FAN-CONTROL  = TWO-SPEED\n",
+            [](double x) { return x <= 0.5 ? 0.25 * x : 1.75 * x - 0.75; }},
+    };
+    std::map<std::string, double> energy;
+    double inProportion = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static std::string control; // the edit is a plain function
+        control = c.control;
+        const StdHvac h = hvacOf(c.name, [](std::string& t) { replaceOnce(t, kVav, kVav + control); });
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        const VavSystem& vav = h.model.vav.front();
+        ASSERT_FALSE(vav.constantFan);
+        const VavResults r = simulateHvac(h.model, *loads_, *weather_).vav.front();
+        const double design = vav.supplyFan.designPower();
+        double total = 0, proportional = 0;
+        int partFlow = 0;
+        for (std::size_t hr = 0; hr < r.flow.size(); ++hr) {
+            if (r.flow[hr] <= 0)
+                continue;
+            const double x = std::min(1.0, r.flow[hr] / vav.supplyFan.designFlow);
+            const double expected = design * c.fraction(x);
+            ASSERT_NEAR(r.fanPower[hr] - vav.exhaustFanPower, expected, 1e-6 * r.fanPower[hr]) << hr;
+            total += expected;
+            proportional += design * x;
+            partFlow += x > 0.05 && x < 0.95;
+        }
+        EXPECT_GT(partFlow, 100);
+        energy[c.name] = total;
+        inProportion = proportional;
+        std::printf(
+            "%s: supply fan %.0f kWh (%.0f kWh in proportion to its air)\n", c.name, total / 1e3, proportional / 1e3);
+    }
+    EXPECT_LT(energy["vav-two-speed"], inProportion);
+    EXPECT_GT(energy["vav-inlet"], inProportion);
+    EXPECT_LT(energy["vav-default"], energy["vav-inlet"]);
+    EXPECT_LT(energy["vav-inlet"], energy["vav-discharge"]);
+}
+
+// A packaged single-zone unit moves its design air while its fan runs: a fan
+// control that would vary it fails the run naming the system and keyword;
+// CYCLING runs.
+TEST_F(SystemSizingRoad, AUnitsFanControlThatVariesItsAirIsRefused)
+{
+    static std::string control; // the edit is a plain function
+    for (const char* c : {"SPEED", "INLET", "DISCHARGE", "TWO-SPEED"}) {
+        SCOPED_TRACE(c);
+        control = c;
+        const StdHvac h = hvacOf(std::string("unit-fan-") + c,
+            [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = " + control); });
+        ASSERT_FALSE(h.ok());
+        EXPECT_NE(h.problems.front().find("SYSTEM Lobby PSZ of TYPE PSZ: FAN-CONTROL " + control + " is not simulated"),
+            std::string::npos)
+            << h.problems.front();
+    }
+    const StdHvac cycling = hvacOf(
+        "unit-fan-cycling", [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = CYCLING"); });
+    EXPECT_TRUE(cycling.ok()) << cycling.problems.front();
+}
+
+// The floor-2 VAV system's boxes reheat by a gas duct furnace each
+// (ZONE-HEAT-SOURCE FURNACE): every hour the boxes' reheat burns its heat
+// times the system's FURNACE-HIR (1/0.8 by default; a VAVS takes no
+// FURNACE-HIR, a PVAVS does) and asks nothing of the hot-water loop, which
+// then carries the central coil alone; the boxes deliver the same heat as on
+// hot water.
+TEST_F(SystemSizingRoad, VavBoxesReheatByFurnace)
+{
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        const char* extra;
+        double hir;
+    };
+    static std::string from, water, furnace; // the edits are plain functions
+    from = kVav + "   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    for (const Case c : {Case{"reheat-furnace", "VAVS", "", 1.25},
+             Case{"reheat-furnace-hir", "PVAVS", "   FURNACE-HIR  = 1.5\n", 1.5}}) {
+        SCOPED_TRACE(c.name);
+        const std::string type = std::string("   TYPE         = ") + c.type + "\n   HEAT-SOURCE  = HOT-WATER\n";
+        water = type + "   ZONE-HEAT-SOURCE = HOT-WATER\n";
+        furnace = type + "   ZONE-HEAT-SOURCE = FURNACE\n" + c.extra;
+        const StdHvac onWater =
+            hvacOf(std::string(c.name) + "-water", [](std::string& t) { replaceOnce(t, from, water); });
+        const StdHvac onFurnace = hvacOf(c.name, [](std::string& t) { replaceOnce(t, from, furnace); });
+        ASSERT_TRUE(onWater.ok()) << onWater.problems.front();
+        ASSERT_TRUE(onFurnace.ok()) << onFurnace.problems.front();
+        const VavResults base = simulateHvac(onWater.model, *loads_, *weather_).vav.front();
+        const VavResults r = simulateHvac(onFurnace.model, *loads_, *weather_).vav.front();
+        double reheat = 0, baseReheat = 0;
+        for (std::size_t h = 0; h < r.flow.size(); ++h) {
+            double boxes = 0, baseBoxes = 0;
+            for (const VavZoneResults& z : r.zones)
+                boxes += z.reheat[h];
+            for (const VavZoneResults& z : base.zones)
+                baseBoxes += z.reheat[h];
+            ASSERT_NEAR(r.fuel[h] - base.fuel[h], c.hir * boxes, 1e-6 * (1 + r.fuel[h])) << h;
+            ASSERT_NEAR(r.hotWater[h], base.hotWater[h] - baseBoxes, 1e-6 * (1 + base.hotWater[h])) << h;
+            reheat += boxes;
+            baseReheat += baseBoxes;
+        }
+        EXPECT_GT(reheat, 0.0);
+        EXPECT_NEAR(reheat, baseReheat, 1e-9 * baseReheat);
+        std::printf("%s: boxes' reheat %.0f kWh, gas %.0f kWh\n", c.name, reheat / 1e3, sum(r.fuel) / 1e3);
+    }
 }
 
 // Office 2 and the conference room, two zones of the VAV system, joined by

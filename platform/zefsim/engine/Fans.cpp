@@ -18,7 +18,8 @@ FanResult operateFan(const Fan& fan, double flowFraction)
     if (flowFraction <= 0)
         return r;
     r.flowFraction = std::clamp(flowFraction, fan.minimumFlowFraction, 1.0);
-    r.power = fan.designPower() * fan.partLoad.evaluate(r.flowFraction);
+    r.power = fan.designPower() *
+        (fan.twoSpeed ? twoSpeedFanFraction(r.flowFraction) : fan.partLoad.evaluate(r.flowFraction));
     // All the shaft work ends as heat in the air; so does the motor's loss when it sits in the stream.
     r.heatToAir = fan.motorInAirStream ? r.power : r.power * fan.motorEfficiency;
     return r;
@@ -53,6 +54,16 @@ Curve dischargeDamperFanCurve()
     c.outputMin = 0.0;
     c.outputMax = 1.0;
     return c;
+}
+
+double twoSpeedFanFraction(double flowFraction)
+{
+    constexpr double lowSpeed = 0.5; // of the design flow
+    constexpr double lowPower = lowSpeed * lowSpeed * lowSpeed; // fan laws: power as the cube of speed
+    const double x = std::clamp(flowFraction, 0.0, 1.0);
+    if (x <= lowSpeed)
+        return lowPower * x / lowSpeed;
+    return lowPower + (1.0 - lowPower) * (x - lowSpeed) / (1.0 - lowSpeed);
 }
 
 } // namespace zefsim::engine

@@ -21,6 +21,7 @@ struct Fan
     bool motorInAirStream = true;
     Curve partLoad = unityCurve(); // fraction of design power at a flow fraction
     double minimumFlowFraction = 0.0; // the fan never runs below this fraction
+    bool twoSpeed = false; // a two-speed fan: power by twoSpeedFanFraction, not partLoad
 
     double designPower() const; // W; throws std::invalid_argument naming the fan when its data are not positive
 };
@@ -43,5 +44,13 @@ Curve proportionalFanCurve();
 // part-load fan curves).
 Curve inletVaneFanCurve();
 Curve dischargeDamperFanCurve();
+// A two-speed fan (low speed at half the design flow), the fraction of design
+// power at a fraction x of design flow. By the fan laws the low speed draws
+// (1/2)^3 = 1/8 of the full power. At or below half flow the fan cycles at
+// low speed: power in proportion to the air, x/0.5 of the low-speed power
+// (0.25 x). Above half flow it cycles between the two speeds over the hour:
+// the power interpolated between the two speed points, (0.5, 1/8) and
+// (1, 1), i.e. 1.75 x - 0.75.
+double twoSpeedFanFraction(double flowFraction);
 
 } // namespace zefsim::engine

@@ -95,6 +95,25 @@ bool asksNaturalVentilation(const WordView& v)
         given(v, kSystemValue, S::NATURAL_VENT_AC) || given(v, kSystemValue, S::NATURAL_VENT_KW);
 }
 
+// The natural-ventilation keywords a SYSTEM gives, by name.
+std::string naturalVentilationKeywords(const WordView& v)
+{
+    namespace S = bdl::Pos::SYSTEM;
+    std::string out;
+    const auto add = [&](bool present, const char* keyword) {
+        if (present)
+            out += (out.empty() ? "" : ", ") + std::string(keyword);
+    };
+    const int method = code(v, kSystemValue, S::VENT_METHOD);
+    add(method != 0 && method != bdl::Code::VENT_METHOD_NONE, "VENT-METHOD");
+    add(code(v, kSystemValue, S::NATURAL_VENT_SCH) != 0, "NATURAL-VENT-SCH");
+    add(code(v, kSystemValue, S::VENT_TEMP_SCH) != 0, "VENT-TEMP-SCH");
+    add(code(v, kSystemValue, S::OPEN_VENT_SCH) != 0, "OPEN-VENT-SCH");
+    add(given(v, kSystemValue, S::NATURAL_VENT_AC).has_value(), "NATURAL-VENT-AC");
+    add(given(v, kSystemValue, S::NATURAL_VENT_KW).has_value(), "NATURAL-VENT-KW");
+    return out;
+}
+
 bool systemsPresent(const stdfile::StdFile& f)
 {
     return f.systems.sections.size() >= stdfile::kSystemsSectionCount && f.systems.header.record;
@@ -1159,6 +1178,18 @@ std::optional<HvacSystem> HvacTranslator::unit(
     s.heatRecovery = heatRecovery(v, nm, s.outsideAirFraction * s.supplyFlow, z->exhaustFlow);
     s.heatRecovery.setpoint = supplyT;
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
+    // A unit moves its design air while its fan runs (constantly or cycling
+    // with its coils): a fan control that would vary the unit's air is not
+    // one it has.
+    if (fanControl == C::FAN_CONTROL_SPEED || fanControl == C::FAN_CONTROL_INLET ||
+        fanControl == C::FAN_CONTROL_DISCHARGE || fanControl == C::FAN_CONTROL_TWO_SPEED)
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + ": FAN-CONTROL " +
+            (fanControl == C::FAN_CONTROL_SPEED              ? "SPEED"
+                    : fanControl == C::FAN_CONTROL_INLET     ? "INLET"
+                    : fanControl == C::FAN_CONTROL_DISCHARGE ? "DISCHARGE"
+                                                             : "TWO-SPEED") +
+            " is not simulated: this engine's units serving one zone move a constant air while their fan runs "
+            "(CONSTANT-VOLUME or CYCLING).");
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
     s.supplyFan = supplyFan(v, nm, s.supplyFlow, false);
@@ -1475,11 +1506,13 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
                 box.minFlowFraction * box.maxFlow * kRhoCp * std::max(0.0, z->heatSet - s.supplyTemperature));
         if (decks)
             ; // no reheat: the decks mix
-        else if (zoneSource == C::HEAT_SOURCE_HOT_WATER || zoneSource == C::HEAT_SOURCE_ELECTRIC)
+        else if (zoneSource == C::HEAT_SOURCE_HOT_WATER || zoneSource == C::HEAT_SOURCE_ELECTRIC ||
+            zoneSource == C::HEAT_SOURCE_FURNACE) // a gas duct furnace in each box: the system's FURNACE-* keywords
             box.reheat = heatingCoil(zoneSource, nm + " box of " + building_.spaces[z->space].name, reheat, v);
         else if (zoneSource != C::HEAT_SOURCE_NONE && plantServes(zoneSource, "SYSTEM " + nm, "ZONE-HEAT-SOURCE"))
             problem("ERROR: SYSTEM " + nm + ": ZONE-HEAT-SOURCE code " + std::to_string(zoneSource) +
-                " is not one a VAV or reheat box has (HOT-WATER, ELECTRIC, STEAM, DHW-LOOP or NONE).");
+                " is not one a VAV or reheat box has (HOT-WATER, ELECTRIC, FURNACE, STEAM, DHW-LOOP, GAS-HYDRONIC or "
+                "NONE).");
         if (box.reheat.capacity > 0 && !constantVolume && box.minFlowFraction < 1.0 &&
             code(zoneRecords_[zi], kZoneValue, P::ZONE::THERMOSTAT_TYPE) == C::THERMOSTAT_TYPE_REVERSE_ACTION) {
             // The damper opens in heating once the air leaves the coil REHEAT-DELTA-T above
@@ -1552,6 +1585,47 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     // A VAV system's fan follows its flow (the data cannot tell a constant-volume
     // fan, code 0, from a value left out); a reheat system's runs at full flow.
     s.supplyFan = supplyFan(v, nm, fanFlow, variableFan);
+    // A fan that follows its air (a VAV supply fan, each deck's fan of a
+    // dual-fan system) runs by its own curve, else by its control: left to
+    // the default (the data cannot tell it from CONSTANT-VOLUME) by
+    // `byDefault`; cycling in proportion to the air.
+    const auto fanByControl = [&](Fan& fan, int controlAt, const char* control, int curveAt, const char* curve,
+                                  const Curve& byDefault) {
+        if (code(v, kSystemValue, curveAt) > 0) { // the supply fan has FAN-EIR-FPLR's already
+            if (&fan != &s.supplyFan)
+                userCurveOf(v, nm, curveAt, curve, CurveInputs::ratios, fan.partLoad);
+            return;
+        }
+        switch (const int c = code(v, kSystemValue, controlAt)) {
+        case 0:
+        case C::FAN_CONTROL_DEFAULT_FAN_CTRL:
+            fan.partLoad = byDefault;
+            break;
+        case C::FAN_CONTROL_CYCLING:
+            fan.partLoad = proportionalFanCurve();
+            break;
+        case C::FAN_CONTROL_SPEED:
+            fan.partLoad = variableSpeedFanCurve();
+            break;
+        case C::FAN_CONTROL_INLET:
+            fan.partLoad = inletVaneFanCurve();
+            break;
+        case C::FAN_CONTROL_DISCHARGE:
+            fan.partLoad = dischargeDamperFanCurve();
+            break;
+        case C::FAN_CONTROL_TWO_SPEED:
+            fan.partLoad = proportionalFanCurve();
+            fan.twoSpeed = true;
+            break;
+        case C::FAN_CONTROL_FAN_EIR_FPLR:
+            problem("ERROR: SYSTEM " + nm + ": " + control + " FAN-EIR-FPLR names no curve: give " + curve + ".");
+            break;
+        default:
+            problem("ERROR: SYSTEM " + nm + ": " + control + " code " + std::to_string(c) +
+                " is not simulated for a fan that follows its air (CONSTANT-VOLUME, SPEED, INLET, DISCHARGE, "
+                "CYCLING, TWO-SPEED, or FAN-EIR-FPLR with its curve).");
+        }
+    };
     if (dualFan) {
         // The hot deck's own fan, sized like the supply fan to every box's full flow unless given.
         Fan& hot = s.hotDeckFan;
@@ -1563,43 +1637,14 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         if (!(hot.pressureRise > 0) || !(hot.efficiency > 0 && hot.efficiency <= 1))
             problem(
                 "ERROR: SYSTEM " + nm + ": HSUPPLY-STATIC and HSUPPLY-EFF must be positive (efficiency at most 1).");
-        // Each deck's fan follows its deck's air by its own curve, else by its
-        // control: left to the default (the data cannot tell it from
-        // CONSTANT-VOLUME) or cycling, in proportion to the air.
-        const auto deckFan = [&](Fan& fan, int controlAt, const char* control, int curveAt, const char* curve) {
-            if (code(v, kSystemValue, curveAt) > 0) { // the supply fan has FAN-EIR-FPLR's already
-                if (&fan != &s.supplyFan)
-                    userCurveOf(v, nm, curveAt, curve, CurveInputs::ratios, fan.partLoad);
-                return;
-            }
-            switch (const int c = code(v, kSystemValue, controlAt)) {
-            case 0:
-            case C::FAN_CONTROL_DEFAULT_FAN_CTRL:
-            case C::FAN_CONTROL_CYCLING:
-                fan.partLoad = proportionalFanCurve();
-                break;
-            case C::FAN_CONTROL_SPEED:
-                fan.partLoad = variableSpeedFanCurve();
-                break;
-            case C::FAN_CONTROL_INLET:
-                fan.partLoad = inletVaneFanCurve();
-                break;
-            case C::FAN_CONTROL_DISCHARGE:
-                fan.partLoad = dischargeDamperFanCurve();
-                break;
-            case C::FAN_CONTROL_FAN_EIR_FPLR:
-                problem("ERROR: SYSTEM " + nm + ": " + control + " FAN-EIR-FPLR names no curve: give " + curve + ".");
-                break;
-            default:
-                problem("ERROR: SYSTEM " + nm + ": " + control + " code " + std::to_string(c) +
-                    (c == C::FAN_CONTROL_TWO_SPEED ? " (TWO-SPEED)" : "") +
-                    " is not simulated for a dual-duct deck's fan (CONSTANT-VOLUME, SPEED, INLET, DISCHARGE, "
-                    "CYCLING, or FAN-EIR-FPLR with its curve).");
-            }
-        };
-        deckFan(s.supplyFan, P::SYSTEM::FAN_CONTROL, "FAN-CONTROL", P::SYSTEM::FAN_EIR_FPLR, "FAN-EIR-FPLR");
-        deckFan(hot, P::SYSTEM::HFAN_CONTROL, "HFAN-CONTROL", P::SYSTEM::HFAN_EIR_FPLR, "HFAN-EIR-FPLR");
-    }
+        const Curve proportional = proportionalFanCurve();
+        fanByControl(
+            s.supplyFan, P::SYSTEM::FAN_CONTROL, "FAN-CONTROL", P::SYSTEM::FAN_EIR_FPLR, "FAN-EIR-FPLR", proportional);
+        fanByControl(
+            hot, P::SYSTEM::HFAN_CONTROL, "HFAN-CONTROL", P::SYSTEM::HFAN_EIR_FPLR, "HFAN-EIR-FPLR", proportional);
+    } else if (variableFan)
+        fanByControl(s.supplyFan, P::SYSTEM::FAN_CONTROL, "FAN-CONTROL", P::SYSTEM::FAN_EIR_FPLR, "FAN-EIR-FPLR",
+            variableSpeedFanCurve());
     const double fanHeat = s.supplyFan.efficiency > 0 ? fanFlow * s.supplyFan.pressureRise / s.supplyFan.efficiency : 0;
     const double oa = s.minOutsideAirFlow * kRhoCp;
     double cooling = 0;
@@ -3357,10 +3402,14 @@ StdHvac HvacTranslator::run()
         const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
-            if (asksNaturalVentilation(v)) // its zones have no equipment for the windows to stand in for
-                problem("ERROR: SYSTEM " + nm +
-                    " of TYPE SUM: natural ventilation (VENT-METHOD and its keywords) is not simulated on a system "
-                    "that only sums its zones' loads.");
+            // A SUM system runs no hours of its own: its zones are reported at
+            // their set temperatures by the loads part, with no zone air, fans
+            // or results of a system for the windows to act on.
+            if (asksNaturalVentilation(v))
+                problem("ERROR: SYSTEM " + nm + " of TYPE SUM: natural ventilation (" + naturalVentilationKeywords(v) +
+                    ") is not simulated on a system that only sums its zones' loads (it has no zone air, fans or "
+                    "hours of its own for the windows to act on); give the zones a system that serves them (PSZ, "
+                    "PTAC, RESYS, RESYS2, a zonal system or an air handler) or leave these keywords out.");
             break;
         case SystemType::PSZ:
         case SystemType::PTAC:

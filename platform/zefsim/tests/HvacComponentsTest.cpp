@@ -2,6 +2,7 @@
 // a case worked by hand (the working is in the comments) or against the
 // published tables of ASHRAE Handbook of Fundamentals (2017), chapter 1.
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -443,6 +444,35 @@ TEST(Fans, ControlCurvesGiveTheirPublishedFractions)
     }
     EXPECT_GT(inletVaneFanCurve().evaluate(0.25), 0.4);
     EXPECT_GT(dischargeDamperFanCurve().evaluate(0.25), 0.59);
+}
+
+// A two-speed fan by hand: 1000 W at design (1 m3/s against 500 Pa at 0.5).
+// At half flow, low speed: (1/2)^3 = 125 W by the fan laws; below it the fan
+// cycles at low speed (a quarter of the flow: half the hour, 62.5 W); above
+// it cycles between the speeds (three quarters: half the hour at each,
+// (125 + 1000) / 2 = 562.5 W). The motor in the air stream: all of it heat.
+TEST(Fans, TwoSpeedFanCyclesAtLowSpeedThenBetweenTheSpeeds)
+{
+    Fan fan;
+    fan.name = "two-speed";
+    fan.designFlow = 1.0;
+    fan.pressureRise = 500.0;
+    fan.efficiency = 0.5;
+    fan.partLoad = proportionalFanCurve();
+    fan.twoSpeed = true;
+    const std::pair<double, double> hourWatts[] = {
+        {0.0, 0.0}, {0.1, 25.0}, {0.25, 62.5}, {0.5, 125.0}, {0.75, 562.5}, {0.9, 825.0}, {1.0, 1000.0}, {1.3, 1000.0}};
+    for (const auto& [fraction, watts] : hourWatts) {
+        SCOPED_TRACE(fraction);
+        const FanResult r = operateFan(fan, fraction);
+        EXPECT_NEAR(r.power, watts, 1e-9);
+        EXPECT_NEAR(r.heatToAir, watts, 1e-9);
+    }
+    // Never above the power in proportion to the air, never below the cube law.
+    for (double x = 0.05; x < 1.0; x += 0.05) {
+        EXPECT_LE(twoSpeedFanFraction(x), x + 1e-12) << x;
+        EXPECT_GE(twoSpeedFanFraction(x), x * x * x - 1e-12) << x;
+    }
 }
 
 // ---- plant ------------------------------------------------------------------------
