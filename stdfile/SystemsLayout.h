@@ -57,20 +57,24 @@ inline constexpr int kLastType = 5;
 } // namespace curvefit
 
 // A zone block (NCZD words a ZONE, in component order): its name, the
-// ordinal of its SPACE in SPACE command order (0: none), its TYPE code, then
+// ordinal of its SPACE in SPACE command order (0: none), its HW-LOOP, its TYPE code, then
 // its values from position 6 on (value k at word k + 10) through the last
 // value position of the ZONE command; the rest of the block is spare.
 namespace zoneblock {
 inline constexpr int kWords = 322; // NCZD
 inline constexpr Field Name = textField("name", 1, 8);
 inline constexpr Field Space = intField("SPACE ordinal", 9);
-inline constexpr Field Spare = intField("spare", 10, 5);
+inline constexpr Field Spare = intField("spare", 10, 4);
+// HW-LOOP, whose value position (5) comes before the values the block
+// carries: the ordinal of the CIRCULATION-LOOP it names, 0 when none.
+inline constexpr Field HwLoop = codeField("ZONE", "HW-LOOP", 14, bdl::Pos::ZONE::HW_LOOP);
 inline constexpr Field Type = codeField("ZONE", "TYPE", 15, 1);
 inline constexpr int kFirstValueWord = 16, kFirstValuePosition = 6;
 inline constexpr Field Values = valueRun(
     "ZONE values", kFirstValueWord, bdl::ValueLength::ZONE - kFirstValuePosition + 1, "ZONE", kFirstValuePosition);
 inline constexpr Field SpareEnd = intField("spare", lastWord(Values) + 1, kWords - lastWord(Values));
-inline constexpr Field kAll[] = {Name, Space, Spare, Type, Values, SpareEnd};
+inline constexpr Field kAll[] = {Name, Space, Spare, HwLoop, Type, Values, SpareEnd};
+static_assert(bdl::Pos::ZONE::HW_LOOP < kFirstValuePosition); // else the value run carries it
 static_assert(coversEveryWord(kAll, kWords));
 } // namespace zoneblock
 

@@ -142,6 +142,9 @@ void zoneData(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zones)
         block.word(Z::Type) = at(info.values, Z::Type.position);
         const Word space = at(info.values, s.zoneSpace);
         block.setInt(Z::Space, VALSET(space) && space >= 1 && space <= count(ctx, SPACE) ? space : 0);
+        // HW-LOOP sits before the value run: its loop's ordinal goes in a word of its own.
+        const Word hwLoop = at(info.values, Z::HwLoop.position);
+        block.setInt(Z::HwLoop, VALSET(hwLoop) && hwLoop >= 1 && hwLoop <= count(ctx, CIRCULATION_LOOP) ? hwLoop : 0);
         for (std::int32_t k = 0; k < n; ++k)
             block.word(Z::Values, k) = at(info.values, Z::kFirstValuePosition + k);
     }

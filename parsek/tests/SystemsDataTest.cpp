@@ -303,6 +303,49 @@ TEST_F(SystemsData, BlocksCarryTheirCommandsValuesThroughTheLast)
     }
 }
 
+// A zone's HW-LOOP stands before the values its block carries: its own word
+// holds the ordinal of the loop it names (the second hot-water loop as well
+// as the first), 0 when it names none; the TYPE word beside it keeps the
+// zone's TYPE, and CHW-LOOP stays in the value run.
+TEST_F(SystemsData, AZonesHotWaterLoopIsTheOneItNames)
+{
+    read(kSpaces + R"(
+"Chilled" = CIRCULATION-LOOP TYPE = CHW ..
+"Hot 1" = CIRCULATION-LOOP TYPE = HW ..
+"Hot 2" = CIRCULATION-LOOP TYPE = HW ..
+"Sys" = SYSTEM TYPE = VAVS ..
+"C1" = ZONE TYPE = CONDITIONED SPACE = "S1"
+   HW-LOOP = "Hot 2" CHW-LOOP = "Chilled" ..
+"C2" = ZONE TYPE = CONDITIONED SPACE = "S2" ..
+"C3" = ZONE TYPE = CONDITIONED SPACE = "S3" HW-LOOP = "Hot 1" ..
+"U1" = ZONE TYPE = UNCONDITIONED SPACE = "S4" HW-LOOP = "Hot 2" ..)",
+        0);
+    const std::string list = listing();
+    EXPECT_EQ(count(list, "*ERROR*"), 0) << list;
+    const StdFile f = decoded();
+    EXPECT_TRUE(findings(f).empty()) << ::testing::PrintToString(findings(f));
+    const Section& zones = f.systems.sections[kZones];
+    ASSERT_EQ(zones.data.size(), static_cast<std::size_t>(4 * kNCZD));
+    const auto word = [&](int zone, int w) { return zones.data[static_cast<std::size_t>(zone * kNCZD + w - 1)]; };
+    const int zoneAt = zoneblock::kFirstValueWord - zoneblock::kFirstValuePosition;
+    const struct
+    {
+        int zone;
+        Word hwLoop, type;
+    } cases[] = {
+        {0, 3, bdl::Code::ZONE_TYPE_CONDITIONED},
+        {1, 0, bdl::Code::ZONE_TYPE_CONDITIONED},
+        {2, 2, bdl::Code::ZONE_TYPE_CONDITIONED},
+        {3, 3, bdl::Code::ZONE_TYPE_UNCONDITIONED},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(word(c.zone, zoneblock::HwLoop.word), c.hwLoop) << "zone " << c.zone;
+        EXPECT_EQ(word(c.zone, zoneblock::Type.word), c.type) << "zone " << c.zone;
+    }
+    EXPECT_EQ(word(0, zoneAt + bdl::Pos::ZONE::CHW_LOOP), 1);
+    EXPECT_EQ(word(1, zoneAt + bdl::Pos::ZONE::CHW_LOOP), 0);
+}
+
 // A keyword table whose blocks are too short for its values is named when
 // it is loaded and refused when such a block is built.
 TEST_F(SystemsData, ShortBlocksOfTheKeywordTablesAreFound)

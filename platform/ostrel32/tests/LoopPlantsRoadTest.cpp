@@ -333,8 +333,9 @@ namespace zefsim::engine {
 namespace {
 
 // A second hot-water loop with its own boiler serving the floor-2 system
-// (the system's HW-LOOP and ZONE-HW-LOOP name it): that boiler burns the gas
-// the first one burnt without it, and the first boiler burns none.
+// (named by the system's HW-LOOP and ZONE-HW-LOOP, or by its zones' HW-LOOP
+// alone): that boiler burns the gas the first one burnt without it, and the
+// first boiler burns none.
 TEST(LoopPlantsRoad, EachHotWaterLoopRunsOnItsOwnBoiler)
 {
     const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
@@ -342,26 +343,37 @@ TEST(LoopPlantsRoad, EachHotWaterLoopRunsOnItsOwnBoiler)
                                   "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
                                   "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
     const std::string vav = "   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::string zoneHot = "   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"\n";
+    const struct
+    {
+        const char* what;
+        std::pair<std::string, std::string> edit;
+    } cases[] = {
+        {"the system's", {vav, vav + "   HW-LOOP      = \"HW 2\"\n   ZONE-HW-LOOP = \"HW 2\"\n"}},
+        {"the zones'", {zoneHot, "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"}},
+    };
     const auto base = officeYear({});
-    const auto moved = officeYear(
-        {{kTower, secondHot + kTower}, {vav, vav + "   HW-LOOP      = \"HW 2\"\n   ZONE-HW-LOOP = \"HW 2\"\n"}});
-    ASSERT_TRUE(moved->year.hvac.ok());
-    const HvacModel& m = moved->year.hvac.model;
-    ASSERT_EQ(m.loopPlants.size(), 1u);
-    EXPECT_EQ(m.loopPlants[0].loop, "HW 2");
-    EXPECT_EQ(m.loopPlants[0].systems, std::vector<std::string>{"Floor 2 VAV"});
-    ASSERT_EQ(m.loopPlants[0].plant.boilers.size(), 1u);
-    EXPECT_EQ(m.loopPlants[0].plant.boilers[0].name, "Boiler 2");
-    const LoopPlantResults& second = moved->results.loopPlants.at(0);
-    printYear("floor 2 on HW 2: first loop", moved->results.plant);
-    printYear("floor 2 on HW 2: HW 2", second.plant);
-    EXPECT_EQ(moved->results.plant.annualBoilerFuel, 0.0);
-    EXPECT_NEAR(sum(second.demand), sum(base->results.hotWaterDemand), 1e-6 * sum(second.demand));
-    EXPECT_NEAR(second.plant.annualBoilerFuel, base->results.plant.annualBoilerFuel,
-        1e-6 * base->results.plant.annualBoilerFuel);
-    expectBalance(second.plant, second.demand, false, "second hot loop");
-    const double gas = sum(base->results.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating));
-    EXPECT_NEAR(sum(moved->results.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), gas, 1e-6 * gas);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto moved = officeYear({{kTower, secondHot + kTower}, c.edit});
+        ASSERT_TRUE(moved->year.hvac.ok());
+        const HvacModel& m = moved->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        EXPECT_EQ(m.loopPlants[0].loop, "HW 2");
+        EXPECT_EQ(m.loopPlants[0].systems, std::vector<std::string>{"Floor 2 VAV"});
+        ASSERT_EQ(m.loopPlants[0].plant.boilers.size(), 1u);
+        EXPECT_EQ(m.loopPlants[0].plant.boilers[0].name, "Boiler 2");
+        const LoopPlantResults& second = moved->results.loopPlants.at(0);
+        printYear("floor 2 on HW 2: first loop", moved->results.plant);
+        printYear("floor 2 on HW 2: HW 2", second.plant);
+        EXPECT_EQ(moved->results.plant.annualBoilerFuel, 0.0);
+        EXPECT_NEAR(sum(second.demand), sum(base->results.hotWaterDemand), 1e-6 * sum(second.demand));
+        EXPECT_NEAR(second.plant.annualBoilerFuel, base->results.plant.annualBoilerFuel,
+            1e-6 * base->results.plant.annualBoilerFuel);
+        expectBalance(second.plant, second.demand, false, "second hot loop");
+        const double gas = sum(base->results.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating));
+        EXPECT_NEAR(sum(moved->results.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), gas, 1e-6 * gas);
+    }
 }
 
 } // namespace

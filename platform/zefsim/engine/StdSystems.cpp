@@ -75,6 +75,13 @@ int code(const WordView& v, int first, int position)
     const std::int32_t w = v.word(first + position);
     return bdlkey::isMarkerWord(w) ? 0 : w;
 }
+// A zone's HW-LOOP (its loop's ordinal, 0 when none): the one zone value
+// that stands before the block's value run.
+int zoneHwLoop(const WordView& zone)
+{
+    const std::int32_t w = zone.word(stdfile::zoneblock::HwLoop.word);
+    return bdlkey::isMarkerWord(w) || w < 0 ? 0 : w;
+}
 // A positive number given by the user, else none.
 std::optional<double> given(const WordView& v, int first, int position)
 {
@@ -947,7 +954,7 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
             twoPipe = twoPipe ||
                 (zi < zoneRecords_.size() &&
                     (twoPipeLoop(code(zoneRecords_[zi], kZoneValue, P::ZONE::CHW_LOOP)) ||
-                        twoPipeLoop(code(zoneRecords_[zi], kZoneValue, P::ZONE::HW_LOOP))));
+                        twoPipeLoop(zoneHwLoop(zoneRecords_[zi]))));
         s.twoPipe = twoPipe;
     }
     out_.model.zonal.push_back(std::move(s));
@@ -3397,7 +3404,7 @@ StdHvac HvacTranslator::run()
         for (std::size_t zi : zones[k])
             if (zi < zoneRecords_.size()) {
                 loopsOf.chilled.push_back(code(zoneRecords_[zi], kZoneValue, P::ZONE::CHW_LOOP));
-                loopsOf.hot.push_back(code(zoneRecords_[zi], kZoneValue, P::ZONE::HW_LOOP));
+                loopsOf.hot.push_back(zoneHwLoop(zoneRecords_[zi]));
             }
         const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
         switch (static_cast<SystemType>(type)) {
