@@ -52,6 +52,18 @@ struct OfficeRun
     HvacRunResults results;
 };
 
+// The systems and plant of `text` (an input in `folder`) translated on its
+// year's loads, for inputs the translation refuses.
+StdHvac translatedOnItsLoads(const std::filesystem::path& folder, const std::string& text)
+{
+    std::ofstream(folder / "refused.inp") << text;
+    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(folder, "refused.inp"));
+    const StdTranslation t = buildingFromStd(f);
+    EXPECT_TRUE(t.ok());
+    const WeatherYear w = weatherIn(folder);
+    return hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+}
+
 std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, std::string>>& edits)
 {
     auto r = std::make_unique<OfficeRun>();
@@ -216,12 +228,7 @@ TEST(LoopPlantsRoad, WhatASecondLoopCannotRunIsNamed)
         std::string text = copyReference(r->dir.path());
         for (const auto& [from, to] : c.edits)
             replaceOnce(text, from, to);
-        std::ofstream(r->dir.path() / "refused.inp") << text;
-        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(r->dir.path(), "refused.inp"));
-        const StdTranslation t = buildingFromStd(f);
-        ASSERT_TRUE(t.ok());
-        const WeatherYear w = weatherIn(r->dir.path());
-        const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+        const StdHvac h = translatedOnItsLoads(r->dir.path(), text);
         ASSERT_FALSE(h.ok()) << c.problem;
         bool found = false;
         for (const std::string& p : h.problems)
@@ -317,11 +324,7 @@ TEST(LoopPlantsRoad, EachLoopBuysFromTheMeterNamingIt)
             "\"A\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW 2\" ..\n"
             "\"B\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW 2\" ..\n" +
             kTower);
-    std::ofstream(refused->dir.path() / "refused.inp") << text;
-    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(refused->dir.path(), "refused.inp"));
-    const StdTranslation t = buildingFromStd(f);
-    const WeatherYear w = weatherIn(refused->dir.path());
-    const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+    const StdHvac h = translatedOnItsLoads(refused->dir.path(), text);
     ASSERT_FALSE(h.ok());
     EXPECT_NE(h.problems.front().find("CHW-METER B: a second CHW-METER serving the loop CHW 2"), std::string::npos)
         << h.problems.front();
@@ -641,11 +644,7 @@ TEST(LoopPlantsRoad, TheWaterLoopOfTheHeatPumpsRunsOnItsOwnHours)
     replaceOnce(text, vav, "   TYPE         = HP\n");
     replaceOnce(text, boiler,
         "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + boiler);
-    std::ofstream(refused->dir.path() / "refused.inp") << text;
-    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(refused->dir.path(), "refused.inp"));
-    const StdTranslation t = buildingFromStd(f);
-    const WeatherYear w = weatherIn(refused->dir.path());
-    const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+    const StdHvac h = translatedOnItsLoads(refused->dir.path(), text);
     ASSERT_FALSE(h.ok());
     EXPECT_NE(h.problems.front().find("CIRCULATION-LOOP WLHP Loop: a water-loop heat-pump loop runs on its "
                                       "PUMP-SCHEDULE"),

@@ -239,15 +239,8 @@ TEST(PurchasedEnergyRoad, AGasEngineBurnsGasOnTheFuelMeterAndNetsItsElectricity)
     const HvacRunResults without = simulateHvac(bare, y.loads, y.weather);
     ASSERT_EQ(r.generators.size(), 1u);
     const GeneratorResults& gr = r.generators[0];
-    std::vector<double> use(kHoursPerYear, 0.0);
-    for (int u = 0; u < kEndUses; ++u) {
-        const auto& s = without.meters.hourly(Fuel::electricity, static_cast<EndUse>(u));
-        for (int hr = 0; hr < kHoursPerYear; ++hr)
-            use[hr] += s[hr];
-    }
+    const std::vector<double> use = electricityUse(without, y.loads);
     for (int hr = 0; hr < kHoursPerYear; ++hr) {
-        const GainElectricity& e = y.loads.gainElectricity[std::size_t(hr)];
-        use[hr] += e.lights + e.taskLights + e.equipment;
         const double made = use[hr] >= 12.5e3 ? std::min(use[hr], 50e3) : 0.0;
         ASSERT_NEAR(gr.electric[hr], made, 1e-6) << hr;
         ASSERT_NEAR(gr.fuel[hr], made > 0 ? 150e3 * (0.2 + 0.8 * made / 50e3) : 0.0, 1e-6) << hr;

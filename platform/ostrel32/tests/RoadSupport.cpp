@@ -81,6 +81,22 @@ void systemsYear(const fs::path& folder, const stdfile::StdFile& file, const zef
         ADD_FAILURE() << p;
 }
 
+std::vector<double> electricityUse(const zefsim::engine::HvacRunResults& r, const zefsim::engine::LoadsResults& loads)
+{
+    using namespace zefsim::engine;
+    std::vector<double> use(kHoursPerYear, 0.0);
+    for (int u = 0; u < kEndUses; ++u) {
+        const auto& s = r.meters.hourly(Fuel::electricity, static_cast<EndUse>(u));
+        for (int hr = 0; hr < kHoursPerYear && std::size_t(hr) < s.size(); ++hr)
+            use[std::size_t(hr)] += s[std::size_t(hr)];
+    }
+    for (std::size_t hr = 0; hr < use.size() && hr < loads.gainElectricity.size(); ++hr) {
+        const GainElectricity& e = loads.gainElectricity[hr];
+        use[hr] += e.lights + e.taskLights + e.equipment;
+    }
+    return use;
+}
+
 void readInto(OfficeInput& o, const std::string& input, const std::string& text)
 {
     std::ofstream(o.dir.path() / input) << text;

@@ -76,4 +76,8 @@ void replaceOnce(std::string& text, const std::string& from, const std::string& 
 
 double sum(const std::vector<double>& v);
 
+// The building's electricity of each hour of `r`: its meters' every end use
+// and the internal gains' lights, task lights and equipment of `loads`.
+std::vector<double> electricityUse(const zefsim::engine::HvacRunResults& r, const zefsim::engine::LoadsResults& loads);
+
 } // namespace talvane::road
