@@ -38,10 +38,6 @@ struct Office : OfficeInput
 };
 
 const char* const kGasMeter = "\"Gas Meter\" = FUEL-METER\n   TYPE         = NATURAL-GAS ..";
-const char* const kBoiler = "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW Loop\" ..";
-const char* const kChiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW "
-                             "Loop\"\n   CW-LOOP      = \"CW Loop\" ..";
-const char* const kTower = "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
 
 const char* const kOilBoiler = "\"Boiler 1\" = BOILER\n   TYPE = HW-BOILER\n   HW-LOOP = \"HW Loop\"\n   FUEL-METER = "
                                "\"Oil\" ..";

@@ -37,11 +37,6 @@ struct Office : OfficeInput
     Office() : OfficeInput("reference-purchased") { }
 };
 
-const char* const kBoiler = "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW Loop\" ..";
-const char* const kChiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW "
-                             "Loop\"\n   CW-LOOP      = \"CW Loop\" ..";
-const char* const kTower = "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
-
 // The reference office with each of `edits` (from, to) made once and `economics` added to its rates.
 std::unique_ptr<Office> officeWith(
     const std::vector<std::pair<std::string, std::string>>& edits, const std::string& economics = "")

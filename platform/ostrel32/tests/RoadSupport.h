@@ -25,6 +25,16 @@ inline const std::filesystem::path kWeather =
 // The folder of the result catalogue (NHRLIST) the results reader takes.
 inline const std::string kCatalogue = std::string(TALVANE_NHRLIST_DIR);
 
+// The reference office's boiler, chiller and cooling tower as its input
+// writes them: the places edits to its plant start from.
+inline constexpr const char* kBoiler =
+    "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW Loop\" ..";
+inline constexpr const char* kChiller =
+    "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW "
+    "Loop\"\n   CW-LOOP      = \"CW Loop\" ..";
+inline constexpr const char* kTower =
+    "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
+
 // The reference office's files copied into `folder`; the text of its input.
 std::string copyReference(const std::filesystem::path& folder);
 
