@@ -344,10 +344,42 @@ std::string FormatTableValue(double value, int decimals)
 
 namespace {
 
-const char* const kConsumptionTitles[4] = {" Electric Consumption (kWh) ", " Gas Consumption (Btu) ",
-    " Steam Consumption (Btu) ", " Chilled Water Consumption (Btu) "};
-const char* const kDemandTitles[4] = {
-    " Electric Demand (kW) ", " Gas Demand (Btu/h) ", " Steam Demand (Btu/h) ", " Chilled Water Demand (Btu/h) "};
+// The fuels of the building reports, in the order the views list them: the
+// four every run may write (2305 to 2308), then the fuels a FUEL-METER may
+// name (2331 to 2335, written only when the run burns them).
+struct ReportFuel
+{
+    int report;
+    const char* name;
+    const char* consumptionTitle;
+    const char* demandTitle;
+};
+constexpr ReportFuel kFuels[] = {
+    {2305, "Electricity", " Electric Consumption (kWh) ", " Electric Demand (kW) "},
+    {2306, "Natural Gas", " Gas Consumption (Btu) ", " Gas Demand (Btu/h) "},
+    {2307, "Steam", " Steam Consumption (Btu) ", " Steam Demand (Btu/h) "},
+    {2308, "Chilled Water", " Chilled Water Consumption (Btu) ", " Chilled Water Demand (Btu/h) "},
+    {2331, "LPG", " LPG Consumption (Btu) ", " LPG Demand (Btu/h) "},
+    {2332, "Fuel Oil", " Fuel Oil Consumption (Btu) ", " Fuel Oil Demand (Btu/h) "},
+    {2333, "Diesel Oil", " Diesel Oil Consumption (Btu) ", " Diesel Oil Demand (Btu/h) "},
+    {2334, "Coal", " Coal Consumption (Btu) ", " Coal Demand (Btu/h) "},
+    {2335, "Methanol", " Methanol Consumption (Btu) ", " Methanol Demand (Btu/h) "},
+};
+constexpr int kFuelCount = int(std::size(kFuels));
+
+// The result id of word `word` of fuel f's building report.
+int fuelResult(int f, int word)
+{
+    return kFuels[f].report * 1000 + word;
+}
+
+std::string trimmed(const char* text)
+{
+    std::string s(text);
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
 
 // A chart that only shows a legend (the runs of a comparison).
 std::shared_ptr<CChart2D> newLegendChart()
@@ -406,16 +438,15 @@ std::vector<std::string> runNames(const std::vector<std::string>& runLabels, std
     return names;
 }
 
-// The fuels (0 electricity, 1 natural gas, 2 steam, 3 chilled water) that any
-// of the runs uses, in that order.
+// The fuels (indices into kFuels) that any of the runs uses, in that order.
 std::vector<int> fuelsInUse(const std::string& catalogueFolder, const std::vector<std::string>& bases)
 {
     std::vector<int> fuels;
-    for (int f = 0; f < 4; ++f)
+    for (int f = 0; f < kFuelCount; ++f)
         for (const std::string& base : bases) {
             float total = 0;
             if (TLX_GetSingleResult(
-                    catalogueFolder.c_str(), base.c_str(), 2305001 + 1000 * f, &total, 1, nullptr, nullptr) >= 0 &&
+                    catalogueFolder.c_str(), base.c_str(), fuelResult(f, 1), &total, 1, nullptr, nullptr) >= 0 &&
                 total > 0 && total != kReportMissingValue) {
                 fuels.push_back(f);
                 break;
@@ -523,7 +554,7 @@ int FillMonthlyEnduseCharts(
         const int f = fuels[i];
         float values[12][12];
         for (int e = 0; e < 12; ++e) {
-            const int id = (demand ? 2305161 : 2305059) + 1000 * f + e;
+            const int id = fuelResult(f, (demand ? 161 : 59) + e);
             if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values[e], 12, nullptr, nullptr) < 0)
                 for (float& v : values[e])
                     v = kReportMissingValue;
@@ -539,7 +570,7 @@ int FillMonthlyEnduseCharts(
         float divisor = 1;
         std::string label;
         ChooseScaleFactor(divisor, label, maximum, true, false);
-        chart->SetHeaderText(demand ? kDemandTitles[f] : kConsumptionTitles[f]);
+        chart->SetHeaderText(demand ? kFuels[f].demandTitle : kFuels[f].consumptionTitle);
         chart->SetAxisShown(1, true);
         chart->SetAxisShown(2, true);
         chart->SetDataSize(12, 12);
@@ -571,7 +602,10 @@ int FillMonthlyEnduseCharts(
                 setCell(valueTable, valueTable->GetRows() - 1, m + 1,
                     FormatTableValue(columnSums[std::size_t(m)], decimals));
         if (titleTable) {
-            std::string title = titleTable->GetTitle();
+            // The stored title names the fuel the slot holds in most runs
+            // (electricity, then natural gas); another fuel gets its own.
+            std::string title = f == int(i) ? titleTable->GetTitle()
+                                            : trimmed(demand ? kFuels[f].demandTitle : kFuels[f].consumptionTitle);
             if (label.size() > 2 && !title.empty())
                 title.insert(title.size() - 1, " " + label.substr(1, label.size() - 2));
             setCell(titleTable, 0, 0, title);
@@ -593,17 +627,29 @@ std::string PieShareLabel(double share)
 void FillAnnualEnduseCharts(
     CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base)
 {
-    static const char* const kFuelNames[4] = {"Electricity", "Natural Gas", "Steam", "Chilled Water"};
     if (report.pages.empty())
         return;
+    // Pies 0 and 1 hold electricity and natural gas; pies 2 and 3 steam and
+    // chilled water, or in their place the first other fuels the run burns.
+    int slotFuel[4] = {0, 1, 2, 3};
+    {
+        int slot = 2;
+        for (int f : fuelsInUse(catalogueFolder, {base}))
+            if (f >= 2 && slot < 4)
+                slotFuel[slot++] = f;
+        for (int f = 2; slot < 4; ++f)
+            if (std::find(slotFuel + 2, slotFuel + slot, f) == slotFuel + slot)
+                slotFuel[slot++] = f;
+    }
     const std::vector<CReportChart*> charts = pageCharts(report);
     const std::vector<CReportTable*> tables = pageTables(report);
     CReportTable* titleTable = tables.size() > 0 ? tables[0] : nullptr;
     CReportTable* valueTable = tables.size() > 1 ? tables[1] : nullptr;
     setCell(titleTable, 0, 0, demand ? "Annual Peak Demand by Enduse" : "Annual Energy Consumption by Enduse");
-    for (std::size_t f = 0; f < charts.size() && f < 4; ++f) {
+    for (std::size_t slot = 0; slot < charts.size() && slot < 4; ++slot) {
+        const int f = slotFuel[slot];
         float values[13];
-        const int id = (demand ? 2305185 : 2305005) + 1000 * int(f);
+        const int id = fuelResult(f, demand ? 185 : 5);
         if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values, demand ? 12 : 13, nullptr, nullptr) <
             0)
             for (float& v : values)
@@ -623,16 +669,17 @@ void FillAnnualEnduseCharts(
             chart->SetLabelText(k + 1,
                 total > 0 && values[e] != kReportMissingValue ? PieShareLabel(values[e] / total) : std::string());
         }
-        chart->SetFooterText(total > 0 ? kFuelNames[f] : "");
+        chart->SetFooterText(total > 0 ? kFuels[f].name : "");
         // A fuel the run does not use draws no pie, and no legend for it.
         chart->SetLegendShown(total > 0);
         chart->SetBatch(false);
-        charts[f]->viewFill = chart;
+        charts[slot]->viewFill = chart;
         if (!valueTable)
             continue;
-        // Column f + 1: the unit, the end uses bottom up in display order
-        // and the total, in the scale the total asks for.
-        const int column = int(f) + 1;
+        // Column slot + 1: the fuel, its unit, the end uses bottom up in
+        // display order and the total, in the scale the total asks for.
+        const int column = int(slot) + 1;
+        setCell(valueTable, 0, column, kFuels[f].name);
         std::string unit = f == 0 ? (demand ? "kW" : "kWh") : (demand ? "Btu/h" : "Btu");
         float divisor = 1;
         std::string label;
@@ -683,7 +730,7 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
         double maximum = 0;
         for (const std::string& base : bases) {
             std::vector<float> months(12, kReportMissingValue);
-            const bool ok = TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305055 + 1000 * f,
+            const bool ok = TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), fuelResult(f, 55),
                                 months.data(), 12, nullptr, nullptr) >= 0;
             if (!ok)
                 std::fill(months.begin(), months.end(), kReportMissingValue);
@@ -696,7 +743,7 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
         float divisor = 1;
         std::string label;
         ChooseScaleFactor(divisor, label, maximum, true, false);
-        chart->SetHeaderText(kConsumptionTitles[f]);
+        chart->SetHeaderText(kFuels[f].consumptionTitle);
         chart->SetAxisShown(1, true);
         chart->SetAxisShown(2, true);
         chart->SetDataSize(int(runs.size()), 12);
@@ -917,7 +964,7 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
             double maximum = 0;
             for (const std::string& base : bases) {
                 std::array<float, 13> values{};
-                if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), 2305005 + 1000 * f, values.data(), 13,
+                if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), fuelResult(f, 5), values.data(), 13,
                         nullptr, nullptr) < 0)
                     values.fill(kReportMissingValue);
                 for (int e = 0; e < 12; ++e)

@@ -35,8 +35,9 @@ inline constexpr float kReportMissingValue = -99999.0f;
 class CQV2Report;
 
 // The monthly end-use charts of the first two chart slots of page 0: one
-// fuel with data each (electricity, natural gas, steam, chilled water in
-// that order), twelve end-use series of twelve months; demand instead of
+// fuel with data each (electricity, natural gas, steam, chilled water, then
+// LPG, fuel oil, diesel oil, coal and methanol, in that order), twelve
+// end-use series of twelve months; demand instead of
 // consumption when asked. A chart without a fuel gets the empty form.
 // The number of fuels with data.
 int FillMonthlyEnduseCharts(
@@ -47,7 +48,9 @@ extern const char* const kEndUseNames[12];
 extern const int kEndUseDisplayOrder[12];
 
 // The annual end-use pies of chart slots 0-3 of page 0, one per fuel
-// (electricity, natural gas, steam, chilled water): twelve one-point series
+// (electricity, natural gas, steam, chilled water; a fuel a FUEL-METER
+// names, when the run burns one, in place of steam or chilled water left
+// unused, its name heading the table's column): twelve one-point series
 // in display order, share labels, the fuel's name as footer when it has use.
 void FillAnnualEnduseCharts(
     CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base);

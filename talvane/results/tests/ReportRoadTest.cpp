@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -46,9 +47,22 @@ public:
     static void SetUpTestSuite()
     {
         dir_ = new talvane::testing::TempDir("report-road");
-        const fs::path folder = dir_->path();
+        ASSERT_NO_FATAL_FAILURE(simulate(dir_->path()));
+        base_ = new std::string((dir_->path() / "reference").string());
+    }
+    // The reference office in `folder`, its input edited by `edit`, read and
+    // run for a year with the Boston weather.
+    static void simulate(const fs::path& folder, const std::function<void(std::string&)>& edit = { })
+    {
         parsek::test::copyTestData("reference", folder);
         std::ofstream(folder / "user.lib") << "\n";
+        if (edit) {
+            std::stringstream text;
+            text << std::ifstream(folder / "reference.inp").rdbuf();
+            std::string input = text.str();
+            edit(input);
+            std::ofstream(folder / "reference.inp", std::ios::trunc) << input;
+        }
         BDLPointerBlock* block = INIT_BDL();
         ASSERT_NE(block, nullptr);
         block->words[0] = 1; // no message boxes
@@ -62,7 +76,6 @@ public:
         ASSERT_EQ(Ostrel32_RunSimulation((folder.string() + "/").c_str(), "", "reference.inp",
                       (folder / kWeather.filename()).string().c_str(), 1, nullptr),
             OSTREL32_COMPLETED);
-        base_ = new std::string((folder / "reference").string());
     }
     static void TearDownTestSuite()
     {
@@ -105,9 +118,9 @@ public:
         std::vector<const CChart2D*> charts;
         std::vector<const CReportTable*> tables;
     };
-    static void show(Shown& shown, int reportId, bool compared)
+    static void show(Shown& shown, int reportId, bool compared, const std::string& base = *base_)
     {
-        const fs::path folder = fs::path(*base_).parent_path();
+        const fs::path folder = fs::path(base).parent_path();
         if (compared)
             for (const auto& file : fs::directory_iterator(folder)) {
                 const std::string name = file.path().filename().string();
@@ -472,6 +485,74 @@ TEST_F(ReportRoad, AnnualEnergyPiesShowEachFuelsShares)
     }
     render(report, "annual-energy-by-enduse.png");
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+// The reference office burning fuel oil where it burnt gas (its fuel meter
+// and rate of FUEL-OIL, the boiler on that meter): the monthly charts show electricity and the oil
+// under the oil's own titles, and the annual pies put the oil in the place
+// of steam, which the run does not buy, its name heading the table's column.
+TEST_F(ReportRoad, AFuelOtherThanGasIsShownUnderItsOwnName)
+{
+    const fs::path folder = fs::path(*base_).parent_path() / "oil";
+    fs::create_directories(folder);
+    ASSERT_NO_FATAL_FAILURE(simulate(folder, [](std::string& input) {
+        for (int i = 0; i < 2; ++i) {
+            const std::size_t at = input.find("TYPE         = NATURAL-GAS");
+            ASSERT_NE(at, std::string::npos);
+            input.replace(at, 26, "TYPE         = FUEL-OIL");
+        }
+        const std::string boiler = "HW-LOOP      = \"HW Loop\" ..";
+        const std::size_t at = input.find(boiler);
+        ASSERT_NE(at, std::string::npos);
+        input.insert(at + boiler.size() - 3, "\n   FUEL-METER   = \"Gas Meter\"");
+    }));
+    const std::string base = (folder / "reference").string();
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    float oil = 0;
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2332001, &oil, 1, nullptr, nullptr), 1);
+    const double oilTotal = oil;
+    ASSERT_GT(oilTotal, 0);
+    float gas = 0;
+    EXPECT_TRUE(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2306001, &gas, 1, nullptr, nullptr) < 0 ||
+        gas <= 0);
+
+    ShownBoxes boxes;
+    Shown monthly;
+    ASSERT_NO_FATAL_FAILURE(show(monthly, 1, false, base));
+    ASSERT_EQ(monthly.charts.size(), 2u);
+    ASSERT_TRUE(monthly.charts[0] && monthly.charts[1]);
+    EXPECT_EQ(monthly.charts[1]->HeaderText(), " Fuel Oil Consumption (Btu) ");
+    // The oil's twelve months by end use add up to its year, in the scale
+    // its largest month asks for.
+    float months[12];
+    ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2332055, months, 12, nullptr, nullptr), 12);
+    float divisor = 1;
+    std::string label;
+    ChooseScaleFactor(divisor, label, *std::max_element(months, months + 12), true, false);
+    double shown = 0;
+    for (int k = 1; k <= 12; ++k)
+        for (int m = 1; m <= 12; ++m)
+            shown += std::max(0.0, monthly.charts[1]->Value(k, m));
+    EXPECT_NEAR(shown * divisor, oilTotal, 1e-4 * oilTotal);
+    EXPECT_EQ(monthly.tables.at(2)->Cell(0, 0).text.rfind("Fuel Oil Consumption (Btu", 0), 0u)
+        << monthly.tables[2]->Cell(0, 0).text;
+    render(*monthly.report, "monthly-energy-by-enduse-oil.png");
+
+    Shown annual;
+    ASSERT_NO_FATAL_FAILURE(show(annual, 2, false, base));
+    ASSERT_EQ(annual.charts.size(), 4u);
+    EXPECT_EQ(annual.charts[1]->FooterText(), "");
+    EXPECT_EQ(annual.charts[2]->FooterText(), "Fuel Oil");
+    EXPECT_EQ(annual.charts[3]->FooterText(), "");
+    const CReportTable& figures = table(*annual.report, 5);
+    EXPECT_EQ(figures.Cell(0, 2).text, "Natural Gas");
+    EXPECT_EQ(figures.Cell(0, 3).text, "Fuel Oil");
+    EXPECT_EQ(figures.Cell(0, 4).text, "Steam");
+    EXPECT_NE(figures.Cell(14, 3).text, "- ");
+    EXPECT_EQ(figures.Cell(14, 2).text, "- ");
+    render(*annual.report, "annual-energy-by-enduse-oil.png");
+    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
 }
 
 // Two runs compared: two numbered series of monthly totals per fuel.
