@@ -368,10 +368,7 @@ constexpr ReportFuel kFuels[] = {
 constexpr int kFuelCount = int(std::size(kFuels));
 
 // The result id of word `word` of fuel f's building report.
-int fuelResult(int f, int word)
-{
-    return kFuels[f].report * 1000 + word;
-}
+int fuelResult(int f, int word) { return kFuels[f].report * 1000 + word; }
 
 std::string trimmed(const char* text)
 {
@@ -730,8 +727,8 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
         double maximum = 0;
         for (const std::string& base : bases) {
             std::vector<float> months(12, kReportMissingValue);
-            const bool ok = TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), fuelResult(f, 55),
-                                months.data(), 12, nullptr, nullptr) >= 0;
+            const bool ok = TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), fuelResult(f, 55), months.data(),
+                                12, nullptr, nullptr) >= 0;
             if (!ok)
                 std::fill(months.begin(), months.end(), kReportMissingValue);
             loaded.push_back(ok);

@@ -52,7 +52,7 @@ public:
     }
     // The reference office in `folder`, its input edited by `edit`, read and
     // run for a year with the Boston weather.
-    static void simulate(const fs::path& folder, const std::function<void(std::string&)>& edit = { })
+    static void simulate(const fs::path& folder, const std::function<void(std::string&)>& edit = {})
     {
         parsek::test::copyTestData("reference", folder);
         std::ofstream(folder / "user.lib") << "\n";
@@ -513,8 +513,8 @@ TEST_F(ReportRoad, AFuelOtherThanGasIsShownUnderItsOwnName)
     const double oilTotal = oil;
     ASSERT_GT(oilTotal, 0);
     float gas = 0;
-    EXPECT_TRUE(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2306001, &gas, 1, nullptr, nullptr) < 0 ||
-        gas <= 0);
+    EXPECT_TRUE(
+        TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2306001, &gas, 1, nullptr, nullptr) < 0 || gas <= 0);
 
     ShownBoxes boxes;
     Shown monthly;
