@@ -11,6 +11,7 @@
 #include "PhysicalConstants.h"
 #include "PlantControl.h"
 #include "Psychrometrics.h"
+#include "RunCalendar.h"
 #include "Storage.h"
 
 namespace zefsim::engine {
@@ -419,7 +420,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
     }
 
     const std::size_t n = plant.stores.size();
-    for (std::size_t h = 0; h < hours; ++h) {
+    for (std::size_t step = 0; step < hours; ++step) {
+        const std::size_t h = steppedHour(weather, step, hours);
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];

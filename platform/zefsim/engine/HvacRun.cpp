@@ -1,4 +1,5 @@
 #include "HvacRun.h"
+#include "RunCalendar.h"
 #include "RunPeriodHours.h"
 
 #include <algorithm>
@@ -39,10 +40,13 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     const std::size_t days = loads.spaces.empty() ? 0 : loads.spaces.front().coolingLoad.size() / 24;
     std::size_t systemIndex = 0, reported = 0;
     bool anyReported = false;
+    // The days go in the order they are stepped (from the weather's first hour).
+    const std::size_t firstDay = weather.firstHour / 24;
     const auto systemDay = [&](std::size_t day) {
         if (!beforeDay)
             return;
-        const std::size_t share = (systemIndex * days + day) / systems;
+        const std::size_t share =
+            (systemIndex * days + (days > 0 ? (day + days - firstDay % days) % days : day)) / systems;
         if (anyReported && share <= reported)
             return;
         anyReported = true;
@@ -473,7 +477,15 @@ HvacRunResults simulateHvac(
     try {
         std::optional<LoadsResults> warmed = warmedByTanks(model, loads);
         cooledByCases(model, warmed ? *warmed : loads, warmed);
-        simulateHvacYear(model, warmed ? *warmed : loads, weather, beforeDay, r);
+        // A run across the year's end steps its systems and plant in
+        // calendar order (their state carries from 31 December into 1 January).
+        const std::size_t firstHour = systemsFirstHour(loads.runPeriods);
+        std::optional<WeatherYear> ordered;
+        if (firstHour != weather.firstHour) {
+            ordered = weather;
+            ordered->firstHour = firstHour;
+        }
+        simulateHvacYear(model, warmed ? *warmed : loads, ordered ? *ordered : weather, beforeDay, r);
         keepRunPeriods(r, loads.runPeriods);
     } catch (const StopRequested&) {
         r.stopped = true;

@@ -9,6 +9,7 @@
 #include "Hvac.h"
 #include "PhysicalConstants.h"
 #include "Psychrometrics.h"
+#include "RunCalendar.h"
 
 namespace zefsim::engine {
 namespace {
@@ -146,10 +147,11 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         return h < w.size() ? double(w[h]) : suppliedW;
     };
 
-    for (std::size_t h = 0; h < hours; ++h) {
+    for (std::size_t step = 0; step < hours; ++step) {
+        const std::size_t h = steppedHour(weather, step, hours);
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
-        if (h > 0)
+        if (step > 0)
             zoneAirBefore = zoneAirNow;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const HourSeries<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
@@ -158,7 +160,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             zoneW.put(h, h < loadsW.size() ? loadsW[h] : 0.0f);
             if (h < loadsW.size())
                 zoneAirNow[i] = loadsW[h];
-            if (h == 0)
+            if (step == 0)
                 zoneAirBefore[i] = zoneAirNow[i];
         }
         const std::size_t zh = system.zoneHours ? h : 0; // the hour in the zones' arrays
