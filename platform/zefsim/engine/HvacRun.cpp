@@ -40,18 +40,19 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     const std::size_t days = loads.spaces.empty() ? 0 : loads.spaces.front().coolingLoad.size() / 24;
     std::size_t systemIndex = 0, reported = 0;
     bool anyReported = false;
-    // The days go in the order they are stepped (from the weather's first hour).
-    const std::size_t firstDay = weather.firstHour / 24;
+    // The days are stepped from the weather's first hour on, through the
+    // year's end: they are reported in that order, each as its day of the year.
+    const std::size_t firstDay = days > 0 ? weather.firstHour / 24 % days : 0;
     const auto systemDay = [&](std::size_t day) {
         if (!beforeDay)
             return;
-        const std::size_t share =
-            (systemIndex * days + (days > 0 ? (day + days - firstDay % days) % days : day)) / systems;
+        const std::size_t stepped = days > 0 ? (day + days - firstDay) % days : day;
+        const std::size_t share = (systemIndex * days + stepped) / systems;
         if (anyReported && share <= reported)
             return;
         anyReported = true;
         reported = share;
-        if (beforeDay(HvacPass::systems, share))
+        if (beforeDay(HvacPass::systems, days > 0 ? (share + firstDay) % days : share))
             throw StopRequested{};
     };
     const auto plantDay = [&](std::size_t day) {
