@@ -469,7 +469,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             if (stored[k] > kTwoWayEmpty * plant.stores[k].capacity)
                 continue;
             double cold = 0, hot = 0;
-            for (std::size_t i = h; i < h + 24; ++i) {
+            for (std::size_t next = h; next < h + 24; ++next) {
+                // Past 31 December the day ahead is 1 January where the run goes on into it.
+                const std::size_t i = steppedHour(weather, 0, hours) > 0 ? next % hours : next;
                 cold += i < coolingDemand.size() ? std::max(0.0, coolingDemand[i]) : 0.0;
                 hot += i < heatingDemand.size() ? std::max(0.0, heatingDemand[i]) : 0.0;
             }
