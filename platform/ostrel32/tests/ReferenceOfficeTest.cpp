@@ -1083,6 +1083,44 @@ TEST_F(ReferenceOffice, SystemsPlantAndCostsReportTheirDaysAndStopOnOne)
     g_stopAtHvacDay = 0;
 }
 
+// A run across the year's end reports the systems' days in the order they
+// are stepped, each with its own date and year: the days outside the run
+// (April to September 2025) first, then October 2025 to March 2026; the
+// plant's months likewise from April.
+TEST_F(ReferenceOffice, ARunAcrossTheYearsEndReportsTheSystemsDaysInCalendarOrder)
+{
+    talvane::testing::TempDir dir("reference-across-days");
+    std::string text = copyReference(dir.path());
+    replaceOnce(text, "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025", "RUN-PERIOD OCT 1 2025 THRU MAR 31 2026");
+    std::ofstream(dir.path() / "across.inp") << text;
+    ASSERT_FALSE(readBdl(dir.path(), "across.inp").empty());
+    fs::copy_file(kWeather, dir.path() / kWeather.filename(), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    g_progress.clear();
+    g_stopAtHvacDay = 0;
+    ASSERT_EQ(Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", "across.inp",
+                  (dir.path() / kWeather.filename()).string().c_str(), 1, &recordProgress),
+        OSTREL32_COMPLETED)
+        << talvane::testing::readFile(dir.path() / "across.SIM");
+    std::vector<ProgressCall> hvac, plant;
+    for (const ProgressCall& c : g_progress) {
+        if (c.phase == 2)
+            hvac.push_back(c);
+        if (c.phase == 3)
+            plant.push_back(c);
+    }
+    ASSERT_EQ(hvac.size(), 365u);
+    EXPECT_EQ(std::tuple(hvac.front().year, hvac.front().month, hvac.front().day), std::tuple(2025, 4, 1));
+    EXPECT_EQ(std::tuple(hvac.back().year, hvac.back().month, hvac.back().day), std::tuple(2026, 3, 31));
+    for (std::size_t d = 1; d < hvac.size(); ++d)
+        ASSERT_LT(std::tuple(hvac[d - 1].year, hvac[d - 1].month, hvac[d - 1].day),
+            std::tuple(hvac[d].year, hvac[d].month, hvac[d].day))
+            << d;
+    ASSERT_EQ(plant.size(), 12u);
+    for (std::size_t m = 0; m < plant.size(); ++m)
+        EXPECT_EQ(plant[m].month, int(m + 3) % 12 + 1) << m;
+}
+
 // Every capacity control of a pump's CAP-CTRL runs as that control; the
 // default is one speed.
 TEST_F(ReferenceOffice, EachPumpCapacityControlIsItsControl)
