@@ -1,6 +1,7 @@
 // The systems and plant step the hours in the run's calendar order: a run
 // across the year's end steps 31 December before 1 January, so what they
 // carry from hour to hour (a store's charge) goes on across the year's end.
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "engine/HvacRun.h"
 #include "engine/RunCalendar.h"
+#include "engine/WaterLoopFields.h"
 
 #include "HvacFixtures.h"
 
@@ -110,6 +112,37 @@ TEST(CalendarOrder, ThePlantsStoreCarriesAcrossTheYearsEnd)
         yearOrderDischarged += yearOrder.plant.stores[0].discharged[h];
     }
     EXPECT_GT(calendarDischarged, yearOrderDischarged);
+}
+
+// The heat pumps' ground field steps in the same order: a day of heat
+// rejected to the field (the two-day year's first) after a day of none
+// leaves the water of a field run from the start on the days in that order;
+// in the year's order the second day's water is still warm from the first.
+TEST(CalendarOrder, TheGroundFieldCarriesItsHeatAcrossTheYearsEnd)
+{
+    ZonalSystem wlhp;
+    wlhp.name = "HP-1";
+    wlhp.loopName = "WLHP";
+    wlhp.groundLoop.boreLength = 100;
+    wlhp.groundLoop.bores = 4;
+    SystemResults rejected;
+    rejected.loopHeat.assign(48, 0.0);
+    std::fill_n(rejected.loopHeat.begin(), 24, 5e3);
+    SystemResults swapped = rejected;
+    std::rotate(swapped.loopHeat.begin(), swapped.loopHeat.begin() + 24, swapped.loopHeat.end());
+    WeatherYear weather = fixtures::weatherHours(std::vector<double>(48, 10.0));
+    const std::vector<WaterLoopFieldResults> year = runWaterLoopFields({wlhp}, {rejected}, weather);
+    const std::vector<WaterLoopFieldResults> fromStart = runWaterLoopFields({wlhp}, {swapped}, weather);
+    weather.firstHour = 24;
+    const std::vector<WaterLoopFieldResults> calendar = runWaterLoopFields({wlhp}, {rejected}, weather);
+    ASSERT_EQ(calendar.size(), 1u);
+    ASSERT_EQ(calendar[0].water.size(), 48u);
+    for (std::size_t h = 0; h < 48; ++h)
+        EXPECT_EQ(calendar[0].water[h], fromStart[0].water[(h + 24) % 48]) << h;
+    // The day of no heat: at the ground's temperature when stepped first,
+    // warmer after the day of heat.
+    EXPECT_NEAR(calendar[0].water[47], wlhp.groundLoop.groundTemperature, 1e-9);
+    EXPECT_GT(year[0].water[47], wlhp.groundLoop.groundTemperature + 0.1);
 }
 
 } // namespace
