@@ -950,6 +950,67 @@ TEST_F(ReferenceOffice, ARunAcrossTheYearsEndTakesEachDayFromItsOwnYear)
         EXPECT_NE(listing.find(line), std::string::npos) << line;
 }
 
+// The systems and plant step a run across the year's end in calendar order:
+// an ice store on the chilled water, empty at the start, goes into 1
+// January with what the nights of December charged, and the 1 January of an
+// October-March run is that of a run begun on 31 December (its loads differ
+// by the warm-up alone: with the same systems, the store's charge and the
+// systems' and plant's electricity agree within 1 %).
+TEST_F(ReferenceOffice, TheSystemsAndPlantCarryTheirStateAcrossTheYearsEnd)
+{
+    const auto run = [](const char* name, const char* period, YearRun& out) {
+        talvane::testing::TempDir dir(name);
+        std::string text = copyReference(dir.path());
+        replaceOnce(text, "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025", period);
+        const std::string tower =
+            "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
+        const auto at = text.find(tower);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + tower.size(),
+            "\n\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+            "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20 ..");
+        ASSERT_NO_FATAL_FAILURE(runYear(dir.path(), name, text, out));
+        ASSERT_EQ(out.hvac.model.plant.stores.size(), 1u);
+    };
+    YearRun acrossRun, lastDayRun;
+    ASSERT_NO_FATAL_FAILURE(run("carry-across", "RUN-PERIOD OCT 1 2025 THRU MAR 31 2026", acrossRun));
+    ASSERT_NO_FATAL_FAILURE(run("carry-dec31", "RUN-PERIOD DEC 31 2025 THRU MAR 31 2026", lastDayRun));
+    // The same systems in both (sized from the longer run's loads), on each
+    // run's own loads.
+    const HvacModel& model = acrossRun.hvac.model;
+    const HvacRunResults across = simulateHvac(model, acrossRun.loads, acrossRun.weather);
+    const HvacRunResults lastDay = simulateHvac(model, lastDayRun.loads, lastDayRun.weather);
+    ASSERT_EQ(across.plant.stores.size(), 1u);
+    ASSERT_EQ(lastDay.plant.stores.size(), 1u);
+
+    const std::vector<double>& stored = across.plant.stores[0].stored;
+    const std::vector<double>& storedToo = lastDay.plant.stores[0].stored;
+    const double capacity = acrossRun.hvac.model.plant.stores[0].capacity;
+    // 31 December's last hour charged the store (it starts the run empty):
+    // 1 January begins with it.
+    for (const HvacRunResults* r : {&across, &lastDay}) {
+        const StorageResults& ice = r->plant.stores[0];
+        EXPECT_GT(ice.stored[364 * 24 + 23], 0.1 * capacity);
+        const double firstHour = (ice.charged[0] - ice.discharged[0] - ice.loss[0]) * 3600.0;
+        EXPECT_NEAR(ice.stored[0], ice.stored[364 * 24 + 23] + firstHour, 1e-6 * capacity);
+    }
+    for (std::size_t h = 0; h < 24; ++h)
+        EXPECT_NEAR(stored[h], storedToo[h], 0.01 * capacity) << h;
+    const std::vector<double> use = across.meters.electricUse(), useToo = lastDay.meters.electricUse();
+    const std::vector<double>& chiller = across.plant.chillerPower;
+    const std::vector<double>& chillerToo = lastDay.plant.chillerPower;
+    double day = 0, dayToo = 0, cooled = 0, cooledToo = 0;
+    for (std::size_t h = 0; h < 24; ++h) {
+        day += use[h];
+        dayToo += useToo[h];
+        cooled += chiller[h];
+        cooledToo += chillerToo[h];
+    }
+    EXPECT_GT(day, 0.0);
+    EXPECT_NEAR(day, dayToo, 0.01 * day);
+    EXPECT_NEAR(cooled, cooledToo, 0.01 * std::max(cooled, 1000.0));
+}
+
 struct ProgressCall
 {
     int phase, dayKind, month, day, year;
@@ -1020,6 +1081,44 @@ TEST_F(ReferenceOffice, SystemsPlantAndCostsReportTheirDaysAndStopOnOne)
             EXPECT_FALSE(fs::exists(folder() / (std::string("reference") + ext))) << stopAt << ext;
     }
     g_stopAtHvacDay = 0;
+}
+
+// A run across the year's end reports the systems' days in the order they
+// are stepped, each with its own date and year: the days outside the run
+// (April to September 2025) first, then October 2025 to March 2026; the
+// plant's months likewise from April.
+TEST_F(ReferenceOffice, ARunAcrossTheYearsEndReportsTheSystemsDaysInCalendarOrder)
+{
+    talvane::testing::TempDir dir("reference-across-days");
+    std::string text = copyReference(dir.path());
+    replaceOnce(text, "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025", "RUN-PERIOD OCT 1 2025 THRU MAR 31 2026");
+    std::ofstream(dir.path() / "across.inp") << text;
+    ASSERT_FALSE(readBdl(dir.path(), "across.inp").empty());
+    fs::copy_file(kWeather, dir.path() / kWeather.filename(), fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    g_progress.clear();
+    g_stopAtHvacDay = 0;
+    ASSERT_EQ(Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", "across.inp",
+                  (dir.path() / kWeather.filename()).string().c_str(), 1, &recordProgress),
+        OSTREL32_COMPLETED)
+        << talvane::testing::readFile(dir.path() / "across.SIM");
+    std::vector<ProgressCall> hvac, plant;
+    for (const ProgressCall& c : g_progress) {
+        if (c.phase == 2)
+            hvac.push_back(c);
+        if (c.phase == 3)
+            plant.push_back(c);
+    }
+    ASSERT_EQ(hvac.size(), 365u);
+    EXPECT_EQ(std::tuple(hvac.front().year, hvac.front().month, hvac.front().day), std::tuple(2025, 4, 1));
+    EXPECT_EQ(std::tuple(hvac.back().year, hvac.back().month, hvac.back().day), std::tuple(2026, 3, 31));
+    for (std::size_t d = 1; d < hvac.size(); ++d)
+        ASSERT_LT(std::tuple(hvac[d - 1].year, hvac[d - 1].month, hvac[d - 1].day),
+            std::tuple(hvac[d].year, hvac[d].month, hvac[d].day))
+            << d;
+    ASSERT_EQ(plant.size(), 12u);
+    for (std::size_t m = 0; m < plant.size(); ++m)
+        EXPECT_EQ(plant[m].month, int(m + 3) % 12 + 1) << m;
 }
 
 // Every capacity control of a pump's CAP-CTRL runs as that control; the

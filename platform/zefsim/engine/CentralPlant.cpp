@@ -11,6 +11,7 @@
 #include "PhysicalConstants.h"
 #include "PlantControl.h"
 #include "Psychrometrics.h"
+#include "RunCalendar.h"
 #include "Storage.h"
 
 namespace zefsim::engine {
@@ -419,7 +420,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
     }
 
     const std::size_t n = plant.stores.size();
-    for (std::size_t h = 0; h < hours; ++h) {
+    for (std::size_t step = 0; step < hours; ++step) {
+        const std::size_t h = steppedHour(weather, step, hours);
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];
@@ -467,7 +469,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             if (stored[k] > kTwoWayEmpty * plant.stores[k].capacity)
                 continue;
             double cold = 0, hot = 0;
-            for (std::size_t i = h; i < h + 24; ++i) {
+            for (std::size_t next = h; next < h + 24; ++next) {
+                // Past 31 December the day ahead is 1 January where the run goes on into it.
+                const std::size_t i = steppedHour(weather, 0, hours) > 0 ? next % hours : next;
                 cold += i < coolingDemand.size() ? std::max(0.0, coolingDemand[i]) : 0.0;
                 hot += i < heatingDemand.size() ? std::max(0.0, heatingDemand[i]) : 0.0;
             }

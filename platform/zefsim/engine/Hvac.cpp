@@ -7,6 +7,7 @@
 
 #include "PhysicalConstants.h"
 #include "Psychrometrics.h"
+#include "RunCalendar.h"
 
 namespace zefsim::engine {
 
@@ -77,7 +78,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         v->assign(hours, 0.0);
     r.naturalVentilation.assign(hours, 0.0);
 
-    for (std::size_t h = 0; h < hours; ++h) {
+    for (std::size_t step = 0; step < hours; ++step) {
+        const std::size_t h = steppedHour(weather, step, hours);
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
         const WeatherHour& wh = weather.hours[h];

@@ -1,4 +1,5 @@
 #include "HvacRun.h"
+#include "RunCalendar.h"
 #include "RunPeriodHours.h"
 
 #include <algorithm>
@@ -39,15 +40,19 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     const std::size_t days = loads.spaces.empty() ? 0 : loads.spaces.front().coolingLoad.size() / 24;
     std::size_t systemIndex = 0, reported = 0;
     bool anyReported = false;
+    // The days are stepped from the weather's first hour on, through the
+    // year's end: they are reported in that order, each as its day of the year.
+    const std::size_t firstDay = days > 0 ? weather.firstHour / 24 % days : 0;
     const auto systemDay = [&](std::size_t day) {
         if (!beforeDay)
             return;
-        const std::size_t share = (systemIndex * days + day) / systems;
+        const std::size_t stepped = days > 0 ? (day + days - firstDay) % days : day;
+        const std::size_t share = (systemIndex * days + stepped) / systems;
         if (anyReported && share <= reported)
             return;
         anyReported = true;
         reported = share;
-        if (beforeDay(HvacPass::systems, share))
+        if (beforeDay(HvacPass::systems, days > 0 ? (share + firstDay) % days : share))
             throw StopRequested{};
     };
     const auto plantDay = [&](std::size_t day) {
@@ -473,7 +478,15 @@ HvacRunResults simulateHvac(
     try {
         std::optional<LoadsResults> warmed = warmedByTanks(model, loads);
         cooledByCases(model, warmed ? *warmed : loads, warmed);
-        simulateHvacYear(model, warmed ? *warmed : loads, weather, beforeDay, r);
+        // A run across the year's end steps its systems and plant in
+        // calendar order (their state carries from 31 December into 1 January).
+        const std::size_t firstHour = systemsFirstHour(loads.runPeriods);
+        std::optional<WeatherYear> ordered;
+        if (firstHour != weather.firstHour) {
+            ordered = weather;
+            ordered->firstHour = firstHour;
+        }
+        simulateHvacYear(model, warmed ? *warmed : loads, ordered ? *ordered : weather, beforeDay, r);
         keepRunPeriods(r, loads.runPeriods);
     } catch (const StopRequested&) {
         r.stopped = true;

@@ -64,4 +64,13 @@ std::vector<int> runDayKinds(const Building& b)
     return kinds;
 }
 
+std::size_t systemsFirstHour(const std::vector<RunPeriod>& periods)
+{
+    const bool inYearOrder =
+        std::ranges::is_sorted(periods, [](const RunPeriod& a, const RunPeriod& b) { return a.firstDay < b.firstDay; });
+    if (inYearOrder || periods.back().lastDay < 0)
+        return 0;
+    return std::size_t((periods.back().lastDay + 1) % calendar::kDaysPerYear) * 24;
+}
+
 } // namespace zefsim::engine

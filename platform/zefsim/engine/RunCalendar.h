@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Building.h"
+#include "Weather.h"
 
 namespace zefsim::engine {
 
@@ -32,5 +33,19 @@ std::vector<int> dayKindsOfYear(int year, const std::vector<int>& holidays);
 // The day kind of each of the 365 days of the results: that of the year the
 // run simulates it in (a day not simulated: that of Building::year).
 std::vector<int> runDayKinds(const Building& b);
+
+// The hour of the year the systems and plant step from: 0 for a run whose
+// periods come in the order of the year; for one whose calendar comes back
+// to earlier days of the year (a period across the year's end), the hour
+// after its last period, so that the days outside the periods come first
+// and the periods follow in calendar order, 31 December before 1 January.
+std::size_t systemsFirstHour(const std::vector<RunPeriod>& periods);
+
+// The hour of the year of the `step`-th of `hours` steps: from the weather's
+// firstHour on, through the year's end and on from 0.
+inline std::size_t steppedHour(const WeatherYear& weather, std::size_t step, std::size_t hours)
+{
+    return weather.firstHour > 0 && weather.firstHour < hours ? (weather.firstHour + step) % hours : step;
+}
 
 } // namespace zefsim::engine

@@ -9,6 +9,7 @@
 #include "Hvac.h"
 #include "PhysicalConstants.h"
 #include "Psychrometrics.h"
+#include "RunCalendar.h"
 
 namespace zefsim::engine {
 namespace {
@@ -99,10 +100,12 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     // A zone's air while the handler supplies none is the loads part's: each
     // hour starts with it (zero past the loads' hours) and takes the zone's
     // own balance where air is supplied. The hours go to the loads' scratch
-    // file (when theirs are there) a week at a time.
+    // file (when theirs are there) a week at a time; hours stepped from
+    // another than the year's first stay in memory (the file takes them in
+    // the year's order).
     for (std::size_t i = 0; i < system.zones.size(); ++i) {
         const HourSeries<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
-        r.zones[i].humidityRatio.startWriting(loadsW.scratch(), hours);
+        r.zones[i].humidityRatio.startWriting(steppedHour(weather, 0, hours) == 0 ? loadsW.scratch() : nullptr, hours);
     }
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
@@ -146,10 +149,11 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         return h < w.size() ? double(w[h]) : suppliedW;
     };
 
-    for (std::size_t h = 0; h < hours; ++h) {
+    for (std::size_t step = 0; step < hours; ++step) {
+        const std::size_t h = steppedHour(weather, step, hours);
         if (beforeDay && h % 24 == 0)
             beforeDay(h / 24);
-        if (h > 0)
+        if (step > 0)
             zoneAirBefore = zoneAirNow;
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const HourSeries<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
@@ -158,7 +162,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             zoneW.put(h, h < loadsW.size() ? loadsW[h] : 0.0f);
             if (h < loadsW.size())
                 zoneAirNow[i] = loadsW[h];
-            if (h == 0)
+            if (step == 0)
                 zoneAirBefore[i] = zoneAirNow[i];
         }
         const std::size_t zh = system.zoneHours ? h : 0; // the hour in the zones' arrays

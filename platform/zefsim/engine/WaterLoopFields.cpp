@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "HeatExchangers.h"
+#include "RunCalendar.h"
 
 namespace zefsim::engine {
 
@@ -33,7 +34,8 @@ std::vector<WaterLoopFieldResults> runWaterLoopFields(
         WaterLoopFieldResults& f = out[k];
         GroundLoopField field(*fields[k]);
         f.water.resize(f.heat.size(), 0.0);
-        for (std::size_t h = 0; h < f.heat.size(); ++h) {
+        for (std::size_t step = 0; step < f.heat.size(); ++step) {
+            const std::size_t h = steppedHour(weather, step, f.heat.size());
             const WeatherHour* wh = h < weather.hours.size() ? &weather.hours[h] : nullptr;
             f.water[h] = field.leavingWater(f.heat[h]);
             field.endHour(f.heat[h], wh);

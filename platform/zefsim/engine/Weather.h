@@ -84,6 +84,12 @@ struct WeatherYear
 {
     WeatherSite site;
     std::vector<WeatherHour> hours; // kHoursPerYear entries
+    // The hour of the year the systems and plant step from (0: 1 January):
+    // a run whose calendar goes across the year's end steps from the hour
+    // after its last period (systemsFirstHour in RunCalendar.h), through 31
+    // December and on from 1 January, so that what the systems and plant
+    // carry from hour to hour follows the calendar (steppedHour).
+    std::size_t firstHour = 0;
 };
 
 // Parses EPW text; `fileName` names the file in errors. Accepts LF and CRLF
