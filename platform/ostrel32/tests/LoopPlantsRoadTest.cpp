@@ -643,11 +643,13 @@ TEST(LoopPlantsRoad, TheWaterLoopOfTheHeatPumpsRunsOnItsOwnHours)
     std::string text = copyReference(refused->dir.path());
     replaceOnce(text, vav, "   TYPE         = HP\n");
     replaceOnce(text, boiler,
-        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + boiler);
+        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\"\n"
+        "   DESIGN-HEAT-T = 90\n   DESIGN-COOL-T = 60 ..\n" +
+            boiler);
     const StdHvac h = translatedOnItsLoads(refused->dir.path(), text);
     ASSERT_FALSE(h.ok());
-    EXPECT_NE(h.problems.front().find("CIRCULATION-LOOP WLHP Loop: a water-loop heat-pump loop runs on its "
-                                      "PUMP-SCHEDULE"),
+    EXPECT_NE(h.problems.front().find("CIRCULATION-LOOP WLHP Loop: its DESIGN-HEAT-T (the water's least, the "
+                                      "boiler's set point) must be below its DESIGN-COOL-T"),
         std::string::npos)
         << h.problems.front();
 }
@@ -681,6 +683,159 @@ TEST(LoopPlantsRoad, AFurtherLoopsChillersUseTheirOwnCondenserLoopsPump)
     EXPECT_EQ(m.plant.condenserPump.name, "CW Pump");
     EXPECT_EQ(m.plant.condenserLoop, "CW Loop");
     EXPECT_GT(r->results.loopPlants.at(0).plant.annualPumps, 0.0);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The floor-2 system made water-loop heat pumps on a WLHP loop (its text).
+const std::string kFloorVav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+const std::string kBoilerLine = "\"Boiler 1\" = BOILER";
+
+// With `curves`, the units' EIR follows the water: cooling 0.2 + 0.01 per F
+// of the water (1.05 at 85 F), heating 1.6 - 0.01 per F (1 at 60 F).
+std::unique_ptr<OfficeRun> heatPumpsOnLoop(
+    const std::string& loopKeywords, const std::string& more = "", bool curves = false)
+{
+    const std::string system = "\"Floor 2 VAV\" = SYSTEM";
+    return officeYear({{system,
+                           curves ? "\"WLHP Cool\" = CURVE-FIT\n   TYPE = BI-QUADRATIC-T\n"
+                                    "   COEFFICIENTS = ( 0.2, 0, 0, 0.01, 0, 0 ) ..\n"
+                                    "\"WLHP Heat\" = CURVE-FIT\n   TYPE = QUADRATIC-T\n"
+                                    "   COEFFICIENTS = ( 1.6, -0.01, 0 ) ..\n" +
+                                   system
+                                  : system},
+        {kFloorVav,
+            curves ? "   TYPE         = HP\n   COOL-EIR-FT = \"WLHP Cool\"\n   HEAT-EIR-FT = \"WLHP Heat\"\n"
+                   : "   TYPE         = HP\n"},
+        {kBoilerLine,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n" + loopKeywords + "   ..\n" + more +
+                kBoilerLine}});
+}
+
+// A WLHP loop whose cooler and boiler run in the occupied hours only floats
+// outside them: every hour its water changes by the heat it keeps (the
+// units' less the cooler's, plus the boiler's, less what a limit could not
+// hold), the cooler and boiler spend nothing outside their hours, the
+// systems carry the cooler's fan and ask the boiler's heat, the units stop
+// in the hours the water is at a limit, and the hours outside the band are
+// counted and listed.
+TEST(LoopPlantsRoad, TheWaterLoopFloatsOutsideItsCoolersAndBoilersHours)
+{
+    const auto fixed = heatPumpsOnLoop("");
+    const auto floating = heatPumpsOnLoop("   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n");
+    for (const auto* r : {fixed.get(), floating.get()})
+        ASSERT_TRUE(r->year.hvac.ok() && r->year.hvac.model.zonal.size() == 1)
+            << (r->year.hvac.problems.empty() ? "" : r->year.hvac.problems.front());
+    EXPECT_TRUE(fixed->results.waterLoops.empty());
+    const ZonalSystem& z = floating->year.hvac.model.zonal[0];
+    ASSERT_TRUE(z.loopBand);
+    const WaterLoopBand& band = *z.loopBand;
+    EXPECT_NEAR(band.low, (60.0 - 32) / 1.8, 1e-4);
+    EXPECT_NEAR(band.high, (90.0 - 32) / 1.8, 1e-4);
+    ASSERT_EQ(band.coolerHours.size(), 8760u);
+    ASSERT_GT(band.mass, 0.0);
+    ASSERT_EQ(floating->results.waterLoops.size(), 1u);
+    const WaterLoopResults& l = floating->results.waterLoops[0];
+    ASSERT_TRUE(l.floating);
+    EXPECT_EQ(l.loop, "WLHP Loop");
+    const FloatingLoopHours& f = l.hours;
+    const SystemResults& s = floating->results.zonal[0];
+    const double wattsPerKelvin = band.mass * 4186.0 / 3600.0;
+    double cooler = 0, boiler = 0, hotWater = 0, spentOff = 0, stoppedCooling = 0;
+    int stopped = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double next = h + 1 < 8760 ? f.water[h + 1] : f.endWater;
+        ASSERT_NEAR((next - f.water[h]) * wattsPerKelvin, l.heat[h] - f.cooler[h] + f.boiler[h] - f.spilled[h],
+            1e-6 * (1 + std::abs(l.heat[h])))
+            << h;
+        ASSERT_EQ(l.heat[h], s.loopHeat[h]) << h;
+        ASSERT_NEAR(s.heatRejectionElectric[h], z.loopCoolerEir * f.cooler[h], 1e-9 * (1 + f.cooler[h])) << h;
+        if (!band.coolerHours[h])
+            spentOff += f.cooler[h];
+        if (!band.boilerHours[h])
+            spentOff += f.boiler[h];
+        cooler += f.cooler[h];
+        boiler += f.boiler[h];
+        hotWater += s.hotWater[h];
+        if (l.unitsStopped.size() > h && (l.unitsStopped[h] & 1)) {
+            ++stopped;
+            stoppedCooling += s.coolingElectric[h];
+        }
+    }
+    EXPECT_EQ(spentOff, 0.0);
+    EXPECT_GT(cooler, 0.0);
+    EXPECT_GT(boiler, 0.0);
+    EXPECT_NEAR(hotWater, boiler, 1e-6 * boiler); // the boiler's heat is the plant's hot water
+    EXPECT_EQ(stoppedCooling, 0.0);
+    EXPECT_GT(f.outsideBandHours, 0);
+    EXPECT_NE(waterLoopLine(l).find(
+                  "WATER LOOP WLHP Loop: " + std::to_string(f.outsideBandHours) + " HOURS OUTSIDE ITS BAND"),
+        std::string::npos);
+    const SystemResults& d = fixed->results.zonal[0];
+    std::printf("WLHP loop, Boston year (kWh): fixed: cooling %.0f heating %.0f cooler %.0f hot water %.0f unmet h %d\n"
+                "  floating, cooler and boiler by Occ Sch: cooling %.0f heating %.0f cooler %.0f hot water %.0f "
+                "unmet h %d; outside band %d h, units stopped %d h, passes %d, water %.1f..%.1f C\n",
+        sum(d.coolingElectric) / 1000, sum(d.heatingElectric) / 1000, sum(d.heatRejectionElectric) / 1000,
+        sum(d.hotWater) / 1000, d.unmetHours, sum(s.coolingElectric) / 1000, sum(s.heatingElectric) / 1000,
+        sum(s.heatRejectionElectric) / 1000, hotWater / 1000, s.unmetHours, f.outsideBandHours, stopped, l.passes,
+        std::ranges::min(f.water), std::ranges::max(f.water));
+    EXPECT_GE(s.unmetHours, d.unmetHours);
+}
+
+// Heat pumps on a ground field see the field's water: the units run again
+// on the water the field leaves, until the passes agree; the year's loop
+// balance holds (the field took the units' heat, every hour) and the field's
+// water is the one the units saw.
+TEST(LoopPlantsRoad, TheHeatPumpsSeeTheirGroundFieldsWater)
+{
+    const std::string field = "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+                              "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP Loop\" ..\n";
+    const auto fixed = heatPumpsOnLoop("", "", true);
+    const auto onField = heatPumpsOnLoop("", field, true);
+    ASSERT_TRUE(onField->year.hvac.ok());
+    ASSERT_EQ(onField->results.waterLoops.size(), 1u);
+    const WaterLoopResults& l = onField->results.waterLoops[0];
+    EXPECT_FALSE(l.floating);
+    EXPECT_GE(l.passes, 2);
+    ASSERT_EQ(onField->results.waterLoopFields.size(), 1u);
+    const WaterLoopFieldResults& f = onField->results.waterLoopFields[0];
+    const SystemResults& s = onField->results.zonal[0];
+    ASSERT_EQ(l.seen.size(), 8760u);
+    double apart = 0, heat = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(f.heat[h], s.loopHeat[h], 1e-9 * (1 + std::abs(s.loopHeat[h]))) << h;
+        apart = std::max(apart, std::abs(f.water[h] - l.seen[h]));
+        heat += s.loopHeat[h];
+    }
+    EXPECT_LT(apart, 0.5); // K: the water the units saw is the field's
+    const SystemResults& d = fixed->results.zonal[0];
+    std::printf("WLHP on a 6-bore field, Boston year (kWh): fixed 29.4/15.6 C: cooling %.0f heating %.0f; "
+                "on the field's water: cooling %.0f heating %.0f; field heat %.0f; water %.1f..%.1f C; passes %d\n",
+        sum(d.coolingElectric) / 1000, sum(d.heatingElectric) / 1000, sum(s.coolingElectric) / 1000,
+        sum(s.heatingElectric) / 1000, heat / 1000, std::ranges::min(f.water), std::ranges::max(f.water), l.passes);
+    // The field's water is below the fixed 29.4 C all summer: the units
+    // cool for less; colder than the fixed 15.6 C in winter: they heat for more.
+    EXPECT_LT(std::ranges::max(f.water), kLoopCoolingTemperature);
+    EXPECT_LT(std::ranges::min(f.water), kLoopHeatingTemperature);
+    EXPECT_LT(sum(s.coolingElectric), sum(d.coolingElectric));
+    EXPECT_GT(sum(s.heatingElectric), sum(d.heatingElectric));
+    // A field beside a cooler or boiler on their own hours is refused by name.
+    auto refused = std::make_unique<OfficeRun>();
+    std::string text = copyReference(refused->dir.path());
+    replaceOnce(text, kFloorVav, "   TYPE         = HP\n");
+    replaceOnce(text, kBoilerLine,
+        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + field +
+            kBoilerLine);
+    const StdHvac both = translatedOnItsLoads(refused->dir.path(), text);
+    ASSERT_FALSE(both.ok());
+    EXPECT_TRUE(std::ranges::any_of(both.problems, [](const std::string& p) {
+        return p.starts_with("ERROR: CIRCULATION-LOOP WLHP Loop: its COOLING- and HEATING-SCHEDULE run a cooler and a "
+                             "boiler, but its GROUND-LOOP-HX");
+    })) << both.problems.front();
 }
 
 } // namespace

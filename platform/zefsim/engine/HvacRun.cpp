@@ -97,9 +97,17 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         m.add(model.systemFuel(s.name), EndUse::spaceCooling, r.vav.back().coolingFuel);
     }
     for (const ZonalSystem& s : model.zonal) {
-        const SystemResults& z = r.zonal.emplace_back(simulateZonalSystem(s, loads, weather, systemDay));
-        meterAirSide(z, s.name);
+        r.zonal.emplace_back(simulateZonalSystem(s, loads, weather, systemDay));
         ++systemIndex;
+    }
+    // The heat pumps' water loops run as one loop each: their units again on
+    // the loop's water (WaterLoops.h).
+    r.waterLoops = runWaterLoops(model.zonal, r.zonal, weather,
+        [&](const ZonalSystem& s) { return simulateZonalSystem(s, loads, weather, nullptr); });
+    for (std::size_t i = 0; i < model.zonal.size(); ++i) {
+        const ZonalSystem& s = model.zonal[i];
+        const SystemResults& z = r.zonal[i];
+        meterAirSide(z, s.name);
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, z.supplementaryElectric);
         meterEngine(z, s.name);
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);

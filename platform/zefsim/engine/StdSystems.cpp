@@ -21,6 +21,7 @@
 #include "StdPlantStorage.h"
 #include "StdRefrigeration.h"
 #include "StdUnits.h"
+#include "StdWaterLoops.h"
 #include "UserCurves.h"
 #include "common/Calendar.h"
 
@@ -424,12 +425,16 @@ private:
     // The loops' pumps, supply temperatures and resets, and pipe losses
     // (PlantLoops.h); a problem line for what a loop asks that is not run.
     void plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps);
+    // A system of water-loop heat pumps on a floating WLHP loop takes its band.
+    void floatWaterLoop(ZonalSystem& z);
     // A chilled- or hot-water loop's operation, schedules and process load
     // onto `out`; `designDt` its design difference (K).
     // `kind` names the loop's water in the messages (default: chilled or hot).
     // A secondary loop's hours go to `secondaryHours`.
+    // `pumpOnly`: its hours are its PUMP-SCHEDULE's (a WLHP loop, whose
+    // COOLING- and HEATING-SCHEDULE are its cooler's and boiler's).
     void loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary, double designDt,
-        LoopOperation& out, const char* kind = nullptr, LoopOperation* secondaryHours = nullptr);
+        LoopOperation& out, const char* kind = nullptr, LoopOperation* secondaryHours = nullptr, bool pumpOnly = false);
     // The chillers' heat recovery and heat pumping, and the water economiser.
     void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
         const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
@@ -483,6 +488,7 @@ private:
     double recoveryLoopDeltaT_ = 5.56; // K
     std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
     std::string waterLoopName_; // the first WLHP loop's name
+    std::shared_ptr<WaterLoopBand> waterLoopBand_; // the first WLHP loop's, floating (null: fixed temperatures)
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
     double chilledProcessPeak_ = 0, hotProcessPeak_ = 0; // W, the loops' process loads at their peak hour
     // The further primary chilled- and hot-water loops (LoopPlants.h), with
@@ -2045,13 +2051,13 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 loopOperation(loop, user, false, false, 5.56, recoveryOperation_, "heat-recovery");
             else if (ownOperation && type == C::LOOP_TYPE_WLHP && !secondary &&
                 (waterLoopName_.empty() || waterLoopName_ == name(loop))) {
-                if (code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
-                    code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
-                    problem("ERROR: " + user +
-                        ": a water-loop heat-pump loop runs on its PUMP-SCHEDULE; its COOLING- and HEATING-SCHEDULE "
-                        "are not simulated by this engine.");
-                else
-                    loopOperation(loop, user, true, false, 5.56, waterLoopOperation_, "water-loop heat-pump");
+                // Its pump's hours; its cooler's and boiler's float it (StdWaterLoops.h).
+                loopOperation(
+                    loop, user, true, false, 5.56, waterLoopOperation_, "water-loop heat-pump", nullptr, true);
+                std::vector<std::string> problems;
+                waterLoopBand_ = waterLoopBandFromStd(file_, loop, runDayKinds(building_), problems);
+                for (std::string& p : problems)
+                    problem(std::move(p));
             } else if (ownOperation && type == C::LOOP_TYPE_DHW && !secondary)
                 loopOperation(loop, user, false, false, 11.1, domesticOperation_, "domestic hot");
             else if (ownOperation)
@@ -2198,7 +2204,7 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
 // through the loop at its design difference), each hour times PROCESS-SCH
 // (every hour in full without it).
 void HvacTranslator::loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary,
-    double designDt, LoopOperation& out, const char* kind, LoopOperation* secondaryHours)
+    double designDt, LoopOperation& out, const char* kind, LoopOperation* secondaryHours, bool pumpOnly)
 {
     const std::string water = kind ? kind : chilled ? "chilled" : "hot";
     namespace L = P::CIRCULATION_LOOP;
@@ -2252,20 +2258,22 @@ void HvacTranslator::loopOperation(const WordView& loop, const std::string& user
     const int operation = code(loop, kPlantValue, L::LOOP_OPERATION);
     const int own = chilled ? L::COOLING_SCHEDULE : L::HEATING_SCHEDULE;
     const char* ownName = chilled ? "COOLING-SCHEDULE" : "HEATING-SCHEDULE";
-    if (code(loop, kPlantValue, chilled ? L::HEATING_SCHEDULE : L::COOLING_SCHEDULE) != 0) {
+    if (!pumpOnly && code(loop, kPlantValue, chilled ? L::HEATING_SCHEDULE : L::COOLING_SCHEDULE) != 0) {
         problem("ERROR: " + user + ": " + (chilled ? "HEATING-SCHEDULE" : "COOLING-SCHEDULE") + " is not one a " +
             water + "-water loop has (its " + ownName + " is).");
         bad = true;
     }
     const bool held = operation == C::LOOP_OPERATION_STANDBY || operation == C::LOOP_OPERATION_SCHEDULED;
-    const bool scheduledHours = code(loop, kPlantValue, own) != 0 || code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0;
+    const bool scheduledHours =
+        (!pumpOnly && code(loop, kPlantValue, own) != 0) || code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0;
     if (!held && !scheduledHours)
         return;
     if (operation == C::LOOP_OPERATION_SCHEDULED && !scheduledHours) {
-        problem("ERROR: " + user + ": LOOP-OPERATION SCHEDULED needs its " + ownName + " or PUMP-SCHEDULE.");
+        problem("ERROR: " + user + ": LOOP-OPERATION SCHEDULED needs its " + (pumpOnly ? "" : ownName) +
+            (pumpOnly ? "" : " or ") + "PUMP-SCHEDULE.");
         return;
     }
-    const auto ownHours = yearOf(own, ownName);
+    const auto ownHours = pumpOnly ? std::nullopt : yearOf(own, ownName);
     const auto pumpHours = yearOf(L::PUMP_SCHEDULE, "PUMP-SCHEDULE");
     if (bad)
         return;
@@ -2322,6 +2330,30 @@ void HvacTranslator::dryCoolersAhead(const std::vector<WordView>& towers, const 
     towerEir_ = eirs.front();
     plant.moreTowers.assign(order.begin() + 1, order.end());
     moreTowerEirs_.assign(eirs.begin() + 1, eirs.end());
+}
+
+// The loop's water: every water-loop unit of every system on it, 3 gallons
+// a ton of their rated cooling (StdWaterLoops.h).
+void HvacTranslator::floatWaterLoop(ZonalSystem& z)
+{
+    if (!waterLoopBand_)
+        return;
+    if (z.groundLoop.present()) {
+        problem("ERROR: CIRCULATION-LOOP " + waterLoopName_ +
+            ": its COOLING- and HEATING-SCHEDULE run a cooler and a boiler, but its GROUND-LOOP-HX takes all its "
+            "heat; a field beside a cooler or boiler on a WLHP loop is not simulated by this engine.");
+        return;
+    }
+    if (!(waterLoopBand_->mass > 0)) {
+        double capacity = 0;
+        for (const ZonalSystem& s : out_.model.zonal)
+            for (const HvacSystem& u : s.units)
+                if (u.waterLoop)
+                    capacity += u.coolingCoil.ratedCapacity;
+        waterLoopBand_->mass = std::max(capacity, 1000.0) * kLoopWaterPerWatt;
+        waterLoopBand_->loopHours = waterLoopOperation_.available;
+    }
+    z.loopBand = waterLoopBand_;
 }
 
 void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
@@ -3477,6 +3509,7 @@ StdHvac HvacTranslator::run()
         if (std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; })) {
             z.loopHours = waterLoopOperation_.available;
             z.loopHeldOn = waterLoopOperation_.heldOn;
+            floatWaterLoop(z);
         }
         if (loop.designFlow > 0) {
             z.loopName = waterLoopName_;
@@ -3766,6 +3799,9 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         listing.line(loopPlantUnmetLine(hvac.model.loopPlants[k], results.loopPlants[k]));
     for (const WaterLoopFieldResults& f : results.waterLoopFields)
         listing.line(waterLoopFieldLine(f));
+    for (const WaterLoopResults& l : results.waterLoops)
+        if (l.floating)
+            listing.line(waterLoopLine(l));
     for (const auto& [u, what] :
         {std::pair{DistrictUtility::steam, "STEAM"}, std::pair{DistrictUtility::chilledWater, "CHILLED WATER"}}) {
         const auto& bought = results.meters.district(u);
