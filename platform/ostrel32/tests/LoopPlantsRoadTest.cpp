@@ -840,3 +840,168 @@ TEST(LoopPlantsRoad, TheHeatPumpsSeeTheirGroundFieldsWater)
 
 } // namespace
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+const ZonalSystem* zonalNamed(const HvacModel& m, const std::string& name)
+{
+    const auto it = std::ranges::find(m.zonal, name, &ZonalSystem::name);
+    return it == m.zonal.end() ? nullptr : &*it;
+}
+
+// Two WLHP loops: the floor-2 heat pumps name "WLHP 2" (their CW-LOOP),
+// scheduled by "Occ Sch"; the lobby's name none and are on the first loop,
+// on demand. Each system runs on its own loop's hours: the floor's units
+// put nothing into their loop and draw no compressor power outside its
+// hours, the lobby's run in every hour they are asked.
+TEST(LoopPlantsRoad, TwoWaterLoopsRunEachOnItsOwnHours)
+{
+    const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
+    const auto r = officeYear({{kFloorVav, "   TYPE         = HP\n   CW-LOOP      = \"WLHP 2\"\n"},
+        {lobby, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP"},
+        {kBoilerLine,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   LOOP-OPERATION = SCHEDULED\n"
+            "   PUMP-SCHEDULE = \"Occ Sch\" ..\n" +
+                kBoilerLine}});
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const HvacModel& m = r->year.hvac.model;
+    const ZonalSystem* floor = zonalNamed(m, "Floor 2 VAV");
+    const ZonalSystem* lobbyHp = zonalNamed(m, "Lobby PSZ");
+    ASSERT_TRUE(floor && lobbyHp);
+    EXPECT_EQ(floor->loopName, "WLHP 2");
+    EXPECT_EQ(lobbyHp->loopName, "WLHP Loop");
+    ASSERT_EQ(floor->loopHours.size(), 8760u);
+    EXPECT_TRUE(floor->loopHeldOn);
+    EXPECT_TRUE(lobbyHp->loopHours.empty());
+    const SystemResults& f = r->results.zonal[std::size_t(floor - m.zonal.data())];
+    const SystemResults& l = r->results.zonal[std::size_t(lobbyHp - m.zonal.data())];
+    int off = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        if (floor->loopHours[h]) {
+            ASSERT_GT(f.pumpElectric[h], 0.0) << h; // held on in its hours
+            continue;
+        }
+        ++off;
+        ASSERT_EQ(f.loopHeat[h], 0.0) << h;
+        ASSERT_EQ(f.coolingElectric[h], 0.0) << h;
+        ASSERT_EQ(f.pumpElectric[h], 0.0) << h;
+    }
+    EXPECT_GT(off, 0);
+    // The lobby's loop runs outside the floor's hours too.
+    double lobbyOutside = 0;
+    for (std::size_t h = 0; h < 8760; ++h)
+        if (!floor->loopHours[h])
+            lobbyOutside += std::abs(l.loopHeat[h]);
+    EXPECT_GT(lobbyOutside, 0.0);
+}
+
+// A SECONDARY WLHP loop no system names carries its primary's heat pumps
+// (as coils hang on a chilled-water loop's secondary): they run in its
+// hours, and in its primary's, on the primary's water.
+TEST(LoopPlantsRoad, ASecondaryWaterLoopCarriesItsPrimarysHeatPumpsInItsHours)
+{
+    const auto r = heatPumpsOnLoop("",
+        "\"WLHP Sec\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n"
+        "   SUBTYPE      = SECONDARY\n   PRIMARY-LOOP = \"WLHP Loop\"\n"
+        "   PUMP-SCHEDULE = \"Occ Sch\" ..\n");
+    const auto direct = heatPumpsOnLoop("   PUMP-SCHEDULE = \"Occ Sch\"\n");
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    ASSERT_TRUE(direct->year.hvac.ok());
+    const ZonalSystem& z = r->year.hvac.model.zonal.at(0);
+    EXPECT_EQ(z.loopName, "WLHP Loop");
+    ASSERT_EQ(z.loopHours.size(), 8760u);
+    EXPECT_EQ(z.loopHours, direct->year.hvac.model.zonal.at(0).loopHours);
+    const SystemResults& s = r->results.zonal[0];
+    const SystemResults& d = direct->results.zonal[0];
+    EXPECT_EQ(sum(s.coolingElectric), sum(d.coolingElectric));
+    EXPECT_EQ(s.unmetHours, d.unmetHours);
+    // Its own cooler's and boiler's hours are its primary's to give.
+    auto refused = std::make_unique<OfficeRun>();
+    std::string text = copyReference(refused->dir.path());
+    replaceOnce(text, kFloorVav, "   TYPE         = HP\n");
+    replaceOnce(text, kBoilerLine,
+        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+        "\"WLHP Sec\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   SUBTYPE      = SECONDARY\n"
+        "   PRIMARY-LOOP = \"WLHP Loop\"\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" +
+            kBoilerLine);
+    const StdHvac h = translatedOnItsLoads(refused->dir.path(), text);
+    ASSERT_FALSE(h.ok());
+    EXPECT_TRUE(std::ranges::any_of(h.problems, [](const std::string& p) {
+        return p.starts_with(
+            "ERROR: CIRCULATION-LOOP WLHP Sec: a SECONDARY WLHP loop carries its primary loop's water");
+    })) << h.problems.front();
+}
+
+// A SECONDARY condenser-water, heat-recovery or DHW loop on hours of its own:
+// the chillers' condenser water, their recovered heat and the rooms' draw
+// reach their users through it, so the year is the one of its primary on
+// those hours (a table: each kind, the secondary scheduled by "Occ Sch"
+// against the primary scheduled so).
+TEST(LoopPlantsRoad, ASecondaryLoopOfEachKindRunsItsUsersOnItsHours)
+{
+    const std::string scheduled = "   LOOP-OPERATION = SCHEDULED\n   PUMP-SCHEDULE = \"Occ Sch\"\n";
+    const auto secondary = [&](const char* name, const char* type, const char* primary) {
+        return std::string("\"") + name + "\" = CIRCULATION-LOOP\n   TYPE         = " + type +
+            "\n   SUBTYPE      = SECONDARY\n   PRIMARY-LOOP = \"" + primary + "\"\n" + scheduled + "   ..\n";
+    };
+    const std::string cw = "   TYPE         = CW\n";
+    const std::string chiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n";
+    const auto recovery = [&](const std::string& primaryHours, const std::string& more) {
+        return std::vector<std::pair<std::string, std::string>>{{chiller,
+            "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC\n" + primaryHours + "   ..\n" + more +
+                "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n"}};
+    };
+    const std::string equip = "EQUIP-SCHEDULE   = \"Equip Sch\" ..";
+    const auto domestic = [&](const std::string& primaryHours, const std::string& more) {
+        return std::vector<std::pair<std::string, std::string>>{
+            {equip,
+                "EQUIP-SCHEDULE   = \"Equip Sch\"\n   SOURCE-TYPE = HOT-WATER\n   SOURCE-POWER = 20000\n"
+                "   SOURCE-SCHEDULE = \"Equip Sch\"\n   SOURCE-SENSIBLE = 0.1 .."},
+            {kBoilerLine,
+                "\"DHW Loop\" = CIRCULATION-LOOP\n   TYPE         = DHW\n" + primaryHours + "   ..\n" + more +
+                    "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\" ..\n" +
+                    kBoilerLine}};
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> onSecondary, onPrimary;
+    } cases[] = {
+        {"condenser water", {{kTower, secondary("CW Sec", "CW", "CW Loop") + kTower}}, {{cw, cw + scheduled}}},
+        {"heat recovery", recovery("", secondary("HR Sec", "HTREC", "HR Loop")), recovery(scheduled, "")},
+        {"domestic hot water", domestic("", secondary("DHW Sec", "DHW", "DHW Loop")), domestic(scheduled, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = officeYear(c.onSecondary);
+        const auto p = officeYear(c.onPrimary);
+        ASSERT_TRUE(s->year.hvac.ok()) << s->year.hvac.problems.front();
+        ASSERT_TRUE(p->year.hvac.ok()) << p->year.hvac.problems.front();
+        const HvacModel& ms = s->year.hvac.model;
+        const HvacModel& mp = p->year.hvac.model;
+        const PlantResults& a = s->results.plant;
+        const PlantResults& b = p->results.plant;
+        EXPECT_EQ(ms.plant.condenserWaterOperation.available, mp.plant.condenserWaterOperation.available);
+        EXPECT_EQ(ms.plant.heatRecoveryOperation.available, mp.plant.heatRecoveryOperation.available);
+        // Exactly the one kind's users are on hours.
+        EXPECT_EQ(ms.plant.condenserWaterOperation.available.size() + ms.plant.heatRecoveryOperation.available.size() +
+                (ms.waterHeaters.empty() ? 0 : ms.waterHeaters[0].operation.available.size()),
+            8760u);
+        EXPECT_EQ(a.annualChillerPower, b.annualChillerPower);
+        EXPECT_EQ(a.annualBoilerFuel, b.annualBoilerFuel);
+        EXPECT_EQ(a.coolingUnmetHours, b.coolingUnmetHours);
+        EXPECT_EQ(sum(a.recoveredHeat), sum(b.recoveredHeat));
+        ASSERT_EQ(ms.waterHeaters.size(), mp.waterHeaters.size());
+        for (std::size_t k = 0; k < ms.waterHeaters.size(); ++k) {
+            EXPECT_EQ(ms.waterHeaters[k].operation.available, mp.waterHeaters[k].operation.available);
+            EXPECT_EQ(ms.waterHeaters[k].operation.available.size(), 8760u);
+            EXPECT_EQ(sum(s->results.waterHeaters.at(k).unmet), sum(p->results.waterHeaters.at(k).unmet));
+            EXPECT_GT(sum(s->results.waterHeaters.at(k).unmet), 0.0);
+        }
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
