@@ -776,13 +776,16 @@ TEST(LoopPlantsRoad, TheWaterLoopFloatsOutsideItsCoolersAndBoilersHours)
                   "WATER LOOP WLHP Loop: " + std::to_string(f.outsideBandHours) + " HOURS OUTSIDE ITS BAND"),
         std::string::npos);
     const SystemResults& d = fixed->results.zonal[0];
+    double spilled = 0;
+    for (double w : f.spilled)
+        spilled += std::abs(w);
     std::printf("WLHP loop, Boston year (kWh): fixed: cooling %.0f heating %.0f cooler %.0f hot water %.0f unmet h %d\n"
                 "  floating, cooler and boiler by Occ Sch: cooling %.0f heating %.0f cooler %.0f hot water %.0f "
-                "unmet h %d; outside band %d h, units stopped %d h, passes %d, water %.1f..%.1f C\n",
+                "unmet h %d; outside band %d h, units stopped %d h, passes %d, water %.1f..%.1f C, past limits %.1f\n",
         sum(d.coolingElectric) / 1000, sum(d.heatingElectric) / 1000, sum(d.heatRejectionElectric) / 1000,
         sum(d.hotWater) / 1000, d.unmetHours, sum(s.coolingElectric) / 1000, sum(s.heatingElectric) / 1000,
         sum(s.heatRejectionElectric) / 1000, hotWater / 1000, s.unmetHours, f.outsideBandHours, stopped, l.passes,
-        std::ranges::min(f.water), std::ranges::max(f.water));
+        std::ranges::min(f.water), std::ranges::max(f.water), spilled / 1000);
     EXPECT_GE(s.unmetHours, d.unmetHours);
 }
 

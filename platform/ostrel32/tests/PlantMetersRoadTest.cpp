@@ -193,8 +193,9 @@ TEST(PlantMetersRoad, AMeterTheEngineCannotBookFailsNamingTheMachine)
 
 // The floor-2 system made water-loop heat pumps, whose loop is cooled by a
 // fluid cooler on a sub-meter of its own: each hour the meter holds the
-// heat pumps' cooler fan (drawn in the systems) and the unit's own fan as
-// a plant unit; the master's year is unchanged, end use by end use.
+// heat pumps' cooler fan (drawn in the systems, at the unit's ratio) and
+// the unit's own fan as a plant unit; the master's year is unchanged, end
+// use by end use.
 TEST(PlantMetersRoad, TheWaterLoopsCoolerIsBookedOnItsMeter)
 {
     auto o = std::make_unique<Office>();
@@ -208,7 +209,7 @@ TEST(PlantMetersRoad, TheWaterLoopsCoolerIsBookedOnItsMeter)
         "   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..\n"
         "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
         "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
-        "   ELEC-METER   = \"Loop Meter\" ..");
+        "   ELEC-INPUT-RATIO = 0.03\n   ELEC-METER   = \"Loop Meter\" ..");
     readInto(*o, "loopcooler.inp", text);
     SystemsYear y;
     ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
@@ -219,6 +220,7 @@ TEST(PlantMetersRoad, TheWaterLoopsCoolerIsBookedOnItsMeter)
     EXPECT_EQ(h.plantMeters.loopCoolers[0].loop, "WLHP Loop");
     EXPECT_EQ(h.plantMeters.loopCoolers[0].meter, 1);
     ASSERT_EQ(h.model.zonal.size(), 1u);
+    EXPECT_NEAR(h.model.zonal[0].loopCoolerEir, 0.03, 1e-6); // the loop's own cooler's fans
 
     HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
     meterInternalGains(r.meters, y.loads);

@@ -497,6 +497,7 @@ private:
         LoopOperation operation;
         std::optional<Pump> pump;
         std::shared_ptr<WaterLoopBand> band;
+        std::optional<double> coolerEir; // its HEAT-REJECTION's ELEC-INPUT-RATIO (none: the first unit's)
     };
     std::map<int, WaterLoopInput> waterLoops_;
     std::map<std::string, int> systemWaterLoops_; // each system's CW-LOOP ordinal (0: none)
@@ -1936,6 +1937,10 @@ void HvacTranslator::plant()
         if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
             tower.designApproach = *a / constants::kFahrenheitPerKelvin;
         eir = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, eir);
+        // A unit cooling a WLHP loop is its heat pumps' cooler: its fans draw at its ratio.
+        if (const auto w = waterLoops_.find(code(t, kPlantValue, P::HEAT_REJECTION::CW_LOOP));
+            w != waterLoops_.end() && !w->second.coolerEir)
+            w->second.coolerEir = eir;
     }
     dryCoolersAhead(towers, exchangers);
     if (ps.size() > 18)
@@ -2434,6 +2439,8 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
     z.loopHours = std::move(hours.available);
     z.loopHeldOn = hours.heldOn;
     z.loopName = primary.name;
+    if (const std::optional<double>& eir = w.coolerEir ? w.coolerEir : primary.coolerEir)
+        z.loopCoolerEir = *eir;
     if (const std::optional<Pump>& data = w.pump ? w.pump : primary.pump) {
         pump.head = data->head > 0 ? data->head : pump.head;
         pump.motorEfficiency = data->motorEfficiency;

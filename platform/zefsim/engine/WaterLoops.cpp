@@ -189,10 +189,11 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
 std::string waterLoopLine(const WaterLoopResults& loop)
 {
     const FloatingLoopHours& f = loop.hours;
-    double cooler = 0, boiler = 0;
+    double cooler = 0, boiler = 0, spilled = 0;
     for (std::size_t h = 0; h < f.cooler.size(); ++h) {
         cooler += f.cooler[h];
         boiler += f.boiler[h];
+        spilled += std::abs(f.spilled[h]);
     }
     const auto [low, high] = f.water.empty()
         ? std::pair{0.0, 0.0}
@@ -202,7 +203,13 @@ std::string waterLoopLine(const WaterLoopResults& loop)
         "WATER LOOP %s: %d HOURS OUTSIDE ITS BAND; COOLER %.0f KWH, BOILER %.0f KWH; WATER FROM %.1f TO %.1f C",
         loop.loop.empty() ? "(unnamed)" : loop.loop.c_str(), f.outsideBandHours, cooler / 1000.0, boiler / 1000.0, low,
         high);
-    return line;
+    std::string out = line;
+    // What the passes left past a limit: heat the units moved that the loop could not hold.
+    if (spilled > 0) {
+        std::snprintf(line, sizeof line, "; %.0f KWH PAST ITS LIMITS", spilled / 1000.0);
+        out += line;
+    }
+    return out;
 }
 
 } // namespace zefsim::engine

@@ -86,7 +86,9 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
     std::vector<SystemResults>& results, const WeatherYear& weather,
     const std::function<SystemResults(const ZonalSystem&)>& simulate);
 
-// The listing line of a floating loop.
+// The listing line of a floating loop: its hours outside its band, its
+// cooler's and boiler's heat, its water's range and any heat the last pass
+// left past its limits.
 std::string waterLoopLine(const WaterLoopResults& loop);
 
 } // namespace zefsim::engine
