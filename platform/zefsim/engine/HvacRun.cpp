@@ -102,8 +102,14 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     }
     // The heat pumps' water loops run as one loop each: their units again on
     // the loop's water (WaterLoops.h).
+    // A stop asked meanwhile is honoured; the progress stays where the
+    // systems' pass left it.
+    const auto rerunDay = [&](std::size_t) {
+        if (beforeDay && beforeDay(HvacPass::systems, reported))
+            throw StopRequested{};
+    };
     r.waterLoops = runWaterLoops(model.zonal, r.zonal, weather,
-        [&](const ZonalSystem& s) { return simulateZonalSystem(s, loads, weather, nullptr); });
+        [&](const ZonalSystem& s) { return simulateZonalSystem(s, loads, weather, rerunDay); });
     for (std::size_t i = 0; i < model.zonal.size(); ++i) {
         const ZonalSystem& s = model.zonal[i];
         const SystemResults& z = r.zonal[i];
