@@ -775,6 +775,13 @@ TEST(LoopPlantsRoad, TheWaterLoopFloatsOutsideItsCoolersAndBoilersHours)
     EXPECT_NE(waterLoopLine(l).find(
                   "WATER LOOP WLHP Loop: " + std::to_string(f.outsideBandHours) + " HOURS OUTSIDE ITS BAND"),
         std::string::npos);
+    // The run's own step lists it.
+    ResultFileSet files;
+    Listing listing("a floating water loop");
+    const auto failed = addStdHvacRun(floating->file, floating->building.building, floating->year.loads,
+        floating->year.weather, (floating->dir.path() / "floating").string(), files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    EXPECT_NE(listing.text().find(waterLoopLine(l)), std::string::npos) << listing.text();
     const SystemResults& d = fixed->results.zonal[0];
     double spilled = 0;
     for (double w : f.spilled)
