@@ -861,10 +861,11 @@ const ZonalSystem* zonalNamed(const HvacModel& m, const std::string& name)
 }
 
 // Two WLHP loops: the floor-2 heat pumps name "WLHP 2" (their CW-LOOP),
-// scheduled by "Occ Sch"; the lobby's name none and are on the first loop,
-// on demand. Each system runs on its own loop's hours: the floor's units
-// put nothing into their loop and draw no compressor power outside its
-// hours, the lobby's run in every hour they are asked.
+// scheduled by "Occ Sch", with a pump of its own; the lobby's name none and
+// are on the first loop, on demand. Each system runs on its own loop's
+// hours and pump: the floor's units put nothing into their loop and draw no
+// compressor power outside its hours, the lobby's run in every hour they
+// are asked.
 TEST(LoopPlantsRoad, TwoWaterLoopsRunEachOnItsOwnHours)
 {
     const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
@@ -872,8 +873,9 @@ TEST(LoopPlantsRoad, TwoWaterLoopsRunEachOnItsOwnHours)
         {lobby, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP"},
         {kBoilerLine,
             "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"WLHP 2 Pump\" = PUMP\n   HEAD         = 100 ..\n"
             "\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   LOOP-OPERATION = SCHEDULED\n"
-            "   PUMP-SCHEDULE = \"Occ Sch\" ..\n" +
+            "   PUMP-SCHEDULE = \"Occ Sch\"\n   LOOP-PUMP    = \"WLHP 2 Pump\" ..\n" +
                 kBoilerLine}});
     ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
     const HvacModel& m = r->year.hvac.model;
@@ -885,6 +887,9 @@ TEST(LoopPlantsRoad, TwoWaterLoopsRunEachOnItsOwnHours)
     ASSERT_EQ(floor->loopHours.size(), 8760u);
     EXPECT_TRUE(floor->loopHeldOn);
     EXPECT_TRUE(lobbyHp->loopHours.empty());
+    // Each loop's own pump: the second's 100 ft, the first's left to the engine's 60 ft.
+    EXPECT_NEAR(floor->loopHead, 100 * 0.3048, 1e-6);
+    EXPECT_NEAR(lobbyHp->loopHead, 60 * 0.3048, 1e-6);
     const SystemResults& f = r->results.zonal[std::size_t(floor - m.zonal.data())];
     const SystemResults& l = r->results.zonal[std::size_t(lobbyHp - m.zonal.data())];
     int off = 0;
