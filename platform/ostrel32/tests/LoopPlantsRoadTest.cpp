@@ -912,6 +912,34 @@ TEST(LoopPlantsRoad, TwoWaterLoopsRunEachOnItsOwnHours)
     EXPECT_GT(lobbyOutside, 0.0);
 }
 
+// A ground field on the second WLHP loop serves that loop's systems only:
+// the lobby's heat pumps, on the first loop, keep its fixed water and their
+// own cooler.
+TEST(LoopPlantsRoad, AGroundFieldServesTheSystemsOfItsOwnLoop)
+{
+    const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
+    const auto r = officeYear({{kFloorVav, "   TYPE         = HP\n   CW-LOOP      = \"WLHP 2\"\n"},
+        {lobby, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP"},
+        {kBoilerLine,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+            "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP 2\" ..\n" +
+                kBoilerLine}});
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const HvacModel& m = r->year.hvac.model;
+    const ZonalSystem* floor = zonalNamed(m, "Floor 2 VAV");
+    const ZonalSystem* lobbyHp = zonalNamed(m, "Lobby PSZ");
+    ASSERT_TRUE(floor && lobbyHp);
+    EXPECT_TRUE(floor->groundLoop.present());
+    EXPECT_FALSE(lobbyHp->groundLoop.present());
+    ASSERT_EQ(r->results.waterLoopFields.size(), 1u);
+    EXPECT_EQ(r->results.waterLoopFields[0].loop, "WLHP 2");
+    EXPECT_EQ(r->results.waterLoopFields[0].systems, std::vector<std::string>{"Floor 2 VAV"});
+    const SystemResults& l = r->results.zonal[std::size_t(lobbyHp - m.zonal.data())];
+    EXPECT_GT(sum(l.heatRejectionElectric) + sum(l.hotWater), 0.0); // its own loop's cooler and hot water
+}
+
 // A SECONDARY WLHP loop no system names carries its primary's heat pumps
 // (as coils hang on a chilled-water loop's secondary): they run in its
 // hours, and in its primary's, on the primary's water.
