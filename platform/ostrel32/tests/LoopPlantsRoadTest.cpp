@@ -980,20 +980,24 @@ TEST(LoopPlantsRoad, ASecondaryWaterLoopCarriesItsPrimarysHeatPumpsInItsHours)
 // A SECONDARY condenser-water, heat-recovery or DHW loop on hours of its own:
 // the chillers' condenser water, their recovered heat and the rooms' draw
 // reach their users through it, so the year is the one of its primary on
-// those hours (a table: each kind, the secondary scheduled by "Occ Sch"
-// against the primary scheduled so).
+// those hours, but for the secondary's own pump (a table: each kind, the
+// secondary scheduled by "Occ Sch" against the primary scheduled so).
 TEST(LoopPlantsRoad, ASecondaryLoopOfEachKindRunsItsUsersOnItsHours)
 {
     const std::string scheduled = "   LOOP-OPERATION = SCHEDULED\n   PUMP-SCHEDULE = \"Occ Sch\"\n";
-    const auto secondary = [&](const char* name, const char* type, const char* primary) {
-        return std::string("\"") + name + "\" = CIRCULATION-LOOP\n   TYPE         = " + type +
-            "\n   SUBTYPE      = SECONDARY\n   PRIMARY-LOOP = \"" + primary + "\"\n" + scheduled + "   ..\n";
+    // With `pumped`, the secondary loop has a 30 ft pump of its own.
+    const auto secondary = [&](const char* name, const char* type, const char* primary, bool pumped = false) {
+        return std::string(pumped ? "\"Sec Pump\" = PUMP\n   HEAD         = 30 ..\n" : "") + "\"" + name +
+            "\" = CIRCULATION-LOOP\n   TYPE         = " + type + "\n   SUBTYPE      = SECONDARY\n   PRIMARY-LOOP = \"" +
+            primary + "\"\n" + scheduled + (pumped ? "   LOOP-PUMP    = \"Sec Pump\"\n" : "") + "   ..\n";
     };
     const std::string cw = "   TYPE         = CW\n";
     const std::string chiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n";
     const auto recovery = [&](const std::string& primaryHours, const std::string& more) {
         return std::vector<std::pair<std::string, std::string>>{{chiller,
-            "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC\n" + primaryHours + "   ..\n" + more +
+            "\"HR Pump\" = PUMP\n   HEAD         = 30 ..\n\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC\n"
+            "   LOOP-PUMP    = \"HR Pump\"\n" +
+                primaryHours + "   ..\n" + more +
                 "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n"}};
     };
     const std::string equip = "EQUIP-SCHEDULE   = \"Equip Sch\" ..";
@@ -1003,7 +1007,9 @@ TEST(LoopPlantsRoad, ASecondaryLoopOfEachKindRunsItsUsersOnItsHours)
                 "EQUIP-SCHEDULE   = \"Equip Sch\"\n   SOURCE-TYPE = HOT-WATER\n   SOURCE-POWER = 20000\n"
                 "   SOURCE-SCHEDULE = \"Equip Sch\"\n   SOURCE-SENSIBLE = 0.1 .."},
             {kBoilerLine,
-                "\"DHW Loop\" = CIRCULATION-LOOP\n   TYPE         = DHW\n" + primaryHours + "   ..\n" + more +
+                "\"DHW Pump\" = PUMP ..\n\"DHW Loop\" = CIRCULATION-LOOP\n   TYPE         = DHW\n"
+                "   LOOP-PUMP    = \"DHW Pump\"\n" +
+                    primaryHours + "   ..\n" + more +
                     "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\" ..\n" +
                     kBoilerLine}};
     };
@@ -1013,8 +1019,8 @@ TEST(LoopPlantsRoad, ASecondaryLoopOfEachKindRunsItsUsersOnItsHours)
         std::vector<std::pair<std::string, std::string>> onSecondary, onPrimary;
     } cases[] = {
         {"condenser water", {{kTower, secondary("CW Sec", "CW", "CW Loop") + kTower}}, {{cw, cw + scheduled}}},
-        {"heat recovery", recovery("", secondary("HR Sec", "HTREC", "HR Loop")), recovery(scheduled, "")},
-        {"domestic hot water", domestic("", secondary("DHW Sec", "DHW", "DHW Loop")), domestic(scheduled, "")},
+        {"heat recovery", recovery("", secondary("HR Sec", "HTREC", "HR Loop", true)), recovery(scheduled, "")},
+        {"domestic hot water", domestic("", secondary("DHW Sec", "DHW", "DHW Loop", true)), domestic(scheduled, "")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1036,12 +1042,25 @@ TEST(LoopPlantsRoad, ASecondaryLoopOfEachKindRunsItsUsersOnItsHours)
         EXPECT_EQ(a.annualBoilerFuel, b.annualBoilerFuel);
         EXPECT_EQ(a.coolingUnmetHours, b.coolingUnmetHours);
         EXPECT_EQ(sum(a.recoveredHeat), sum(b.recoveredHeat));
+        // The secondary's own pump works in series with its primary's: its
+        // 30 ft add to the primary's head (the heat-recovery pump's 30 ft,
+        // the DHW loop's 60 ft), and the pumps draw more.
+        const double ft = 0.3048;
+        if (mp.plant.heatRecoveryPump.head > 0) {
+            EXPECT_NEAR(ms.plant.heatRecoveryPump.head, 60 * ft, 1e-6);
+            EXPECT_NEAR(mp.plant.heatRecoveryPump.head, 30 * ft, 1e-6);
+            EXPECT_GT(a.annualPumps, b.annualPumps);
+        } else {
+            EXPECT_EQ(a.annualPumps, b.annualPumps);
+        }
         ASSERT_EQ(ms.waterHeaters.size(), mp.waterHeaters.size());
         for (std::size_t k = 0; k < ms.waterHeaters.size(); ++k) {
             EXPECT_EQ(ms.waterHeaters[k].operation.available, mp.waterHeaters[k].operation.available);
             EXPECT_EQ(ms.waterHeaters[k].operation.available.size(), 8760u);
             EXPECT_EQ(sum(s->results.waterHeaters.at(k).unmet), sum(p->results.waterHeaters.at(k).unmet));
             EXPECT_GT(sum(s->results.waterHeaters.at(k).unmet), 0.0);
+            EXPECT_NEAR(ms.waterHeaters[k].pump.head, mp.waterHeaters[k].pump.head + 30 * ft, 1e-6);
+            EXPECT_GT(sum(s->results.waterHeaters.at(k).pumpElectric), sum(p->results.waterHeaters.at(k).pumpElectric));
         }
     }
 }

@@ -487,6 +487,7 @@ private:
     LoopOperation domesticOperation_; // the DHW loop's hours
     double recoveryLoopDeltaT_ = 5.56; // K
     std::optional<Pump> domesticWaterPump_; // the DHW loop's pump (each WLHP loop's: waterLoops_)
+    double domesticSecondaryHead_ = 0, recoverySecondaryHead_ = 0; // m, SECONDARY loops' pumps in series
     std::string waterLoopName_; // the first WLHP loop's name
     // Each WLHP loop by its ordinal: its hours, pump and, floating, its band
     // (null: fixed temperatures); a SECONDARY loop's primary (0: a primary).
@@ -2181,6 +2182,10 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                                                                                       : &condenserPumps_[int(ordinal)];
             break;
         case C::LOOP_TYPE_HTREC:
+            if (secondary) { // it carries its primary's water; its pump adds its head (below)
+                target = &other.emplace();
+                break;
+            }
             target = &plant.heatRecoveryPump;
             // A heat-recovery loop's water, 105 F unless its set point is given.
             recoveryLoopReset_ =
@@ -2195,7 +2200,9 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             break;
         case C::LOOP_TYPE_DHW:
             target = &other.emplace();
-            domesticRecirculation_ = number(loop, kPlantValue, L::LOOP_RECIRC_FLOW).has_value();
+            // A secondary loop recirculating makes the loop recirculate; it does not undo its primary's.
+            domesticRecirculation_ =
+                (secondary && domesticRecirculation_) || number(loop, kPlantValue, L::LOOP_RECIRC_FLOW).has_value();
             break;
         default:
             if (type != 0)
@@ -2239,10 +2246,17 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             problem("ERROR: PUMP " + name(p) + ": its CAP-CTRL (code " + std::to_string(control) +
                 ") is not one this engine simulates (ONE-SPEED-PUMP, TWO-SPEED-PUMP, VAR-SPEED-PUMP).");
         }
+        // A SECONDARY heat-recovery or DHW loop's pump works in series with
+        // its primary's on the same water: its head adds to the primary's.
+        const double seriesHead = target->head > 0 ? target->head : 60.0 * kFoot;
         if (type == C::LOOP_TYPE_WLHP) {
             waterLoops_[int(ordinal)].pump = *target;
-        } else if (type == C::LOOP_TYPE_DHW)
+        } else if (type == C::LOOP_TYPE_DHW && secondary)
+            domesticSecondaryHead_ += seriesHead;
+        else if (type == C::LOOP_TYPE_DHW)
             domesticWaterPump_ = *target;
+        else if (type == C::LOOP_TYPE_HTREC && secondary)
+            recoverySecondaryHead_ += seriesHead;
     }
     // A SECONDARY condenser-, heat-recovery or DHW loop on hours of its own:
     // the chillers' condenser water, their recovered heat or the draw reach
@@ -2798,6 +2812,8 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
             if (!(w.pump.head > 0))
                 w.pump.head = 60.0 * kFoot;
         }
+        if (w.pump.head > 0)
+            w.pump.head += domesticSecondaryHead_; // the secondary loop's pump in series
         w.recirculates = domesticRecirculation_;
         w.operation = domesticOperation_;
         const bool fuel = burnsFuel(w.kind);
@@ -3640,6 +3656,8 @@ StdHvac HvacTranslator::run()
     // The machines are sized on the coils and the loops' process loads at their peaks.
     sizePlant(out_.model.plant, (chilledWaterCoils_ + chilledProcessPeak_) * plantSizingRatio_,
         (hotWaterCoils_ + hotProcessPeak_) * plantSizingRatio_, towerEir_);
+    if (out_.model.plant.heatRecoveryPump.head > 0) // a SECONDARY heat-recovery loop's pump in series
+        out_.model.plant.heatRecoveryPump.head += recoverySecondaryHead_;
     for (std::size_t k = 0; k < out_.model.plant.moreTowers.size() && k < moreTowerEirs_.size(); ++k)
         out_.model.plant.moreTowers[k].fanPower = moreTowerEirs_[k] * out_.model.plant.moreTowers[k].designHeat;
     equipmentControlToPlant();
