@@ -643,11 +643,13 @@ TEST(LoopPlantsRoad, TheWaterLoopOfTheHeatPumpsRunsOnItsOwnHours)
     std::string text = copyReference(refused->dir.path());
     replaceOnce(text, vav, "   TYPE         = HP\n");
     replaceOnce(text, boiler,
-        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + boiler);
+        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\"\n"
+        "   DESIGN-HEAT-T = 90\n   DESIGN-COOL-T = 60 ..\n" +
+            boiler);
     const StdHvac h = translatedOnItsLoads(refused->dir.path(), text);
     ASSERT_FALSE(h.ok());
-    EXPECT_NE(h.problems.front().find("CIRCULATION-LOOP WLHP Loop: a water-loop heat-pump loop runs on its "
-                                      "PUMP-SCHEDULE"),
+    EXPECT_NE(h.problems.front().find("CIRCULATION-LOOP WLHP Loop: its DESIGN-HEAT-T (the water's least, the "
+                                      "boiler's set point) must be below its DESIGN-COOL-T"),
         std::string::npos)
         << h.problems.front();
 }
@@ -681,6 +683,386 @@ TEST(LoopPlantsRoad, AFurtherLoopsChillersUseTheirOwnCondenserLoopsPump)
     EXPECT_EQ(m.plant.condenserPump.name, "CW Pump");
     EXPECT_EQ(m.plant.condenserLoop, "CW Loop");
     EXPECT_GT(r->results.loopPlants.at(0).plant.annualPumps, 0.0);
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// The floor-2 system made water-loop heat pumps on a WLHP loop (its text).
+const std::string kFloorVav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+const std::string kBoilerLine = "\"Boiler 1\" = BOILER";
+
+// With `curves`, the units' EIR follows the water: cooling 0.2 + 0.01 per F
+// of the water (1.05 at 85 F), heating 1.6 - 0.01 per F (1 at 60 F).
+std::unique_ptr<OfficeRun> heatPumpsOnLoop(
+    const std::string& loopKeywords, const std::string& more = "", bool curves = false)
+{
+    const std::string system = "\"Floor 2 VAV\" = SYSTEM";
+    return officeYear({{system,
+                           curves ? "\"WLHP Cool\" = CURVE-FIT\n   TYPE = BI-QUADRATIC-T\n"
+                                    "   COEFFICIENTS = ( 0.2, 0, 0, 0.01, 0, 0 ) ..\n"
+                                    "\"WLHP Heat\" = CURVE-FIT\n   TYPE = QUADRATIC-T\n"
+                                    "   COEFFICIENTS = ( 1.6, -0.01, 0 ) ..\n" +
+                                   system
+                                  : system},
+        {kFloorVav,
+            curves ? "   TYPE         = HP\n   COOL-EIR-FT = \"WLHP Cool\"\n   HEAT-EIR-FT = \"WLHP Heat\"\n"
+                   : "   TYPE         = HP\n"},
+        {kBoilerLine,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n" + loopKeywords + "   ..\n" + more +
+                kBoilerLine}});
+}
+
+// A WLHP loop whose cooler and boiler run in the occupied hours only floats
+// outside them: every hour its water changes by the heat it keeps (the
+// units' less the cooler's, plus the boiler's, less what a limit could not
+// hold), the cooler and boiler spend nothing outside their hours, the
+// systems carry the cooler's fan and ask the boiler's heat, the units stop
+// in the hours the water is at a limit, and the hours outside the band are
+// counted and listed.
+TEST(LoopPlantsRoad, TheWaterLoopFloatsOutsideItsCoolersAndBoilersHours)
+{
+    const auto fixed = heatPumpsOnLoop("");
+    const auto floating = heatPumpsOnLoop("   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n");
+    for (const auto* r : {fixed.get(), floating.get()})
+        ASSERT_TRUE(r->year.hvac.ok() && r->year.hvac.model.zonal.size() == 1)
+            << (r->year.hvac.problems.empty() ? "" : r->year.hvac.problems.front());
+    EXPECT_TRUE(fixed->results.waterLoops.empty());
+    const ZonalSystem& z = floating->year.hvac.model.zonal[0];
+    ASSERT_TRUE(z.loopBand);
+    const WaterLoopBand& band = *z.loopBand;
+    EXPECT_NEAR(band.low, (60.0 - 32) / 1.8, 1e-4);
+    EXPECT_NEAR(band.high, (90.0 - 32) / 1.8, 1e-4);
+    ASSERT_EQ(band.coolerHours.size(), 8760u);
+    ASSERT_GT(band.mass, 0.0);
+    ASSERT_EQ(floating->results.waterLoops.size(), 1u);
+    const WaterLoopResults& l = floating->results.waterLoops[0];
+    ASSERT_TRUE(l.floating);
+    EXPECT_EQ(l.loop, "WLHP Loop");
+    const FloatingLoopHours& f = l.hours;
+    const SystemResults& s = floating->results.zonal[0];
+    const double wattsPerKelvin = band.mass * 4186.0 / 3600.0;
+    double cooler = 0, boiler = 0, hotWater = 0, spentOff = 0, stoppedCooling = 0;
+    int stopped = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double next = h + 1 < 8760 ? f.water[h + 1] : f.endWater;
+        ASSERT_NEAR((next - f.water[h]) * wattsPerKelvin, l.heat[h] - f.cooler[h] + f.boiler[h] - f.spilled[h],
+            1e-6 * (1 + std::abs(l.heat[h])))
+            << h;
+        ASSERT_EQ(l.heat[h], s.loopHeat[h]) << h;
+        ASSERT_NEAR(s.heatRejectionElectric[h], z.loopCoolerEir * f.cooler[h], 1e-9 * (1 + f.cooler[h])) << h;
+        if (!band.coolerHours[h])
+            spentOff += f.cooler[h];
+        if (!band.boilerHours[h])
+            spentOff += f.boiler[h];
+        cooler += f.cooler[h];
+        boiler += f.boiler[h];
+        hotWater += s.hotWater[h];
+        if (l.unitsStopped.size() > h && (l.unitsStopped[h] & 1)) {
+            ++stopped;
+            stoppedCooling += s.coolingElectric[h];
+        }
+    }
+    EXPECT_EQ(spentOff, 0.0);
+    EXPECT_GT(cooler, 0.0);
+    EXPECT_GT(boiler, 0.0);
+    EXPECT_NEAR(hotWater, boiler, 1e-6 * boiler); // the boiler's heat is the plant's hot water
+    EXPECT_EQ(stoppedCooling, 0.0);
+    EXPECT_GT(f.outsideBandHours, 0);
+    EXPECT_NE(waterLoopLine(l).find(
+                  "WATER LOOP WLHP Loop: " + std::to_string(f.outsideBandHours) + " HOURS OUTSIDE ITS BAND"),
+        std::string::npos);
+    // The run's own step lists it.
+    ResultFileSet files;
+    Listing listing("a floating water loop");
+    const auto failed = addStdHvacRun(floating->file, floating->building.building, floating->year.loads,
+        floating->year.weather, (floating->dir.path() / "floating").string(), files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    EXPECT_NE(listing.text().find(waterLoopLine(l)), std::string::npos) << listing.text();
+    const SystemResults& d = fixed->results.zonal[0];
+    double spilled = 0;
+    for (double w : f.spilled)
+        spilled += std::abs(w);
+    std::printf("WLHP loop, Boston year (kWh): fixed: cooling %.0f heating %.0f cooler %.0f hot water %.0f unmet h %d\n"
+                "  floating, cooler and boiler by Occ Sch: cooling %.0f heating %.0f cooler %.0f hot water %.0f "
+                "unmet h %d; outside band %d h, units stopped %d h, passes %d, water %.1f..%.1f C, past limits %.1f\n",
+        sum(d.coolingElectric) / 1000, sum(d.heatingElectric) / 1000, sum(d.heatRejectionElectric) / 1000,
+        sum(d.hotWater) / 1000, d.unmetHours, sum(s.coolingElectric) / 1000, sum(s.heatingElectric) / 1000,
+        sum(s.heatRejectionElectric) / 1000, hotWater / 1000, s.unmetHours, f.outsideBandHours, stopped, l.passes,
+        std::ranges::min(f.water), std::ranges::max(f.water), spilled / 1000);
+    EXPECT_GE(s.unmetHours, d.unmetHours);
+}
+
+// Heat pumps on a ground field see the field's water: the units run again
+// on the water the field leaves, until the passes agree; the year's loop
+// balance holds (the field took the units' heat, every hour) and the field's
+// water is the one the units saw.
+TEST(LoopPlantsRoad, TheHeatPumpsSeeTheirGroundFieldsWater)
+{
+    const std::string field = "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+                              "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP Loop\" ..\n";
+    const auto fixed = heatPumpsOnLoop("", "", true);
+    const auto onField = heatPumpsOnLoop("", field, true);
+    ASSERT_TRUE(onField->year.hvac.ok());
+    ASSERT_EQ(onField->results.waterLoops.size(), 1u);
+    const WaterLoopResults& l = onField->results.waterLoops[0];
+    EXPECT_FALSE(l.floating);
+    EXPECT_GE(l.passes, 2);
+    ASSERT_EQ(onField->results.waterLoopFields.size(), 1u);
+    const WaterLoopFieldResults& f = onField->results.waterLoopFields[0];
+    const SystemResults& s = onField->results.zonal[0];
+    ASSERT_EQ(l.seen.size(), 8760u);
+    double apart = 0, heat = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(f.heat[h], s.loopHeat[h], 1e-9 * (1 + std::abs(s.loopHeat[h]))) << h;
+        apart = std::max(apart, std::abs(f.water[h] - l.seen[h]));
+        heat += s.loopHeat[h];
+    }
+    EXPECT_LT(apart, 0.5); // K: the water the units saw is the field's
+    const SystemResults& d = fixed->results.zonal[0];
+    std::printf("WLHP on a 6-bore field, Boston year (kWh): fixed 29.4/15.6 C: cooling %.0f heating %.0f; "
+                "on the field's water: cooling %.0f heating %.0f; field heat %.0f; water %.1f..%.1f C; passes %d\n",
+        sum(d.coolingElectric) / 1000, sum(d.heatingElectric) / 1000, sum(s.coolingElectric) / 1000,
+        sum(s.heatingElectric) / 1000, heat / 1000, std::ranges::min(f.water), std::ranges::max(f.water), l.passes);
+    // The field's water is below the fixed 29.4 C all summer: the units
+    // cool for less; colder than the fixed 15.6 C in winter: they heat for more.
+    EXPECT_LT(std::ranges::max(f.water), kLoopCoolingTemperature);
+    EXPECT_LT(std::ranges::min(f.water), kLoopHeatingTemperature);
+    EXPECT_LT(sum(s.coolingElectric), sum(d.coolingElectric));
+    EXPECT_GT(sum(s.heatingElectric), sum(d.heatingElectric));
+    // A field beside a cooler or boiler on their own hours is refused by name.
+    auto refused = std::make_unique<OfficeRun>();
+    std::string text = copyReference(refused->dir.path());
+    replaceOnce(text, kFloorVav, "   TYPE         = HP\n");
+    replaceOnce(text, kBoilerLine,
+        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + field +
+            kBoilerLine);
+    const StdHvac both = translatedOnItsLoads(refused->dir.path(), text);
+    ASSERT_FALSE(both.ok());
+    EXPECT_TRUE(std::ranges::any_of(both.problems, [](const std::string& p) {
+        return p.starts_with("ERROR: CIRCULATION-LOOP WLHP Loop: its COOLING- and HEATING-SCHEDULE run a cooler and a "
+                             "boiler, but its GROUND-LOOP-HX");
+    })) << both.problems.front();
+}
+
+} // namespace
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+const ZonalSystem* zonalNamed(const HvacModel& m, const std::string& name)
+{
+    const auto it = std::ranges::find(m.zonal, name, &ZonalSystem::name);
+    return it == m.zonal.end() ? nullptr : &*it;
+}
+
+// Two WLHP loops: the floor-2 heat pumps name "WLHP 2" (their CW-LOOP),
+// scheduled by "Occ Sch", with a pump of its own; the lobby's name none and
+// are on the first loop, on demand. Each system runs on its own loop's
+// hours and pump: the floor's units put nothing into their loop and draw no
+// compressor power outside its hours, the lobby's run in every hour they
+// are asked.
+TEST(LoopPlantsRoad, TwoWaterLoopsRunEachOnItsOwnHours)
+{
+    const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
+    const auto r = officeYear({{kFloorVav, "   TYPE         = HP\n   CW-LOOP      = \"WLHP 2\"\n"},
+        {lobby, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP"},
+        {kBoilerLine,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"WLHP 2 Pump\" = PUMP\n   HEAD         = 100 ..\n"
+            "\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   LOOP-OPERATION = SCHEDULED\n"
+            "   PUMP-SCHEDULE = \"Occ Sch\"\n   LOOP-PUMP    = \"WLHP 2 Pump\" ..\n" +
+                kBoilerLine}});
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const HvacModel& m = r->year.hvac.model;
+    const ZonalSystem* floor = zonalNamed(m, "Floor 2 VAV");
+    const ZonalSystem* lobbyHp = zonalNamed(m, "Lobby PSZ");
+    ASSERT_TRUE(floor && lobbyHp);
+    EXPECT_EQ(floor->loopName, "WLHP 2");
+    EXPECT_EQ(lobbyHp->loopName, "WLHP Loop");
+    ASSERT_EQ(floor->loopHours.size(), 8760u);
+    EXPECT_TRUE(floor->loopHeldOn);
+    EXPECT_TRUE(lobbyHp->loopHours.empty());
+    // Each loop's own pump: the second's 100 ft, the first's left to the engine's 60 ft.
+    EXPECT_NEAR(floor->loopHead, 100 * 0.3048, 1e-6);
+    EXPECT_NEAR(lobbyHp->loopHead, 60 * 0.3048, 1e-6);
+    const SystemResults& f = r->results.zonal[std::size_t(floor - m.zonal.data())];
+    const SystemResults& l = r->results.zonal[std::size_t(lobbyHp - m.zonal.data())];
+    int off = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        if (floor->loopHours[h]) {
+            ASSERT_GT(f.pumpElectric[h], 0.0) << h; // held on in its hours
+            continue;
+        }
+        ++off;
+        ASSERT_EQ(f.loopHeat[h], 0.0) << h;
+        ASSERT_EQ(f.coolingElectric[h], 0.0) << h;
+        ASSERT_EQ(f.pumpElectric[h], 0.0) << h;
+    }
+    EXPECT_GT(off, 0);
+    // The lobby's loop runs outside the floor's hours too.
+    double lobbyOutside = 0;
+    for (std::size_t h = 0; h < 8760; ++h)
+        if (!floor->loopHours[h])
+            lobbyOutside += std::abs(l.loopHeat[h]);
+    EXPECT_GT(lobbyOutside, 0.0);
+}
+
+// A ground field on the second WLHP loop serves that loop's systems only:
+// the lobby's heat pumps, on the first loop, keep its fixed water and their
+// own cooler.
+TEST(LoopPlantsRoad, AGroundFieldServesTheSystemsOfItsOwnLoop)
+{
+    const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
+    const auto r = officeYear({{kFloorVav, "   TYPE         = HP\n   CW-LOOP      = \"WLHP 2\"\n"},
+        {lobby, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP"},
+        {kBoilerLine,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+            "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP 2\" ..\n" +
+                kBoilerLine}});
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const HvacModel& m = r->year.hvac.model;
+    const ZonalSystem* floor = zonalNamed(m, "Floor 2 VAV");
+    const ZonalSystem* lobbyHp = zonalNamed(m, "Lobby PSZ");
+    ASSERT_TRUE(floor && lobbyHp);
+    EXPECT_TRUE(floor->groundLoop.present());
+    EXPECT_FALSE(lobbyHp->groundLoop.present());
+    ASSERT_EQ(r->results.waterLoopFields.size(), 1u);
+    EXPECT_EQ(r->results.waterLoopFields[0].loop, "WLHP 2");
+    EXPECT_EQ(r->results.waterLoopFields[0].systems, std::vector<std::string>{"Floor 2 VAV"});
+    const SystemResults& l = r->results.zonal[std::size_t(lobbyHp - m.zonal.data())];
+    EXPECT_GT(sum(l.heatRejectionElectric) + sum(l.hotWater), 0.0); // its own loop's cooler and hot water
+}
+
+// A SECONDARY WLHP loop no system names carries its primary's heat pumps
+// (as coils hang on a chilled-water loop's secondary): they run in its
+// hours, and in its primary's, on the primary's water.
+TEST(LoopPlantsRoad, ASecondaryWaterLoopCarriesItsPrimarysHeatPumpsInItsHours)
+{
+    const auto r = heatPumpsOnLoop("",
+        "\"WLHP Sec\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n"
+        "   SUBTYPE      = SECONDARY\n   PRIMARY-LOOP = \"WLHP Loop\"\n"
+        "   PUMP-SCHEDULE = \"Occ Sch\" ..\n");
+    const auto direct = heatPumpsOnLoop("   PUMP-SCHEDULE = \"Occ Sch\"\n");
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    ASSERT_TRUE(direct->year.hvac.ok());
+    const ZonalSystem& z = r->year.hvac.model.zonal.at(0);
+    EXPECT_EQ(z.loopName, "WLHP Loop");
+    ASSERT_EQ(z.loopHours.size(), 8760u);
+    EXPECT_EQ(z.loopHours, direct->year.hvac.model.zonal.at(0).loopHours);
+    const SystemResults& s = r->results.zonal[0];
+    const SystemResults& d = direct->results.zonal[0];
+    EXPECT_EQ(sum(s.coolingElectric), sum(d.coolingElectric));
+    EXPECT_EQ(s.unmetHours, d.unmetHours);
+    // Its own cooler's and boiler's hours are its primary's to give.
+    auto refused = std::make_unique<OfficeRun>();
+    std::string text = copyReference(refused->dir.path());
+    replaceOnce(text, kFloorVav, "   TYPE         = HP\n");
+    replaceOnce(text, kBoilerLine,
+        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+        "\"WLHP Sec\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   SUBTYPE      = SECONDARY\n"
+        "   PRIMARY-LOOP = \"WLHP Loop\"\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" +
+            kBoilerLine);
+    const StdHvac h = translatedOnItsLoads(refused->dir.path(), text);
+    ASSERT_FALSE(h.ok());
+    EXPECT_TRUE(std::ranges::any_of(h.problems, [](const std::string& p) {
+        return p.starts_with(
+            "ERROR: CIRCULATION-LOOP WLHP Sec: a SECONDARY WLHP loop carries its primary loop's water");
+    })) << h.problems.front();
+}
+
+// A SECONDARY condenser-water, heat-recovery or DHW loop on hours of its own:
+// the chillers' condenser water, their recovered heat and the rooms' draw
+// reach their users through it, so the year is the one of its primary on
+// those hours, but for the secondary's own pump (a table: each kind, the
+// secondary scheduled by "Occ Sch" against the primary scheduled so).
+TEST(LoopPlantsRoad, ASecondaryLoopOfEachKindRunsItsUsersOnItsHours)
+{
+    const std::string scheduled = "   LOOP-OPERATION = SCHEDULED\n   PUMP-SCHEDULE = \"Occ Sch\"\n";
+    // With `pumped`, the secondary loop has a 30 ft pump of its own.
+    const auto secondary = [&](const char* name, const char* type, const char* primary, bool pumped = false) {
+        return std::string(pumped ? "\"Sec Pump\" = PUMP\n   HEAD         = 30 ..\n" : "") + "\"" + name +
+            "\" = CIRCULATION-LOOP\n   TYPE         = " + type + "\n   SUBTYPE      = SECONDARY\n   PRIMARY-LOOP = \"" +
+            primary + "\"\n" + scheduled + (pumped ? "   LOOP-PUMP    = \"Sec Pump\"\n" : "") + "   ..\n";
+    };
+    const std::string cw = "   TYPE         = CW\n";
+    const std::string chiller = "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n";
+    const auto recovery = [&](const std::string& primaryHours, const std::string& more) {
+        return std::vector<std::pair<std::string, std::string>>{{chiller,
+            "\"HR Pump\" = PUMP\n   HEAD         = 30 ..\n\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC\n"
+            "   LOOP-PUMP    = \"HR Pump\"\n" +
+                primaryHours + "   ..\n" + more +
+                "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n"}};
+    };
+    const std::string equip = "EQUIP-SCHEDULE   = \"Equip Sch\" ..";
+    const auto domestic = [&](const std::string& primaryHours, const std::string& more) {
+        return std::vector<std::pair<std::string, std::string>>{
+            {equip,
+                "EQUIP-SCHEDULE   = \"Equip Sch\"\n   SOURCE-TYPE = HOT-WATER\n   SOURCE-POWER = 20000\n"
+                "   SOURCE-SCHEDULE = \"Equip Sch\"\n   SOURCE-SENSIBLE = 0.1 .."},
+            {kBoilerLine,
+                "\"DHW Pump\" = PUMP ..\n\"DHW Loop\" = CIRCULATION-LOOP\n   TYPE         = DHW\n"
+                "   LOOP-PUMP    = \"DHW Pump\"\n" +
+                    primaryHours + "   ..\n" + more +
+                    "\"DHW Heater\" = DW-HEATER\n   TYPE         = GAS\n   DHW-LOOP     = \"DHW Loop\" ..\n" +
+                    kBoilerLine}};
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> onSecondary, onPrimary;
+    } cases[] = {
+        {"condenser water", {{kTower, secondary("CW Sec", "CW", "CW Loop") + kTower}}, {{cw, cw + scheduled}}},
+        {"heat recovery", recovery("", secondary("HR Sec", "HTREC", "HR Loop", true)), recovery(scheduled, "")},
+        {"domestic hot water", domestic("", secondary("DHW Sec", "DHW", "DHW Loop", true)), domestic(scheduled, "")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = officeYear(c.onSecondary);
+        const auto p = officeYear(c.onPrimary);
+        ASSERT_TRUE(s->year.hvac.ok()) << s->year.hvac.problems.front();
+        ASSERT_TRUE(p->year.hvac.ok()) << p->year.hvac.problems.front();
+        const HvacModel& ms = s->year.hvac.model;
+        const HvacModel& mp = p->year.hvac.model;
+        const PlantResults& a = s->results.plant;
+        const PlantResults& b = p->results.plant;
+        EXPECT_EQ(ms.plant.condenserWaterOperation.available, mp.plant.condenserWaterOperation.available);
+        EXPECT_EQ(ms.plant.heatRecoveryOperation.available, mp.plant.heatRecoveryOperation.available);
+        // Exactly the one kind's users are on hours.
+        EXPECT_EQ(ms.plant.condenserWaterOperation.available.size() + ms.plant.heatRecoveryOperation.available.size() +
+                (ms.waterHeaters.empty() ? 0 : ms.waterHeaters[0].operation.available.size()),
+            8760u);
+        EXPECT_EQ(a.annualChillerPower, b.annualChillerPower);
+        EXPECT_EQ(a.annualBoilerFuel, b.annualBoilerFuel);
+        EXPECT_EQ(a.coolingUnmetHours, b.coolingUnmetHours);
+        EXPECT_EQ(sum(a.recoveredHeat), sum(b.recoveredHeat));
+        // The secondary's own pump works in series with its primary's: its
+        // 30 ft add to the primary's head (the heat-recovery pump's 30 ft,
+        // the DHW loop's 60 ft), and the pumps draw more.
+        const double ft = 0.3048;
+        if (mp.plant.heatRecoveryPump.head > 0) {
+            EXPECT_NEAR(ms.plant.heatRecoveryPump.head, 60 * ft, 1e-6);
+            EXPECT_NEAR(mp.plant.heatRecoveryPump.head, 30 * ft, 1e-6);
+            EXPECT_GT(a.annualPumps, b.annualPumps);
+        } else {
+            EXPECT_EQ(a.annualPumps, b.annualPumps);
+        }
+        ASSERT_EQ(ms.waterHeaters.size(), mp.waterHeaters.size());
+        for (std::size_t k = 0; k < ms.waterHeaters.size(); ++k) {
+            EXPECT_EQ(ms.waterHeaters[k].operation.available, mp.waterHeaters[k].operation.available);
+            EXPECT_EQ(ms.waterHeaters[k].operation.available.size(), 8760u);
+            EXPECT_EQ(sum(s->results.waterHeaters.at(k).unmet), sum(p->results.waterHeaters.at(k).unmet));
+            EXPECT_GT(sum(s->results.waterHeaters.at(k).unmet), 0.0);
+            EXPECT_NEAR(ms.waterHeaters[k].pump.head, mp.waterHeaters[k].pump.head + 30 * ft, 1e-6);
+            EXPECT_GT(sum(s->results.waterHeaters.at(k).pumpElectric), sum(p->results.waterHeaters.at(k).pumpElectric));
+        }
+    }
 }
 
 } // namespace

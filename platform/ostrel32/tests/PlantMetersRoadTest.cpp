@@ -141,8 +141,7 @@ TEST(PlantMetersRoad, MachinesOnSubMetersCarryTheirElectricityAndTheirRatesBillI
 
 // An ELEC-METER or AUX-METER word naming no ELEC-METER of the data (a data
 // file written by hand or damaged) fails the run naming the machine and the
-// keyword, for each machine that has one; so does a sub-meter on a unit
-// cooling a WLHP loop (its cooler draws in the systems, on the master).
+// keyword, for each machine that has one.
 TEST(PlantMetersRoad, AMeterTheEngineCannotBookFailsNamingTheMachine)
 {
     const auto o = officeOnSubMeters();
@@ -171,10 +170,6 @@ TEST(PlantMetersRoad, AMeterTheEngineCannotBookFailsNamingTheMachine)
             "ERROR: DW-HEATER DHW Heater: its ELEC-METER is not an ELEC-METER of the data."},
         {{{5, 0, P::HEAT_REJECTION::ELEC_METER, 9}},
             "ERROR: HEAT-REJECTION Tower 1: its ELEC-METER is not an ELEC-METER of the data."},
-        // "CW Loop", the third loop, made a WLHP loop.
-        {{{1, 2, P::CIRCULATION_LOOP::TYPE, bdl::Code::LOOP_TYPE_WLHP}},
-            "ERROR: HEAT-REJECTION Tower 1: its ELEC-METER is not the master electric meter, but it cools a WLHP "
-            "loop, whose cooler this engine books on the master meter only."},
     };
     for (const auto& c : cases) {
         stdfile::StdFile file = o->file;
@@ -193,6 +188,62 @@ TEST(PlantMetersRoad, AMeterTheEngineCannotBookFailsNamingTheMachine)
         EXPECT_TRUE(std::ranges::find(h.problems, std::string(c.message)) != h.problems.end())
             << c.message << "\n"
             << (h.problems.empty() ? std::string("(no problem)") : h.problems.front());
+    }
+}
+
+// The floor-2 system made water-loop heat pumps, whose loop is cooled by a
+// fluid cooler on a sub-meter of its own: each hour the meter holds the
+// heat pumps' cooler fan (drawn in the systems, at the unit's ratio) and
+// the unit's own fan as a plant unit; the master's year is unchanged, end
+// use by end use.
+TEST(PlantMetersRoad, TheWaterLoopsCoolerIsBookedOnItsMeter)
+{
+    auto o = std::make_unique<Office>();
+    std::string text = copyReference(o->dir.path());
+    replaceOnce(text, "\"Gas Meter\" = FUEL-METER",
+        "\"Loop Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+        "\"Gas Meter\" = FUEL-METER");
+    replaceOnce(text, "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n",
+        "   TYPE         = HP\n");
+    replaceOnce(text, "   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
+        "   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..\n"
+        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+        "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
+        "   ELEC-INPUT-RATIO = 0.03\n   ELEC-METER   = \"Loop Meter\" ..");
+    readInto(*o, "loopcooler.inp", text);
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok()) << h.problems.front();
+    ASSERT_EQ(h.plantMeters.loopCoolers.size(), 1u);
+    EXPECT_EQ(h.plantMeters.loopCoolers[0].unit, "Loop Cooler");
+    EXPECT_EQ(h.plantMeters.loopCoolers[0].loop, "WLHP Loop");
+    EXPECT_EQ(h.plantMeters.loopCoolers[0].meter, 1);
+    ASSERT_EQ(h.model.zonal.size(), 1u);
+    EXPECT_NEAR(h.model.zonal[0].loopCoolerEir, 0.03, 1e-6); // the loop's own cooler's fans
+
+    HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    meterInternalGains(r.meters, y.loads);
+    MeterTree tree = h.meterTree;
+    plantOnMeters(tree, h.plantMeters, h.model, r);
+    const EnergyMeters building = r.meters;
+    const std::vector<MeterYear> years =
+        bookMeters(tree, r.meters, o->building.building.year, o->building.building.holidays);
+    ASSERT_GE(years.size(), 2u);
+    const std::vector<double>& loopFan = r.zonal[0].heatRejectionElectric;
+    EXPECT_GT(sum(loopFan), 0.0);
+    const std::vector<double>* unitFan =
+        r.plant.towerElectric.size() > 1 ? &r.plant.towerElectric[1].heatRejection : nullptr;
+    for (std::size_t k = 0; k < 8760; ++k) {
+        const double expected = loopFan[k] + (unitFan && k < unitFan->size() ? (*unitFan)[k] : 0.0);
+        ASSERT_NEAR(years[1].hourly[k], expected, 1e-6 * (1 + expected)) << k;
+    }
+    const double own = sum(loopFan) + (unitFan ? sum(*unitFan) : 0.0);
+    EXPECT_NEAR(years[1].own[std::size_t(EndUse::heatRejection)], own, 1e-6 * own);
+    ASSERT_TRUE(years[0].master);
+    for (int e = 0; e < kEndUses; ++e) {
+        const double use = sum(building.hourly(Fuel::electricity, EndUse(e)));
+        EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
     }
 }
 

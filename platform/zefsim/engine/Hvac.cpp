@@ -95,8 +95,13 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             continue;
         }
         // What the compressor's outdoor side sees.
-        const double condenserCooling = system.waterLoop ? kLoopCoolingTemperature : wh.dryBulb;
-        const double condenserHeating = system.waterLoop ? kLoopHeatingTemperature : wh.dryBulb;
+        const bool loopWater = system.waterLoop && system.loopWater && h < system.loopWater->size();
+        const double condenserCooling = loopWater ? (*system.loopWater)[h]
+            : system.waterLoop                    ? kLoopCoolingTemperature
+                                                  : wh.dryBulb;
+        const double condenserHeating = loopWater ? (*system.loopWater)[h]
+            : system.waterLoop                    ? kLoopHeatingTemperature
+                                                  : wh.dryBulb;
         r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
         // The baseboards first; the unit sees the zone's load with their heat.
         const HeatingCoilResult bb = operateBaseboard(system.baseboard, r.zoneLoad[h], wh.dryBulb);
@@ -267,7 +272,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.coolingCoilTotal[h] = total * share;
             r.chilledWater[h] = total * share;
             netCoil += coilNeed * share;
-        } else if (coilNeed > 0 && system.waterLoop && h < system.loopOff.size() && system.loopOff[h]) {
+        } else if (coilNeed > 0 && system.waterLoop && h < system.loopOff.size() && (system.loopOff[h] & 1)) {
             // Its water loop does not run this hour: the cooling is unmet.
         } else if (coilNeed > 0) {
             const CoolingCoilResult c =
@@ -285,7 +290,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                 r.loopHeat[h] = c.total + c.power;
             netCoil += c.sensible;
         } else if (need < 0 && system.waterLoop && (system.gasEngine.present || system.heatPumpHeating) &&
-            h < system.loopOff.size() && system.loopOff[h]) {
+            h < system.loopOff.size() && (system.loopOff[h] & 2)) {
             // Its water loop does not run this hour: the heating is unmet.
         } else if (need < 0 && system.gasEngine.present) {
             // The compressor meets what its heat and the engine's recovered
@@ -423,12 +428,15 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
             hot[h] = net[h] < 0 ? 1 : 0;
     }
     // The water loop's hours off, for its units.
-    std::vector<unsigned char> loopOff(system.loopHours.size());
+    // The water loop's hours off (both sides) and those its units stop at its limits.
+    std::vector<unsigned char> loopOff(std::max(system.loopHours.size(), system.loopStopped.size()));
     for (std::size_t h = 0; h < loopOff.size(); ++h)
-        loopOff[h] = system.loopHours[h] ? 0 : 1;
+        loopOff[h] = h < system.loopHours.size() && !system.loopHours[h] ? 3
+            : h < system.loopStopped.size()                              ? system.loopStopped[h]
+                                                                         : 0;
     for (const HvacSystem& original : system.units) {
         const bool nightAsks = !asks.empty() && original.controls.nightCycle;
-        const bool loopHours = original.waterLoop && !loopOff.empty();
+        const bool loopHours = original.waterLoop && (!loopOff.empty() || system.loopWater);
         HvacSystem withAsks;
         if (nightAsks || system.twoPipe || loopHours) {
             withAsks = original;
@@ -436,8 +444,10 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
                 withAsks.controls.systemAsks = asks;
             if (system.twoPipe)
                 withAsks.twoPipeHot = hot;
-            if (loopHours)
+            if (loopHours) {
                 withAsks.loopOff = loopOff;
+                withAsks.loopWater = system.loopWater;
+            }
         }
         const HvacSystem& unit = nightAsks || system.twoPipe || loopHours ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
@@ -464,7 +474,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
     // by hot water, or both taken by its ground field (one field for all the
     // systems on the loop, run over their summed heat: WaterLoopFields.h);
     // its pump runs while any unit's fan does.
-    const bool field = system.groundLoop.present();
+    // A floating loop's cooler and boiler are the loop's (WaterLoops.h).
+    const bool field = system.groundLoop.present() || system.loopBand;
     for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
         const bool loopRuns = h >= system.loopHours.size() || system.loopHours[h];
         if (system.loopPumpPower > 0 && loopRuns && (r.fanPower[h] > 0 || system.loopHeldOn)) {

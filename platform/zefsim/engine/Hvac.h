@@ -183,9 +183,15 @@ struct HvacSystem
     NaturalVentilation naturalVentilation;
     // A water-loop heat pump: 1 in the hours its loop does not run (its
     // compressor cannot: its cooling and heat-pump heating are unmet); empty:
-    // the loop runs every hour.
+    // the loop runs every hour. Bit 1: it cannot reject heat to the loop (its
+    // cooling is unmet), bit 2: it cannot draw heat (its heat-pump heating).
     std::vector<unsigned char> loopOff;
+    // A water-loop heat pump: the loop's water each hour (C), which its
+    // compressor sees cooling and heating; null: the loop's fixed temperatures.
+    std::shared_ptr<const std::vector<double>> loopWater;
 };
+
+struct WaterLoopBand;
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the
 // heating-only UVT, UHT, FPH, HVSYS and FNSYS1).
@@ -216,6 +222,14 @@ struct ZonalSystem
     // loop's pump is off; held on, the pump runs in every hour the loop runs.
     std::vector<unsigned char> loopHours;
     bool loopHeldOn = false;
+    // HP: the loop floats between its band's limits, its cooler and boiler
+    // on their own hours (WaterLoops.h); null: the fixed temperatures, each
+    // hour's net heat rejected or made up at once.
+    std::shared_ptr<const WaterLoopBand> loopBand;
+    // HP: the water its units see each hour and the hours they stop at the
+    // loop's limits (as HvacSystem::loopOff), set by the loop's run.
+    std::shared_ptr<const std::vector<double>> loopWater;
+    std::vector<unsigned char> loopStopped;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.

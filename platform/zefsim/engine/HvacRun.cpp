@@ -102,9 +102,23 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         m.add(model.systemFuel(s.name), EndUse::spaceCooling, r.vav.back().coolingFuel);
     }
     for (const ZonalSystem& s : model.zonal) {
-        const SystemResults& z = r.zonal.emplace_back(simulateZonalSystem(s, loads, weather, systemDay));
-        meterAirSide(z, s.name);
+        r.zonal.emplace_back(simulateZonalSystem(s, loads, weather, systemDay));
         ++systemIndex;
+    }
+    // The heat pumps' water loops run as one loop each: their units again on
+    // the loop's water (WaterLoops.h).
+    // A stop asked meanwhile is honoured; the progress stays where the
+    // systems' pass left it.
+    const auto rerunDay = [&](std::size_t) {
+        if (beforeDay && beforeDay(HvacPass::systems, reported))
+            throw StopRequested{};
+    };
+    r.waterLoops = runWaterLoops(model.zonal, r.zonal, weather,
+        [&](const ZonalSystem& s) { return simulateZonalSystem(s, loads, weather, rerunDay); });
+    for (std::size_t i = 0; i < model.zonal.size(); ++i) {
+        const ZonalSystem& s = model.zonal[i];
+        const SystemResults& z = r.zonal[i];
+        meterAirSide(z, s.name);
         m.add(Fuel::electricity, EndUse::heatPumpSupplemental, z.supplementaryElectric);
         meterEngine(z, s.name);
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);

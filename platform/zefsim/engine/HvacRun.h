@@ -26,6 +26,7 @@
 #include "Sizing.h"
 #include "VavSystem.h"
 #include "WaterLoopFields.h"
+#include "WaterLoops.h"
 
 namespace zefsim::engine {
 
@@ -110,6 +111,7 @@ struct HvacRunResults
     std::vector<HourSeries<float>> zoneHumidityRatio;
     std::vector<LoopPlantResults> loopPlants; // as HvacModel::loopPlants
     std::vector<WaterLoopFieldResults> waterLoopFields; // each WLHP loop's ground field
+    std::vector<WaterLoopResults> waterLoops; // each WLHP loop run as one (floating, or on its field)
 };
 
 // The passes of the systems part of a run, in their order.

@@ -96,7 +96,7 @@ bool sub(const std::vector<int>& meters)
 
 bool PlantMeters::any() const
 {
-    return sub(chillers) || sub(chillerAux) || sub(boilers) || sub(towers) || sub(heaters);
+    return sub(chillers) || sub(chillerAux) || sub(boilers) || sub(towers) || sub(heaters) || !loopCoolers.empty();
 }
 
 PlantMeters plantMetersFromStd(
@@ -120,7 +120,7 @@ PlantMeters plantMetersFromStd(
     out.towers = read.read(kTowers, "HEAT-REJECTION", P::HEAT_REJECTION::ELEC_METER, "ELEC-METER", towers);
     // A dry cooler run ahead of a unit (its DRY-HX) is part of that unit: on
     // its meter. The water-loop heat pumps' cooler on a WLHP loop draws in
-    // the systems, on the master meter only.
+    // the systems: those on that loop.
     const auto& ps = file.plant.sections;
     const auto units = ps.size() > std::size_t(kTowers) ? records(ps[kTowers]) : std::vector<WordView>{};
     const auto exchangers = ps.size() > std::size_t(kExchangers) ? records(ps[kExchangers]) : std::vector<WordView>{};
@@ -132,10 +132,16 @@ PlantMeters plantMetersFromStd(
         const int meter = out.towers[std::size_t(it - towers.begin())];
         const int loop = code(t, P::HEAT_REJECTION::CW_LOOP);
         if (loop >= 1 && std::size_t(loop) <= loops.size() &&
-            code(loops[std::size_t(loop - 1)], P::CIRCULATION_LOOP::TYPE) == bdl::Code::LOOP_TYPE_WLHP)
-            problems.push_back("ERROR: HEAT-REJECTION " + name(t) +
-                ": its ELEC-METER is not the master electric meter, but it cools a WLHP loop, whose cooler this "
-                "engine books on the master meter only.");
+            code(loops[std::size_t(loop - 1)], P::CIRCULATION_LOOP::TYPE) == bdl::Code::LOOP_TYPE_WLHP) {
+            const std::string loopName = name(loops[std::size_t(loop - 1)]);
+            const auto same = std::ranges::find(out.loopCoolers, loopName, &PlantMeters::LoopCooler::loop);
+            if (same == out.loopCoolers.end())
+                out.loopCoolers.push_back({name(t), loopName, meter});
+            else if (same->meter != meter)
+                problems.push_back("ERROR: HEAT-REJECTION " + name(t) + ": its ELEC-METER is not that of " +
+                    same->unit + ", which cools the same WLHP loop " + loopName +
+                    "; this engine runs one cooler a WLHP loop (give both the same meter).");
+        }
         const int hx = code(t, P::HEAT_REJECTION::DRY_HX);
         if (hx < 1 || std::size_t(hx) > exchangers.size())
             continue;
@@ -195,6 +201,22 @@ void plantOnMeters(MeterTree& tree, const PlantMeters& meters, const HvacModel& 
     for (std::size_t k = 0; k < r.towerElectric.size(); ++k) {
         const CoolingTower& t = k == 0 ? plant.tower : plant.moreTowers[k - 1];
         put(at(meters.towers, k), "HEAT-REJECTION " + t.name, EndUse::heatRejection, r.towerElectric[k].heatRejection);
+    }
+    // The heat pumps' cooler of a WLHP loop: its systems' heat rejection (the
+    // systems name the first WLHP loop; one named by none is the first).
+    for (const PlantMeters::LoopCooler& c : meters.loopCoolers) {
+        std::vector<double> fan;
+        for (std::size_t k = 0; k < model.zonal.size() && k < results.zonal.size(); ++k) {
+            const ZonalSystem& z = model.zonal[k];
+            if (!(z.loopName == c.loop || z.loopName.empty()) ||
+                std::ranges::none_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
+                continue;
+            const std::vector<double>& w = results.zonal[k].heatRejectionElectric;
+            fan.resize(std::max(fan.size(), w.size()), 0.0);
+            for (std::size_t h = 0; h < w.size(); ++h)
+                fan[h] += w[h];
+        }
+        put(c.meter, "HEAT-REJECTION " + c.unit, EndUse::heatRejection, fan);
     }
     for (std::size_t k = 0; k < model.waterHeaters.size() && k < results.waterHeaters.size(); ++k) {
         const int meter = at(meters.heaters, k);

@@ -17,8 +17,9 @@
 // - BOILER: its auxiliaries (pumps), an electric boiler's heat for the coils
 //   (space heating) and for absorption chillers (space cooling).
 // - HEAT-REJECTION: its fan (heat rejection), and that of the dry cooler its
-//   DRY-HX runs ahead of it. One on a WLHP loop names no meter but the
-//   master (the heat pumps' cooler draws in the systems): the run fails.
+//   DRY-HX runs ahead of it. One on a WLHP loop: the fan of the heat pumps'
+//   cooler on that loop (the systems' heat rejection). Two units on one
+//   WLHP loop naming different meters fail the run (the loop has one cooler).
 // - DW-HEATER: its electricity (domestic hot water, and the share heating
 //   the coils on its loop as space heating); its pump stays on the master.
 #pragma once
@@ -41,6 +42,15 @@ struct PlantMeters
     std::vector<int> boilers; // as CentralPlant::boilers
     std::vector<int> towers; // CentralPlant::tower, then moreTowers
     std::vector<int> heaters; // as HvacModel::waterHeaters
+    // A HEAT-REJECTION cooling a WLHP loop on a sub-meter: the fan
+    // electricity of the heat pumps' cooler on that loop (drawn in the
+    // systems on it) goes there.
+    struct LoopCooler
+    {
+        std::string unit, loop;
+        int meter = -1;
+    };
+    std::vector<LoopCooler> loopCoolers;
     // A machine names an electric meter other than the master.
     bool any() const;
 };

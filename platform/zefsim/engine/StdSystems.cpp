@@ -21,6 +21,7 @@
 #include "StdPlantStorage.h"
 #include "StdRefrigeration.h"
 #include "StdUnits.h"
+#include "StdWaterLoops.h"
 #include "UserCurves.h"
 #include "common/Calendar.h"
 
@@ -424,12 +425,17 @@ private:
     // The loops' pumps, supply temperatures and resets, and pipe losses
     // (PlantLoops.h); a problem line for what a loop asks that is not run.
     void plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps);
+    // A system of water-loop heat pumps takes its WLHP loop's hours, pump
+    // and, floating, band.
+    void waterLoopOfSystem(ZonalSystem& z, Pump& pump);
     // A chilled- or hot-water loop's operation, schedules and process load
     // onto `out`; `designDt` its design difference (K).
     // `kind` names the loop's water in the messages (default: chilled or hot).
     // A secondary loop's hours go to `secondaryHours`.
+    // `pumpOnly`: its hours are its PUMP-SCHEDULE's (a WLHP loop, whose
+    // COOLING- and HEATING-SCHEDULE are its cooler's and boiler's).
     void loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary, double designDt,
-        LoopOperation& out, const char* kind = nullptr, LoopOperation* secondaryHours = nullptr);
+        LoopOperation& out, const char* kind = nullptr, LoopOperation* secondaryHours = nullptr, bool pumpOnly = false);
     // The chillers' heat recovery and heat pumping, and the water economiser.
     void chillerLoops(const std::vector<WordView>& chillers, const std::vector<WordView>& loops,
         const std::vector<WordView>& exchangers, std::vector<bool>& exchangerUsed);
@@ -479,10 +485,29 @@ private:
     std::optional<SupplyReset> recoveryLoopReset_; // an HTREC loop's
     LoopOperation recoveryOperation_; // an HTREC loop's hours
     LoopOperation domesticOperation_; // the DHW loop's hours
-    LoopOperation waterLoopOperation_; // the first WLHP loop's hours
     double recoveryLoopDeltaT_ = 5.56; // K
-    std::optional<Pump> waterLoopPump_, domesticWaterPump_; // a WLHP loop's and the DHW loop's pump
+    std::optional<Pump> domesticWaterPump_; // the DHW loop's pump (each WLHP loop's: waterLoops_)
+    double domesticSecondaryHead_ = 0, recoverySecondaryHead_ = 0; // m, SECONDARY loops' pumps in series
     std::string waterLoopName_; // the first WLHP loop's name
+    // Each WLHP loop by its ordinal: its hours, pump and, floating, its band
+    // (null: fixed temperatures); a SECONDARY loop's primary (0: a primary).
+    struct WaterLoopInput
+    {
+        std::string name;
+        int primary = 0;
+        LoopOperation operation;
+        std::optional<Pump> pump;
+        std::shared_ptr<WaterLoopBand> band;
+        std::optional<double> coolerEir; // its HEAT-REJECTION's ELEC-INPUT-RATIO (none: the first unit's)
+    };
+    std::map<int, WaterLoopInput> waterLoops_;
+    std::map<std::string, int> systemWaterLoops_; // each system's CW-LOOP ordinal (0: none)
+    int fieldWaterLoop_ = 0; // the WLHP loop a GROUND-LOOP-HX serves (0: none)
+    // A SECONDARY condenser-, heat-recovery or DHW loop's hours: its
+    // consumers hang on it, so they join its primary's.
+    std::vector<std::pair<int, LoopOperation>> secondaryHours_;
+    // The WLHP loop (ordinal) a system of water-loop heat pumps is on.
+    int waterLoopOf(const ZonalSystem& z) const;
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
     double chilledProcessPeak_ = 0, hotProcessPeak_ = 0; // W, the loops' process loads at their peak hour
     // The further primary chilled- and hot-water loops (LoopPlants.h), with
@@ -1913,6 +1938,10 @@ void HvacTranslator::plant()
         if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
             tower.designApproach = *a / constants::kFahrenheitPerKelvin;
         eir = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, eir);
+        // A unit cooling a WLHP loop is its heat pumps' cooler: its fans draw at its ratio.
+        if (const auto w = waterLoops_.find(code(t, kPlantValue, P::HEAT_REJECTION::CW_LOOP));
+            w != waterLoops_.end() && !w->second.coolerEir)
+            w->second.coolerEir = eir;
     }
     dryCoolersAhead(towers, exchangers);
     if (ps.size() > 18)
@@ -1963,6 +1992,21 @@ SupplyReset resetOf(const WordView& loop, int control, int setpoint, double setp
         : control == C::SETPT_CTRL_LOAD_RESET     ? SupplyControl::loadReset
                                                   : SupplyControl::fixed;
     return r;
+}
+
+// A loop's users run in the hours of both `into` and `hours` (held on
+// when either is).
+void joinLoopHours(LoopOperation& into, const LoopOperation& hours)
+{
+    into.heldOn = into.heldOn || hours.heldOn;
+    if (hours.available.empty())
+        return;
+    if (into.available.empty()) {
+        into.available = hours.available;
+        return;
+    }
+    for (std::size_t h = 0; h < into.available.size() && h < hours.available.size(); ++h)
+        into.available[h] = into.available[h] && hours.available[h] ? 1 : 0;
 }
 
 } // namespace
@@ -2043,22 +2087,36 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 loopOperation(loop, user, true, false, 5.56, mainPlant.condenserWaterOperation, "condenser");
             else if (ownOperation && type == C::LOOP_TYPE_HTREC && !secondary)
                 loopOperation(loop, user, false, false, 5.56, recoveryOperation_, "heat-recovery");
-            else if (ownOperation && type == C::LOOP_TYPE_WLHP && !secondary &&
-                (waterLoopName_.empty() || waterLoopName_ == name(loop))) {
-                if (code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
+            else if (type == C::LOOP_TYPE_WLHP) {
+                // Each WLHP loop: its pump's hours; a primary's cooler's and
+                // boiler's hours float it (StdWaterLoops.h), a secondary's
+                // water is its primary's.
+                WaterLoopInput& w = waterLoops_[int(ordinal)];
+                w.name = name(loop);
+                w.primary = secondary ? code(loop, kPlantValue, L::PRIMARY_LOOP) : 0;
+                if (ownOperation)
+                    loopOperation(loop, user, true, false, 5.56, w.operation, "water-loop heat-pump", nullptr, true);
+                std::vector<std::string> problems;
+                if (!secondary)
+                    w.band = waterLoopBandFromStd(file_, loop, runDayKinds(building_), problems);
+                else if (code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
                     code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
-                    problem("ERROR: " + user +
-                        ": a water-loop heat-pump loop runs on its PUMP-SCHEDULE; its COOLING- and HEATING-SCHEDULE "
-                        "are not simulated by this engine.");
-                else
-                    loopOperation(loop, user, true, false, 5.56, waterLoopOperation_, "water-loop heat-pump");
+                    problems.push_back("ERROR: " + user +
+                        ": a SECONDARY WLHP loop carries its primary loop's water, whose cooler and boiler are the "
+                        "primary's; give their COOLING- and HEATING-SCHEDULE on the PRIMARY-LOOP.");
+                for (std::string& p : problems)
+                    problem(std::move(p));
             } else if (ownOperation && type == C::LOOP_TYPE_DHW && !secondary)
                 loopOperation(loop, user, false, false, 11.1, domesticOperation_, "domestic hot");
-            else if (ownOperation)
-                problem("ERROR: " + user +
-                    ": LOOP-OPERATION STANDBY or SCHEDULED and the PUMP-, COOLING- and HEATING-SCHEDULE of a second "
-                    "WLHP loop or of a SECONDARY condenser, heat-recovery, WLHP or DHW loop are not simulated by this "
-                    "engine (this loop runs while it has a demand).");
+            else if (ownOperation && secondary &&
+                (type == C::LOOP_TYPE_CW || type == C::LOOP_TYPE_HTREC || type == C::LOOP_TYPE_DHW)) {
+                LoopOperation hours;
+                loopOperation(loop, user, type == C::LOOP_TYPE_CW, false, type == C::LOOP_TYPE_DHW ? 11.1 : 5.56, hours,
+                    type == C::LOOP_TYPE_CW          ? "condenser"
+                        : type == C::LOOP_TYPE_HTREC ? "heat-recovery"
+                                                     : "domestic hot");
+                secondaryHours_.emplace_back(type, std::move(hours));
+            }
         }
         const double loss = (std::max(0.0, numberOr(loop, kPlantValue, L::SUPPLY_LOSS_DT, 0.0)) +
                                 std::max(0.0, numberOr(loop, kPlantValue, L::RETURN_LOSS_DT, 0.0))) /
@@ -2124,6 +2182,10 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                                                                                       : &condenserPumps_[int(ordinal)];
             break;
         case C::LOOP_TYPE_HTREC:
+            if (secondary) { // it carries its primary's water; its pump adds its head (below)
+                target = &other.emplace();
+                break;
+            }
             target = &plant.heatRecoveryPump;
             // A heat-recovery loop's water, 105 F unless its set point is given.
             recoveryLoopReset_ =
@@ -2133,12 +2195,14 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             break;
         case C::LOOP_TYPE_WLHP:
             target = &other.emplace();
-            if (waterLoopName_.empty())
+            if (waterLoopName_.empty() && !secondary)
                 waterLoopName_ = name(loop);
             break;
         case C::LOOP_TYPE_DHW:
             target = &other.emplace();
-            domesticRecirculation_ = number(loop, kPlantValue, L::LOOP_RECIRC_FLOW).has_value();
+            // A secondary loop recirculating makes the loop recirculate; it does not undo its primary's.
+            domesticRecirculation_ =
+                (secondary && domesticRecirculation_) || number(loop, kPlantValue, L::LOOP_RECIRC_FLOW).has_value();
             break;
         default:
             if (type != 0)
@@ -2182,10 +2246,27 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             problem("ERROR: PUMP " + name(p) + ": its CAP-CTRL (code " + std::to_string(control) +
                 ") is not one this engine simulates (ONE-SPEED-PUMP, TWO-SPEED-PUMP, VAR-SPEED-PUMP).");
         }
-        if (type == C::LOOP_TYPE_WLHP)
-            waterLoopPump_ = *target;
+        // A SECONDARY heat-recovery or DHW loop's pump works in series with
+        // its primary's on the same water: its head adds to the primary's.
+        const double seriesHead = target->head > 0 ? target->head : 60.0 * kFoot;
+        if (type == C::LOOP_TYPE_WLHP) {
+            waterLoops_[int(ordinal)].pump = *target;
+        } else if (type == C::LOOP_TYPE_DHW && secondary)
+            domesticSecondaryHead_ += seriesHead;
         else if (type == C::LOOP_TYPE_DHW)
             domesticWaterPump_ = *target;
+        else if (type == C::LOOP_TYPE_HTREC && secondary)
+            recoverySecondaryHead_ += seriesHead;
+    }
+    // A SECONDARY condenser-, heat-recovery or DHW loop on hours of its own:
+    // the chillers' condenser water, their recovered heat or the draw reach
+    // their users through it, so they run only in its hours and its
+    // primary's (held on when either is).
+    for (const auto& [type, hours] : secondaryHours_) {
+        LoopOperation& primary = type == C::LOOP_TYPE_CW ? mainPlant.condenserWaterOperation
+            : type == C::LOOP_TYPE_HTREC                 ? recoveryOperation_
+                                                         : domesticOperation_;
+        joinLoopHours(primary, hours);
     }
 }
 
@@ -2198,7 +2279,7 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
 // through the loop at its design difference), each hour times PROCESS-SCH
 // (every hour in full without it).
 void HvacTranslator::loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary,
-    double designDt, LoopOperation& out, const char* kind, LoopOperation* secondaryHours)
+    double designDt, LoopOperation& out, const char* kind, LoopOperation* secondaryHours, bool pumpOnly)
 {
     const std::string water = kind ? kind : chilled ? "chilled" : "hot";
     namespace L = P::CIRCULATION_LOOP;
@@ -2252,20 +2333,22 @@ void HvacTranslator::loopOperation(const WordView& loop, const std::string& user
     const int operation = code(loop, kPlantValue, L::LOOP_OPERATION);
     const int own = chilled ? L::COOLING_SCHEDULE : L::HEATING_SCHEDULE;
     const char* ownName = chilled ? "COOLING-SCHEDULE" : "HEATING-SCHEDULE";
-    if (code(loop, kPlantValue, chilled ? L::HEATING_SCHEDULE : L::COOLING_SCHEDULE) != 0) {
+    if (!pumpOnly && code(loop, kPlantValue, chilled ? L::HEATING_SCHEDULE : L::COOLING_SCHEDULE) != 0) {
         problem("ERROR: " + user + ": " + (chilled ? "HEATING-SCHEDULE" : "COOLING-SCHEDULE") + " is not one a " +
             water + "-water loop has (its " + ownName + " is).");
         bad = true;
     }
     const bool held = operation == C::LOOP_OPERATION_STANDBY || operation == C::LOOP_OPERATION_SCHEDULED;
-    const bool scheduledHours = code(loop, kPlantValue, own) != 0 || code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0;
+    const bool scheduledHours =
+        (!pumpOnly && code(loop, kPlantValue, own) != 0) || code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0;
     if (!held && !scheduledHours)
         return;
     if (operation == C::LOOP_OPERATION_SCHEDULED && !scheduledHours) {
-        problem("ERROR: " + user + ": LOOP-OPERATION SCHEDULED needs its " + ownName + " or PUMP-SCHEDULE.");
+        problem("ERROR: " + user + ": LOOP-OPERATION SCHEDULED needs its " + (pumpOnly ? "" : ownName) +
+            (pumpOnly ? "" : " or ") + "PUMP-SCHEDULE.");
         return;
     }
-    const auto ownHours = yearOf(own, ownName);
+    const auto ownHours = pumpOnly ? std::nullopt : yearOf(own, ownName);
     const auto pumpHours = yearOf(L::PUMP_SCHEDULE, "PUMP-SCHEDULE");
     if (bad)
         return;
@@ -2324,6 +2407,86 @@ void HvacTranslator::dryCoolersAhead(const std::vector<WordView>& towers, const 
     moreTowerEirs_.assign(eirs.begin() + 1, eirs.end());
 }
 
+// The WLHP loop a system of water-loop heat pumps is on: the one its
+// CW-LOOP names, else the first. A primary loop with SECONDARY loops none of
+// the systems names hands its systems to its first secondary loop (they
+// hang on it, as coils on a chilled-water loop's secondary).
+int HvacTranslator::waterLoopOf(const ZonalSystem& z) const
+{
+    const auto named = systemWaterLoops_.find(z.name);
+    int ordinal = named != systemWaterLoops_.end() && waterLoops_.contains(named->second) ? named->second : 0;
+    if (ordinal == 0)
+        for (const auto& [k, w] : waterLoops_)
+            if (w.primary == 0 && w.name == waterLoopName_) {
+                ordinal = k;
+                break;
+            }
+    if (ordinal == 0 || waterLoops_.at(ordinal).primary != 0)
+        return ordinal;
+    for (const auto& [k, w] : waterLoops_) {
+        if (w.primary != ordinal)
+            continue;
+        const bool anyNames = std::ranges::any_of(systemWaterLoops_, [&](const auto& s) {
+            const auto it = waterLoops_.find(s.second);
+            return it != waterLoops_.end() && it->second.primary == ordinal;
+        });
+        return anyNames ? ordinal : k;
+    }
+    return ordinal;
+}
+
+// Its loop's hours (a secondary loop's joined with its primary's), the
+// loop's pump of the data (head and motor; a secondary loop's own, else its
+// primary's) and, when the primary floats, its band: the loop's water is 3
+// gallons a ton of the rated cooling of every unit on it (StdWaterLoops.h).
+void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
+{
+    const int ordinal = waterLoopOf(z);
+    if (ordinal == 0)
+        return;
+    const WaterLoopInput& w = waterLoops_.at(ordinal);
+    const int primaryOrdinal = w.primary != 0 && waterLoops_.contains(w.primary) ? w.primary : ordinal;
+    WaterLoopInput& primary = waterLoops_.at(primaryOrdinal);
+    LoopOperation hours = primary.operation;
+    if (primaryOrdinal != ordinal)
+        joinLoopHours(hours, w.operation);
+    z.loopHours = std::move(hours.available);
+    z.loopHeldOn = hours.heldOn;
+    z.loopName = primary.name;
+    if (const std::optional<double>& eir = w.coolerEir ? w.coolerEir : primary.coolerEir)
+        z.loopCoolerEir = *eir;
+    if (const std::optional<Pump>& data = w.pump ? w.pump : primary.pump) {
+        pump.head = data->head > 0 ? data->head : pump.head;
+        pump.motorEfficiency = data->motorEfficiency;
+    }
+    // A ground field serves the systems of its own loop only.
+    const auto primaryOf = [&](int k) {
+        const auto it = waterLoops_.find(k);
+        return it != waterLoops_.end() && it->second.primary != 0 ? it->second.primary : k;
+    };
+    if (z.groundLoop.present() && fieldWaterLoop_ != 0 && primaryOf(fieldWaterLoop_) != primaryOrdinal)
+        z.groundLoop = GroundLoop{};
+    if (!primary.band)
+        return;
+    if (z.groundLoop.present()) {
+        problem("ERROR: CIRCULATION-LOOP " + primary.name +
+            ": its COOLING- and HEATING-SCHEDULE run a cooler and a boiler, but its GROUND-LOOP-HX takes all its "
+            "heat; a field beside a cooler or boiler on a WLHP loop is not simulated by this engine.");
+        return;
+    }
+    if (!(primary.band->mass > 0)) {
+        double capacity = 0;
+        for (const ZonalSystem& s : out_.model.zonal)
+            if (primaryOf(waterLoopOf(s)) == primaryOrdinal)
+                for (const HvacSystem& u : s.units)
+                    if (u.waterLoop)
+                        capacity += u.coolingCoil.ratedCapacity;
+        primary.band->mass = std::max(capacity, 1000.0) * kLoopWaterPerWatt;
+        primary.band->loopHours = z.loopHours;
+    }
+    z.loopBand = primary.band;
+}
+
 void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std::vector<WordView>& loops,
     const std::vector<WordView>& pumps, bool towersGiven)
 {
@@ -2363,6 +2526,7 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
                 continue;
             }
             target = &heatPumps.front()->groundLoop;
+            fieldWaterLoop_ = loop;
         }
 
         // Beside HEAT-REJECTION units on the condenser water (a hybrid
@@ -2648,6 +2812,8 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
             if (!(w.pump.head > 0))
                 w.pump.head = 60.0 * kFoot;
         }
+        if (w.pump.head > 0)
+            w.pump.head += domesticSecondaryHead_; // the secondary loop's pump in series
         w.recirculates = domesticRecirculation_;
         w.operation = domesticOperation_;
         const bool fuel = burnsFuel(w.kind);
@@ -3399,6 +3565,7 @@ StdHvac HvacTranslator::run()
         const std::string nm = name(v);
         systemOnPlantWater_ = systemOnDomesticWater_ = false;
         domesticKeywords_.clear();
+        systemWaterLoops_[nm] = code(v, kSystemValue, P::SYSTEM::CW_LOOP); // a WLHP loop for its heat pumps
         SystemLoops loopsOf{nm, {code(v, kSystemValue, P::SYSTEM::CHW_LOOP)},
             {code(v, kSystemValue, P::SYSTEM::HW_LOOP), code(v, kSystemValue, P::SYSTEM::ZONE_HW_LOOP)}};
         for (std::size_t zi : zones[k])
@@ -3466,20 +3633,16 @@ StdHvac HvacTranslator::run()
         Pump loop;
         loop.name = z.name + " loop pump";
         loop.head = 60.0 * kFoot;
-        if (waterLoopPump_) { // the WLHP loop's pump of the data: its head and motor
-            loop.head = waterLoopPump_->head > 0 ? waterLoopPump_->head : loop.head;
-            loop.motorEfficiency = waterLoopPump_->motorEfficiency;
-        }
         for (const HvacSystem& u : z.units)
             if (u.waterLoop)
                 loop.designFlow += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir) / (kWaterRhoCp * 5.56);
+        // Its WLHP loop's hours, pump of the data (head and motor) and band.
+        if (std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
+            waterLoopOfSystem(z, loop);
         z.loopPumpPower = loop.designFlow > 0 ? loop.designPower() : 0.0;
-        if (std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; })) {
-            z.loopHours = waterLoopOperation_.available;
-            z.loopHeldOn = waterLoopOperation_.heldOn;
-        }
         if (loop.designFlow > 0) {
-            z.loopName = waterLoopName_;
+            if (z.loopName.empty())
+                z.loopName = waterLoopName_;
             z.loopFlow = loop.designFlow;
             z.loopHead = loop.head;
         }
@@ -3493,6 +3656,8 @@ StdHvac HvacTranslator::run()
     // The machines are sized on the coils and the loops' process loads at their peaks.
     sizePlant(out_.model.plant, (chilledWaterCoils_ + chilledProcessPeak_) * plantSizingRatio_,
         (hotWaterCoils_ + hotProcessPeak_) * plantSizingRatio_, towerEir_);
+    if (out_.model.plant.heatRecoveryPump.head > 0) // a SECONDARY heat-recovery loop's pump in series
+        out_.model.plant.heatRecoveryPump.head += recoverySecondaryHead_;
     for (std::size_t k = 0; k < out_.model.plant.moreTowers.size() && k < moreTowerEirs_.size(); ++k)
         out_.model.plant.moreTowers[k].fanPower = moreTowerEirs_[k] * out_.model.plant.moreTowers[k].designHeat;
     equipmentControlToPlant();
@@ -3766,6 +3931,9 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         listing.line(loopPlantUnmetLine(hvac.model.loopPlants[k], results.loopPlants[k]));
     for (const WaterLoopFieldResults& f : results.waterLoopFields)
         listing.line(waterLoopFieldLine(f));
+    for (const WaterLoopResults& l : results.waterLoops)
+        if (l.floating)
+            listing.line(waterLoopLine(l));
     for (const auto& [u, what] :
         {std::pair{DistrictUtility::steam, "STEAM"}, std::pair{DistrictUtility::chilledWater, "CHILLED WATER"}}) {
         const auto& bought = results.meters.district(u);

@@ -1,0 +1,215 @@
+#include "WaterLoops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "HeatExchangers.h"
+#include "PhysicalConstants.h"
+
+namespace zefsim::engine {
+namespace {
+
+constexpr double kWaterHeatCapacity = 4186.0; // J/(kg K)
+constexpr double kSecondsPerHour = 3600.0;
+// Re-simulations of a loop's units at most, and the change of its water
+// (K, any hour) below which the passes agree.
+constexpr int kMostPasses = 3;
+constexpr double kWaterAgrees = 0.05;
+
+bool on(const std::vector<unsigned char>& hours, std::size_t h) { return h >= hours.size() || hours[h] != 0; }
+
+// The water leaving a loop's ground field each hour over the loop's heat.
+std::vector<double> fieldWater(const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather)
+{
+    GroundLoopField field(loop);
+    std::vector<double> water(heat.size(), 0.0);
+    for (std::size_t h = 0; h < heat.size(); ++h) {
+        water[h] = field.leavingWater(heat[h]);
+        field.endHour(heat[h], h < weather.hours.size() ? &weather.hours[h] : nullptr);
+    }
+    return water;
+}
+
+double largestChange(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double most = a.size() == b.size() ? 0.0 : 1e9;
+    for (std::size_t h = 0; h < a.size() && h < b.size(); ++h)
+        most = std::max(most, std::abs(a[h] - b[h]));
+    return most;
+}
+
+} // namespace
+
+FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<double>& heat)
+{
+    if (!(band.mass > 0) || !(band.low < band.high) || !(band.lowest <= band.low) || !(band.highest >= band.high))
+        throw std::invalid_argument("water loop: its water's mass must be positive and its limits ordered (lowest <= "
+                                    "low < high <= highest)");
+    const double perJoule = 1.0 / (band.mass * kWaterHeatCapacity); // K per J
+    const double wattsPerKelvin = band.mass * kWaterHeatCapacity / kSecondsPerHour;
+    FloatingLoopHours r;
+    const std::size_t hours = heat.size();
+    for (auto* v : {&r.water, &r.cooler, &r.boiler, &r.spilled})
+        v->assign(hours, 0.0);
+    r.stopped.assign(hours, 0);
+    double t = std::clamp(band.start, band.lowest, band.highest);
+    for (std::size_t h = 0; h < hours; ++h) {
+        r.water[h] = t;
+        if (!on(band.loopHours, h))
+            continue; // no flow: the water stands
+        double next = t + heat[h] * kSecondsPerHour * perJoule;
+        if (on(band.coolerHours, h) && next > band.high) {
+            r.cooler[h] = (next - band.high) * wattsPerKelvin;
+            next = band.high;
+        }
+        if (on(band.boilerHours, h) && next < band.low) {
+            r.boiler[h] = (band.low - next) * wattsPerKelvin;
+            next = band.low;
+        }
+        if (next > band.highest) {
+            r.spilled[h] = (next - band.highest) * wattsPerKelvin;
+            r.stopped[h] = 1;
+            next = band.highest;
+        } else if (next < band.lowest) {
+            r.spilled[h] = (next - band.lowest) * wattsPerKelvin;
+            r.stopped[h] = 2;
+            next = band.lowest;
+        }
+        if (next > band.high + 1e-9 || next < band.low - 1e-9)
+            ++r.outsideBandHours;
+        t = next;
+    }
+    r.endWater = t;
+    return r;
+}
+
+std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& systems,
+    std::vector<SystemResults>& results, const WeatherYear& weather,
+    const std::function<SystemResults(const ZonalSystem&)>& simulate)
+{
+    std::vector<WaterLoopResults> out;
+    for (std::size_t k = 0; k < systems.size() && k < results.size(); ++k) {
+        const ZonalSystem& s = systems[k];
+        if ((!s.loopBand && !s.groundLoop.present()) ||
+            std::ranges::none_of(s.units, [](const HvacSystem& u) { return u.waterLoop; }))
+            continue;
+        auto it = std::ranges::find(out, s.loopName, &WaterLoopResults::loop);
+        if (it == out.end()) {
+            out.push_back({});
+            it = out.end() - 1;
+            it->loop = s.loopName;
+            it->floating = s.loopBand != nullptr;
+        }
+        it->systems.push_back(k);
+    }
+    for (WaterLoopResults& loop : out) {
+        const ZonalSystem& first = systems[loop.systems.front()];
+        const auto summed = [&] {
+            std::vector<double> heat;
+            for (std::size_t k : loop.systems) {
+                const std::vector<double>& q = results[k].loopHeat;
+                heat.resize(std::max(heat.size(), q.size()), 0.0);
+                for (std::size_t h = 0; h < q.size(); ++h)
+                    heat[h] += q[h];
+            }
+            return heat;
+        };
+        std::vector<unsigned char> stopped;
+        std::vector<double> water;
+        for (int pass = 0;; ++pass) {
+            loop.heat = summed();
+            std::vector<double> seen = std::move(water);
+            bool stopsChanged = false;
+            if (loop.floating) {
+                loop.hours = floatWaterLoop(*first.loopBand, loop.heat);
+                water = loop.hours.water;
+                std::vector<unsigned char> merged = loop.hours.stopped;
+                for (std::size_t h = 0; h < merged.size() && h < stopped.size(); ++h)
+                    merged[h] |= stopped[h];
+                stopsChanged = merged != stopped;
+                stopped = std::move(merged);
+            } else {
+                water = fieldWater(first.groundLoop, loop.heat, weather);
+            }
+            loop.passes = pass + 1;
+            if (pass == kMostPasses || (pass > 0 && !stopsChanged && largestChange(water, seen) < kWaterAgrees))
+                break;
+            loop.seen = water;
+            loop.unitsStopped = stopped;
+            const auto shared = std::make_shared<const std::vector<double>>(water);
+            for (std::size_t k : loop.systems) {
+                ZonalSystem s = systems[k];
+                s.loopWater = shared;
+                s.loopStopped = stopped;
+                results[k] = simulate(s);
+            }
+        }
+        if (!loop.floating)
+            continue;
+        // Each system's share of the cooler (its fan at the systems' EIR)
+        // and of the boiler's hot water: as its heat rejected (drawn) in the
+        // hour; the first system's when none of them rejected (drew).
+        const FloatingLoopHours& f = loop.hours;
+        for (std::size_t h = 0; h < loop.heat.size() && h < f.cooler.size(); ++h) {
+            for (const bool cooling : {true, false}) {
+                const double total = cooling ? f.cooler[h] : f.boiler[h];
+                if (!(total > 0))
+                    continue;
+                double side = 0;
+                for (std::size_t k : loop.systems)
+                    if (h < results[k].loopHeat.size())
+                        side += std::max(0.0, cooling ? results[k].loopHeat[h] : -results[k].loopHeat[h]);
+                for (std::size_t k : loop.systems) {
+                    SystemResults& r = results[k];
+                    if (h >= r.loopHeat.size())
+                        continue;
+                    const double own = std::max(0.0, cooling ? r.loopHeat[h] : -r.loopHeat[h]);
+                    const double share = side > 0 ? own / side : k == loop.systems.front() ? 1.0 : 0.0;
+                    if (!(share > 0))
+                        continue;
+                    if (cooling) {
+                        const double fan = systems[k].loopCoolerEir * total * share;
+                        r.heatRejectionElectric[h] += fan;
+                        r.electric[h] += fan;
+                        r.annualElectric += fan;
+                    } else {
+                        r.hotWater[h] += total * share;
+                        r.annualHotWater += total * share;
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::string waterLoopLine(const WaterLoopResults& loop)
+{
+    const FloatingLoopHours& f = loop.hours;
+    double cooler = 0, boiler = 0, spilled = 0;
+    for (std::size_t h = 0; h < f.cooler.size(); ++h) {
+        cooler += f.cooler[h];
+        boiler += f.boiler[h];
+        spilled += std::abs(f.spilled[h]);
+    }
+    const auto [low, high] = f.water.empty()
+        ? std::pair{0.0, 0.0}
+        : std::pair{*std::ranges::min_element(f.water), *std::ranges::max_element(f.water)};
+    char line[240];
+    std::snprintf(line, sizeof line,
+        "WATER LOOP %s: %d HOURS OUTSIDE ITS BAND; COOLER %.0f KWH, BOILER %.0f KWH; WATER FROM %.1f TO %.1f C",
+        loop.loop.empty() ? "(unnamed)" : loop.loop.c_str(), f.outsideBandHours, cooler / 1000.0, boiler / 1000.0, low,
+        high);
+    std::string out = line;
+    // What the passes left past a limit: heat the units moved that the loop could not hold.
+    if (spilled > 0) {
+        std::snprintf(line, sizeof line, "; %.0f KWH PAST ITS LIMITS", spilled / 1000.0);
+        out += line;
+    }
+    return out;
+}
+
+} // namespace zefsim::engine

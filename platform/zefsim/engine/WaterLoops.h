@@ -1,0 +1,94 @@
+// The water loop of the water-loop heat pumps run as one loop: the water
+// its units see each hour, and its cooler and boiler on their own hours.
+//
+// A loop floats: its water (mass M, the loop's volume) warms with the heat
+// the units reject and cools with the heat they draw,
+//     M c (T(h+1) - T(h)) = 3600 (Q_units - Q_cooler + Q_boiler).
+// In the cooler's hours the cooler holds the water at most at the band's
+// top, in the boiler's at least at its bottom (the classic control of a
+// water-loop heat-pump loop: nothing is spent while the water stays within
+// its band). Outside their hours the water leaves the band; at the units'
+// limits it can take no more: in an hour it would pass one, the units on
+// that side stop (their zones' load unmet) and the loop holds what it took.
+// The hours the water is outside its band are the loop's unmet hours.
+//
+// The units and the loop are solved by successive substitution over the
+// year: the units run on the water of the pass before (the fixed design
+// temperatures first), the loop over their heat, until the hours the units
+// stop no longer change (a few passes). The loop's balance is that of the
+// last pass's heat, exactly; the heat a limit could not hold (none once the
+// passes agree) is reported.
+//
+// A loop with a ground field (WaterLoopFields.h) has no cooler or boiler:
+// its water is the field's leaving water, which the units then see.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Hvac.h"
+#include "Loads.h"
+#include "Weather.h"
+
+namespace zefsim::engine {
+
+// The band and limits of a floating loop, and its cooler's and boiler's hours.
+struct WaterLoopBand
+{
+    double low = 15.6; // C, the boiler holds the water at least here (DESIGN-HEAT-T, 60 F)
+    double high = 32.2; // C, the cooler at most here (DESIGN-COOL-T, 90 F)
+    double lowest = 7.2; // C, below it the units cannot draw heat (45 F)
+    double highest = 43.3; // C, above it they cannot reject (110 F)
+    double mass = 0; // kg of water in the loop
+    double start = 23.9; // C, the water at the start of the year
+    // 1 in the hours the cooler (boiler) may run; empty: every hour.
+    std::vector<unsigned char> coolerHours, boilerHours;
+    // 1 in the hours the loop's pump runs (the water stands outside them); empty: every hour.
+    std::vector<unsigned char> loopHours;
+};
+
+// A floating loop's year over its units' summed heat (W, positive rejected).
+struct FloatingLoopHours
+{
+    std::vector<double> water; // C at the start of each hour: what the units see
+    std::vector<double> cooler; // W rejected by the cooler
+    std::vector<double> boiler; // W made up by the boiler (the plant's hot water)
+    std::vector<double> spilled; // W the loop could not hold at a limit (positive above, negative below)
+    // Per hour: 1 the units could not reject (the water at its top limit), 2
+    // could not draw (at its bottom), as HvacSystem::loopOff.
+    std::vector<unsigned char> stopped;
+    int outsideBandHours = 0;
+    double endWater = 0; // C after the last hour
+};
+
+FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<double>& heat);
+
+// A WLHP loop run as one: its systems (indices into the model's zonal
+// systems), its water and, floating, its cooler and boiler.
+struct WaterLoopResults
+{
+    std::string loop;
+    std::vector<std::size_t> systems;
+    bool floating = false; // a cooler or boiler on hours of its own
+    FloatingLoopHours hours; // floating: the last pass's
+    std::vector<double> heat; // W the units' summed loop heat of the last pass
+    std::vector<double> seen; // C the water the units saw in the last pass (empty: the fixed temperatures)
+    std::vector<unsigned char> unitsStopped; // the hours they stopped in it (as HvacSystem::loopOff)
+    int passes = 0;
+};
+
+// Runs each WLHP loop that floats (ZonalSystem::waterLoopBand) or has a
+// ground field over its systems: re-simulates them on the loop's water and
+// writes each system's share of the cooler's electricity and the boiler's
+// hot water into `results` (as `systems`). `simulate` runs one system.
+std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& systems,
+    std::vector<SystemResults>& results, const WeatherYear& weather,
+    const std::function<SystemResults(const ZonalSystem&)>& simulate);
+
+// The listing line of a floating loop: its hours outside its band, its
+// cooler's and boiler's heat, its water's range and any heat the last pass
+// left past its limits.
+std::string waterLoopLine(const WaterLoopResults& loop);
+
+} // namespace zefsim::engine
