@@ -75,6 +75,7 @@
 #include "HeatExchangers.h"
 #include "Loads.h"
 #include "NaturalVentilation.h"
+#include "OtherSystemsAir.h"
 #include "SystemControls.h"
 #include "Weather.h"
 
@@ -150,6 +151,10 @@ struct HvacSystem
     // zone is taken as this zone's own air (no moisture carried), the loads
     // part's figure for a served space being its air without any system.
     std::shared_ptr<const std::vector<unsigned char>> servedSpaces;
+    // The zone air of the other systems' zones (OtherSystemsAir.h; null:
+    // none known): where known, the air through an opening from such a zone
+    // brings it; the unit records its own zone's there.
+    std::shared_ptr<OtherSystemsAir> otherSystemsAir;
     // An evaporative cooler (EvaporativeCooler.h; EVAP-COOL in place of the
     // cooling coil, on the other units ahead of their coil). Its water pump
     // is not modelled.

@@ -92,6 +92,7 @@
 #include "HourSeries.h"
 #include "Loads.h"
 #include "NaturalVentilation.h"
+#include "OtherSystemsAir.h"
 #include "SystemControls.h"
 #include "Weather.h"
 
@@ -143,6 +144,10 @@ struct VavSystem
     // zone is taken as this zone's own air (no moisture carried), the loads
     // part's figure for a served space being its air without any system.
     std::shared_ptr<const std::vector<unsigned char>> servedSpaces;
+    // The zone air of the other systems' zones (OtherSystemsAir.h; null:
+    // none known): where known, the air through an opening from such a zone
+    // brings it; the system records its own zones' there.
+    std::shared_ptr<OtherSystemsAir> otherSystemsAir;
     double chilledWaterCapacity = 0; // W, total, of the chilled-water coil (VAVS)
     DxCoolingCoil dxCoil; // PVAVS
     HeatingCoil preheat; // the central coil's heating (hot water, electric or furnace); a dual-deck system's hot deck
