@@ -8,6 +8,7 @@
 
 #include "PhysicalConstants.h"
 #include "Psychrometrics.h"
+#include "SumSystem.h"
 
 namespace zefsim::engine {
 
@@ -38,6 +39,8 @@ double heatingCapacity(const HvacSystem& s, double outdoor)
 SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay)
 {
+    if (system.type == static_cast<int>(SystemType::SUM))
+        return simulateSumZone(system, loads, weather, beforeDay);
     const std::string who = "system " + system.name;
     constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2,
         SystemType::FC, SystemType::HP, SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS,

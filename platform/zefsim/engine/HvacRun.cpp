@@ -580,10 +580,13 @@ void markServedSpaces(HvacModel& model, const LoadsResults& loads)
         for (const VavZone& z : s.zones)
             serve(z.zone);
     }
+    // A SUM system's zones are not served here: their air is the loads
+    // part's (SumSystem.h).
     for (const ZonalSystem& s : model.zonal)
         for (const HvacSystem& u : s.units) {
             ++simulation;
-            serve(u.zone);
+            if (u.type != static_cast<int>(SystemType::SUM))
+                serve(u.zone);
         }
     for (HvacSystem& s : model.singleZone)
         s.servedSpaces = served;
