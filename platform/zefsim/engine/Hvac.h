@@ -148,8 +148,10 @@ struct HvacSystem
     std::vector<unsigned char> twoPipeHot;
     // The spaces the run's systems serve, by index (null: none known): the
     // air through an opening from such a space that is not this system's
-    // zone is taken as this zone's own air (no moisture carried), the loads
-    // part's figure for a served space being its air without any system.
+    // zone brings that zone's air as its system left it (otherSystemsAir),
+    // or where that is not known is taken as this zone's own air (no
+    // moisture carried); never the loads part's figure for a served space,
+    // its air without any system.
     std::shared_ptr<const std::vector<unsigned char>> servedSpaces;
     // The zone air of the other systems' zones (OtherSystemsAir.h; null:
     // none known): where known, the air through an opening from such a zone

@@ -129,8 +129,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     // The zones' air exchanged through openings with other spaces: a
     // neighbour that is a zone of this system brings its air of the hour
     // before (as the loads part's spaces see each other), a zone of another
-    // system is taken as the zone's own air (nothing carried), any other
-    // space brings the loads part's air of the hour.
+    // system its air of the hour as that system left it (OtherSystemsAir.h;
+    // where not known, taken as the zone's own air: nothing carried), any
+    // other space brings the loads part's air of the hour.
     std::vector<int> zoneOfSpace(loads.spaces.size(), -1);
     for (std::size_t i = 0; i < system.zones.size(); ++i)
         zoneOfSpace[system.zones[i].zone] = int(i);
