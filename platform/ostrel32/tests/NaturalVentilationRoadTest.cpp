@@ -201,9 +201,79 @@ TEST(NaturalVentilationRoad, AVavSystemsZonesVentAndItsCoilCoolsLess)
         (fansMeter - fansMeterShut) * 1000.0, sum(o.fanPower) - sum(s.fanPower), 1e-6 * fansMeter * 1000.0 + 1e-3);
 }
 
+// Office 1 on the ideal system SUM with windows of 2 air changes and a
+// 0.2 kW whole-house fan, open above 70 F: a year in Boston. Every hour the
+// windows carry part of the zone's cooling and the ideal system the rest
+// (never below zero, no heating made, the heating as the loads part's); the
+// summed cooling falls below the zone's cooling load; the fans' meter
+// carries the whole-house fan and nothing else of the SUM system's. A
+// building whose only system is such a SUM runs through the program.
+TEST(NaturalVentilationRoad, ASumSystemsWindowsTakeTheirShareOffItsZonesCooling)
+{
+    talvane::testing::TempDir dir("natural-ventilation-sum");
+    const std::string reference = copyReference(dir.path());
+    fs::copy_file(kWeather, dir.path() / kWeather.filename());
+    const std::string sumSystem =
+        "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = SUM\n   VENT-METHOD  = AIR-CHANGE\n"
+        "   NATURAL-VENT-AC = 2\n   NATURAL-VENT-KW = 0.2\n   VENT-TEMP-SCH = \"Vent Sch\" ..";
+    std::string open = reference, shut = reference;
+    replaceOnce(open, "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..", std::string(kVentSchedules) + sumSystem);
+    replaceOnce(shut, "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
+        "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = SUM ..");
+    const Year with = yearOf(dir.path(), "sum-open.inp", open);
+    ASSERT_TRUE(with.problem.empty()) << with.problem;
+    const Year without = yearOf(dir.path(), "sum-shut.inp", shut);
+    ASSERT_TRUE(without.problem.empty()) << without.problem;
+    ASSERT_EQ(with.run.zonal.size(), 1u); // the SUM system with windows, a unit in its zone
+    EXPECT_TRUE(without.run.zonal.empty()); // without them it runs no hours of its own
+    const SystemResults& o = with.run.zonal[0];
+    EXPECT_EQ(o.name, "Office 1 PSZ");
+    int openHours = 0;
+    double cooling = 0;
+    for (std::size_t h = 0; h < o.zoneLoad.size(); ++h) {
+        const double tolerance = 1e-6 * (1 + std::abs(o.zoneLoad[h]));
+        ASSERT_GE(o.coolingCoil[h], -tolerance) << h;
+        ASSERT_GE(o.naturalVentilation[h], 0.0) << h;
+        ASSERT_NEAR(o.coolingCoil[h] - o.heatingCoil[h] + o.naturalVentilation[h], o.zoneLoad[h], tolerance) << h;
+        ASSERT_EQ(o.unmet[h], 0.0) << h;
+        if (o.naturalVentilation[h] > 0) {
+            ++openHours;
+            ASSERT_EQ(o.heatingCoil[h], 0.0) << h;
+        }
+        cooling += o.coolingCoil[h];
+    }
+    const double load = sum(o.coolingCoil) + sum(o.naturalVentilation); // the zone's cooling load
+    std::printf("Office 1 SUM windows open %4d h, %7.0f kWh of cooling by them; summed cooling %7.0f kWh (zone "
+                "load %7.0f)\n",
+        openHours, sum(o.naturalVentilation) / 1000.0, cooling / 1000.0, load / 1000.0);
+    EXPECT_GT(openHours, 100);
+    EXPECT_LT(cooling, 0.9 * load);
+    EXPECT_NEAR(sum(o.fanPower), sum(o.electric), 1e-6);
+    const double fansMeter = with.run.meters.summary(Fuel::electricity).annual[std::size_t(EndUse::fans)];
+    const double fansMeterShut = without.run.meters.summary(Fuel::electricity).annual[std::size_t(EndUse::fans)];
+    EXPECT_NEAR((fansMeter - fansMeterShut) * 1000.0, sum(o.fanPower), 1e-6 * fansMeter * 1000.0 + 1e-3);
+    EXPECT_GT(sum(o.fanPower), 0.0);
+
+    // Every system a SUM, the one with windows: the systems part runs for it alone.
+    std::string sumOnly = open;
+    replaceOnce(sumOnly, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
+        "\"Lobby PSZ\" = SYSTEM\n   TYPE         = SUM ..");
+    replaceOnce(sumOnly, "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = VAVS\n",
+        "\"Floor 2 VAV\" = SYSTEM\n   TYPE         = SUM\n");
+    const Year only = yearOf(dir.path(), "sum-only.inp", sumOnly);
+    ASSERT_TRUE(only.problem.empty()) << only.problem;
+    ASSERT_EQ(only.run.zonal.size(), 1u);
+    EXPECT_TRUE(only.run.singleZone.empty() && only.run.vav.empty());
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", "sum-only.inp",
+        (dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(dir.path() / "sum-only.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+}
+
 // Where the windows cannot stand in soundly the run stops naming the system
-// and keyword: a zone with no windows for the stack-and-wind model, a SUM
-// system (no equipment to lock out).
+// and keyword: a zone with no windows for the stack-and-wind model.
 TEST(NaturalVentilationRoad, RefusedByNameWhereItCannotRun)
 {
     talvane::testing::TempDir dir("natural-ventilation-refused");
@@ -219,10 +289,6 @@ TEST(NaturalVentilationRoad, RefusedByNameWhereItCannotRun)
         {"no windows", "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
             "\"Lobby PSZ\" = SYSTEM\n   TYPE         = RESYS\n   VENT-METHOD  = S-G ..",
             "SYSTEM Lobby PSZ VENT-METHOD S-G: its zone's space Lobby has no windows to open"},
-        {"a SUM system", "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
-            "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = SUM\n   VENT-METHOD  = AIR-CHANGE\n"
-            "   NATURAL-VENT-AC = 2 ..",
-            "SYSTEM Office 1 PSZ of TYPE SUM: natural ventilation (VENT-METHOD, NATURAL-VENT-AC) is not simulated"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

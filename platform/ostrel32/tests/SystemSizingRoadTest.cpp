@@ -608,6 +608,62 @@ TEST_F(SystemSizingRoad, AnOpenPartitionDrawsTwoZonesAirTogether)
     std::printf("office 2 and conference: mean humidity gap %.6f kg/kg closed, %.6f open\n", closedGap, openGap);
 }
 
+// The lobby and Office 1, each on its own packaged unit, joined by an open
+// partition: a humid gain in the lobby reaches Office 1 through it, so
+// Office 1's air is wetter and its coil condenses more over the year than
+// beside a lobby without it; both units' hours balance, and the zones'
+// shared air settles (no caution).
+TEST_F(SystemSizingRoad, AHumidLobbyWetsTheZoneOfTheSystemNextDoor)
+{
+    struct Year
+    {
+        double office = 0, lobby = 0; // kWh condensed (latent) by each unit's coil
+        double officeHumidity = 0; // mean kg/kg
+    };
+    const auto yearOf = [&](const char* name, bool humid) {
+        std::string text = *original_;
+        replaceOnce(text, "   NEXT-TO      = \"Office 1\"\n   CONSTRUCTION = \"Partition Cons\"",
+            "   NEXT-TO      = \"Office 1\"\n   INT-WALL-TYPE = AIR\n   CONSTRUCTION = \"Open Cons\"");
+        replaceOnce(text, "\"Window Glass\" = GLASS-TYPE",
+            "\"Open Cons\" = CONSTRUCTION\n   TYPE = U-VALUE\n   U-VALUE = 1.0 ..\n\"Window Glass\" = GLASS-TYPE");
+        if (humid)
+            replaceOnce(text, "   AREA/PERSON  = 100 ..", "   AREA/PERSON  = 100\n   PEOPLE-HG-LAT = 1500 ..");
+        const stdfile::StdFile data = dataOf(name, text);
+        const StdTranslation t = buildingFromStd(data);
+        EXPECT_TRUE(t.ok()) << (t.problems.empty() ? "" : t.problems.front());
+        const LoadsResults loads = simulateLoads(t.building, *weather_);
+        const StdHvac hvac = hvacFromStd(data, t.building, loads, *weather_);
+        EXPECT_TRUE(hvac.ok()) << (hvac.problems.empty() ? "" : hvac.problems.front());
+        EXPECT_TRUE(hvac.model.otherSystemsAir);
+        const HvacRunResults r = simulateHvac(hvac.model, loads, *weather_);
+        EXPECT_TRUE(r.cautions.empty()) << (r.cautions.empty() ? "" : r.cautions.front());
+        Year y;
+        for (const char* unit : {"Office 1 PSZ", "Lobby PSZ"}) {
+            const SystemResults& s = r.singleZone[unitIndex(hvac.model, unit)];
+            double latent = 0;
+            for (std::size_t h = 0; h < s.zoneLoad.size(); ++h) {
+                latent += s.coolingCoilTotal[h] - s.coolingCoil[h];
+                EXPECT_NEAR(s.coolingCoil[h] - s.heatingCoil[h] + s.naturalVentilation[h],
+                    s.zoneLoadMet[h] + s.baseboard[h] + s.outsideAirLoad[h] + s.fanHeat[h],
+                    1e-6 * (1 + std::abs(s.zoneLoad[h])))
+                    << unit << " " << h;
+            }
+            (std::string(unit) == "Lobby PSZ" ? y.lobby : y.office) = latent / 1000.0;
+        }
+        const auto office =
+            std::size_t(std::ranges::find(loads.spaces, "Office 1", &SpaceResults::name) - loads.spaces.begin());
+        const HourSeries<float>& w = r.zoneHumidityRatio.at(office);
+        for (std::size_t h = 0; h < w.size(); ++h)
+            y.officeHumidity += w[h] / double(w.size());
+        return y;
+    };
+    const Year dry = yearOf("open-lobby", false), humid = yearOf("open-humid-lobby", true);
+    EXPECT_GT(humid.office, dry.office + 50.0);
+    EXPECT_GT(humid.officeHumidity, dry.officeHumidity + 1e-4);
+    std::printf("office 1 coil latent %.0f -> %.0f kWh, lobby %.0f -> %.0f kWh, office 1 mean %.5f -> %.5f kg/kg\n",
+        dry.office, humid.office, dry.lobby, humid.lobby, dry.officeHumidity, humid.officeHumidity);
+}
+
 // An enthalpy wheel on the lobby's outside air (and a sensible plate on the
 // VAV system's): read as given, it cuts the
 // unit's heating and the hours still balance; a run by schedule without

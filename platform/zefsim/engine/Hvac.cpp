@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
 #include "PhysicalConstants.h"
 #include "Psychrometrics.h"
 #include "RunCalendar.h"
+#include "SumSystem.h"
 
 namespace zefsim::engine {
 
@@ -38,6 +40,8 @@ double heatingCapacity(const HvacSystem& s, double outdoor)
 SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay)
 {
+    if (system.type == static_cast<int>(SystemType::SUM))
+        return simulateSumZone(system, loads, weather, beforeDay);
     const std::string who = "system " + system.name;
     constexpr SystemType kSingleZone[] = {SystemType::PSZ, SystemType::PTAC, SystemType::RESYS, SystemType::RESYS2,
         SystemType::FC, SystemType::HP, SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS,
@@ -128,16 +132,25 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             double in = supplied * suppliedW + (infiltration + vented) * wo + water;
             double out = supplied + infiltration + vented;
             // Air through openings from spaces no system serves brings theirs
-            // (the loads part's of the hour); another system's zone is taken
-            // as this zone's own air (nothing carried).
-            for (const SpaceResults::OpeningAir& o : zone.openingAir)
-                if (h < o.air.size() && o.air[h] > 0 && o.otherSpace < loads.spaces.size() &&
-                    h < loads.spaces[o.otherSpace].humidityRatio.size() &&
-                    !(system.servedSpaces && o.otherSpace < system.servedSpaces->size() &&
+            // (the loads part's of the hour); another system's zone its air
+            // of the hour as its system left it (OtherSystemsAir.h), or where
+            // that is not known it is taken as this zone's own air (nothing
+            // carried).
+            for (const SpaceResults::OpeningAir& o : zone.openingAir) {
+                if (!(h < o.air.size() && o.air[h] > 0 && o.otherSpace < loads.spaces.size()))
+                    continue;
+                double other = std::numeric_limits<double>::quiet_NaN();
+                if (!(system.servedSpaces && o.otherSpace < system.servedSpaces->size() &&
                         (*system.servedSpaces)[o.otherSpace])) {
-                    in += o.air[h] * double(loads.spaces[o.otherSpace].humidityRatio[h]);
-                    out += o.air[h];
-                }
+                    if (h < loads.spaces[o.otherSpace].humidityRatio.size())
+                        other = double(loads.spaces[o.otherSpace].humidityRatio[h]);
+                } else if (system.otherSystemsAir)
+                    other = system.otherSystemsAir->at(o.otherSpace, h);
+                if (std::isnan(other))
+                    continue;
+                in += o.air[h] * other;
+                out += o.air[h];
+            }
             if (!(out > 0))
                 return system.returnHumidityRatio;
             return std::min(psychro::saturationHumidityRatio(tz, pressure), in / out);
@@ -366,6 +379,12 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         r.annualFuel += r.fuel[h];
         r.annualHotWater += r.hotWater[h];
     }
+    // The zone's air for the other systems' zones it meets through an
+    // opening: known in the hours the unit ran.
+    if (system.otherSystemsAir && system.otherSystemsAir->kept(system.zone))
+        for (std::size_t h = 0; h < hours; ++h)
+            system.otherSystemsAir->record(system.zone, h,
+                r.returnRelativeHumidity[h] > 0 ? r.returnHumidityRatio[h] : std::numeric_limits<double>::quiet_NaN());
     return r;
 }
 

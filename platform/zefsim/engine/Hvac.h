@@ -75,6 +75,7 @@
 #include "HeatExchangers.h"
 #include "Loads.h"
 #include "NaturalVentilation.h"
+#include "OtherSystemsAir.h"
 #include "SystemControls.h"
 #include "Weather.h"
 
@@ -147,9 +148,15 @@ struct HvacSystem
     std::vector<unsigned char> twoPipeHot;
     // The spaces the run's systems serve, by index (null: none known): the
     // air through an opening from such a space that is not this system's
-    // zone is taken as this zone's own air (no moisture carried), the loads
-    // part's figure for a served space being its air without any system.
+    // zone brings that zone's air as its system left it (otherSystemsAir),
+    // or where that is not known is taken as this zone's own air (no
+    // moisture carried); never the loads part's figure for a served space,
+    // its air without any system.
     std::shared_ptr<const std::vector<unsigned char>> servedSpaces;
+    // The zone air of the other systems' zones (OtherSystemsAir.h; null:
+    // none known): where known, the air through an opening from such a zone
+    // brings it; the unit records its own zone's there.
+    std::shared_ptr<OtherSystemsAir> otherSystemsAir;
     // An evaporative cooler (EvaporativeCooler.h; EVAP-COOL in place of the
     // cooling coil, on the other units ahead of their coil). Its water pump
     // is not modelled.

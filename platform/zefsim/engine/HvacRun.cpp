@@ -3,10 +3,13 @@
 #include "RunPeriodHours.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace zefsim::engine {
 namespace {
@@ -31,6 +34,68 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     const std::function<std::vector<double>()>& buildingElectric, const std::function<void(std::size_t)>& plantDay,
     const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore,
     const std::vector<double>& generatorCondenserHeat = {});
+
+// The zone air the systems whose zones meet through openings share: their
+// year again and again, each taking the others' air as the pass before
+// left it (or as the systems ahead of it in this pass did), until it
+// settles (OtherSystemsAir.h); from the third pass on each pass starts from
+// the last two mixed by Anderson's method (depth one). Only those systems
+// run; their results are not kept. A stop request is honoured at the start
+// of each system's year.
+bool settleOtherSystemsAir(
+    const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather, const HvacDayCheck& beforeDay)
+{
+    OtherSystemsAir& air = *model.otherSystemsAir;
+    const std::function<void(std::size_t)> stopCheck = [&](std::size_t day) {
+        if (day == 0 && beforeDay && beforeDay(HvacPass::systems, 0))
+            throw StopRequested{};
+    };
+    using Air = std::vector<std::vector<float>>;
+    Air input, lastInput, lastOutput; // what this pass started from; the pass before's start and air
+    for (int pass = 0; pass < OtherSystemsAir::kMaxPasses; ++pass) {
+        input = air.bySpace;
+        air.change = 0;
+        for (const HvacSystem& s : model.singleZone)
+            if (air.kept(s.zone))
+                simulateSystem(s, loads, weather, stopCheck);
+        for (const VavSystem& s : model.vav)
+            if (std::ranges::any_of(s.zones, [&](const VavZone& z) { return air.kept(z.zone); }))
+                simulateVavSystem(s, loads, weather, stopCheck);
+        for (const ZonalSystem& s : model.zonal)
+            if (std::ranges::any_of(s.units, [&](const HvacSystem& u) { return air.kept(u.zone); }))
+                simulateZonalSystem(s, loads, weather, stopCheck);
+        // The first pass starts from nothing known: the second is the first that can settle.
+        if (pass > 0 && air.change < OtherSystemsAir::kSettled)
+            return true;
+        // The residuals f = air - start of this pass and f' of the one
+        // before: the next pass starts from air - g (air - air before), g
+        // the least-squares share <f, f - f'> / |f - f'|^2.
+        Air output = air.bySpace;
+        double dot = 0, norm = 0;
+        if (!lastInput.empty())
+            for (std::size_t k = 0; k < output.size(); ++k)
+                for (std::size_t h = 0; h < output[k].size(); ++h) {
+                    const double f = double(output[k][h]) - input[k][h];
+                    const double before = double(lastOutput[k][h]) - lastInput[k][h];
+                    if (std::isnan(f) || std::isnan(before))
+                        continue;
+                    dot += f * (f - before);
+                    norm += (f - before) * (f - before);
+                }
+        if (norm > 0) {
+            const double g = std::clamp(dot / norm, -20.0, 1.0);
+            for (std::size_t k = 0; k < output.size(); ++k)
+                for (std::size_t h = 0; h < output[k].size(); ++h) {
+                    const double now = output[k][h], before = lastOutput[k][h];
+                    if (!std::isnan(now) && !std::isnan(before))
+                        air.bySpace[k][h] = float(std::max(0.0, now - g * (now - before)));
+                }
+        }
+        lastInput = std::move(input);
+        lastOutput = std::move(output);
+    }
+    return false;
+}
 
 void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather,
     const HvacDayCheck& beforeDay, HvacRunResults& r)
@@ -489,6 +554,7 @@ HvacRunResults simulateHvac(
 {
     HvacRunResults r;
     const CurveCautions cautions;
+    bool unsettled = false;
     try {
         std::optional<LoadsResults> warmed = warmedByTanks(model, loads);
         cooledByCases(model, warmed ? *warmed : loads, warmed);
@@ -500,12 +566,21 @@ HvacRunResults simulateHvac(
             ordered = weather;
             ordered->firstHour = firstHour;
         }
-        simulateHvacYear(model, warmed ? *warmed : loads, ordered ? *ordered : weather, beforeDay, r);
+        const WeatherYear& stepped = ordered ? *ordered : weather;
+        if (model.otherSystemsAir && !settleOtherSystemsAir(model, warmed ? *warmed : loads, stepped, beforeDay))
+            unsettled = true;
+        simulateHvacYear(model, warmed ? *warmed : loads, stepped, beforeDay, r);
         keepRunPeriods(r, loads.runPeriods);
     } catch (const StopRequested&) {
         r.stopped = true;
     }
     r.cautions = cautions.lines();
+    if (unsettled)
+        r.cautions.push_back("CAUTION  the moisture the air through the openings between zones of different systems "
+                             "carries did not settle in " +
+            std::to_string(OtherSystemsAir::kMaxPasses) +
+            " passes of those systems: their zones' humidity is the "
+            "last pass's.");
     return r;
 }
 
@@ -514,18 +589,33 @@ void markServedSpaces(HvacModel& model, const LoadsResults& loads)
     if (std::ranges::none_of(loads.spaces, [](const SpaceResults& s) { return !s.openingAir.empty(); }))
         return;
     auto served = std::make_shared<std::vector<unsigned char>>(loads.spaces.size(), 0);
+    // Who simulates each served space's zone: a VAV system all its zones
+    // together, each single-zone or zonal unit its own (0: none).
+    std::vector<std::size_t> simulatedBy(loads.spaces.size(), 0);
+    std::size_t simulation = 0;
     const auto serve = [&](std::size_t space) {
-        if (space < served->size())
+        if (space < served->size()) {
             (*served)[space] = 1;
+            simulatedBy[space] = simulation;
+        }
     };
-    for (const HvacSystem& s : model.singleZone)
+    for (const HvacSystem& s : model.singleZone) {
+        ++simulation;
         serve(s.zone);
-    for (const VavSystem& s : model.vav)
+    }
+    for (const VavSystem& s : model.vav) {
+        ++simulation;
         for (const VavZone& z : s.zones)
             serve(z.zone);
+    }
+    // A SUM system's zones are not served here: their air is the loads
+    // part's (SumSystem.h).
     for (const ZonalSystem& s : model.zonal)
-        for (const HvacSystem& u : s.units)
-            serve(u.zone);
+        for (const HvacSystem& u : s.units) {
+            ++simulation;
+            if (u.type != static_cast<int>(SystemType::SUM))
+                serve(u.zone);
+        }
     for (HvacSystem& s : model.singleZone)
         s.servedSpaces = served;
     for (VavSystem& s : model.vav)
@@ -533,6 +623,28 @@ void markServedSpaces(HvacModel& model, const LoadsResults& loads)
     for (ZonalSystem& s : model.zonal)
         for (HvacSystem& u : s.units)
             u.servedSpaces = served;
+    // The zones that meet a zone simulated apart from theirs: their air is
+    // kept for each other.
+    std::shared_ptr<OtherSystemsAir> shared;
+    for (std::size_t k = 0; k < loads.spaces.size(); ++k)
+        for (const SpaceResults::OpeningAir& o : loads.spaces[k].openingAir)
+            if (simulatedBy[k] != 0 && o.otherSpace < simulatedBy.size() && simulatedBy[o.otherSpace] != 0 &&
+                simulatedBy[o.otherSpace] != simulatedBy[k]) {
+                if (!shared)
+                    shared = std::make_shared<OtherSystemsAir>();
+                for (const std::size_t space : {k, o.otherSpace})
+                    shared->keep(space, loads.spaces[space].coolingLoad.size());
+            }
+    if (!shared)
+        return;
+    model.otherSystemsAir = shared;
+    for (HvacSystem& s : model.singleZone)
+        s.otherSystemsAir = shared;
+    for (VavSystem& s : model.vav)
+        s.otherSystemsAir = shared;
+    for (ZonalSystem& s : model.zonal)
+        for (HvacSystem& u : s.units)
+            u.otherSystemsAir = shared;
 }
 
 } // namespace zefsim::engine

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "CentralPlant.h"
@@ -82,11 +83,18 @@ struct HvacModel
     // The further primary chilled- and hot-water loops, each a plant of its
     // own serving its systems' coils (their demand is not the plant's).
     std::vector<LoopPlant> loopPlants;
+    // The zone air of zones that meet a zone of another system through an
+    // opening (OtherSystemsAir.h), shared with the systems; null when no
+    // such opening (markServedSpaces).
+    std::shared_ptr<OtherSystemsAir> otherSystemsAir;
 };
 
 // Gives every system of the model the spaces the model's systems serve
 // (HvacSystem::servedSpaces, VavSystem::servedSpaces), where a space of the
-// loads has an opening to another space; otherwise leaves them unset.
+// loads has an opening to another space; otherwise leaves them unset. Where
+// an opening joins zones of two systems (or two units), gives the model and
+// every system the zone air they share (otherSystemsAir), which the run
+// settles over passes of those systems before its results' year.
 void markServedSpaces(HvacModel& model, const LoadsResults& loads);
 
 struct HvacRunResults

@@ -1,8 +1,9 @@
 // Natural ventilation of a zone through its opened windows (or a whole-house
 // fan), for the units that serve one zone each: the packaged single-zone
 // systems (PSZ, PTAC, RESYS, RESYS2) and the units of the zonal systems;
-// and for each zone of an air handler (VavSystem.h says how its box goes
-// with the windows).
+// for each zone of an air handler (VavSystem.h says how its box goes
+// with the windows); and for each zone of the ideal system SUM (SumSystem.h:
+// the windows carry what they can and the ideal system the rest).
 //
 // The windows may open in an hour when
 // - the availability schedule (NATURAL-VENT-SCH) is on (above 0); with no

@@ -103,25 +103,6 @@ bool asksNaturalVentilation(const WordView& v)
         given(v, kSystemValue, S::NATURAL_VENT_AC) || given(v, kSystemValue, S::NATURAL_VENT_KW);
 }
 
-// The natural-ventilation keywords a SYSTEM gives, by name.
-std::string naturalVentilationKeywords(const WordView& v)
-{
-    namespace S = bdl::Pos::SYSTEM;
-    std::string out;
-    const auto add = [&](bool present, const char* keyword) {
-        if (present)
-            out += (out.empty() ? "" : ", ") + std::string(keyword);
-    };
-    const int method = code(v, kSystemValue, S::VENT_METHOD);
-    add(method != 0 && method != bdl::Code::VENT_METHOD_NONE, "VENT-METHOD");
-    add(code(v, kSystemValue, S::NATURAL_VENT_SCH) != 0, "NATURAL-VENT-SCH");
-    add(code(v, kSystemValue, S::VENT_TEMP_SCH) != 0, "VENT-TEMP-SCH");
-    add(code(v, kSystemValue, S::OPEN_VENT_SCH) != 0, "OPEN-VENT-SCH");
-    add(given(v, kSystemValue, S::NATURAL_VENT_AC).has_value(), "NATURAL-VENT-AC");
-    add(given(v, kSystemValue, S::NATURAL_VENT_KW).has_value(), "NATURAL-VENT-KW");
-    return out;
-}
-
 bool systemsPresent(const stdfile::StdFile& f)
 {
     return f.systems.sections.size() >= stdfile::kSystemsSectionCount && f.systems.header.record;
@@ -400,6 +381,8 @@ private:
     std::optional<HvacSystem> unit(
         const WordView& v, const std::string& nm, int type, std::size_t zoneIndex, bool zonal);
     void zonal(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
+    // A SUM system whose zones' windows open: a unit of the ideal system in each zone (SumSystem.h).
+    void sumWithWindows(const WordView& v, const std::string& nm, const std::vector<std::size_t>& zones);
     // Whether a CHW-LOOP value (the loop's place among the CIRCULATION-LOOPs) names a two-pipe loop.
     bool twoPipeLoop(int ordinal) const;
     void vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
@@ -984,6 +967,34 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
     }
     out_.model.zonal.push_back(std::move(s));
     out_.model.sizing.push_back(sum);
+}
+
+void HvacTranslator::sumWithWindows(const WordView& v, const std::string& nm, const std::vector<std::size_t>& zones)
+{
+    ZonalSystem s;
+    s.name = nm;
+    s.type = int(SystemType::SUM);
+    for (std::size_t zi : zones) {
+        const auto z = zone(zi, nm, v);
+        if (!z)
+            continue;
+        HvacSystem u;
+        u.name = nm + " (" + building_.spaces[z->space].name + ")";
+        u.type = s.type;
+        u.zone = z->space;
+        u.floorArea = building_.spaces[z->space].floorArea;
+        u.hasFan = false;
+        u.supplyFlow = 0;
+        u.outsideAirFraction = 0;
+        u.naturalVentilation = naturalVentilation(v, nm, z->space);
+        s.floorArea += u.floorArea;
+        s.units.push_back(std::move(u));
+    }
+    if (s.units.empty()) {
+        problem("ERROR: SYSTEM " + nm + " of TYPE SUM serves no zone of the data.");
+        return;
+    }
+    out_.model.zonal.push_back(std::move(s));
 }
 
 bool HvacTranslator::twoPipeLoop(int ordinal) const
@@ -3576,14 +3587,11 @@ StdHvac HvacTranslator::run()
         const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
-            // A SUM system runs no hours of its own: its zones are reported at
-            // their set temperatures by the loads part, with no zone air, fans
-            // or results of a system for the windows to act on.
+            // A SUM system runs no hours of its own (its zones are reported at
+            // their set temperatures by the loads part) unless its zones'
+            // windows open for cooling (SumSystem.h).
             if (asksNaturalVentilation(v))
-                problem("ERROR: SYSTEM " + nm + " of TYPE SUM: natural ventilation (" + naturalVentilationKeywords(v) +
-                    ") is not simulated on a system that only sums its zones' loads (it has no zone air, fans or "
-                    "hours of its own for the windows to act on); give the zones a system that serves them (PSZ, "
-                    "PTAC, RESYS, RESYS2, a zonal system or an air handler) or leave these keywords out.");
+                sumWithWindows(v, nm, zones[k]);
             break;
         case SystemType::PSZ:
         case SystemType::PTAC:
@@ -3749,8 +3757,10 @@ std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
 
 bool hasSimulatedSystems(const stdfile::StdFile& file)
 {
-    return std::ranges::any_of(
-        systemRecords(file), [](const WordView& v) { return v.i(stdfile::systemblock::Type) != int(SystemType::SUM); });
+    // A SUM system runs hours of its own only for its zones' windows.
+    return std::ranges::any_of(systemRecords(file), [](const WordView& v) {
+        return v.i(stdfile::systemblock::Type) != int(SystemType::SUM) || asksNaturalVentilation(v);
+    });
 }
 
 std::vector<std::optional<ZoneSystemControl>> zoneSystemControls(const stdfile::StdFile& file)

@@ -52,8 +52,9 @@ bool simulatedSystemType(int code);
 // A listing line for each SYSTEM whose type the engine cannot simulate.
 std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file);
 
-// True when the file has a SYSTEM other than the ideal system SUM: the run
-// then simulates the systems part after the loads.
+// True when the file has a SYSTEM other than the ideal system SUM, or a SUM
+// system whose zones' windows open (SumSystem.h): the run then simulates
+// the systems part after the loads.
 bool hasSimulatedSystems(const stdfile::StdFile& file);
 
 // The loads part's space (1-based ordinal in the building's spaces) of the

@@ -132,8 +132,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     // The zones' air exchanged through openings with other spaces: a
     // neighbour that is a zone of this system brings its air of the hour
     // before (as the loads part's spaces see each other), a zone of another
-    // system is taken as the zone's own air (nothing carried), any other
-    // space brings the loads part's air of the hour.
+    // system its air of the hour as that system left it (OtherSystemsAir.h;
+    // where not known, taken as the zone's own air: nothing carried), any
+    // other space brings the loads part's air of the hour.
     std::vector<int> zoneOfSpace(loads.spaces.size(), -1);
     for (std::size_t i = 0; i < system.zones.size(); ++i)
         zoneOfSpace[system.zones[i].zone] = int(i);
@@ -144,10 +145,20 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         if (zoneOfSpace[space] >= 0)
             return zoneAirBefore[std::size_t(zoneOfSpace[space])];
         if (system.servedSpaces && space < system.servedSpaces->size() && (*system.servedSpaces)[space])
-            return std::numeric_limits<double>::quiet_NaN(); // another system's zone: no moisture carried
+            // another system's zone: its air where known, else no moisture carried (NaN)
+            return system.otherSystemsAir ? system.otherSystemsAir->at(space, h)
+                                          : std::numeric_limits<double>::quiet_NaN();
         const HourSeries<float>& w = loads.spaces[space].humidityRatio;
         return h < w.size() ? double(w[h]) : suppliedW;
     };
+
+    // The zones' own air in the hours they are supplied, for the other
+    // systems' zones they meet through an opening (NaN: not supplied).
+    std::vector<std::vector<float>> ownAir(system.zones.size());
+    if (system.otherSystemsAir)
+        for (std::size_t i = 0; i < system.zones.size(); ++i)
+            if (system.otherSystemsAir->kept(system.zones[i].zone))
+                ownAir[i].assign(hours, std::numeric_limits<float>::quiet_NaN());
 
     for (std::size_t step = 0; step < hours; ++step) {
         const std::size_t h = steppedHour(weather, step, hours);
@@ -360,6 +371,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             if (v > 0 || vented > 0) {
                 r.zones[i].humidityRatio.put(h, float(wz));
                 zoneAirNow[i] = wz;
+                if (!ownAir[i].empty())
+                    ownAir[i][h] = float(wz);
             }
         }
         returnW /= flow;
@@ -575,6 +588,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     }
     for (VavZoneResults& z : r.zones)
         z.humidityRatio.flushThrough(hours);
+    for (std::size_t i = 0; i < system.zones.size(); ++i)
+        for (std::size_t h = 0; h < ownAir[i].size(); ++h)
+            system.otherSystemsAir->record(system.zones[i].zone, h, ownAir[i][h]);
     return r;
 }
 

@@ -92,6 +92,7 @@
 #include "HourSeries.h"
 #include "Loads.h"
 #include "NaturalVentilation.h"
+#include "OtherSystemsAir.h"
 #include "SystemControls.h"
 #include "Weather.h"
 
@@ -140,9 +141,15 @@ struct VavSystem
     Fan hotDeckFan;
     // The spaces the run's systems serve, by index (null: none known): the
     // air through an opening from such a space that is not this system's
-    // zone is taken as this zone's own air (no moisture carried), the loads
-    // part's figure for a served space being its air without any system.
+    // zone brings that zone's air as its system left it (otherSystemsAir),
+    // or where that is not known is taken as this zone's own air (no
+    // moisture carried); never the loads part's figure for a served space,
+    // its air without any system.
     std::shared_ptr<const std::vector<unsigned char>> servedSpaces;
+    // The zone air of the other systems' zones (OtherSystemsAir.h; null:
+    // none known): where known, the air through an opening from such a zone
+    // brings it; the system records its own zones' there.
+    std::shared_ptr<OtherSystemsAir> otherSystemsAir;
     double chilledWaterCapacity = 0; // W, total, of the chilled-water coil (VAVS)
     DxCoolingCoil dxCoil; // PVAVS
     HeatingCoil preheat; // the central coil's heating (hot water, electric or furnace); a dual-deck system's hot deck
