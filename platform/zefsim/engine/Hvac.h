@@ -185,6 +185,13 @@ struct HvacSystem
     // compressor cannot: its cooling and heat-pump heating are unmet); empty:
     // the loop runs every hour.
     std::vector<unsigned char> loopOff;
+    // Variable air (FAN-CONTROL SPEED, INLET, DISCHARGE or TWO-SPEED,
+    // UnitAirFlow.h): while its fan runs the unit's air follows the zone's
+    // load between this fraction of its design flow and all of it, its fan
+    // drawing by its curve at the flow; 1: a constant air.
+    double minimumFlowFraction = 1.0;
+    double coolingSupplyTemperature = 12.8; // C, held while the air rises in cooling
+    double heatingSupplyTemperature = 40.6; // C, reached at the minimum air before the air rises in heating
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the
@@ -263,6 +270,9 @@ struct SystemResults
     // W, sensible, of coolingCoil: the evaporative cooler's; and the water
     // (kg/h) it turns to vapour in the air.
     std::vector<double> evaporativeCooling, evaporatedWater;
+    // A variable-air unit's supply air each hour its fan runs: its fraction
+    // of the design flow and its temperature (C) (empty: a constant air).
+    std::vector<double> supplyFlowFraction, supplyTemperature;
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };
