@@ -94,11 +94,13 @@ TEST(UnitVariableAir, AnHourOfEachModeWorkedByHand)
 }
 
 // The same unit at constant air supplies the same loads with more fan power
-// every hour; its results carry no flow series. A cycling fan's air is
-// constant while it runs, and a unit without a fan has no air to vary.
+// every hour; its results carry no flow series; a zonal system's units vary
+// theirs each. A cycling fan's air is constant while it runs; a minimum of
+// no air is refused.
 TEST(UnitVariableAir, ConstantAirAndCyclingFansAreUntouched)
 {
     VariableUnit fx;
+    const HvacSystem variableUnit = fx.system;
     const SystemResults variable = simulateSystem(fx.system, fx.loads, fx.weather);
     fx.system.minimumFlowFraction = 1.0;
     fx.system.supplyFan.partLoad = unityCurve();
@@ -110,6 +112,18 @@ TEST(UnitVariableAir, ConstantAirAndCyclingFansAreUntouched)
         EXPECT_LT(variable.fanPower[h], constant.fanPower[h]);
         EXPECT_NEAR(variable.zoneLoadMet[h], constant.zoneLoadMet[h], 1e-6);
     }
+    // A zonal system's units (fan coils here) vary their air alike; the
+    // system's sums carry no one unit's flow.
+    ZonalSystem fanCoils;
+    fanCoils.name = "FC-V";
+    fx.system.type = static_cast<int>(SystemType::FC);
+    fanCoils.units = {fx.system, fx.system};
+    fanCoils.units[0].minimumFlowFraction = 0.3;
+    fanCoils.units[0].supplyFan.partLoad = variableUnit.supplyFan.partLoad;
+    const SystemResults zonal = simulateZonalSystem(fanCoils, fx.loads, fx.weather);
+    EXPECT_TRUE(zonal.supplyFlowFraction.empty());
+    for (std::size_t h = 0; h < 4; ++h)
+        EXPECT_NEAR(zonal.fanPower[h], variable.fanPower[h] + constant.fanPower[h], 1e-9) << h;
     fx.system.minimumFlowFraction = 0.3;
     fx.system.fanCycles = true;
     EXPECT_TRUE(simulateSystem(fx.system, fx.loads, fx.weather).supplyFlowFraction.empty());
