@@ -132,6 +132,36 @@ TEST(UnitVariableAir, ConstantAirAndCyclingFansAreUntouched)
     EXPECT_THROW(simulateSystem(fx.system, fx.loads, fx.weather), std::invalid_argument);
 }
 
+// Windows that carry a mild hour's cooling lock the unit's cooling out: its
+// air stays at the minimum (its fan and outside air carried by the windows
+// too); the hot hour they stay shut and the air rises with the load.
+TEST(UnitVariableAir, OpenWindowsHoldTheAirAtItsMinimum)
+{
+    VariableUnit fx;
+    fx.weather = fixtures::weatherHours({18.0, 30.0}, 12.0);
+    SpaceResults& z = fx.loads.spaces[0];
+    z.coolingLoad = {4000.0, 5000.0}; // by the load alone the air would be 0.55 of design
+    z.heatingLoad = {0.0, 0.0};
+    z.airTemperature = {25.0, 25.0};
+    fx.system.naturalVentilation.method = NaturalVentilation::Method::airChange;
+    fx.system.naturalVentilation.airChanges = 8.0;
+    fx.system.naturalVentilation.volume = 300.0;
+    const SystemResults r = simulateSystem(fx.system, fx.loads, fx.weather);
+    EXPECT_GT(r.naturalVentilation[0], 0.0);
+    EXPECT_EQ(r.coolingElectric[0], 0.0);
+    EXPECT_DOUBLE_EQ(r.supplyFlowFraction[0], 0.3);
+    EXPECT_NEAR(r.fanHeat[0], 500.0 * (0.0013 + 0.1470 * 0.3 + 0.9506 * 0.09 - 0.0998 * 0.027), 1e-9);
+    EXPECT_EQ(r.naturalVentilation[1], 0.0);
+    EXPECT_GT(r.supplyFlowFraction[1], 0.3);
+    EXPECT_NEAR(r.supplyTemperature[1], 12.8, 0.01);
+    for (std::size_t h = 0; h < 2; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_NEAR(r.unmet[h], 0.0, 1e-6);
+        EXPECT_NEAR(r.coolingCoil[h] - r.heatingCoil[h] + r.naturalVentilation[h],
+            r.zoneLoadMet[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6);
+    }
+}
+
 // The flow by mode (W/K of the design air 600): the cooling rises to hold
 // 12.8 C, the heating stays at the minimum until the supply reaches 40.6 C;
 // the supply on the wrong side of the zone takes all the air.
