@@ -494,7 +494,9 @@ TEST_F(SystemSizingRoad, VavSupplyFanRunsByItsControl)
 // fraction at the hour's air (at least MIN-FLOW-RATIO, a two-speed fan's low
 // speed), its coils balance, and over the year it meets the loads the same
 // unit at constant air meets with less fan energy. A fan that cycles with its
-// coils, or a minimum of no air, cannot vary its air: the run fails naming them.
+// coils cannot vary its air, and a unit has no demand-controlled
+// ventilation: the run fails naming them. Its minimum outside air is held as
+// the air falls, or (MIN-OA-METHOD FRAC-OF-HOURLY-FLOW) a share of the hour's air.
 TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
 {
     using Fraction = double (*)(double);
@@ -546,6 +548,7 @@ TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
             ASSERT_LE(x, 1.0) << hr;
             partFlow += x < 0.95;
             ASSERT_NEAR(r.fanHeat[hr], design * c.fraction(x), 1e-6 * design) << hr;
+            ASSERT_NEAR(r.outsideAirFraction[hr] * x, unit.outsideAirFraction, 1e-9) << hr; // the design's air
             ASSERT_NEAR(r.coolingCoil[hr] - r.heatingCoil[hr] + r.naturalVentilation[hr],
                 r.zoneLoadMet[hr] + r.baseboard[hr] + r.outsideAirLoad[hr] + r.fanHeat[hr], 1e-6 * design)
                 << hr;
@@ -561,6 +564,22 @@ TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
             metOf(base, false) / 1e3, r.annualElectric / 1e3, base.annualElectric / 1e3, r.unmetHours, base.unmetHours);
     }
 
+    // MIN-OA-METHOD FRAC-OF-HOURLY-FLOW: the outside air a fixed share of the hour's air.
+    const StdHvac hourly = hvacOf("unit-fan-hourly-oa", [](std::string& t) {
+        replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = SPEED\n   MIN-OA-METHOD = FRAC-OF-HOURLY-FLOW");
+    });
+    ASSERT_TRUE(hourly.ok()) << hourly.problems.front();
+    const HvacSystem& hourlyUnit = unitOf(hourly.model, "Lobby PSZ");
+    ASSERT_TRUE(hourlyUnit.outsideAirOfHourlyFlow);
+    const SystemResults hourlyAir = simulateHvac(hourly.model, *loads_, *weather_).singleZone[lobby];
+    int lowAir = 0;
+    for (std::size_t hr = 0; hr < hourlyAir.zoneLoad.size(); ++hr)
+        if (hourlyAir.fanHeat[hr] > 0) {
+            ASSERT_DOUBLE_EQ(hourlyAir.outsideAirFraction[hr], hourlyUnit.outsideAirFraction) << hr;
+            lowAir += hourlyAir.supplyFlowFraction[hr] < 0.95;
+        }
+    EXPECT_GT(lowAir, 1000);
+
     struct Refused
     {
         const char* name;
@@ -574,6 +593,8 @@ TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
                  "INDOOR-FAN-MODE INTERMITTENT"},
              Refused{"unit-fan-no-curve", "\n   FAN-CONTROL  = FAN-EIR-FPLR",
                  "SYSTEM Lobby PSZ: FAN-CONTROL FAN-EIR-FPLR names no curve: give FAN-EIR-FPLR"},
+             Refused{"unit-dcv", "\n   MIN-OA-METHOD = DCV-ZONE-SENSORS",
+                 "SYSTEM Lobby PSZ of TYPE PSZ: MIN-OA-METHOD DCV-ZONE-SENSORS is not simulated"},
          }) {
         SCOPED_TRACE(c.name);
         edit = c.edit;

@@ -154,7 +154,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const auto airAt = [&](double x) {
             Air a;
             a.flow = x * system.supplyFlow;
-            a.fMin = std::min(1.0, system.outsideAirFraction / x);
+            a.fMin = system.outsideAirOfHourlyFlow ? system.outsideAirFraction
+                                                   : std::min(1.0, system.outsideAirFraction / x);
             a.supplyMass = a.flow / psychro::specificVolume(tz, suppliedW);
             a.wr = zoneMoisture(a.supplyMass, 0.0);
             const AirState mixed{(1 - a.fMin) * tz + a.fMin * wh.dryBulb, (1 - a.fMin) * a.wr + a.fMin * wo};

@@ -192,6 +192,10 @@ struct HvacSystem
     double minimumFlowFraction = 1.0;
     double coolingSupplyTemperature = 12.8; // C, held while the air rises in cooling
     double heatingSupplyTemperature = 40.6; // C, reached at the minimum air before the air rises in heating
+    // MIN-OA-METHOD FRAC-OF-HOURLY-FLOW: the minimum outside air is
+    // outsideAirFraction of the hour's air (else of the design air, held as
+    // the air falls).
+    bool outsideAirOfHourlyFlow = false;
 };
 
 // A system of one unit in each of its zones (FC, IU, HP, PTGSD, EVAP-COOL; the

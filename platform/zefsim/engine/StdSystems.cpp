@@ -1233,6 +1233,12 @@ std::optional<HvacSystem> HvacTranslator::unit(
         s.outsideAirFraction = std::max(s.outsideAirFraction, std::min(1.0, z->exhaustFlow / s.supplyFlow));
     s.heatRecovery = heatRecovery(v, nm, s.outsideAirFraction * s.supplyFlow, z->exhaustFlow);
     s.heatRecovery.setpoint = supplyT;
+    if (const int method = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD);
+        method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS || method == C::MIN_OA_METHOD_DCV_RETURN_SENSOR)
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + ": MIN-OA-METHOD " +
+            (method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS ? "DCV-ZONE-SENSORS" : "DCV-RETURN-SENSOR") +
+            " is not simulated: a unit's minimum outside air is a fraction of its design or its hourly air "
+            "(FRAC-OF-DESIGN-FLOW, FRAC-OF-HOURLY-FLOW).");
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
@@ -1366,6 +1372,7 @@ void HvacTranslator::variableAir(const WordView& v, const std::string& nm, int t
     s.supplyFan.minimumFlowFraction = least;
     s.coolingSupplyTemperature = coolingSupply;
     s.heatingSupplyTemperature = heatingSupply;
+    s.outsideAirOfHourlyFlow = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD) == C::MIN_OA_METHOD_FRAC_OF_HOURLY_FLOW;
 }
 
 SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm, bool airHandler, bool warmAir)
