@@ -608,6 +608,44 @@ TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
     EXPECT_EQ(unitOf(cycling.model, "Lobby PSZ").minimumFlowFraction, 1.0);
 }
 
+// The floor-2 VAV system's minimum outside air by MIN-OA-METHOD: by default
+// a flow held as the air falls (its share rises); FRAC-OF-HOURLY-FLOW a fixed
+// share of the hour's air; demand-controlled ventilation fails the run naming it.
+TEST_F(SystemSizingRoad, VavMinimumOutsideAirByMethod)
+{
+    const StdHvac design = hvacOf("vav-oa-design", [](std::string&) {});
+    const StdHvac hourly = hvacOf("vav-oa-hourly",
+        [](std::string& t) { replaceOnce(t, kVav, kVav + "   MIN-OA-METHOD = FRAC-OF-HOURLY-FLOW\n"); });
+    ASSERT_TRUE(design.ok()) << design.problems.front();
+    ASSERT_TRUE(hourly.ok()) << hourly.problems.front();
+    const VavSystem& d = design.model.vav.front();
+    const VavSystem& v = hourly.model.vav.front();
+    ASSERT_EQ(d.minOutsideAirShare, 0.0);
+    ASSERT_NEAR(v.minOutsideAirShare, d.minOutsideAirFlow / d.supplyFan.designFlow, 1e-12);
+    const VavResults rd = simulateHvac(design.model, *loads_, *weather_).vav.front();
+    const VavResults rv = simulateHvac(hourly.model, *loads_, *weather_).vav.front();
+    int partFlow = 0;
+    double oaDesign = 0, oaHourly = 0;
+    for (std::size_t h = 0; h < rd.flow.size(); ++h) {
+        if (rd.flow[h] <= 0 || rv.flow[h] <= 0)
+            continue;
+        ASSERT_NEAR(rd.outsideAirFraction[h] * rd.flow[h], d.minOutsideAirFlow, 1e-9) << h;
+        ASSERT_NEAR(rv.outsideAirFraction[h], v.minOutsideAirShare, 1e-12) << h;
+        partFlow += rv.flow[h] < 0.95 * v.supplyFan.designFlow;
+        oaDesign += rd.outsideAirFraction[h] * rd.flow[h];
+        oaHourly += rv.outsideAirFraction[h] * rv.flow[h];
+    }
+    EXPECT_GT(partFlow, 100);
+    EXPECT_LT(oaHourly, oaDesign); // less outside air at part flow
+    const StdHvac dcv = hvacOf(
+        "vav-oa-dcv", [](std::string& t) { replaceOnce(t, kVav, kVav + "   MIN-OA-METHOD = DCV-RETURN-SENSOR\n"); });
+    ASSERT_FALSE(dcv.ok());
+    EXPECT_NE(dcv.problems.front().find("SYSTEM Floor 2 VAV of TYPE VAVS: MIN-OA-METHOD DCV-RETURN-SENSOR is not "
+                                        "simulated"),
+        std::string::npos)
+        << dcv.problems.front();
+}
+
 // The floor-2 VAV system's boxes reheat by a gas duct furnace each
 // (ZONE-HEAT-SOURCE FURNACE): every hour the boxes' reheat burns its heat
 // times the system's FURNACE-HIR (1/0.8 by default; a VAVS takes no

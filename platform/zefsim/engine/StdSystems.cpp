@@ -1666,6 +1666,14 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     sized.supplyFlow = fanFlow;
     const double oaFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
     s.minOutsideAirFlow = std::min(std::max(oaFraction * fanFlow, exhaustFlow), fanFlow); // makes up the exhaust
+    if (const int method = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD);
+        method == C::MIN_OA_METHOD_FRAC_OF_HOURLY_FLOW && fanFlow > 0)
+        s.minOutsideAirShare = s.minOutsideAirFlow / fanFlow;
+    else if (method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS || method == C::MIN_OA_METHOD_DCV_RETURN_SENSOR)
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + ": MIN-OA-METHOD " +
+            (method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS ? "DCV-ZONE-SENSORS" : "DCV-RETURN-SENSOR") +
+            " is not simulated: an air handler's minimum outside air is a fraction of its design or its hourly air "
+            "(FRAC-OF-DESIGN-FLOW, FRAC-OF-HOURLY-FLOW).");
     s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
     s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
     s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
