@@ -162,6 +162,21 @@ TEST(UnitVariableAir, OpenWindowsHoldTheAirAtItsMinimum)
     }
 }
 
+// The DX coil runs at the hour's air: its EIR by its flow-fraction curve at
+// the unit's mass flow over the coil's rated one (here EIR x (2 - ff)).
+TEST(UnitVariableAir, DxCoilSeesTheHoursAir)
+{
+    VariableUnit fx;
+    const SystemResults plain = simulateSystem(fx.system, fx.loads, fx.weather);
+    fx.system.coolingCoil.eirFF = curveOf(static_cast<int>(CurveForm::linear), {2.0, -1.0});
+    const SystemResults byFlow = simulateSystem(fx.system, fx.loads, fx.weather);
+    // Hour 1 at half the design air: 0.25 m3/s at 0.862016 m3/kg (worked above).
+    const double ff = 0.25 / 0.862016 / rateCoil(fx.system.coolingCoil).massFlow;
+    EXPECT_LT(ff, 0.5);
+    EXPECT_NEAR(byFlow.coolingElectric[0] / plain.coolingElectric[0], 2.0 - ff, 1e-4);
+    EXPECT_NEAR(byFlow.coolingCoil[0], plain.coolingCoil[0], 1e-9);
+}
+
 // The flow by mode (W/K of the design air 600): the cooling rises to hold
 // 12.8 C, the heating stays at the minimum until the supply reaches 40.6 C;
 // the supply on the wrong side of the zone takes all the air.
