@@ -489,25 +489,161 @@ TEST_F(SystemSizingRoad, VavSupplyFanRunsByItsControl)
     EXPECT_LT(energy["vav-inlet"], energy["vav-discharge"]);
 }
 
-// A packaged single-zone unit moves its design air while its fan runs: a fan
-// control that would vary it fails the run naming the system and keyword;
-// CYCLING runs.
-TEST_F(SystemSizingRoad, AUnitsFanControlThatVariesItsAirIsRefused)
+// The lobby's packaged unit with a FAN-CONTROL that varies its air: each
+// runs; every hour its fan draws its design power times its control's
+// fraction at the hour's air (at least MIN-FLOW-RATIO, a two-speed fan's low
+// speed), its coils balance, and over the year it meets the loads the same
+// unit at constant air meets with less fan energy. A fan that cycles with its
+// coils cannot vary its air, and a unit has no demand-controlled
+// ventilation: the run fails naming them. Its minimum outside air is held as
+// the air falls, or (MIN-OA-METHOD FRAC-OF-HOURLY-FLOW) a share of the hour's air.
+TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
 {
+    using Fraction = double (*)(double);
+    struct Case
+    {
+        const char* control;
+        Fraction fraction;
+        double minimum;
+    };
+    const Case cases[] = {
+        {"SPEED", [](double x) { return 0.0013 + 0.1470 * x + 0.9506 * x * x - 0.0998 * x * x * x; }, 0.3},
+        {"INLET", [](double x) { return 0.35071 + 0.30850 * x - 0.54137 * x * x + 0.87198 * x * x * x; }, 0.3},
+        {"DISCHARGE", [](double x) { return 0.37073 + 0.97250 * x - 0.34259 * x * x; }, 0.3},
+        {"TWO-SPEED", [](double x) { return x <= 0.5 ? 0.25 * x : 1.75 * x - 0.75; }, 0.5},
+    };
+    const StdHvac constantAir = hvacOf("unit-fan-constant", [](std::string&) {});
+    ASSERT_TRUE(constantAir.ok()) << constantAir.problems.front();
+    const std::size_t lobby = unitIndex(constantAir.model, "Lobby PSZ");
+    const SystemResults base = simulateHvac(constantAir.model, *loads_, *weather_).singleZone[lobby];
+    const auto metOf = [](const SystemResults& r, bool cooling) {
+        double met = 0;
+        for (double q : r.zoneLoadMet)
+            met += cooling ? std::max(0.0, q) : std::max(0.0, -q);
+        return met;
+    };
     static std::string control; // the edit is a plain function
-    for (const char* c : {"SPEED", "INLET", "DISCHARGE", "TWO-SPEED"}) {
-        SCOPED_TRACE(c);
-        control = c;
-        const StdHvac h = hvacOf(std::string("unit-fan-") + c,
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        control = c.control;
+        const StdHvac h = hvacOf(std::string("unit-fan-") + c.control,
             [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = " + control); });
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        const HvacSystem& unit = unitOf(h.model, "Lobby PSZ");
+        ASSERT_NEAR(unit.minimumFlowFraction, c.minimum, 1e-6); // the data file holds a float
+        const SystemResults r = simulateHvac(h.model, *loads_, *weather_).singleZone[lobby];
+        ASSERT_EQ(r.supplyFlowFraction.size(), r.zoneLoad.size());
+        const double design = unit.supplyFan.designPower();
+        double fan = 0, baseFan = 0;
+        int partFlow = 0;
+        for (std::size_t hr = 0; hr < r.zoneLoad.size(); ++hr) {
+            const double x = r.supplyFlowFraction[hr];
+            baseFan += base.fanHeat[hr];
+            fan += r.fanHeat[hr];
+            if (r.fanHeat[hr] <= 0) {
+                ASSERT_EQ(x, 0.0) << hr;
+                continue;
+            }
+            ASSERT_GE(x, c.minimum - 1e-6) << hr;
+            ASSERT_LE(x, 1.0) << hr;
+            partFlow += x < 0.95;
+            ASSERT_NEAR(r.fanHeat[hr], design * c.fraction(x), 1e-6 * design) << hr;
+            ASSERT_NEAR(r.outsideAirFraction[hr] * x, unit.outsideAirFraction, 1e-9) << hr; // the design's air
+            ASSERT_NEAR(r.coolingCoil[hr] - r.heatingCoil[hr] + r.naturalVentilation[hr],
+                r.zoneLoadMet[hr] + r.baseboard[hr] + r.outsideAirLoad[hr] + r.fanHeat[hr], 1e-6 * design)
+                << hr;
+            ASSERT_NEAR(r.zoneLoadMet[hr] + r.unmet[hr], r.zoneLoad[hr], 1e-6) << hr;
+        }
+        EXPECT_GT(partFlow, 1000);
+        EXPECT_LT(fan, baseFan);
+        EXPECT_NEAR(metOf(r, true), metOf(base, true), 0.01 * metOf(base, true));
+        EXPECT_NEAR(metOf(r, false), metOf(base, false), 0.01 * metOf(base, false));
+        std::printf("Lobby PSZ FAN-CONTROL %s: fan %.0f kWh (constant air %.0f kWh); met cooling %.0f / %.0f kWh, "
+                    "heating %.0f / %.0f kWh; unit's electricity %.0f / %.0f kWh; unmet hours %d / %d\n",
+            c.control, fan / 1e3, baseFan / 1e3, metOf(r, true) / 1e3, metOf(base, true) / 1e3, metOf(r, false) / 1e3,
+            metOf(base, false) / 1e3, r.annualElectric / 1e3, base.annualElectric / 1e3, r.unmetHours, base.unmetHours);
+    }
+
+    // MIN-OA-METHOD FRAC-OF-HOURLY-FLOW: the outside air a fixed share of the hour's air.
+    const StdHvac hourly = hvacOf("unit-fan-hourly-oa", [](std::string& t) {
+        replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = SPEED\n   MIN-OA-METHOD = FRAC-OF-HOURLY-FLOW");
+    });
+    ASSERT_TRUE(hourly.ok()) << hourly.problems.front();
+    const HvacSystem& hourlyUnit = unitOf(hourly.model, "Lobby PSZ");
+    ASSERT_TRUE(hourlyUnit.outsideAirOfHourlyFlow);
+    const SystemResults hourlyAir = simulateHvac(hourly.model, *loads_, *weather_).singleZone[lobby];
+    int lowAir = 0;
+    for (std::size_t hr = 0; hr < hourlyAir.zoneLoad.size(); ++hr)
+        if (hourlyAir.fanHeat[hr] > 0) {
+            ASSERT_DOUBLE_EQ(hourlyAir.outsideAirFraction[hr], hourlyUnit.outsideAirFraction) << hr;
+            lowAir += hourlyAir.supplyFlowFraction[hr] < 0.95;
+        }
+    EXPECT_GT(lowAir, 1000);
+
+    struct Refused
+    {
+        const char* name;
+        const char* edit;
+        const char* message;
+    };
+    static std::string edit;
+    for (const Refused& c : {
+             Refused{"unit-fan-intermittent", "\n   FAN-CONTROL  = SPEED\n   INDOOR-FAN-MODE = INTERMITTENT",
+                 "SYSTEM Lobby PSZ of TYPE PSZ: FAN-CONTROL varies the unit's air while its fan runs, and "
+                 "INDOOR-FAN-MODE INTERMITTENT"},
+             Refused{"unit-fan-no-curve", "\n   FAN-CONTROL  = FAN-EIR-FPLR",
+                 "SYSTEM Lobby PSZ: FAN-CONTROL FAN-EIR-FPLR names no curve: give FAN-EIR-FPLR"},
+             Refused{"unit-dcv", "\n   MIN-OA-METHOD = DCV-ZONE-SENSORS",
+                 "SYSTEM Lobby PSZ of TYPE PSZ: MIN-OA-METHOD DCV-ZONE-SENSORS is not simulated"},
+         }) {
+        SCOPED_TRACE(c.name);
+        edit = c.edit;
+        const StdHvac h = hvacOf(c.name, [](std::string& t) { replaceOnce(t, kLobby, kLobby + edit); });
         ASSERT_FALSE(h.ok());
-        EXPECT_NE(h.problems.front().find("SYSTEM Lobby PSZ of TYPE PSZ: FAN-CONTROL " + control + " is not simulated"),
-            std::string::npos)
-            << h.problems.front();
+        EXPECT_NE(h.problems.front().find(c.message), std::string::npos) << h.problems.front();
     }
     const StdHvac cycling = hvacOf(
         "unit-fan-cycling", [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = CYCLING"); });
-    EXPECT_TRUE(cycling.ok()) << cycling.problems.front();
+    ASSERT_TRUE(cycling.ok()) << cycling.problems.front();
+    EXPECT_EQ(unitOf(cycling.model, "Lobby PSZ").minimumFlowFraction, 1.0);
+}
+
+// The floor-2 VAV system's minimum outside air by MIN-OA-METHOD: by default
+// a flow held as the air falls (its share rises); FRAC-OF-HOURLY-FLOW a fixed
+// share of the hour's air; demand-controlled ventilation fails the run naming it.
+TEST_F(SystemSizingRoad, VavMinimumOutsideAirByMethod)
+{
+    const StdHvac design = hvacOf("vav-oa-design", [](std::string&) {});
+    const StdHvac hourly = hvacOf("vav-oa-hourly",
+        [](std::string& t) { replaceOnce(t, kVav, kVav + "   MIN-OA-METHOD = FRAC-OF-HOURLY-FLOW\n"); });
+    ASSERT_TRUE(design.ok()) << design.problems.front();
+    ASSERT_TRUE(hourly.ok()) << hourly.problems.front();
+    const VavSystem& d = design.model.vav.front();
+    const VavSystem& v = hourly.model.vav.front();
+    ASSERT_EQ(d.minOutsideAirShare, 0.0);
+    ASSERT_NEAR(v.minOutsideAirShare, d.minOutsideAirFlow / d.supplyFan.designFlow, 1e-12);
+    const VavResults rd = simulateHvac(design.model, *loads_, *weather_).vav.front();
+    const VavResults rv = simulateHvac(hourly.model, *loads_, *weather_).vav.front();
+    int partFlow = 0;
+    double oaDesign = 0, oaHourly = 0;
+    for (std::size_t h = 0; h < rd.flow.size(); ++h) {
+        if (rd.flow[h] <= 0 || rv.flow[h] <= 0)
+            continue;
+        ASSERT_NEAR(rd.outsideAirFraction[h] * rd.flow[h], d.minOutsideAirFlow, 1e-9) << h;
+        ASSERT_NEAR(rv.outsideAirFraction[h], v.minOutsideAirShare, 1e-12) << h;
+        partFlow += rv.flow[h] < 0.95 * v.supplyFan.designFlow;
+        oaDesign += rd.outsideAirFraction[h] * rd.flow[h];
+        oaHourly += rv.outsideAirFraction[h] * rv.flow[h];
+    }
+    EXPECT_GT(partFlow, 100);
+    EXPECT_LT(oaHourly, oaDesign); // less outside air at part flow
+    const StdHvac dcv = hvacOf(
+        "vav-oa-dcv", [](std::string& t) { replaceOnce(t, kVav, kVav + "   MIN-OA-METHOD = DCV-RETURN-SENSOR\n"); });
+    ASSERT_FALSE(dcv.ok());
+    EXPECT_NE(dcv.problems.front().find("SYSTEM Floor 2 VAV of TYPE VAVS: MIN-OA-METHOD DCV-RETURN-SENSOR is not "
+                                        "simulated"),
+        std::string::npos)
+        << dcv.problems.front();
 }
 
 // The floor-2 VAV system's boxes reheat by a gas duct furnace each

@@ -67,6 +67,8 @@ const TypeCase kCases[] = {
         "   TYPE         = DDS\n   DDS-TYPE     = DUAL-FAN\n   HSUPPLY-STATIC = 2\n   HEAT-SOURCE  = HOT-WATER\n"},
     {"pmzs", SystemType::PMZS, "   TYPE         = PMZS\n"},
     {"fc", SystemType::FC, "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n"},
+    // Fan coils whose air follows their zones' loads.
+    {"fcspeed", SystemType::FC, "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n   FAN-CONTROL  = SPEED\n"},
     {"hp", SystemType::HP, "   TYPE         = HP\n"},
     {"uvt", SystemType::UVT, "   TYPE         = UVT\n"},
     {"uht", SystemType::UHT, "   TYPE         = UHT\n"},

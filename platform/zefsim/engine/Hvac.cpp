@@ -10,6 +10,7 @@
 #include "Psychrometrics.h"
 #include "RunCalendar.h"
 #include "SumSystem.h"
+#include "UnitAirFlow.h"
 
 namespace zefsim::engine {
 
@@ -52,6 +53,10 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         throw std::invalid_argument(who + ": its zone is not among the simulated spaces");
     if (system.supplyFlow <= 0 || system.outsideAirFraction < 0 || system.outsideAirFraction > 1)
         throw std::invalid_argument(who + ": supply flow and an outside-air fraction of 0 to 1 must be given");
+    // A variable air (its fan running with it: a cycling fan's air is constant while it runs).
+    const bool variable = system.minimumFlowFraction < 1.0 && system.hasFan && !system.fanCycles;
+    if (variable && !(system.minimumFlowFraction > 0))
+        throw std::invalid_argument(who + ": a variable-air unit's minimum flow must be above 0");
     const SpaceResults& zone = loads.spaces[system.zone];
     const std::size_t hours = zone.coolingLoad.size();
     if (hours == 0 || zone.heatingLoad.size() != hours || zone.airTemperature.size() != hours ||
@@ -81,6 +86,10 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
              &r.evaporativeCooling, &r.evaporatedWater})
         v->assign(hours, 0.0);
     r.naturalVentilation.assign(hours, 0.0);
+    if (variable) {
+        r.supplyFlowFraction.assign(hours, 0.0);
+        r.supplyTemperature.assign(hours, 0.0);
+    }
 
     for (std::size_t step = 0; step < hours; ++step) {
         const std::size_t h = steppedHour(weather, step, hours);
@@ -120,7 +129,6 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
         const double wo =
             psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
-        const double fMin = system.outsideAirFraction;
         // The zone's moisture balance: the supply air (kg/s of it flowing,
         // `supplied`) and the outdoor air let in (infiltration and `vented`
         // by the windows) mix with the gains' moisture and leave as much air.
@@ -155,23 +163,61 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                 return system.returnHumidityRatio;
             return std::min(psychro::saturationHumidityRatio(tz, pressure), in / out);
         };
-        const double supplyMass = system.supplyFlow / psychro::specificVolume(tz, suppliedW);
-        double wr = zoneMoisture(supplyMass, 0.0);
-        r.returnHumidityRatio[h] = wr;
-        r.returnRelativeHumidity[h] = psychro::relativeHumidity(tz, wr, pressure);
-        const auto mixedAt = [&](double f) { return AirState{(1 - f) * tz + f * wh.dryBulb, (1 - f) * wr + f * wo}; };
-        const double massFlow = system.supplyFlow / psychro::specificVolume(mixedAt(fMin).t, mixedAt(fMin).w);
-        const double capacityRate = massFlow * (psychro::kCpAir + psychro::kCpVapour * mixedAt(fMin).w);
-        const FanResult fan = system.hasFan ? operateFan(system.supplyFan, 1.0) : FanResult{};
+        // The unit's air at a fraction x of its design flow: the minimum
+        // outside air is kept (its share of the supply rises as the air
+        // falls, to all of it at most); the zone's air takes the supply's.
+        struct Air
+        {
+            double flow, fMin, supplyMass, wr, massFlow, capacityRate;
+            FanResult fan;
+        };
+        const auto airAt = [&](double x) {
+            Air a;
+            a.flow = x * system.supplyFlow;
+            a.fMin = system.outsideAirOfHourlyFlow ? system.outsideAirFraction
+                                                   : std::min(1.0, system.outsideAirFraction / x);
+            a.supplyMass = a.flow / psychro::specificVolume(tz, suppliedW);
+            a.wr = zoneMoisture(a.supplyMass, 0.0);
+            const AirState mixed{(1 - a.fMin) * tz + a.fMin * wh.dryBulb, (1 - a.fMin) * a.wr + a.fMin * wo};
+            a.massFlow = a.flow / psychro::specificVolume(mixed.t, mixed.w);
+            a.capacityRate = a.massFlow * (psychro::kCpAir + psychro::kCpVapour * mixed.w);
+            a.fan = system.hasFan ? operateFan(system.supplyFan, x) : FanResult{};
+            return a;
+        };
+        // A variable air follows the load (UnitAirFlow.h), its heat capacity
+        // that of the hour's mixed air (a few passes settle it).
+        double x = 1.0;
+        if (variable) {
+            x = system.minimumFlowFraction;
+            for (int pass = 0; pass < 4 && load != 0; ++pass)
+                x = unitFlowFraction(load, tz, airAt(x).capacityRate / x, system.minimumFlowFraction,
+                    system.coolingSupplyTemperature, system.heatingSupplyTemperature);
+        }
+        Air air = airAt(x);
         // The windows, tried ahead of the unit's cooling: open, they carry
         // the zone's cooling and a constant fan's heat and minimum outside
-        // air (a cycling fan stays off); the unit's cooling is locked out.
+        // air (a cycling fan stays off; a variable air at its minimum); the
+        // unit's cooling is locked out.
         const VentHour ventAt{h, tz, wh.dryBulb, wo, pressure, wh.windSpeed};
         VentResult vent;
         if (system.naturalVentilation.present() && load > 0) {
-            const double unitShare = system.fanCycles ? 0.0 : fan.heatToAir + capacityRate * fMin * (wh.dryBulb - tz);
+            const Air tried = variable ? airAt(system.minimumFlowFraction) : air;
+            const double unitShare =
+                system.fanCycles ? 0.0 : tried.fan.heatToAir + tried.capacityRate * tried.fMin * (wh.dryBulb - tz);
             vent = ventilate(system.naturalVentilation, ventAt, load + unitShare, system.cools);
+            if (vent.open && variable) {
+                x = system.minimumFlowFraction;
+                air = tried;
+            }
         }
+        const double fMin = air.fMin;
+        const double supplyMass = air.supplyMass;
+        double wr = air.wr;
+        r.returnHumidityRatio[h] = wr;
+        r.returnRelativeHumidity[h] = psychro::relativeHumidity(tz, wr, pressure);
+        const double massFlow = air.massFlow;
+        const double capacityRate = air.capacityRate;
+        const FanResult fan = air.fan;
         // The economiser: as much outside air as meets the cooling load with
         // the fan's heat, f cr (tz - to) = load + fan heat.
         double f = fMin;
@@ -189,8 +235,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         ervHour.outsideFraction = f;
         ervHour.mixedAirTarget = tz - (load + fan.heatToAir) / capacityRate; // the supply the load asks, less fan heat
         ervHour.mixedAirTargetGiven = true;
-        const RecoveryResult erv =
-            recoverHeat(system.heatRecovery, {wh.dryBulb, wo}, {tz, wr}, f * system.supplyFlow, ervHour);
+        const RecoveryResult erv = recoverHeat(system.heatRecovery, {wh.dryBulb, wo}, {tz, wr}, f * air.flow, ervHour);
         const AirState mixed{(1 - f) * tz + f * erv.leaving.t, (1 - f) * wr + f * erv.leaving.w};
         const AirState entering{mixed.t + fan.heatToAir / capacityRate, mixed.w};
         const double outsideAir = capacityRate * f * (erv.leaving.t - tz);
@@ -343,7 +388,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         if (system.humidifier.present && on > 0) {
             // The zone's air next hour is this supply with the zone's moisture gain added.
             const double gain = h < zone.latentGain.size() ? std::max(0.0, double(zone.latentGain[h])) /
-                    (system.supplyFlow / psychro::specificVolume(tz, leavingW) * constants::kMoistureLatentHeat)
+                    (air.flow / psychro::specificVolume(tz, leavingW) * constants::kMoistureLatentHeat)
                                                            : 0.0;
             const double wanted = psychro::humidityRatioFromRh(
                                       tz, std::clamp(system.humidifier.minRelativeHumidity, 0.0, 1.0), pressure) -
@@ -367,6 +412,10 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         }
         if (on > 0)
             suppliedW = leavingW;
+        if (variable) { // the supply's net heat to the zone: the coils' less the outside air and the fan's heat
+            r.supplyFlowFraction[h] = x;
+            r.supplyTemperature[h] = tz - (netCoil - r.outsideAirLoad[h] - r.fanHeat[h]) / capacityRate;
+        }
         // The coil's shortfall is the zone's: the outside air and the fan's heat are always there.
         r.unmet[h] = need - netCoil - r.naturalVentilation[h];
         r.zoneLoadMet[h] = r.zoneLoad[h] - r.unmet[h];
@@ -477,6 +526,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
             r = u;
             r.name = system.name;
             r.outsideAirFraction.clear(); // a unit's own
+            r.supplyFlowFraction.clear();
+            r.supplyTemperature.clear();
             r.unitHumidityRatio.push_back(std::move(unitW));
             continue;
         }

@@ -196,6 +196,17 @@ struct HvacSystem
     // A water-loop heat pump: the loop's water each hour (C), which its
     // compressor sees cooling and heating; null: the loop's fixed temperatures.
     std::shared_ptr<const std::vector<double>> loopWater;
+    // Variable air (FAN-CONTROL SPEED, INLET, DISCHARGE or TWO-SPEED,
+    // UnitAirFlow.h): while its fan runs the unit's air follows the zone's
+    // load between this fraction of its design flow and all of it, its fan
+    // drawing by its curve at the flow; 1: a constant air.
+    double minimumFlowFraction = 1.0;
+    double coolingSupplyTemperature = 12.8; // C, held while the air rises in cooling
+    double heatingSupplyTemperature = 40.6; // C, reached at the minimum air before the air rises in heating
+    // MIN-OA-METHOD FRAC-OF-HOURLY-FLOW: the minimum outside air is
+    // outsideAirFraction of the hour's air (else of the design air, held as
+    // the air falls).
+    bool outsideAirOfHourlyFlow = false;
 };
 
 struct WaterLoopBand;
@@ -284,6 +295,9 @@ struct SystemResults
     // W, sensible, of coolingCoil: the evaporative cooler's; and the water
     // (kg/h) it turns to vapour in the air.
     std::vector<double> evaporativeCooling, evaporatedWater;
+    // A variable-air unit's supply air each hour its fan runs: its fraction
+    // of the design flow and its temperature (C) (empty: a constant air).
+    std::vector<double> supplyFlowFraction, supplyTemperature;
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };

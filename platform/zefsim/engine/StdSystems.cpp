@@ -363,6 +363,12 @@ private:
     void toDomesticWater(HeatingCoil& c, const char* keyword);
     double domesticCoils_ = 0; // W, the coils on the DHW loop
     Fan supplyFan(const WordView& v, const std::string& system, double flow, bool variable);
+    // A fan that follows its air runs by its own curve (`curveAt`, read
+    // into it unless `curveRead`), else by its control (`controlAt`): left
+    // to the default (the data cannot tell it from CONSTANT-VOLUME) by
+    // `byDefault`; cycling in proportion to the air.
+    void fanByControl(const WordView& v, const std::string& nm, Fan& fan, int controlAt, const char* control,
+        int curveAt, const char* curve, const Curve& byDefault, bool curveRead);
     // The user's curve a system keyword names, into `target`; true when one is named and read
     // (a problem line naming the system and keyword when the data do not hold it).
     bool userCurveOf(
@@ -383,6 +389,10 @@ private:
     void zonal(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
     // A SUM system whose zones' windows open: a unit of the ideal system in each zone (SumSystem.h).
     void sumWithWindows(const WordView& v, const std::string& nm, const std::vector<std::size_t>& zones);
+    // A unit's variable air: its fan's curve by FAN-CONTROL, its minimum flow
+    // (the zone's MIN-FLOW-RATIO, else the system's) and its supply temperatures.
+    void variableAir(const WordView& v, const std::string& nm, int type, HvacSystem& s,
+        std::optional<double> zoneMinimum, double coolingSupply, double heatingSupply);
     // Whether a CHW-LOOP value (the loop's place among the CIRCULATION-LOOPs) names a two-pipe loop.
     bool twoPipeLoop(int ordinal) const;
     void vav(const WordView& v, const std::string& nm, int type, const std::vector<std::size_t>& zones);
@@ -694,6 +704,45 @@ Fan HvacTranslator::supplyFan(const WordView& v, const std::string& system, doub
         fan.partLoad = variableSpeedFanCurve();
     userCurveOf(v, system, P::SYSTEM::FAN_EIR_FPLR, "FAN-EIR-FPLR", CurveInputs::ratios, fan.partLoad);
     return fan;
+}
+
+void HvacTranslator::fanByControl(const WordView& v, const std::string& nm, Fan& fan, int controlAt,
+    const char* control, int curveAt, const char* curve, const Curve& byDefault, bool curveRead)
+{
+    if (code(v, kSystemValue, curveAt) > 0) {
+        if (!curveRead)
+            userCurveOf(v, nm, curveAt, curve, CurveInputs::ratios, fan.partLoad);
+        return;
+    }
+    switch (const int c = code(v, kSystemValue, controlAt)) {
+    case 0:
+    case C::FAN_CONTROL_DEFAULT_FAN_CTRL:
+        fan.partLoad = byDefault;
+        break;
+    case C::FAN_CONTROL_CYCLING:
+        fan.partLoad = proportionalFanCurve();
+        break;
+    case C::FAN_CONTROL_SPEED:
+        fan.partLoad = variableSpeedFanCurve();
+        break;
+    case C::FAN_CONTROL_INLET:
+        fan.partLoad = inletVaneFanCurve();
+        break;
+    case C::FAN_CONTROL_DISCHARGE:
+        fan.partLoad = dischargeDamperFanCurve();
+        break;
+    case C::FAN_CONTROL_TWO_SPEED:
+        fan.partLoad = proportionalFanCurve();
+        fan.twoSpeed = true;
+        break;
+    case C::FAN_CONTROL_FAN_EIR_FPLR:
+        problem("ERROR: SYSTEM " + nm + ": " + control + " FAN-EIR-FPLR names no curve: give " + curve + ".");
+        break;
+    default:
+        problem("ERROR: SYSTEM " + nm + ": " + control + " code " + std::to_string(c) +
+            " is not simulated for a fan that follows its air (CONSTANT-VOLUME, SPEED, INLET, DISCHARGE, "
+            "CYCLING, TWO-SPEED, or FAN-EIR-FPLR with its curve).");
+    }
 }
 
 bool HvacTranslator::userCurveOf(
@@ -1220,22 +1269,21 @@ std::optional<HvacSystem> HvacTranslator::unit(
         s.outsideAirFraction = std::max(s.outsideAirFraction, std::min(1.0, z->exhaustFlow / s.supplyFlow));
     s.heatRecovery = heatRecovery(v, nm, s.outsideAirFraction * s.supplyFlow, z->exhaustFlow);
     s.heatRecovery.setpoint = supplyT;
+    if (const int method = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD);
+        method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS || method == C::MIN_OA_METHOD_DCV_RETURN_SENSOR)
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + ": MIN-OA-METHOD " +
+            (method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS ? "DCV-ZONE-SENSORS" : "DCV-RETURN-SENSOR") +
+            " is not simulated: a unit's minimum outside air is a fraction of its design or its hourly air "
+            "(FRAC-OF-DESIGN-FLOW, FRAC-OF-HOURLY-FLOW).");
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
-    // A unit moves its design air while its fan runs (constantly or cycling
-    // with its coils): a fan control that would vary the unit's air is not
-    // one it has.
-    if (fanControl == C::FAN_CONTROL_SPEED || fanControl == C::FAN_CONTROL_INLET ||
-        fanControl == C::FAN_CONTROL_DISCHARGE || fanControl == C::FAN_CONTROL_TWO_SPEED)
-        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + ": FAN-CONTROL " +
-            (fanControl == C::FAN_CONTROL_SPEED              ? "SPEED"
-                    : fanControl == C::FAN_CONTROL_INLET     ? "INLET"
-                    : fanControl == C::FAN_CONTROL_DISCHARGE ? "DISCHARGE"
-                                                             : "TWO-SPEED") +
-            " is not simulated: this engine's units serving one zone move a constant air while their fan runs "
-            "(CONSTANT-VOLUME or CYCLING).");
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
     s.supplyFan = supplyFan(v, nm, s.supplyFlow, false);
+    // A fan control that varies the unit's air (UnitAirFlow.h).
+    if (fanControl == C::FAN_CONTROL_SPEED || fanControl == C::FAN_CONTROL_INLET ||
+        fanControl == C::FAN_CONTROL_DISCHARGE || fanControl == C::FAN_CONTROL_TWO_SPEED ||
+        fanControl == C::FAN_CONTROL_FAN_EIR_FPLR)
+        variableAir(v, nm, type, s, z->minFlowRatio, supplyT, heatSupplyT);
     s.controls = controls(v, nm, false, false);
     s.naturalVentilation = naturalVentilation(v, nm, z->space);
     const double fanHeat = s.supplyFan.designFlow > 0 && s.supplyFan.efficiency > 0
@@ -1326,7 +1374,41 @@ std::optional<HvacSystem> HvacTranslator::unit(
     }
     unitCurves(v, nm, cc.ratedCapacity > 0 && s.chilledWaterCapacity <= 0 ? &cc : nullptr,
         s.heatPumpHeating ? &s.heatPump : nullptr);
+    if (s.minimumFlowFraction < 1 && !s.hasFan)
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
+            ": FAN-CONTROL varies a fan's air, and this system's units have no fan (give CONSTANT-VOLUME or leave "
+            "it out).");
     return s;
+}
+
+void HvacTranslator::variableAir(const WordView& v, const std::string& nm, int type, HvacSystem& s,
+    std::optional<double> zoneMinimum, double coolingSupply, double heatingSupply)
+{
+    const std::string user = "SYSTEM " + nm + " of TYPE " + systemTypeName(type);
+    if (s.fanCycles) {
+        problem("ERROR: " + user +
+            ": FAN-CONTROL varies the unit's air while its fan runs, and INDOOR-FAN-MODE INTERMITTENT cycles the fan "
+            "with its coils: give one or the other.");
+        return;
+    }
+    fanByControl(v, nm, s.supplyFan, P::SYSTEM::FAN_CONTROL, "FAN-CONTROL", P::SYSTEM::FAN_EIR_FPLR, "FAN-EIR-FPLR",
+        variableSpeedFanCurve(), true);
+    // The zone's MIN-FLOW-RATIO, else the system's; a two-speed fan runs at
+    // its low speed (half the design air) at least while it runs.
+    double least = zoneMinimum.value_or(numberOr(v, kSystemValue, P::SYSTEM::MIN_FLOW_RATIO, 0.3));
+    if (!(least > 0 && least <= 1)) {
+        problem("ERROR: " + user +
+            ": MIN-FLOW-RATIO must be above 0 (at most 1) on a unit whose FAN-CONTROL varies its air: it moves some "
+            "air while its fan runs (a fan that stops is FAN-CONTROL CYCLING).");
+        return;
+    }
+    if (s.supplyFan.twoSpeed)
+        least = std::max(least, 0.5);
+    s.minimumFlowFraction = least;
+    s.supplyFan.minimumFlowFraction = least;
+    s.coolingSupplyTemperature = coolingSupply;
+    s.heatingSupplyTemperature = heatingSupply;
+    s.outsideAirOfHourlyFlow = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD) == C::MIN_OA_METHOD_FRAC_OF_HOURLY_FLOW;
 }
 
 SystemControls HvacTranslator::controls(const WordView& v, const std::string& nm, bool airHandler, bool warmAir)
@@ -1620,6 +1702,14 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     sized.supplyFlow = fanFlow;
     const double oaFraction = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0);
     s.minOutsideAirFlow = std::min(std::max(oaFraction * fanFlow, exhaustFlow), fanFlow); // makes up the exhaust
+    if (const int method = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD);
+        method == C::MIN_OA_METHOD_FRAC_OF_HOURLY_FLOW && fanFlow > 0)
+        s.minOutsideAirShare = s.minOutsideAirFlow / fanFlow;
+    else if (method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS || method == C::MIN_OA_METHOD_DCV_RETURN_SENSOR)
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + ": MIN-OA-METHOD " +
+            (method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS ? "DCV-ZONE-SENSORS" : "DCV-RETURN-SENSOR") +
+            " is not simulated: an air handler's minimum outside air is a fraction of its design or its hourly air "
+            "(FRAC-OF-DESIGN-FLOW, FRAC-OF-HOURLY-FLOW).");
     s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
     s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
     s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));
@@ -1628,46 +1718,10 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     // A VAV system's fan follows its flow (the data cannot tell a constant-volume
     // fan, code 0, from a value left out); a reheat system's runs at full flow.
     s.supplyFan = supplyFan(v, nm, fanFlow, variableFan);
-    // A fan that follows its air (a VAV supply fan, each deck's fan of a
-    // dual-fan system) runs by its own curve, else by its control: left to
-    // the default (the data cannot tell it from CONSTANT-VOLUME) by
-    // `byDefault`; cycling in proportion to the air.
+    // A VAV supply fan and each deck's fan of a dual-fan system follow their air.
     const auto fanByControl = [&](Fan& fan, int controlAt, const char* control, int curveAt, const char* curve,
                                   const Curve& byDefault) {
-        if (code(v, kSystemValue, curveAt) > 0) { // the supply fan has FAN-EIR-FPLR's already
-            if (&fan != &s.supplyFan)
-                userCurveOf(v, nm, curveAt, curve, CurveInputs::ratios, fan.partLoad);
-            return;
-        }
-        switch (const int c = code(v, kSystemValue, controlAt)) {
-        case 0:
-        case C::FAN_CONTROL_DEFAULT_FAN_CTRL:
-            fan.partLoad = byDefault;
-            break;
-        case C::FAN_CONTROL_CYCLING:
-            fan.partLoad = proportionalFanCurve();
-            break;
-        case C::FAN_CONTROL_SPEED:
-            fan.partLoad = variableSpeedFanCurve();
-            break;
-        case C::FAN_CONTROL_INLET:
-            fan.partLoad = inletVaneFanCurve();
-            break;
-        case C::FAN_CONTROL_DISCHARGE:
-            fan.partLoad = dischargeDamperFanCurve();
-            break;
-        case C::FAN_CONTROL_TWO_SPEED:
-            fan.partLoad = proportionalFanCurve();
-            fan.twoSpeed = true;
-            break;
-        case C::FAN_CONTROL_FAN_EIR_FPLR:
-            problem("ERROR: SYSTEM " + nm + ": " + control + " FAN-EIR-FPLR names no curve: give " + curve + ".");
-            break;
-        default:
-            problem("ERROR: SYSTEM " + nm + ": " + control + " code " + std::to_string(c) +
-                " is not simulated for a fan that follows its air (CONSTANT-VOLUME, SPEED, INLET, DISCHARGE, "
-                "CYCLING, TWO-SPEED, or FAN-EIR-FPLR with its curve).");
-        }
+        this->fanByControl(v, nm, fan, controlAt, control, curveAt, curve, byDefault, &fan == &s.supplyFan);
     };
     if (dualFan) {
         // The hot deck's own fan, sized like the supply fan to every box's full flow unless given.

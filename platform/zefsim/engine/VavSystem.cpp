@@ -391,7 +391,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             hotRise = hot.heatToAir / (rhoCp * system.hotDeckFan.designFlow);
             fan = {}; // reckoned below, from the decks' air
         }
-        double f = std::min(1.0, system.minOutsideAirFlow / flow);
+        const double fMin = system.minOutsideAirShare > 0 ? std::min(1.0, system.minOutsideAirShare)
+                                                          : std::min(1.0, system.minOutsideAirFlow / flow);
+        double f = fMin;
         const bool economise = system.enthalpyEconomiser
             ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tr, returnW)
             : wh.dryBulb <= system.economiserLimit;
@@ -401,7 +403,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         RecoveryHour ervHour;
         ervHour.hour = h;
         ervHour.zoneLoad = std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0);
-        ervHour.minimumAir = f <= system.minOutsideAirFlow / flow;
+        ervHour.minimumAir = f <= fMin;
         ervHour.fanEfficiency = system.supplyFan.efficiency;
         ervHour.returnT = tr;
         ervHour.outsideFraction = f;

@@ -128,6 +128,9 @@ struct VavSystem
     double floorArea = 0; // m2 served (for the system summary)
     double supplyTemperature = 12.8; // C, leaving the central coil
     double minOutsideAirFlow = 0; // m3/s
+    // MIN-OA-METHOD FRAC-OF-HOURLY-FLOW: the minimum outside air is this
+    // share of the hour's air (0: minOutsideAirFlow, held as the air falls).
+    double minOutsideAirShare = 0;
     bool economiser = false; // dry-bulb economiser
     bool enthalpyEconomiser = false; // by the enthalpy: while the outside air's is below the return air's
     double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
