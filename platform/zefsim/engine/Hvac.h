@@ -216,6 +216,9 @@ struct ZonalSystem
     // loop's pump is off; held on, the pump runs in every hour the loop runs.
     std::vector<unsigned char> loopHours;
     bool loopHeldOn = false;
+    // Its zones' units are served by loops of a kind one by one (LoopPlant::
+    // units): its results keep each unit's chilled and plant hot water.
+    bool unitWater = false;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.
@@ -263,6 +266,9 @@ struct SystemResults
     // W, sensible, of coolingCoil: the evaporative cooler's; and the water
     // (kg/h) it turns to vapour in the air.
     std::vector<double> evaporativeCooling, evaporatedWater;
+    // A zonal system with ZonalSystem::unitWater: each unit's chilled water
+    // and its hot water asked of the plant (not of the DHW loop), W hourly.
+    std::vector<std::vector<double>> unitChilledWater, unitHotWater;
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };

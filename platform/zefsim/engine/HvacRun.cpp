@@ -65,6 +65,22 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
                 return r.loopPlants[k].demand;
         return chilled ? r.chilledWaterDemand : r.hotWaterDemand;
     };
+    // A zonal system served unit by unit: each unit's water to the loop
+    // serving its zone, the rest to the system's own.
+    const auto unitsWater = [&](const std::string& system, const std::vector<double>& total,
+                                const std::vector<std::vector<double>>& units, bool chilled) {
+        addUnitsWater(
+            total, units,
+            [&](std::size_t unit) -> std::vector<double>& {
+                const LoopPlant::Unit u{system, unit};
+                for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+                    if (model.loopPlants[k].chilled == chilled &&
+                        std::ranges::find(model.loopPlants[k].units, u) != model.loopPlants[k].units.end())
+                        return r.loopPlants[k].demand;
+                return chilled ? r.chilledWaterDemand : r.hotWaterDemand;
+            },
+            demandOf(system, chilled));
+    };
     // An air-side system's fans, coils and water demand.
     // Its hot-water coils ask the plant, those on the domestic hot-water loop
     // the water heaters (a system may have both).
@@ -76,7 +92,10 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         std::vector<double> plantWater(s.hotWater);
         for (std::size_t h = 0; h < plantWater.size() && h < s.domesticWater.size(); ++h)
             plantWater[h] = std::max(0.0, plantWater[h] - s.domesticWater[h]);
-        addInto(demandOf(name, false), plantWater);
+        if constexpr (requires { s.unitHotWater; })
+            unitsWater(name, plantWater, s.unitHotWater, false);
+        else
+            addInto(demandOf(name, false), plantWater);
         addInto(r.domesticCoilDemand, s.domesticWater);
     };
     // A gas engine's fuel while cooling (single-zone and zonal units).
@@ -104,7 +123,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         meterEngine(z, s.name);
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
-        addInto(demandOf(s.name, true), z.chilledWater);
+        unitsWater(s.name, z.chilledWater, z.unitChilledWater, true);
     }
     // Outside the run periods the systems ask the plant and the water
     // heaters for nothing, and their own hours are zero.

@@ -1,9 +1,36 @@
 #include "LoopPlants.h"
 
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 
 namespace zefsim::engine {
+
+namespace {
+void addHours(std::vector<double>& into, const std::vector<double>& w)
+{
+    if (into.size() < w.size())
+        into.resize(w.size(), 0.0);
+    for (std::size_t h = 0; h < w.size(); ++h)
+        into[h] += w[h];
+}
+} // namespace
+
+void addUnitsWater(const std::vector<double>& total, const std::vector<std::vector<double>>& units,
+    const std::function<std::vector<double>&(std::size_t unit)>& unitDemand, std::vector<double>& systemDemand)
+{
+    std::vector<double> rest(total);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        addHours(unitDemand(u), units[u]);
+        for (std::size_t h = 0; h < rest.size() && h < units[u].size(); ++h)
+            rest[h] -= units[u][h];
+    }
+    // What is left is the system's own; rounding of the sums is no demand.
+    for (std::size_t h = 0; h < rest.size() && !units.empty(); ++h)
+        if (std::abs(rest[h]) <= 1e-9 * (1.0 + std::abs(total[h])))
+            rest[h] = 0.0;
+    addHours(systemDemand, rest);
+}
 
 std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& results)
 {

@@ -21,6 +21,8 @@
 //   master (the heat pumps' cooler draws in the systems): the run fails.
 // - DW-HEATER: its electricity (domestic hot water, and the share heating
 //   the coils on its loop as space heating); its pump stays on the master.
+// The machines of a further loop's plant (LoopPlants.h) go on their meters
+// as the central plant's do.
 #pragma once
 
 #include <string>
@@ -41,8 +43,12 @@ struct PlantMeters
     std::vector<int> boilers; // as CentralPlant::boilers
     std::vector<int> towers; // CentralPlant::tower, then moreTowers
     std::vector<int> heaters; // as HvacModel::waterHeaters
+    // Each further loop's machines (as HvacModel::loopPlants; no heaters).
+    std::vector<PlantMeters> loops;
     // A machine names an electric meter other than the master.
     bool any() const;
+    // A machine of the central plant (not of a further loop) does.
+    bool central() const;
 };
 
 // The ELEC-METER and AUX-METER of the plant's machines in `file`, matched to

@@ -499,7 +499,13 @@ private:
         std::string name;
         std::vector<int> chilled, hot; // loop ordinals named, 0 left out
         double chilledCoils = 0, hotCoils = 0; // W
+        // A zonal system's: its index in the model's zonal systems (-1: not
+        // one, or one whose units share a water loop), and each zone's unit's
+        // coils, W, by the zone's position.
+        int zonal = -1;
+        std::vector<double> unitChilledCoils, unitHotCoils;
     };
+    std::vector<double> unitChilledCoils_, unitHotCoils_; // of the zonal system being read
     std::vector<SystemLoops> systemLoops_;
     // The primary loop `ordinal` is or serves (a SECONDARY loop's PRIMARY-LOOP); 0 when none.
     int primaryLoop(int ordinal) const;
@@ -923,8 +929,12 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
     sum.system = nm;
     sum.options = sizingOptions(v);
     std::vector<std::size_t> spaces;
-    for (std::size_t zi : zones)
-        if (auto u = unit(v, nm, type, zi, true)) {
+    for (std::size_t zi : zones) {
+        const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
+        auto u = unit(v, nm, type, zi, true);
+        unitChilledCoils_.push_back(chilledWaterCoils_ - chilledBefore);
+        unitHotCoils_.push_back(hotWaterCoils_ - hotBefore);
+        if (u) {
             s.floorArea += u->floorArea;
             spaces.push_back(u->zone);
             s.units.push_back(std::move(*u));
@@ -937,6 +947,7 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
             sum.coolingGiven = unitSizing_.coolingGiven;
             sum.heatingGiven = unitSizing_.heatingGiven;
         }
+    }
     // Each unit serves its own zone: the system's sizes are the sums of its
     // zones' own peaks whatever the option.
     sum.options.coincident = false;
@@ -1099,9 +1110,27 @@ void HvacTranslator::splitLoopPlants()
             if (!ours)
                 continue;
             if (others) {
-                problem("ERROR: SYSTEM " + sys.name + ": its " + (l.chilled ? "CHW-LOOP" : "HW-LOOP") +
-                    " values name " + l.loop + " and another loop of its kind; this engine serves a system's " +
-                    (l.chilled ? "chilled" : "hot") + " water from one loop.");
+                // A zonal system whose zones name the loops: each zone's unit on
+                // its own zone's loop.
+                const std::vector<double>& unitCoils = l.chilled ? sys.unitChilledCoils : sys.unitHotCoils;
+                const bool byZone = std::ranges::all_of(
+                    all.begin(), all.begin() + std::ptrdiff_t(std::min(own, all.size())), [](int o) { return o == 0; });
+                if (!byZone || sys.zonal < 0 || std::size_t(sys.zonal) >= out_.model.zonal.size()) {
+                    problem("ERROR: SYSTEM " + sys.name + ": its " + (l.chilled ? "CHW-LOOP" : "HW-LOOP") +
+                        " values name " + l.loop + " and another loop of its kind; this engine serves a system's " +
+                        (l.chilled ? "chilled" : "hot") +
+                        " water from one loop unless the system is a zonal one whose zones name the loops (an air "
+                        "handler's coils, and a water-loop heat pump's loop, are the system's).");
+                    continue;
+                }
+                const double unitsCoils = std::accumulate(unitCoils.begin(), unitCoils.end(), 0.0);
+                for (std::size_t p = 0; p < named.size() && p < unitCoils.size(); ++p)
+                    if (named[p] != 0 && primaryLoop(named[p]) == loopPlantOrdinals_[k]) {
+                        l.units.push_back({sys.name, p});
+                        if (unitsCoils > 0)
+                            coils += unitCoils[p] / unitsCoils * (l.chilled ? sys.chilledCoils : sys.hotCoils);
+                    }
+                out_.model.zonal[std::size_t(sys.zonal)].unitWater = true;
                 continue;
             }
             l.systems.push_back(sys.name);
@@ -3407,6 +3436,9 @@ StdHvac HvacTranslator::run()
                 loopsOf.hot.push_back(zoneHwLoop(zoneRecords_[zi]));
             }
         const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
+        const std::size_t zonalBefore = out_.model.zonal.size();
+        unitChilledCoils_.clear();
+        unitHotCoils_.clear();
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
             // A SUM system runs no hours of its own: its zones are reported at
@@ -3457,6 +3489,13 @@ StdHvac HvacTranslator::run()
             coilsOnDomesticWater(nm);
         loopsOf.chilledCoils = chilledWaterCoils_ - chilledBefore;
         loopsOf.hotCoils = hotWaterCoils_ - hotBefore;
+        // A zonal system's units on their own coils; a water-loop heat
+        // pump's heat is the loop's (the system's), not a unit's.
+        if (out_.model.zonal.size() > zonalBefore && type != int(SystemType::HP)) {
+            loopsOf.zonal = int(zonalBefore);
+            loopsOf.unitChilledCoils = std::move(unitChilledCoils_);
+            loopsOf.unitHotCoils = std::move(unitHotCoils_);
+        }
         systemLoops_.push_back(std::move(loopsOf));
     }
     plant();
@@ -3517,7 +3556,9 @@ StdHvac HvacTranslator::run()
     meters();
     machinesOnFuelMeters();
     out_.plantMeters = plantMetersFromStd(file_, out_.model, out_.meterTree.master[0], out_.problems);
-    out_.model.plant.electricEach = out_.plantMeters.any();
+    out_.model.plant.electricEach = out_.plantMeters.central();
+    for (std::size_t k = 0; k < out_.model.loopPlants.size() && k < out_.plantMeters.loops.size(); ++k)
+        out_.model.loopPlants[k].plant.electricEach = out_.plantMeters.loops[k].any();
     return std::move(out_);
 }
 

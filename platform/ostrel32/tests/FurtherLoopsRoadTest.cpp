@@ -1,0 +1,185 @@
+// The reference office with a second chilled-water or hot-water loop that
+// serves part of a system, has machines on a sub-meter or runs beside the
+// first loop's controls: read by READ_BDL, translated from the simulation
+// data file and run for a year in Boston.
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RoadSupport.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/HvacRun.h"
+#include "engine/Loads.h"
+#include "engine/PlantOnMeters.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdSystems.h"
+#include "engine/SubMeters.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+using namespace talvane::road;
+
+// A second chilled-water loop with its pump and its own chiller.
+const std::string kSecondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
+                                   "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+                                   "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
+                                   "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
+                                   "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+// The floor-2 system as fan coils, and its conference zone (LIKE the office
+// zone, which names the first chilled-water loop) on CHW 2.
+const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", "   TYPE         = FC"};
+const std::pair<std::string, std::string> kConferenceOnSecond{
+    "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
+
+struct OfficeRun
+{
+    talvane::testing::TempDir dir{"reference-further-loops"};
+    stdfile::StdFile file;
+    StdTranslation building;
+    SystemsYear year;
+    HvacRunResults results;
+};
+
+std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, std::string>>& edits)
+{
+    auto r = std::make_unique<OfficeRun>();
+    std::string text = copyReference(r->dir.path());
+    for (const auto& [from, to] : edits)
+        replaceOnce(text, from, to);
+    std::ofstream(r->dir.path() / "loops.inp") << text;
+    r->file = stdfile::decodeStdFile(readBdl(r->dir.path(), "loops.inp"));
+    r->building = buildingFromStd(r->file);
+    systemsYear(r->dir.path(), r->file, r->building, r->year);
+    if (r->year.hvac.ok())
+        r->results = simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
+    return r;
+}
+
+// Every hour what a plant delivered plus what it left unmet is its coils'
+// demand and its pipes' gain.
+void expectChilledBalance(const PlantResults& p, const std::vector<double>& coils, const char* what)
+{
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = (h < coils.size() ? coils[h] : 0.0) + p.loopGain[h];
+        ASSERT_NEAR(p.coolingDemand[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+        ASSERT_NEAR(p.coolingDelivered[h] + p.coolingUnmet[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+    }
+}
+
+// Fan coils whose zones name two chilled-water loops: each zone's unit is
+// served by its own zone's loop. The units' water adds up to the system's,
+// hour by hour, as with both zones on the first loop; each loop's chiller
+// carries its own unit's load and is sized to it.
+TEST(FurtherLoopsRoad, EachZonesUnitIsServedByItsOwnZonesLoop)
+{
+    const auto one = officeYear({kFanCoils, {kTower, kSecondChilled + kTower}});
+    const auto split = officeYear({kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + kTower}});
+    ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok());
+
+    // One loop: the second loop is idle and the system whole on the first.
+    ASSERT_EQ(one->results.loopPlants.size(), 1u);
+    EXPECT_EQ(sum(one->results.loopPlants[0].demand), 0.0);
+    EXPECT_TRUE(one->results.zonal.at(0).unitChilledWater.empty()); // kept only when split
+
+    const HvacModel& m = split->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    EXPECT_TRUE(m.loopPlants[0].systems.empty());
+    // The conference zone's unit on CHW 2, the office zone's on the first loop.
+    const ZonalSystem& units = m.zonal.at(0);
+    ASSERT_EQ(units.units.size(), 2u);
+    const auto spaceOf = [&](std::size_t u) { return split->building.building.spaces.at(units.units[u].zone).name; };
+    const std::size_t conferenceUnit = spaceOf(0) == "Conference" ? 0 : 1, officeUnit = 1 - conferenceUnit;
+    ASSERT_EQ(spaceOf(conferenceUnit), "Conference");
+    ASSERT_EQ(m.loopPlants[0].units.size(), 1u);
+    EXPECT_EQ(m.loopPlants[0].units[0].system, "Floor 2 VAV");
+    EXPECT_EQ(m.loopPlants[0].units[0].unit, conferenceUnit);
+    const SystemResults& fc = split->results.zonal.at(0);
+    ASSERT_EQ(fc.unitChilledWater.size(), 2u);
+    const std::vector<double>& first = split->results.chilledWaterDemand;
+    const std::vector<double>& second = split->results.loopPlants[0].demand;
+    ASSERT_GT(sum(fc.unitChilledWater[0]), 0.0);
+    ASSERT_GT(sum(fc.unitChilledWater[1]), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double office = fc.unitChilledWater[officeUnit][h], conference = fc.unitChilledWater[conferenceUnit][h];
+        ASSERT_NEAR(first[h], office, 1e-9 * (1 + office)) << h;
+        ASSERT_NEAR(second[h], conference, 1e-9 * (1 + conference)) << h;
+        const double whole = one->results.chilledWaterDemand[h];
+        ASSERT_NEAR(first[h] + second[h], whole, 1e-6 * (1 + whole)) << h;
+    }
+    const PlantResults& p1 = split->results.plant;
+    const PlantResults& p2 = split->results.loopPlants[0].plant;
+    expectChilledBalance(p1, first, "first loop");
+    expectChilledBalance(p2, second, "second loop");
+    EXPECT_GT(p1.chillers.at(0).delivered, 0.0);
+    EXPECT_GT(p2.chillers.at(0).delivered, 0.0);
+    EXPECT_EQ(p1.unmetHours, 0);
+    EXPECT_EQ(p2.unmetHours, 0);
+    // Each chiller sized on its own unit's coil: together as the one loop's.
+    const double whole = one->year.hvac.model.plant.chillers.at(0).referenceCapacity;
+    const double a = m.plant.chillers.at(0).referenceCapacity,
+                 b = m.loopPlants[0].plant.chillers.at(0).referenceCapacity;
+    EXPECT_GT(a, 0.0);
+    EXPECT_GT(b, 0.0);
+    EXPECT_NEAR(a + b, whole, 1e-6 * whole);
+    // The year's chiller electricity is on the meter, both loops'.
+    EXPECT_NEAR(sum(split->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)) -
+            sum(one->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)),
+        p1.annualChillerPower + p2.annualChillerPower - one->results.plant.annualChillerPower -
+            one->results.loopPlants[0].plant.annualChillerPower,
+        1e-6 * p1.annualChillerPower + 1e-3);
+}
+
+// A further loop's chiller on an electric sub-meter: the meter holds that
+// chiller's electricity hour by hour, the first loop's chiller stays on the
+// master, and the master still holds the building's whole use.
+TEST(FurtherLoopsRoad, AFurtherLoopsMachineIsBookedOnItsSubMeter)
+{
+    const std::string sub =
+        "\"Sub\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\" ..\n";
+    const std::string onSub =
+        "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\"\n   ELEC-METER   = \"Sub\" ..\n";
+    std::string second = kSecondChilled;
+    replaceOnce(second, "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n", onSub);
+    // The office zone on CHW 2 (the conference zone is LIKE it): floor 2 on the second loop.
+    const auto r = officeYear({{kTower, sub + second + kTower},
+        {"   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}});
+    const StdHvac& h = r->year.hvac;
+    ASSERT_TRUE(h.ok());
+    ASSERT_EQ(h.plantMeters.loops.size(), 1u);
+    EXPECT_EQ(h.plantMeters.loops[0].chillers, std::vector<int>{1});
+    EXPECT_EQ(h.plantMeters.chillers, std::vector<int>{-1});
+    EXPECT_TRUE(h.model.loopPlants.at(0).plant.electricEach);
+    EXPECT_FALSE(h.model.plant.electricEach);
+
+    HvacRunResults& res = r->results;
+    meterInternalGains(res.meters, r->year.loads);
+    MeterTree tree = h.meterTree;
+    plantOnMeters(tree, h.plantMeters, h.model, res);
+    const EnergyMeters building = res.meters;
+    const int year = r->building.building.year;
+    const std::vector<MeterYear> years = bookMeters(tree, res.meters, year, r->building.building.holidays);
+    ASSERT_GE(years.size(), 2u);
+    const PlantResults& p2 = res.loopPlants.at(0).plant;
+    const double chiller = sum(p2.chillerPower);
+    ASSERT_GT(chiller, 0.0);
+    EXPECT_EQ(res.plant.annualChillerPower, 0.0); // the first loop serves no coil
+    EXPECT_NEAR(years[1].own[std::size_t(EndUse::spaceCooling)], chiller, 1e-6 * chiller);
+    for (std::size_t k = 0; k < 8760; ++k)
+        ASSERT_NEAR(years[1].hourly[k], p2.chillerPower[k], 1e-6 * (1 + p2.chillerPower[k])) << k;
+    ASSERT_TRUE(years[0].master);
+    for (int e = 0; e < kEndUses; ++e) {
+        const double use = sum(building.hourly(Fuel::electricity, EndUse(e)));
+        EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
