@@ -181,5 +181,69 @@ TEST(FurtherLoopsRoad, AFurtherLoopsMachineIsBookedOnItsSubMeter)
     }
 }
 
+// Each heat-rejection unit takes the heat of the chillers whose CW-LOOP it
+// serves: the fan coils' two units on two chilled-water loops, each loop's
+// chiller on its own condenser loop with its own unit (the second a fluid
+// cooler on a sub-meter). Each unit is sized to its own chiller, rejects its
+// heat alone, and its fan and the condenser pump are its plant's.
+TEST(FurtherLoopsRoad, EachHeatRejectionUnitServesItsOwnCondenserLoop)
+{
+    const std::string condenser = "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
+                                  "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n"
+                                  "   LOOP-PUMP    = \"CW 2 Pump\" ..\n"
+                                  "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n"
+                                  "   CW-LOOP      = \"CW 2\"\n   ELEC-METER   = \"Sub\" ..\n";
+    const std::string sub =
+        "\"Sub\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\" ..\n";
+    std::string second = kSecondChilled;
+    replaceOnce(second, "   CW-LOOP      = \"CW Loop\"", "   CW-LOOP      = \"CW 2\"");
+    const auto one = officeYear({kFanCoils, {kTower, kSecondChilled + kTower}});
+    const auto split = officeYear({kFanCoils, kConferenceOnSecond, {kTower, sub + condenser + second + kTower}});
+    ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok());
+    const HvacModel& m = split->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    const CentralPlant& first = m.plant;
+    const CentralPlant& loop = m.loopPlants[0].plant;
+    EXPECT_EQ(first.tower.name, "Tower 1");
+    EXPECT_TRUE(first.moreTowers.empty());
+    EXPECT_EQ(loop.tower.name, "Tower 2");
+    EXPECT_EQ(loop.tower.kind, HeatRejectionKind::fluidCooler);
+    EXPECT_TRUE(loop.moreTowers.empty());
+    EXPECT_EQ(loop.condenserPump.name, "CW 2 Pump");
+    EXPECT_EQ(first.condenserPump.name, "CW Pump");
+    // Sized to their own chillers: together what the one unit was.
+    const double whole = one->year.hvac.model.plant.tower.designHeat;
+    EXPECT_GT(first.tower.designHeat, 0.0);
+    EXPECT_GT(loop.tower.designHeat, 0.0);
+    EXPECT_NEAR(first.tower.designHeat + loop.tower.designHeat, whole, 1e-6 * whole);
+
+    // Each plant's condenser heat is its own chiller's cooling and input, hour by hour.
+    const PlantResults& p1 = split->results.plant;
+    const PlantResults& p2 = split->results.loopPlants.at(0).plant;
+    for (const PlantResults* p : {&p1, &p2}) {
+        ASSERT_GT(sum(p->condenserHeat), 0.0);
+        ASSERT_GT(p->annualTowerFan, 0.0);
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double heat = p->chillerCooling[h] + p->chillerPower[h];
+            ASSERT_NEAR(p->condenserHeat[h], heat, 1e-6 * (1 + heat)) << h;
+        }
+    }
+    // The fluid cooler's fan on its sub-meter, the first tower's on the master.
+    const StdHvac& h = split->year.hvac;
+    ASSERT_EQ(h.plantMeters.loops.size(), 1u);
+    EXPECT_EQ(h.plantMeters.loops[0].towers, std::vector<int>{1});
+    EXPECT_EQ(h.plantMeters.towers, std::vector<int>{-1});
+    HvacRunResults& res = split->results;
+    meterInternalGains(res.meters, split->year.loads);
+    MeterTree tree = h.meterTree;
+    plantOnMeters(tree, h.plantMeters, h.model, res);
+    const std::vector<MeterYear> years =
+        bookMeters(tree, res.meters, split->building.building.year, split->building.building.holidays);
+    ASSERT_GE(years.size(), 2u);
+    EXPECT_NEAR(years[1].own[std::size_t(EndUse::heatRejection)], p2.annualTowerFan, 1e-6 * p2.annualTowerFan);
+    for (std::size_t k = 0; k < 8760; ++k)
+        ASSERT_NEAR(years[1].hourly[k], p2.towerFanPower[k], 1e-6 * (1 + p2.towerFanPower[k])) << k;
+}
+
 } // namespace
 } // namespace zefsim::engine

@@ -506,6 +506,13 @@ private:
         std::vector<double> unitChilledCoils, unitHotCoils;
     };
     std::vector<double> unitChilledCoils_, unitHotCoils_; // of the zonal system being read
+    // The CW-LOOP ordinal of each heat-rejection unit (and of the dry cooler
+    // ahead of one: its unit's), by name.
+    std::map<std::string, int> unitCondenserLoops_;
+    // Moves the central plant's heat-rejection units on condenser loop `cw`
+    // to `to`; their fans' electric input ratios, `to.tower`'s first (none
+    // when no unit is on that loop).
+    std::vector<double> takeHeatRejection(int cw, CentralPlant& to);
     std::vector<SystemLoops> systemLoops_;
     // The primary loop `ordinal` is or serves (a SECONDARY loop's PRIMARY-LOOP); 0 when none.
     int primaryLoop(int ordinal) const;
@@ -1069,6 +1076,11 @@ void HvacTranslator::splitLoopPlants()
             if (loopPlants_[k].chilled && primaryLoop(chillerLoops_[i]) == loopPlantOrdinals_[k] &&
                 condenserOf[k] == 0 && i < chillerCondenserLoops_.size())
                 condenserOf[k] = chillerCondenserLoops_[i];
+    // The condenser loops the central plant's own chillers name.
+    std::vector<int> centralCondensers;
+    for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size(); ++i)
+        if (!loopPlantOf(primaryLoop(chillerLoops_[i])) && i < chillerCondenserLoops_.size())
+            centralCondensers.push_back(chillerCondenserLoops_[i]);
     moveMachines(plant.chillers, chillerLoops_, &CentralPlant::chillers, true);
     moveMachines(plant.boilers, boilerLoops_, &CentralPlant::boilers, false);
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
@@ -1145,10 +1157,24 @@ void HvacTranslator::splitLoopPlants()
                 (l.chilled ? "CHILLER whose CHW-LOOP" : "BOILER whose HW-LOOP") + " names it.");
             continue;
         }
+        double loopTowerEir = towerEir_;
+        std::vector<double> loopTowerEirs;
         if (l.chilled && !l.plant.chillers.empty()) {
-            l.plant.tower = plant.tower;
-            l.plant.tower.name = l.loop + " heat rejection";
-            l.plant.tower.designHeat = 0;
+            // The heat-rejection units on its chillers' own condenser loop when
+            // that is a further one the central plant's chillers do not name;
+            // else a copy of the first unit, sized to them.
+            const int cw = condenserOf[k];
+            if (cw != 0 && condenserPumps_.contains(cw) &&
+                std::ranges::find(centralCondensers, cw) == centralCondensers.end())
+                loopTowerEirs = takeHeatRejection(cw, l.plant);
+            if (!loopTowerEirs.empty()) {
+                loopTowerEir = loopTowerEirs.front();
+            } else {
+                l.plant.tower = plant.tower;
+                l.plant.tower.name = l.loop + " heat rejection";
+                l.plant.tower.designHeat = 0;
+                l.plant.moreTowers.clear();
+            }
             // Its chillers' own CW loop's pump when they name a further one, else
             // a copy of the first condenser loop's, sized to them.
             if (const auto own = condenserPumps_.find(condenserOf[k]);
@@ -1162,13 +1188,48 @@ void HvacTranslator::splitLoopPlants()
             l.plant.condenserWaterOperation = plant.condenserWaterOperation;
         }
         sizePlant(l.plant, l.chilled ? (coils + process) * plantSizingRatio_ : 0.0,
-            l.chilled ? 0.0 : (coils + process) * plantSizingRatio_, towerEir_);
+            l.chilled ? 0.0 : (coils + process) * plantSizingRatio_, loopTowerEir);
+        for (std::size_t t = 0; t < l.plant.moreTowers.size() && t + 1 < loopTowerEirs.size(); ++t)
+            l.plant.moreTowers[t].fanPower = loopTowerEirs[t + 1] * l.plant.moreTowers[t].designHeat;
         // Its pumps sized without a name of the data take its loop's (the reports key them by name).
         for (Pump* p : {&l.plant.chilledWaterPump, &l.plant.hotWaterPump})
             if (p->name == "chilled-water pump" || p->name == "hot-water pump")
                 p->name = l.loop + " " + p->name;
     }
     out_.model.loopPlants = loopPlants_;
+}
+
+std::vector<double> HvacTranslator::takeHeatRejection(int cw, CentralPlant& to)
+{
+    CentralPlant& plant = out_.model.plant;
+    std::vector<CoolingTower> units, kept, taken;
+    std::vector<double> eirs, keptEirs, takenEirs;
+    if (!plant.tower.name.empty()) {
+        units.push_back(plant.tower);
+        eirs.push_back(towerEir_);
+    }
+    for (std::size_t k = 0; k < plant.moreTowers.size(); ++k) {
+        units.push_back(plant.moreTowers[k]);
+        eirs.push_back(k < moreTowerEirs_.size() ? moreTowerEirs_[k] : towerEir_);
+    }
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        const auto loop = unitCondenserLoops_.find(units[k].name);
+        const bool ours = loop != unitCondenserLoops_.end() && loop->second == cw;
+        (ours ? taken : kept).push_back(units[k]);
+        (ours ? takenEirs : keptEirs).push_back(eirs[k]);
+    }
+    if (taken.empty())
+        return {};
+    to.tower = taken.front();
+    to.moreTowers.assign(taken.begin() + 1, taken.end());
+    // The central plant keeps the others (none: it is given the usual unit
+    // when its chillers need one).
+    plant.tower = kept.empty() ? CoolingTower{} : kept.front();
+    plant.moreTowers.assign(kept.begin() + std::ptrdiff_t(kept.empty() ? 0 : 1), kept.end());
+    if (!keptEirs.empty())
+        towerEir_ = keptEirs.front();
+    moreTowerEirs_.assign(keptEirs.begin() + std::ptrdiff_t(keptEirs.empty() ? 0 : 1), keptEirs.end());
+    return takenEirs;
 }
 
 std::optional<HvacSystem> HvacTranslator::unit(
@@ -1900,6 +1961,7 @@ void HvacTranslator::plant()
         CoolingTower& tower = k == 0 ? plant.tower : plant.moreTowers[k - 1];
         double& eir = k == 0 ? towerEir_ : moreTowerEirs_[k - 1];
         tower.name = name(t);
+        unitCondenserLoops_[tower.name] = code(t, kPlantValue, P::HEAT_REJECTION::CW_LOOP);
         for (const int hx :
             {code(t, kPlantValue, P::HEAT_REJECTION::CW_HX), code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX)}) {
             if (hx < 1 || std::size_t(hx) > exchangers.size())
@@ -2332,6 +2394,7 @@ void HvacTranslator::dryCoolersAhead(const std::vector<WordView>& towers, const 
         const WordView& x = exchangers[std::size_t(hx - 1)];
         CoolingTower d;
         d.name = name(x);
+        unitCondenserLoops_[d.name] = code(towers[k], kPlantValue, P::HEAT_REJECTION::CW_LOOP);
         d.kind = HeatRejectionKind::dryCooler;
         d.control = unit.control;
         d.setpoint = unit.setpoint;
