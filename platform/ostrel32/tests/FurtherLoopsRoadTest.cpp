@@ -2,7 +2,9 @@
 // serves part of a system, has machines on a sub-meter or runs beside the
 // first loop's controls: read by READ_BDL, translated from the simulation
 // data file and run for a year in Boston.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "common/testing/TempDir.h"
 #include "engine/HvacRun.h"
 #include "engine/Loads.h"
+#include "engine/LoopPlants.h"
 #include "engine/PlantOnMeters.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
@@ -243,6 +246,127 @@ TEST(FurtherLoopsRoad, EachHeatRejectionUnitServesItsOwnCondenserLoop)
     EXPECT_NEAR(years[1].own[std::size_t(EndUse::heatRejection)], p2.annualTowerFan, 1e-6 * p2.annualTowerFan);
     for (std::size_t k = 0; k < 8760; ++k)
         ASSERT_NEAR(years[1].hourly[k], p2.towerFanPower[k], 1e-6 * (1 + p2.towerFanPower[k])) << k;
+}
+
+// A chiller that takes the boilers' heat, recovers heat or heats, on a
+// further chilled-water loop with the further hot-water loop it names: the
+// two loops run as one plant, and its year is the year the same machine has
+// on the first loops (the same systems, machines and sizes), while the first
+// loops' machines, serving nothing, stay off.
+TEST(FurtherLoopsRoad, AChillerUsingHotWaterRunsWithTheFurtherHotLoopItNames)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const std::pair<std::string, std::string> floorOnSecond{"   TYPE         = VAVS\n",
+        "   TYPE         = VAVS\n   CHW-LOOP     = \"CHW 2\"\n   HW-LOOP      = \"HW 2\"\n"};
+    const char* const types[] = {"ABSOR-1", "ELEC-HTREC", "HEAT-PUMP"};
+    for (const char* type : types) {
+        SCOPED_TRACE(type);
+        const std::string machine = std::string("   TYPE         = ") + type;
+        // On the first loops: Chiller 1 of that type, its heat on the HW loop.
+        const auto first = officeYear({{"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"",
+            machine + "\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\""}});
+        // On the further loops: Chiller 2 of that type on CHW 2, its heat on HW 2.
+        std::string second = kSecondChilled;
+        replaceOnce(second, "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+            machine + "\n   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW 2\"");
+        const auto further = officeYear({floorOnSecond, {kTower, secondHot + second + kTower}});
+        ASSERT_TRUE(first->year.hvac.ok() && further->year.hvac.ok());
+
+        const HvacModel& m = further->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const LoopPlant& l = m.loopPlants[0];
+        EXPECT_EQ(l.loop, "CHW 2");
+        EXPECT_EQ(l.hotLoop, "HW 2");
+        EXPECT_EQ(l.systems, std::vector<std::string>{"Floor 2 VAV"});
+        EXPECT_EQ(l.hotSystems, std::vector<std::string>{"Floor 2 VAV"});
+        ASSERT_EQ(l.plant.chillers.size(), 1u);
+        ASSERT_EQ(l.plant.boilers.size(), 1u);
+        EXPECT_EQ(l.plant.boilers[0].name, "Boiler 2");
+        EXPECT_EQ(l.plant.hotWaterLoop, "HW 2");
+
+        const PlantResults& p0 = first->results.plant;
+        const PlantResults& p1 = further->results.plant;
+        const PlantResults& p2 = further->results.loopPlants.at(0).plant;
+        for (const PlantResults* p : {&p0, &p2})
+            std::printf(
+                "%-10s %-7s chillers %6.0f  chiller fuel %6.0f  boilers %6.0f  absorbed %6.0f  recovered %6.0f  "
+                "heat pump %6.0f  cooled %6.0f  heated %6.0f kWh\n",
+                type, p == &p0 ? "first" : "further", p->annualChillerPower / 1e3, p->annualChillerFuel / 1e3,
+                p->annualBoilerFuel / 1e3, sum(p->absorberHeat) / 1e3, sum(p->recoveredHeat) / 1e3,
+                sum(p->heatPumpHeating) / 1e3, p->annualCooling / 1e3, p->annualHeating / 1e3);
+        // The first loops serve nothing and stay off.
+        EXPECT_EQ(p1.annualChillerPower, 0.0);
+        EXPECT_EQ(p1.annualBoilerFuel, 0.0);
+        EXPECT_EQ(p1.annualCooling, 0.0);
+        EXPECT_EQ(p1.annualHeating, 0.0);
+        // The further pair's year is the first loops' with that machine.
+        const auto near = [](double a, double b, const char* what) {
+            EXPECT_NEAR(a, b, 1e-6 * std::abs(b) + 1e-3) << what;
+        };
+        ASSERT_GT(p0.annualCooling, 0.0);
+        near(p2.annualCooling, p0.annualCooling, "cooling");
+        near(p2.annualHeating, p0.annualHeating, "heating");
+        near(p2.annualChillerPower, p0.annualChillerPower, "chiller electricity");
+        near(p2.annualChillerFuel, p0.annualChillerFuel, "absorber heat as fuel");
+        near(p2.annualBoilerFuel, p0.annualBoilerFuel, "boiler fuel");
+        near(sum(p2.absorberHeat), sum(p0.absorberHeat), "absorber heat");
+        near(sum(p2.recoveredHeat), sum(p0.recoveredHeat), "recovered heat");
+        near(sum(p2.heatPumpHeating), sum(p0.heatPumpHeating), "heat-pump heating");
+        EXPECT_EQ(p2.unmetHours, 0);
+        // Each is at work in its case.
+        const std::string t = type;
+        EXPECT_GT(t == "ABSOR-1"    ? sum(p2.absorberHeat)
+                : t == "ELEC-HTREC" ? sum(p2.recoveredHeat)
+                                    : sum(p2.heatPumpHeating) + sum(p2.recoveredHeat),
+            0.0);
+        // Both sides of the pair balance hour by hour, and their unmet lines are listed.
+        const LoopPlantResults& lr = further->results.loopPlants[0];
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_NEAR(
+                p2.coolingDelivered[h] + p2.coolingUnmet[h], lr.demand[h] + p2.loopGain[h], 1e-6 * (1 + lr.demand[h]))
+                << h;
+            ASSERT_NEAR(p2.heatingDelivered[h] + p2.heatingUnmet[h], lr.hotDemand[h] + p2.loopLoss[h],
+                1e-6 * (1 + lr.hotDemand[h]))
+                << h;
+        }
+        EXPECT_EQ(loopPlantHotUnmetLine(l, lr), "LOOP HW 2: 0 HOURS WITH A LOAD NOT MET; UNMET HOT WATER 0 KWH");
+    }
+}
+
+// What a further loop still cannot run is named.
+TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
+{
+    const struct
+    {
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* problem;
+    } cases[] = {
+        // An absorber on CHW 2 taking the first HW loop's heat.
+        {{{kTower, kSecondChilled + kTower},
+             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+                 "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
+            "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
+            "the boilers' heat needs a further HW loop of its own"},
+    };
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-further-refused");
+        std::string text = copyReference(dir.path());
+        for (const auto& [from, to] : c.edits)
+            replaceOnce(text, from, to);
+        std::ofstream(dir.path() / "refused.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "refused.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok());
+        const WeatherYear w = weatherIn(dir.path());
+        const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+        ASSERT_FALSE(h.ok()) << c.problem;
+        EXPECT_TRUE(std::ranges::any_of(
+            h.problems, [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }))
+            << c.problem << "\nfirst: " << h.problems.front();
+    }
 }
 
 } // namespace

@@ -59,10 +59,13 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     // is one of the further loops, else to the central plant.
     r.loopPlants.assign(model.loopPlants.size(), {});
     const auto demandOf = [&](const std::string& system, bool chilled) -> std::vector<double>& {
-        for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-            if (model.loopPlants[k].chilled == chilled &&
-                std::ranges::find(model.loopPlants[k].systems, system) != model.loopPlants[k].systems.end())
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+            const LoopPlant& l = model.loopPlants[k];
+            if (l.chilled == chilled && std::ranges::find(l.systems, system) != l.systems.end())
                 return r.loopPlants[k].demand;
+            if (!chilled && !l.hotLoop.empty() && std::ranges::find(l.hotSystems, system) != l.hotSystems.end())
+                return r.loopPlants[k].hotDemand;
+        }
         return chilled ? r.chilledWaterDemand : r.hotWaterDemand;
     };
     // A zonal system served unit by unit: each unit's water to the loop
@@ -73,10 +76,13 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
             total, units,
             [&](std::size_t unit) -> std::vector<double>& {
                 const LoopPlant::Unit u{system, unit};
-                for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-                    if (model.loopPlants[k].chilled == chilled &&
-                        std::ranges::find(model.loopPlants[k].units, u) != model.loopPlants[k].units.end())
+                for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+                    const LoopPlant& l = model.loopPlants[k];
+                    if (l.chilled == chilled && std::ranges::find(l.units, u) != l.units.end())
                         return r.loopPlants[k].demand;
+                    if (!chilled && !l.hotLoop.empty() && std::ranges::find(l.hotUnits, u) != l.hotUnits.end())
+                        return r.loopPlants[k].hotDemand;
+                }
                 return chilled ? r.chilledWaterDemand : r.hotWaterDemand;
             },
             demandOf(system, chilled));
@@ -137,8 +143,10 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
             keepRunPeriodHours(s, in);
         for (std::vector<double>* v : {&r.chilledWaterDemand, &r.hotWaterDemand, &r.domesticCoilDemand})
             keepHours(*v, in);
-        for (LoopPlantResults& l : r.loopPlants)
+        for (LoopPlantResults& l : r.loopPlants) {
             keepHours(l.demand, in);
+            keepHours(l.hotDemand, in);
+        }
     }
     // The heat pumps' water loops on ground fields: one field a loop.
     r.waterLoopFields = runWaterLoopFields(model.zonal, r.zonal, weather);
@@ -319,7 +327,11 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         LoopPlantResults& lr = r.loopPlants[k];
         lr.demand.resize(kHoursPerYear, 0.0);
         const std::vector<double> none(kHoursPerYear, 0.0);
-        lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, l.chilled ? none : lr.demand, weather);
+        // A chilled-water loop run with a hot-water loop serves both sides.
+        if (!l.hotLoop.empty())
+            lr.hotDemand.resize(kHoursPerYear, 0.0);
+        const std::vector<double>& hot = l.chilled ? (l.hotLoop.empty() ? none : lr.hotDemand) : lr.demand;
+        lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
         meterPlant(lr.plant);
         if (l.plant.purchasedHeating)
             bought(DistrictUtility::steam, lr.plant.purchasedHeating, l.plant.purchasedHeatingMultiplier);

@@ -32,6 +32,37 @@ void addUnitsWater(const std::vector<double>& total, const std::vector<std::vect
     addHours(systemDemand, rest);
 }
 
+void joinHotLoop(LoopPlant& chilled, LoopPlant&& hot)
+{
+    CentralPlant& to = chilled.plant;
+    CentralPlant& from = hot.plant;
+    to.boilers = std::move(from.boilers);
+    to.boilerControl = std::move(from.boilerControl);
+    to.hotWaterPump = std::move(from.hotWaterPump);
+    to.hotWaterSecondaryPump = std::move(from.hotWaterSecondaryPump);
+    to.hotWaterLoop = std::move(from.hotWaterLoop);
+    to.hotWaterLossDeltaT = from.hotWaterLossDeltaT;
+    to.hotWaterOperation = std::move(from.hotWaterOperation);
+    to.hotWaterSecondaryOperation = std::move(from.hotWaterSecondaryOperation);
+    to.purchasedHeating = from.purchasedHeating;
+    to.purchasedHeatingMultiplier = from.purchasedHeatingMultiplier;
+    chilled.hotLoop = std::move(hot.loop);
+    chilled.hotSystems = std::move(hot.systems);
+    chilled.hotUnits = std::move(hot.units);
+}
+
+std::string loopPlantHotUnmetLine(const LoopPlant& loop, const LoopPlantResults& results)
+{
+    if (loop.hotLoop.empty())
+        return {};
+    const std::vector<double>& unmet = results.plant.heatingUnmet;
+    const double kwh = std::accumulate(unmet.begin(), unmet.end(), 0.0) / 1000.0;
+    char line[200];
+    std::snprintf(line, sizeof line, "LOOP %s: %d HOURS WITH A LOAD NOT MET; UNMET HOT WATER %.0f KWH",
+        loop.hotLoop.c_str(), results.plant.heatingUnmetHours, kwh);
+    return line;
+}
+
 std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& results)
 {
     const std::vector<double>& unmet = loop.chilled ? results.plant.coolingUnmet : results.plant.heatingUnmet;

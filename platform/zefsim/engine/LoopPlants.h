@@ -37,12 +37,23 @@ struct LoopPlant
         bool operator==(const Unit&) const = default;
     };
     std::vector<Unit> units;
+    // A further chilled-water loop whose chillers recover heat, heat or take
+    // the boilers' heat runs with the further hot-water loop they name as one
+    // plant: `plant`'s hot side is that loop's (its boilers, pump, operation
+    // and process load), serving these systems and units.
+    std::string hotLoop;
+    std::vector<std::string> hotSystems;
+    std::vector<Unit> hotUnits;
 };
+
+// `hot` (a further hot-water loop's plant) joined to `chilled` as its hot side.
+void joinHotLoop(LoopPlant& chilled, LoopPlant&& hot);
 
 struct LoopPlantResults
 {
     std::vector<double> demand; // W each hour its systems' coils asked of it
     PlantResults plant;
+    std::vector<double> hotDemand; // with LoopPlant::hotLoop: W each hour asked of its hot side
 };
 
 // A zonal system's water of a kind, `total`, shared out among the loops:
@@ -56,5 +67,7 @@ void addUnitsWater(const std::vector<double>& total, const std::vector<std::vect
 // The listing line of a further loop's shortfall: its name, the hours its load
 // was not met and the energy left unmet, kWh.
 std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);
+// The same of its hot side (LoopPlant::hotLoop; empty when it has none).
+std::string loopPlantHotUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);
 
 } // namespace zefsim::engine

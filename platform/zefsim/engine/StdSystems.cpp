@@ -493,6 +493,7 @@ private:
     std::vector<int> loopPlantOrdinals_;
     std::vector<int> chillerLoops_, boilerLoops_;
     std::vector<int> chillerCondenserLoops_; // the CW-LOOP of each of the plant's chillers
+    std::vector<int> chillerHeatLoops_; // the HTREC-LOOP (else HW-LOOP) of each: where its heat goes or comes from
     std::map<int, Pump> condenserPumps_; // the pumps of the CW loops after the first, by their ordinal
     struct SystemLoops
     {
@@ -1076,6 +1077,42 @@ void HvacTranslator::splitLoopPlants()
             if (loopPlants_[k].chilled && primaryLoop(chillerLoops_[i]) == loopPlantOrdinals_[k] &&
                 condenserOf[k] == 0 && i < chillerCondenserLoops_.size())
                 condenserOf[k] = chillerCondenserLoops_[i];
+    // A further chilled-water loop whose chillers recover heat, heat or
+    // take the boilers' heat runs with the further hot-water loop they name
+    // (their HTREC-LOOP, else HW-LOOP) as one plant: its hot side is that
+    // loop's. Nothing couples a further loop's plant to the central one.
+    std::vector<int> pairOf(loopPlants_.size(), -1);
+    std::vector<bool> paired(loopPlants_.size(), false);
+    for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size(); ++i) {
+        const Chiller& c = plant.chillers[i];
+        LoopPlant* l = loopPlantOf(primaryLoop(chillerLoops_[i]));
+        if (!l || !l->chilled ||
+            !(c.recovery != HeatRecovery::none || c.heatPump || c.drive == ChillerDrive::hotWaterAbsorption))
+            continue;
+        const std::size_t k = std::size_t(l - loopPlants_.data());
+        const int heat = i < chillerHeatLoops_.size() ? chillerHeatLoops_[i] : 0;
+        const LoopPlant* h = heat != 0 ? loopPlantOf(primaryLoop(heat)) : nullptr;
+        if (!h || h->chilled) {
+            problem("ERROR: CHILLER " + c.name + ": on the further chilled-water loop " + l->loop +
+                ", a chiller that recovers heat, heats or takes the boilers' heat needs a further HW loop of its own "
+                "(its HW-LOOP, or the HW loop it serves as PRIMARY-LOOP); this engine does not couple a further "
+                "loop's plant to the first loops' (name the first chilled-water loop, or a further HW loop).");
+            continue;
+        }
+        const int j = int(h - loopPlants_.data());
+        const bool taken = std::ranges::any_of(pairOf, [&](int o) { return o == j; }) && pairOf[k] != j;
+        if ((pairOf[k] >= 0 && pairOf[k] != j) || taken) {
+            problem("ERROR: CHILLER " + c.name + ": its heat loop " + h->loop +
+                " pairs a further chilled-water and a further hot-water loop that another pair already uses; this "
+                "engine runs one further chilled-water loop with one further hot-water loop.");
+            continue;
+        }
+        pairOf[k] = j;
+        paired[std::size_t(j)] = true;
+    }
+    std::vector<double> loadOf(loopPlants_.size(), 0.0); // W, each loop's coils and process peak
+    std::vector<double> towerEirOf(loopPlants_.size(), towerEir_);
+    std::vector<std::vector<double>> towerEirsOf(loopPlants_.size());
     // The condenser loops the central plant's own chillers name.
     std::vector<int> centralCondensers;
     for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size(); ++i)
@@ -1099,11 +1136,6 @@ void HvacTranslator::splitLoopPlants()
                 "; this engine runs those on the first loop of the kind only.");
             continue;
         }
-        for (const Chiller& c : l.plant.chillers)
-            if (c.recovery != HeatRecovery::none || c.heatPump || c.drive == ChillerDrive::hotWaterAbsorption)
-                problem("ERROR: CHILLER " + c.name + ": on the further chilled-water loop " + l.loop +
-                    ", a chiller that recovers heat, heats or takes the boilers' heat is not simulated by this engine "
-                    "(name the first chilled-water loop).");
         double coils = 0;
         for (const SystemLoops& sys : systemLoops_) {
             // The system's own loop when it names one, else its zones'.
@@ -1151,13 +1183,14 @@ void HvacTranslator::splitLoopPlants()
         (l.chilled ? chilledWaterCoils_ : hotWaterCoils_) -= coils;
         const LoopOperation& operation = l.chilled ? l.plant.chilledWaterOperation : l.plant.hotWaterOperation;
         const double process = operation.process.empty() ? 0.0 : *std::ranges::max_element(operation.process);
+        loadOf[k] = coils + process;
+        // A hot loop run with a chilled one may be heated by its chillers alone.
         if ((coils > 0 || process > 0) && (l.chilled ? l.plant.chillers.empty() : l.plant.boilers.empty()) &&
-            !(l.chilled ? l.plant.purchasedCooling : l.plant.purchasedHeating)) {
+            !(l.chilled ? l.plant.purchasedCooling : l.plant.purchasedHeating) && !paired[k]) {
             problem("ERROR: " + user + ": its " + (l.chilled ? "chilled" : "hot") + "-water load has no " +
                 (l.chilled ? "CHILLER whose CHW-LOOP" : "BOILER whose HW-LOOP") + " names it.");
             continue;
         }
-        double loopTowerEir = towerEir_;
         std::vector<double> loopTowerEirs;
         if (l.chilled && !l.plant.chillers.empty()) {
             // The heat-rejection units on its chillers' own condenser loop when
@@ -1168,7 +1201,8 @@ void HvacTranslator::splitLoopPlants()
                 std::ranges::find(centralCondensers, cw) == centralCondensers.end())
                 loopTowerEirs = takeHeatRejection(cw, l.plant);
             if (!loopTowerEirs.empty()) {
-                loopTowerEir = loopTowerEirs.front();
+                towerEirOf[k] = loopTowerEirs.front();
+                towerEirsOf[k] = loopTowerEirs;
             } else {
                 l.plant.tower = plant.tower;
                 l.plant.tower.name = l.loop + " heat rejection";
@@ -1187,15 +1221,32 @@ void HvacTranslator::splitLoopPlants()
             }
             l.plant.condenserWaterOperation = plant.condenserWaterOperation;
         }
-        sizePlant(l.plant, l.chilled ? (coils + process) * plantSizingRatio_ : 0.0,
-            l.chilled ? 0.0 : (coils + process) * plantSizingRatio_, loopTowerEir);
-        for (std::size_t t = 0; t < l.plant.moreTowers.size() && t + 1 < loopTowerEirs.size(); ++t)
-            l.plant.moreTowers[t].fanPower = loopTowerEirs[t + 1] * l.plant.moreTowers[t].designHeat;
-        // Its pumps sized without a name of the data take its loop's (the reports key them by name).
-        for (Pump* p : {&l.plant.chilledWaterPump, &l.plant.hotWaterPump})
-            if (p->name == "chilled-water pump" || p->name == "hot-water pump")
-                p->name = l.loop + " " + p->name;
     }
+    // Each pair as one plant: the hot loop's side joins the chilled loop's.
+    for (std::size_t k = 0; k < loopPlants_.size(); ++k)
+        if (pairOf[k] >= 0)
+            joinHotLoop(loopPlants_[k], std::move(loopPlants_[std::size_t(pairOf[k])]));
+    for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
+        if (paired[k])
+            continue;
+        LoopPlant& l = loopPlants_[k];
+        const double hot = l.chilled ? (pairOf[k] >= 0 ? loadOf[std::size_t(pairOf[k])] : 0.0) : loadOf[k];
+        sizePlant(l.plant, l.chilled ? loadOf[k] * plantSizingRatio_ : 0.0, hot * plantSizingRatio_, towerEirOf[k]);
+        for (std::size_t t = 0; t < l.plant.moreTowers.size() && t + 1 < towerEirsOf[k].size(); ++t)
+            l.plant.moreTowers[t].fanPower = towerEirsOf[k][t + 1] * l.plant.moreTowers[t].designHeat;
+        // Its pumps sized without a name of the data take its loop's (the reports key them by name).
+        const std::string& hotName = l.hotLoop.empty() ? l.loop : l.hotLoop;
+        if (l.plant.chilledWaterPump.name == "chilled-water pump")
+            l.plant.chilledWaterPump.name = l.loop + " chilled-water pump";
+        if (l.plant.hotWaterPump.name == "hot-water pump")
+            l.plant.hotWaterPump.name = hotName + " hot-water pump";
+    }
+    // The hot loops run with a chilled one are its plant's.
+    for (std::size_t k = loopPlants_.size(); k-- > 0;)
+        if (paired[k]) {
+            loopPlants_.erase(loopPlants_.begin() + std::ptrdiff_t(k));
+            loopPlantOrdinals_.erase(loopPlantOrdinals_.begin() + std::ptrdiff_t(k));
+        }
     out_.model.loopPlants = loopPlants_;
 }
 
@@ -2620,6 +2671,7 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
         plant.chillers.push_back(std::move(ch));
         chillerLoops_.push_back(code(c, kPlantValue, CH::CHW_LOOP));
         chillerCondenserLoops_.push_back(code(c, kPlantValue, CH::CW_LOOP));
+        chillerHeatLoops_.push_back(heatLoop);
     }
     // The recovering chillers heat the heat-recovery loop's water, or else the
     // hot-water loop's return.
@@ -3166,8 +3218,12 @@ void HvacTranslator::purchasedLoops()
             LoopPlant* own = loopPlantOf(primaryLoop(loop));
             CentralPlant& plant = own ? own->plant : out_.model.plant;
             if (std::ranges::find(served, &plant) != served.end()) {
+                // A meter has no capacity, share or order of its own (only its
+                // loop and multiplier): nothing says how two would divide the
+                // loop's purchase, so the run does not guess.
                 problem("ERROR: " + user + ": a second " + command + " serving the loop " +
-                    (own ? own->loop : name(l)) + "; this engine takes one a loop.");
+                    (own ? own->loop : name(l)) + "; this engine takes one a loop (a " + command +
+                    " has no capacity or share to divide the loop's purchase by).");
                 continue;
             }
             served.push_back(&plant);
@@ -3866,8 +3922,11 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty() ||
         hvac.model.plant.economiser.present() || hvac.model.plant.purchasedCooling || hvac.model.plant.purchasedHeating)
         listing.line(plantUnmetLine(results.plant));
-    for (std::size_t k = 0; k < hvac.model.loopPlants.size() && k < results.loopPlants.size(); ++k)
+    for (std::size_t k = 0; k < hvac.model.loopPlants.size() && k < results.loopPlants.size(); ++k) {
         listing.line(loopPlantUnmetLine(hvac.model.loopPlants[k], results.loopPlants[k]));
+        if (!hvac.model.loopPlants[k].hotLoop.empty())
+            listing.line(loopPlantHotUnmetLine(hvac.model.loopPlants[k], results.loopPlants[k]));
+    }
     for (const WaterLoopFieldResults& f : results.waterLoopFields)
         listing.line(waterLoopFieldLine(f));
     for (const auto& [u, what] :
