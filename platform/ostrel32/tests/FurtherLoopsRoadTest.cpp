@@ -336,6 +336,71 @@ TEST(FurtherLoopsRoad, AChillerUsingHotWaterRunsWithTheFurtherHotLoopItNames)
     }
 }
 
+// A store or a chillers' EQUIP-CTRL applies to the loop it names: on the
+// further loop its year is the year it has on the first loop (the same
+// systems, machines and sizes), and on the first loop (the fan coils' units
+// on both loops) it leaves the further loop's year exactly as without it.
+TEST(FurtherLoopsRoad, AStoreOrAStagingAppliesToTheLoopItNames)
+{
+    const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+                             "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20";
+    const std::string onSecond = "\n   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW 2\"";
+    const std::string staging = "\"Chiller Staging\" = EQUIP-CTRL\n   LOAD-RANGES  = ( 10 )\n   EQUIPMENT    = ( ";
+    const std::pair<std::string, std::string> floorOnSecond{
+        "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"};
+    const struct
+    {
+        const char* what;
+        std::string first, further; // the item on the first loop, and on CHW 2
+        bool store;
+    } cases[] = {
+        {"ice store", tank + " ..\n", tank + onSecond + " ..\n", true},
+        {"staging", staging + "\"Chiller 1\" ) ..\n", staging + "\"Chiller 2\" ) ..\n", false},
+    };
+    // Beside: the fan coils' units on both loops, so the first loop has a load.
+    const auto plain = officeYear({kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + kTower}});
+    ASSERT_TRUE(plain->year.hvac.ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto first = officeYear({{kTower, c.first + kTower}});
+        const auto further = officeYear({floorOnSecond, {kTower, kSecondChilled + c.further + kTower}});
+        const auto beside = officeYear({kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + c.first + kTower}});
+        ASSERT_TRUE(first->year.hvac.ok() && further->year.hvac.ok() && beside->year.hvac.ok());
+        const auto on = [&](const CentralPlant& p) {
+            return c.store ? p.stores.size() == 1 : p.chillerControl.given();
+        };
+        ASSERT_TRUE(on(first->year.hvac.model.plant));
+        ASSERT_TRUE(on(further->year.hvac.model.loopPlants.at(0).plant));
+        EXPECT_FALSE(on(further->year.hvac.model.plant));
+        EXPECT_TRUE(on(beside->year.hvac.model.plant));
+        EXPECT_FALSE(on(beside->year.hvac.model.loopPlants.at(0).plant));
+
+        const PlantResults& p0 = first->results.plant;
+        const PlantResults& p2 = further->results.loopPlants.at(0).plant;
+        const auto near = [](double a, double b, const char* what) {
+            EXPECT_NEAR(a, b, 1e-6 * std::abs(b) + 1e-3) << what;
+        };
+        ASSERT_GT(p0.annualCooling, 0.0);
+        near(p2.annualCooling, p0.annualCooling, "cooling");
+        near(p2.annualChillerPower, p0.annualChillerPower, "chiller electricity");
+        near(sum(p2.chillerCooling), sum(p0.chillerCooling), "chillers' cooling");
+        EXPECT_EQ(p2.unmetHours, p0.unmetHours);
+        if (c.store) {
+            ASSERT_EQ(p2.stores.size(), 1u);
+            EXPECT_GT(p2.stores[0].annualDischarged, 0.0);
+            near(p2.stores[0].annualDischarged, p0.stores.at(0).annualDischarged, "discharged");
+        }
+        EXPECT_EQ(further->results.plant.annualChillerPower, 0.0);
+        // Beside: the further loop's year as without the item.
+        const PlantResults& b2 = beside->results.loopPlants.at(0).plant;
+        const PlantResults& n2 = plain->results.loopPlants.at(0).plant;
+        EXPECT_EQ(b2.annualCooling, n2.annualCooling);
+        EXPECT_EQ(b2.annualChillerPower, n2.annualChillerPower);
+        EXPECT_EQ(b2.annualPumps, n2.annualPumps);
+        EXPECT_EQ(b2.annualTowerFan, n2.annualTowerFan);
+    }
+}
+
 // What a further loop still cannot run is named.
 TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
 {
@@ -350,6 +415,32 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
                  "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
             "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
             "the boilers' heat needs a further HW loop of its own"},
+        // A water economiser on CHW 2.
+        {{{kTower,
+             kSecondChilled +
+                 "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+                 "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW 2\"\n"
+                 "   CW-LOOP      = \"CW Loop\" ..\n" +
+                 kTower}},
+            "CIRCULATION-LOOP CHW 2: a WATER-ECONOMIZER on a further chilled-water loop"},
+        // An EQUIP-CTRL staging the chillers of both loops.
+        {{{kTower,
+             kSecondChilled +
+                 "\"Chiller Staging\" = EQUIP-CTRL\n   EQUIPMENT    = ( \"Chiller 1\", \"Chiller 2\" )\n"
+                 "   LOAD-RANGES  = ( 10, 20 ) ..\n" +
+                 kTower}},
+            "EQUIP-CTRL Chiller Staging: its EQUIPMENT are chillers of more than one loop's plant"},
+        // A ground field on the condenser water a further loop's chillers share.
+        {{{kTower,
+             kSecondChilled +
+                 "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+                 "   NUMBER-OF-BORES = 12\n   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
+                 kTower}},
+            "CIRCULATION-LOOP CHW 2: a further chilled-water loop whose chillers reject to the first condenser water "
+            "beside a GROUND-LOOP-HX"},
+        // A demand limit beside a further loop's chillers.
+        {{{kTower, kSecondChilled + "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 500 ..\n" + kTower}},
+            "CIRCULATION-LOOP CHW 2: a further chilled-water loop with machines of its own beside LOAD-MANAGEMENT"},
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-further-refused");

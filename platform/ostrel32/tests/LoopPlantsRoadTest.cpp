@@ -209,12 +209,6 @@ TEST(LoopPlantsRoad, WhatASecondLoopCannotRunIsNamed)
                  "   MAX-DEMAND   = 500 ..\n" +
                  kTower}},
             "METER-CONTROL Peak Limit: a demand limit beside a further chilled-water loop"},
-        {{{kTower,
-             kSecondChilled +
-                 "\"Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n"
-                 "   CAPACITY     = 0.6 ..\n" +
-                 kTower}},
-            "CIRCULATION-LOOP CHW 2: a further chilled-water loop with machines of its own beside THERMAL-STORAGE"},
     };
     for (const auto& c : cases) {
         auto r = std::make_unique<OfficeRun>();

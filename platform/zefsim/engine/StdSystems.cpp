@@ -494,6 +494,11 @@ private:
     std::vector<int> chillerLoops_, boilerLoops_;
     std::vector<int> chillerCondenserLoops_; // the CW-LOOP of each of the plant's chillers
     std::vector<int> chillerHeatLoops_; // the HTREC-LOOP (else HW-LOOP) of each: where its heat goes or comes from
+    std::vector<int> economiserLoops_; // the CHW-LOOP of each WATER-ECONOMIZER
+    // The central plant's stores and its chillers' EQUIP-CTRL that name a
+    // further loop (a store by its CHRG-, DCHRG- or FREEZE-LOOP, a control
+    // by its chillers) go to that loop's plant; the others stay.
+    void storesAndControlToLoops();
     std::map<int, Pump> condenserPumps_; // the pumps of the CW loops after the first, by their ordinal
     struct SystemLoops
     {
@@ -1123,17 +1128,22 @@ void HvacTranslator::splitLoopPlants()
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
         LoopPlant& l = loopPlants_[k];
         const std::string user = "CIRCULATION-LOOP " + l.loop;
-        // What a further loop's plant does not run beside its machines.
-        const char* beside = !plant.stores.empty()                         ? "THERMAL-STORAGE"
-            : plant.demandLimit.given()                                    ? "LOAD-MANAGEMENT or METER-CONTROL"
-            : plant.economiser.present() || !plant.economiser.name.empty() ? "a WATER-ECONOMIZER"
-            : plant.groundLoop.present()                                   ? "a GROUND-LOOP-HX"
-            : l.chilled && plant.chillerControl.given()                    ? "EQUIP-CTRL"
-                                                                           : nullptr;
-        if (beside && (!l.plant.chillers.empty() || !l.plant.boilers.empty())) {
+        // A demand limit sheds the chillers of every plant on its meter
+        // together: nothing couples a further loop's plant to the first's.
+        if (plant.demandLimit.given() && (!l.plant.chillers.empty() || !l.plant.boilers.empty())) {
             problem("ERROR: " + user + ": a further " + (l.chilled ? "chilled" : "hot") +
-                "-water loop with machines of its own beside " + beside +
-                "; this engine runs those on the first loop of the kind only.");
+                "-water loop with machines of its own beside LOAD-MANAGEMENT or METER-CONTROL; this engine runs "
+                "a demand limit on the first loop of the kind only (it would have to shed both plants' chillers "
+                "together).");
+            continue;
+        }
+        // A water economiser on a further loop.
+        if (l.chilled && std::ranges::any_of(economiserLoops_, [&](int o) {
+                return o != 0 && primaryLoop(o) == loopPlantOrdinals_[k];
+            })) {
+            problem("ERROR: " + user +
+                ": a WATER-ECONOMIZER on a further chilled-water loop is not simulated by this engine (it runs on "
+                "the first loop's condenser water; name the first chilled-water loop).");
             continue;
         }
         double coils = 0;
@@ -1220,6 +1230,13 @@ void HvacTranslator::splitLoopPlants()
                 l.plant.condenserPump.designFlow = 0;
             }
             l.plant.condenserWaterOperation = plant.condenserWaterOperation;
+            // A ground field on the first condenser water: its chillers must
+            // reject elsewhere (their own CW loop with its units).
+            if (plant.groundLoop.present() && loopTowerEirs.empty())
+                problem("ERROR: " + user +
+                    ": a further chilled-water loop whose chillers reject to the first condenser water beside a "
+                    "GROUND-LOOP-HX is not simulated by this engine (give its chillers a CW-LOOP of their own with "
+                    "its HEAT-REJECTION).");
         }
     }
     // Each pair as one plant: the hot loop's side joins the chilled loop's.
@@ -1248,6 +1265,98 @@ void HvacTranslator::splitLoopPlants()
             loopPlantOrdinals_.erase(loopPlantOrdinals_.begin() + std::ptrdiff_t(k));
         }
     out_.model.loopPlants = loopPlants_;
+    storesAndControlToLoops();
+}
+
+void HvacTranslator::storesAndControlToLoops()
+{
+    CentralPlant& plant = out_.model.plant;
+    std::vector<LoopPlant>& loopPlants = out_.model.loopPlants;
+    if (loopPlants.empty())
+        return;
+    // The loop plant a loop ordinal belongs to (its own, or the one its hot side joined).
+    const auto plantOf = [&](int ordinal) -> LoopPlant* {
+        const int primary = primaryLoop(ordinal);
+        if (primary == 0)
+            return nullptr;
+        const auto& ps = file_.plant.sections;
+        const std::string loopName = name(records(ps[1])[std::size_t(primary - 1)]);
+        for (LoopPlant& l : loopPlants)
+            if (l.loop == loopName || l.hotLoop == loopName)
+                return &l;
+        return nullptr;
+    };
+    const auto& ps = file_.plant.sections;
+    enum { kStorage = 8 };
+    if (!plant.stores.empty() && ps.size() > std::size_t(kStorage)) {
+        namespace S = P::THERMAL_STORAGE;
+        for (const WordView& v : records(ps[kStorage])) {
+            const std::string store = name(v);
+            LoopPlant* to = nullptr;
+            bool first = false;
+            for (const int at : {S::CHRG_LOOP, S::DCHRG_LOOP, S::FREEZE_LOOP}) {
+                const int o = code(v, kPlantValue, at);
+                if (o == 0)
+                    continue;
+                if (LoopPlant* l = plantOf(o))
+                    to = l;
+                else
+                    first = true;
+            }
+            if (!to)
+                continue;
+            if (first) {
+                problem("ERROR: THERMAL-STORAGE " + store + ": its loops are the further loop " + to->loop +
+                    " and a first loop; this engine runs a store on one plant's loops.");
+                continue;
+            }
+            const auto it =
+                std::ranges::find_if(plant.stores, [&](const ThermalStorage& t) { return t.name == store; });
+            if (it == plant.stores.end())
+                continue;
+            to->plant.stores.push_back(std::move(*it));
+            plant.stores.erase(it);
+        }
+    }
+    // The chillers' EQUIP-CTRL goes with the chillers it names (by record place).
+    if (plant.chillerControl.given()) {
+        std::vector<std::string> named;
+        for (const LoadRange& r : plant.chillerControl.ranges)
+            for (std::size_t record : r.machines)
+                if (record < chillerRecordNames_.size())
+                    named.push_back(chillerRecordNames_[record]);
+        const auto has = [&](const CentralPlant& p) {
+            return std::ranges::any_of(named, [&](const std::string& n) {
+                return std::ranges::any_of(p.chillers, [&](const Chiller& c) { return c.name == n; });
+            });
+        };
+        LoopPlant* to = nullptr;
+        int plants = has(plant) ? 1 : 0;
+        for (LoopPlant& l : loopPlants)
+            if (has(l.plant)) {
+                to = &l;
+                ++plants;
+            }
+        if (plants > 1)
+            problem("ERROR: EQUIP-CTRL " + plant.chillerControl.name +
+                ": its EQUIPMENT are chillers of more than one loop's plant; this engine stages one loop's chillers.");
+        else if (to) {
+            to->plant.chillerControl = std::move(plant.chillerControl);
+            plant.chillerControl = EquipmentControl{};
+            // Its machines are its plant's chillers in their order there.
+            for (LoadRange& range : to->plant.chillerControl.ranges) {
+                std::vector<std::size_t> machines;
+                for (std::size_t record : range.machines) {
+                    const std::string& n = record < chillerRecordNames_.size() ? chillerRecordNames_[record] : "";
+                    const auto it =
+                        std::ranges::find_if(to->plant.chillers, [&](const Chiller& c) { return c.name == n; });
+                    if (it != to->plant.chillers.end())
+                        machines.push_back(std::size_t(it - to->plant.chillers.begin()));
+                }
+                range.machines = std::move(machines);
+            }
+        }
+    }
 }
 
 std::vector<double> HvacTranslator::takeHeatRejection(int cw, CentralPlant& to)
@@ -2581,6 +2690,7 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
             continue;
         const int type = code(c, kPlantValue, CH::TYPE);
         if (type == C::CHILLER_TYPE_WATER_ECONOMIZER) {
+            economiserLoops_.push_back(code(c, kPlantValue, CH::CHW_LOOP));
             // The plate exchanger between the tower's water and the chilled
             // water: the first HEAT-EXCHANGER no tower uses gives its data.
             // A further economiser is piped in parallel with the first on the
