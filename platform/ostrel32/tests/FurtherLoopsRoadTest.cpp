@@ -21,6 +21,7 @@
 #include "engine/LoopPlants.h"
 #include "engine/PlantOnMeters.h"
 #include "engine/StdBuilding.h"
+#include "engine/StdPlantStorage.h"
 #include "engine/StdSystems.h"
 #include "engine/SubMeters.h"
 #include "stdfile/StdFile.h"
@@ -389,6 +390,9 @@ TEST(FurtherLoopsRoad, AStoreOrAStagingAppliesToTheLoopItNames)
             ASSERT_EQ(p2.stores.size(), 1u);
             EXPECT_GT(p2.stores[0].annualDischarged, 0.0);
             near(p2.stores[0].annualDischarged, p0.stores.at(0).annualDischarged, "discharged");
+            const auto lines = storageAndGenerationLines(further->year.hvac.model, further->results);
+            EXPECT_TRUE(std::ranges::any_of(lines,
+                [](const std::string& l) { return l.starts_with("THERMAL-STORAGE Ice Tank (LOOP CHW 2): CHARGED "); }));
         }
         EXPECT_EQ(further->results.plant.annualChillerPower, 0.0);
         // Beside: the further loop's year as without the item.
