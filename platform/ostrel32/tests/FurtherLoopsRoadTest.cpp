@@ -141,6 +141,38 @@ TEST(FurtherLoopsRoad, EachZonesUnitIsServedByItsOwnZonesLoop)
         1e-6 * p1.annualChillerPower + 1e-3);
 }
 
+// The same with hot water: the fan coils' conference unit on HW 2 and its
+// own boiler, the office unit on the first HW loop.
+TEST(FurtherLoopsRoad, EachZonesUnitIsHeatedByItsOwnZonesLoop)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const auto one = officeYear({kFanCoils, {kTower, secondHot + kTower}});
+    const auto split = officeYear({kFanCoils, {kTower, secondHot + kTower},
+        {"   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}});
+    ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok());
+    const HvacModel& m = split->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    EXPECT_EQ(m.loopPlants[0].units.size(), 1u);
+    const SystemResults& fc = split->results.zonal.at(0);
+    ASSERT_EQ(fc.unitHotWater.size(), 2u);
+    const std::vector<double>& first = split->results.hotWaterDemand;
+    const std::vector<double>& second = split->results.loopPlants[0].demand;
+    ASSERT_GT(sum(first), 0.0);
+    ASSERT_GT(sum(second), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double whole = one->results.hotWaterDemand[h];
+        ASSERT_NEAR(first[h] + second[h], whole, 1e-6 * (1 + whole)) << h;
+    }
+    const PlantResults& p2 = split->results.loopPlants[0].plant;
+    EXPECT_GT(p2.boilers.at(0).delivered, 0.0);
+    EXPECT_EQ(p2.unmetHours, 0);
+    EXPECT_NEAR(split->results.plant.annualBoilerFuel + p2.annualBoilerFuel, one->results.plant.annualBoilerFuel,
+        1e-3 * one->results.plant.annualBoilerFuel);
+}
+
 // A further loop's chiller on an electric sub-meter: the meter holds that
 // chiller's electricity hour by hour, the first loop's chiller stays on the
 // master, and the master still holds the building's whole use.
