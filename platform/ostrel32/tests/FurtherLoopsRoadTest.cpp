@@ -369,11 +369,11 @@ TEST(FurtherLoopsRoad, AChillerUsingHotWaterRunsWithTheFurtherHotLoopItNames)
     }
 }
 
-// A store or a chillers' EQUIP-CTRL applies to the loop it names: on the
+// A store, a chillers' EQUIP-CTRL or a water economiser applies to the loop it names: on the
 // further loop its year is the year it has on the first loop (the same
 // systems, machines and sizes), and on the first loop (the fan coils' units
 // on both loops) it leaves the further loop's year exactly as without it.
-TEST(FurtherLoopsRoad, AStoreOrAStagingAppliesToTheLoopItNames)
+TEST(FurtherLoopsRoad, AStoreAStagingOrAnEconomiserAppliesToTheLoopItNames)
 {
     const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
                              "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20";
@@ -381,14 +381,19 @@ TEST(FurtherLoopsRoad, AStoreOrAStagingAppliesToTheLoopItNames)
     const std::string staging = "\"Chiller Staging\" = EQUIP-CTRL\n   LOAD-RANGES  = ( 10 )\n   EQUIPMENT    = ( ";
     const std::pair<std::string, std::string> floorOnSecond{
         "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"};
-    const struct
+    const std::string economiser =
+        "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+        "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CW-LOOP      = \"CW Loop\"\n"
+        "   CHW-LOOP     = ";
+    const struct Case
     {
         const char* what;
         std::string first, further; // the item on the first loop, and on CHW 2
-        bool store;
+        enum { store, staging, economiser } kind;
     } cases[] = {
-        {"ice store", tank + " ..\n", tank + onSecond + " ..\n", true},
-        {"staging", staging + "\"Chiller 1\" ) ..\n", staging + "\"Chiller 2\" ) ..\n", false},
+        {"ice store", tank + " ..\n", tank + onSecond + " ..\n", Case::store},
+        {"staging", staging + "\"Chiller 1\" ) ..\n", staging + "\"Chiller 2\" ) ..\n", Case::staging},
+        {"economiser", economiser + "\"CHW Loop\" ..\n", economiser + "\"CHW 2\" ..\n", Case::economiser},
     };
     // Beside: the fan coils' units on both loops, so the first loop has a load.
     const auto plain = officeYear({kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + kTower}});
@@ -400,7 +405,9 @@ TEST(FurtherLoopsRoad, AStoreOrAStagingAppliesToTheLoopItNames)
         const auto beside = officeYear({kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + c.first + kTower}});
         ASSERT_TRUE(first->year.hvac.ok() && further->year.hvac.ok() && beside->year.hvac.ok());
         const auto on = [&](const CentralPlant& p) {
-            return c.store ? p.stores.size() == 1 : p.chillerControl.given();
+            return c.kind == Case::store  ? p.stores.size() == 1
+                : c.kind == Case::staging ? p.chillerControl.given()
+                                          : !p.economiser.name.empty();
         };
         ASSERT_TRUE(on(first->year.hvac.model.plant));
         ASSERT_TRUE(on(further->year.hvac.model.loopPlants.at(0).plant));
@@ -418,7 +425,10 @@ TEST(FurtherLoopsRoad, AStoreOrAStagingAppliesToTheLoopItNames)
         near(p2.annualChillerPower, p0.annualChillerPower, "chiller electricity");
         near(sum(p2.chillerCooling), sum(p0.chillerCooling), "chillers' cooling");
         EXPECT_EQ(p2.unmetHours, p0.unmetHours);
-        if (c.store) {
+        near(sum(p2.economiserCooling), sum(p0.economiserCooling), "economiser's cooling");
+        if (c.kind == Case::economiser)
+            EXPECT_GT(sum(p2.economiserCooling), 0.0);
+        if (c.kind == Case::store) {
             ASSERT_EQ(p2.stores.size(), 1u);
             EXPECT_GT(p2.stores[0].annualDischarged, 0.0);
             near(p2.stores[0].annualDischarged, p0.stores.at(0).annualDischarged, "discharged");
@@ -451,14 +461,6 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
                  "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
             "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
             "the boilers' heat needs a further HW loop of its own"},
-        // A water economiser on CHW 2.
-        {{{kTower,
-             kSecondChilled +
-                 "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
-                 "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW 2\"\n"
-                 "   CW-LOOP      = \"CW Loop\" ..\n" +
-                 kTower}},
-            "CIRCULATION-LOOP CHW 2: a WATER-ECONOMIZER on a further chilled-water loop"},
         // An EQUIP-CTRL staging the chillers of both loops.
         {{{kTower,
              kSecondChilled +

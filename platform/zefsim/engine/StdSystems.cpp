@@ -1137,14 +1137,18 @@ void HvacTranslator::splitLoopPlants()
                 "together).");
             continue;
         }
-        // A water economiser on a further loop.
-        if (l.chilled && std::ranges::any_of(economiserLoops_, [&](int o) {
-                return o != 0 && primaryLoop(o) == loopPlantOrdinals_[k];
-            })) {
-            problem("ERROR: " + user +
-                ": a WATER-ECONOMIZER on a further chilled-water loop is not simulated by this engine (it runs on "
-                "the first loop's condenser water; name the first chilled-water loop).");
-            continue;
+        // A water economiser naming a further loop is that loop's plant's (the
+        // economisers are one exchanger: all on one loop).
+        const auto onThisLoop = [&](int o) { return o != 0 && primaryLoop(o) == loopPlantOrdinals_[k]; };
+        if (l.chilled && std::ranges::any_of(economiserLoops_, onThisLoop)) {
+            if (!std::ranges::all_of(economiserLoops_, onThisLoop)) {
+                problem("ERROR: " + user +
+                    ": WATER-ECONOMIZERs on this and another chilled-water loop; this engine pipes a plant's "
+                    "economisers as one exchanger on one loop.");
+                continue;
+            }
+            l.plant.economiser = plant.economiser;
+            plant.economiser = WaterEconomiser{};
         }
         double coils = 0;
         for (const SystemLoops& sys : systemLoops_) {
