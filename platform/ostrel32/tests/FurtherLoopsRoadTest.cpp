@@ -447,6 +447,65 @@ TEST(FurtherLoopsRoad, AStoreAStagingOrAnEconomiserAppliesToTheLoopItNames)
     }
 }
 
+// A demand limit beside a further loop: the further loop's chillers count
+// against it with the rest of the building, and the first loop's chillers
+// are shed to hold it. In every hour the first loop sheds while its chillers
+// still run, the building's electricity (the plants' pumps, towers and boiler
+// auxiliaries left out, as the limit leaves them) is at the limit.
+TEST(FurtherLoopsRoad, ADemandLimitWeighsTheFurtherLoopsChillers)
+{
+    const std::vector<std::pair<std::string, std::string>> split = {
+        kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + kTower}};
+    const auto plain = officeYear(split);
+    ASSERT_TRUE(plain->year.hvac.ok());
+    // What the limit weighs, hour by hour: all but the plants' pumps, towers
+    // and boilers' electricity.
+    const auto weighed = [](const OfficeRun& r) {
+        std::vector<double> w = electricityUse(r.results, r.year.loads);
+        const auto less = [&](const PlantResults& p) {
+            for (const std::vector<double>* v : {&p.pumpPower, &p.towerFanPower, &p.boilerElectric,
+                     &p.boilerHeatingElectric, &p.chillerBoilerElectric, &p.heatPumpPower})
+                for (std::size_t h = 0; h < v->size() && h < w.size(); ++h)
+                    w[h] -= (*v)[h];
+        };
+        less(r.results.plant);
+        for (const LoopPlantResults& l : r.results.loopPlants)
+            less(l.plant);
+        return w;
+    };
+    const std::vector<double> before = weighed(*plain);
+    const double peak = *std::ranges::max_element(before);
+    const double firstChillers = *std::ranges::max_element(plain->results.plant.chillerPower);
+    ASSERT_GT(firstChillers, 0.0);
+    const double limit = peak - 0.5 * firstChillers; // W
+    char kw[64];
+    std::snprintf(kw, sizeof kw, "%.3f", limit / 1000.0);
+    auto edits = split;
+    edits.back().second =
+        kSecondChilled + "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = " + kw + " ..\n" + kTower;
+    const auto limited = officeYear(edits);
+    ASSERT_TRUE(limited->year.hvac.ok());
+    ASSERT_TRUE(limited->year.hvac.model.plant.demandLimit.given());
+    const double held = limited->year.hvac.model.plant.demandLimit.maxDemand;
+    const PlantResults& p1 = limited->results.plant;
+    const PlantResults& p2 = limited->results.loopPlants.at(0).plant;
+    const std::vector<double> after = weighed(*limited);
+    int binding = 0;
+    double furtherInThem = 0;
+    for (std::size_t h = 0; h < 8760; ++h)
+        if (p1.coolingShed[h] > 0 && p1.chillerPower[h] > 0) {
+            ++binding;
+            furtherInThem += p2.chillerPower[h];
+            ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+        }
+    EXPECT_GT(binding, 0);
+    EXPECT_GT(furtherInThem, 0.0); // the further loop's chillers ran in those hours, and were counted
+    // The further loop sheds nothing: its year is as without the limit.
+    EXPECT_EQ(sum(p2.coolingShed), 0.0);
+    EXPECT_EQ(p2.annualCooling, plain->results.loopPlants.at(0).plant.annualCooling);
+    EXPECT_GT(sum(p1.coolingShed), 0.0);
+}
+
 // What a further loop still cannot run is named.
 TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
 {
@@ -476,9 +535,6 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
                  kTower}},
             "CIRCULATION-LOOP CHW 2: a further chilled-water loop whose chillers reject to the first condenser water "
             "beside a GROUND-LOOP-HX"},
-        // A demand limit beside a further loop's chillers.
-        {{{kTower, kSecondChilled + "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 500 ..\n" + kTower}},
-            "CIRCULATION-LOOP CHW 2: a further chilled-water loop with machines of its own beside LOAD-MANAGEMENT"},
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-further-refused");

@@ -203,12 +203,6 @@ TEST(LoopPlantsRoad, WhatASecondLoopCannotRunIsNamed)
              {"   SPACE        = \"Conference\" ..",
                  "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."}},
             "SYSTEM Floor 2 VAV: its CHW-LOOP values name CHW 2 and another loop of its kind"},
-        {{{kTower,
-             kSecondChilled +
-                 "\"Peak Limit\" = METER-CONTROL\n   ELEC-METER   = \"Building Meter\"\n"
-                 "   MAX-DEMAND   = 500 ..\n" +
-                 kTower}},
-            "METER-CONTROL Peak Limit: a demand limit beside a further chilled-water loop"},
     };
     for (const auto& c : cases) {
         auto r = std::make_unique<OfficeRun>();

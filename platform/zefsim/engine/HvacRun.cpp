@@ -252,6 +252,24 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         plantCooling.resize(std::max(plantCooling.size(), r.hotWaterDemand.size()), 0.0);
         addInto(plantCooling, model.processCooling);
     }
+    // Each further loop on its own machines: its systems' coils and its
+    // process load. Run ahead of the central plant: a demand limit weighs
+    // their chillers with the rest of the building and sheds the first
+    // loop's.
+    r.loopPlants.resize(model.loopPlants.size());
+    std::vector<double> furtherChillers;
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+        const LoopPlant& l = model.loopPlants[k];
+        LoopPlantResults& lr = r.loopPlants[k];
+        lr.demand.resize(kHoursPerYear, 0.0);
+        const std::vector<double> none(kHoursPerYear, 0.0);
+        // A chilled-water loop run with a hot-water loop serves both sides.
+        if (!l.hotLoop.empty())
+            lr.hotDemand.resize(kHoursPerYear, 0.0);
+        const std::vector<double>& hot = l.chilled ? (l.hotLoop.empty() ? none : lr.hotDemand) : lr.demand;
+        lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
+        addInto(furtherChillers, lr.plant.chillerPower);
+    }
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
     for (int pass = 0; pass < passes; ++pass) {
         const bool last = pass + 1 == passes;
@@ -288,6 +306,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 // building, refrigeration included.
                 plant.otherElectric = buildingElectric();
                 addInto(plant.otherElectric, refrigerationElectric);
+                addInto(plant.otherElectric, furtherChillers);
             }
             run = &plant;
         }
@@ -320,18 +339,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         bought(DistrictUtility::steam, r.plant.purchasedHeating, model.plant.purchasedHeatingMultiplier);
     if (model.plant.purchasedCooling)
         bought(DistrictUtility::chilledWater, r.plant.purchasedCooling, model.plant.purchasedCoolingMultiplier);
-    // Each further loop on its own machines: its systems' coils and its process load.
-    r.loopPlants.resize(model.loopPlants.size());
+    // The further loops' plants (run above) on the meters.
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
         const LoopPlant& l = model.loopPlants[k];
-        LoopPlantResults& lr = r.loopPlants[k];
-        lr.demand.resize(kHoursPerYear, 0.0);
-        const std::vector<double> none(kHoursPerYear, 0.0);
-        // A chilled-water loop run with a hot-water loop serves both sides.
-        if (!l.hotLoop.empty())
-            lr.hotDemand.resize(kHoursPerYear, 0.0);
-        const std::vector<double>& hot = l.chilled ? (l.hotLoop.empty() ? none : lr.hotDemand) : lr.demand;
-        lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
+        const LoopPlantResults& lr = r.loopPlants[k];
         meterPlant(lr.plant);
         if (l.plant.purchasedHeating)
             bought(DistrictUtility::steam, lr.plant.purchasedHeating, l.plant.purchasedHeatingMultiplier);

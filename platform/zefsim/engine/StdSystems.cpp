@@ -1128,15 +1128,6 @@ void HvacTranslator::splitLoopPlants()
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
         LoopPlant& l = loopPlants_[k];
         const std::string user = "CIRCULATION-LOOP " + l.loop;
-        // A demand limit sheds the chillers of every plant on its meter
-        // together: nothing couples a further loop's plant to the first's.
-        if (plant.demandLimit.given() && (!l.plant.chillers.empty() || !l.plant.boilers.empty())) {
-            problem("ERROR: " + user + ": a further " + (l.chilled ? "chilled" : "hot") +
-                "-water loop with machines of its own beside LOAD-MANAGEMENT or METER-CONTROL; this engine runs "
-                "a demand limit on the first loop of the kind only (it would have to shed both plants' chillers "
-                "together).");
-            continue;
-        }
         // A water economiser naming a further loop is that loop's plant's (the
         // economisers are one exchanger: all on one loop).
         const auto onThisLoop = [&](int o) { return o != 0 && primaryLoop(o) == loopPlantOrdinals_[k]; };
@@ -3582,12 +3573,6 @@ void HvacTranslator::meters()
         if (!kw)
             continue;
         const std::string user = "METER-CONTROL " + name(v);
-        if (std::ranges::any_of(out_.model.loopPlants, [](const LoopPlant& l) { return !l.plant.chillers.empty(); })) {
-            problem("ERROR: " + user +
-                ": a demand limit beside a further chilled-water loop with chillers of its own is not simulated by "
-                "this engine (it would shed the first loop's chillers only).");
-            continue;
-        }
         if (!onMaster(code(v, kPlantValue, MC::ELEC_METER))) {
             problem("ERROR: " + user +
                 ": its ELEC-METER is not the master electric meter; this engine limits the "
