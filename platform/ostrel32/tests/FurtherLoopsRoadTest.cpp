@@ -281,6 +281,46 @@ TEST(FurtherLoopsRoad, EachHeatRejectionUnitServesItsOwnCondenserLoop)
         ASSERT_NEAR(years[1].hourly[k], p2.towerFanPower[k], 1e-6 * (1 + p2.towerFanPower[k])) << k;
 }
 
+// A further CW loop's own hours apply to the chillers on it, not to the
+// first loop's: CW 2 scheduled by occupancy leaves CHW 2's load unmet outside
+// it, while the first loop runs on demand as without it.
+TEST(FurtherLoopsRoad, AFurtherCondenserLoopRunsOnItsOwnHours)
+{
+    const auto condenser = [](const std::string& operation) {
+        return "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
+               "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n" +
+            operation +
+            "   LOOP-PUMP    = \"CW 2 Pump\" ..\n"
+            "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW 2\" ..\n";
+    };
+    std::string second = kSecondChilled;
+    replaceOnce(second, "   CW-LOOP      = \"CW Loop\"", "   CW-LOOP      = \"CW 2\"");
+    const auto onDemand = officeYear({kFanCoils, kConferenceOnSecond, {kTower, condenser("") + second + kTower}});
+    const auto scheduled = officeYear({kFanCoils, kConferenceOnSecond,
+        {kTower, condenser("   LOOP-OPERATION = SCHEDULED\n   COOLING-SCHEDULE = \"Occ Sch\"\n") + second + kTower}});
+    ASSERT_TRUE(onDemand->year.hvac.ok() && scheduled->year.hvac.ok());
+    const HvacModel& m = scheduled->year.hvac.model;
+    EXPECT_TRUE(m.plant.condenserWaterOperation.available.empty());
+    const std::vector<unsigned char>& hours = m.loopPlants.at(0).plant.condenserWaterOperation.available;
+    ASSERT_EQ(hours.size(), 8760u);
+    // The first loop's year is as on demand.
+    EXPECT_EQ(scheduled->results.plant.annualChillerPower, onDemand->results.plant.annualChillerPower);
+    EXPECT_EQ(scheduled->results.plant.unmetHours, 0);
+    // CHW 2: nothing delivered outside CW 2's hours, its load there unmet.
+    const PlantResults& p = scheduled->results.loopPlants.at(0).plant;
+    const std::vector<double>& demand = scheduled->results.loopPlants.at(0).demand;
+    double unmetOutside = 0;
+    for (std::size_t h = 0; h < 8760; ++h)
+        if (!hours[h]) {
+            ASSERT_EQ(p.chillerPower[h], 0.0) << h;
+            ASSERT_NEAR(p.coolingUnmet[h], demand[h] + p.loopGain[h], 1e-6 * (1 + demand[h])) << h;
+            unmetOutside += p.coolingUnmet[h];
+        }
+    EXPECT_GT(unmetOutside, 0.0);
+    EXPECT_GT(p.unmetHours, 0);
+    EXPECT_EQ(onDemand->results.loopPlants.at(0).plant.unmetHours, 0);
+}
+
 // A chiller that takes the boilers' heat, recovers heat or heats, on a
 // further chilled-water loop with the further hot-water loop it names: the
 // two loops run as one plant, and its year is the year the same machine has

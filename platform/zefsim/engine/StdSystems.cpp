@@ -500,6 +500,7 @@ private:
     // by its chillers) go to that loop's plant; the others stay.
     void storesAndControlToLoops();
     std::map<int, Pump> condenserPumps_; // the pumps of the CW loops after the first, by their ordinal
+    std::map<int, LoopOperation> condenserOperations_; // the hours of the CW loops after the first given them
     struct SystemLoops
     {
         std::string name;
@@ -1224,7 +1225,13 @@ void HvacTranslator::splitLoopPlants()
                 l.plant.condenserPump.name = l.loop + " condenser-water pump";
                 l.plant.condenserPump.designFlow = 0;
             }
-            l.plant.condenserWaterOperation = plant.condenserWaterOperation;
+            // The hours of its chillers' own CW loop when that is a further one
+            // (none given: on demand), else the first's.
+            if (condenserPumps_.contains(condenserOf[k])) {
+                const auto hours = condenserOperations_.find(condenserOf[k]);
+                l.plant.condenserWaterOperation = hours != condenserOperations_.end() ? hours->second : LoopOperation{};
+            } else
+                l.plant.condenserWaterOperation = plant.condenserWaterOperation;
             // A ground field on the first condenser water: its chillers must
             // reject elsewhere (their own CW loop with its units).
             if (plant.groundLoop.present() && loopTowerEirs.empty())
@@ -2286,7 +2293,13 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 operation == C::LOOP_OPERATION_SCHEDULED || code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0 ||
                 code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 || code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0;
             if (ownOperation && type == C::LOOP_TYPE_CW && !secondary)
-                loopOperation(loop, user, true, false, 5.56, mainPlant.condenserWaterOperation, "condenser");
+                // The first CW loop's hours are the central plant's; a further
+                // one's are kept for the chillers that name it.
+                loopOperation(loop, user, true, false, 5.56,
+                    mainPlant.condenserLoop.empty() || mainPlant.condenserLoop == name(loop)
+                        ? mainPlant.condenserWaterOperation
+                        : condenserOperations_[int(ordinal)],
+                    "condenser");
             else if (ownOperation && type == C::LOOP_TYPE_HTREC && !secondary)
                 loopOperation(loop, user, false, false, 5.56, recoveryOperation_, "heat-recovery");
             else if (ownOperation && type == C::LOOP_TYPE_WLHP && !secondary &&
