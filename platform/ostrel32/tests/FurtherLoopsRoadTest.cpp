@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "RoadSupport.h"
+#include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
 #include "engine/HvacRun.h"
@@ -406,6 +407,23 @@ TEST(FurtherLoopsRoad, AChillerUsingHotWaterRunsWithTheFurtherHotLoopItNames)
                 << h;
         }
         EXPECT_EQ(loopPlantHotUnmetLine(l, lr), "LOOP HW 2: 0 HOURS WITH A LOAD NOT MET; UNMET HOT WATER 0 KWH");
+        // The run's own step writes the pair's reports and lists both loops.
+        ResultFileSet files;
+        Listing listing("a further pair of loops");
+        const std::string out = (further->dir.path() / "pair").string();
+        const auto failed = addStdHvacRun(
+            further->file, further->building.building, further->year.loads, further->year.weather, out, files, listing);
+        ASSERT_TRUE(failed.empty()) << failed.front();
+        std::string error;
+        ASSERT_TRUE(files.commit(error)) << error;
+        EXPECT_NE(listing.text().find("LOOP CHW 2: 0 HOURS WITH A LOAD NOT MET"), std::string::npos);
+        EXPECT_NE(listing.text().find("LOOP HW 2: 0 HOURS WITH A LOAD NOT MET"), std::string::npos);
+        if (t != "ABSOR-1") { // an electric chiller's report (an absorber has the heat-driven one)
+            float delivered = -1;
+            EXPECT_EQ(
+                TLX_GetSingleResult(kCatalogue.c_str(), out.c_str(), 2318007, &delivered, 1, "Chiller 2", nullptr), 1);
+            EXPECT_NEAR(delivered, p2.chillers.at(0).delivered / 1e3, 1e-3 * p2.chillers.at(0).delivered / 1e3 + 0.01);
+        }
     }
 }
 
