@@ -203,25 +203,6 @@ TEST(LoopPlantsRoad, WhatASecondLoopCannotRunIsNamed)
              {"   SPACE        = \"Conference\" ..",
                  "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."}},
             "SYSTEM Floor 2 VAV: its CHW-LOOP values name CHW 2 and another loop of its kind"},
-        {{{kTower,
-             kSecondChilled +
-                 "\"Peak Limit\" = METER-CONTROL\n   ELEC-METER   = \"Building Meter\"\n"
-                 "   MAX-DEMAND   = 500 ..\n" +
-                 kTower}},
-            "METER-CONTROL Peak Limit: a demand limit beside a further chilled-water loop"},
-        {{{kTower,
-             kSecondChilled +
-                 "\"Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n"
-                 "   CAPACITY     = 0.6 ..\n" +
-                 kTower}},
-            "CIRCULATION-LOOP CHW 2: a further chilled-water loop with machines of its own beside THERMAL-STORAGE"},
-        {{{kTower,
-              "\"Sub\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\" ..\n" +
-                  kSecondChilled + kTower},
-             {"   CW-LOOP      = \"CW Loop\" ..\n\"Tower 1\"",
-                 "   CW-LOOP      = \"CW Loop\"\n   ELEC-METER   = \"Sub\" ..\n\"Tower 1\""}},
-            "CHILLER Chiller 2: its ELEC-METER is not the master electric meter, but it serves the further loop "
-            "CHW 2"},
     };
     for (const auto& c : cases) {
         auto r = std::make_unique<OfficeRun>();

@@ -520,11 +520,21 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         const HvacSystem& unit = nightAsks || system.twoPipe || loopHours ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         HourSeries<float> unitW = zoneAirAfterCoils(u, loads.spaces[unit.zone]);
+        if (system.unitWater) {
+            r.unitChilledWater.push_back(u.chilledWater);
+            std::vector<double>& hot = r.unitHotWater.emplace_back(u.hotWater);
+            for (std::size_t h = 0; h < hot.size() && h < u.domesticWater.size(); ++h)
+                hot[h] = std::max(0.0, hot[h] - u.domesticWater[h]);
+        }
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
             throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");
         if (r.zoneLoad.empty()) {
+            auto chilled = std::move(r.unitChilledWater);
+            auto hot = std::move(r.unitHotWater);
             r = u;
             r.name = system.name;
+            r.unitChilledWater = std::move(chilled);
+            r.unitHotWater = std::move(hot);
             r.outsideAirFraction.clear(); // a unit's own
             r.supplyFlowFraction.clear();
             r.supplyTemperature.clear();

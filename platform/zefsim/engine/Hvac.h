@@ -248,6 +248,9 @@ struct ZonalSystem
     // loop's limits (as HvacSystem::loopOff), set by the loop's run.
     std::shared_ptr<const std::vector<double>> loopWater;
     std::vector<unsigned char> loopStopped;
+    // Its zones' units are served by loops of a kind one by one (LoopPlant::
+    // units): its results keep each unit's chilled and plant hot water.
+    bool unitWater = false;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.
@@ -298,6 +301,9 @@ struct SystemResults
     // A variable-air unit's supply air each hour its fan runs: its fraction
     // of the design flow and its temperature (C) (empty: a constant air).
     std::vector<double> supplyFlowFraction, supplyTemperature;
+    // A zonal system with ZonalSystem::unitWater: each unit's chilled water
+    // and its hot water asked of the plant (not of the DHW loop), W hourly.
+    std::vector<std::vector<double>> unitChilledWater, unitHotWater;
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };

@@ -129,11 +129,33 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     // is one of the further loops, else to the central plant.
     r.loopPlants.assign(model.loopPlants.size(), {});
     const auto demandOf = [&](const std::string& system, bool chilled) -> std::vector<double>& {
-        for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-            if (model.loopPlants[k].chilled == chilled &&
-                std::ranges::find(model.loopPlants[k].systems, system) != model.loopPlants[k].systems.end())
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+            const LoopPlant& l = model.loopPlants[k];
+            if (l.chilled == chilled && std::ranges::find(l.systems, system) != l.systems.end())
                 return r.loopPlants[k].demand;
+            if (!chilled && !l.hotLoop.empty() && std::ranges::find(l.hotSystems, system) != l.hotSystems.end())
+                return r.loopPlants[k].hotDemand;
+        }
         return chilled ? r.chilledWaterDemand : r.hotWaterDemand;
+    };
+    // A zonal system served unit by unit: each unit's water to the loop
+    // serving its zone, the rest to the system's own.
+    const auto unitsWater = [&](const std::string& system, const std::vector<double>& total,
+                                const std::vector<std::vector<double>>& units, bool chilled) {
+        addUnitsWater(
+            total, units,
+            [&](std::size_t unit) -> std::vector<double>& {
+                const LoopPlant::Unit u{system, unit};
+                for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+                    const LoopPlant& l = model.loopPlants[k];
+                    if (l.chilled == chilled && std::ranges::find(l.units, u) != l.units.end())
+                        return r.loopPlants[k].demand;
+                    if (!chilled && !l.hotLoop.empty() && std::ranges::find(l.hotUnits, u) != l.hotUnits.end())
+                        return r.loopPlants[k].hotDemand;
+                }
+                return chilled ? r.chilledWaterDemand : r.hotWaterDemand;
+            },
+            demandOf(system, chilled));
     };
     // An air-side system's fans, coils and water demand.
     // Its hot-water coils ask the plant, those on the domestic hot-water loop
@@ -146,7 +168,10 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         std::vector<double> plantWater(s.hotWater);
         for (std::size_t h = 0; h < plantWater.size() && h < s.domesticWater.size(); ++h)
             plantWater[h] = std::max(0.0, plantWater[h] - s.domesticWater[h]);
-        addInto(demandOf(name, false), plantWater);
+        if constexpr (requires { s.unitHotWater; })
+            unitsWater(name, plantWater, s.unitHotWater, false);
+        else
+            addInto(demandOf(name, false), plantWater);
         addInto(r.domesticCoilDemand, s.domesticWater);
     };
     // A gas engine's fuel while cooling (single-zone and zonal units).
@@ -188,7 +213,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         meterEngine(z, s.name);
         m.add(Fuel::electricity, EndUse::heatRejection, z.heatRejectionElectric);
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
-        addInto(demandOf(s.name, true), z.chilledWater);
+        unitsWater(s.name, z.chilledWater, z.unitChilledWater, true);
     }
     // Outside the run periods the systems ask the plant and the water
     // heaters for nothing, and their own hours are zero.
@@ -202,8 +227,10 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
             keepRunPeriodHours(s, in);
         for (std::vector<double>* v : {&r.chilledWaterDemand, &r.hotWaterDemand, &r.domesticCoilDemand})
             keepHours(*v, in);
-        for (LoopPlantResults& l : r.loopPlants)
+        for (LoopPlantResults& l : r.loopPlants) {
             keepHours(l.demand, in);
+            keepHours(l.hotDemand, in);
+        }
     }
     // The heat pumps' water loops on ground fields: one field a loop.
     r.waterLoopFields = runWaterLoopFields(model.zonal, r.zonal, weather);
@@ -309,6 +336,24 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         plantCooling.resize(std::max(plantCooling.size(), r.hotWaterDemand.size()), 0.0);
         addInto(plantCooling, model.processCooling);
     }
+    // Each further loop on its own machines: its systems' coils and its
+    // process load. Run ahead of the central plant: a demand limit weighs
+    // their chillers with the rest of the building and sheds the first
+    // loop's.
+    r.loopPlants.resize(model.loopPlants.size());
+    std::vector<double> furtherChillers;
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+        const LoopPlant& l = model.loopPlants[k];
+        LoopPlantResults& lr = r.loopPlants[k];
+        lr.demand.resize(kHoursPerYear, 0.0);
+        const std::vector<double> none(kHoursPerYear, 0.0);
+        // A chilled-water loop run with a hot-water loop serves both sides.
+        if (!l.hotLoop.empty())
+            lr.hotDemand.resize(kHoursPerYear, 0.0);
+        const std::vector<double>& hot = l.chilled ? (l.hotLoop.empty() ? none : lr.hotDemand) : lr.demand;
+        lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
+        addInto(furtherChillers, lr.plant.chillerPower);
+    }
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
     for (int pass = 0; pass < passes; ++pass) {
         const bool last = pass + 1 == passes;
@@ -345,6 +390,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 // building, refrigeration included.
                 plant.otherElectric = buildingElectric();
                 addInto(plant.otherElectric, refrigerationElectric);
+                addInto(plant.otherElectric, furtherChillers);
             }
             run = &plant;
         }
@@ -377,14 +423,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         bought(DistrictUtility::steam, r.plant.purchasedHeating, model.plant.purchasedHeatingMultiplier);
     if (model.plant.purchasedCooling)
         bought(DistrictUtility::chilledWater, r.plant.purchasedCooling, model.plant.purchasedCoolingMultiplier);
-    // Each further loop on its own machines: its systems' coils and its process load.
-    r.loopPlants.resize(model.loopPlants.size());
+    // The further loops' plants (run above) on the meters.
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
         const LoopPlant& l = model.loopPlants[k];
-        LoopPlantResults& lr = r.loopPlants[k];
-        lr.demand.resize(kHoursPerYear, 0.0);
-        const std::vector<double> none(kHoursPerYear, 0.0);
-        lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, l.chilled ? none : lr.demand, weather);
+        const LoopPlantResults& lr = r.loopPlants[k];
         meterPlant(lr.plant);
         if (l.plant.purchasedHeating)
             bought(DistrictUtility::steam, lr.plant.purchasedHeating, l.plant.purchasedHeatingMultiplier);

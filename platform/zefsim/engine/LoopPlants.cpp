@@ -1,9 +1,67 @@
 #include "LoopPlants.h"
 
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 
 namespace zefsim::engine {
+
+namespace {
+void addHours(std::vector<double>& into, const std::vector<double>& w)
+{
+    if (into.size() < w.size())
+        into.resize(w.size(), 0.0);
+    for (std::size_t h = 0; h < w.size(); ++h)
+        into[h] += w[h];
+}
+} // namespace
+
+void addUnitsWater(const std::vector<double>& total, const std::vector<std::vector<double>>& units,
+    const std::function<std::vector<double>&(std::size_t unit)>& unitDemand, std::vector<double>& systemDemand)
+{
+    std::vector<double> rest(total);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        addHours(unitDemand(u), units[u]);
+        for (std::size_t h = 0; h < rest.size() && h < units[u].size(); ++h)
+            rest[h] -= units[u][h];
+    }
+    // What is left is the system's own; rounding of the sums is no demand.
+    for (std::size_t h = 0; h < rest.size() && !units.empty(); ++h)
+        if (std::abs(rest[h]) <= 1e-9 * (1.0 + std::abs(total[h])))
+            rest[h] = 0.0;
+    addHours(systemDemand, rest);
+}
+
+void joinHotLoop(LoopPlant& chilled, LoopPlant&& hot)
+{
+    CentralPlant& to = chilled.plant;
+    CentralPlant& from = hot.plant;
+    to.boilers = std::move(from.boilers);
+    to.boilerControl = std::move(from.boilerControl);
+    to.hotWaterPump = std::move(from.hotWaterPump);
+    to.hotWaterSecondaryPump = std::move(from.hotWaterSecondaryPump);
+    to.hotWaterLoop = std::move(from.hotWaterLoop);
+    to.hotWaterLossDeltaT = from.hotWaterLossDeltaT;
+    to.hotWaterOperation = std::move(from.hotWaterOperation);
+    to.hotWaterSecondaryOperation = std::move(from.hotWaterSecondaryOperation);
+    to.purchasedHeating = from.purchasedHeating;
+    to.purchasedHeatingMultiplier = from.purchasedHeatingMultiplier;
+    chilled.hotLoop = std::move(hot.loop);
+    chilled.hotSystems = std::move(hot.systems);
+    chilled.hotUnits = std::move(hot.units);
+}
+
+std::string loopPlantHotUnmetLine(const LoopPlant& loop, const LoopPlantResults& results)
+{
+    if (loop.hotLoop.empty())
+        return {};
+    const std::vector<double>& unmet = results.plant.heatingUnmet;
+    const double kwh = std::accumulate(unmet.begin(), unmet.end(), 0.0) / 1000.0;
+    char line[200];
+    std::snprintf(line, sizeof line, "LOOP %s: %d HOURS WITH A LOAD NOT MET; UNMET HOT WATER %.0f KWH",
+        loop.hotLoop.c_str(), results.plant.heatingUnmetHours, kwh);
+    return line;
+}
 
 std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& results)
 {

@@ -10,6 +10,7 @@
 // Machines and systems that name no loop of the kind serve the first loop.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,16 +27,47 @@ struct LoopPlant
     // their own, sized to them).
     CentralPlant plant;
     std::vector<std::string> systems; // the systems whose coils of its kind it serves, by name
+    // The units of zonal systems it serves one by one: a system whose zones
+    // name several loops of the kind has each unit's coil served by its own
+    // zone's loop (the units naming none, or the first, by the central plant).
+    struct Unit
+    {
+        std::string system;
+        std::size_t unit = 0; // in ZonalSystem::units
+        bool operator==(const Unit&) const = default;
+    };
+    std::vector<Unit> units;
+    // A further chilled-water loop whose chillers recover heat, heat or take
+    // the boilers' heat runs with the further hot-water loop they name as one
+    // plant: `plant`'s hot side is that loop's (its boilers, pump, operation
+    // and process load), serving these systems and units.
+    std::string hotLoop;
+    std::vector<std::string> hotSystems;
+    std::vector<Unit> hotUnits;
 };
+
+// `hot` (a further hot-water loop's plant) joined to `chilled` as its hot side.
+void joinHotLoop(LoopPlant& chilled, LoopPlant&& hot);
 
 struct LoopPlantResults
 {
     std::vector<double> demand; // W each hour its systems' coils asked of it
     PlantResults plant;
+    std::vector<double> hotDemand; // with LoopPlant::hotLoop: W each hour asked of its hot side
 };
+
+// A zonal system's water of a kind, `total`, shared out among the loops:
+// each unit's own (`units`, empty when the system kept no unit's hours) to
+// `unitDemand(unit)`, and the rest (what no unit's coil asked, such as a
+// water loop's make-up) to `systemDemand`. Hour by hour the shares add up to
+// `total`.
+void addUnitsWater(const std::vector<double>& total, const std::vector<std::vector<double>>& units,
+    const std::function<std::vector<double>&(std::size_t unit)>& unitDemand, std::vector<double>& systemDemand);
 
 // The listing line of a further loop's shortfall: its name, the hours its load
 // was not met and the energy left unmet, kWh.
 std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);
+// The same of its hot side (LoopPlant::hotLoop; empty when it has none).
+std::string loopPlantHotUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);
 
 } // namespace zefsim::engine

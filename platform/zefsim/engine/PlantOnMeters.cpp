@@ -5,6 +5,8 @@
 #include "bdlfile/Rows.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace zefsim::engine {
 namespace {
@@ -47,8 +49,11 @@ public:
                 continue;
             const std::string machine = name(v);
             if (ordinal < 1 || ordinal > meters_) {
-                problems_.push_back(std::string("ERROR: ") + command + " " + machine + ": its " + keywordName +
-                    " is not an ELEC-METER of the data.");
+                // Once, though each plant's machines are read in turn.
+                std::string line = std::string("ERROR: ") + command + " " + machine + ": its " + keywordName +
+                    " is not an ELEC-METER of the data.";
+                if (std::ranges::find(problems_, line) == problems_.end())
+                    problems_.push_back(std::move(line));
                 continue;
             }
             const auto it = std::ranges::find(names, machine);
@@ -92,11 +97,43 @@ bool sub(const std::vector<int>& meters)
     return std::ranges::any_of(meters, [](int m) { return m >= 0; });
 }
 
+// Books a plant's machines (chillers, boilers, heat-rejection units) on
+// their meters through `put`.
+template <class Put>
+void bookPlant(const Put& put, const PlantMeters& meters, const CentralPlant& plant, const PlantResults& r)
+{
+    const auto at = [](const std::vector<int>& v, std::size_t k) { return k < v.size() ? v[k] : -1; };
+    for (std::size_t k = 0; k < plant.chillers.size() && k < r.chillerElectric.size(); ++k) {
+        const std::string what = "CHILLER " + plant.chillers[k].name;
+        const MachineElectric& e = r.chillerElectric[k];
+        const bool heatDriven = plant.chillers[k].drive != ChillerDrive::electric;
+        put(heatDriven ? at(meters.chillerAux, k) : at(meters.chillers, k), what, EndUse::spaceCooling, e.cooling);
+        put(at(meters.chillers, k), what, EndUse::spaceHeating, e.heating);
+    }
+    for (std::size_t k = 0; k < plant.boilers.size() && k < r.boilerElectricEach.size(); ++k) {
+        const std::string what = "BOILER " + plant.boilers[k].name;
+        const MachineElectric& e = r.boilerElectricEach[k];
+        put(at(meters.boilers, k), what, EndUse::pumps, e.pumps);
+        put(at(meters.boilers, k), what, EndUse::spaceHeating, e.heating);
+        put(at(meters.boilers, k), what, EndUse::spaceCooling, e.cooling);
+    }
+    for (std::size_t k = 0; k < r.towerElectric.size(); ++k) {
+        const CoolingTower& t = k == 0 ? plant.tower : plant.moreTowers[k - 1];
+        put(at(meters.towers, k), "HEAT-REJECTION " + t.name, EndUse::heatRejection, r.towerElectric[k].heatRejection);
+    }
+}
+
 } // namespace
+
+bool PlantMeters::central() const
+{
+    return sub(chillers) || sub(chillerAux) || sub(boilers) || sub(towers) || sub(heaters);
+}
 
 bool PlantMeters::any() const
 {
-    return sub(chillers) || sub(chillerAux) || sub(boilers) || sub(towers) || sub(heaters) || !loopCoolers.empty();
+    return central() || !loopCoolers.empty() ||
+        std::ranges::any_of(loops, [](const PlantMeters& l) { return l.any(); });
 }
 
 PlantMeters plantMetersFromStd(
@@ -106,18 +143,26 @@ PlantMeters plantMetersFromStd(
     if (!file.plant.present)
         return out;
     Reader read(file, master, problems);
-    const CentralPlant& plant = model.plant;
-    const auto chillers = namesOf(plant.chillers);
-    out.chillers = read.read(kChillers, "CHILLER", P::CHILLER::ELEC_METER, "ELEC-METER", chillers);
-    // A heat-driven chiller's auxiliaries: its AUX-METER, else its ELEC-METER.
-    out.chillerAux = read.read(kChillers, "CHILLER", P::CHILLER::AUX_METER, "AUX-METER", chillers, &out.chillers);
-    out.boilers = read.read(kBoilers, "BOILER", P::BOILER::ELEC_METER, "ELEC-METER", namesOf(plant.boilers));
-    std::vector<std::string> towers;
-    if (!plant.tower.name.empty())
-        towers.push_back(plant.tower.name);
-    for (const CoolingTower& t : plant.moreTowers)
-        towers.push_back(t.name);
-    out.towers = read.read(kTowers, "HEAT-REJECTION", P::HEAT_REJECTION::ELEC_METER, "ELEC-METER", towers);
+    // A plant's chillers, boilers and heat-rejection units; the names of its units.
+    const auto machines = [&](const CentralPlant& plant, PlantMeters& into) {
+        const auto chillers = namesOf(plant.chillers);
+        into.chillers = read.read(kChillers, "CHILLER", P::CHILLER::ELEC_METER, "ELEC-METER", chillers);
+        // A heat-driven chiller's auxiliaries: its AUX-METER, else its ELEC-METER.
+        into.chillerAux = read.read(kChillers, "CHILLER", P::CHILLER::AUX_METER, "AUX-METER", chillers, &into.chillers);
+        into.boilers = read.read(kBoilers, "BOILER", P::BOILER::ELEC_METER, "ELEC-METER", namesOf(plant.boilers));
+        std::vector<std::string> towers;
+        if (!plant.tower.name.empty())
+            towers.push_back(plant.tower.name);
+        for (const CoolingTower& t : plant.moreTowers)
+            towers.push_back(t.name);
+        into.towers = read.read(kTowers, "HEAT-REJECTION", P::HEAT_REJECTION::ELEC_METER, "ELEC-METER", towers);
+        return towers;
+    };
+    const auto towers = machines(model.plant, out);
+    // A further loop's machines are not the central plant's: their meters
+    // were read above as -1 (no machine of that name) and are read here.
+    for (const LoopPlant& loop : model.loopPlants)
+        machines(loop.plant, out.loops.emplace_back());
     // A dry cooler run ahead of a unit (its DRY-HX) is part of that unit: on
     // its meter. The water-loop heat pumps' cooler on a WLHP loop draws in
     // the systems: those on that loop.
@@ -150,26 +195,6 @@ PlantMeters plantMetersFromStd(
             out.towers[std::size_t(dry - towers.begin())] = meter;
     }
     out.heaters = read.read(kHeaters, "DW-HEATER", P::DW_HEATER::ELEC_METER, "ELEC-METER", namesOf(model.waterHeaters));
-    // The machines of a further loop (LoopPlants.h) draw on the master meter
-    // only: a sub-meter named for one is refused, not passed over.
-    const auto onFurtherLoop = [&](int section, const char* command, int keyword, const char* keywordName,
-                                   const LoopPlant& loop, const std::vector<std::string>& names) {
-        if (ps.size() <= std::size_t(section))
-            return;
-        for (const WordView& v : records(ps[std::size_t(section)])) {
-            const int ordinal = code(v, keyword);
-            if (ordinal >= 1 && ordinal - 1 != master && std::ranges::find(names, name(v)) != names.end())
-                problems.push_back(std::string("ERROR: ") + command + " " + name(v) + ": its " + keywordName +
-                    " is not the master electric meter, but it serves the further loop " + loop.loop +
-                    ", whose machines this engine books on the master meter only.");
-        }
-    };
-    for (const LoopPlant& loop : model.loopPlants) {
-        const auto loopChillers = namesOf(loop.plant.chillers);
-        onFurtherLoop(kChillers, "CHILLER", P::CHILLER::ELEC_METER, "ELEC-METER", loop, loopChillers);
-        onFurtherLoop(kChillers, "CHILLER", P::CHILLER::AUX_METER, "AUX-METER", loop, loopChillers);
-        onFurtherLoop(kBoilers, "BOILER", P::BOILER::ELEC_METER, "ELEC-METER", loop, namesOf(loop.plant.boilers));
-    }
     return out;
 }
 
@@ -181,27 +206,11 @@ void plantOnMeters(MeterTree& tree, const PlantMeters& meters, const HvacModel& 
             return;
         tree.meters[std::size_t(meter)].machines.push_back({what, use, watts});
     };
-    const CentralPlant& plant = model.plant;
-    const PlantResults& r = results.plant;
     const auto at = [](const std::vector<int>& v, std::size_t k) { return k < v.size() ? v[k] : -1; };
-    for (std::size_t k = 0; k < plant.chillers.size() && k < r.chillerElectric.size(); ++k) {
-        const std::string what = "CHILLER " + plant.chillers[k].name;
-        const MachineElectric& e = r.chillerElectric[k];
-        const bool heatDriven = plant.chillers[k].drive != ChillerDrive::electric;
-        put(heatDriven ? at(meters.chillerAux, k) : at(meters.chillers, k), what, EndUse::spaceCooling, e.cooling);
-        put(at(meters.chillers, k), what, EndUse::spaceHeating, e.heating);
-    }
-    for (std::size_t k = 0; k < plant.boilers.size() && k < r.boilerElectricEach.size(); ++k) {
-        const std::string what = "BOILER " + plant.boilers[k].name;
-        const MachineElectric& e = r.boilerElectricEach[k];
-        put(at(meters.boilers, k), what, EndUse::pumps, e.pumps);
-        put(at(meters.boilers, k), what, EndUse::spaceHeating, e.heating);
-        put(at(meters.boilers, k), what, EndUse::spaceCooling, e.cooling);
-    }
-    for (std::size_t k = 0; k < r.towerElectric.size(); ++k) {
-        const CoolingTower& t = k == 0 ? plant.tower : plant.moreTowers[k - 1];
-        put(at(meters.towers, k), "HEAT-REJECTION " + t.name, EndUse::heatRejection, r.towerElectric[k].heatRejection);
-    }
+    bookPlant(put, meters, model.plant, results.plant);
+    for (std::size_t k = 0; k < model.loopPlants.size() && k < meters.loops.size() && k < results.loopPlants.size();
+         ++k)
+        bookPlant(put, meters.loops[k], model.loopPlants[k].plant, results.loopPlants[k].plant);
     // The heat pumps' cooler of a WLHP loop: its systems' heat rejection (the
     // systems name the first WLHP loop; one named by none is the first).
     for (const PlantMeters::LoopCooler& c : meters.loopCoolers) {

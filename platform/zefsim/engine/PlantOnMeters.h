@@ -22,6 +22,8 @@
 //   WLHP loop naming different meters fail the run (the loop has one cooler).
 // - DW-HEATER: its electricity (domestic hot water, and the share heating
 //   the coils on its loop as space heating); its pump stays on the master.
+// The machines of a further loop's plant (LoopPlants.h) go on their meters
+// as the central plant's do.
 #pragma once
 
 #include <string>
@@ -51,8 +53,12 @@ struct PlantMeters
         int meter = -1;
     };
     std::vector<LoopCooler> loopCoolers;
+    // Each further loop's machines (as HvacModel::loopPlants; no heaters).
+    std::vector<PlantMeters> loops;
     // A machine names an electric meter other than the master.
     bool any() const;
+    // A machine of the central plant (not of a further loop) does.
+    bool central() const;
 };
 
 // The ELEC-METER and AUX-METER of the plant's machines in `file`, matched to

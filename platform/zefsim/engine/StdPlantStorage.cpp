@@ -547,6 +547,17 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
             s.annualLoss / 1000.0);
         out.emplace_back(line);
     }
+    // The stores of the further loops' plants.
+    for (std::size_t l = 0; l < model.loopPlants.size() && l < results.loopPlants.size(); ++l)
+        for (std::size_t k = 0;
+             k < model.loopPlants[l].plant.stores.size() && k < results.loopPlants[l].plant.stores.size(); ++k) {
+            const StorageResults& s = results.loopPlants[l].plant.stores[k];
+            std::snprintf(line, sizeof line,
+                "THERMAL-STORAGE %s (LOOP %s): CHARGED %.0f KWH, DISCHARGED %.0f KWH, LOST %.0f KWH",
+                model.loopPlants[l].plant.stores[k].name.c_str(), model.loopPlants[l].loop.c_str(),
+                s.annualCharged / 1000.0, s.annualDischarged / 1000.0, s.annualLoss / 1000.0);
+            out.emplace_back(line);
+        }
     if (model.plant.demandLimit.given()) {
         std::snprintf(line, sizeof line, "%s %s: %.0f KWH OF COOLING SHED TO HOLD %.1f KW",
             model.plant.demandLimit.command.c_str(), model.plant.demandLimit.name.c_str(),

@@ -511,13 +511,33 @@ private:
     std::vector<int> loopPlantOrdinals_;
     std::vector<int> chillerLoops_, boilerLoops_;
     std::vector<int> chillerCondenserLoops_; // the CW-LOOP of each of the plant's chillers
+    std::vector<int> chillerHeatLoops_; // the HTREC-LOOP (else HW-LOOP) of each: where its heat goes or comes from
+    std::vector<int> economiserLoops_; // the CHW-LOOP of each WATER-ECONOMIZER
+    // The central plant's stores and its chillers' EQUIP-CTRL that name a
+    // further loop (a store by its CHRG-, DCHRG- or FREEZE-LOOP, a control
+    // by its chillers) go to that loop's plant; the others stay.
+    void storesAndControlToLoops();
     std::map<int, Pump> condenserPumps_; // the pumps of the CW loops after the first, by their ordinal
+    std::map<int, LoopOperation> condenserOperations_; // the hours of the CW loops after the first given them
     struct SystemLoops
     {
         std::string name;
         std::vector<int> chilled, hot; // loop ordinals named, 0 left out
         double chilledCoils = 0, hotCoils = 0; // W
+        // A zonal system's: its index in the model's zonal systems (-1: not
+        // one, or one whose units share a water loop), and each zone's unit's
+        // coils, W, by the zone's position.
+        int zonal = -1;
+        std::vector<double> unitChilledCoils, unitHotCoils;
     };
+    std::vector<double> unitChilledCoils_, unitHotCoils_; // of the zonal system being read
+    // The CW-LOOP ordinal of each heat-rejection unit (and of the dry cooler
+    // ahead of one: its unit's), by name.
+    std::map<std::string, int> unitCondenserLoops_;
+    // Moves the central plant's heat-rejection units on condenser loop `cw`
+    // to `to`; their fans' electric input ratios, `to.tower`'s first (none
+    // when no unit is on that loop).
+    std::vector<double> takeHeatRejection(int cw, CentralPlant& to);
     std::vector<SystemLoops> systemLoops_;
     // The primary loop `ordinal` is or serves (a SECONDARY loop's PRIMARY-LOOP); 0 when none.
     int primaryLoop(int ordinal) const;
@@ -980,8 +1000,12 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
     sum.system = nm;
     sum.options = sizingOptions(v);
     std::vector<std::size_t> spaces;
-    for (std::size_t zi : zones)
-        if (auto u = unit(v, nm, type, zi, true)) {
+    for (std::size_t zi : zones) {
+        const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
+        auto u = unit(v, nm, type, zi, true);
+        unitChilledCoils_.push_back(chilledWaterCoils_ - chilledBefore);
+        unitHotCoils_.push_back(hotWaterCoils_ - hotBefore);
+        if (u) {
             s.floorArea += u->floorArea;
             spaces.push_back(u->zone);
             s.units.push_back(std::move(*u));
@@ -994,6 +1018,7 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
             sum.coolingGiven = unitSizing_.coolingGiven;
             sum.heatingGiven = unitSizing_.heatingGiven;
         }
+    }
     // Each unit serves its own zone: the system's sizes are the sums of its
     // zones' own peaks whatever the option.
     sum.options.coincident = false;
@@ -1143,29 +1168,65 @@ void HvacTranslator::splitLoopPlants()
             if (loopPlants_[k].chilled && primaryLoop(chillerLoops_[i]) == loopPlantOrdinals_[k] &&
                 condenserOf[k] == 0 && i < chillerCondenserLoops_.size())
                 condenserOf[k] = chillerCondenserLoops_[i];
+    // A further chilled-water loop whose chillers recover heat, heat or
+    // take the boilers' heat runs with the further hot-water loop they name
+    // (their HTREC-LOOP, else HW-LOOP) as one plant: its hot side is that
+    // loop's. Nothing couples a further loop's plant to the central one.
+    std::vector<int> pairOf(loopPlants_.size(), -1);
+    std::vector<bool> paired(loopPlants_.size(), false);
+    for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size(); ++i) {
+        const Chiller& c = plant.chillers[i];
+        LoopPlant* l = loopPlantOf(primaryLoop(chillerLoops_[i]));
+        if (!l || !l->chilled ||
+            !(c.recovery != HeatRecovery::none || c.heatPump || c.drive == ChillerDrive::hotWaterAbsorption))
+            continue;
+        const std::size_t k = std::size_t(l - loopPlants_.data());
+        const int heat = i < chillerHeatLoops_.size() ? chillerHeatLoops_[i] : 0;
+        const LoopPlant* h = heat != 0 ? loopPlantOf(primaryLoop(heat)) : nullptr;
+        if (!h || h->chilled) {
+            problem("ERROR: CHILLER " + c.name + ": on the further chilled-water loop " + l->loop +
+                ", a chiller that recovers heat, heats or takes the boilers' heat needs a further HW loop of its own "
+                "(its HW-LOOP, or the HW loop it serves as PRIMARY-LOOP); this engine does not couple a further "
+                "loop's plant to the first loops' (name the first chilled-water loop, or a further HW loop).");
+            continue;
+        }
+        const int j = int(h - loopPlants_.data());
+        const bool taken = std::ranges::any_of(pairOf, [&](int o) { return o == j; }) && pairOf[k] != j;
+        if ((pairOf[k] >= 0 && pairOf[k] != j) || taken) {
+            problem("ERROR: CHILLER " + c.name + ": its heat loop " + h->loop +
+                " pairs a further chilled-water and a further hot-water loop that another pair already uses; this "
+                "engine runs one further chilled-water loop with one further hot-water loop.");
+            continue;
+        }
+        pairOf[k] = j;
+        paired[std::size_t(j)] = true;
+    }
+    std::vector<double> loadOf(loopPlants_.size(), 0.0); // W, each loop's coils and process peak
+    std::vector<double> towerEirOf(loopPlants_.size(), towerEir_);
+    std::vector<std::vector<double>> towerEirsOf(loopPlants_.size());
+    // The condenser loops the central plant's own chillers name.
+    std::vector<int> centralCondensers;
+    for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size(); ++i)
+        if (!loopPlantOf(primaryLoop(chillerLoops_[i])) && i < chillerCondenserLoops_.size())
+            centralCondensers.push_back(chillerCondenserLoops_[i]);
     moveMachines(plant.chillers, chillerLoops_, &CentralPlant::chillers, true);
     moveMachines(plant.boilers, boilerLoops_, &CentralPlant::boilers, false);
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
         LoopPlant& l = loopPlants_[k];
         const std::string user = "CIRCULATION-LOOP " + l.loop;
-        // What a further loop's plant does not run beside its machines.
-        const char* beside = !plant.stores.empty()                         ? "THERMAL-STORAGE"
-            : plant.demandLimit.given()                                    ? "LOAD-MANAGEMENT or METER-CONTROL"
-            : plant.economiser.present() || !plant.economiser.name.empty() ? "a WATER-ECONOMIZER"
-            : plant.groundLoop.present()                                   ? "a GROUND-LOOP-HX"
-            : l.chilled && plant.chillerControl.given()                    ? "EQUIP-CTRL"
-                                                                           : nullptr;
-        if (beside && (!l.plant.chillers.empty() || !l.plant.boilers.empty())) {
-            problem("ERROR: " + user + ": a further " + (l.chilled ? "chilled" : "hot") +
-                "-water loop with machines of its own beside " + beside +
-                "; this engine runs those on the first loop of the kind only.");
-            continue;
+        // A water economiser naming a further loop is that loop's plant's (the
+        // economisers are one exchanger: all on one loop).
+        const auto onThisLoop = [&](int o) { return o != 0 && primaryLoop(o) == loopPlantOrdinals_[k]; };
+        if (l.chilled && std::ranges::any_of(economiserLoops_, onThisLoop)) {
+            if (!std::ranges::all_of(economiserLoops_, onThisLoop)) {
+                problem("ERROR: " + user +
+                    ": WATER-ECONOMIZERs on this and another chilled-water loop; this engine pipes a plant's "
+                    "economisers as one exchanger on one loop.");
+                continue;
+            }
+            l.plant.economiser = plant.economiser;
+            plant.economiser = WaterEconomiser{};
         }
-        for (const Chiller& c : l.plant.chillers)
-            if (c.recovery != HeatRecovery::none || c.heatPump || c.drive == ChillerDrive::hotWaterAbsorption)
-                problem("ERROR: CHILLER " + c.name + ": on the further chilled-water loop " + l.loop +
-                    ", a chiller that recovers heat, heats or takes the boilers' heat is not simulated by this engine "
-                    "(name the first chilled-water loop).");
         double coils = 0;
         for (const SystemLoops& sys : systemLoops_) {
             // The system's own loop when it names one, else its zones'.
@@ -1184,9 +1245,27 @@ void HvacTranslator::splitLoopPlants()
             if (!ours)
                 continue;
             if (others) {
-                problem("ERROR: SYSTEM " + sys.name + ": its " + (l.chilled ? "CHW-LOOP" : "HW-LOOP") +
-                    " values name " + l.loop + " and another loop of its kind; this engine serves a system's " +
-                    (l.chilled ? "chilled" : "hot") + " water from one loop.");
+                // A zonal system whose zones name the loops: each zone's unit on
+                // its own zone's loop.
+                const std::vector<double>& unitCoils = l.chilled ? sys.unitChilledCoils : sys.unitHotCoils;
+                const bool byZone = std::ranges::all_of(
+                    all.begin(), all.begin() + std::ptrdiff_t(std::min(own, all.size())), [](int o) { return o == 0; });
+                if (!byZone || sys.zonal < 0 || std::size_t(sys.zonal) >= out_.model.zonal.size()) {
+                    problem("ERROR: SYSTEM " + sys.name + ": its " + (l.chilled ? "CHW-LOOP" : "HW-LOOP") +
+                        " values name " + l.loop + " and another loop of its kind; this engine serves a system's " +
+                        (l.chilled ? "chilled" : "hot") +
+                        " water from one loop unless the system is a zonal one whose zones name the loops (an air "
+                        "handler's coils, and a water-loop heat pump's loop, are the system's).");
+                    continue;
+                }
+                const double unitsCoils = std::accumulate(unitCoils.begin(), unitCoils.end(), 0.0);
+                for (std::size_t p = 0; p < named.size() && p < unitCoils.size(); ++p)
+                    if (named[p] != 0 && primaryLoop(named[p]) == loopPlantOrdinals_[k]) {
+                        l.units.push_back({sys.name, p});
+                        if (unitsCoils > 0)
+                            coils += unitCoils[p] / unitsCoils * (l.chilled ? sys.chilledCoils : sys.hotCoils);
+                    }
+                out_.model.zonal[std::size_t(sys.zonal)].unitWater = true;
                 continue;
             }
             l.systems.push_back(sys.name);
@@ -1195,16 +1274,32 @@ void HvacTranslator::splitLoopPlants()
         (l.chilled ? chilledWaterCoils_ : hotWaterCoils_) -= coils;
         const LoopOperation& operation = l.chilled ? l.plant.chilledWaterOperation : l.plant.hotWaterOperation;
         const double process = operation.process.empty() ? 0.0 : *std::ranges::max_element(operation.process);
+        loadOf[k] = coils + process;
+        // A hot loop run with a chilled one may be heated by its chillers alone.
         if ((coils > 0 || process > 0) && (l.chilled ? l.plant.chillers.empty() : l.plant.boilers.empty()) &&
-            !(l.chilled ? l.plant.purchasedCooling : l.plant.purchasedHeating)) {
+            !(l.chilled ? l.plant.purchasedCooling : l.plant.purchasedHeating) && !paired[k]) {
             problem("ERROR: " + user + ": its " + (l.chilled ? "chilled" : "hot") + "-water load has no " +
                 (l.chilled ? "CHILLER whose CHW-LOOP" : "BOILER whose HW-LOOP") + " names it.");
             continue;
         }
+        std::vector<double> loopTowerEirs;
         if (l.chilled && !l.plant.chillers.empty()) {
-            l.plant.tower = plant.tower;
-            l.plant.tower.name = l.loop + " heat rejection";
-            l.plant.tower.designHeat = 0;
+            // The heat-rejection units on its chillers' own condenser loop when
+            // that is a further one the central plant's chillers do not name;
+            // else a copy of the first unit, sized to them.
+            const int cw = condenserOf[k];
+            if (cw != 0 && condenserPumps_.contains(cw) &&
+                std::ranges::find(centralCondensers, cw) == centralCondensers.end())
+                loopTowerEirs = takeHeatRejection(cw, l.plant);
+            if (!loopTowerEirs.empty()) {
+                towerEirOf[k] = loopTowerEirs.front();
+                towerEirsOf[k] = loopTowerEirs;
+            } else {
+                l.plant.tower = plant.tower;
+                l.plant.tower.name = l.loop + " heat rejection";
+                l.plant.tower.designHeat = 0;
+                l.plant.moreTowers.clear();
+            }
             // Its chillers' own CW loop's pump when they name a further one, else
             // a copy of the first condenser loop's, sized to them.
             if (const auto own = condenserPumps_.find(condenserOf[k]);
@@ -1215,16 +1310,173 @@ void HvacTranslator::splitLoopPlants()
                 l.plant.condenserPump.name = l.loop + " condenser-water pump";
                 l.plant.condenserPump.designFlow = 0;
             }
-            l.plant.condenserWaterOperation = plant.condenserWaterOperation;
+            // The hours of its chillers' own CW loop when that is a further one
+            // (none given: on demand), else the first's.
+            if (condenserPumps_.contains(condenserOf[k])) {
+                const auto hours = condenserOperations_.find(condenserOf[k]);
+                l.plant.condenserWaterOperation = hours != condenserOperations_.end() ? hours->second : LoopOperation{};
+            } else
+                l.plant.condenserWaterOperation = plant.condenserWaterOperation;
+            // A ground field on the first condenser water: its chillers must
+            // reject elsewhere (their own CW loop with its units).
+            if (plant.groundLoop.present() && loopTowerEirs.empty())
+                problem("ERROR: " + user +
+                    ": a further chilled-water loop whose chillers reject to the first condenser water beside a "
+                    "GROUND-LOOP-HX is not simulated by this engine (give its chillers a CW-LOOP of their own with "
+                    "its HEAT-REJECTION).");
         }
-        sizePlant(l.plant, l.chilled ? (coils + process) * plantSizingRatio_ : 0.0,
-            l.chilled ? 0.0 : (coils + process) * plantSizingRatio_, towerEir_);
-        // Its pumps sized without a name of the data take its loop's (the reports key them by name).
-        for (Pump* p : {&l.plant.chilledWaterPump, &l.plant.hotWaterPump})
-            if (p->name == "chilled-water pump" || p->name == "hot-water pump")
-                p->name = l.loop + " " + p->name;
     }
+    // Each pair as one plant: the hot loop's side joins the chilled loop's.
+    for (std::size_t k = 0; k < loopPlants_.size(); ++k)
+        if (pairOf[k] >= 0)
+            joinHotLoop(loopPlants_[k], std::move(loopPlants_[std::size_t(pairOf[k])]));
+    for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
+        if (paired[k])
+            continue;
+        LoopPlant& l = loopPlants_[k];
+        const double hot = l.chilled ? (pairOf[k] >= 0 ? loadOf[std::size_t(pairOf[k])] : 0.0) : loadOf[k];
+        sizePlant(l.plant, l.chilled ? loadOf[k] * plantSizingRatio_ : 0.0, hot * plantSizingRatio_, towerEirOf[k]);
+        for (std::size_t t = 0; t < l.plant.moreTowers.size() && t + 1 < towerEirsOf[k].size(); ++t)
+            l.plant.moreTowers[t].fanPower = towerEirsOf[k][t + 1] * l.plant.moreTowers[t].designHeat;
+        // Its pumps sized without a name of the data take its loop's (the reports key them by name).
+        const std::string& hotName = l.hotLoop.empty() ? l.loop : l.hotLoop;
+        if (l.plant.chilledWaterPump.name == "chilled-water pump")
+            l.plant.chilledWaterPump.name = l.loop + " chilled-water pump";
+        if (l.plant.hotWaterPump.name == "hot-water pump")
+            l.plant.hotWaterPump.name = hotName + " hot-water pump";
+    }
+    // The hot loops run with a chilled one are its plant's.
+    for (std::size_t k = loopPlants_.size(); k-- > 0;)
+        if (paired[k]) {
+            loopPlants_.erase(loopPlants_.begin() + std::ptrdiff_t(k));
+            loopPlantOrdinals_.erase(loopPlantOrdinals_.begin() + std::ptrdiff_t(k));
+        }
     out_.model.loopPlants = loopPlants_;
+    storesAndControlToLoops();
+}
+
+void HvacTranslator::storesAndControlToLoops()
+{
+    CentralPlant& plant = out_.model.plant;
+    std::vector<LoopPlant>& loopPlants = out_.model.loopPlants;
+    if (loopPlants.empty())
+        return;
+    // The loop plant a loop ordinal belongs to (its own, or the one its hot side joined).
+    const auto plantOf = [&](int ordinal) -> LoopPlant* {
+        const int primary = primaryLoop(ordinal);
+        if (primary == 0)
+            return nullptr;
+        const auto& ps = file_.plant.sections;
+        const std::string loopName = name(records(ps[1])[std::size_t(primary - 1)]);
+        for (LoopPlant& l : loopPlants)
+            if (l.loop == loopName || l.hotLoop == loopName)
+                return &l;
+        return nullptr;
+    };
+    const auto& ps = file_.plant.sections;
+    enum { kStorage = 8 };
+    if (!plant.stores.empty() && ps.size() > std::size_t(kStorage)) {
+        namespace S = P::THERMAL_STORAGE;
+        for (const WordView& v : records(ps[kStorage])) {
+            const std::string store = name(v);
+            LoopPlant* to = nullptr;
+            bool first = false;
+            for (const int at : {S::CHRG_LOOP, S::DCHRG_LOOP, S::FREEZE_LOOP}) {
+                const int o = code(v, kPlantValue, at);
+                if (o == 0)
+                    continue;
+                if (LoopPlant* l = plantOf(o))
+                    to = l;
+                else
+                    first = true;
+            }
+            if (!to)
+                continue;
+            if (first) {
+                problem("ERROR: THERMAL-STORAGE " + store + ": its loops are the further loop " + to->loop +
+                    " and a first loop; this engine runs a store on one plant's loops.");
+                continue;
+            }
+            const auto it =
+                std::ranges::find_if(plant.stores, [&](const ThermalStorage& t) { return t.name == store; });
+            if (it == plant.stores.end())
+                continue;
+            to->plant.stores.push_back(std::move(*it));
+            plant.stores.erase(it);
+        }
+    }
+    // The chillers' EQUIP-CTRL goes with the chillers it names (by record place).
+    if (plant.chillerControl.given()) {
+        std::vector<std::string> named;
+        for (const LoadRange& r : plant.chillerControl.ranges)
+            for (std::size_t record : r.machines)
+                if (record < chillerRecordNames_.size())
+                    named.push_back(chillerRecordNames_[record]);
+        const auto has = [&](const CentralPlant& p) {
+            return std::ranges::any_of(named, [&](const std::string& n) {
+                return std::ranges::any_of(p.chillers, [&](const Chiller& c) { return c.name == n; });
+            });
+        };
+        LoopPlant* to = nullptr;
+        int plants = has(plant) ? 1 : 0;
+        for (LoopPlant& l : loopPlants)
+            if (has(l.plant)) {
+                to = &l;
+                ++plants;
+            }
+        if (plants > 1)
+            problem("ERROR: EQUIP-CTRL " + plant.chillerControl.name +
+                ": its EQUIPMENT are chillers of more than one loop's plant; this engine stages one loop's chillers.");
+        else if (to) {
+            to->plant.chillerControl = std::move(plant.chillerControl);
+            plant.chillerControl = EquipmentControl{};
+            // Its machines are its plant's chillers in their order there.
+            for (LoadRange& range : to->plant.chillerControl.ranges) {
+                std::vector<std::size_t> machines;
+                for (std::size_t record : range.machines) {
+                    const std::string& n = record < chillerRecordNames_.size() ? chillerRecordNames_[record] : "";
+                    const auto it =
+                        std::ranges::find_if(to->plant.chillers, [&](const Chiller& c) { return c.name == n; });
+                    if (it != to->plant.chillers.end())
+                        machines.push_back(std::size_t(it - to->plant.chillers.begin()));
+                }
+                range.machines = std::move(machines);
+            }
+        }
+    }
+}
+
+std::vector<double> HvacTranslator::takeHeatRejection(int cw, CentralPlant& to)
+{
+    CentralPlant& plant = out_.model.plant;
+    std::vector<CoolingTower> units, kept, taken;
+    std::vector<double> eirs, keptEirs, takenEirs;
+    if (!plant.tower.name.empty()) {
+        units.push_back(plant.tower);
+        eirs.push_back(towerEir_);
+    }
+    for (std::size_t k = 0; k < plant.moreTowers.size(); ++k) {
+        units.push_back(plant.moreTowers[k]);
+        eirs.push_back(k < moreTowerEirs_.size() ? moreTowerEirs_[k] : towerEir_);
+    }
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        const auto loop = unitCondenserLoops_.find(units[k].name);
+        const bool ours = loop != unitCondenserLoops_.end() && loop->second == cw;
+        (ours ? taken : kept).push_back(units[k]);
+        (ours ? takenEirs : keptEirs).push_back(eirs[k]);
+    }
+    if (taken.empty())
+        return {};
+    to.tower = taken.front();
+    to.moreTowers.assign(taken.begin() + 1, taken.end());
+    // The central plant keeps the others (none: it is given the usual unit
+    // when its chillers need one).
+    plant.tower = kept.empty() ? CoolingTower{} : kept.front();
+    plant.moreTowers.assign(kept.begin() + std::ptrdiff_t(kept.empty() ? 0 : 1), kept.end());
+    if (!keptEirs.empty())
+        towerEir_ = keptEirs.front();
+    moreTowerEirs_.assign(keptEirs.begin() + std::ptrdiff_t(keptEirs.empty() ? 0 : 1), keptEirs.end());
+    return takenEirs;
 }
 
 std::optional<HvacSystem> HvacTranslator::unit(
@@ -1961,6 +2213,7 @@ void HvacTranslator::plant()
         CoolingTower& tower = k == 0 ? plant.tower : plant.moreTowers[k - 1];
         double& eir = k == 0 ? towerEir_ : moreTowerEirs_[k - 1];
         tower.name = name(t);
+        unitCondenserLoops_[tower.name] = code(t, kPlantValue, P::HEAT_REJECTION::CW_LOOP);
         for (const int hx :
             {code(t, kPlantValue, P::HEAT_REJECTION::CW_HX), code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX)}) {
             if (hx < 1 || std::size_t(hx) > exchangers.size())
@@ -2149,7 +2402,13 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 operation == C::LOOP_OPERATION_SCHEDULED || code(loop, kPlantValue, L::PUMP_SCHEDULE) != 0 ||
                 code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 || code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0;
             if (ownOperation && type == C::LOOP_TYPE_CW && !secondary)
-                loopOperation(loop, user, true, false, 5.56, mainPlant.condenserWaterOperation, "condenser");
+                // The first CW loop's hours are the central plant's; a further
+                // one's are kept for the chillers that name it.
+                loopOperation(loop, user, true, false, 5.56,
+                    mainPlant.condenserLoop.empty() || mainPlant.condenserLoop == name(loop)
+                        ? mainPlant.condenserWaterOperation
+                        : condenserOperations_[int(ordinal)],
+                    "condenser");
             else if (ownOperation && type == C::LOOP_TYPE_HTREC && !secondary)
                 loopOperation(loop, user, false, false, 5.56, recoveryOperation_, "heat-recovery");
             else if (type == C::LOOP_TYPE_WLHP) {
@@ -2451,6 +2710,7 @@ void HvacTranslator::dryCoolersAhead(const std::vector<WordView>& towers, const 
         const WordView& x = exchangers[std::size_t(hx - 1)];
         CoolingTower d;
         d.name = name(x);
+        unitCondenserLoops_[d.name] = code(towers[k], kPlantValue, P::HEAT_REJECTION::CW_LOOP);
         d.kind = HeatRejectionKind::dryCooler;
         d.control = unit.control;
         d.setpoint = unit.setpoint;
@@ -2667,6 +2927,7 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
             continue;
         const int type = code(c, kPlantValue, CH::TYPE);
         if (type == C::CHILLER_TYPE_WATER_ECONOMIZER) {
+            economiserLoops_.push_back(code(c, kPlantValue, CH::CHW_LOOP));
             // The plate exchanger between the tower's water and the chilled
             // water: the first HEAT-EXCHANGER no tower uses gives its data.
             // A further economiser is piped in parallel with the first on the
@@ -2757,6 +3018,7 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
         plant.chillers.push_back(std::move(ch));
         chillerLoops_.push_back(code(c, kPlantValue, CH::CHW_LOOP));
         chillerCondenserLoops_.push_back(code(c, kPlantValue, CH::CW_LOOP));
+        chillerHeatLoops_.push_back(heatLoop);
     }
     // The recovering chillers heat the heat-recovery loop's water, or else the
     // hot-water loop's return.
@@ -3305,8 +3567,12 @@ void HvacTranslator::purchasedLoops()
             LoopPlant* own = loopPlantOf(primaryLoop(loop));
             CentralPlant& plant = own ? own->plant : out_.model.plant;
             if (std::ranges::find(served, &plant) != served.end()) {
+                // A meter has no capacity, share or order of its own (only its
+                // loop and multiplier): nothing says how two would divide the
+                // loop's purchase, so the run does not guess.
                 problem("ERROR: " + user + ": a second " + command + " serving the loop " +
-                    (own ? own->loop : name(l)) + "; this engine takes one a loop.");
+                    (own ? own->loop : name(l)) + "; this engine takes one a loop (a " + command +
+                    " has no capacity or share to divide the loop's purchase by).");
                 continue;
             }
             served.push_back(&plant);
@@ -3551,12 +3817,6 @@ void HvacTranslator::meters()
         if (!kw)
             continue;
         const std::string user = "METER-CONTROL " + name(v);
-        if (std::ranges::any_of(out_.model.loopPlants, [](const LoopPlant& l) { return !l.plant.chillers.empty(); })) {
-            problem("ERROR: " + user +
-                ": a demand limit beside a further chilled-water loop with chillers of its own is not simulated by "
-                "this engine (it would shed the first loop's chillers only).");
-            continue;
-        }
         if (!onMaster(code(v, kPlantValue, MC::ELEC_METER))) {
             problem("ERROR: " + user +
                 ": its ELEC-METER is not the master electric meter; this engine limits the "
@@ -3639,6 +3899,9 @@ StdHvac HvacTranslator::run()
                 loopsOf.hot.push_back(zoneHwLoop(zoneRecords_[zi]));
             }
         const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
+        const std::size_t zonalBefore = out_.model.zonal.size();
+        unitChilledCoils_.clear();
+        unitHotCoils_.clear();
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
             // A SUM system runs no hours of its own (its zones are reported at
@@ -3686,6 +3949,13 @@ StdHvac HvacTranslator::run()
             coilsOnDomesticWater(nm);
         loopsOf.chilledCoils = chilledWaterCoils_ - chilledBefore;
         loopsOf.hotCoils = hotWaterCoils_ - hotBefore;
+        // A zonal system's units on their own coils; a water-loop heat
+        // pump's heat is the loop's (the system's), not a unit's.
+        if (out_.model.zonal.size() > zonalBefore && type != int(SystemType::HP)) {
+            loopsOf.zonal = int(zonalBefore);
+            loopsOf.unitChilledCoils = std::move(unitChilledCoils_);
+            loopsOf.unitHotCoils = std::move(unitHotCoils_);
+        }
         systemLoops_.push_back(std::move(loopsOf));
     }
     plant();
@@ -3744,7 +4014,9 @@ StdHvac HvacTranslator::run()
     meters();
     machinesOnFuelMeters();
     out_.plantMeters = plantMetersFromStd(file_, out_.model, out_.meterTree.master[0], out_.problems);
-    out_.model.plant.electricEach = out_.plantMeters.any();
+    out_.model.plant.electricEach = out_.plantMeters.central();
+    for (std::size_t k = 0; k < out_.model.loopPlants.size() && k < out_.plantMeters.loops.size(); ++k)
+        out_.model.loopPlants[k].plant.electricEach = out_.plantMeters.loops[k].any();
     return std::move(out_);
 }
 
@@ -3991,8 +4263,11 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     if (!hvac.model.plant.chillers.empty() || !hvac.model.plant.boilers.empty() ||
         hvac.model.plant.economiser.present() || hvac.model.plant.purchasedCooling || hvac.model.plant.purchasedHeating)
         listing.line(plantUnmetLine(results.plant));
-    for (std::size_t k = 0; k < hvac.model.loopPlants.size() && k < results.loopPlants.size(); ++k)
+    for (std::size_t k = 0; k < hvac.model.loopPlants.size() && k < results.loopPlants.size(); ++k) {
         listing.line(loopPlantUnmetLine(hvac.model.loopPlants[k], results.loopPlants[k]));
+        if (!hvac.model.loopPlants[k].hotLoop.empty())
+            listing.line(loopPlantHotUnmetLine(hvac.model.loopPlants[k], results.loopPlants[k]));
+    }
     for (const WaterLoopFieldResults& f : results.waterLoopFields)
         listing.line(waterLoopFieldLine(f));
     for (const WaterLoopResults& l : results.waterLoops)

@@ -1,0 +1,616 @@
+// The reference office with a second chilled-water or hot-water loop that
+// serves part of a system, has machines on a sub-meter or runs beside the
+// first loop's controls: read by READ_BDL, translated from the simulation
+// data file and run for a year in Boston.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RoadSupport.h"
+#include "Tallex.h"
+#include "TestSupport.h"
+#include "common/testing/TempDir.h"
+#include "engine/HvacRun.h"
+#include "engine/Loads.h"
+#include "engine/LoopPlants.h"
+#include "engine/PlantOnMeters.h"
+#include "engine/StdBuilding.h"
+#include "engine/StdPlantStorage.h"
+#include "engine/StdSystems.h"
+#include "engine/SubMeters.h"
+#include "stdfile/StdFile.h"
+
+namespace zefsim::engine {
+namespace {
+
+using namespace talvane::road;
+
+// A second chilled-water loop with its pump and its own chiller.
+const std::string kSecondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
+                                   "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+                                   "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
+                                   "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
+                                   "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+// The floor-2 system as fan coils, and its conference zone (LIKE the office
+// zone, which names the first chilled-water loop) on CHW 2.
+const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", "   TYPE         = FC"};
+const std::pair<std::string, std::string> kConferenceOnSecond{
+    "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
+
+struct OfficeRun
+{
+    talvane::testing::TempDir dir{"reference-further-loops"};
+    stdfile::StdFile file;
+    StdTranslation building;
+    SystemsYear year;
+    HvacRunResults results;
+};
+
+std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, std::string>>& edits)
+{
+    auto r = std::make_unique<OfficeRun>();
+    std::string text = copyReference(r->dir.path());
+    for (const auto& [from, to] : edits)
+        replaceOnce(text, from, to);
+    std::ofstream(r->dir.path() / "loops.inp") << text;
+    r->file = stdfile::decodeStdFile(readBdl(r->dir.path(), "loops.inp"));
+    r->building = buildingFromStd(r->file);
+    systemsYear(r->dir.path(), r->file, r->building, r->year);
+    if (r->year.hvac.ok())
+        r->results = simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
+    return r;
+}
+
+// Every hour what a plant delivered plus what it left unmet is its coils'
+// demand and its pipes' gain.
+void expectChilledBalance(const PlantResults& p, const std::vector<double>& coils, const char* what)
+{
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = (h < coils.size() ? coils[h] : 0.0) + p.loopGain[h];
+        ASSERT_NEAR(p.coolingDemand[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+        ASSERT_NEAR(p.coolingDelivered[h] + p.coolingUnmet[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+    }
+}
+
+// Fan coils whose zones name two chilled-water loops: each zone's unit is
+// served by its own zone's loop. The units' water adds up to the system's,
+// hour by hour, as with both zones on the first loop; each loop's chiller
+// carries its own unit's load and is sized to it.
+TEST(FurtherLoopsRoad, EachZonesUnitIsServedByItsOwnZonesLoop)
+{
+    const auto one = officeYear({kFanCoils, {kTower, kSecondChilled + kTower}});
+    const auto split = officeYear({kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + kTower}});
+    ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok());
+
+    // One loop: the second loop is idle and the system whole on the first.
+    ASSERT_EQ(one->results.loopPlants.size(), 1u);
+    EXPECT_EQ(sum(one->results.loopPlants[0].demand), 0.0);
+    EXPECT_TRUE(one->results.zonal.at(0).unitChilledWater.empty()); // kept only when split
+
+    const HvacModel& m = split->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    EXPECT_TRUE(m.loopPlants[0].systems.empty());
+    // The conference zone's unit on CHW 2, the office zone's on the first loop.
+    const ZonalSystem& units = m.zonal.at(0);
+    ASSERT_EQ(units.units.size(), 2u);
+    const auto spaceOf = [&](std::size_t u) { return split->building.building.spaces.at(units.units[u].zone).name; };
+    const std::size_t conferenceUnit = spaceOf(0) == "Conference" ? 0 : 1, officeUnit = 1 - conferenceUnit;
+    ASSERT_EQ(spaceOf(conferenceUnit), "Conference");
+    ASSERT_EQ(m.loopPlants[0].units.size(), 1u);
+    EXPECT_EQ(m.loopPlants[0].units[0].system, "Floor 2 VAV");
+    EXPECT_EQ(m.loopPlants[0].units[0].unit, conferenceUnit);
+    const SystemResults& fc = split->results.zonal.at(0);
+    ASSERT_EQ(fc.unitChilledWater.size(), 2u);
+    const std::vector<double>& first = split->results.chilledWaterDemand;
+    const std::vector<double>& second = split->results.loopPlants[0].demand;
+    ASSERT_GT(sum(fc.unitChilledWater[0]), 0.0);
+    ASSERT_GT(sum(fc.unitChilledWater[1]), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double office = fc.unitChilledWater[officeUnit][h], conference = fc.unitChilledWater[conferenceUnit][h];
+        ASSERT_NEAR(first[h], office, 1e-9 * (1 + office)) << h;
+        ASSERT_NEAR(second[h], conference, 1e-9 * (1 + conference)) << h;
+        const double whole = one->results.chilledWaterDemand[h];
+        ASSERT_NEAR(first[h] + second[h], whole, 1e-6 * (1 + whole)) << h;
+    }
+    const PlantResults& p1 = split->results.plant;
+    const PlantResults& p2 = split->results.loopPlants[0].plant;
+    expectChilledBalance(p1, first, "first loop");
+    expectChilledBalance(p2, second, "second loop");
+    EXPECT_GT(p1.chillers.at(0).delivered, 0.0);
+    EXPECT_GT(p2.chillers.at(0).delivered, 0.0);
+    EXPECT_EQ(p1.unmetHours, 0);
+    EXPECT_EQ(p2.unmetHours, 0);
+    // Each chiller sized on its own unit's coil: together as the one loop's.
+    const double whole = one->year.hvac.model.plant.chillers.at(0).referenceCapacity;
+    const double a = m.plant.chillers.at(0).referenceCapacity,
+                 b = m.loopPlants[0].plant.chillers.at(0).referenceCapacity;
+    EXPECT_GT(a, 0.0);
+    EXPECT_GT(b, 0.0);
+    EXPECT_NEAR(a + b, whole, 1e-6 * whole);
+    // The year's chiller electricity is on the meter, both loops'.
+    EXPECT_NEAR(sum(split->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)) -
+            sum(one->results.meters.hourly(Fuel::electricity, EndUse::spaceCooling)),
+        p1.annualChillerPower + p2.annualChillerPower - one->results.plant.annualChillerPower -
+            one->results.loopPlants[0].plant.annualChillerPower,
+        1e-6 * p1.annualChillerPower + 1e-3);
+}
+
+// The same with hot water: the fan coils' conference unit on HW 2 and its
+// own boiler, the office unit on the first HW loop.
+TEST(FurtherLoopsRoad, EachZonesUnitIsHeatedByItsOwnZonesLoop)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const auto one = officeYear({kFanCoils, {kTower, secondHot + kTower}});
+    const auto split = officeYear({kFanCoils, {kTower, secondHot + kTower},
+        {"   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}});
+    ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok());
+    const HvacModel& m = split->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    EXPECT_EQ(m.loopPlants[0].units.size(), 1u);
+    const SystemResults& fc = split->results.zonal.at(0);
+    ASSERT_EQ(fc.unitHotWater.size(), 2u);
+    const std::vector<double>& first = split->results.hotWaterDemand;
+    const std::vector<double>& second = split->results.loopPlants[0].demand;
+    ASSERT_GT(sum(first), 0.0);
+    ASSERT_GT(sum(second), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double whole = one->results.hotWaterDemand[h];
+        ASSERT_NEAR(first[h] + second[h], whole, 1e-6 * (1 + whole)) << h;
+    }
+    const PlantResults& p2 = split->results.loopPlants[0].plant;
+    EXPECT_GT(p2.boilers.at(0).delivered, 0.0);
+    EXPECT_EQ(p2.unmetHours, 0);
+    EXPECT_NEAR(split->results.plant.annualBoilerFuel + p2.annualBoilerFuel, one->results.plant.annualBoilerFuel,
+        1e-3 * one->results.plant.annualBoilerFuel);
+}
+
+// A further loop's chiller on an electric sub-meter: the meter holds that
+// chiller's electricity hour by hour, the first loop's chiller stays on the
+// master, and the master still holds the building's whole use.
+TEST(FurtherLoopsRoad, AFurtherLoopsMachineIsBookedOnItsSubMeter)
+{
+    const std::string sub =
+        "\"Sub\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\" ..\n";
+    const std::string onSub =
+        "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\"\n   ELEC-METER   = \"Sub\" ..\n";
+    std::string second = kSecondChilled;
+    replaceOnce(second, "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n", onSub);
+    // The office zone on CHW 2 (the conference zone is LIKE it): floor 2 on the second loop.
+    const auto r = officeYear({{kTower, sub + second + kTower},
+        {"   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}});
+    const StdHvac& h = r->year.hvac;
+    ASSERT_TRUE(h.ok());
+    ASSERT_EQ(h.plantMeters.loops.size(), 1u);
+    EXPECT_EQ(h.plantMeters.loops[0].chillers, std::vector<int>{1});
+    EXPECT_EQ(h.plantMeters.chillers, std::vector<int>{-1});
+    EXPECT_TRUE(h.model.loopPlants.at(0).plant.electricEach);
+    EXPECT_FALSE(h.model.plant.electricEach);
+
+    HvacRunResults& res = r->results;
+    meterInternalGains(res.meters, r->year.loads);
+    MeterTree tree = h.meterTree;
+    plantOnMeters(tree, h.plantMeters, h.model, res);
+    const EnergyMeters building = res.meters;
+    const int year = r->building.building.year;
+    const std::vector<MeterYear> years = bookMeters(tree, res.meters, year, r->building.building.holidays);
+    ASSERT_GE(years.size(), 2u);
+    const PlantResults& p2 = res.loopPlants.at(0).plant;
+    const double chiller = sum(p2.chillerPower);
+    ASSERT_GT(chiller, 0.0);
+    EXPECT_EQ(res.plant.annualChillerPower, 0.0); // the first loop serves no coil
+    EXPECT_NEAR(years[1].own[std::size_t(EndUse::spaceCooling)], chiller, 1e-6 * chiller);
+    for (std::size_t k = 0; k < 8760; ++k)
+        ASSERT_NEAR(years[1].hourly[k], p2.chillerPower[k], 1e-6 * (1 + p2.chillerPower[k])) << k;
+    ASSERT_TRUE(years[0].master);
+    for (int e = 0; e < kEndUses; ++e) {
+        const double use = sum(building.hourly(Fuel::electricity, EndUse(e)));
+        EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
+    }
+}
+
+// Each heat-rejection unit takes the heat of the chillers whose CW-LOOP it
+// serves: the fan coils' two units on two chilled-water loops, each loop's
+// chiller on its own condenser loop with its own unit (the second a fluid
+// cooler on a sub-meter). Each unit is sized to its own chiller, rejects its
+// heat alone, and its fan and the condenser pump are its plant's.
+TEST(FurtherLoopsRoad, EachHeatRejectionUnitServesItsOwnCondenserLoop)
+{
+    const std::string condenser = "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
+                                  "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n"
+                                  "   LOOP-PUMP    = \"CW 2 Pump\" ..\n"
+                                  "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n"
+                                  "   CW-LOOP      = \"CW 2\"\n   ELEC-METER   = \"Sub\" ..\n";
+    const std::string sub =
+        "\"Sub\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\" ..\n";
+    std::string second = kSecondChilled;
+    replaceOnce(second, "   CW-LOOP      = \"CW Loop\"", "   CW-LOOP      = \"CW 2\"");
+    const auto one = officeYear({kFanCoils, {kTower, kSecondChilled + kTower}});
+    const auto split = officeYear({kFanCoils, kConferenceOnSecond, {kTower, sub + condenser + second + kTower}});
+    ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok());
+    const HvacModel& m = split->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    const CentralPlant& first = m.plant;
+    const CentralPlant& loop = m.loopPlants[0].plant;
+    EXPECT_EQ(first.tower.name, "Tower 1");
+    EXPECT_TRUE(first.moreTowers.empty());
+    EXPECT_EQ(loop.tower.name, "Tower 2");
+    EXPECT_EQ(loop.tower.kind, HeatRejectionKind::fluidCooler);
+    EXPECT_TRUE(loop.moreTowers.empty());
+    EXPECT_EQ(loop.condenserPump.name, "CW 2 Pump");
+    EXPECT_EQ(first.condenserPump.name, "CW Pump");
+    // Sized to their own chillers: together what the one unit was.
+    const double whole = one->year.hvac.model.plant.tower.designHeat;
+    EXPECT_GT(first.tower.designHeat, 0.0);
+    EXPECT_GT(loop.tower.designHeat, 0.0);
+    EXPECT_NEAR(first.tower.designHeat + loop.tower.designHeat, whole, 1e-6 * whole);
+
+    // Each plant's condenser heat is its own chiller's cooling and input, hour by hour.
+    const PlantResults& p1 = split->results.plant;
+    const PlantResults& p2 = split->results.loopPlants.at(0).plant;
+    for (const PlantResults* p : {&p1, &p2}) {
+        ASSERT_GT(sum(p->condenserHeat), 0.0);
+        ASSERT_GT(p->annualTowerFan, 0.0);
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double heat = p->chillerCooling[h] + p->chillerPower[h];
+            ASSERT_NEAR(p->condenserHeat[h], heat, 1e-6 * (1 + heat)) << h;
+        }
+    }
+    // The fluid cooler's fan on its sub-meter, the first tower's on the master.
+    const StdHvac& h = split->year.hvac;
+    ASSERT_EQ(h.plantMeters.loops.size(), 1u);
+    EXPECT_EQ(h.plantMeters.loops[0].towers, std::vector<int>{1});
+    EXPECT_EQ(h.plantMeters.towers, std::vector<int>{-1});
+    HvacRunResults& res = split->results;
+    meterInternalGains(res.meters, split->year.loads);
+    MeterTree tree = h.meterTree;
+    plantOnMeters(tree, h.plantMeters, h.model, res);
+    const std::vector<MeterYear> years =
+        bookMeters(tree, res.meters, split->building.building.year, split->building.building.holidays);
+    ASSERT_GE(years.size(), 2u);
+    EXPECT_NEAR(years[1].own[std::size_t(EndUse::heatRejection)], p2.annualTowerFan, 1e-6 * p2.annualTowerFan);
+    for (std::size_t k = 0; k < 8760; ++k)
+        ASSERT_NEAR(years[1].hourly[k], p2.towerFanPower[k], 1e-6 * (1 + p2.towerFanPower[k])) << k;
+}
+
+// A further CW loop's own hours apply to the chillers on it, not to the
+// first loop's: CW 2 scheduled by occupancy leaves CHW 2's load unmet outside
+// it, while the first loop runs on demand as without it.
+TEST(FurtherLoopsRoad, AFurtherCondenserLoopRunsOnItsOwnHours)
+{
+    const auto condenser = [](const std::string& operation) {
+        return "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
+               "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n" +
+            operation +
+            "   LOOP-PUMP    = \"CW 2 Pump\" ..\n"
+            "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW 2\" ..\n";
+    };
+    std::string second = kSecondChilled;
+    replaceOnce(second, "   CW-LOOP      = \"CW Loop\"", "   CW-LOOP      = \"CW 2\"");
+    const auto onDemand = officeYear({kFanCoils, kConferenceOnSecond, {kTower, condenser("") + second + kTower}});
+    const auto scheduled = officeYear({kFanCoils, kConferenceOnSecond,
+        {kTower, condenser("   LOOP-OPERATION = SCHEDULED\n   COOLING-SCHEDULE = \"Occ Sch\"\n") + second + kTower}});
+    ASSERT_TRUE(onDemand->year.hvac.ok() && scheduled->year.hvac.ok());
+    const HvacModel& m = scheduled->year.hvac.model;
+    EXPECT_TRUE(m.plant.condenserWaterOperation.available.empty());
+    const std::vector<unsigned char>& hours = m.loopPlants.at(0).plant.condenserWaterOperation.available;
+    ASSERT_EQ(hours.size(), 8760u);
+    // The first loop's year is as on demand.
+    EXPECT_EQ(scheduled->results.plant.annualChillerPower, onDemand->results.plant.annualChillerPower);
+    EXPECT_EQ(scheduled->results.plant.unmetHours, 0);
+    // CHW 2: nothing delivered outside CW 2's hours, its load there unmet.
+    const PlantResults& p = scheduled->results.loopPlants.at(0).plant;
+    const std::vector<double>& demand = scheduled->results.loopPlants.at(0).demand;
+    double unmetOutside = 0;
+    for (std::size_t h = 0; h < 8760; ++h)
+        if (!hours[h]) {
+            ASSERT_EQ(p.chillerPower[h], 0.0) << h;
+            ASSERT_NEAR(p.coolingUnmet[h], demand[h] + p.loopGain[h], 1e-6 * (1 + demand[h])) << h;
+            unmetOutside += p.coolingUnmet[h];
+        }
+    EXPECT_GT(unmetOutside, 0.0);
+    EXPECT_GT(p.unmetHours, 0);
+    EXPECT_EQ(onDemand->results.loopPlants.at(0).plant.unmetHours, 0);
+}
+
+// A chiller that takes the boilers' heat, recovers heat or heats, on a
+// further chilled-water loop with the further hot-water loop it names: the
+// two loops run as one plant, and its year is the year the same machine has
+// on the first loops (the same systems, machines and sizes), while the first
+// loops' machines, serving nothing, stay off.
+TEST(FurtherLoopsRoad, AChillerUsingHotWaterRunsWithTheFurtherHotLoopItNames)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const std::pair<std::string, std::string> floorOnSecond{"   TYPE         = VAVS\n",
+        "   TYPE         = VAVS\n   CHW-LOOP     = \"CHW 2\"\n   HW-LOOP      = \"HW 2\"\n"};
+    const char* const types[] = {"ABSOR-1", "ELEC-HTREC", "HEAT-PUMP"};
+    for (const char* type : types) {
+        SCOPED_TRACE(type);
+        const std::string machine = std::string("   TYPE         = ") + type;
+        // On the first loops: Chiller 1 of that type, its heat on the HW loop.
+        const auto first = officeYear({{"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"",
+            machine + "\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\""}});
+        // On the further loops: Chiller 2 of that type on CHW 2, its heat on HW 2.
+        std::string second = kSecondChilled;
+        replaceOnce(second, "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+            machine + "\n   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW 2\"");
+        const auto further = officeYear({floorOnSecond, {kTower, secondHot + second + kTower}});
+        ASSERT_TRUE(first->year.hvac.ok() && further->year.hvac.ok());
+
+        const HvacModel& m = further->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const LoopPlant& l = m.loopPlants[0];
+        EXPECT_EQ(l.loop, "CHW 2");
+        EXPECT_EQ(l.hotLoop, "HW 2");
+        EXPECT_EQ(l.systems, std::vector<std::string>{"Floor 2 VAV"});
+        EXPECT_EQ(l.hotSystems, std::vector<std::string>{"Floor 2 VAV"});
+        ASSERT_EQ(l.plant.chillers.size(), 1u);
+        ASSERT_EQ(l.plant.boilers.size(), 1u);
+        EXPECT_EQ(l.plant.boilers[0].name, "Boiler 2");
+        EXPECT_EQ(l.plant.hotWaterLoop, "HW 2");
+
+        const PlantResults& p0 = first->results.plant;
+        const PlantResults& p1 = further->results.plant;
+        const PlantResults& p2 = further->results.loopPlants.at(0).plant;
+        for (const PlantResults* p : {&p0, &p2})
+            std::printf(
+                "%-10s %-7s chillers %6.0f  chiller fuel %6.0f  boilers %6.0f  absorbed %6.0f  recovered %6.0f  "
+                "heat pump %6.0f  cooled %6.0f  heated %6.0f kWh\n",
+                type, p == &p0 ? "first" : "further", p->annualChillerPower / 1e3, p->annualChillerFuel / 1e3,
+                p->annualBoilerFuel / 1e3, sum(p->absorberHeat) / 1e3, sum(p->recoveredHeat) / 1e3,
+                sum(p->heatPumpHeating) / 1e3, p->annualCooling / 1e3, p->annualHeating / 1e3);
+        // The first loops serve nothing and stay off.
+        EXPECT_EQ(p1.annualChillerPower, 0.0);
+        EXPECT_EQ(p1.annualBoilerFuel, 0.0);
+        EXPECT_EQ(p1.annualCooling, 0.0);
+        EXPECT_EQ(p1.annualHeating, 0.0);
+        // The further pair's year is the first loops' with that machine.
+        const auto near = [](double a, double b, const char* what) {
+            EXPECT_NEAR(a, b, 1e-6 * std::abs(b) + 1e-3) << what;
+        };
+        ASSERT_GT(p0.annualCooling, 0.0);
+        near(p2.annualCooling, p0.annualCooling, "cooling");
+        near(p2.annualHeating, p0.annualHeating, "heating");
+        near(p2.annualChillerPower, p0.annualChillerPower, "chiller electricity");
+        near(p2.annualChillerFuel, p0.annualChillerFuel, "absorber heat as fuel");
+        near(p2.annualBoilerFuel, p0.annualBoilerFuel, "boiler fuel");
+        near(sum(p2.absorberHeat), sum(p0.absorberHeat), "absorber heat");
+        near(sum(p2.recoveredHeat), sum(p0.recoveredHeat), "recovered heat");
+        near(sum(p2.heatPumpHeating), sum(p0.heatPumpHeating), "heat-pump heating");
+        EXPECT_EQ(p2.unmetHours, 0);
+        // Each is at work in its case.
+        const std::string t = type;
+        EXPECT_GT(t == "ABSOR-1"    ? sum(p2.absorberHeat)
+                : t == "ELEC-HTREC" ? sum(p2.recoveredHeat)
+                                    : sum(p2.heatPumpHeating) + sum(p2.recoveredHeat),
+            0.0);
+        // Both sides of the pair balance hour by hour, and their unmet lines are listed.
+        const LoopPlantResults& lr = further->results.loopPlants[0];
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_NEAR(
+                p2.coolingDelivered[h] + p2.coolingUnmet[h], lr.demand[h] + p2.loopGain[h], 1e-6 * (1 + lr.demand[h]))
+                << h;
+            ASSERT_NEAR(p2.heatingDelivered[h] + p2.heatingUnmet[h], lr.hotDemand[h] + p2.loopLoss[h],
+                1e-6 * (1 + lr.hotDemand[h]))
+                << h;
+        }
+        EXPECT_EQ(loopPlantHotUnmetLine(l, lr), "LOOP HW 2: 0 HOURS WITH A LOAD NOT MET; UNMET HOT WATER 0 KWH");
+        // The run's own step writes the pair's reports and lists both loops.
+        ResultFileSet files;
+        Listing listing("a further pair of loops");
+        const std::string out = (further->dir.path() / "pair").string();
+        const auto failed = addStdHvacRun(
+            further->file, further->building.building, further->year.loads, further->year.weather, out, files, listing);
+        ASSERT_TRUE(failed.empty()) << failed.front();
+        std::string error;
+        ASSERT_TRUE(files.commit(error)) << error;
+        EXPECT_NE(listing.text().find("LOOP CHW 2: 0 HOURS WITH A LOAD NOT MET"), std::string::npos);
+        EXPECT_NE(listing.text().find("LOOP HW 2: 0 HOURS WITH A LOAD NOT MET"), std::string::npos);
+        if (t != "ABSOR-1") { // an electric chiller's report (an absorber has the heat-driven one)
+            float delivered = -1;
+            EXPECT_EQ(
+                TLX_GetSingleResult(kCatalogue.c_str(), out.c_str(), 2318007, &delivered, 1, "Chiller 2", nullptr), 1);
+            EXPECT_NEAR(delivered, p2.chillers.at(0).delivered / 1e3, 1e-3 * p2.chillers.at(0).delivered / 1e3 + 0.01);
+        }
+    }
+}
+
+// A store, a chillers' EQUIP-CTRL or a water economiser applies to the loop it names: on the
+// further loop its year is the year it has on the first loop (the same
+// systems, machines and sizes), and on the first loop (the fan coils' units
+// on both loops) it leaves the further loop's year exactly as without it.
+TEST(FurtherLoopsRoad, AStoreAStagingOrAnEconomiserAppliesToTheLoopItNames)
+{
+    const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+                             "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20";
+    const std::string onSecond = "\n   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW 2\"";
+    const std::string staging = "\"Chiller Staging\" = EQUIP-CTRL\n   LOAD-RANGES  = ( 10 )\n   EQUIPMENT    = ( ";
+    const std::pair<std::string, std::string> floorOnSecond{
+        "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"};
+    const std::string economiser =
+        "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+        "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CW-LOOP      = \"CW Loop\"\n"
+        "   CHW-LOOP     = ";
+    const struct Case
+    {
+        const char* what;
+        std::string first, further; // the item on the first loop, and on CHW 2
+        enum { store, staging, economiser } kind;
+    } cases[] = {
+        {"ice store", tank + " ..\n", tank + onSecond + " ..\n", Case::store},
+        {"staging", staging + "\"Chiller 1\" ) ..\n", staging + "\"Chiller 2\" ) ..\n", Case::staging},
+        {"economiser", economiser + "\"CHW Loop\" ..\n", economiser + "\"CHW 2\" ..\n", Case::economiser},
+    };
+    // Beside: the fan coils' units on both loops, so the first loop has a load.
+    const auto plain = officeYear({kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + kTower}});
+    ASSERT_TRUE(plain->year.hvac.ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto first = officeYear({{kTower, c.first + kTower}});
+        const auto further = officeYear({floorOnSecond, {kTower, kSecondChilled + c.further + kTower}});
+        const auto beside = officeYear({kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + c.first + kTower}});
+        ASSERT_TRUE(first->year.hvac.ok() && further->year.hvac.ok() && beside->year.hvac.ok());
+        const auto on = [&](const CentralPlant& p) {
+            return c.kind == Case::store  ? p.stores.size() == 1
+                : c.kind == Case::staging ? p.chillerControl.given()
+                                          : !p.economiser.name.empty();
+        };
+        ASSERT_TRUE(on(first->year.hvac.model.plant));
+        ASSERT_TRUE(on(further->year.hvac.model.loopPlants.at(0).plant));
+        EXPECT_FALSE(on(further->year.hvac.model.plant));
+        EXPECT_TRUE(on(beside->year.hvac.model.plant));
+        EXPECT_FALSE(on(beside->year.hvac.model.loopPlants.at(0).plant));
+
+        const PlantResults& p0 = first->results.plant;
+        const PlantResults& p2 = further->results.loopPlants.at(0).plant;
+        const auto near = [](double a, double b, const char* what) {
+            EXPECT_NEAR(a, b, 1e-6 * std::abs(b) + 1e-3) << what;
+        };
+        ASSERT_GT(p0.annualCooling, 0.0);
+        near(p2.annualCooling, p0.annualCooling, "cooling");
+        near(p2.annualChillerPower, p0.annualChillerPower, "chiller electricity");
+        near(sum(p2.chillerCooling), sum(p0.chillerCooling), "chillers' cooling");
+        EXPECT_EQ(p2.unmetHours, p0.unmetHours);
+        near(sum(p2.economiserCooling), sum(p0.economiserCooling), "economiser's cooling");
+        if (c.kind == Case::economiser)
+            EXPECT_GT(sum(p2.economiserCooling), 0.0);
+        if (c.kind == Case::store) {
+            ASSERT_EQ(p2.stores.size(), 1u);
+            EXPECT_GT(p2.stores[0].annualDischarged, 0.0);
+            near(p2.stores[0].annualDischarged, p0.stores.at(0).annualDischarged, "discharged");
+            const auto lines = storageAndGenerationLines(further->year.hvac.model, further->results);
+            EXPECT_TRUE(std::ranges::any_of(lines,
+                [](const std::string& l) { return l.starts_with("THERMAL-STORAGE Ice Tank (LOOP CHW 2): CHARGED "); }));
+        }
+        EXPECT_EQ(further->results.plant.annualChillerPower, 0.0);
+        // Beside: the further loop's year as without the item.
+        const PlantResults& b2 = beside->results.loopPlants.at(0).plant;
+        const PlantResults& n2 = plain->results.loopPlants.at(0).plant;
+        EXPECT_EQ(b2.annualCooling, n2.annualCooling);
+        EXPECT_EQ(b2.annualChillerPower, n2.annualChillerPower);
+        EXPECT_EQ(b2.annualPumps, n2.annualPumps);
+        EXPECT_EQ(b2.annualTowerFan, n2.annualTowerFan);
+    }
+}
+
+// A demand limit beside a further loop: the further loop's chillers count
+// against it with the rest of the building, and the first loop's chillers
+// are shed to hold it. In every hour the first loop sheds while its chillers
+// still run, the building's electricity (the plants' pumps, towers and boiler
+// auxiliaries left out, as the limit leaves them) is at the limit.
+TEST(FurtherLoopsRoad, ADemandLimitWeighsTheFurtherLoopsChillers)
+{
+    const std::vector<std::pair<std::string, std::string>> split = {
+        kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + kTower}};
+    const auto plain = officeYear(split);
+    ASSERT_TRUE(plain->year.hvac.ok());
+    // What the limit weighs, hour by hour: all but the plants' pumps, towers
+    // and boilers' electricity.
+    const auto weighed = [](const OfficeRun& r) {
+        std::vector<double> w = electricityUse(r.results, r.year.loads);
+        const auto less = [&](const PlantResults& p) {
+            for (const std::vector<double>* v : {&p.pumpPower, &p.towerFanPower, &p.boilerElectric,
+                     &p.boilerHeatingElectric, &p.chillerBoilerElectric, &p.heatPumpPower})
+                for (std::size_t h = 0; h < v->size() && h < w.size(); ++h)
+                    w[h] -= (*v)[h];
+        };
+        less(r.results.plant);
+        for (const LoopPlantResults& l : r.results.loopPlants)
+            less(l.plant);
+        return w;
+    };
+    const std::vector<double> before = weighed(*plain);
+    const double peak = *std::ranges::max_element(before);
+    const double firstChillers = *std::ranges::max_element(plain->results.plant.chillerPower);
+    ASSERT_GT(firstChillers, 0.0);
+    const double limit = peak - 0.5 * firstChillers; // W
+    char kw[64];
+    std::snprintf(kw, sizeof kw, "%.3f", limit / 1000.0);
+    auto edits = split;
+    edits.back().second =
+        kSecondChilled + "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = " + kw + " ..\n" + kTower;
+    const auto limited = officeYear(edits);
+    ASSERT_TRUE(limited->year.hvac.ok());
+    ASSERT_TRUE(limited->year.hvac.model.plant.demandLimit.given());
+    const double held = limited->year.hvac.model.plant.demandLimit.maxDemand;
+    const PlantResults& p1 = limited->results.plant;
+    const PlantResults& p2 = limited->results.loopPlants.at(0).plant;
+    const std::vector<double> after = weighed(*limited);
+    int binding = 0;
+    double furtherInThem = 0;
+    for (std::size_t h = 0; h < 8760; ++h)
+        if (p1.coolingShed[h] > 0 && p1.chillerPower[h] > 0) {
+            ++binding;
+            furtherInThem += p2.chillerPower[h];
+            ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+        }
+    EXPECT_GT(binding, 0);
+    EXPECT_GT(furtherInThem, 0.0); // the further loop's chillers ran in those hours, and were counted
+    // The further loop sheds nothing: its year is as without the limit.
+    EXPECT_EQ(sum(p2.coolingShed), 0.0);
+    EXPECT_EQ(p2.annualCooling, plain->results.loopPlants.at(0).plant.annualCooling);
+    EXPECT_GT(sum(p1.coolingShed), 0.0);
+}
+
+// What a further loop still cannot run is named.
+TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
+{
+    const struct
+    {
+        std::vector<std::pair<std::string, std::string>> edits;
+        const char* problem;
+    } cases[] = {
+        // An absorber on CHW 2 taking the first HW loop's heat.
+        {{{kTower, kSecondChilled + kTower},
+             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+                 "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
+            "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
+            "the boilers' heat needs a further HW loop of its own"},
+        // An EQUIP-CTRL staging the chillers of both loops.
+        {{{kTower,
+             kSecondChilled +
+                 "\"Chiller Staging\" = EQUIP-CTRL\n   EQUIPMENT    = ( \"Chiller 1\", \"Chiller 2\" )\n"
+                 "   LOAD-RANGES  = ( 10, 20 ) ..\n" +
+                 kTower}},
+            "EQUIP-CTRL Chiller Staging: its EQUIPMENT are chillers of more than one loop's plant"},
+        // A ground field on the condenser water a further loop's chillers share.
+        {{{kTower,
+             kSecondChilled +
+                 "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+                 "   NUMBER-OF-BORES = 12\n   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
+                 kTower}},
+            "CIRCULATION-LOOP CHW 2: a further chilled-water loop whose chillers reject to the first condenser water "
+            "beside a GROUND-LOOP-HX"},
+    };
+    for (const auto& c : cases) {
+        talvane::testing::TempDir dir("reference-further-refused");
+        std::string text = copyReference(dir.path());
+        for (const auto& [from, to] : c.edits)
+            replaceOnce(text, from, to);
+        std::ofstream(dir.path() / "refused.inp") << text;
+        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "refused.inp"));
+        const StdTranslation t = buildingFromStd(f);
+        ASSERT_TRUE(t.ok());
+        const WeatherYear w = weatherIn(dir.path());
+        const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+        ASSERT_FALSE(h.ok()) << c.problem;
+        EXPECT_TRUE(std::ranges::any_of(
+            h.problems, [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }))
+            << c.problem << "\nfirst: " << h.problems.front();
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
