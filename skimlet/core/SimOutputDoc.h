@@ -34,6 +34,8 @@ inline constexpr std::size_t kMaxLineLength = 64 * 1024;
 // (what a window shows right after opening).
 inline constexpr std::size_t kIndexSlice = 4 * 1024 * 1024;
 inline constexpr std::size_t kFirstIndexSlice = 256 * 1024;
+// Slices are read in blocks of this size, each scanned while in the cache.
+inline constexpr std::size_t kReadBlock = 256 * 1024;
 // The size of the slices `find` reads the file in.
 inline constexpr std::size_t kFindChunk = 4 * 1024 * 1024;
 
@@ -65,6 +67,43 @@ struct FindOptions
 {
     bool matchCase = false;
     bool forward = true;
+};
+
+// The start offsets of a listing's lines, kept in blocks of a fixed size, so
+// that growing never copies the offsets already held (a 200 MB listing has
+// two million lines). A block holds its first offset whole and the others as
+// 32-bit distances from it: its lines are at most kMaxLineLength + 3 bytes
+// long, so 16,384 of them span less than 4 GiB.
+class LineStarts
+{
+public:
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    std::uint64_t operator[](std::size_t i) const { return m_bases[i >> kShift] + m_blocks[i >> kShift][i & kMask]; }
+    void push_back(std::uint64_t start)
+    {
+        const std::size_t b = m_size >> kShift;
+        if ((m_size & kMask) == 0) {
+            if (b == m_blocks.size()) {
+                m_blocks.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kBlock));
+                m_bases.push_back(start);
+            }
+            m_bases[b] = start;
+        }
+        m_blocks[b][m_size & kMask] = static_cast<std::uint32_t>(start - m_bases[b]);
+        ++m_size;
+    }
+    void clear() { m_size = 0; }
+    // The number of starts at or before offset (the starts ascend).
+    std::size_t countUpTo(std::uint64_t offset) const;
+
+private:
+    static constexpr unsigned kShift = 14;
+    static constexpr std::size_t kBlock = std::size_t{1} << kShift;
+    static constexpr std::size_t kMask = kBlock - 1;
+    std::vector<std::unique_ptr<std::uint32_t[]>> m_blocks;
+    std::vector<std::uint64_t> m_bases;
+    std::size_t m_size = 0;
 };
 
 // Progress of a long search: the share done (0..1); returning false cancels.
@@ -147,7 +186,20 @@ private:
     bool openDescriptor(std::string* error);
     void resetIndex();
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t length) const;
-    void completeLine(std::uint64_t start, std::string_view text);
+    // Indexes the complete lines of data (file offset base); returns where
+    // the unfinished last line begins.
+    std::size_t scanLines(const char* data, std::size_t size, std::uint64_t base);
+    // Adds a complete line (its text without the line end).
+    void completeLine(std::uint64_t start, std::string_view text)
+    {
+        const bool plain = !m_nextLineStartsPage && !m_headerAwaitsNextLine && (text.empty() || text[0] != 'R');
+        if (plain)
+            m_lineStarts.push_back(start);
+        else
+            completeMarkedLine(start, text);
+    }
+    // A line that begins a page, follows a header or may be one.
+    void completeMarkedLine(std::uint64_t start, std::string_view text);
     bool windowUnchanged() const;
 
     std::string m_path;
@@ -158,7 +210,7 @@ private:
     std::uint64_t m_knownSize = 0;
 
     // Line i begins at m_lineStarts[i]; the unindexed text begins at m_indexedEnd.
-    std::vector<std::uint64_t> m_lineStarts;
+    LineStarts m_lineStarts;
     std::uint64_t m_indexedEnd = 0;
     // Everything before this was looked at (the unfinished last line included).
     std::uint64_t m_scannedEnd = 0;
@@ -177,7 +229,6 @@ private:
 
     // The buffer slices are read into, kept from one slice to the next.
     std::unique_ptr<char[]> m_slice;
-    std::size_t m_sliceCapacity = 0;
 
     mutable std::uint64_t m_bytesRead = 0;
     int m_reopens = 0;
