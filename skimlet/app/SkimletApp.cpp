@@ -4,7 +4,10 @@
 #include "skimlet/app/SkmvMainFrame.h"
 
 #include "common/AtomicFile.h"
+#include "common/MessageBox.h"
+#include "platform/qtmessagebox/QtMessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -239,6 +242,40 @@ int CSkimletApp::execute(const ViewerCommand& command)
         return 1;
     }
     return 0;
+}
+
+int RunViewer(QApplication& app)
+{
+    QApplication::setOrganizationName("Talvane");
+    QApplication::setApplicationName("Skimlet Application");
+    QApplication::setApplicationDisplayName(kAppTitle);
+    QApplication::setQuitOnLastWindowClosed(false);
+    talvane::qtbox::InstallQtMessageBoxHandler(kAppTitle);
+
+    const StartOptions options = ReadCommandLine(QApplication::arguments().mid(1));
+    if (options.flags & (kStartRegister | kStartUnregister)) {
+        const QString error = (options.flags & kStartRegister) ? RegisterFileType(QApplication::applicationFilePath())
+                                                               : UnregisterFileType();
+        if (!error.isEmpty())
+            ShowMessageBox(error.toStdString(), kAppTitle, MB_OK | MB_ICONERROR);
+        return error.isEmpty() ? 0 : 1;
+    }
+
+    QString why;
+    const QString serverName = viewerServerName(&why);
+    if (serverName.isEmpty())
+        qWarning("skimlet: %s; running without commands from other programs", qPrintable(why));
+    CSkimletApp skimlet(serverName);
+    QObject::connect(&skimlet.manager(), &CSkimletDocManager::lastWindowClosed, &app, &QApplication::quit);
+    switch (skimlet.InitInstance(options)) {
+    case CSkimletApp::Start::handedOver:
+        return 0;
+    case CSkimletApp::Start::failed:
+        return 1;
+    case CSkimletApp::Start::run:
+        break;
+    }
+    return app.exec();
 }
 
 QString desktopExec(const QString& programPath)
