@@ -124,6 +124,17 @@ private slots:
             std::optional<int>(0));
     }
 
+    void recentFileIsListedAtOnceAndWrittenByTheEnd()
+    {
+        const QString path = listing("recent.sim", 6);
+        QVERIFY(m_app->manager().OpenDocumentFile(path));
+        QCOMPARE(m_app->manager().recentFiles().value(0), QFileInfo(path).absoluteFilePath());
+        // The program ends before the delayed write: the list still reaches the settings.
+        m_app.reset();
+        CSkimletDocManager later;
+        QCOMPARE(later.recentFiles().value(0), QFileInfo(path).absoluteFilePath());
+    }
+
     void positionedOpenScrollsToTheLine()
     {
         const QString path = listing("long.sim", 200);
