@@ -135,6 +135,23 @@ private slots:
         QCOMPARE(later.recentFiles().value(0), QFileInfo(path).absoluteFilePath());
     }
 
+    void indexingGoesOnAfterTheFirstSliceShownOrNot()
+    {
+        // More than the first slice: the rest waits for the first paint, or
+        // for a moment when the view is never painted.
+        const QString path = listing("slices.sim", 400);
+        for (const bool shown : {true, false}) {
+            CSimOutputView view;
+            QString error;
+            QVERIFY(view.LoadListing(path, &error));
+            QVERIFY(!view.document().indexComplete());
+            if (shown)
+                view.show();
+            QTRY_VERIFY_WITH_TIMEOUT(view.document().indexComplete(), 5000);
+            QCOMPARE(view.document().pageCount(), std::size_t(400));
+        }
+    }
+
     void positionedOpenScrollsToTheLine()
     {
         const QString path = listing("long.sim", 200);
