@@ -71,21 +71,35 @@ std::uint64_t lineEnds64(const char* p)
 
 } // namespace
 
+void LineStarts::widen(Block& block, std::size_t count, std::uint64_t start)
+{
+    block.wide = std::make_unique_for_overwrite<std::uint64_t[]>(kBlock);
+    for (std::size_t j = 0; j < count; ++j)
+        block.wide[j] = block.base + block.near[j];
+    block.wide[count] = start;
+}
+
 std::size_t LineStarts::countUpTo(std::uint64_t offset) const
 {
     if (m_size == 0)
         return 0;
     // The last block whose first start is at or before offset, then within it.
-    const auto used = m_bases.begin() + static_cast<std::ptrdiff_t>(((m_size - 1) >> kShift) + 1);
-    const auto block = std::upper_bound(m_bases.begin(), used, offset);
-    if (block == m_bases.begin())
+    const auto used = m_blocks.begin() + static_cast<std::ptrdiff_t>(((m_size - 1) >> kShift) + 1);
+    const auto after = std::upper_bound(
+        m_blocks.begin(), used, offset, [](std::uint64_t value, const Block& block) { return value < block.base; });
+    if (after == m_blocks.begin())
         return 0;
-    const std::size_t b = static_cast<std::size_t>(block - m_bases.begin()) - 1;
+    const std::size_t b = static_cast<std::size_t>(after - m_blocks.begin()) - 1;
+    const Block& block = m_blocks[b];
     const std::size_t count = std::min(kBlock, m_size - (b << kShift));
-    const std::uint64_t distance = offset - m_bases[b];
+    if (block.wide) {
+        const std::uint64_t* const first = block.wide.get();
+        return (b << kShift) + static_cast<std::size_t>(std::upper_bound(first, first + count, offset) - first);
+    }
+    const std::uint64_t distance = offset - block.base;
     if (distance > UINT32_MAX)
         return (b << kShift) + count;
-    const std::uint32_t* const first = m_blocks[b].get();
+    const std::uint32_t* const first = block.near.get();
     return (b << kShift) +
         static_cast<std::size_t>(std::upper_bound(first, first + count, static_cast<std::uint32_t>(distance)) - first);
 }

@@ -72,25 +72,37 @@ struct FindOptions
 // The start offsets of a listing's lines, kept in blocks of a fixed size, so
 // that growing never copies the offsets already held (a 200 MB listing has
 // two million lines). A block holds its first offset whole and the others as
-// 32-bit distances from it: its lines are at most kMaxLineLength + 3 bytes
-// long, so 16,384 of them span less than 4 GiB.
+// 32-bit distances from it: its lines are at most kMaxLineLength + 2 bytes
+// long, so 16,384 of them span less than 4 GiB unless form feeds come
+// between them (a form feed at a line's start makes no line); a block whose
+// distances outgrow 32 bits holds its offsets whole from then on.
 class LineStarts
 {
 public:
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    std::uint64_t operator[](std::size_t i) const { return m_bases[i >> kShift] + m_blocks[i >> kShift][i & kMask]; }
+    std::uint64_t operator[](std::size_t i) const
+    {
+        const Block& block = m_blocks[i >> kShift];
+        return block.wide ? block.wide[i & kMask] : block.base + block.near[i & kMask];
+    }
     void push_back(std::uint64_t start)
     {
         const std::size_t b = m_size >> kShift;
-        if ((m_size & kMask) == 0) {
-            if (b == m_blocks.size()) {
-                m_blocks.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kBlock));
-                m_bases.push_back(start);
-            }
-            m_bases[b] = start;
+        const std::size_t j = m_size & kMask;
+        if (j == 0) {
+            if (b == m_blocks.size())
+                m_blocks.push_back({std::make_unique_for_overwrite<std::uint32_t[]>(kBlock), nullptr, 0});
+            m_blocks[b].base = start;
+            m_blocks[b].wide.reset();
         }
-        m_blocks[b][m_size & kMask] = static_cast<std::uint32_t>(start - m_bases[b]);
+        Block& block = m_blocks[b];
+        if (block.wide)
+            block.wide[j] = start;
+        else if (start - block.base <= UINT32_MAX)
+            block.near[j] = static_cast<std::uint32_t>(start - block.base);
+        else
+            widen(block, j, start);
         ++m_size;
     }
     void clear() { m_size = 0; }
@@ -98,11 +110,19 @@ public:
     std::size_t countUpTo(std::uint64_t offset) const;
 
 private:
+    struct Block
+    {
+        std::unique_ptr<std::uint32_t[]> near;
+        std::unique_ptr<std::uint64_t[]> wide; // instead of near, when a distance outgrew it
+        std::uint64_t base = 0;
+    };
+    // Turns a block's first `count` distances into whole offsets and adds `start`.
+    static void widen(Block& block, std::size_t count, std::uint64_t start);
+
     static constexpr unsigned kShift = 14;
     static constexpr std::size_t kBlock = std::size_t{1} << kShift;
     static constexpr std::size_t kMask = kBlock - 1;
-    std::vector<std::unique_ptr<std::uint32_t[]>> m_blocks;
-    std::vector<std::uint64_t> m_bases;
+    std::vector<Block> m_blocks;
     std::size_t m_size = 0;
 };
 

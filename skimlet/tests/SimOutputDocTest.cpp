@@ -191,6 +191,36 @@ TEST(SimOutputDoc, LinesAcrossReadBlocksMatchAPlainSplit)
     }
 }
 
+TEST(LineStarts, HoldsStartsFarApartAndFindsTheLineOfAnOffset)
+{
+    // Form feeds between lines make no lines: starts may lie further apart
+    // than 32 bits reach, within a block and across blocks.
+    const std::uint64_t far = 5'000'000'000ull;
+    std::vector<std::uint64_t> starts;
+    for (std::uint64_t i = 0; i < 40'000; ++i)
+        starts.push_back(i * 100 + (i >= 20'000 ? far : 0) + (i >= 30'000 ? 3 * far : 0));
+    LineStarts held;
+    for (int round = 0; round < 2; ++round) { // the second after a clear reuses the blocks
+        held.clear();
+        for (const std::uint64_t start : starts)
+            held.push_back(start);
+        ASSERT_EQ(held.size(), starts.size());
+        for (std::size_t i = 0; i < starts.size(); i += 7)
+            ASSERT_EQ(held[i], starts[i]) << i;
+        for (const std::size_t i : {std::size_t{0}, std::size_t{19'999}, std::size_t{20'000}, std::size_t{29'999},
+                 std::size_t{30'000}, starts.size() - 1}) {
+            EXPECT_EQ(held.countUpTo(starts[i]), i + 1);
+            EXPECT_EQ(held.countUpTo(starts[i] + 99), i + 1);
+        }
+        EXPECT_EQ(held.countUpTo(starts.back() + far), starts.size());
+        // With offsets close together again, from a fresh start.
+        held.clear();
+        held.push_back(7);
+        EXPECT_EQ(held.countUpTo(6), 0u);
+        EXPECT_EQ(held.countUpTo(7), 1u);
+    }
+}
+
 TEST(SimOutputDoc, ReportIndexFollowsHeadersContinuationsAndComponents)
 {
     const std::string wide(120, '-');
