@@ -22,6 +22,7 @@
 
 #include <exception>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvane::skimlet {
@@ -116,8 +117,19 @@ bool CSkimletApp::HandOverToRunningInstance(const QString& serverName, const Sta
 bool CSkimletApp::listen()
 {
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_serverName)) {
+    // The socket is the user's alone (mode 0700) through the file creation
+    // mask while it is bound, as the user-access option makes it, but without
+    // that option's binding in a temporary folder and moving the socket out
+    // (a folder made, a rename and a folder removed: waits on a busy disk
+    // before the window shows). It lies in a private folder as well, and every
+    // connection's peer is checked.
+    auto listenOwnOnly = [this] {
+        const mode_t before = ::umask(0077);
+        const bool listening = m_server->listen(m_serverName);
+        ::umask(before);
+        return listening;
+    };
+    if (!listenOwnOnly()) {
         // Either another copy listens, or a copy that crashed left its socket
         // behind. Only a copy of this user's counts: anything else in the
         // user's private folder is taken over.
@@ -127,7 +139,7 @@ bool CSkimletApp::listen()
             return false;
         probe.abort();
         QLocalServer::removeServer(m_serverName);
-        if (!m_server->listen(m_serverName)) {
+        if (!listenOwnOnly()) {
             qWarning("skimlet: cannot listen on %s: %s", qPrintable(m_serverName), qPrintable(m_server->errorString()));
             return true; // run without commands rather than not at all
         }

@@ -102,6 +102,25 @@ private slots:
         m_dir.reset();
     }
 
+    void theSocketIsTheUsersAlone()
+    {
+        // Whatever the creation mask, the socket is the user's alone, and the
+        // mask is given back.
+        const mode_t given = ::umask(0022);
+        const QString path = QString::fromStdString(m_dir->file("own.sock"));
+        {
+            CSkimletApp other(path);
+            QVERIFY(other.listen());
+            struct stat info
+            {
+            };
+            QCOMPARE(::lstat(path.toLocal8Bit().constData(), &info), 0);
+            QVERIFY(S_ISSOCK(info.st_mode));
+            QCOMPARE(info.st_mode & 0077, mode_t(0));
+        }
+        QCOMPARE(::umask(given), mode_t(0022));
+    }
+
     void twoListingsOpenTwoWindowsThatTheWindowListNames()
     {
         const QString a = listing("alpha.sim", 6);
