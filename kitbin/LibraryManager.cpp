@@ -1,5 +1,7 @@
 #include "LibraryManager.h"
 
+#include "LibraryText.h"
+
 #include "common/AtomicFile.h"
 #include "common/FileFunctions.h"
 #include "common/IOException.h"
@@ -11,6 +13,7 @@
 #include "common/TextFunctions.h"
 #include "platform/kevrin32/Kevrin32.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -152,7 +155,6 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
 {
     const Settings settings = readSettings();
     const std::string folder = folderArgument ? std::string(folderArgument) : settings.folder;
-    CQVTextFile text; // closed on every way out
     try {
         const FileStatus keyStatus = fileStatus(folder + settings.keyFile).value_or(FileStatus{});
         if (!loadCache(settings.cacheFile)) {
@@ -203,7 +205,7 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             library.m_fileName = fileName;
             library.m_fileTime = status->time;
             library.m_fileSize = status->size;
-            readLibraryFile(text, index, fullName, showMessages != 0);
+            readLibraryFile(index, fullName, showMessages != 0);
         }
 
         for (int i = m_libraries.GetSize() - 1; i >= 0; --i) {
@@ -228,99 +230,94 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
     return 0;
 }
 
-void LibraryManager::readLibraryFile(CQVTextFile& text, int index, const std::string& fullName, bool showMessages)
+void LibraryManager::readLibraryFile(int index, const std::string& fullName, bool showMessages)
 {
     CZAZUvirary& library = *m_libraries.GetAt(index);
+    // The file is read once; its three passes go over the text in memory.
+    LibraryText text;
     std::error_code error;
-    if (!text.OpenFile(fullName, CQVTextFile::modeRead, &error, ';'))
+    if (!text.load(fullName, &error))
         throw CQVIOException(CQVIOException::Cause::generic, fullName, error.value(), "cannot open the library file");
 
     // The library name: the first line that carries it.
-    try {
-        for (;;) {
-            text.ReadNextLine();
-            if (startsWith(text.GetLine(), kNameMarker)) {
-                library.m_libraryName = TrimRightCopy(text.GetLine().substr(kNameMarker.size()));
-                break;
-            }
+    for (;;) {
+        if (!text.next())
+            ThrowTextFileError(TextFileError::kLibraryNameNotFound, fullName, "0", text.lineCount(), 0);
+        if (startsWith(text.line(), kNameMarker)) {
+            library.m_libraryName = TrimRightCopy(text.line().substr(kNameMarker.size()));
+            break;
         }
-    } catch (const CQVEndOfFile&) {
-        ThrowTextFileError(TextFileError::kLibraryNameNotFound, fullName, "0", text.GetLineCount(),
-            static_cast<int>(text.GetColumn()));
     }
 
     // The units: English when the first seven characters after the marker
     // say so. A file without a units line is read on as English.
-    text.Rewind();
+    text.rewind();
     bool unitsFound = false;
-    try {
-        for (;;) {
-            text.ReadNextLine();
-            if (startsWith(text.GetLine(), kUnitsMarker)) {
-                std::string units(text.GetLine().substr(kUnitsMarker.size()));
-                if (units.empty())
-                    units = " ";
-                library.m_english = units.substr(0, kUnitsWidth) == "ENGLISH" ? 1 : 0;
-                unitsFound = true;
-                break;
-            }
+    while (text.next()) {
+        if (startsWith(text.line(), kUnitsMarker)) {
+            std::string units(text.line().substr(kUnitsMarker.size()));
+            if (units.empty())
+                units = " ";
+            library.m_english = units.substr(0, kUnitsWidth) == "ENGLISH" ? 1 : 0;
+            unitsFound = true;
+            break;
         }
-    } catch (const CQVEndOfFile&) {
     }
     if (!unitsFound) {
         library.m_english = 1;
         if (showMessages)
-            ReportTextFileError(CQVFileException(TextFileError::kLibraryUnitsNotFound, fullName, "0",
-                                    text.GetLineCount(), static_cast<int>(text.GetColumn())),
+            ReportTextFileError(
+                CQVFileException(TextFileError::kLibraryUnitsNotFound, fullName, "0", text.lineCount(), 0),
                 kLibraryErrorCaption);
     }
 
     // The entries: each header with up to two description lines below it.
-    text.Rewind();
+    text.rewind();
+    // The command look-up of each command named, once a file.
+    std::vector<std::pair<std::string, BDLInfoQuery>> known;
     bool atEnd = false;
     while (!atEnd) {
-        try {
-            text.ReadNextLine();
-        } catch (const CQVEndOfFile&) {
+        if (!text.next())
             break;
-        }
-        const std::string_view line = text.GetLine();
+        const std::string_view line = text.line();
         if (!startsWith(line, kEntryMarker))
             continue;
-        const int lineNumber = text.GetLineCount();
+        const int lineNumber = text.lineCount();
         const std::string_view fields = line.substr(kEntryMarker.size());
         if (fields.size() < kNameWidth + 1)
-            ThrowTextFileError(TextFileError::kInvalidLibraryEntry, library.m_fileName, "0", text.GetLineCount(),
-                static_cast<int>(text.GetColumn()));
+            ThrowTextFileError(TextFileError::kInvalidLibraryEntry, library.m_fileName, "0", text.lineCount(), 0);
         const std::string name = TrimRightCopy(fields.substr(0, kNameWidth));
         const std::string command = TrimRightCopy(fields.substr(kNameWidth, kCommandWidth));
         const std::string category = fields.size() > kNameWidth + kCommandWidth
             ? TrimRightCopy(fields.substr(kNameWidth + kCommandWidth, kCategoryWidth))
             : std::string();
 
-        BDLInfoQuery query;
-        query.commandName = command.c_str();
-        query.keywordName = nullptr;
-        if (!GetBDLInfo(&query, 1))
-            ThrowTextFileError(TextFileError::kInvalidLibraryCommand, library.m_fileName, "0", text.GetLineCount(),
-                static_cast<int>(text.GetColumn()));
+        auto found = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == command; });
+        if (found == known.end()) {
+            BDLInfoQuery query;
+            query.commandName = command.c_str();
+            query.keywordName = nullptr;
+            if (!GetBDLInfo(&query, 1))
+                ThrowTextFileError(TextFileError::kInvalidLibraryCommand, library.m_fileName, "0", text.lineCount(), 0);
+            query.commandName = nullptr;
+            found = known.insert(known.end(), {command, query});
+        }
+        const BDLInfoQuery& query = found->second;
 
         std::string descriptions[2];
-        try {
-            for (auto& description : descriptions) {
-                text.ReadNextLine();
-                if (!startsWith(text.GetLine(), "$"))
-                    break; // the line is consumed here and never taken as a header
-                description = TrimRightCopy(text.GetLine().substr(1));
+        for (auto& description : descriptions) {
+            if (!text.next()) {
+                atEnd = true;
+                break;
             }
-        } catch (const CQVEndOfFile&) {
-            atEnd = true;
+            if (!startsWith(text.line(), "$"))
+                break; // the line is consumed here and never taken as a header
+            description = TrimRightCopy(text.line().substr(1));
         }
         // An entry whose category cannot be created is left out.
         SaveToLibrary(index, query.commandIndex, lineNumber, query.symbolType, name.c_str(), category.c_str(),
             descriptions[0].c_str(), descriptions[1].c_str());
     }
-    text.CloseFile();
 }
 
 int LibraryManager::SaveLibraryBinFile(int refresh, const char* folderArgument)

@@ -94,7 +94,7 @@ private:
     // it cannot be created.
     int findOrCreateCategory(int command, const char* name);
     bool loadCache(const std::string& cacheFile);
-    void readLibraryFile(CQVTextFile& text, int index, const std::string& fullName, bool showMessages);
+    void readLibraryFile(int index, const std::string& fullName, bool showMessages);
 
     std::filesystem::path m_settingsFile;
     std::string m_settingsFolder;

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +48,24 @@ void BM_InitFromText(benchmark::State& state)
 }
 BENCHMARK(BM_InitFromText)->Unit(benchmark::kMillisecond);
 
+// A real first start: no cache yet, so the one written replaces nothing (a
+// file system may write out a file's data when it replaces another by
+// renaming, as ext4 does, which the start above pays).
+void BM_InitFromTextFirstStart(benchmark::State& state)
+{
+    const std::string cache = setup().dir.folder() + "ZAZUVI.BIN";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(cache.c_str());
+        state.ResumeTiming();
+        auto kitbin = setup().manager();
+        if (kitbin.InitLibraryData(0, 0, nullptr) != 1)
+            state.SkipWithError("init failed");
+        benchmark::DoNotOptimize(kitbin.GetNumberOfLibraries());
+    }
+}
+BENCHMARK(BM_InitFromTextFirstStart)->Unit(benchmark::kMillisecond);
+
 // A start with nothing changed: one archive read and the file status calls.
 void BM_InitFromCache(benchmark::State& state)
 {
@@ -62,6 +82,28 @@ void BM_InitFromCache(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InitFromCache)->Unit(benchmark::kMillisecond);
+
+// For scale: reading the bytes of the files a start from the text reads (the
+// settings and the library text), as one read each.
+void BM_ReadLibraryTextBytes(benchmark::State& state)
+{
+    const std::string files[] = {
+        setup().dir.folder() + "Kitbin32.INI", std::string(TALVANE_ENGINE_DIR) + "/ZAZUVI.DAT"};
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (const std::string& file : files) {
+            std::ifstream in(file, std::ios::binary | std::ios::ate);
+            std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+            in.seekg(0);
+            in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            total += static_cast<std::size_t>(in.gcount());
+            benchmark::DoNotOptimize(bytes.data());
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(total);
+}
+BENCHMARK(BM_ReadLibraryTextBytes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

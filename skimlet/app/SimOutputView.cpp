@@ -95,10 +95,17 @@ void CSimOutputView::indexSlice()
     if (lastBefore > 0)
         m_lineCache.erase(lastBefore - 1);
     if (more) {
-        if (!m_indexTimer.isActive())
+        if (!m_painted) {
+            if (!m_indexingWaits) {
+                m_indexingWaits = true;
+                QTimer::singleShot(kFirstPaintWaitMs, this, [this] { startWaitingIndexing(); });
+            }
+        } else if (!m_indexTimer.isActive()) {
             m_indexTimer.start();
+        }
     } else {
         m_indexTimer.stop();
+        m_indexingWaits = false;
     }
     afterIndexing();
 }
@@ -418,8 +425,17 @@ QString CSimOutputView::displayLine(std::size_t line) const
     return text;
 }
 
+void CSimOutputView::startWaitingIndexing()
+{
+    m_painted = true;
+    if (std::exchange(m_indexingWaits, false) && !m_indexTimer.isActive() && !m_doc.indexComplete())
+        m_indexTimer.start();
+}
+
 void CSimOutputView::paintEvent(QPaintEvent*)
 {
+    if (!m_painted)
+        QTimer::singleShot(0, this, [this] { startWaitingIndexing(); });
     QPainter painter(viewport());
     painter.setFont(m_font);
     const int height = lineHeight();

@@ -25,6 +25,8 @@ inline constexpr int kDefaultZoomStep = 6;
 // The listing font and its size at 100 percent.
 inline constexpr const char* kListingFont = "Courier New";
 inline constexpr double kListingPointSize = 8.0;
+// How long indexing beyond the first slice waits for the first paint.
+inline constexpr int kFirstPaintWaitMs = 100;
 // How often the file is looked at while the window is open.
 inline constexpr int kFollowIntervalMs = 250;
 // A jump to a report shows this many lines above its header (about an inch).
@@ -117,6 +119,8 @@ protected:
 
 private:
     void indexSlice();
+    // After the first paint (or the wait for it): indexing goes on.
+    void startWaitingIndexing();
     void afterIndexing();
     void updateScrollBars();
     void applyPendingLine();
@@ -131,6 +135,10 @@ private:
     QString m_path;
     QTimer m_indexTimer;
     QTimer m_followTimer;
+    // Indexing beyond the first slice waits for the window's first paint (or
+    // kFirstPaintWaitMs), so that a large listing shows its first page first.
+    bool m_painted = false;
+    bool m_indexingWaits = false;
     bool m_busy = false;
 
     int m_zoom = kDefaultZoomStep;

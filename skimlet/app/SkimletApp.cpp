@@ -4,7 +4,10 @@
 #include "skimlet/app/SkmvMainFrame.h"
 
 #include "common/AtomicFile.h"
+#include "common/MessageBox.h"
+#include "platform/qtmessagebox/QtMessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 
 #include <exception>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace talvane::skimlet {
@@ -113,8 +117,19 @@ bool CSkimletApp::HandOverToRunningInstance(const QString& serverName, const Sta
 bool CSkimletApp::listen()
 {
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_serverName)) {
+    // The socket is the user's alone (mode 0700) through the file creation
+    // mask while it is bound, as the user-access option makes it, but without
+    // that option's binding in a temporary folder and moving the socket out
+    // (a folder made, a rename and a folder removed: waits on a busy disk
+    // before the window shows). It lies in a private folder as well, and every
+    // connection's peer is checked.
+    auto listenOwnOnly = [this] {
+        const mode_t before = ::umask(0077);
+        const bool listening = m_server->listen(m_serverName);
+        ::umask(before);
+        return listening;
+    };
+    if (!listenOwnOnly()) {
         // Either another copy listens, or a copy that crashed left its socket
         // behind. Only a copy of this user's counts: anything else in the
         // user's private folder is taken over.
@@ -124,7 +139,7 @@ bool CSkimletApp::listen()
             return false;
         probe.abort();
         QLocalServer::removeServer(m_serverName);
-        if (!m_server->listen(m_serverName)) {
+        if (!listenOwnOnly()) {
             qWarning("skimlet: cannot listen on %s: %s", qPrintable(m_serverName), qPrintable(m_server->errorString()));
             return true; // run without commands rather than not at all
         }
@@ -239,6 +254,40 @@ int CSkimletApp::execute(const ViewerCommand& command)
         return 1;
     }
     return 0;
+}
+
+int RunViewer(QApplication& app)
+{
+    QApplication::setOrganizationName("Talvane");
+    QApplication::setApplicationName("Skimlet Application");
+    QApplication::setApplicationDisplayName(kAppTitle);
+    QApplication::setQuitOnLastWindowClosed(false);
+    talvane::qtbox::InstallQtMessageBoxHandler(kAppTitle);
+
+    const StartOptions options = ReadCommandLine(QApplication::arguments().mid(1));
+    if (options.flags & (kStartRegister | kStartUnregister)) {
+        const QString error = (options.flags & kStartRegister) ? RegisterFileType(QApplication::applicationFilePath())
+                                                               : UnregisterFileType();
+        if (!error.isEmpty())
+            ShowMessageBox(error.toStdString(), kAppTitle, MB_OK | MB_ICONERROR);
+        return error.isEmpty() ? 0 : 1;
+    }
+
+    QString why;
+    const QString serverName = viewerServerName(&why);
+    if (serverName.isEmpty())
+        qWarning("skimlet: %s; running without commands from other programs", qPrintable(why));
+    CSkimletApp skimlet(serverName);
+    QObject::connect(&skimlet.manager(), &CSkimletDocManager::lastWindowClosed, &app, &QApplication::quit);
+    switch (skimlet.InitInstance(options)) {
+    case CSkimletApp::Start::handedOver:
+        return 0;
+    case CSkimletApp::Start::failed:
+        return 1;
+    case CSkimletApp::Start::run:
+        break;
+    }
+    return app.exec();
 }
 
 QString desktopExec(const QString& programPath)

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+class QApplication;
 class QLocalServer;
 class QLocalSocket;
 
@@ -41,6 +42,11 @@ struct StartOptions
 // "nosplash", "regserver" and "unregserver" in any case. Others are ignored;
 // every other argument is a file, of which the first is taken.
 StartOptions ReadCommandLine(const QStringList& arguments);
+
+// The viewer's program around an application made by the caller: the start
+// options, the hand-over to a running copy, the windows and the event loop.
+// Returns the program's exit code.
+int RunViewer(QApplication& app);
 
 class CSkimletApp : public QObject
 {

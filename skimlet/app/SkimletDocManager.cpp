@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kRecentFiles = 4;
 constexpr const char* kRecentGroup = "Recent File List";
+// How long after a listing opens its place in the recent-file list is written.
+constexpr int kRecentFilesSaveDelayMs = 2000;
 
 QStringList askForListings(QWidget* parent)
 {
@@ -43,10 +45,16 @@ QString listingKey(const QString& path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-CSkimletDocManager::CSkimletDocManager(QObject* parent) : QObject(parent), m_prompt(askForListings) { }
+CSkimletDocManager::CSkimletDocManager(QObject* parent) : QObject(parent), m_prompt(askForListings)
+{
+    m_recentFilesTimer.setSingleShot(true);
+    m_recentFilesTimer.setInterval(kRecentFilesSaveDelayMs);
+    connect(&m_recentFilesTimer, &QTimer::timeout, this, &CSkimletDocManager::saveRecentFiles);
+}
 
 CSkimletDocManager::~CSkimletDocManager()
 {
+    saveRecentFiles();
     for (const auto& frame : m_frames)
         if (frame) {
             disconnect(frame, nullptr, this, nullptr);
@@ -203,6 +211,8 @@ void CSkimletDocManager::arrange(Arrangement arrangement)
 
 QStringList CSkimletDocManager::recentFiles() const
 {
+    if (m_unsavedRecentFiles)
+        return *m_unsavedRecentFiles;
     QSettings settings;
     QStringList files;
     for (int i = 1; i <= kRecentFiles; ++i) {
@@ -219,6 +229,18 @@ void CSkimletDocManager::addRecentFile(const QString& path)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     files.removeAll(absolute);
     files.prepend(absolute);
+    while (files.size() > kRecentFiles)
+        files.removeLast();
+    m_unsavedRecentFiles = files;
+    m_recentFilesTimer.start();
+}
+
+void CSkimletDocManager::saveRecentFiles()
+{
+    m_recentFilesTimer.stop();
+    if (!m_unsavedRecentFiles)
+        return;
+    const QStringList files = *std::exchange(m_unsavedRecentFiles, std::nullopt);
     QSettings settings;
     for (int i = 1; i <= kRecentFiles; ++i)
         settings.setValue(QString("%1/File%2").arg(kRecentGroup).arg(i), i <= files.size() ? files[i - 1] : QString());

@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -61,9 +63,14 @@ public:
     // done (set while a command from the socket runs, so its answer is not held up).
     void setDeferMessages(bool defer) { m_deferMessages = defer; }
 
-    // The recent-file list (4 entries, newest first).
+    // The recent-file list (4 entries, newest first). A file added is kept
+    // in memory at once and written to the settings a moment later (and at
+    // the latest when the manager ends), so that opening a listing does not
+    // wait for the settings file to reach the disk before it is shown.
     QStringList recentFiles() const;
     void addRecentFile(const QString& path);
+    // Writes a recent-file list not written yet.
+    void saveRecentFiles();
 
 signals:
     // A window was opened, closed or renamed: the window lists must be rebuilt.
@@ -83,6 +90,8 @@ private:
     bool m_deferMessages = false;
     Arrangement m_arrangement = Arrangement::none;
     FilePrompt m_prompt;
+    std::optional<QStringList> m_unsavedRecentFiles;
+    QTimer m_recentFilesTimer;
 };
 
 // The canonical form of a listing path, so one file is one window.

@@ -1,6 +1,7 @@
 #include "skimlet/core/SimOutputDoc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,10 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace talvane::skimlet {
 namespace {
@@ -43,7 +48,61 @@ std::string lowered(std::string_view text)
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+// Bit i is set when p[i] is a line feed or a form feed, for 64 bytes.
+std::uint64_t lineEnds64(const char* p)
+{
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i page = _mm_set1_epi8('\f');
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, page));
+        bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit))) << (16 * k);
+    }
+    return bits;
+#else
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 64; ++i)
+        bits |= static_cast<std::uint64_t>(p[i] == '\n' || p[i] == '\f') << i;
+    return bits;
+#endif
+}
+
 } // namespace
+
+void LineStarts::widen(Block& block, std::size_t count, std::uint64_t start)
+{
+    block.wide = std::make_unique_for_overwrite<std::uint64_t[]>(kBlock);
+    for (std::size_t j = 0; j < count; ++j)
+        block.wide[j] = block.base + block.near[j];
+    block.wide[count] = start;
+}
+
+std::size_t LineStarts::countUpTo(std::uint64_t offset) const
+{
+    if (m_size == 0)
+        return 0;
+    // The last block whose first start is at or before offset, then within it.
+    const auto used = m_blocks.begin() + static_cast<std::ptrdiff_t>(((m_size - 1) >> kShift) + 1);
+    const auto after = std::upper_bound(
+        m_blocks.begin(), used, offset, [](std::uint64_t value, const Block& block) { return value < block.base; });
+    if (after == m_blocks.begin())
+        return 0;
+    const std::size_t b = static_cast<std::size_t>(after - m_blocks.begin()) - 1;
+    const Block& block = m_blocks[b];
+    const std::size_t count = std::min(kBlock, m_size - (b << kShift));
+    if (block.wide) {
+        const std::uint64_t* const first = block.wide.get();
+        return (b << kShift) + static_cast<std::size_t>(std::upper_bound(first, first + count, offset) - first);
+    }
+    const std::uint64_t distance = offset - block.base;
+    if (distance > UINT32_MAX)
+        return (b << kShift) + count;
+    const std::uint32_t* const first = block.near.get();
+    return (b << kShift) +
+        static_cast<std::size_t>(std::upper_bound(first, first + count, static_cast<std::uint32_t>(distance)) - first);
+}
 
 CSimOutputDoc::~CSimOutputDoc() { close(); }
 
@@ -139,57 +198,82 @@ bool CSimOutputDoc::indexMore(std::size_t maxBytes)
         return false;
     // At least one longest line, so every slice ends at least one line.
     const std::uint64_t want = std::max<std::uint64_t>(maxBytes, kMaxLineLength + 1);
-    const std::uint64_t base = m_indexedEnd;
-    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(m_knownSize - base, want));
-    // One buffer serves every slice: it is read into as it stands, never
-    // cleared first.
-    if (m_sliceCapacity < length) {
-        m_slice = std::make_unique_for_overwrite<char[]>(length);
-        m_sliceCapacity = length;
+    // The slice is read in blocks small enough to be scanned while still in
+    // the processor's cache; the unfinished line at a block's end is carried
+    // to the front of the buffer and completed by the next block, never read
+    // twice.
+    if (!m_slice) {
+        m_slice = std::make_unique_for_overwrite<char[]>(kReadBlock + kMaxLineLength);
     }
     char* const data = m_slice.get();
-    const std::size_t got = readAt(base, data, length);
-    if (got < length) {
-        // The file got shorter under us; refresh will reopen it.
-        m_knownSize = base + got;
-    }
-    // Line by line: the first line feed or form feed within the longest
-    // line ends the line; a line without either within it is cut there.
-    std::size_t lineStart = 0;
+    const std::uint64_t first = m_indexedEnd;
+    std::uint64_t base = m_indexedEnd; // the file offset of data[0]
+    std::size_t carried = 0;
     for (;;) {
-        const std::size_t span = std::min(got - lineStart, kMaxLineLength);
-        const char* const from = data + lineStart;
-        const char* const feed = static_cast<const char*>(std::memchr(from, '\n', span));
-        const std::size_t beforeFeed = feed ? static_cast<std::size_t>(feed - from) : span;
-        if (const char* const page = static_cast<const char*>(std::memchr(from, '\f', beforeFeed))) {
-            // A form feed begins a page: at a line's start it only marks the
-            // line; inside a line it ends the line before it.
-            const std::size_t i = static_cast<std::size_t>(page - data);
-            if (i != lineStart)
-                completeLine(base + lineStart, std::string_view(from, i - lineStart));
-            m_nextLineStartsPage = true;
-            lineStart = i + 1;
-        } else if (feed) {
-            completeLine(base + lineStart, std::string_view(from, beforeFeed));
-            lineStart += beforeFeed + 1;
-        } else if (span == kMaxLineLength) {
-            completeLine(base + lineStart, std::string_view(from, kMaxLineLength));
-            lineStart += kMaxLineLength;
+        const std::uint64_t readFrom = base + carried;
+        const std::uint64_t budget = first + want - readFrom;
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<std::uint64_t>({m_knownSize - readFrom, budget, kReadBlock}));
+        const std::size_t got = readAt(readFrom, data + carried, length);
+        const std::size_t filled = carried + got;
+        const std::size_t lineStart = scanLines(data, filled, base);
+        // The window always holds the bytes just before the index's end.
+        if (lineStart >= kWindowLength) {
+            m_window.assign(data + lineStart - kWindowLength, kWindowLength);
         } else {
-            break; // the rest is an unfinished line
+            m_window.append(data, lineStart);
+            if (m_window.size() > kWindowLength)
+                m_window.erase(0, m_window.size() - kWindowLength);
         }
+        m_indexedEnd = base + lineStart;
+        m_scannedEnd = base + filled;
+        if (got < length) {
+            // The file got shorter under us; refresh will reopen it.
+            m_knownSize = m_scannedEnd;
+            break;
+        }
+        if (m_scannedEnd >= m_knownSize || m_scannedEnd >= first + want)
+            break;
+        carried = filled - lineStart;
+        std::memmove(data, data + lineStart, carried);
+        base += lineStart;
     }
-    // The window always holds the bytes just before the index's end.
-    if (lineStart >= kWindowLength) {
-        m_window.assign(data + lineStart - kWindowLength, kWindowLength);
-    } else {
-        m_window.append(data, lineStart);
-        if (m_window.size() > kWindowLength)
-            m_window.erase(0, m_window.size() - kWindowLength);
-    }
-    m_indexedEnd = base + lineStart;
-    m_scannedEnd = base + got;
     return m_scannedEnd < m_knownSize;
+}
+
+std::size_t CSimOutputDoc::scanLines(const char* data, std::size_t size, std::uint64_t base)
+{
+    // The first line feed or form feed within the longest line ends the
+    // line; a line without either within it is cut there. A form feed begins
+    // a page: at a line's start it only marks the line; inside a line it ends
+    // the line before it. Both are found 64 bytes at a time as a bit mask.
+    std::size_t lineStart = 0;
+    auto stopAt = [&](std::size_t i) {
+        while (i - lineStart >= kMaxLineLength) {
+            completeLine(base + lineStart, std::string_view(data + lineStart, kMaxLineLength));
+            lineStart += kMaxLineLength;
+        }
+        if (data[i] == '\f') {
+            if (i != lineStart)
+                completeLine(base + lineStart, std::string_view(data + lineStart, i - lineStart));
+            m_nextLineStartsPage = true;
+        } else {
+            completeLine(base + lineStart, std::string_view(data + lineStart, i - lineStart));
+        }
+        lineStart = i + 1;
+    };
+    std::size_t block = 0;
+    for (; block + 64 <= size; block += 64)
+        for (std::uint64_t stops = lineEnds64(data + block); stops != 0; stops &= stops - 1)
+            stopAt(block + static_cast<std::size_t>(std::countr_zero(stops)));
+    for (std::size_t i = block; i < size; ++i)
+        if (data[i] == '\n' || data[i] == '\f')
+            stopAt(i);
+    while (size - lineStart >= kMaxLineLength) {
+        completeLine(base + lineStart, std::string_view(data + lineStart, kMaxLineLength));
+        lineStart += kMaxLineLength;
+    }
+    return lineStart; // the rest is an unfinished line
 }
 
 void CSimOutputDoc::indexAll()
@@ -197,7 +281,7 @@ void CSimOutputDoc::indexAll()
     while (indexMore(kFindChunk)) { }
 }
 
-void CSimOutputDoc::completeLine(std::uint64_t start, std::string_view text)
+void CSimOutputDoc::completeMarkedLine(std::uint64_t start, std::string_view text)
 {
     if (!text.empty() && text.back() == '\r')
         text.remove_suffix(1);
@@ -316,8 +400,8 @@ std::size_t CSimOutputDoc::lineAt(std::uint64_t offset) const
         return 0;
     if (offset >= m_indexedEnd && count > m_lineStarts.size())
         return count - 1;
-    const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
-    return it == m_lineStarts.begin() ? 0 : static_cast<std::size_t>(it - m_lineStarts.begin()) - 1;
+    const std::size_t upTo = m_lineStarts.countUpTo(offset);
+    return upTo == 0 ? 0 : upTo - 1;
 }
 
 bool CSimOutputDoc::lineStartsPage(std::size_t line) const

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,135 @@ TEST(SimOutputDoc, IndexingInSlicesGivesTheSameLinesAsAtOnce)
     EXPECT_EQ(allLines(sliced), allLines(whole));
     EXPECT_EQ(sliced.pageCount(), 40u);
     EXPECT_EQ(sliced.headers().size(), whole.headers().size());
+}
+
+// Lines as the viewer defines them, one byte at a time: a line feed or a form
+// feed ends a line, a form feed begins a page, a line reaching the longest
+// length is cut there, a carriage return before the end is dropped.
+struct PlainSplit
+{
+    std::vector<std::string> lines;
+    std::vector<std::size_t> pageFirstLines;
+};
+
+PlainSplit splitPlainly(const std::string& text)
+{
+    PlainSplit split;
+    bool pageNext = false;
+    auto add = [&](std::size_t from, std::size_t to) {
+        std::string line = text.substr(from, to - from);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (split.lines.empty() || pageNext)
+            split.pageFirstLines.push_back(split.lines.size());
+        pageNext = false;
+        split.lines.push_back(std::move(line));
+    };
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i - start == kMaxLineLength) {
+            add(start, i);
+            start = i;
+        }
+        if (text[i] == '\f') {
+            if (i != start)
+                add(start, i);
+            pageNext = !split.lines.empty();
+            start = i + 1;
+        } else if (text[i] == '\n') {
+            add(start, i);
+            start = i + 1;
+        }
+    }
+    if (text.size() - start == kMaxLineLength) {
+        add(start, text.size());
+        start = text.size();
+    }
+    if (start < text.size())
+        add(start, text.size());
+    return split;
+}
+
+TEST(SimOutputDoc, LinesAcrossReadBlocksMatchAPlainSplit)
+{
+    // About three read blocks of lines of every length, from empty to beyond
+    // the longest, with line and page breaks placed on and around the block
+    // edges and the 64-byte scan steps.
+    std::string text;
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    while (text.size() < 3 * kReadBlock + kMaxLineLength) {
+        const std::uint32_t r = next();
+        std::size_t length = r % 200;
+        if (r % 97 == 0)
+            length = kMaxLineLength - 2 + r % 5;
+        else if (r % 89 == 0)
+            length = kMaxLineLength + 1000 + r % 70000;
+        for (std::size_t i = 0; i < length; ++i)
+            text.push_back(static_cast<char>('A' + next() % 26));
+        const std::uint32_t end = next() % 16;
+        text += end == 0 ? "\r\n" : end == 1 ? "\f" : end == 2 ? "\n\f" : "\n";
+    }
+    for (std::size_t edge : {kReadBlock - 1, kReadBlock, kReadBlock + 63, 2 * kReadBlock + 64, 2 * kReadBlock + 65})
+        text[edge] = edge % 2 == 0 ? '\f' : '\n';
+    text += "unfinished";
+    const PlainSplit expected = splitPlainly(text);
+
+    TempDir dir("skimlet");
+    const auto path = dir.write("blocks.sim", text);
+    for (std::size_t slice : {std::size_t{1}, kFirstIndexSlice + 1, kIndexSlice}) {
+        SCOPED_TRACE(slice);
+        CSimOutputDoc doc;
+        ASSERT_TRUE(doc.open(path));
+        while (doc.indexMore(slice)) { }
+        // Only a slice's unfinished last line is read again by the next slice.
+        const std::size_t slices = text.size() / std::max(slice, kMaxLineLength + 1) + 1;
+        EXPECT_LE(doc.bytesRead(), text.size() + slices * kMaxLineLength);
+        const auto lines = allLines(doc);
+        ASSERT_EQ(lines.size(), expected.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(lines[i], expected.lines[i]) << "line " << i;
+        std::vector<std::size_t> firsts;
+        for (std::size_t p = 0; p < doc.pageCount(); ++p)
+            firsts.push_back(doc.firstLineOfPage(p));
+        EXPECT_EQ(firsts, expected.pageFirstLines);
+        // A line is found from its first and its last byte.
+        for (std::size_t i = 0; i + 1 < lines.size(); i += 97) {
+            EXPECT_EQ(doc.lineAt(doc.lineOffset(i)), i);
+            EXPECT_EQ(doc.lineAt(doc.lineOffset(i + 1) - 1), i);
+        }
+        EXPECT_EQ(doc.lineAt(text.size() + 5), lines.size() - 1);
+    }
+}
+
+TEST(LineStarts, HoldsStartsFarApartAndFindsTheLineOfAnOffset)
+{
+    // Form feeds between lines make no lines: starts may lie further apart
+    // than 32 bits reach, within a block and across blocks.
+    const std::uint64_t far = 5'000'000'000ull;
+    std::vector<std::uint64_t> starts;
+    for (std::uint64_t i = 0; i < 40'000; ++i)
+        starts.push_back(i * 100 + (i >= 20'000 ? far : 0) + (i >= 30'000 ? 3 * far : 0));
+    LineStarts held;
+    for (int round = 0; round < 2; ++round) { // the second after a clear reuses the blocks
+        held.clear();
+        for (const std::uint64_t start : starts)
+            held.push_back(start);
+        ASSERT_EQ(held.size(), starts.size());
+        for (std::size_t i = 0; i < starts.size(); i += 7)
+            ASSERT_EQ(held[i], starts[i]) << i;
+        for (const std::size_t i : {std::size_t{0}, std::size_t{19'999}, std::size_t{20'000}, std::size_t{29'999},
+                 std::size_t{30'000}, starts.size() - 1}) {
+            EXPECT_EQ(held.countUpTo(starts[i]), i + 1);
+            EXPECT_EQ(held.countUpTo(starts[i] + 99), i + 1);
+        }
+        EXPECT_EQ(held.countUpTo(starts.back() + far), starts.size());
+        // With offsets close together again, from a fresh start.
+        held.clear();
+        held.push_back(7);
+        EXPECT_EQ(held.countUpTo(6), 0u);
+        EXPECT_EQ(held.countUpTo(7), 1u);
+    }
 }
 
 TEST(SimOutputDoc, ReportIndexFollowsHeadersContinuationsAndComponents)

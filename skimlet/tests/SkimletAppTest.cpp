@@ -102,6 +102,25 @@ private slots:
         m_dir.reset();
     }
 
+    void theSocketIsTheUsersAlone()
+    {
+        // Whatever the creation mask, the socket is the user's alone, and the
+        // mask is given back.
+        const mode_t given = ::umask(0022);
+        const QString path = QString::fromStdString(m_dir->file("own.sock"));
+        {
+            CSkimletApp other(path);
+            QVERIFY(other.listen());
+            struct stat info
+            {
+            };
+            QCOMPARE(::lstat(path.toLocal8Bit().constData(), &info), 0);
+            QVERIFY(S_ISSOCK(info.st_mode));
+            QCOMPARE(info.st_mode & 0077, mode_t(0));
+        }
+        QCOMPARE(::umask(given), mode_t(0022));
+    }
+
     void twoListingsOpenTwoWindowsThatTheWindowListNames()
     {
         const QString a = listing("alpha.sim", 6);
@@ -122,6 +141,34 @@ private slots:
         QCOMPARE(send({ViewerCommand::Kind::check, b, 0}), std::optional<int>(1));
         QCOMPARE(send({ViewerCommand::Kind::check, QString::fromStdString(m_dir->file("other.sim")), 0}),
             std::optional<int>(0));
+    }
+
+    void recentFileIsListedAtOnceAndWrittenByTheEnd()
+    {
+        const QString path = listing("recent.sim", 6);
+        QVERIFY(m_app->manager().OpenDocumentFile(path));
+        QCOMPARE(m_app->manager().recentFiles().value(0), QFileInfo(path).absoluteFilePath());
+        // The program ends before the delayed write: the list still reaches the settings.
+        m_app.reset();
+        CSkimletDocManager later;
+        QCOMPARE(later.recentFiles().value(0), QFileInfo(path).absoluteFilePath());
+    }
+
+    void indexingGoesOnAfterTheFirstSliceShownOrNot()
+    {
+        // More than the first slice: the rest waits for the first paint, or
+        // for a moment when the view is never painted.
+        const QString path = listing("slices.sim", 400);
+        for (const bool shown : {true, false}) {
+            CSimOutputView view;
+            QString error;
+            QVERIFY(view.LoadListing(path, &error));
+            QVERIFY(!view.document().indexComplete());
+            if (shown)
+                view.show();
+            QTRY_VERIFY_WITH_TIMEOUT(view.document().indexComplete(), 5000);
+            QCOMPARE(view.document().pageCount(), std::size_t(400));
+        }
     }
 
     void positionedOpenScrollsToTheLine()

@@ -1,0 +1,37 @@
+// A library file's text read whole with one read, then taken line by line as
+// the text file reader takes it (CQVTextFile::ReadNextLine): a line keeps its
+// line feed, a carriage return before a line feed is dropped (a lone one is
+// kept), and a line of more than CQVTextFile::kLineBufferSize - 1 characters
+// goes on as the next line. Reading the library's three passes (name, units,
+// entries) from memory costs a fraction of reading the file three times.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace kitbin {
+
+class LibraryText
+{
+public:
+    // Reads the whole file; false (and the error) when it cannot be opened or read.
+    bool load(const std::string& path, std::error_code* error);
+    // The next line; false at the end of the text.
+    bool next();
+    // The current line, line feed included.
+    std::string_view line() const { return m_view; }
+    // Lines taken since the start (or the last rewind).
+    int lineCount() const { return m_lineCount; }
+    void rewind();
+
+private:
+    std::string m_bytes;
+    std::size_t m_position = 0;
+    std::string m_line; // a line whose line end was rewritten
+    std::string_view m_view;
+    int m_lineCount = 0;
+};
+
+} // namespace kitbin

@@ -1,0 +1,86 @@
+// The library text taken from memory gives the lines the text file reader
+// gives, line ends and long lines included.
+#include "LibraryText.h"
+
+#include "common/IOException.h"
+#include "common/QVTextFile.h"
+#include "common/testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> linesOfTextFile(const std::string& path)
+{
+    std::vector<std::string> lines;
+    CQVTextFile file;
+    EXPECT_TRUE(file.OpenFile(path, CQVTextFile::modeRead));
+    try {
+        for (;;) {
+            file.ReadNextLine();
+            lines.emplace_back(file.GetLine());
+            EXPECT_EQ(file.GetLineCount(), static_cast<int>(lines.size()));
+        }
+    } catch (const CQVEndOfFile&) {
+    }
+    return lines;
+}
+
+std::vector<std::string> linesOfLibraryText(kitbin::LibraryText& text)
+{
+    std::vector<std::string> lines;
+    while (text.next()) {
+        lines.emplace_back(text.line());
+        EXPECT_EQ(text.lineCount(), static_cast<int>(lines.size()));
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(LibraryText, GivesTheLinesOfTheTextFileReader)
+{
+    const std::size_t longest = CQVTextFile::kLineBufferSize - 1;
+    const std::string cases[] = {
+        "",
+        "$LIBRARY-NAME A\n$UNITS ENGLISH\n",
+        "no line end",
+        "crlf\r\nends\r\n\r\n",
+        "lone\rreturn\n\rfirst\nlast\r",
+        std::string("nul\0byte\n", 9),
+        std::string(longest - 1, 'a') + "\r\nnext\n",
+        std::string(longest - 1, 'b') + "\rx\n",
+        std::string(longest, 'c') + "\nafter\n",
+        std::string(longest + 5, 'd') + "\r\n",
+        std::string(3 * longest + 1, 'e'),
+    };
+    talvane::testing::TempDir dir("kitbin-text");
+    int n = 0;
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(n);
+        const std::string path = dir.write("case" + std::to_string(n++) + ".dat", bytes);
+        kitbin::LibraryText text;
+        std::error_code error;
+        ASSERT_TRUE(text.load(path, &error));
+        const auto expected = linesOfTextFile(path);
+        EXPECT_EQ(linesOfLibraryText(text), expected);
+        // Read again from the start, as the library's second and third passes do.
+        text.rewind();
+        EXPECT_EQ(linesOfLibraryText(text), expected);
+    }
+}
+
+TEST(LibraryText, AFileThatCannotBeReadSaysWhy)
+{
+    talvane::testing::TempDir dir("kitbin-text");
+    kitbin::LibraryText text;
+    std::error_code error;
+    EXPECT_FALSE(text.load(dir.folder() + "missing.dat", &error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(text.load(dir.folder(), &error)); // a folder
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(text.next());
+}
