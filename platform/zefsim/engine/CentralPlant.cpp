@@ -35,6 +35,7 @@ struct ChillerHour
 {
     double delivered = 0, power = 0, heat = 0, absorberHeat = 0, absorberCooling = 0, fuel = 0;
     double recoverableCondenser = 0, recoverableEngine = 0; // W the recovering chillers can give
+    double recoverableOnHotWater = 0; // W of those the chillers recovering straight to the hot water can give
     std::vector<char> chilled; // per chiller: it chilled this hour (for the load or a store)
     std::vector<ChillerResult> each; // per chiller: its result for the load (not a store's charge)
     std::vector<ChillerResult> charging; // per chiller: its cooling of the stores' charge, summed
@@ -49,6 +50,7 @@ struct HourState
     double hotCharge = 0; // W the hot stores charging (and not discharging) this hour can take
     double supply = 0; // C, the chilled water's supply this hour
     double recoveryWater = 0; // C, a recovering chiller's condenser water while heat is asked
+    double hotRecoveryWater = 0; // C, the same for one recovering straight to the hot-water loop
     double otherElectric = 0; // W, the rest of the building against the demand limit
     bool recoveryOn = true; // the heat-recovery water runs this hour
     const std::vector<double>* stored = nullptr; // J per store after its loss
@@ -60,8 +62,8 @@ struct HourState
 // takes the tower's).
 double chillerCondenser(const Chiller& c, double condenserWater, const HourState& s)
 {
-    return s.heatAsked() && s.recoveryOn && c.recovery == HeatRecovery::condenser
-        ? std::max(condenserWater, s.recoveryWater)
+    return s.heatAsked() && (s.recoveryOn || c.recoversToHotWater) && c.recovery == HeatRecovery::condenser
+        ? std::max(condenserWater, c.recoversToHotWater ? s.hotRecoveryWater : s.recoveryWater)
         : condenserWater;
 }
 
@@ -74,9 +76,12 @@ void addChiller(ChillerHour& hour, std::size_t i, const Chiller& c, const Chille
     hour.fuel += r.fuel;
     if (r.heatInput > 0)
         hour.absorberCooling += r.delivered;
-    if (s.heatAsked() && s.recoveryOn)
-        (c.recovery == HeatRecovery::engine ? hour.recoverableEngine : hour.recoverableCondenser) +=
-            recoverableHeat(c.recovery, r);
+    if (s.heatAsked() && (s.recoveryOn || c.recoversToHotWater)) {
+        const double recoverable = recoverableHeat(c.recovery, r);
+        (c.recovery == HeatRecovery::engine ? hour.recoverableEngine : hour.recoverableCondenser) += recoverable;
+        if (c.recoversToHotWater)
+            hour.recoverableOnHotWater += recoverable;
+    }
     if (r.delivered > 0)
         hour.chilled[i] = 1;
 }
@@ -140,6 +145,7 @@ void addCharge(ChillerHour& into, const ChillerHour& charge)
     into.fuel += charge.fuel;
     into.recoverableCondenser += charge.recoverableCondenser;
     into.recoverableEngine += charge.recoverableEngine;
+    into.recoverableOnHotWater += charge.recoverableOnHotWater;
     for (std::size_t i = 0; i < into.chilled.size(); ++i)
         into.chilled[i] |= charge.chilled[i];
     into.charging.resize(charge.charging.size());
@@ -379,6 +385,11 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         year(r.boilerElectricEach, plant.boilers.size());
         year(r.towerElectric, 1 + plant.moreTowers.size());
     }
+    if (plant.fuelEach) {
+        r.boilerFuelHeating.assign(plant.boilers.size(), std::vector<double>(hours, 0.0));
+        r.boilerFuelCooling.assign(plant.boilers.size(), std::vector<double>(hours, 0.0));
+        r.chillerFuelEach.assign(plant.chillers.size(), std::vector<double>(hours, 0.0));
+    }
     std::vector<BoilerResult> eachBoiler;
     const auto tally = [](MachineTotals& t, double delivered, double electric, double fuel, bool full) {
         t.delivered += delivered;
@@ -496,6 +507,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             : 0.0;
         s.otherElectric = h < plant.otherElectric.size() ? plant.otherElectric[h] : 0.0;
         s.recoveryOn = plant.heatRecoveryOperation.availableAt(h);
+        s.hotRecoveryWater = s.heatAsked()
+            ? loopSupplyTemperature(plant.hotWaterRecoveryReset, wh.dryBulb, heating / heatingCapacity, h) -
+                plant.hotWaterRecoveryDeltaT
+            : 0.0;
         s.stored = &stored;
         const double limit = plant.demandLimit.limitAt(h);
         const bool limiting = limit > 0;
@@ -672,7 +687,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             if (!ch.heatPump || (!c.chillers.chilled.empty() && c.chillers.chilled[k]))
                 continue;
             const double want = std::max(0.0, rest) + chargeAsk;
-            const HeatPumpHeating hp = heatPumpWithin(ch, want, headroom, sourceWater, s.recoveryWater);
+            const HeatPumpHeating hp = heatPumpWithin(
+                ch, want, headroom, sourceWater, ch.recoversToHotWater ? s.hotRecoveryWater : s.recoveryWater);
             const double toCoils = std::min(hp.delivered, std::max(0.0, rest));
             r.heatPumpHeating[h] += hp.delivered;
             r.heatPumpPower[h] += hp.power;
@@ -689,8 +705,14 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 (r.heatPumpHeating[h] - r.heatPumpPower[h]);
             ground->endHour(r.groundHeat[h], &wh);
         }
-        if (chillersRecovered > 0)
-            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, chillersRecovered / heatingCapacity);
+        // The heat-recovery loop's pump carries what its chillers recovered,
+        // not that of the chillers recovering straight to the hot water.
+        const double allRecoverable = c.chillers.recoverableCondenser + c.chillers.recoverableEngine;
+        const double onLoop = allRecoverable > 0
+            ? chillersRecovered * std::max(0.0, 1.0 - c.chillers.recoverableOnHotWater / allRecoverable)
+            : 0.0;
+        if (onLoop > 0)
+            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, onLoop / heatingCapacity);
         else if (s.recoveryOn && plant.heatRecoveryOperation.heldOn)
             r.pumpPower[h] += loopPump(plant.heatRecoveryPump, kHeldFlow);
         const double heatLeft = std::max(0.0, rest);
@@ -752,6 +774,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     e.heating[h] = br.heatingElectric * (1.0 - share);
                     e.cooling[h] = br.heatingElectric * share;
                 }
+                if (k < r.boilerFuelHeating.size()) {
+                    r.boilerFuelHeating[k][h] = br.fuel * (1.0 - share);
+                    r.boilerFuelCooling[k][h] = br.fuel * share;
+                }
             }
         }
         // A chiller's figures count its cooling of the load and of the
@@ -764,6 +790,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     each.fuel + each.heatInput + charge.fuel + charge.heatInput, each.unmet > kUnmetFloor);
             if (k < r.chillerElectric.size())
                 r.chillerElectric[k].cooling[h] = each.power + charge.power;
+            if (k < r.chillerFuelEach.size())
+                r.chillerFuelEach[k][h] = each.fuel + charge.fuel;
         }
         // The hot-water pumps move what the loop asked beyond the stores
         // that discharged first, with the absorbers' heat and the charge.

@@ -463,9 +463,12 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
     // systems on the loop, run over their summed heat: WaterLoopFields.h);
     // its pump runs while any unit's fan does.
     const bool field = system.groundLoop.present();
+    for (std::size_t h = 0; h < r.loopHeat.size() && h < system.loopProcess.size(); ++h)
+        r.loopHeat[h] += system.loopProcess[h];
     for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
         const bool loopRuns = h >= system.loopHours.size() || system.loopHours[h];
-        if (system.loopPumpPower > 0 && loopRuns && (r.fanPower[h] > 0 || system.loopHeldOn)) {
+        const bool process = h < system.loopProcess.size() && system.loopProcess[h] != 0;
+        if (system.loopPumpPower > 0 && loopRuns && (r.fanPower[h] > 0 || system.loopHeldOn || process)) {
             r.pumpElectric[h] = system.loopPumpPower;
             r.electric[h] += system.loopPumpPower;
             r.annualElectric += system.loopPumpPower;

@@ -216,6 +216,9 @@ struct ZonalSystem
     // loop's pump is off; held on, the pump runs in every hour the loop runs.
     std::vector<unsigned char> loopHours;
     bool loopHeldOn = false;
+    // HP: W each hour process loads add to its WLHP loop's water (negative:
+    // take from it), in its loop's net heat; empty: none (LoopProcess.h).
+    std::vector<double> loopProcess;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.

@@ -81,6 +81,14 @@ struct HvacModel
     // The further primary chilled- and hot-water loops, each a plant of its
     // own serving its systems' coils (their demand is not the plant's).
     std::vector<LoopPlant> loopPlants;
+    // The central plant's boilers and chillers each on a fuel and FUEL-METER
+    // of its own (CentralPlant::fuelEach; in the plant's order, meters as
+    // above): boilers burning two fuels or on several meters, fuel-fired
+    // chillers on a fuel other than the absorbers' boilers' or on a meter of
+    // their own. A boiler's fuel for absorbers is space cooling. Empty: the
+    // boilers burn boilerFuel on boilerFuelMeter and the chillers chillerFuel.
+    std::vector<Fuel> boilerFuels, chillerFuels;
+    std::vector<int> boilerFuelMeters, chillerFuelMeters;
 };
 
 // Gives every system of the model the spaces the model's systems serve
