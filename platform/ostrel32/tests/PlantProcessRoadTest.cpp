@@ -260,6 +260,85 @@ TEST(PlantProcessRoad, AnEngineOnAJacketLoopAndTheCondenserWater)
     EXPECT_LT(sum(r.plant.otherCondenserHeat), sum(cooled->results.plant.otherCondenserHeat));
 }
 
+// Two heat-recovery chillers: the first (small, loaded first) recovers
+// straight to the hot-water loop (its HW-LOOP), the second to an HTREC loop
+// that runs on "Occ Sch" (LOOP-OPERATION SCHEDULED). Within the HTREC loop's
+// hours the plant recovers what it recovers with that loop on demand; outside
+// them it recovers less, but not nothing: the first chiller still recovers
+// to the hot water. The boilers make what was not recovered, at their 0.8
+// efficiency, and each hour's hot water balances.
+TEST(PlantProcessRoad, ARecoveryLoopOnItsOwnHoursBesideAChillerRecoveringToTheHotWater)
+{
+    const auto withLoop = [&](const std::string& operation) {
+        return officeYear({{kChiller,
+            "\"HR Pump\" = PUMP\n   HEAD         = 30 ..\n\"HR Loop\" = CIRCULATION-LOOP\n"
+            "   TYPE         = HTREC\n   LOOP-PUMP    = \"HR Pump\"\n" +
+                operation +
+                "   ..\n\"Chiller 0\" = CHILLER\n   TYPE         = ELEC-HTREC\n   CAPACITY     = 0.01\n"
+                "   CHW-LOOP     = \"CHW Loop\"\n   CW-LOOP      = \"CW Loop\"\n   HW-LOOP      = \"HW Loop\" ..\n"
+                "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n"
+                "   CHW-LOOP     = \"CHW Loop\"\n   CW-LOOP      = \"CW Loop\" .."}});
+    };
+    const auto onDemand = withLoop("");
+    const auto scheduled = withLoop("   LOOP-OPERATION = SCHEDULED\n   HEATING-SCHEDULE = \"Occ Sch\"\n");
+    for (const auto* o : {onDemand.get(), scheduled.get()})
+        ASSERT_TRUE(o->year.hvac.ok()) << problems(o->year.hvac);
+    const CentralPlant& plant = scheduled->year.hvac.model.plant;
+    ASSERT_EQ(plant.chillers.size(), 2u);
+    EXPECT_TRUE(plant.chillers[0].recoversToHotWater);
+    EXPECT_FALSE(plant.chillers[1].recoversToHotWater);
+    const LoopOperation& hours = plant.heatRecoveryOperation;
+    ASSERT_EQ(hours.available.size(), 8760u);
+    const PlantResults& d = onDemand->results.plant;
+    const PlantResults& s = scheduled->results.plant;
+    double lost = 0, offRecovered = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(s.heatingDelivered[h] + s.heatingUnmet[h], s.heatingDemand[h], 1e-6 * (1 + s.heatingDemand[h]));
+        if (hours.availableAt(h)) {
+            ASSERT_NEAR(s.recoveredHeat[h], d.recoveredHeat[h], 1e-6 * (1 + d.recoveredHeat[h])) << h;
+            continue;
+        }
+        ASSERT_LE(s.recoveredHeat[h], d.recoveredHeat[h] + 1e-6) << h;
+        lost += d.recoveredHeat[h] - s.recoveredHeat[h];
+        offRecovered += s.recoveredHeat[h];
+    }
+    EXPECT_GT(lost, 0.0);
+    EXPECT_GT(offRecovered, 0.0); // the first chiller recovers outside the loop's hours
+    EXPECT_NEAR(s.annualBoilerFuel - d.annualBoilerFuel, lost / 0.8, 1e-3 * lost);
+}
+
+// The condenser-water loop on "Occ Sch" (LOOP-OPERATION SCHEDULED, its
+// PUMP-SCHEDULE) with 0.02 MBtu/h of process heat on it: outside its hours
+// the chiller stays off and the chilled-water load goes unmet, while the
+// towers and the condenser pump still reject the process heat, every hour.
+TEST(PlantProcessRoad, ACondenserLoopOnItsOwnHoursStillRejectsOtherHeat)
+{
+    const std::string cw = "\"CW Loop\" = CIRCULATION-LOOP\n   TYPE         = CW\n";
+    const auto r = officeYear(
+        {{cw, cw + "   LOOP-OPERATION = SCHEDULED\n   PUMP-SCHEDULE = \"Occ Sch\"\n   PROCESS-LOAD = ( 0.02 )\n"}});
+    ASSERT_TRUE(r->year.hvac.ok()) << problems(r->year.hvac);
+    const CentralPlant& plant = r->year.hvac.model.plant;
+    ASSERT_EQ(plant.condenserWaterOperation.available.size(), 8760u);
+    const double process = 0.02e6 * kBtuPerHour;
+    const PlantResults& p = r->results.plant;
+    int offHours = 0, offWithLoad = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(p.otherCondenserHeat[h], process, 1e-6 * process) << h;
+        ASSERT_GT(p.towerFanPower[h], 0.0) << h;
+        if (plant.condenserWaterOperation.availableAt(h))
+            continue;
+        ++offHours;
+        ASSERT_EQ(p.chillerPower[h], 0.0) << h;
+        ASSERT_GT(p.pumpPower[h], 0.0) << h; // the condenser pump for the process heat
+        if (p.coolingDemand[h] > 0) {
+            ++offWithLoad;
+            ASSERT_NEAR(p.coolingUnmet[h], p.coolingDemand[h], 1e-6 * p.coolingDemand[h]) << h;
+        }
+    }
+    EXPECT_GT(offHours, 0);
+    EXPECT_GT(offWithLoad, 0);
+}
+
 // What the engine cannot run, or what makes no sense, fails naming the
 // component and keyword.
 TEST(PlantProcessRoad, AProcessOrDesuperheaterOnTheWrongLoopIsNamed)
