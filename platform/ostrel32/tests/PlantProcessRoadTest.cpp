@@ -339,6 +339,57 @@ TEST(PlantProcessRoad, ACondenserLoopOnItsOwnHoursStillRejectsOtherHeat)
     EXPECT_GT(offWithLoad, 0);
 }
 
+// A METER-CONTROL on the plant's sub-meter ("Plant", under the building's
+// meter, with 2 kW of its own EXTERIOR-POWER on "Occ Sch" and the chiller on
+// it) holds that meter's demand: each hour the chiller's power plus its own
+// load stays at or under the limit (80 % of the unlimited year's highest of
+// the two together), the chiller load shed where it would pass it and
+// nothing shed where it would not; the rest of the building does not count.
+TEST(PlantProcessRoad, ADemandLimitOnASubMeterShedsTheChillersOnIt)
+{
+    const auto r =
+        officeYear({{"\"Gas Meter\" = FUEL-METER",
+                        "\"Plant\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\"\n"
+                        "   EXTERIOR-POWER = 2\n   EXTERIOR-SCH = \"Occ Sch\" ..\n"
+                        "\"Plant Limit\" = METER-CONTROL\n   ELEC-METER = \"Plant\"\n   MAX-DEMAND = 1000 ..\n"
+                        "\"Gas Meter\" = FUEL-METER"},
+                       {kChiller,
+                           std::string(kChiller).substr(0, std::string(kChiller).size() - 3) +
+                               "\n   ELEC-METER   = \"Plant\" .."}},
+            false);
+    ASSERT_TRUE(r->year.hvac.ok()) << problems(r->year.hvac);
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_FALSE(m.demandLimitMeter.meters.empty());
+    const std::vector<double>& own = m.demandLimitMeter.ownLoads;
+    ASSERT_EQ(own.size(), 8760u);
+    // Thursday 2 January, 9-10 h (occupancy 0.9) and 2-3 h (0).
+    EXPECT_NEAR(own[24 + 9], 0.9 * 2e3, 1e-3);
+    EXPECT_NEAR(own[24 + 2], 0.0, 1e-9);
+    HvacModel free = m;
+    free.plant.demandLimit = DemandLimit{};
+    const HvacRunResults unlimited = simulateHvac(free, r->year.loads, r->year.weather);
+    double peak = 0;
+    for (std::size_t h = 0; h < 8760; ++h)
+        peak = std::max(peak, unlimited.plant.chillerPower[h] + own[h]);
+    ASSERT_GT(peak, 4e3);
+    HvacModel limited = m;
+    const double limit = 0.8 * peak;
+    limited.plant.demandLimit.maxDemand = limit;
+    const HvacRunResults y = simulateHvac(limited, r->year.loads, r->year.weather);
+    int shedHours = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_LE(y.plant.chillerPower[h] + own[h], limit + 1e-3) << h;
+        if (unlimited.plant.chillerPower[h] + own[h] <= limit) {
+            ASSERT_EQ(y.plant.coolingShed[h], 0.0) << h;
+            continue;
+        }
+        ++shedHours;
+        ASSERT_GT(y.plant.coolingShed[h], 0.0) << h;
+        ASSERT_NEAR(y.plant.chillerPower[h] + own[h], limit, 1e-3 * peak) << h;
+    }
+    EXPECT_GT(shedHours, 0);
+}
+
 // What the engine cannot run, or what makes no sense, fails naming the
 // component and keyword.
 TEST(PlantProcessRoad, AProcessOrDesuperheaterOnTheWrongLoopIsNamed)

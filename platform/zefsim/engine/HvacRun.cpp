@@ -1,4 +1,5 @@
 #include "HvacRun.h"
+#include "DemandLimitMeter.h"
 #include "LoopProcess.h"
 #include "RunPeriodHours.h"
 
@@ -283,7 +284,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             plant = model.plant;
             plant.otherCondenserHeat = std::move(toCondenser);
             plant.generatorHeat = generatorHeat;
-            if (plant.demandLimit.given()) {
+            if (plant.demandLimit.given() && !model.demandLimitMeter.meters.empty()) {
+                // On a sub-meter: against the rest of that meter.
+                plant.otherElectric = subMeterOtherElectric(model, r);
+            } else if (plant.demandLimit.given()) {
                 // The limit weighs the chillers against the rest of the
                 // building, refrigeration included.
                 plant.otherElectric = buildingElectric();

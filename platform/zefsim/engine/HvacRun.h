@@ -89,6 +89,15 @@ struct HvacModel
     // boilers burn boilerFuel on boilerFuelMeter and the chillers chillerFuel.
     std::vector<Fuel> boilerFuels, chillerFuels;
     std::vector<int> boilerFuelMeters, chillerFuelMeters;
+    // A demand limit on an electric sub-meter (DemandLimitMeter.h): that
+    // meter and those below it (tree indices) and their own loads, W each
+    // hour. Empty: a limit, if any, holds the building's meter.
+    struct SubMeterLimit
+    {
+        std::vector<int> meters;
+        std::vector<double> ownLoads;
+    };
+    SubMeterLimit demandLimitMeter;
 };
 
 // Gives every system of the model the spaces the model's systems serve

@@ -12,6 +12,7 @@
 #include <map>
 #include <numeric>
 
+#include "DemandLimitMeter.h"
 #include "FuelMeters.h"
 #include "HvacReports.h"
 #include "LoopProcess.h"
@@ -488,6 +489,8 @@ private:
     std::string waterLoopName_; // the first WLHP loop's name
     // W the process loads add to a WLHP loop's water each hour, by loop name.
     std::vector<std::pair<std::string, std::vector<double>>> waterLoopProcess_;
+    int limitMeter_ = 0; // a demand limit's ELEC-METER below the master (its ordinal); 0 none
+    std::string limitUser_; // that limit, for messages
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
     double chilledProcessPeak_ = 0, hotProcessPeak_ = 0; // W, the loops' process loads at their peak hour
     // The further primary chilled- and hot-water loops (LoopPlants.h), with
@@ -3389,11 +3392,12 @@ void HvacTranslator::meters()
     // A limit weighs the whole building's electricity: it must be on the
     // master meter (or the only one), where the chillers are.
     const auto onMaster = [&](int meter) { return meter < 1 || meter - 1 == tree.master[0] || elec.size() <= 1; };
+    // One below the master limits that sub-meter's demand (DemandLimitMeter.h).
     DemandLimit& limit = out_.model.plant.demandLimit;
-    if (limit.given() && !onMaster(limit.meter))
-        problem("ERROR: " + limit.command + " " + limit.name +
-            ": its ELEC-METER is not the master electric meter; this engine limits the "
-            "building's whole demand only.");
+    if (limit.given() && !onMaster(limit.meter)) {
+        limitMeter_ = limit.meter;
+        limitUser_ = limit.command + " " + limit.name;
+    }
     namespace MC = P::METER_CONTROL;
     for (const WordView& v : records(ps[kControl])) {
         const auto kw = given(v, kPlantValue, MC::MAX_DEMAND);
@@ -3406,11 +3410,16 @@ void HvacTranslator::meters()
                 "this engine (it would shed the first loop's chillers only).");
             continue;
         }
-        if (!onMaster(code(v, kPlantValue, MC::ELEC_METER))) {
-            problem("ERROR: " + user +
-                ": its ELEC-METER is not the master electric meter; this engine limits the "
-                "building's whole demand only.");
+        const int meter = onMaster(code(v, kPlantValue, MC::ELEC_METER)) ? 0 : code(v, kPlantValue, MC::ELEC_METER);
+        if (limit.given() && meter != limitMeter_) {
+            problem("ERROR: " + user + ": a demand limit on another meter than " +
+                (limitUser_.empty() ? limit.command + " " + limit.name : limitUser_) +
+                "'s; this engine holds the limits of one meter together.");
             continue;
+        }
+        if (meter != 0) {
+            limitMeter_ = meter;
+            limitUser_ = user;
         }
         if (!(*kw > 0)) {
             problem("ERROR: " + user + ": its MAX-DEMAND must be above 0.");
@@ -3596,6 +3605,9 @@ StdHvac HvacTranslator::run()
     machinesOnFuelMeters();
     out_.plantMeters = plantMetersFromStd(file_, out_.model, out_.meterTree.master[0], out_.problems);
     out_.model.plant.electricEach = out_.plantMeters.any();
+    if (limitMeter_ != 0)
+        demandLimitOnSubMeter(out_.model, out_.meterTree, out_.plantMeters, limitMeter_, limitUser_,
+            runDayKinds(building_), out_.problems);
     return std::move(out_);
 }
 
