@@ -245,8 +245,9 @@ TEST(PlantProcessRoad, AnEngineOnAJacketLoopAndTheCondenserWater)
         ASSERT_NEAR(r.plant.otherCondenserHeat[h], gr.condenserHeat[h], 1e-6 * (1 + heat)) << h;
         // Heat left for the towers only when the hot water wanted no more:
         // the boilers did not fire.
-        if (gr.condenserHeat[h] > 1e-6 * heat)
+        if (gr.condenserHeat[h] > 1e-6 * heat) {
             ASSERT_EQ(r.plant.boilerFuel[h], 0.0) << h;
+        }
         used += r.plant.generatorHeatUsed[h];
         toTowers += gr.condenserHeat[h];
         partHours += gr.condenserHeat[h] > 0 && r.plant.generatorHeatUsed[h] > 0;
