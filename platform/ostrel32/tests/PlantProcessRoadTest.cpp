@@ -391,6 +391,55 @@ TEST(PlantProcessRoad, ADemandLimitOnASubMeterShedsTheChillersOnIt)
     EXPECT_GT(shedHours, 0);
 }
 
+// The same limit beside a second chiller on the building's meter, loaded
+// after the first: the limit holds the first chiller's power with the
+// sub-meter's own load each hour; the second is not held, and takes on
+// cooling the first gives up.
+TEST(PlantProcessRoad, ADemandLimitOnASubMeterLeavesTheOtherChillers)
+{
+    const std::string chiller = std::string(kChiller).substr(0, std::string(kChiller).size() - 3);
+    const auto r =
+        officeYear({{"\"Gas Meter\" = FUEL-METER",
+                        "\"Plant\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\"\n"
+                        "   EXTERIOR-POWER = 2\n   EXTERIOR-SCH = \"Occ Sch\" ..\n"
+                        "\"Plant Limit\" = METER-CONTROL\n   ELEC-METER = \"Plant\"\n   MAX-DEMAND = 1000 ..\n"
+                        "\"Gas Meter\" = FUEL-METER"},
+                       {kChiller,
+                           chiller +
+                               "\n   ELEC-METER   = \"Plant\" ..\n\"Chiller 2\" = CHILLER\n"
+                               "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"\n"
+                               "   CW-LOOP      = \"CW Loop\" .."}},
+            false);
+    ASSERT_TRUE(r->year.hvac.ok()) << problems(r->year.hvac);
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.plant.chillers.size(), 2u);
+    EXPECT_EQ(m.plant.demandLimitChillers, (std::vector<char>{1, 0}));
+    ASSERT_TRUE(m.plant.electricEach);
+    const std::vector<double>& own = m.demandLimitMeter.ownLoads;
+    HvacModel free = m;
+    free.plant.demandLimit = DemandLimit{};
+    const HvacRunResults unlimited = simulateHvac(free, r->year.loads, r->year.weather);
+    double peak = 0;
+    for (std::size_t h = 0; h < 8760; ++h)
+        peak = std::max(peak, unlimited.plant.chillerElectric[0].cooling[h] + own[h]);
+    ASSERT_GT(peak, 2.5e3); // above the own 2 kW, which the limit cannot shed
+    HvacModel limited = m;
+    const double limit = 0.8 * peak;
+    limited.plant.demandLimit.maxDemand = limit;
+    const HvacRunResults y = simulateHvac(limited, r->year.loads, r->year.weather);
+    double second = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_LE(y.plant.chillerElectric[0].cooling[h] + own[h], limit + 1e-3) << h;
+        ASSERT_NEAR(y.plant.coolingDelivered[h] + y.plant.coolingUnmet[h], y.plant.coolingDemand[h],
+            1e-6 * (1 + y.plant.coolingDemand[h]))
+            << h;
+        second += y.plant.chillerElectric[1].cooling[h] - unlimited.plant.chillerElectric[1].cooling[h];
+    }
+    EXPECT_LT(y.plant.chillers[0].delivered, unlimited.plant.chillers[0].delivered);
+    EXPECT_GT(y.plant.chillers[1].delivered, unlimited.plant.chillers[1].delivered);
+    EXPECT_GT(second, 0.0);
+}
+
 // What the engine cannot run, or what makes no sense, fails naming the
 // component and keyword.
 TEST(PlantProcessRoad, AProcessOrDesuperheaterOnTheWrongLoopIsNamed)

@@ -88,8 +88,8 @@ void addChiller(ChillerHour& hour, std::size_t i, const Chiller& c, const Chille
 
 // The chillers the control chooses for the load, in order; `used` gets each
 // one's fraction of its capacity taken.
-ChillerHour runChillers(
-    const CentralPlant& plant, double load, double condenserWater, const HourState& s, std::vector<double>& used)
+ChillerHour runChillers(const CentralPlant& plant, double load, double condenserWater, const HourState& s,
+    std::vector<double>& used, const std::vector<double>* caps = nullptr)
 {
     ChillerHour hour;
     hour.chilled.assign(plant.chillers.size(), 0);
@@ -102,7 +102,11 @@ ChillerHour runChillers(
         const Chiller& c = plant.chillers[i];
         if (!c.chills)
             continue;
-        const ChillerResult r = operateChiller(c, left, s.supply, chillerCondenser(c, condenserWater, s));
+        // A chiller the demand limit holds takes no more than its cap.
+        const double ask = caps && i < caps->size() ? std::min(left, (*caps)[i]) : left;
+        if (ask <= 0)
+            continue;
+        const ChillerResult r = operateChiller(c, ask, s.supply, chillerCondenser(c, condenserWater, s));
         addChiller(hour, i, c, r, s);
         hour.each[i] = r;
         used[i] = r.capacity > 0 ? std::min(1.0, r.delivered / r.capacity) : 1.0;
@@ -219,7 +223,41 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
     discharge(left - c.chillers.delivered, false);
     const double limit = plant.demandLimit.limitAt(h);
     const bool limiting = limit > 0;
-    if (limiting && c.chillers.power > 0) {
+    const std::vector<char>& held = plant.demandLimitChillers;
+    // The power the limit weighs: every chiller's, or those on its meter's.
+    const auto heldPower = [&](const ChillerHour& hour) {
+        if (held.empty())
+            return hour.power;
+        double p = 0;
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (held[i]) {
+                p += i < hour.each.size() ? hour.each[i].power : 0.0;
+                p += i < hour.charging.size() ? hour.charging[i].power : 0.0;
+            }
+        return p;
+    };
+    if (limiting && !held.empty()) {
+        // On a sub-meter: only its chillers give up cooling, each in
+        // proportion; the others may take on what they can of it.
+        double power = 0, delivered = 0;
+        for (std::size_t i = 0; i < held.size() && i < c.chillers.each.size(); ++i)
+            if (held[i]) {
+                power += c.chillers.each[i].power;
+                delivered += c.chillers.each[i].delivered;
+            }
+        const double excess = s.otherElectric + power - limit;
+        if (power > 0 && excess > 0) {
+            const double cut = std::min(delivered, excess * delivered / power);
+            const double fromStores = discharge(cut, false);
+            std::vector<double> caps(plant.chillers.size(), std::numeric_limits<double>::infinity());
+            for (std::size_t i = 0; i < held.size() && i < caps.size(); ++i)
+                if (held[i])
+                    caps[i] = c.chillers.each[i].delivered * (1.0 - cut / delivered);
+            const double total = c.chillers.delivered;
+            c.chillers = runChillers(plant, total - fromStores, water, s, used, &caps);
+            c.shed = std::max(0.0, total - fromStores - c.chillers.delivered);
+        }
+    } else if (limiting && c.chillers.power > 0) {
         // Over the limit: the chillers give up the cooling whose power is
         // the excess, at this hour's power per unit of cooling; the stores
         // take what they can of it and the rest is shed.
@@ -243,9 +281,10 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
         ChillerHour charge = chargeChillers(plant, ask, st.chargeTemperature(), water, s, used);
         if (limiting && charge.power > 0) {
             // Charging only within the limit.
-            const double headroom = std::max(0.0, limit - s.otherElectric - c.chillers.power);
-            if (charge.power > headroom)
-                charge = chargeChillers(plant, ask * headroom / charge.power, st.chargeTemperature(), water, s, used);
+            const double headroom = std::max(0.0, limit - s.otherElectric - heldPower(c.chillers));
+            const double charging = heldPower(charge);
+            if (charging > headroom)
+                charge = chargeChillers(plant, ask * headroom / charging, st.chargeTemperature(), water, s, used);
         }
         c.charged[k] = charge.delivered;
         addCharge(c.chillers, charge);
@@ -673,8 +712,19 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         chargeHot(recoveredToCharge);
         // Under a demand limit the heat pumps heat within what the chillers
         // and the rest of the building leave of it; the boilers take the rest.
-        double headroom = limiting ? std::max(0.0, limit - s.otherElectric - r.chillerPower[h])
-                                   : std::numeric_limits<double>::infinity();
+        // (On a sub-meter, only its heat pumps, against its chillers' power.)
+        const std::vector<char>& held = plant.demandLimitChillers;
+        double heldChillers = r.chillerPower[h];
+        if (!held.empty()) {
+            heldChillers = 0;
+            for (std::size_t i = 0; i < held.size(); ++i)
+                if (held[i]) {
+                    heldChillers += i < c.chillers.each.size() ? c.chillers.each[i].power : 0.0;
+                    heldChillers += i < c.chillers.charging.size() ? c.chillers.charging[i].power : 0.0;
+                }
+        }
+        double headroom =
+            limiting ? std::max(0.0, limit - s.otherElectric - heldChillers) : std::numeric_limits<double>::infinity();
         // Their source: the ground field's water (before their own draw of
         // the hour), else the outdoor air; their warm side takes the hot
         // water's return. They heat the coils first, then the hot stores' charge.
@@ -687,14 +737,17 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             if (!ch.heatPump || (!c.chillers.chilled.empty() && c.chillers.chilled[k]))
                 continue;
             const double want = std::max(0.0, rest) + chargeAsk;
-            const HeatPumpHeating hp = heatPumpWithin(
-                ch, want, headroom, sourceWater, ch.recoversToHotWater ? s.hotRecoveryWater : s.recoveryWater);
+            const bool unheld = !held.empty() && !(k < held.size() && held[k]);
+            const HeatPumpHeating hp =
+                heatPumpWithin(ch, want, unheld ? std::numeric_limits<double>::infinity() : headroom, sourceWater,
+                    ch.recoversToHotWater ? s.hotRecoveryWater : s.recoveryWater);
             const double toCoils = std::min(hp.delivered, std::max(0.0, rest));
             r.heatPumpHeating[h] += hp.delivered;
             r.heatPumpPower[h] += hp.power;
             if (k < r.chillerElectric.size())
                 r.chillerElectric[k].heating[h] += hp.power;
-            headroom -= hp.power;
+            if (!unheld)
+                headroom -= hp.power;
             rest -= toCoils;
             hpToCoils += toCoils;
             chargeHot(hp.delivered - toCoils);

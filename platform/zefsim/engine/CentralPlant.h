@@ -167,6 +167,10 @@ struct CentralPlant
     // (PlantResults::boilerFuelHeating ...), for machines burning fuels of
     // their own or booked on meters of their own; off, those stay empty.
     bool fuelEach = false;
+    // The chillers a demand limit on an electric sub-meter weighs and sheds
+    // (1: on that meter), in the plant's order; empty: every chiller (the
+    // building's meter). The others run as if there were no limit.
+    std::vector<char> demandLimitChillers;
 };
 
 // A store's hours, W (stored: J at the end of the hour).

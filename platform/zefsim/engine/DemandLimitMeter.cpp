@@ -31,18 +31,10 @@ void demandLimitOnSubMeter(HvacModel& model, const MeterTree& tree, const PlantM
             }
     }
     const auto onIt = [&](int m) { return std::ranges::find(under, m) != under.end(); };
-    bool any = false;
-    for (std::size_t k = 0; k < model.plant.chillers.size(); ++k) {
-        const int m = k < plantMeters.chillers.size() ? plantMeters.chillers[k] : -1;
-        if (onIt(m))
-            any = true;
-        else
-            problems.push_back("ERROR: " + user + ": its ELEC-METER " + tree.meters[std::size_t(index)].name +
-                " is a sub-meter, and CHILLER " + model.plant.chillers[k].name +
-                " is not on it: this engine limits a sub-meter's demand by shedding the chillers on it, and sheds "
-                "every chiller of the plant.");
-    }
-    if (!any) {
+    std::vector<char> held(model.plant.chillers.size(), 0);
+    for (std::size_t k = 0; k < held.size(); ++k)
+        held[k] = k < plantMeters.chillers.size() && onIt(plantMeters.chillers[k]) ? 1 : 0;
+    if (std::ranges::none_of(held, [](char x) { return x != 0; })) {
         problems.push_back("ERROR: " + user + ": its ELEC-METER " + tree.meters[std::size_t(index)].name +
             " has no CHILLER on it to shed.");
         return;
@@ -55,6 +47,7 @@ void demandLimitOnSubMeter(HvacModel& model, const MeterTree& tree, const PlantM
     }
     EnergyMeters none;
     const std::vector<MeterYear> years = bookMeters(own, none, dayKinds);
+    model.plant.demandLimitChillers = std::move(held);
     model.demandLimitMeter.meters = std::move(under);
     model.demandLimitMeter.ownLoads = years[std::size_t(index)].hourly;
 }

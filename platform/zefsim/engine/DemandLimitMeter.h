@@ -6,10 +6,11 @@
 // meters below it (EXTERIOR-POWER, INTERIOR-POWER on their schedules) and
 // the refrigeration components whose ELEC-METER is one of them, before any
 // METER-MULTIPLIER. As on the building's meter, the plant's pumps and
-// heat-rejection fans are left out of the sum. The limit sheds only
-// chillers on the meter: every chiller of the plant must be on it (a chiller
-// on another meter fails the run naming it, and so does a meter with no
-// chiller to shed).
+// heat-rejection fans are left out of the sum. The limit sheds only the
+// chillers on the meter (CentralPlant::demandLimitChillers), each in
+// proportion, and holds only its heat-pump chillers heating on their own;
+// the other chillers run as without a limit and may take on what they can of
+// the cooling shed. A meter with no chiller to shed fails the run naming it.
 #pragma once
 
 #include <string>
