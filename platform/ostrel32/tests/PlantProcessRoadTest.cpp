@@ -214,6 +214,34 @@ TEST(PlantProcessRoad, ProcessAndReclaimedHeatOnTheHeatPumpsLoop)
     EXPECT_LT(y.plant.annualBoilerFuel, base->results.plant.annualBoilerFuel);
 }
 
+// A rack's desuperheater on an HTREC loop gives the plant's hot water its
+// heat ahead of the boilers, as on the HW loop: each hour the plant's heating
+// demand plus the reclaimed heat is the coils', and the reclaim never passes
+// the coils' demand.
+TEST(PlantProcessRoad, ADesuperheaterOnARecoveryLoopHeatsThePlantsHotWater)
+{
+    const std::string rack = "\"Cond\" = CONDENSER ..\n\"Cases\" = REFG-CIRCUIT\n   CASE-LOAD    = 30000\n"
+                             "   SUCTION-T    = 20 ..\n\"Group\" = SUCTION-GROUP\n   REFG-CIRCUITS = ( \"Cases\" )\n"
+                             "   SUCTION-T    = 20 ..\n\"Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"Group\"\n"
+                             "   CAPACITY     = 40000 ..\n\"DSH\" = DESUPERHEATER\n   EFFECTIVENESS = 0.8\n"
+                             "   HW-LOOP      = \"HR Loop\" ..\n\"Rack\" = REFG-SYSTEM\n   CONDENSER    = \"Cond\"\n"
+                             "   DESUPERHEATER = \"DSH\"\n   SUCTION-GROUPS = ( \"Group\" ) ..\n";
+    const auto r =
+        officeYear({{kBoiler, "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC ..\n" + rack + kBoiler}});
+    ASSERT_TRUE(r->year.hvac.ok()) << problems(r->year.hvac);
+    ASSERT_EQ(r->year.hvac.model.refrigeration.size(), 1u);
+    ASSERT_TRUE(r->year.hvac.model.refrigeration[0].desuperheater->toHotWaterLoop);
+    const HvacRunResults& y = r->results;
+    const RefrigerationResults& f = y.refrigeration[0];
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_LE(f.reclaimed[h], y.hotWaterDemand[h] + 1e-6) << h;
+        ASSERT_NEAR(y.plant.heatingDemand[h] - y.plant.loopLoss[h] + f.reclaimed[h], y.hotWaterDemand[h],
+            1e-6 * (1 + y.hotWaterDemand[h]))
+            << h;
+    }
+    EXPECT_GT(f.annualReclaimed, 0.0);
+}
+
 // A 40 kW gas engine whose jacket water goes to the hot-water loop
 // (JAC-LOOP) and to the condenser water (CW-LOOP): every hour the hot water
 // takes what it asks of the jacket's 30 % of the fuel and the towers reject
