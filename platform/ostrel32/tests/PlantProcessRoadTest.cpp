@@ -149,8 +149,10 @@ TEST(PlantProcessRoad, ProcessLoadsOnTheCondenserDomesticAndRecoveryLoops)
 // MBtu/h of its own process heat and a PROCESS-LOAD taking 0.005 MBtu/h: each
 // hour the loop's net heat is the heat pumps' plus 0.005 MBtu/h, rejected by
 // the fluid cooler (its fan at the cooler's ratio) or made up by hot water.
-// A refrigeration rack's desuperheater on the loop gives it heat only in
-// hours its hot water makes some up, and the plant's hot water less by it.
+// Outside the loop's own hours the process still runs its pump and puts its
+// heat in. A refrigeration rack's desuperheater on the loop gives it heat
+// only in hours its hot water makes some up, and the plant's hot water less
+// by it.
 TEST(PlantProcessRoad, ProcessAndReclaimedHeatOnTheHeatPumpsLoop)
 {
     const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
@@ -193,6 +195,27 @@ TEST(PlantProcessRoad, ProcessAndReclaimedHeatOnTheHeatPumpsLoop)
     }
     EXPECT_GT(rejectedHours, 0);
     EXPECT_GT(madeUpHours, 0);
+
+    // The loop on "Occ Sch" (PUMP-SCHEDULE): outside its hours the heat pumps
+    // stop, while the process still runs the pump and puts its heat in.
+    const auto hours = withLoop("   LOOP-OPERATION = SCHEDULED\n   PUMP-SCHEDULE = \"Occ Sch\"\n"
+                                "   PROCESS-LOAD = ( 0.01 )\n",
+        "\"Drain\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"WLHP Loop\"\n   PROCESS-LOAD = -0.005 "
+        "..\n");
+    ASSERT_TRUE(hours->year.hvac.ok()) << problems(hours->year.hvac);
+    const ZonalSystem& zh = hours->year.hvac.model.zonal[0];
+    ASSERT_EQ(zh.loopHours.size(), 8760u);
+    const SystemResults& sh = hours->results.zonal[0];
+    int off = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        if (zh.loopHours[h])
+            continue;
+        ++off;
+        ASSERT_NEAR(sh.loopHeat[h], process, 1e-6 * process) << h;
+        ASSERT_EQ(sh.pumpElectric[h], zh.loopPumpPower) << h;
+        ASSERT_NEAR(sh.heatRejectionElectric[h], zh.loopCoolerEir * process, 1e-6 * process) << h;
+    }
+    EXPECT_GT(off, 0);
 
     // The desuperheater on the loop.
     const HvacRunResults& y = reclaim->results;

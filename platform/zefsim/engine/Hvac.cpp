@@ -468,7 +468,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
     for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
         const bool loopRuns = h >= system.loopHours.size() || system.loopHours[h];
         const bool process = h < system.loopProcess.size() && system.loopProcess[h] != 0;
-        if (system.loopPumpPower > 0 && loopRuns && (r.fanPower[h] > 0 || system.loopHeldOn || process)) {
+        // A process's heat runs the pump in any hour.
+        if (system.loopPumpPower > 0 && ((loopRuns && (r.fanPower[h] > 0 || system.loopHeldOn)) || process)) {
             r.pumpElectric[h] = system.loopPumpPower;
             r.electric[h] += system.loopPumpPower;
             r.annualElectric += system.loopPumpPower;

@@ -24,12 +24,6 @@ void waterLoopProcessToSystems(const std::vector<std::pair<std::string, std::vec
                 "to carry its heat.");
             continue;
         }
-        if (!z->loopHours.empty()) {
-            problems.push_back("ERROR: CIRCULATION-LOOP " + loop +
-                ": a process load on a water-loop heat-pump (WLHP) loop with hours of its own (LOOP-OPERATION, "
-                "PUMP-SCHEDULE) is not simulated by this engine (the process's heat is carried in every hour).");
-            continue;
-        }
         z->loopProcess.resize(std::max(z->loopProcess.size(), heat.size()), 0.0);
         for (std::size_t h = 0; h < heat.size(); ++h)
             z->loopProcess[h] += heat[h];

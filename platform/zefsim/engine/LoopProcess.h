@@ -5,7 +5,10 @@
 // fluid cooler or made up by its hot water (or taken by its ground field).
 // A process load on the loop adds its heat to that net (negative: takes
 // from it) in every hour of its schedule; it is carried by the first
-// system whose units are on the loop, whose pump then runs with it. A
+// system whose units are on the loop, whose pump then runs with it. Its heat
+// is a demand that runs the loop: outside the loop's own hours (its
+// LOOP-OPERATION and PUMP-SCHEDULE, which stop the heat pumps) the pump
+// still runs for it and the cooler or hot water still take it. A
 // refrigeration desuperheater on the loop gives the loop the heat its hot
 // water would otherwise make up, hour by hour, and no more.
 #pragma once
@@ -21,8 +24,7 @@ namespace zefsim::engine {
 
 // Gives each loop's process heat (W each hour, by loop name) to the first
 // system of `zonal` on that loop (ZonalSystem::loopProcess). A loop with no
-// heat-pump system on it, or on hours of its own, gets a problem line
-// naming it.
+// heat-pump system on it gets a problem line naming it.
 void waterLoopProcessToSystems(const std::vector<std::pair<std::string, std::vector<double>>>& process,
     std::vector<ZonalSystem>& zonal, std::vector<std::string>& problems);
 
