@@ -1,6 +1,7 @@
 #include "DemandLimitMeter.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "StdRefrigeration.h"
 
@@ -46,7 +47,13 @@ void demandLimitOnSubMeter(HvacModel& model, const MeterTree& tree, const PlantM
         m.multiplier = 1.0;
     }
     EnergyMeters none;
-    const std::vector<MeterYear> years = bookMeters(own, none, dayKinds);
+    std::vector<MeterYear> years;
+    try {
+        years = bookMeters(own, none, dayKinds);
+    } catch (const std::invalid_argument& e) {
+        problems.push_back("ERROR: " + user + ": " + e.what() + ".");
+        return;
+    }
     model.plant.demandLimitChillers = std::move(held);
     model.demandLimitMeter.meters = std::move(under);
     model.demandLimitMeter.ownLoads = years[std::size_t(index)].hourly;
