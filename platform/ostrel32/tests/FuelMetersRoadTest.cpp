@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
 #include "engine/EconomicsReports.h"
+#include "engine/FuelMeters.h"
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
 #include "engine/PhysicalConstants.h"
@@ -354,28 +355,10 @@ TEST(FuelMetersRoad, WhatTheEngineDoesNotRunIsNamed)
                  "\n\"Propane\" = FUEL-METER\n   TYPE = LPG\n   FUEL-METER = \"Gas "
                  "Meter\" .."}},
             "FUEL-METER Propane: its FUEL-METER (its parent) burns NATURAL-GAS, not its own TYPE LPG"},
-        {{{kGasMeter, oil},
-             {kBoiler,
-                 std::string(kBoiler) +
-                     "\n\"Boiler 2\" = BOILER\n   TYPE = HW-BOILER\n   HW-LOOP = \"HW "
-                     "Loop\"\n   FUEL-METER = \"Oil\" .."}},
-            "BOILER Boiler 2: its FUEL-METER burns FUEL-OIL while BOILER Boiler 1 burns NATURAL-GAS"},
-        {{{kGasMeter, oil},
-             {kBoiler,
-                 std::string(kOilBoiler) + "\n" + kAbsorber +
-                     "\n\"Gas Absorber\" = CHILLER\n   TYPE = GAS-ABSOR\n   CHW-LOOP = \"CHW Loop\"\n   CW-LOOP = \"CW "
-                     "Loop\" .."}},
-            "CHILLER Gas Absorber: it burns NATURAL-GAS (its FUEL-METER's, or its boilers') while CHILLER Absorber "
-            "burns FUEL-OIL"},
         {{{kTower,
              std::string(kTower) +
                  "\n\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50\n   CW-LOOP = \"HW Loop\" .."}},
             "ELEC-GENERATOR Gen: its CW-LOOP HW Loop is not a condenser-water (CW) loop"},
-        {{{kTower,
-             std::string(kTower) +
-                 "\n\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50\n   "
-                 "CW-LOOP = \"CW Loop\"\n   JAC-LOOP = \"HW Loop\" .."}},
-            "ELEC-GENERATOR Gen: its jacket water goes to one loop, its JAC-LOOP or its CW-LOOP CW Loop, not both"},
     };
     for (const auto& c : cases) {
         const auto o = officeWith(c.edits);
@@ -396,6 +379,95 @@ TEST(FuelMetersRoad, WhatTheEngineDoesNotRunIsNamed)
         for (const std::string& p : h.problems)
             found = found || p.find(c.named) != std::string::npos;
         EXPECT_TRUE(found) << c.named << ": " << h.problems.front();
+    }
+}
+
+// Two boilers and two fuel-fired chillers each on a fuel and meter of its
+// own: Boiler 1 (small, loaded first) on fuel oil, Boiler 2 on a gas
+// sub-meter, a single-stage
+// absorber on their hot water and a gas absorber on an LPG meter. Each hour
+// the boilers' fuel splits by boiler (for the coils and for the absorber)
+// and the chillers' fuel by machine; each meter's year is its machines'
+// fuel by end use, and each fuel's master still holds the building's.
+TEST(FuelMetersRoad, BoilersAndChillersBurnTheirOwnFuelsOnTheirOwnMeters)
+{
+    const std::string meters = std::string(kGasMeter) +
+        "\n\"Gas Sub\" = FUEL-METER\n   TYPE = NATURAL-GAS ..\n\"Oil\" = FUEL-METER\n   TYPE = FUEL-OIL ..\n"
+        "\"Propane\" = FUEL-METER\n   TYPE = LPG ..";
+    const auto o = officeWith({{kGasMeter, meters},
+        {kBoiler,
+            "\"Boiler 1\" = BOILER\n   TYPE = HW-BOILER\n   HW-LOOP = \"HW Loop\"\n   CAPACITY = 0.02\n"
+            "   FUEL-METER = \"Oil\" ..\n\"Boiler 2\" = BOILER\n   TYPE = HW-BOILER\n   HW-LOOP = \"HW Loop\"\n"
+            "   FUEL-METER = \"Gas Sub\" ..\n" +
+                std::string(kAbsorber) +
+                "\n\"Gas Absorber\" = CHILLER\n   TYPE = GAS-ABSOR\n   CHW-LOOP = \"CHW Loop\"\n"
+                "   CW-LOOP = \"CW Loop\"\n   FUEL-METER = \"Propane\" .."}});
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok()) << h.problems.front();
+    const HvacModel& m = h.model;
+    const auto meterNamed = [&](const char* nm) {
+        for (std::size_t k = 0; k < h.meterTree.meters.size(); ++k)
+            if (h.meterTree.meters[k].name == nm)
+                return int(k);
+        return -2;
+    };
+    ASSERT_TRUE(m.plant.fuelEach);
+    ASSERT_EQ(m.plant.boilers.size(), 2u);
+    EXPECT_EQ(m.boilerFuels, (std::vector<Fuel>{Fuel::fuelOil, Fuel::naturalGas}));
+    EXPECT_EQ(m.boilerFuelMeters, (std::vector<int>{meterNamed("Oil"), meterNamed("Gas Sub")}));
+    const auto absorber = std::size_t(std::ranges::find_if(m.plant.chillers, [](const Chiller& c) {
+        return c.name == "Gas Absorber";
+    }) - m.plant.chillers.begin());
+    ASSERT_LT(absorber, m.chillerFuels.size());
+    EXPECT_EQ(m.chillerFuels[absorber], Fuel::lpg);
+    EXPECT_EQ(m.chillerFuelMeters[absorber], meterNamed("Propane"));
+
+    HvacRunResults r = simulateHvac(m, y.loads, y.weather);
+    const PlantResults& p = r.plant;
+    ASSERT_EQ(p.boilerFuelHeating.size(), 2u);
+    double each[2][2] = {}, lpg = 0;
+    for (std::size_t k = 0; k < 8760; ++k) {
+        const double boilers = p.boilerFuelHeating[0][k] + p.boilerFuelHeating[1][k];
+        ASSERT_NEAR(boilers, p.boilerFuel[k], 1e-9 * (1 + p.boilerFuel[k])) << k;
+        double chillers = p.boilerFuelCooling[0][k] + p.boilerFuelCooling[1][k];
+        for (const std::vector<double>& c : p.chillerFuelEach)
+            chillers += c[k];
+        ASSERT_NEAR(chillers, p.chillerFuel[k], 1e-9 * (1 + p.chillerFuel[k])) << k;
+        for (std::size_t b = 0; b < 2; ++b) {
+            each[b][0] += p.boilerFuelHeating[b][k];
+            each[b][1] += p.boilerFuelCooling[b][k];
+        }
+        lpg += p.chillerFuelEach[absorber][k];
+    }
+    for (std::size_t b = 0; b < 2; ++b)
+        ASSERT_GT(each[b][0] + each[b][1], 0.0) << b;
+    ASSERT_GT(each[0][1] + each[1][1], 0.0); // the absorber took the boilers' heat
+    ASSERT_GT(lpg, 0.0);
+    const double oil = each[0][0] + each[0][1];
+    EXPECT_NEAR(sum(r.meters.hourly(Fuel::fuelOil, EndUse::spaceHeating)), each[0][0], 1e-9 * oil);
+    EXPECT_NEAR(sum(r.meters.hourly(Fuel::fuelOil, EndUse::spaceCooling)), each[0][1], 1e-9 * oil);
+    EXPECT_NEAR(sum(r.meters.hourly(Fuel::lpg, EndUse::spaceCooling)), lpg, 1e-9 * lpg);
+
+    const Building& b = o->building.building;
+    meterInternalGains(r.meters, y.loads);
+    EnergyMeters building = r.meters;
+    MeterTree tree = h.meterTree;
+    fuelMachinesOnMeters(tree, m, r);
+    const std::vector<MeterYear> years = bookMeters(tree, r.meters, b.year, b.holidays);
+    const auto total = [&](const char* nm, EndUse use) {
+        return years[std::size_t(meterNamed(nm))].total[std::size_t(use)];
+    };
+    EXPECT_NEAR(total("Gas Sub", EndUse::spaceHeating), each[1][0], 1e-9 * (1 + each[1][0]));
+    EXPECT_NEAR(total("Gas Sub", EndUse::spaceCooling), each[1][1], 1e-9 * (1 + each[1][1]));
+    EXPECT_NEAR(total("Oil", EndUse::spaceHeating), each[0][0], 1e-9 * oil);
+    EXPECT_NEAR(total("Oil", EndUse::spaceCooling), each[0][1], 1e-9 * oil);
+    EXPECT_NEAR(total("Propane", EndUse::spaceCooling), lpg, 1e-9 * lpg);
+    // The gas master is still the building's gas, its sub-meter included.
+    for (int u = 0; u < kEndUses; ++u) {
+        const double gas = sum(building.hourly(Fuel::naturalGas, EndUse(u)));
+        EXPECT_NEAR(total("Gas Meter", EndUse(u)), gas, 1e-9 * (1 + gas)) << u;
     }
 }
 

@@ -400,7 +400,7 @@ TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
             "CHW-METER Cold Meter: its CIRCULATION-LOOP CW Loop is not a CHW loop"},
         {"\"Sub\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
          "\"Limit\" = METER-CONTROL\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 100 ..\n",
-            "METER-CONTROL Limit: its ELEC-METER is not the master electric meter"},
+            "METER-CONTROL Limit: its ELEC-METER Sub has no CHILLER on it to shed"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-TURBINE\n   CAPACITY = 50\n   CW-LOOP = \"CW Loop\" ..\n",
             "ELEC-GENERATOR Gen: a gas turbine has no jacket water for its CW-LOOP CW Loop to cool"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50\n   EXH-LOOP = \"CHW Loop\" ..\n",
@@ -409,7 +409,7 @@ TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
             "ELEC-GENERATOR Gen: a fuel-fired generator needs a CAPACITY"},
         {"\"Sub\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
          "\"LM\" = LOAD-MANAGEMENT\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 400 ..\n",
-            "LOAD-MANAGEMENT LM: its ELEC-METER is not the master electric meter"},
+            "LOAD-MANAGEMENT LM: its ELEC-METER Sub has no CHILLER on it to shed"},
     };
     for (const auto& c : cases) {
         const auto o = officeWith({{kTower, std::string(kTower) + "\n" + c.plant}});

@@ -2161,10 +2161,8 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
         std::string from, to;
         const char* problem;
     } cases[] = {
-        {cw, cw + "   PROCESS-LOAD = ( 0.1 )\n",
-            "CIRCULATION-LOOP CW Loop: process loads (PROCESS-FLOW, PROCESS-LOAD) are simulated on chilled- and "
-            "hot-water "
-            "loops only"},
+        {cw, cw + "   PROCESS-LOAD = ( -0.1 )\n",
+            "CIRCULATION-LOOP CW Loop: its PROCESS-LOAD takes heat from the loop's water; a condenser-water loop's"},
         {cw, cw + "   HEATING-SCHEDULE = \"Occ Sch\"\n",
             "CIRCULATION-LOOP CW Loop: HEATING-SCHEDULE is not one a condenser-water loop has"},
         {chw, chw + "   PROCESS-LOAD = ( -0.1 )\n", "CIRCULATION-LOOP CHW Loop: its PROCESS-LOAD takes heat from"},

@@ -710,17 +710,17 @@ TEST(RefrigerationRoad, WhatTheEngineCannotRunIsNamed)
              "\"Sub\" = SUBCOOLER\n   CW-LOOP = \"CHW Loop\" ..\n\"Dairy\" = REFG-CIRCUIT\n   SUBCOOLER = \"Sub\"\n"),
             "SUBCOOLER Sub: its CW-LOOP is not a condenser-water (CW) loop"},
         {replaced("HW-LOOP      = \"DHW Loop\"", "HW-LOOP      = \"CW Loop\""),
-            "DESUPERHEATER Rack DSH: its HW-LOOP is neither a hot-water (HW) nor a domestic hot-water (DHW) loop"},
+            "DESUPERHEATER Rack DSH: its HW-LOOP only cools"},
         {rack +
                 "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"CW Loop\"\n"
-                "   PROCESS-FLOW = 3 ..\n",
-            "PROCESS-LOAD Kitchen: a PROCESS-FLOW on a condenser-water (CW) loop"},
+                "   PROCESS-FLOW = 3\n   PROCESS-T = 80 ..\n",
+            "PROCESS-LOAD Kitchen: its PROCESS-FLOW returns to the condenser-water (CW) loop at a PROCESS-T not above"},
         {rack +
-                "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"HW Loop\"\n"
+                "\"Kitchen\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"CW Loop\"\n"
                 "   PROCESS-LOAD = 0.01\n   RECIRC-FLOW = 2 ..\n",
-            "PROCESS-LOAD Kitchen: RECIRC-FLOW is simulated on a domestic hot-water (DHW) loop only"},
-        {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"HW Loop\" ..\n",
-            "PROCESS-LOAD Sinks: its CIRCULATION-LOOP"},
+            "PROCESS-LOAD Kitchen: RECIRC-FLOW circulates hot water"},
+        {rack + "\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"CHW Loop\" ..\n",
+            "PROCESS-LOAD Sinks: a DOM-HOT-WATER load draws hot water"},
         {rack + "\"Spare\" = REFG-CIRCUIT\n   CASE-LOAD = 1000 ..\n", "REFG-CIRCUIT Spare belongs to no REFG-SYSTEM"},
         {replaced("\"LT Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"LT Group\"",
              "\"LT Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"Spare Group\""),

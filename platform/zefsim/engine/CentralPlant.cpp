@@ -36,6 +36,7 @@ struct ChillerHour
 {
     double delivered = 0, power = 0, heat = 0, absorberHeat = 0, absorberCooling = 0, fuel = 0;
     double recoverableCondenser = 0, recoverableEngine = 0; // W the recovering chillers can give
+    double recoverableOnHotWater = 0; // W of those the chillers recovering straight to the hot water can give
     std::vector<char> chilled; // per chiller: it chilled this hour (for the load or a store)
     std::vector<ChillerResult> each; // per chiller: its result for the load (not a store's charge)
     std::vector<ChillerResult> charging; // per chiller: its cooling of the stores' charge, summed
@@ -50,6 +51,7 @@ struct HourState
     double hotCharge = 0; // W the hot stores charging (and not discharging) this hour can take
     double supply = 0; // C, the chilled water's supply this hour
     double recoveryWater = 0; // C, a recovering chiller's condenser water while heat is asked
+    double hotRecoveryWater = 0; // C, the same for one recovering straight to the hot-water loop
     double otherElectric = 0; // W, the rest of the building against the demand limit
     bool recoveryOn = true; // the heat-recovery water runs this hour
     const std::vector<double>* stored = nullptr; // J per store after its loss
@@ -61,8 +63,8 @@ struct HourState
 // takes the tower's).
 double chillerCondenser(const Chiller& c, double condenserWater, const HourState& s)
 {
-    return s.heatAsked() && s.recoveryOn && c.recovery == HeatRecovery::condenser
-        ? std::max(condenserWater, s.recoveryWater)
+    return s.heatAsked() && (s.recoveryOn || c.recoversToHotWater) && c.recovery == HeatRecovery::condenser
+        ? std::max(condenserWater, c.recoversToHotWater ? s.hotRecoveryWater : s.recoveryWater)
         : condenserWater;
 }
 
@@ -75,17 +77,20 @@ void addChiller(ChillerHour& hour, std::size_t i, const Chiller& c, const Chille
     hour.fuel += r.fuel;
     if (r.heatInput > 0)
         hour.absorberCooling += r.delivered;
-    if (s.heatAsked() && s.recoveryOn)
-        (c.recovery == HeatRecovery::engine ? hour.recoverableEngine : hour.recoverableCondenser) +=
-            recoverableHeat(c.recovery, r);
+    if (s.heatAsked() && (s.recoveryOn || c.recoversToHotWater)) {
+        const double recoverable = recoverableHeat(c.recovery, r);
+        (c.recovery == HeatRecovery::engine ? hour.recoverableEngine : hour.recoverableCondenser) += recoverable;
+        if (c.recoversToHotWater)
+            hour.recoverableOnHotWater += recoverable;
+    }
     if (r.delivered > 0)
         hour.chilled[i] = 1;
 }
 
 // The chillers the control chooses for the load, in order; `used` gets each
 // one's fraction of its capacity taken.
-ChillerHour runChillers(
-    const CentralPlant& plant, double load, double condenserWater, const HourState& s, std::vector<double>& used)
+ChillerHour runChillers(const CentralPlant& plant, double load, double condenserWater, const HourState& s,
+    std::vector<double>& used, const std::vector<double>* caps = nullptr)
 {
     ChillerHour hour;
     hour.chilled.assign(plant.chillers.size(), 0);
@@ -98,7 +103,11 @@ ChillerHour runChillers(
         const Chiller& c = plant.chillers[i];
         if (!c.chills)
             continue;
-        const ChillerResult r = operateChiller(c, left, s.supply, chillerCondenser(c, condenserWater, s));
+        // A chiller the demand limit holds takes no more than its cap.
+        const double ask = caps && i < caps->size() ? std::min(left, (*caps)[i]) : left;
+        if (ask <= 0)
+            continue;
+        const ChillerResult r = operateChiller(c, ask, s.supply, chillerCondenser(c, condenserWater, s));
         addChiller(hour, i, c, r, s);
         hour.each[i] = r;
         used[i] = r.capacity > 0 ? std::min(1.0, r.delivered / r.capacity) : 1.0;
@@ -141,6 +150,7 @@ void addCharge(ChillerHour& into, const ChillerHour& charge)
     into.fuel += charge.fuel;
     into.recoverableCondenser += charge.recoverableCondenser;
     into.recoverableEngine += charge.recoverableEngine;
+    into.recoverableOnHotWater += charge.recoverableOnHotWater;
     for (std::size_t i = 0; i < into.chilled.size(); ++i)
         into.chilled[i] |= charge.chilled[i];
     into.charging.resize(charge.charging.size());
@@ -214,7 +224,41 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
     discharge(left - c.chillers.delivered, false);
     const double limit = plant.demandLimit.limitAt(h);
     const bool limiting = limit > 0;
-    if (limiting && c.chillers.power > 0) {
+    const std::vector<char>& held = plant.demandLimitChillers;
+    // The power the limit weighs: every chiller's, or those on its meter's.
+    const auto heldPower = [&](const ChillerHour& hour) {
+        if (held.empty())
+            return hour.power;
+        double p = 0;
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (held[i]) {
+                p += i < hour.each.size() ? hour.each[i].power : 0.0;
+                p += i < hour.charging.size() ? hour.charging[i].power : 0.0;
+            }
+        return p;
+    };
+    if (limiting && !held.empty()) {
+        // On a sub-meter: only its chillers give up cooling, each in
+        // proportion; the others may take on what they can of it.
+        double power = 0, delivered = 0;
+        for (std::size_t i = 0; i < held.size() && i < c.chillers.each.size(); ++i)
+            if (held[i]) {
+                power += c.chillers.each[i].power;
+                delivered += c.chillers.each[i].delivered;
+            }
+        const double excess = s.otherElectric + power - limit;
+        if (power > 0 && excess > 0) {
+            const double cut = std::min(delivered, excess * delivered / power);
+            const double fromStores = discharge(cut, false);
+            std::vector<double> caps(plant.chillers.size(), std::numeric_limits<double>::infinity());
+            for (std::size_t i = 0; i < held.size() && i < caps.size(); ++i)
+                if (held[i])
+                    caps[i] = c.chillers.each[i].delivered * (1.0 - cut / delivered);
+            const double total = c.chillers.delivered;
+            c.chillers = runChillers(plant, total - fromStores, water, s, used, &caps);
+            c.shed = std::max(0.0, total - fromStores - c.chillers.delivered);
+        }
+    } else if (limiting && c.chillers.power > 0) {
         // Over the limit: the chillers give up the cooling whose power is
         // the excess, at this hour's power per unit of cooling; the stores
         // take what they can of it and the rest is shed.
@@ -238,9 +282,10 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
         ChillerHour charge = chargeChillers(plant, ask, st.chargeTemperature(), water, s, used);
         if (limiting && charge.power > 0) {
             // Charging only within the limit.
-            const double headroom = std::max(0.0, limit - s.otherElectric - c.chillers.power);
-            if (charge.power > headroom)
-                charge = chargeChillers(plant, ask * headroom / charge.power, st.chargeTemperature(), water, s, used);
+            const double headroom = std::max(0.0, limit - s.otherElectric - heldPower(c.chillers));
+            const double charging = heldPower(charge);
+            if (charging > headroom)
+                charge = chargeChillers(plant, ask * headroom / charging, st.chargeTemperature(), water, s, used);
         }
         c.charged[k] = charge.delivered;
         addCharge(c.chillers, charge);
@@ -380,6 +425,11 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         year(r.boilerElectricEach, plant.boilers.size());
         year(r.towerElectric, 1 + plant.moreTowers.size());
     }
+    if (plant.fuelEach) {
+        r.boilerFuelHeating.assign(plant.boilers.size(), std::vector<double>(hours, 0.0));
+        r.boilerFuelCooling.assign(plant.boilers.size(), std::vector<double>(hours, 0.0));
+        r.chillerFuelEach.assign(plant.chillers.size(), std::vector<double>(hours, 0.0));
+    }
     std::vector<BoilerResult> eachBoiler;
     const auto tally = [](MachineTotals& t, double delivered, double electric, double fuel, bool full) {
         t.delivered += delivered;
@@ -500,6 +550,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             : 0.0;
         s.otherElectric = h < plant.otherElectric.size() ? plant.otherElectric[h] : 0.0;
         s.recoveryOn = plant.heatRecoveryOperation.availableAt(h);
+        s.hotRecoveryWater = s.heatAsked()
+            ? loopSupplyTemperature(plant.hotWaterRecoveryReset, wh.dryBulb, heating / heatingCapacity, h) -
+                plant.hotWaterRecoveryDeltaT
+            : 0.0;
         s.stored = &stored;
         const double limit = plant.demandLimit.limitAt(h);
         const bool limiting = limit > 0;
@@ -662,8 +716,19 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         chargeHot(recoveredToCharge);
         // Under a demand limit the heat pumps heat within what the chillers
         // and the rest of the building leave of it; the boilers take the rest.
-        double headroom = limiting ? std::max(0.0, limit - s.otherElectric - r.chillerPower[h])
-                                   : std::numeric_limits<double>::infinity();
+        // (On a sub-meter, only its heat pumps, against its chillers' power.)
+        const std::vector<char>& held = plant.demandLimitChillers;
+        double heldChillers = r.chillerPower[h];
+        if (!held.empty()) {
+            heldChillers = 0;
+            for (std::size_t i = 0; i < held.size(); ++i)
+                if (held[i]) {
+                    heldChillers += i < c.chillers.each.size() ? c.chillers.each[i].power : 0.0;
+                    heldChillers += i < c.chillers.charging.size() ? c.chillers.charging[i].power : 0.0;
+                }
+        }
+        double headroom =
+            limiting ? std::max(0.0, limit - s.otherElectric - heldChillers) : std::numeric_limits<double>::infinity();
         // Their source: the ground field's water (before their own draw of
         // the hour), else the outdoor air; their warm side takes the hot
         // water's return. They heat the coils first, then the hot stores' charge.
@@ -676,13 +741,17 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             if (!ch.heatPump || (!c.chillers.chilled.empty() && c.chillers.chilled[k]))
                 continue;
             const double want = std::max(0.0, rest) + chargeAsk;
-            const HeatPumpHeating hp = heatPumpWithin(ch, want, headroom, sourceWater, s.recoveryWater);
+            const bool unheld = !held.empty() && !(k < held.size() && held[k]);
+            const HeatPumpHeating hp =
+                heatPumpWithin(ch, want, unheld ? std::numeric_limits<double>::infinity() : headroom, sourceWater,
+                    ch.recoversToHotWater ? s.hotRecoveryWater : s.recoveryWater);
             const double toCoils = std::min(hp.delivered, std::max(0.0, rest));
             r.heatPumpHeating[h] += hp.delivered;
             r.heatPumpPower[h] += hp.power;
             if (k < r.chillerElectric.size())
                 r.chillerElectric[k].heating[h] += hp.power;
-            headroom -= hp.power;
+            if (!unheld)
+                headroom -= hp.power;
             rest -= toCoils;
             hpToCoils += toCoils;
             chargeHot(hp.delivered - toCoils);
@@ -693,8 +762,14 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 (r.heatPumpHeating[h] - r.heatPumpPower[h]);
             ground->endHour(r.groundHeat[h], &wh);
         }
-        if (chillersRecovered > 0)
-            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, chillersRecovered / heatingCapacity);
+        // The heat-recovery loop's pump carries what its chillers recovered,
+        // not that of the chillers recovering straight to the hot water.
+        const double allRecoverable = c.chillers.recoverableCondenser + c.chillers.recoverableEngine;
+        const double onLoop = allRecoverable > 0
+            ? chillersRecovered * std::max(0.0, 1.0 - c.chillers.recoverableOnHotWater / allRecoverable)
+            : 0.0;
+        if (onLoop > 0)
+            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, onLoop / heatingCapacity);
         else if (s.recoveryOn && plant.heatRecoveryOperation.heldOn)
             r.pumpPower[h] += loopPump(plant.heatRecoveryPump, kHeldFlow);
         const double heatLeft = std::max(0.0, rest);
@@ -756,6 +831,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     e.heating[h] = br.heatingElectric * (1.0 - share);
                     e.cooling[h] = br.heatingElectric * share;
                 }
+                if (k < r.boilerFuelHeating.size()) {
+                    r.boilerFuelHeating[k][h] = br.fuel * (1.0 - share);
+                    r.boilerFuelCooling[k][h] = br.fuel * share;
+                }
             }
         }
         // A chiller's figures count its cooling of the load and of the
@@ -768,6 +847,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     each.fuel + each.heatInput + charge.fuel + charge.heatInput, each.unmet > kUnmetFloor);
             if (k < r.chillerElectric.size())
                 r.chillerElectric[k].cooling[h] = each.power + charge.power;
+            if (k < r.chillerFuelEach.size())
+                r.chillerFuelEach[k][h] = each.fuel + charge.fuel;
         }
         // The hot-water pumps move what the loop asked beyond the stores
         // that discharged first, with the absorbers' heat and the charge.

@@ -143,7 +143,10 @@ struct CentralPlant
     // When the condenser water runs: in an hour it is not available the
     // chillers cannot reject their heat, so they and the chilled water stay
     // off and its load is unmet; held on, its pump runs at its least flow in
-    // the available hours without a load.
+    // the available hours without a load. Its hours are the chillers': the
+    // heat other equipment gives the water (otherCondenserHeat: refrigeration
+    // condensers, subcoolers, process loads, engines) is a demand that runs
+    // the towers and the pump in any hour, as a loop on demand does.
     LoopOperation condenserWaterOperation;
     // When the secondary loops run: the coils hang on them, so in an hour a
     // secondary loop is not available the coils' load is unmet (the primary
@@ -155,6 +158,19 @@ struct CentralPlant
     // pump is off; held on, its pump runs at its least flow in the available
     // hours nothing is recovered.
     LoopOperation heatRecoveryOperation;
+    // The water the chillers recovering straight to the hot-water loop
+    // (Chiller::recoversToHotWater) heat: the hot-water loop's supply and
+    // reset, and its design difference.
+    SupplyReset hotWaterRecoveryReset{SupplyControl::fixed, 82.2, 82.2, 0, 0, {}};
+    double hotWaterRecoveryDeltaT = 11.1; // K
+    // Keep each boiler's and fuel-fired chiller's fuel hour by hour
+    // (PlantResults::boilerFuelHeating ...), for machines burning fuels of
+    // their own or booked on meters of their own; off, those stay empty.
+    bool fuelEach = false;
+    // The chillers a demand limit on an electric sub-meter weighs and sheds
+    // (1: on that meter), in the plant's order; empty: every chiller (the
+    // building's meter). The others run as if there were no limit.
+    std::vector<char> demandLimitChillers;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -216,6 +232,11 @@ struct PlantResults
     // boilerElectric + boilerHeatingElectric + chillerBoilerElectric and
     // towerFanPower hour by hour.
     std::vector<MachineElectric> chillerElectric, boilerElectricEach, towerElectric;
+    // With CentralPlant::fuelEach: each boiler's fuel for the coils (and the
+    // hot stores' charge) and for the absorbers, and each chiller's own fuel
+    // (gas-fired and engine chillers), in the plant's order; their sums are
+    // boilerFuel and chillerFuel hour by hour.
+    std::vector<std::vector<double>> boilerFuelHeating, boilerFuelCooling, chillerFuelEach;
 };
 
 // The listing line of the plant's shortfall: the hours a loop's load was not

@@ -100,7 +100,23 @@ void fuelMachinesOnMeters(MeterTree& tree, const HvacModel& model, const HvacRun
             return;
         tree.meters[std::size_t(meter)].machines.push_back({what, use, std::move(watts)});
     };
-    put(model.boilerFuelMeter, "the boilers", EndUse::spaceHeating, results.plant.boilerFuel);
+    const PlantResults& p = results.plant;
+    if (!model.boilerFuels.empty() && p.boilerFuelHeating.size() == model.boilerFuelMeters.size() &&
+        p.chillerFuelEach.size() == model.chillerFuelMeters.size() &&
+        model.boilerFuelMeters.size() <= model.plant.boilers.size() &&
+        model.chillerFuelMeters.size() <= model.plant.chillers.size()) {
+        // Each machine on its own meter.
+        for (std::size_t k = 0; k < model.boilerFuelMeters.size(); ++k) {
+            const std::string what = "BOILER " + model.plant.boilers[k].name;
+            put(model.boilerFuelMeters[k], what, EndUse::spaceHeating, p.boilerFuelHeating[k]);
+            put(model.boilerFuelMeters[k], what, EndUse::spaceCooling, p.boilerFuelCooling[k]);
+        }
+        for (std::size_t k = 0; k < model.chillerFuelMeters.size(); ++k)
+            put(model.chillerFuelMeters[k], "CHILLER " + model.plant.chillers[k].name, EndUse::spaceCooling,
+                p.chillerFuelEach[k]);
+    } else {
+        put(model.boilerFuelMeter, "the boilers", EndUse::spaceHeating, p.boilerFuel);
+    }
     for (std::size_t k = 0;
          k < model.waterHeaterFuelMeters.size() && k < results.waterHeaters.size() && k < model.waterHeaters.size();
          ++k) {

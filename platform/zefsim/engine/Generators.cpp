@@ -31,9 +31,8 @@ GeneratorResults simulateGenerator(const ElecGenerator& g, std::span<const doubl
         throw std::invalid_argument(user + ": a photovoltaic array needs a positive PV-AREA and a PV-EFF up to 1");
     if (!pv && (!(g.capacity > 0) || !(g.heatInputRatio > 0)))
         throw std::invalid_argument(user + ": its CAPACITY and HEAT-INPUT-RATIO must be positive");
-    if (g.cooledByCondenserWater && (g.recoversJacket || g.kind == GeneratorKind::gasTurbine || pv))
-        throw std::invalid_argument(
-            user + ": only an engine's jacket water not recovered can go to the condenser water");
+    if (g.cooledByCondenserWater && (g.kind == GeneratorKind::gasTurbine || pv))
+        throw std::invalid_argument(user + ": only an engine's jacket water can go to the condenser water");
     const std::size_t hours = weather.hours.size();
     GeneratorResults r;
     for (auto* v : {&r.electric, &r.fuel, &r.recoveredHeat, &r.condenserHeat})
@@ -73,7 +72,9 @@ GeneratorResults simulateGenerator(const ElecGenerator& g, std::span<const doubl
                 r.electric[h] = out;
                 r.fuel[h] = g.capacity * g.heatInputRatio * partLoadFuel(g.kind, plr);
                 r.recoveredHeat[h] = share * r.fuel[h];
-                if (g.cooledByCondenserWater)
+                // With a JAC-LOOP as well, the run gives the condenser water
+                // what the hot water leaves of it (jacketRestToCondenser).
+                if (g.cooledByCondenserWater && !g.recoversJacket)
                     r.condenserHeat[h] = kJacketShare * r.fuel[h];
             }
         }
@@ -98,6 +99,21 @@ NetElectric creditGeneration(std::span<const double> buildingElectric, std::span
         net.exported[h] = std::max(0.0, made - use);
     }
     return net;
+}
+
+void jacketRestToCondenser(
+    const ElecGenerator& g, GeneratorResults& r, std::span<const double> offered, std::span<const double> rejected)
+{
+    if (!g.cooledByCondenserWater || !g.recoversJacket)
+        return;
+    r.condenserHeat.assign(r.fuel.size(), 0.0);
+    r.annualCondenserHeat = 0;
+    for (std::size_t h = 0; h < r.fuel.size(); ++h) {
+        const double offer = h < offered.size() ? offered[h] : 0.0;
+        const double left = h < rejected.size() && offer > 0 ? std::clamp(rejected[h] / offer, 0.0, 1.0) : 0.0;
+        r.condenserHeat[h] = kJacketShare * r.fuel[h] * left;
+        r.annualCondenserHeat += r.condenserHeat[h];
+    }
 }
 
 } // namespace zefsim::engine

@@ -13,7 +13,10 @@
 // and Equipment, "Combined Heat and Power Systems"). A diesel engine runs as
 // a gas engine does (the same part-load fit and shares), on its oil. An
 // engine cooled by a condenser-water loop (CW-LOOP) gives that loop its
-// jacket water's share each hour, which the plant's towers reject.
+// jacket water's share each hour, which the plant's towers reject; one with
+// a jacket loop (JAC-LOOP) as well gives the jacket heat to the hot water
+// first, and the condenser water what the hot water leaves of it. A gas
+// turbine has no jacket: a CW-LOOP on it fails the run naming it.
 //
 // A photovoltaic array gives, each hour, the sun on its plane (the same
 // sun, sky (Perez 1990) and ground model the loads part uses for that
@@ -73,6 +76,15 @@ struct GeneratorResults
 // tracking.
 GeneratorResults simulateGenerator(const ElecGenerator& generator, std::span<const double> buildingElectric,
     const WeatherYear& weather, double groundReflectance = 0.2);
+
+// An engine on both a JAC-LOOP and a CW-LOOP: its jacket heat the hot-water
+// side did not take goes to the condenser water. The generators' heat
+// `offered` to the hot water and the part of it `rejected` (W each hour, all
+// generators) give the hour's part not taken, shared in proportion to what
+// each offered; this engine's jacket share of its fuel times that part is
+// its condenserHeat. Other generators are left as they are.
+void jacketRestToCondenser(
+    const ElecGenerator& g, GeneratorResults& r, std::span<const double> offered, std::span<const double> rejected);
 
 // The electricity bought each hour once the generators' output is credited
 // against the building's use, and what is left over (exported).

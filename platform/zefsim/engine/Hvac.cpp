@@ -556,9 +556,13 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
     // its pump runs while any unit's fan does.
     // A floating loop's cooler and boiler are the loop's (WaterLoops.h).
     const bool field = system.groundLoop.present() || system.loopBand;
+    for (std::size_t h = 0; h < r.loopHeat.size() && h < system.loopProcess.size(); ++h)
+        r.loopHeat[h] += system.loopProcess[h];
     for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
         const bool loopRuns = h >= system.loopHours.size() || system.loopHours[h];
-        if (system.loopPumpPower > 0 && loopRuns && (r.fanPower[h] > 0 || system.loopHeldOn)) {
+        const bool process = h < system.loopProcess.size() && system.loopProcess[h] != 0;
+        // A process's heat runs the pump in any hour.
+        if (system.loopPumpPower > 0 && ((loopRuns && (r.fanPower[h] > 0 || system.loopHeldOn)) || process)) {
             r.pumpElectric[h] = system.loopPumpPower;
             r.electric[h] += system.loopPumpPower;
             r.annualElectric += system.loopPumpPower;

@@ -251,6 +251,9 @@ struct ZonalSystem
     // Its zones' units are served by loops of a kind one by one (LoopPlant::
     // units): its results keep each unit's chilled and plant hot water.
     bool unitWater = false;
+    // HP: W each hour process loads add to its WLHP loop's water (negative:
+    // take from it), in its loop's net heat; empty: none (LoopProcess.h).
+    std::vector<double> loopProcess;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.

@@ -1,4 +1,6 @@
 #include "HvacRun.h"
+#include "DemandLimitMeter.h"
+#include "LoopProcess.h"
 #include "RunCalendar.h"
 #include "RunPeriodHours.h"
 
@@ -6,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -284,6 +287,22 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     r.waterHeaters.clear();
     r.refrigeration.clear();
     m = before;
+    plantOnward(model, weather, r, buildingElectric, plantDay, heat, ran, toCondenser);
+    // An engine whose jacket water goes to a jacket loop and to the condenser
+    // water: a third pass gives the towers what the hot water left of it.
+    const bool split = std::ranges::any_of(
+        model.generators, [](const ElecGenerator& g) { return g.recoversJacket && g.cooledByCondenserWater; });
+    if (!split)
+        return;
+    toCondenser.clear();
+    for (std::size_t k = 0; k < model.generators.size() && k < ran.size(); ++k) {
+        jacketRestToCondenser(model.generators[k], ran[k], heat, r.plant.generatorHeatRejected);
+        addInto(toCondenser, ran[k].condenserHeat);
+    }
+    r.generators.clear();
+    r.waterHeaters.clear();
+    r.refrigeration.clear();
+    m = before;
     plantOnward(model, weather, r, buildingElectric, plantDay, heat, std::move(ran), toCondenser);
 }
 
@@ -365,13 +384,22 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         domesticLeft = dhw;
         std::vector<double> toCondenser(model.processCondenser), refrigerationElectric;
         addInto(toCondenser, generatorCondenserHeat);
+        std::map<std::string, std::vector<double>> makeUp; // a WLHP loop's hot-water make-up heat left
         for (const RefrigerationSystem& s : model.refrigeration) {
             const bool toPlant = s.desuperheater && s.desuperheater->toHotWaterLoop;
-            std::vector<double>& demand = toPlant ? plantHeating : domesticLeft;
+            // A desuperheater on a WLHP loop gives what the loop's hot water
+            // would make up, which then comes off the plant's hot water.
+            const std::string toLoop = s.desuperheater ? s.desuperheater->toWaterLoop : std::string();
+            if (!toLoop.empty() && !makeUp.contains(toLoop))
+                makeUp[toLoop] = waterLoopMakeUp(model, r, toLoop);
+            std::vector<double>& demand = !toLoop.empty() ? makeUp[toLoop] : toPlant ? plantHeating : domesticLeft;
             const RefrigerationResults& f =
                 r.refrigeration.emplace_back(simulateRefrigeration(s, weather, demand, condenserWater));
             for (std::size_t h = 0; h < demand.size() && h < f.reclaimed.size(); ++h)
                 demand[h] = std::max(0.0, demand[h] - f.reclaimed[h]);
+            if (!toLoop.empty())
+                for (std::size_t h = 0; h < plantHeating.size() && h < f.reclaimed.size(); ++h)
+                    plantHeating[h] = std::max(0.0, plantHeating[h] - f.reclaimed[h]);
             addInto(toCondenser, f.toCondenserWater);
             addInto(refrigerationElectric, f.compressorPower);
             addInto(refrigerationElectric, f.caseElectric);
@@ -385,7 +413,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             plant = model.plant;
             plant.otherCondenserHeat = std::move(toCondenser);
             plant.generatorHeat = generatorHeat;
-            if (plant.demandLimit.given()) {
+            if (plant.demandLimit.given() && !model.demandLimitMeter.meters.empty()) {
+                // On a sub-meter: against the rest of that meter.
+                plant.otherElectric = subMeterOtherElectric(model, r);
+            } else if (plant.demandLimit.given()) {
                 // The limit weighs the chillers against the rest of the
                 // building, refrigeration included.
                 plant.otherElectric = buildingElectric();
@@ -406,9 +437,20 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         m.add(Fuel::electricity, EndUse::heatRejection, p.towerFanPower);
         m.add(Fuel::electricity, EndUse::pumps, p.pumpPower);
         m.add(Fuel::electricity, EndUse::pumps, p.boilerElectric);
-        m.add(model.boilerFuel, EndUse::spaceHeating, p.boilerFuel);
         m.add(Fuel::electricity, EndUse::spaceHeating, p.boilerHeatingElectric);
-        m.add(model.chillerFuel, EndUse::spaceCooling, p.chillerFuel);
+        if (!model.boilerFuels.empty() && p.boilerFuelHeating.size() == model.boilerFuels.size() &&
+            p.chillerFuelEach.size() == model.chillerFuels.size()) {
+            // Each machine on its own fuel.
+            for (std::size_t k = 0; k < model.boilerFuels.size(); ++k) {
+                m.add(model.boilerFuels[k], EndUse::spaceHeating, p.boilerFuelHeating[k]);
+                m.add(model.boilerFuels[k], EndUse::spaceCooling, p.boilerFuelCooling[k]);
+            }
+            for (std::size_t k = 0; k < model.chillerFuels.size(); ++k)
+                m.add(model.chillerFuels[k], EndUse::spaceCooling, p.chillerFuelEach[k]);
+        } else {
+            m.add(model.boilerFuel, EndUse::spaceHeating, p.boilerFuel);
+            m.add(model.chillerFuel, EndUse::spaceCooling, p.chillerFuel);
+        }
         m.add(Fuel::electricity, EndUse::spaceCooling, p.chillerBoilerElectric);
         m.add(Fuel::electricity, EndUse::spaceHeating, p.heatPumpPower);
     };

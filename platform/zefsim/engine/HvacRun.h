@@ -87,6 +87,23 @@ struct HvacModel
     // opening (OtherSystemsAir.h), shared with the systems; null when no
     // such opening (markServedSpaces).
     std::shared_ptr<OtherSystemsAir> otherSystemsAir;
+    // The central plant's boilers and chillers each on a fuel and FUEL-METER
+    // of its own (CentralPlant::fuelEach; in the plant's order, meters as
+    // above): boilers burning two fuels or on several meters, fuel-fired
+    // chillers on a fuel other than the absorbers' boilers' or on a meter of
+    // their own. A boiler's fuel for absorbers is space cooling. Empty: the
+    // boilers burn boilerFuel on boilerFuelMeter and the chillers chillerFuel.
+    std::vector<Fuel> boilerFuels, chillerFuels;
+    std::vector<int> boilerFuelMeters, chillerFuelMeters;
+    // A demand limit on an electric sub-meter (DemandLimitMeter.h): that
+    // meter and those below it (tree indices) and their own loads, W each
+    // hour. Empty: a limit, if any, holds the building's meter.
+    struct SubMeterLimit
+    {
+        std::vector<int> meters;
+        std::vector<double> ownLoads;
+    };
+    SubMeterLimit demandLimitMeter;
 };
 
 // Gives every system of the model the spaces the model's systems serve

@@ -116,6 +116,10 @@ struct Chiller
     // water (a condenser or water-loop heat pumps' loop): it only heats.
     bool chills = true;
     bool eirFTGiven = false; // false: eirFT is the unit curve
+    // Recovers straight to the hot-water loop (its HW-LOOP): at that loop's
+    // water and in every hour, beside chillers on a heat-recovery loop that
+    // keep that loop's water and hours.
+    bool recoversToHotWater = false;
 };
 using ElectricChiller = Chiller;
 

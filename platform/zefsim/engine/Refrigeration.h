@@ -103,6 +103,9 @@ struct Desuperheater
     // Gives its heat to the plant's hot-water loop (ahead of the boilers) in
     // place of the domestic hot water.
     bool toHotWaterLoop = false;
+    // Gives its heat to this water-loop heat pumps' loop (its name): up to the
+    // heat the loop's hot water would make up in the hour.
+    std::string toWaterLoop;
 };
 
 inline constexpr double kRatingCondensing = (105.0 - 32.0) / 1.8; // C

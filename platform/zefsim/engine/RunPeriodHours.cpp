@@ -87,6 +87,9 @@ void keepRunPeriodHours(PlantResults& r, const std::vector<char>& in)
         keepHours(*v, in);
     for (StorageResults& s : r.stores)
         keepRunPeriodHours(s, in);
+    for (auto* each : {&r.boilerFuelHeating, &r.boilerFuelCooling, &r.chillerFuelEach})
+        for (std::vector<double>& v : *each)
+            keepHours(v, in);
 }
 
 void keepRunPeriodHours(StorageResults& r, const std::vector<char>& in)

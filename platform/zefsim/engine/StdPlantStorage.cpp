@@ -293,11 +293,6 @@ void Translator::fuelFiredGenerator(const WordView& v, ElecGenerator g, int type
             problem("ERROR: " + user + ": a gas turbine has no jacket water for its CW-LOOP " + name(l) + " to cool.");
             return;
         }
-        if (code(v, K::JAC_LOOP) != 0) {
-            problem("ERROR: " + user + ": its jacket water goes to one loop, its JAC-LOOP or its CW-LOOP " + name(l) +
-                ", not both.");
-            return;
-        }
         if (file_.plant.sections.size() <= std::size_t(kTowers) || records(file_.plant.sections[kTowers]).empty()) {
             problem("ERROR: " + user + ": its CW-LOOP " + name(l) + " has no HEAT-REJECTION to reject its heat.");
             return;

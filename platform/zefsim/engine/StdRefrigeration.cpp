@@ -81,7 +81,10 @@ private:
     void processLoad(const WordView& v);
     bool dhwLoop(int ordinal) const { return loopType(ordinal) == C::LOOP_TYPE_DHW; }
     int loopType(int ordinal) const; // the CIRCULATION-LOOP's TYPE code, 0 when the data hold no such loop
-    double loopSetpoint(int ordinal, int type) const; // C, its HEAT-SETPT-T (HW) or COOL-SETPT-T
+    std::string loopName(int ordinal) const;
+    // C, its HEAT-SETPT-T (a loop that heats), COOL-SETPT-T (CHW, PIPE2) or
+    // DESIGN-COOL-T (CW, WLHP).
+    double loopSetpoint(int ordinal, int type) const;
     // The meter index an ELEC-METER word names (its ordinal among the
     // ELEC-METERs, which come first in the meter tree), `fallback` when
     // unset; a problem line when the data hold no such meter.
@@ -122,6 +125,15 @@ int Translator::loopType(int ordinal) const
     const WordView loop(ps[1].data.subspan(std::size_t(ordinal - 1) * length, length));
     constexpr int plantValue = stdfile::plantblock::kFirstValueWord - stdfile::plantblock::kFirstValuePosition;
     return loop.word(plantValue + P::CIRCULATION_LOOP::TYPE);
+}
+
+std::string Translator::loopName(int ordinal) const
+{
+    if (loopType(ordinal) == 0)
+        return {};
+    const auto& ps = file_.plant.sections;
+    const std::size_t length = ps[1].data.size() / std::size_t(ps[1].count);
+    return WordView(ps[1].data.subspan(std::size_t(ordinal - 1) * length, length)).text(stdfile::namedrecord::Name);
 }
 
 int Translator::meter(const WordView& v, int position, int fallback, const std::string& user)
@@ -179,11 +191,21 @@ void Translator::system(const WordView& v)
             dsh.effectiveness = numberOr(*w, K::EFFECTIVENESS, 0.5);
             if (const int loop = code(*w, K::HW_LOOP); loop != 0) {
                 const int type = loopType(loop);
-                if (type == C::LOOP_TYPE_HW)
+                // A heat-recovery loop's water is the plant's hot water
+                // ahead of the boilers, as the recovering chillers' heat is.
+                if (type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_HTREC || type == C::LOOP_TYPE_PIPE2_HEAT ||
+                    type == C::LOOP_TYPE_STEAM)
                     dsh.toHotWaterLoop = true;
+                else if (type == C::LOOP_TYPE_WLHP)
+                    dsh.toWaterLoop = loopName(loop);
+                else if (type == 0)
+                    problem(
+                        "ERROR: DESUPERHEATER " + dsh.name + ": its HW-LOOP names no CIRCULATION-LOOP of the data.");
                 else if (type != C::LOOP_TYPE_DHW)
                     problem("ERROR: DESUPERHEATER " + dsh.name +
-                        ": its HW-LOOP is neither a hot-water (HW) nor a domestic hot-water (DHW) loop.");
+                        ": its HW-LOOP only cools (CHW, PIPE2 or CW); a desuperheater heats a hot-water (HW, "
+                        "PIPE2-HEAT, STEAM), heat-recovery (HTREC), water-loop heat-pump (WLHP) or domestic hot-water "
+                        "(DHW) loop.");
             }
             s.desuperheater = dsh;
         }
@@ -311,25 +333,36 @@ void Translator::processLoad(const WordView& v)
     // The loop it draws on: the domestic hot water unless it names another.
     const int loop = code(v, K::CIRCULATION_LOOP);
     const int type = loop != 0 ? loopType(loop) : C::LOOP_TYPE_DHW;
-    if (!process && type != C::LOOP_TYPE_DHW)
-        problem("ERROR: " + user + ": its CIRCULATION-LOOP is not a domestic hot-water (DHW) loop.");
-    if (process && type != C::LOOP_TYPE_DHW && type != C::LOOP_TYPE_HW && type != C::LOOP_TYPE_CHW &&
-        type != C::LOOP_TYPE_CW)
+    const bool heats = type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM ||
+        type == C::LOOP_TYPE_HTREC;
+    const bool cools = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
+    const bool rejects = type == C::LOOP_TYPE_CW || type == C::LOOP_TYPE_WLHP;
+    if (type == 0)
+        problem("ERROR: " + user + ": its CIRCULATION-LOOP names no CIRCULATION-LOOP of the data.");
+    else if (!process && type != C::LOOP_TYPE_DHW && !heats)
         problem("ERROR: " + user +
-            ": TYPE PROCESS on its CIRCULATION-LOOP is not simulated by this engine; it simulates process loads on "
-            "hot-water (HW), chilled-water (CHW), condenser-water (CW) and domestic hot-water (DHW) loops.");
+            ": a DOM-HOT-WATER load draws hot water; its CIRCULATION-LOOP must be a loop that heats (DHW, HW, "
+            "PIPE2-HEAT, STEAM, HTREC), not one that cools (CHW, PIPE2, CW, WLHP).");
+    else if (type != C::LOOP_TYPE_DHW && !heats && !cools && !rejects)
+        problem("ERROR: " + user + ": its CIRCULATION-LOOP's TYPE (code " + std::to_string(type) +
+            ") is not one of the list.");
     const double recirculation = numberOr(v, K::RECIRC_FLOW, 0.0) * kGpm;
-    if (recirculation > 0 && type != C::LOOP_TYPE_DHW)
-        problem("ERROR: " + user + ": RECIRC-FLOW is simulated on a domestic hot-water (DHW) loop only.");
+    if (recirculation > 0 && type != C::LOOP_TYPE_DHW && !heats)
+        problem("ERROR: " + user +
+            ": RECIRC-FLOW circulates hot water; its CIRCULATION-LOOP must be a loop that heats (DHW, HW, "
+            "PIPE2-HEAT, STEAM, HTREC).");
     const double load = numberOr(v, K::PROCESS_LOAD, 0.0) * kMegaBtuPerHour;
     const double flow = numberOr(v, K::PROCESS_FLOW, 0.0) * kGpm;
     const double temperature = celsius(numberOr(v, K::PROCESS_T, 120.0));
-    if (load < 0 || flow < 0 || recirculation < 0)
-        problem("ERROR: " + user + ": PROCESS-LOAD, PROCESS-FLOW and RECIRC-FLOW must not be negative.");
-    if (flow > 0 && type == C::LOOP_TYPE_CW)
+    // On a water-loop heat pumps' loop a process may take heat as well as add it.
+    if ((load < 0 && type != C::LOOP_TYPE_WLHP) || flow < 0 || recirculation < 0)
         problem("ERROR: " + user +
-            ": a PROCESS-FLOW on a condenser-water (CW) loop is not simulated by this "
-            "engine; give its heat as PROCESS-LOAD.");
+            ": PROCESS-LOAD, PROCESS-FLOW and RECIRC-FLOW must not be negative (a PROCESS-LOAD may on a WLHP loop, "
+            "where it takes heat from the loop's water).");
+    if (flow > 0 && type == C::LOOP_TYPE_CW && !(temperature > loopSetpoint(loop, type)))
+        problem("ERROR: " + user +
+            ": its PROCESS-FLOW returns to the condenser-water (CW) loop at a PROCESS-T not above the loop's water; "
+            "the towers only reject heat.");
     std::vector<double> schedule;
     if (const int sch = code(v, K::PROCESS_SCH); sch != 0) {
         if (auto h = loadsSchedule(file_, loads_, sch, user + " PROCESS-SCH", out_.problems))
@@ -341,28 +374,36 @@ void Translator::processLoad(const WordView& v)
     const auto fraction = [&](std::size_t h) {
         return schedule.empty() ? 1.0 : h < schedule.size() ? std::max(0.0, schedule[h]) : 0.0;
     };
-    if (type != C::LOOP_TYPE_DHW) {
-        // On a plant loop the process takes the loop's supply and returns
-        // its flow at PROCESS-T.
-        const double supply = loopSetpoint(loop, type);
-        const double lift = type == C::LOOP_TYPE_HW ? supply - temperature : temperature - supply;
-        std::vector<double>& out = type == C::LOOP_TYPE_HW ? out_.processHeating
-            : type == C::LOOP_TYPE_CHW                     ? out_.processCooling
-                                                           : out_.processCondenser;
-        out.resize(std::max(out.size(), hours), 0.0);
-        for (std::size_t h = 0; h < hours; ++h)
-            out[h] += fraction(h) * (load + flow * kWaterRhoCp * std::max(0.0, lift));
-        return;
-    }
-    if (mains_.empty())
-        mains_ = mainsTemperature(weather_);
-    std::vector<double>& out = out_.processHotWater;
-    out.resize(std::max(out.size(), mains_.size()), 0.0);
     // The recirculation loop loses its flow's heat over the design drop of
     // its return, every hour.
     const double circulating = recirculation * kWaterRhoCp * kRecirculationDrop;
-    for (std::size_t h = 0; h < mains_.size(); ++h)
-        out[h] += fraction(h) * (load + flow * kWaterRhoCp * std::max(0.0, temperature - mains_[h])) + circulating;
+    if (type == C::LOOP_TYPE_DHW || !process) {
+        // Hot water drawn: heated from the mains, by the water heaters on the
+        // DHW loop, by the plant's hot water on another loop that heats.
+        if (mains_.empty())
+            mains_ = mainsTemperature(weather_);
+        std::vector<double>& out = type == C::LOOP_TYPE_DHW ? out_.processHotWater : out_.processHeating;
+        out.resize(std::max(out.size(), mains_.size()), 0.0);
+        for (std::size_t h = 0; h < mains_.size(); ++h)
+            out[h] += fraction(h) * (load + flow * kWaterRhoCp * std::max(0.0, temperature - mains_[h])) + circulating;
+        return;
+    }
+    // On a plant loop the process takes the loop's supply and returns its
+    // flow at PROCESS-T.
+    const double supply = loopSetpoint(loop, type);
+    std::vector<double>& out = heats ? out_.processHeating
+        : cools                      ? out_.processCooling
+        : type == C::LOOP_TYPE_CW    ? out_.processCondenser
+                                     : out_.processWaterLoop[loop];
+    out.resize(std::max(out.size(), hours), 0.0);
+    for (std::size_t h = 0; h < hours; ++h) {
+        if (heats)
+            out[h] += fraction(h) * (load + flow * kWaterRhoCp * std::max(0.0, supply - temperature)) + circulating;
+        else if (cools)
+            out[h] += fraction(h) * (load + flow * kWaterRhoCp * std::max(0.0, temperature - supply));
+        else // heat added to the loop's water, on a WLHP loop either way
+            out[h] += fraction(h) * (load + flow * kWaterRhoCp * (temperature - supply));
+    }
 }
 
 double Translator::loopSetpoint(int ordinal, int type) const
@@ -376,9 +417,14 @@ double Translator::loopSetpoint(int ordinal, int type) const
         const double x = w == 0 || bdlkey::isMarkerWord(w) ? fallback : double(std::bit_cast<float>(w));
         return std::isfinite(x) ? x : fallback;
     };
-    return celsius(type == C::LOOP_TYPE_HW ? at(P::CIRCULATION_LOOP::HEAT_SETPT_T, 180.0)
-            : type == C::LOOP_TYPE_CHW     ? at(P::CIRCULATION_LOOP::COOL_SETPT_T, 44.0)
-                                           : at(P::CIRCULATION_LOOP::COOL_SETPT_T, 85.0));
+    if (type == C::LOOP_TYPE_HTREC)
+        return celsius(at(P::CIRCULATION_LOOP::HEAT_SETPT_T, 105.0));
+    if (type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM)
+        return celsius(at(P::CIRCULATION_LOOP::HEAT_SETPT_T, 180.0));
+    if (type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2)
+        return celsius(at(P::CIRCULATION_LOOP::COOL_SETPT_T, 44.0));
+    // A condenser-water or heat pumps' loop: its design (highest) water.
+    return celsius(at(P::CIRCULATION_LOOP::DESIGN_COOL_T, type == C::LOOP_TYPE_WLHP ? 90.0 : 85.0));
 }
 
 StdRefrigeration Translator::run()

@@ -15,14 +15,24 @@
 // loop, each hour its PROCESS-SCH (1 when unset) times its PROCESS-LOAD
 // (MBtu/h) plus its PROCESS-FLOW (gpm) heated from the mains to its
 // PROCESS-T (F); its RECIRC-FLOW (gpm) loses a 10 F (5.6 K) drop every hour.
-// One of TYPE PROCESS draws on the loop it names: on a DHW loop as above; on
-// a hot-water (HW) or chilled-water (CHW) loop its PROCESS-LOAD plus its
-// PROCESS-FLOW taken at the loop's HEAT-SETPT-T or COOL-SETPT-T and returned
-// at PROCESS-T; on a condenser-water (CW) loop its PROCESS-LOAD, rejected by
-// the towers. The mains temperature follows the outdoor air with a lag,
-// by the correlation of Burch and Christensen ("Towards development of an
-// algorithm for mains water temperature", NREL 2007), from the weather
-// year's annual mean and the spread of its monthly means.
+// Named on another loop that heats (HW, PIPE2-HEAT, STEAM, HTREC) it is
+// that loop's draw on the plant's hot water: a water heater served by the
+// boilers (a DOM-HOT-WATER load on a loop that only cools fails naming it,
+// and so does a RECIRC-FLOW). One of TYPE PROCESS draws on the loop it
+// names: on a DHW loop as above; on a loop that heats its PROCESS-LOAD plus
+// its PROCESS-FLOW taken at the loop's HEAT-SETPT-T (105 F on an HTREC loop,
+// whose heat the recovering chillers and then the boilers make) and
+// returned at PROCESS-T; on a chilled-water (CHW, PIPE2) loop the same at its
+// COOL-SETPT-T; on a condenser-water (CW) loop its PROCESS-LOAD plus its
+// PROCESS-FLOW returned at PROCESS-T above the loop's DESIGN-COOL-T (85 F;
+// 90 F on a WLHP loop), rejected by the
+// towers; on a water-loop heat pumps' (WLHP) loop the same, signed: heat
+// added to the loop's water (a PROCESS-T below the loop, or a negative
+// PROCESS-LOAD, takes heat from it), which the loop's fluid cooler rejects
+// or its hot water makes up. The mains temperature follows the outdoor air
+// with a lag, by the correlation of Burch and Christensen ("Towards
+// development of an algorithm for mains water temperature", NREL 2007), from
+// the weather year's annual mean and the spread of its monthly means.
 //
 // A CONDENSER with a CW-LOOP is water-cooled: it rejects to the plant's
 // condenser water (the towers), condensing above that water's temperature.
@@ -30,18 +40,19 @@
 // condenser water of its CW-LOOP, or of its system's water-cooled condenser
 // (with neither the run fails naming it); its CAPACITY (MBtu/h) bounds the
 // heat it moves. A REFG-CIRCUIT in a ZONE takes its case load from that
-// zone's space. A DESUPERHEATER whose HW-LOOP is a hot-water (HW) loop gives
-// its heat to the plant's hot water ahead of the boilers; on a DHW loop, or
-// with no HW-LOOP, to the domestic hot water.
+// zone's space. A DESUPERHEATER whose HW-LOOP is a hot-water (HW) or
+// heat-recovery (HTREC) loop gives its heat to the plant's hot water ahead of
+// the boilers; on a WLHP loop, to that loop's make-up heat (what its hot
+// water would give it); on a DHW loop, or with no HW-LOOP, to the domestic
+// hot water.
 //
 // What the engine does not simulate fails the run naming the component and
-// keyword: a DESUPERHEATER on any other loop, a DOM-HOT-WATER PROCESS-LOAD
-// off the DHW loop, a PROCESS one on another kind of loop, a RECIRC-FLOW off
-// the DHW loop, and any refrigeration component that no REFG-SYSTEM
-// reaches.
+// keyword: a DESUPERHEATER on a loop that only cools (CHW, PIPE2, CW), and
+// any refrigeration component that no REFG-SYSTEM reaches.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +74,9 @@ struct StdRefrigeration
     // W the TYPE PROCESS loads ask of the plant's hot water, chilled water
     // and condenser water each hour; empty without any.
     std::vector<double> processHeating, processCooling, processCondenser;
+    // W the TYPE PROCESS loads add to a WLHP loop's water each hour (negative:
+    // take from it), by the loop's ordinal.
+    std::map<int, std::vector<double>> processWaterLoop;
     std::vector<std::string> problems; // listing lines; any one stops the run
 };
 

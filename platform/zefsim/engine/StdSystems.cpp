@@ -12,8 +12,10 @@
 #include <map>
 #include <numeric>
 
+#include "DemandLimitMeter.h"
 #include "FuelMeters.h"
 #include "HvacReports.h"
+#include "LoopProcess.h"
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
 #include "RunCalendar.h"
@@ -425,6 +427,8 @@ private:
     // onto `out`; `designDt` its design difference (K).
     // `kind` names the loop's water in the messages (default: chilled or hot).
     // A secondary loop's hours go to `secondaryHours`.
+    // A CW, HTREC, WLHP or DHW loop's own process load, to its water's users.
+    void otherLoopProcess(const WordView& loop, int ordinal, const std::string& user, int type, double designDt);
     // `pumpOnly`: its hours are its PUMP-SCHEDULE's (a WLHP loop, whose
     // COOLING- and HEATING-SCHEDULE are its cooler's and boiler's).
     void loopOperation(const WordView& loop, const std::string& user, bool chilled, bool secondary, double designDt,
@@ -501,6 +505,10 @@ private:
     std::vector<std::pair<int, LoopOperation>> secondaryHours_;
     // The WLHP loop (ordinal) a system of water-loop heat pumps is on.
     int waterLoopOf(const ZonalSystem& z) const;
+    // W the process loads add to a WLHP loop's water each hour, by loop name.
+    std::vector<std::pair<std::string, std::vector<double>>> waterLoopProcess_;
+    int limitMeter_ = 0; // a demand limit's ELEC-METER below the master (its ordinal); 0 none
+    std::string limitUser_; // that limit, for messages
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
     double chilledProcessPeak_ = 0, hotProcessPeak_ = 0; // W, the loops' process loads at their peak hour
     // The further primary chilled- and hot-water loops (LoopPlants.h), with
@@ -2288,6 +2296,9 @@ void HvacTranslator::plant()
     out_.model.processCooling = std::move(refrigeration.processCooling);
     out_.model.processCondenser = std::move(refrigeration.processCondenser);
     processHotWater_ = std::move(refrigeration.processHotWater);
+    for (auto& [ordinal, heat] : refrigeration.processWaterLoop)
+        if (ordinal >= 1 && std::size_t(ordinal) <= loops.size())
+            waterLoopProcess_.emplace_back(name(loops[std::size_t(ordinal - 1)]), std::move(heat));
     waterHeaters(records(ps[kHeaters]));
 }
 
@@ -2387,13 +2398,8 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 hotProcessPeak_ = hotPeak;
             }
         } else {
-            for (int k = 0; k < 5; ++k)
-                if (number(loop, kPlantValue, L::PROCESS_FLOW + k) || number(loop, kPlantValue, L::PROCESS_LOAD + k)) {
-                    problem("ERROR: " + user +
-                        ": process loads (PROCESS-FLOW, PROCESS-LOAD) are simulated on chilled- and hot-water loops "
-                        "only (CHW, PIPE2, HW, PIPE2-HEAT, STEAM).");
-                    break;
-                }
+            otherLoopProcess(loop, int(ordinal), user, type,
+                designDt > 0 ? designDt : (type == C::LOOP_TYPE_DHW ? 70.0 : 10.0) / constants::kFahrenheitPerKelvin);
             // The loop runs while it has a demand (SNAP and SUBHOUR-DEMAND are
             // that, hour by hour). The condenser water runs with the cooling:
             // its COOLING-SCHEDULE and PUMP-SCHEDULE give its hours.
@@ -2592,6 +2598,66 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                                                          : domesticOperation_;
         joinLoopHours(primary, hours);
     }
+}
+
+// A condenser-water, heat-recovery, water-loop heat-pump or domestic
+// hot-water loop's own process load: PROCESS-LOAD (MBtu/h; heat added to the
+// loop's water positive, taken from it negative) and PROCESS-FLOW (gpm
+// through the loop at its design difference: warmed by it on a CW or WLHP
+// loop, which the process uses as its heat sink, cooled by it on a DHW or
+// HTREC loop, whose hot water it draws), each hour times PROCESS-SCH. A CW
+// loop's goes to the towers beside the chillers' heat, a DHW loop's to the
+// water heaters' demand, an HTREC loop's to the plant's hot water (the
+// recovering chillers' heat first, then the boilers), a WLHP loop's into the
+// loop's net heat (its fluid cooler or its hot water).
+void HvacTranslator::otherLoopProcess(
+    const WordView& loop, int ordinal, const std::string& user, int type, double designDt)
+{
+    namespace L = P::CIRCULATION_LOOP;
+    double load = 0, flow = 0;
+    bool any = false;
+    for (int k = 0; k < 5; ++k) {
+        any = any || number(loop, kPlantValue, L::PROCESS_FLOW + k) || number(loop, kPlantValue, L::PROCESS_LOAD + k);
+        load += numberOr(loop, kPlantValue, L::PROCESS_LOAD + k, 0.0) * kMegaBtuPerHour;
+        flow += std::max(0.0, numberOr(loop, kPlantValue, L::PROCESS_FLOW + k, 0.0)) * kGpm;
+    }
+    if (!any)
+        return;
+    const bool sink = type == C::LOOP_TYPE_CW || type == C::LOOP_TYPE_WLHP;
+    if ((type == C::LOOP_TYPE_CW && load < 0) ||
+        ((type == C::LOOP_TYPE_DHW || type == C::LOOP_TYPE_HTREC) && load > 0)) {
+        problem("ERROR: " + user + ": its PROCESS-LOAD " + (load < 0 ? "takes heat from" : "adds heat to") +
+            " the loop's water; a " +
+            (sink ? "condenser-water loop's process load is heat added to its water (positive)."
+                  : "hot-water loop's process load is heat taken from its water (negative)."));
+        return;
+    }
+    // The heat the process puts into the water (negative: takes from it).
+    const double heat = sink ? load + flow * kWaterRhoCp * designDt : load - flow * kWaterRhoCp * designDt;
+    std::vector<double> hourly(kHoursPerYear, heat);
+    if (code(loop, kPlantValue, L::PROCESS_SCH) != 0) {
+        std::string why;
+        const auto fraction =
+            zefsim::engine::yearSchedule(file_, code(loop, kPlantValue, L::PROCESS_SCH), runDayKinds(building_), why);
+        if (!fraction) {
+            problem("ERROR: " + user + " PROCESS-SCH: " + why + ".");
+            return;
+        }
+        for (std::size_t h = 0; h < hourly.size(); ++h) {
+            if (fraction->at(h) < 0) {
+                problem("ERROR: " + user + " PROCESS-SCH: SCHEDULE " + fraction->name + " has a negative value.");
+                return;
+            }
+            hourly[h] *= fraction->at(h);
+        }
+    }
+    std::vector<double>& to = type == C::LOOP_TYPE_CW ? refrigeration_.processCondenser
+        : type == C::LOOP_TYPE_WLHP                   ? refrigeration_.processWaterLoop[ordinal]
+        : type == C::LOOP_TYPE_DHW                    ? refrigeration_.processHotWater
+                                                      : refrigeration_.processHeating;
+    to.resize(std::max(to.size(), hourly.size()), 0.0);
+    for (std::size_t h = 0; h < hourly.size(); ++h)
+        to[h] += sink ? hourly[h] : -hourly[h];
 }
 
 // A loop's operation: LOOP-OPERATION (STANDBY and SCHEDULED hold the loop on;
@@ -3000,6 +3066,7 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
                     continue;
                 }
                 recoversToHotWater = true;
+                ch.recoversToHotWater = true;
             }
         }
         if (type == C::CHILLER_TYPE_LOOP_TO_LOOP_HP) {
@@ -3021,17 +3088,19 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
         chillerHeatLoops_.push_back(heatLoop);
     }
     // The recovering chillers heat the heat-recovery loop's water, or else the
-    // hot-water loop's return.
-    if (recoveryLoopReset_ && !recoversToHotWater) {
+    // hot-water loop's return; each set on its own loop's hours.
+    if (recoveryLoopReset_) {
         plant.heatRecoveryReset = *recoveryLoopReset_;
         plant.heatRecoveryDeltaT = recoveryLoopDeltaT_;
         plant.heatRecoveryOperation = recoveryOperation_;
-    } else if (recoversToHotWater) {
-        if (recoveryOperation_.heldOn || !recoveryOperation_.available.empty())
-            problem("ERROR: PLANT: an HTREC loop with hours of its own beside a chiller recovering its heat to the "
-                    "hot-water loop (HW-LOOP): this engine runs the recovery on one water.");
-        plant.heatRecoveryReset = hotWaterReset_;
-        plant.heatRecoveryDeltaT = hotWaterDeltaT_;
+    }
+    if (recoversToHotWater) {
+        plant.hotWaterRecoveryReset = hotWaterReset_;
+        plant.hotWaterRecoveryDeltaT = hotWaterDeltaT_;
+        if (!recoveryLoopReset_) { // as the recovery water, for the plant reports
+            plant.heatRecoveryReset = hotWaterReset_;
+            plant.heatRecoveryDeltaT = hotWaterDeltaT_;
+        }
     }
 }
 
@@ -3613,11 +3682,14 @@ void HvacTranslator::machinesOnFuelMeters()
         const int o = code(v, kPlantValue, at);
         return o > 0 ? firstFuel + o - 1 : -1;
     };
-    // The boilers' fuel is one series: they burn one fuel, on one meter
-    // (boilers on several meters of that fuel are booked on its master).
+    // Each boiler burns its FUEL-METER's fuel, booked on that meter. Boilers
+    // on one fuel and one meter keep one series; otherwise each boiler's fuel
+    // is kept apart (HvacModel::boilerFuels).
+    std::vector<Fuel> boilerFuels(model.plant.boilers.size(), Fuel::naturalGas);
+    std::vector<int> boilerMeters(model.plant.boilers.size(), -1);
     std::optional<Fuel> boilers;
-    std::string firstBoiler;
     std::optional<int> boilerMeter;
+    bool apart = false;
     for (const WordView& b : records(ps[kBoilers])) {
         const std::string nm = name(b), user = "BOILER " + nm;
         const auto at = std::size_t(sameName(model.plant.boilers, nm));
@@ -3627,24 +3699,23 @@ void HvacTranslator::machinesOnFuelMeters()
         if (!f)
             continue;
         const int meter = meterOf(b, P::BOILER::FUEL_METER);
-        if (boilerMeter && *boilerMeter != meter && *boilers == *f)
-            note(user + ": the boilers name several meters of " + fuelName(*f) +
-                ": their fuel is booked on its master.");
-        boilerMeter = boilerMeter && *boilerMeter != meter ? -1 : meter;
+        boilerFuels[at] = *f;
+        boilerMeters[at] = meter;
         if (!boilers) {
             boilers = f;
-            firstBoiler = user;
-        } else if (*boilers != *f)
-            problem("ERROR: " + user + ": its FUEL-METER burns " + fuelName(*f) + " while " + firstBoiler + " burns " +
-                fuelName(*boilers) + "; this engine books the plant's boilers on one fuel.");
+            boilerMeter = meter;
+        } else if (*boilers != *f || *boilerMeter != meter)
+            apart = true;
     }
     model.boilerFuel = boilers.value_or(Fuel::naturalGas);
-    model.boilerFuelMeter = boilerMeter.value_or(-1);
-    // The chillers' fuel is one series too: a gas-fired or engine chiller's
-    // own (its FUEL-METER's) and the boilers' for the absorbers on the hot
-    // water, all of one fuel.
+    model.boilerFuelMeter = apart ? -1 : boilerMeter.value_or(-1);
+    // The chillers' fuel: a gas-fired or engine chiller's own (its
+    // FUEL-METER's), the boilers' for the absorbers on the hot water. One
+    // fuel on the master keeps one series; otherwise each machine's is kept
+    // apart (HvacModel::chillerFuels).
+    std::vector<Fuel> chillerFuels(model.plant.chillers.size(), Fuel::naturalGas);
+    std::vector<int> chillerMeters(model.plant.chillers.size(), -1);
     std::optional<Fuel> chillers;
-    std::string firstChiller;
     for (const WordView& c : records(ps[kChillers])) {
         const std::string nm = name(c), user = "CHILLER " + nm;
         const auto at = std::size_t(sameName(model.plant.chillers, nm));
@@ -3654,18 +3725,30 @@ void HvacTranslator::machinesOnFuelMeters()
         std::optional<Fuel> f;
         if (drive == ChillerDrive::hotWaterAbsorption && boilers)
             f = model.boilerFuel;
-        else if (drive == ChillerDrive::directFiredAbsorption || drive == ChillerDrive::engine)
+        else if (drive == ChillerDrive::directFiredAbsorption || drive == ChillerDrive::engine) {
             f = burns(c, P::CHILLER::FUEL_METER, user);
+            if (f) {
+                chillerFuels[at] = *f;
+                chillerMeters[at] = meterOf(c, P::CHILLER::FUEL_METER);
+                if (chillerMeters[at] >= 0 && masterOf(tree, *f) != chillerMeters[at])
+                    apart = true;
+            }
+        }
         if (!f)
             continue;
-        if (!chillers) {
+        if (!chillers)
             chillers = f;
-            firstChiller = user;
-        } else if (*chillers != *f)
-            problem("ERROR: " + user + ": it burns " + fuelName(*f) + " (its FUEL-METER's, or its boilers') while " +
-                firstChiller + " burns " + fuelName(*chillers) + "; this engine books the chillers' fuel on one fuel.");
+        else if (*chillers != *f)
+            apart = true;
     }
     model.chillerFuel = chillers.value_or(Fuel::naturalGas);
+    if (apart) {
+        model.boilerFuels = std::move(boilerFuels);
+        model.boilerFuelMeters = std::move(boilerMeters);
+        model.chillerFuels = std::move(chillerFuels);
+        model.chillerFuelMeters = std::move(chillerMeters);
+        model.plant.fuelEach = true;
+    }
     model.waterHeaterFuels.assign(model.waterHeaters.size(), Fuel::naturalGas);
     model.waterHeaterFuelMeters.assign(model.waterHeaters.size(), -1);
     for (const WordView& v : records(ps[kHeaters])) {
@@ -3806,22 +3889,28 @@ void HvacTranslator::meters()
     // A limit weighs the whole building's electricity: it must be on the
     // master meter (or the only one), where the chillers are.
     const auto onMaster = [&](int meter) { return meter < 1 || meter - 1 == tree.master[0] || elec.size() <= 1; };
+    // One below the master limits that sub-meter's demand (DemandLimitMeter.h).
     DemandLimit& limit = out_.model.plant.demandLimit;
-    if (limit.given() && !onMaster(limit.meter))
-        problem("ERROR: " + limit.command + " " + limit.name +
-            ": its ELEC-METER is not the master electric meter; this engine limits the "
-            "building's whole demand only.");
+    if (limit.given() && !onMaster(limit.meter)) {
+        limitMeter_ = limit.meter;
+        limitUser_ = limit.command + " " + limit.name;
+    }
     namespace MC = P::METER_CONTROL;
     for (const WordView& v : records(ps[kControl])) {
         const auto kw = given(v, kPlantValue, MC::MAX_DEMAND);
         if (!kw)
             continue;
         const std::string user = "METER-CONTROL " + name(v);
-        if (!onMaster(code(v, kPlantValue, MC::ELEC_METER))) {
-            problem("ERROR: " + user +
-                ": its ELEC-METER is not the master electric meter; this engine limits the "
-                "building's whole demand only.");
+        const int meter = onMaster(code(v, kPlantValue, MC::ELEC_METER)) ? 0 : code(v, kPlantValue, MC::ELEC_METER);
+        if (limit.given() && meter != limitMeter_) {
+            problem("ERROR: " + user + ": a demand limit on another meter than " +
+                (limitUser_.empty() ? limit.command + " " + limit.name : limitUser_) +
+                "'s; this engine holds the limits of one meter together.");
             continue;
+        }
+        if (meter != 0) {
+            limitMeter_ = meter;
+            limitUser_ = user;
         }
         if (!(*kw > 0)) {
             problem("ERROR: " + user + ": its MAX-DEMAND must be above 0.");
@@ -3979,10 +4068,8 @@ StdHvac HvacTranslator::run()
             z.loopHead = loop.head;
         }
     }
-    if (!out_.model.plant.condenserWaterOperation.available.empty() && out_.model.plant.otherCondenserDesign > 0)
-        problem("ERROR: CIRCULATION-LOOP " + out_.model.plant.condenserLoop +
-            ": a condenser-water loop with hours of its own beside the refrigeration's or the process loads' "
-            "condenser heat is not simulated by this engine (that heat is rejected in every hour).");
+    waterLoopProcessToSystems(waterLoopProcess_, out_.model.zonal, out_.problems);
+    checkWaterLoopDesuperheaters(out_.model, out_.problems);
     purchasedLoops();
     splitLoopPlants();
     // The machines are sized on the coils and the loops' process loads at their peaks.
@@ -4017,6 +4104,9 @@ StdHvac HvacTranslator::run()
     out_.model.plant.electricEach = out_.plantMeters.central();
     for (std::size_t k = 0; k < out_.model.loopPlants.size() && k < out_.plantMeters.loops.size(); ++k)
         out_.model.loopPlants[k].plant.electricEach = out_.plantMeters.loops[k].any();
+    if (limitMeter_ != 0)
+        demandLimitOnSubMeter(out_.model, out_.meterTree, out_.plantMeters, limitMeter_, limitUser_,
+            runDayKinds(building_), out_.problems);
     return std::move(out_);
 }
 

@@ -113,7 +113,10 @@ TEST(Generators, FuelFiredGeneratorsAsWorkedByHand)
 
     // A diesel engine cooled by the condenser water gives it its jacket's
     // 30 % of the fuel: 90 kW at full load, 61.2 kW at 60 %. A turbine (no
-    // jacket) or a jacket also recovered to the hot water cannot be.
+    // jacket) cannot be. With a jacket loop as well, the condenser water
+    // gets the jacket heat the hot water left: of 90 kW offered with 22.5 kW
+    // of it rejected, a quarter (22.5 kW); all of it when all is rejected;
+    // none when the hot water takes it all.
     ElecGenerator cooled;
     cooled.name = "cooled";
     cooled.kind = GeneratorKind::diesel;
@@ -127,13 +130,26 @@ TEST(Generators, FuelFiredGeneratorsAsWorkedByHand)
         EXPECT_EQ(rc.recoveredHeat[h], 0.0) << h;
     }
     EXPECT_NEAR(rc.annualCondenserHeat, 90e3 + 0.3 * 204e3, 1e-6);
-    for (const auto& [kind, jacket] :
-        {std::pair{GeneratorKind::gasTurbine, false}, std::pair{GeneratorKind::diesel, true}}) {
-        ElecGenerator g = cooled;
-        g.kind = kind;
-        g.recoversJacket = jacket;
-        EXPECT_THROW(simulateGenerator(g, {}, w), std::invalid_argument);
+    ElecGenerator turbine = cooled;
+    turbine.kind = GeneratorKind::gasTurbine;
+    EXPECT_THROW(simulateGenerator(turbine, {}, w), std::invalid_argument);
+    ElecGenerator both = cooled;
+    both.recoversJacket = true;
+    GeneratorResults rb = simulateGenerator(both, std::vector<double>{150e3, 60e3, 20e3, 0}, w);
+    for (std::size_t h = 0; h < 4; ++h) {
+        EXPECT_NEAR(rb.recoveredHeat[h], condenser[h], 1e-6) << h; // the jacket offered to the hot water
+        EXPECT_EQ(rb.condenserHeat[h], 0.0) << h; // until the run knows what the hot water took
     }
+    jacketRestToCondenser(both, rb, std::vector<double>{90e3, 61.2e3, 0, 0}, std::vector<double>{22.5e3, 61.2e3, 0, 0});
+    const double rest[] = {22.5e3, 61.2e3, 0, 0};
+    for (std::size_t h = 0; h < 4; ++h)
+        EXPECT_NEAR(rb.condenserHeat[h], rest[h], 1e-6) << h;
+    EXPECT_NEAR(rb.annualCondenserHeat, 22.5e3 + 61.2e3, 1e-6);
+    // With a second generator's heat offered beside it, the part rejected is
+    // shared in proportion: 45 of 180 kW rejected leaves a quarter of its jacket.
+    jacketRestToCondenser(both, rb, std::vector<double>{180e3, 0, 0, 0}, std::vector<double>{45e3, 0, 0, 0});
+    EXPECT_NEAR(rb.condenserHeat[0], 22.5e3, 1e-6);
+    EXPECT_EQ(rb.condenserHeat[1], 0.0);
 
     ElecGenerator bad;
     bad.name = "G";

@@ -32,7 +32,7 @@ RefrigerationSystem oneCircuit()
     s.compressors.push_back({"MT-1", 0, 1, 20e3, 0.5});
     s.condenser.name = "COND";
     s.condenser.capacity = 1e12; // its temperature stays at the dry bulb
-    s.desuperheater = Desuperheater{"DSH", 0, 0.5};
+    s.desuperheater = Desuperheater{"DSH", 0, 0.5, false, {}};
     return s;
 }
 
@@ -215,7 +215,7 @@ TEST(Refrigeration, SupermarketYearClosesItsBalance)
     s.groups = {{"MT", {0, 1, 2}, mt}, {"LT", {3, 4}, lt}};
     s.compressors = {{"MT-A", 0, 2, 20e3, 0.45}, {"LT-A", 1, 2, 10e3, 0.8}};
     s.condenser.name = "COND";
-    s.desuperheater = Desuperheater{"DSH", 0, 0.5};
+    s.desuperheater = Desuperheater{"DSH", 0, 0.5, false, {}};
     const RefrigerationResults r = simulateRefrigeration(s, w, dhw);
 
     // Every hour and over the year: what the cases give up plus the

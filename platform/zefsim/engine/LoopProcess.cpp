@@ -1,0 +1,62 @@
+#include "LoopProcess.h"
+
+#include <algorithm>
+
+namespace zefsim::engine {
+
+namespace {
+
+bool onLoop(const ZonalSystem& z, const std::string& loop)
+{
+    return z.loopName == loop && std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; });
+}
+
+} // namespace
+
+void waterLoopProcessToSystems(const std::vector<std::pair<std::string, std::vector<double>>>& process,
+    std::vector<ZonalSystem>& zonal, std::vector<std::string>& problems)
+{
+    for (const auto& [loop, heat] : process) {
+        const auto z = std::ranges::find_if(zonal, [&](const ZonalSystem& s) { return onLoop(s, loop); });
+        if (z == zonal.end()) {
+            problems.push_back("ERROR: CIRCULATION-LOOP " + loop +
+                ": a process load on this water-loop heat-pump (WLHP) loop, but no heat-pump system's units are on it "
+                "to carry its heat.");
+            continue;
+        }
+        z->loopProcess.resize(std::max(z->loopProcess.size(), heat.size()), 0.0);
+        for (std::size_t h = 0; h < heat.size(); ++h)
+            z->loopProcess[h] += heat[h];
+    }
+}
+
+void checkWaterLoopDesuperheaters(const HvacModel& model, std::vector<std::string>& problems)
+{
+    for (const RefrigerationSystem& s : model.refrigeration) {
+        if (!s.desuperheater || s.desuperheater->toWaterLoop.empty())
+            continue;
+        const std::string& loop = s.desuperheater->toWaterLoop;
+        if (std::ranges::none_of(model.zonal, [&](const ZonalSystem& z) { return onLoop(z, loop); }))
+            problems.push_back("ERROR: DESUPERHEATER " + s.desuperheater->name + ": its HW-LOOP " + loop +
+                " is a water-loop heat-pump (WLHP) loop no heat-pump system's units are on: it would reclaim nothing.");
+    }
+}
+
+std::vector<double> waterLoopMakeUp(const HvacModel& model, const HvacRunResults& results, const std::string& loop)
+{
+    std::vector<double> out(kHoursPerYear, 0.0);
+    for (std::size_t k = 0; k < model.zonal.size() && k < results.zonal.size(); ++k) {
+        const ZonalSystem& z = model.zonal[k];
+        // Only what the central plant's hot water makes up.
+        const bool ownPlant = std::ranges::any_of(model.loopPlants,
+            [&](const LoopPlant& l) { return !l.chilled && std::ranges::find(l.systems, z.name) != l.systems.end(); });
+        if (!onLoop(z, loop) || z.groundLoop.present() || ownPlant)
+            continue;
+        const std::vector<double>& net = results.zonal[k].loopHeat;
+        for (std::size_t h = 0; h < net.size() && h < out.size(); ++h)
+            out[h] += std::max(0.0, -net[h]);
+    }
+    return out;
+}
+
+} // namespace zefsim::engine
