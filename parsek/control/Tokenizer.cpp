@@ -163,15 +163,31 @@ void TOKBACK(ParsekContext& ctx) { ctx.reader.card.pushBack += 1; }
 bool TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int report, float& value)
 {
     auto& c = ctx.reader.card;
-    std::string run;
+    // The characters, unpacked on the stack for the usual short token (a
+    // number is read for most values of an input).
+    char local[128];
+    std::string longer;
+    std::string_view run;
     if (length >= 0) {
         if (c.last + 3 + length > kCardColumns)
             KARDFULL(ctx);
-        run = unpackText(characters, static_cast<std::size_t>(length));
-        run.resize(static_cast<std::size_t>(length), ' ');
+        const auto n = static_cast<std::size_t>(length);
+        char* out = local;
+        if (n > sizeof local) {
+            longer.resize(n);
+            out = longer.data();
+        }
+        // Four characters a word, the first in the low byte; blanks past the
+        // words given.
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = i / 4 < characters.size()
+                ? static_cast<char>((static_cast<std::uint32_t>(characters[i / 4]) >> (8 * (i % 4))) & 0xFFu)
+                : ' ';
+        run = std::string_view(out, n);
     } else {
         for (std::int32_t k = c.tokenStart; k < c.pos; ++k)
-            run.push_back(c.at(k));
+            longer.push_back(c.at(k));
+        run = longer;
     }
     if (parseBdlNumber(run, value))
         return true;
