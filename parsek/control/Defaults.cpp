@@ -206,7 +206,7 @@ bool sameImageKey(const DefaultImage& image, const FillArgs& args, std::int32_t 
         image.component == r.component && image.idle == r.idle && image.expressionsEvaluated == r.expressionsEvaluated;
 }
 
-// The image of a fill from a default block: the fill run over target arrays
+// The image of a fill from a source block: the fill run over target arrays
 // as VALINIT leaves them.
 void buildImage(DefaultImage& image, const KeywordPlan& plan, const FillArgs& args, const SourceLayout& src,
     const FillRules& r, WordsIn sourceWords)
@@ -258,11 +258,14 @@ void buildImage(DefaultImage& image, const KeywordPlan& plan, const FillArgs& ar
 }
 
 // The kept image of this fill, worked out anew when the source block's words
-// changed since; null when the fill does not take one.
+// changed since; null when the fill does not take one. A fill from a LIKEd or
+// named component takes one as a default fill does: its source is the
+// scratch copy of that component, and a run of components LIKE one another
+// copies the same words each time.
 const DefaultImage* defaultImage(
     ParsekContext& ctx, const KeywordPlan& plan, const FillArgs& args, const SourceLayout& src, const FillRules& r)
 {
-    if (args.mode != kFillDefault || !src.inArray || args.length <= 0)
+    if (!src.inArray || args.length <= 0)
         return nullptr;
     // The source block and the target's arrays must not share words: the fill
     // would read what it wrote.

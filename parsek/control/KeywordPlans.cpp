@@ -39,6 +39,8 @@ KeywordPlan readKeywordPlan(const ParsekContext& ctx, std::int32_t firstRow, std
         p.unitClass = kw.unitClass();
         p.referenceKind = kw.referenceKind();
         p.textWords = kw.textWords();
+        std::ranges::copy(kw.name(), p.name.begin());
+        std::ranges::copy(kw.abbreviation(), p.abbreviation.begin());
         plan.keywords.push_back(p);
         plan.valueLength = std::max(plan.valueLength, p.index + (isSideType(p.type) ? 1 : p.count) - 1);
         if (p.position >= 1 && filled.insert(p.position).second)
@@ -62,6 +64,40 @@ const KeywordPlan& KeywordPlans::of(const ParsekContext& ctx, std::int32_t first
             std::to_string(count) + " no longer holds: a write to the keyword rows did not drop it");
 #endif
     return it->second;
+}
+
+std::size_t KeywordPlan::NameHash::operator()(const std::array<std::int32_t, 4>& n) const
+{
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (const std::int32_t w : n)
+        h = (h ^ static_cast<std::uint32_t>(w)) * 0x100000001b3ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+std::int32_t KeywordPlan::keywordNamed(std::span<const std::int32_t, 4> token) const
+{
+    if (!namesIndexed_) {
+        byName_.reserve(keywords.size());
+        byAbbreviation_.reserve(keywords.size());
+        for (std::size_t k = 0; k < keywords.size(); ++k) {
+            const PlannedKeyword& p = keywords[k];
+            const auto index = static_cast<std::int32_t>(k + 1);
+            byName_.try_emplace(p.name, index); // the first keyword of a name
+            byAbbreviation_.try_emplace((std::uint64_t{static_cast<std::uint32_t>(p.abbreviation[0])} << 32) |
+                    static_cast<std::uint32_t>(p.abbreviation[1]),
+                index);
+        }
+        namesIndexed_ = true;
+    }
+    if (const auto it = byName_.find({token[0], token[1], token[2], token[3]}); it != byName_.end())
+        return it->second;
+    // An abbreviation is looked for only for a token of at most eight
+    // characters.
+    if (token[2] != kBlankWord)
+        return 0;
+    const auto it = byAbbreviation_.find(
+        (std::uint64_t{static_cast<std::uint32_t>(token[0])} << 32) | static_cast<std::uint32_t>(token[1]));
+    return it != byAbbreviation_.end() ? it->second : 0;
 }
 
 std::size_t KeywordPlans::NameHash::operator()(const std::array<std::int32_t, 4>& n) const

@@ -49,6 +49,8 @@ struct PlannedKeyword
     // Word 10 of the row, by what it holds for the row's type.
     std::int32_t referenceKind = 0; // of a symbol
     std::int32_t textWords = 0; // of a text
+    std::array<std::int32_t, 4> name{}; // words 1-4
+    std::array<std::int32_t, 2> abbreviation{}; // words 5-6
 
     bool operator==(const PlannedKeyword&) const = default;
 };
@@ -127,6 +129,11 @@ struct KeywordPlan
     mutable std::vector<DefaultImage> defaultImages;
     mutable std::size_t nextImageSlot = 0;
 
+    // The keyword of the set a token names, as the linear search of the rows
+    // (TABFIND, name or abbreviation) finds it: its 1-based index in the set,
+    // 0 when none. Only for a plan whose rows all lie in the work array.
+    std::int32_t keywordNamed(std::span<const std::int32_t, 4> token) const;
+
     // Plans of the same rows: what was read of them is the same.
     bool operator==(const KeywordPlan& other) const
     {
@@ -134,6 +141,17 @@ struct KeywordPlan
             firstInvalidRow == other.firstInvalidRow && valueLength == other.valueLength && fills == other.fills &&
             transfers == other.transfers;
     }
+
+private:
+    struct NameHash
+    {
+        std::size_t operator()(const std::array<std::int32_t, 4>& n) const;
+    };
+    // Built when first asked for: the first keyword of each name and of each
+    // abbreviation.
+    mutable bool namesIndexed_ = false;
+    mutable std::unordered_map<std::array<std::int32_t, 4>, std::int32_t, NameHash> byName_;
+    mutable std::unordered_map<std::uint64_t, std::int32_t> byAbbreviation_;
 };
 
 // Reads the plan of the rows firstRow .. firstRow + count - 1.

@@ -580,10 +580,17 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
 {
     items = 0;
     auto& c = ctx.reader.card;
-    const std::int32_t k = keys.count > 0
-        ? TABFIND(c.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
-              keys.count, NameMatch::Name16OrAbbreviation)
-        : 0;
+    std::int32_t k = 0;
+    if (keys.count > 0) {
+        // The plan's index of the rows' names finds what the search of the
+        // rows finds; rows outside the work array are left to the search,
+        // which reports them.
+        const KeywordPlan& plan = ctx.caches.keywordPlans.of(ctx, keys.firstRow, keys.count);
+        k = plan.firstInvalidRow == 0
+            ? plan.keywordNamed(std::span<const Word, 4>(c.toku.data(), 4))
+            : TABFIND(c.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
+                  keys.count, NameMatch::Name16OrAbbreviation);
+    }
     if (k == 0) {
         if (c.tokLen <= 16) {
             for (int cmd = 1; cmd <= std::min(ctx.commandCount(), kMaxCommands); ++cmd) {

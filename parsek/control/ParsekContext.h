@@ -345,6 +345,10 @@ struct ContextCaches
     mutable KeywordPlans keywordPlans; // the keyword sets' rows, read once
     KeyImageCache keyImageCache;
     std::shared_ptr<const bdlkey::KeyTableImage> keyImage; // the image the tables were loaded from
+    // The largest data file sections' words of the last read, kept (emptied)
+    // for the next read's large sections: a section of megabytes in fresh
+    // memory costs a page fault every few kilobytes, read after read.
+    std::vector<std::vector<Word>> sectionSpares;
 };
 
 class ParsekContext

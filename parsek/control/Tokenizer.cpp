@@ -36,15 +36,27 @@ void packToken(
 {
     const std::size_t n = std::min(text.size(), 4 * token.size());
     const std::size_t used = (n + 3) / 4;
-    char chars[4 * kTokenWords];
-    std::memcpy(chars, text.data(), n);
-    std::memset(chars + n, ' ', 4 * used - n);
     for (std::size_t i = 0; i < used; ++i) {
+        // Each word straight from the text (the first character in the low
+        // byte), the last one blank-filled in a register: building the words
+        // in a byte buffer first makes every word's load wait for the byte
+        // stores before it.
+        const std::size_t at = 4 * i;
         std::uint32_t w = 0;
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(&w, chars + 4 * i, 4); // the first character in the low byte
-        else
-            w = static_cast<std::uint32_t>(packWord(std::string_view(chars + 4 * i, 4)));
+        if constexpr (std::endian::native == std::endian::little) {
+            if (at + 4 <= n) {
+                std::memcpy(&w, text.data() + at, 4);
+            } else {
+                w = 0x20202020u;
+                for (std::size_t k = 0; at + k < n; ++k)
+                    w = (w & ~(0xFFu << (8 * k))) |
+                        (static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + k])) << (8 * k));
+            }
+        } else {
+            char chars[4] = {' ', ' ', ' ', ' '};
+            text.substr(at, std::min<std::size_t>(4, n - at)).copy(chars, 4);
+            w = static_cast<std::uint32_t>(packWord(std::string_view(chars, 4)));
+        }
         token[i] = static_cast<Word>(w);
         if (i < toku.size())
             toku[i] = static_cast<Word>(upper ? upperWord(w) : w);
@@ -151,15 +163,31 @@ void TOKBACK(ParsekContext& ctx) { ctx.reader.card.pushBack += 1; }
 bool TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int report, float& value)
 {
     auto& c = ctx.reader.card;
-    std::string run;
+    // The characters, unpacked on the stack for the usual short token (a
+    // number is read for most values of an input).
+    char local[128];
+    std::string longer;
+    std::string_view run;
     if (length >= 0) {
         if (c.last + 3 + length > kCardColumns)
             KARDFULL(ctx);
-        run = unpackText(characters, static_cast<std::size_t>(length));
-        run.resize(static_cast<std::size_t>(length), ' ');
+        const auto n = static_cast<std::size_t>(length);
+        char* out = local;
+        if (n > sizeof local) {
+            longer.resize(n);
+            out = longer.data();
+        }
+        // Four characters a word, the first in the low byte; blanks past the
+        // words given.
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = i / 4 < characters.size()
+                ? static_cast<char>((static_cast<std::uint32_t>(characters[i / 4]) >> (8 * (i % 4))) & 0xFFu)
+                : ' ';
+        run = std::string_view(out, n);
     } else {
         for (std::int32_t k = c.tokenStart; k < c.pos; ++k)
-            run.push_back(c.at(k));
+            longer.push_back(c.at(k));
+        run = longer;
     }
     if (parseBdlNumber(run, value))
         return true;

@@ -341,6 +341,41 @@ void dumpSection(ParsekContext& ctx, std::string_view title, WordsIn words)
         ARRDUMP(ctx, title, words, static_cast<std::int32_t>(words.size()));
 }
 
+std::vector<Word> sectionWords(ParsekContext& ctx, std::size_t words)
+{
+    // The smallest kept buffer that holds the section.
+    auto& spares = ctx.caches.sectionSpares;
+    std::vector<Word> v;
+    auto best = spares.end();
+    for (auto it = spares.begin(); it != spares.end(); ++it)
+        if (it->capacity() >= words && (best == spares.end() || it->capacity() < best->capacity()))
+            best = it;
+    if (best != spares.end()) {
+        v.swap(*best);
+        spares.erase(best);
+    }
+    v.reserve(words);
+    return v;
+}
+
+void keepSectionWords(ParsekContext& ctx, std::vector<Word>&& words)
+{
+    constexpr std::size_t kKept = 3;
+    constexpr std::size_t kWorthKeeping = 64 * 1024; // words
+    auto& spares = ctx.caches.sectionSpares;
+    if (words.capacity() < kWorthKeeping)
+        return;
+    words.clear();
+    if (spares.size() < kKept) {
+        spares.push_back(std::move(words));
+        return;
+    }
+    const auto smallest = std::ranges::min_element(
+        spares, [](const std::vector<Word>& a, const std::vector<Word>& b) { return a.capacity() < b.capacity(); });
+    if (smallest->capacity() < words.capacity())
+        *smallest = std::move(words);
+}
+
 std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
     std::vector<Word> v;
@@ -463,6 +498,7 @@ void LDLBUILD(ParsekContext& ctx)
         b.*section.count = data.count;
         writeStdSection(ctx, data.count, data.words);
         base += std::max<std::int32_t>(1, static_cast<std::int32_t>(data.words.size()));
+        keepSectionWords(ctx, std::move(data.words));
     }
     b.LENGTH = base;
     if (ctx.reader.diag.abortCount > 0)

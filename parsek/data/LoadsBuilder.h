@@ -134,6 +134,13 @@ void dumpSection(ParsekContext& ctx, std::string_view title, WordsIn words);
 // The loads header record (623 + 2 x NSP words) of a build.
 std::vector<Word> loadsHeader(const LoadsBuild& b);
 
+// An empty buffer for a data file section of about `words` words: one the
+// last read's sections left, when one is large enough.
+std::vector<Word> sectionWords(ParsekContext& ctx, std::size_t words);
+// Keeps a written section's buffer for the next read's sections (only a
+// large one; the few largest are kept).
+void keepSectionWords(ParsekContext& ctx, std::vector<Word>&& words);
+
 // A component's values in force with references resolved and metric values
 // in the internal units (markers stay markers).
 std::vector<Word> resolvedValues(ParsekContext& ctx, std::int32_t component, std::int32_t kind);

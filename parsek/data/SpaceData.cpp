@@ -366,6 +366,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
         return {};
     }
     SpaceLayout out;
+    out.records = sectionWords(ctx, static_cast<std::size_t>(nsp) * kLSPACE);
     out.records.assign(static_cast<std::size_t>(nsp) * kLSPACE, 0);
     out.wallPointersOf.resize(static_cast<std::size_t>(nsp));
     std::int32_t j = 0;

@@ -242,10 +242,9 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
     const std::int32_t firstHeader = windows ? wallheader::kFirstWindow : wallheader::kFirstDoor;
     const std::int32_t L = ctx.command(kind).valueLength();
     const ChildrenOf children(ctx, kind);
-    std::vector<Word> words;
     // One allocation for the section: growing it record by record copies it
     // over and over.
-    words.reserve(static_cast<std::size_t>(ctx.command(kind).componentCount()) * length);
+    std::vector<Word> words = sectionWords(ctx, static_cast<std::size_t>(ctx.command(kind).componentCount()) * length);
     std::int32_t count = 0;
     std::vector<Word> v;
     for (const auto& [wallKind, wall] : walls) {
@@ -332,8 +331,7 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
         return {};
     const std::int32_t L = ctx.command(EXTERIOR_WALL).valueLength();
     const float buildingAzimuth = realValue(ctx, CMPVALORG(ctx, BUILD_PARAMETERS, 1), 1).value_or(0.0f);
-    std::vector<Word> words;
-    words.reserve(walls.size() * kLEW); // one allocation for the section
+    std::vector<Word> words = sectionWords(ctx, walls.size() * kLEW); // one allocation for the section
     const std::vector<std::int32_t> generators = componentsOf(ctx, ELEC_GENERATOR);
     std::vector<Word> v;
     const std::int32_t count = recordsBySpace(ctx, EXTERIOR_WALL, spaces, spaceheader::kExteriorWalls,

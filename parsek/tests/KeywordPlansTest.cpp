@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
+#include <span>
 #include <stdexcept>
 
 namespace parsek {
@@ -72,6 +75,47 @@ TEST(KeywordPlans, AKeptPlanFollowsTheRowsOnlyWhenDropped)
 #endif
     ctx.caches.keywordPlans.invalidate(); // as loading, converting or a host's write does
     EXPECT_EQ(valueLength(ctx, KeywordSet{10, 2}), 5);
+}
+
+// The plan's index of the rows' names finds the keyword the search of the
+// rows finds: the first of a repeated name, an abbreviation only for a token
+// of at most eight characters, and the name before an abbreviation.
+TEST(KeywordPlans, TheNameIndexFindsWhatTheRowSearchFinds)
+{
+    ParsekContext ctx(4000);
+    struct Named
+    {
+        const char* name;
+        const char* abbreviation;
+    };
+    const Named rows[] = {{"HEIGHT", "H"}, {"WIDTH", "W"}, {"HEIGHT", "HT"}, {"W", "WD"}, {"LIGHTING-SCHEDULE", "LS"},
+        {"LIGHTING", "LT"}, {"AZIMUTH", "LIGHTING"}};
+    std::int32_t r = 10;
+    for (const Named& row : rows) {
+        const KeywordRow kw = keywordRow(ctx, r++);
+        packText(row.name, kw.name());
+        packText(row.abbreviation, kw.abbreviation());
+        kw.position() = r;
+        kw.valueType() = 1;
+        kw.valueCount() = 1;
+    }
+    const KeywordSet keys{10, static_cast<std::int32_t>(std::size(rows))};
+    const KeywordPlan& plan = keywordPlan(ctx, keys);
+    const struct
+    {
+        const char* token;
+        std::int32_t keyword;
+    } cases[] = {{"HEIGHT", 1}, {"HT", 3}, {"H", 1}, {"W", 4}, {"WD", 4}, {"LIGHTING", 6}, {"LIGHTING-SCHEDULE", 5},
+        {"LS", 5}, {"LIGHTING-SCHEDUL", 5}, {"AZIMUTH", 7}, {"DEPTH", 0}, {"LIGHTINGX", 0}};
+    for (const auto& c : cases) {
+        std::array<Word, 8> token{};
+        packText(c.token, token);
+        const std::int32_t searched =
+            TABFIND(token, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
+                keys.count, NameMatch::Name16OrAbbreviation);
+        EXPECT_EQ(searched, c.keyword) << c.token;
+        EXPECT_EQ(plan.keywordNamed(std::span<const Word, 4>(token.data(), 4)), searched) << c.token;
+    }
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 namespace parsek {
 namespace {
 
@@ -23,6 +26,32 @@ TEST(LargeBuilding, EverySectionIsWrittenWhole)
     EXPECT_GT(windows.data.size() * 4, bdlkey::kMaxRecordBytes);
     for (const stdfile::Finding& f : stdfile::checkStdFile(file))
         ADD_FAILURE() << stdfile::formatFinding(f);
+}
+
+// A processor keeps buffers and work-array words from one read to the next:
+// a smaller building read after a larger one writes what a fresh processor
+// writes for it, with no word left over from the larger one.
+TEST(LargeBuilding, SmallerReadAfterALargerOneLeavesNothingStale)
+{
+    const auto building = [](int spaces) {
+        return [spaces](std::string& text) { text = bench::generatedBuilding(spaces); };
+    };
+    test::BuildingRun reused("office", "office.inp", building(120));
+    ASSERT_EQ(reused.result, 0);
+    std::ofstream(reused.input) << bench::generatedBuilding(30);
+    ASSERT_EQ(test::readIn(*reused.ctx, reused.dir.path()), 0);
+    const test::BuildingRun fresh("office", "office.inp", building(30));
+    ASSERT_EQ(fresh.result, 0);
+
+    const stdfile::StdFile got = reused.decoded(), want = fresh.decoded();
+    ASSERT_TRUE(got.loads.complete());
+    ASSERT_TRUE(want.loads.complete());
+    EXPECT_EQ(got.loads.sections[stdfile::kWindows].count, 120);
+    for (std::size_t s = 0; s < want.loads.sections.size(); ++s) {
+        const stdfile::Section &a = got.loads.sections[s], &b = want.loads.sections[s];
+        EXPECT_EQ(a.count, b.count) << "section " << s;
+        EXPECT_TRUE(std::ranges::equal(a.data, b.data)) << "section " << s;
+    }
 }
 
 } // namespace
