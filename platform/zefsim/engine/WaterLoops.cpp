@@ -8,6 +8,7 @@
 
 #include "HeatExchangers.h"
 #include "PhysicalConstants.h"
+#include "RunCalendar.h"
 
 namespace zefsim::engine {
 namespace {
@@ -26,7 +27,8 @@ std::vector<double> fieldWater(const GroundLoop& loop, const std::vector<double>
 {
     GroundLoopField field(loop);
     std::vector<double> water(heat.size(), 0.0);
-    for (std::size_t h = 0; h < heat.size(); ++h) {
+    for (std::size_t step = 0; step < heat.size(); ++step) {
+        const std::size_t h = steppedHour(weather, step, heat.size());
         water[h] = field.leavingWater(heat[h]);
         field.endHour(heat[h], h < weather.hours.size() ? &weather.hours[h] : nullptr);
     }
@@ -43,7 +45,7 @@ double largestChange(const std::vector<double>& a, const std::vector<double>& b)
 
 } // namespace
 
-FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<double>& heat)
+FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<double>& heat, std::size_t firstHour)
 {
     if (!(band.mass > 0) || !(band.low < band.high) || !(band.lowest <= band.low) || !(band.highest >= band.high))
         throw std::invalid_argument("water loop: its water's mass must be positive and its limits ordered (lowest <= "
@@ -56,7 +58,8 @@ FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<do
         v->assign(hours, 0.0);
     r.stopped.assign(hours, 0);
     double t = std::clamp(band.start, band.lowest, band.highest);
-    for (std::size_t h = 0; h < hours; ++h) {
+    for (std::size_t step = 0; step < hours; ++step) {
+        const std::size_t h = firstHour > 0 && firstHour < hours ? (firstHour + step) % hours : step; // steppedHour
         r.water[h] = t;
         if (!on(band.loopHours, h))
             continue; // no flow: the water stands
@@ -124,7 +127,7 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
             std::vector<double> seen = std::move(water);
             bool stopsChanged = false;
             if (loop.floating) {
-                loop.hours = floatWaterLoop(*first.loopBand, loop.heat);
+                loop.hours = floatWaterLoop(*first.loopBand, loop.heat, weather.firstHour);
                 water = loop.hours.water;
                 std::vector<unsigned char> merged = loop.hours.stopped;
                 for (std::size_t h = 0; h < merged.size() && h < stopped.size(); ++h)

@@ -62,7 +62,9 @@ struct FloatingLoopHours
     double endWater = 0; // C after the last hour
 };
 
-FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<double>& heat);
+// `firstHour`: the hour the run steps from (RunCalendar.h), the water
+// carried through the year's end in a run across it.
+FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<double>& heat, std::size_t firstHour = 0);
 
 // A WLHP loop run as one: its systems (indices into the model's zonal
 // systems), its water and, floating, its cooler and boiler.
