@@ -5,7 +5,10 @@
 // in memory through the systems' run: the loads write each series a block
 // of hours at a time to an unnamed temporary file (HourScratch), and a
 // reader then sees the series through a window of one block that it moves
-// as it reads. Reading in hour order costs one file read a block; reading
+// as it reads. A run whose calendar comes back to earlier hours of the
+// year (across the year's end) takes the writing back there (rewindTo):
+// every hour has its place in the file, whatever the order it comes in.
+// Reading in hour order costs one file read a block; reading
 // at random works, only slower. A series is read by one thread at a time
 // (the window is the reader's state).
 //
@@ -249,7 +252,9 @@ public:
     // block of h is read back from it, so that the hours put from h on land
     // among those already there, and flushThrough() goes on from h. Hours
     // at or after the block being written need no call (flushThrough). A
-    // series in memory needs none either.
+    // series in memory needs none either. A finished series' copies share
+    // its bytes: go back only in the series its writer holds, before it is
+    // copied.
     void rewindTo(std::size_t h)
     {
         if (!scratch_ || h >= size_ || (streaming_ && h >= windowStart_))
