@@ -2,7 +2,9 @@
 // read by READ_BDL into the simulation data file, then the engine's run
 // from that file (loads of every space, a VAV system a floor on a boiler,
 // chiller and tower, meters, the rate, and the result files and listing
-// written), at 10, 100 and 1,000 spaces.
+// written), at 10, 100 and 1,000 spaces; and the 1,000 spaces run from 1
+// October to 31 March of the next year (BM_GeneratedBuildingOctoberToMarch:
+// the calendar comes back to the year's first days).
 //
 // Counters: the CPU seconds of the reading and of the run, the peak
 // resident memory of the process while the benchmark ran (its high-water
@@ -70,11 +72,21 @@ std::uintmax_t resultBytes(const fs::path& dir)
     return total;
 }
 
-void BM_GeneratedBuildingYear(benchmark::State& state)
+void runGeneratedBuilding(benchmark::State& state, bool across)
 {
     const int spaces = static_cast<int>(state.range(0));
     talvane::testing::TempDir dir("generated-year-bench");
-    std::ofstream(dir.path() / "big.inp") << parsek::bench::generatedBuilding(spaces, true, true);
+    std::string input = parsek::bench::generatedBuilding(spaces, true, true);
+    if (across) {
+        const std::string year = "RUN-PERIOD JAN 1 2025 THRU DEC 31 2025";
+        const std::size_t at = input.find(year);
+        if (at == std::string::npos) {
+            state.SkipWithError("the generated building has no run period to change");
+            return;
+        }
+        input.replace(at, year.size(), "RUN-PERIOD OCT 1 2025 THRU MAR 31 2026");
+    }
+    std::ofstream(dir.path() / "big.inp") << input;
     std::ofstream(dir.path() / "user.lib") << "";
     const fs::path epw = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
     fs::copy_file(epw, dir.path() / "site.epw");
@@ -128,6 +140,8 @@ void BM_GeneratedBuildingYear(benchmark::State& state)
     state.counters[peakReset ? "peak_MiB" : "process_peak_MiB"] = peakMemoryMiB();
     state.counters["results_MB"] = double(resultBytes(dir.path())) / 1e6;
 }
+
+void BM_GeneratedBuildingYear(benchmark::State& state) { runGeneratedBuilding(state, false); }
 BENCHMARK(BM_GeneratedBuildingYear)
     ->Arg(10)
     ->Arg(100)
@@ -135,6 +149,9 @@ BENCHMARK(BM_GeneratedBuildingYear)
     ->ArgNames({"spaces"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+void BM_GeneratedBuildingOctoberToMarch(benchmark::State& state) { runGeneratedBuilding(state, true); }
+BENCHMARK(BM_GeneratedBuildingOctoberToMarch)->Arg(1000)->ArgNames({"spaces"})->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

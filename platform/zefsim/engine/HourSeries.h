@@ -5,7 +5,10 @@
 // in memory through the systems' run: the loads write each series a block
 // of hours at a time to an unnamed temporary file (HourScratch), and a
 // reader then sees the series through a window of one block that it moves
-// as it reads. Reading in hour order costs one file read a block; reading
+// as it reads. A run whose calendar comes back to earlier hours of the
+// year (across the year's end) takes the writing back there (rewindTo):
+// every hour has its place in the file, whatever the order it comes in.
+// Reading in hour order costs one file read a block; reading
 // at random works, only slower. A series is read by one thread at a time
 // (the window is the reader's state).
 //
@@ -197,6 +200,7 @@ public:
         at_ = scratch->reserve(hours * sizeof(T));
         streaming_ = true;
         windowStart_ = 0;
+        writtenEnd_ = 0;
         window_.assign(std::min(kBlock, hours), T());
     }
     // Sets hour h: in the block being written while the series is written,
@@ -225,14 +229,49 @@ public:
                 return;
             }
             windowStart_ += window_.size();
+            writtenEnd_ = std::max(writtenEnd_, windowStart_);
+            // Only after going back (rewindTo): blocks already in the file
+            // and wholly done are passed over as they are; the next block
+            // the writer reaches there is read back.
+            while (windowStart_ < writtenEnd_ && windowStart_ + blockAt(windowStart_) <= end)
+                windowStart_ += blockAt(windowStart_);
             if (windowStart_ >= size_) {
                 streaming_ = false;
                 window_.clear();
                 window_.shrink_to_fit();
                 windowStart_ = kNoWindow;
-            } else
-                window_.assign(std::min(kBlock, size_ - windowStart_), T());
+            } else if (windowStart_ < writtenEnd_)
+                readWindow();
+            else
+                window_.assign(blockAt(windowStart_), T());
         }
+    }
+    // Writing goes back to hour h, before the block being written or after
+    // the series was finished (a run whose calendar comes back to earlier
+    // hours of the year): the block being written goes to the file and the
+    // block of h is read back from it, so that the hours put from h on land
+    // among those already there, and flushThrough() goes on from h. Hours
+    // at or after the block being written need no call (flushThrough). A
+    // series in memory needs none either. A finished series' copies share
+    // its bytes: go back only in the series its writer holds, before it is
+    // copied.
+    void rewindTo(std::size_t h)
+    {
+        if (!scratch_ || h >= size_ || (streaming_ && h >= windowStart_))
+            return;
+        if (streaming_) {
+            try {
+                scratch_->write(at_ + windowStart_ * sizeof(T), window_.data(), window_.size() * sizeof(T));
+            } catch (const std::runtime_error&) {
+                keepInMemory();
+                return;
+            }
+            writtenEnd_ = std::max(writtenEnd_, windowStart_ + window_.size());
+        } else
+            writtenEnd_ = size_; // finished: every hour is in the file
+        streaming_ = true;
+        windowStart_ = h / kBlock * kBlock;
+        readWindow();
     }
 
     friend bool operator==(const HourSeries& a, const HourSeries& b)
@@ -248,6 +287,13 @@ public:
 private:
     static constexpr std::size_t kNoWindow = std::size_t(-1) / 2;
 
+    std::size_t blockAt(std::size_t start) const { return std::min(kBlock, size_ - start); }
+    // The block from windowStart_, already in the file, read back to be written again.
+    void readWindow()
+    {
+        window_.resize(blockAt(windowStart_));
+        scratch_->read(at_ + windowStart_ * sizeof(T), window_.data(), window_.size() * sizeof(T));
+    }
     T load(std::size_t h) const
     {
         windowStart_ = h / kBlock * kBlock;
@@ -256,11 +302,12 @@ private:
         return window_[h - windowStart_];
     }
     // An hour of a series being written: in the file before the block
-    // being written, nothing yet after it (the block's window is left as it is).
+    // being written (or wherever written before going back), nothing yet
+    // after it (the block's window is left as it is).
     T written(std::size_t h) const
     {
         T value{};
-        if (h < windowStart_)
+        if (h < windowStart_ || h < writtenEnd_)
             scratch_->read(at_ + h * sizeof(T), &value, sizeof(T));
         return value;
     }
@@ -279,8 +326,8 @@ private:
     void keepInMemory()
     {
         std::vector<T> values(size_, T());
-        if (windowStart_ > 0)
-            scratch_->read(at_, values.data(), windowStart_ * sizeof(T));
+        if (const std::size_t inFile = std::max(windowStart_, writtenEnd_); inFile > 0)
+            scratch_->read(at_, values.data(), inFile * sizeof(T));
         std::copy(window_.begin(), window_.end(), values.begin() + std::ptrdiff_t(windowStart_));
         *this = HourSeries(std::move(values));
     }
@@ -297,6 +344,9 @@ private:
     std::uint64_t at_ = 0;
     std::size_t size_ = 0;
     bool streaming_ = false;
+    // While written: the hours before it are in the file (beyond the block
+    // being written only after rewindTo()).
+    std::size_t writtenEnd_ = 0;
     mutable std::vector<T> window_;
     mutable std::size_t windowStart_ = kNoWindow;
 };

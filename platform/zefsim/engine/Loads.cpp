@@ -1843,13 +1843,11 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     }
 
     out.spaces.resize(runs.size());
-    // The scratch file takes the hours in the order of the year: a run whose
-    // calendar comes back to earlier days of the year (a period across the
-    // year's end) keeps its hours in memory.
+    // The scratch file holds each series' hours at their places in the
+    // year: a run whose calendar comes back to earlier days of the year (a
+    // period across the year's end) goes back to them in the file.
     const std::vector<RunPeriod> periods = calendarPeriods(building);
-    const bool inYearOrder =
-        std::ranges::is_sorted(periods, [](const RunPeriod& a, const RunPeriod& b) { return a.firstDay < b.firstDay; });
-    const std::shared_ptr<HourScratch> scratch = options.hoursToScratch && inYearOrder ? HourScratch::open() : nullptr;
+    const std::shared_ptr<HourScratch> scratch = options.hoursToScratch ? HourScratch::open() : nullptr;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SpaceResults& r = out.spaces[i];
         r.name = building.spaces[i].name;
@@ -1877,6 +1875,20 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 o.air.flushThrough(end);
         }
     };
+    // Back to an earlier day of the year (the calendar past the year's end).
+    const auto rewindSeries = [&](std::size_t hour) {
+        for (SpaceResults& r : out.spaces) {
+            r.airTemperature.rewindTo(hour);
+            r.heatingLoad.rewindTo(hour);
+            r.coolingLoad.rewindTo(hour);
+            r.humidityRatio.rewindTo(hour);
+            r.latentGain.rewindTo(hour);
+            r.infiltrationAir.rewindTo(hour);
+            for (SpaceResults::OpeningAir& o : r.openingAir)
+                o.air.rewindTo(hour);
+        }
+    };
+    std::size_t writtenTo = 0; // the end of the day last written
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
     constexpr int kDays = kHoursPerYear / 24;
     out.dayKinds = kindsOfDays;
@@ -1943,9 +1955,12 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
                 return out;
             }
             const int hourIndex = dayIndex * 24;
+            if (std::size_t(hourIndex) < writtenTo)
+                rewindSeries(std::size_t(hourIndex));
             flushSeries(std::size_t(hourIndex)); // the days skipped before it stay zero
             sim.day(hourIndex, dayIndex + 1, dayKind, &out.spaces, &out.gainElectricity[std::size_t(hourIndex)]);
             flushSeries(std::size_t(hourIndex + 24));
+            writtenTo = std::size_t(hourIndex + 24);
         }
         if (p.leapDay && p.lastDay == 58)
             leapDay(p.year);

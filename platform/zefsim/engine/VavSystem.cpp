@@ -100,12 +100,11 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
     // A zone's air while the handler supplies none is the loads part's: each
     // hour starts with it (zero past the loads' hours) and takes the zone's
     // own balance where air is supplied. The hours go to the loads' scratch
-    // file (when theirs are there) a week at a time; hours stepped from
-    // another than the year's first stay in memory (the file takes them in
-    // the year's order).
+    // file (when theirs are there) a week at a time, at their places in the
+    // year (stepped past the year's end, the writing goes back to its start).
     for (std::size_t i = 0; i < system.zones.size(); ++i) {
         const HourSeries<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
-        r.zones[i].humidityRatio.startWriting(steppedHour(weather, 0, hours) == 0 ? loadsW.scratch() : nullptr, hours);
+        r.zones[i].humidityRatio.startWriting(loadsW.scratch(), hours);
     }
     for (auto* v : {&r.flow, &r.outsideAirFraction, &r.outsideAirLoad, &r.fanHeat, &r.fanPower, &r.coolingCoil,
              &r.coolingCoilTotal, &r.coolingShortfall, &r.preheat, &r.chilledWater, &r.hotWater, &r.electric,
@@ -169,6 +168,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         for (std::size_t i = 0; i < system.zones.size(); ++i) {
             const HourSeries<float>& loadsW = loads.spaces[system.zones[i].zone].humidityRatio;
             HourSeries<float>& zoneW = r.zones[i].humidityRatio;
+            if (step > 0 && h == 0)
+                zoneW.rewindTo(0); // on from the year's first hour
             zoneW.flushThrough(h); // the hours before this one are done
             zoneW.put(h, h < loadsW.size() ? loadsW[h] : 0.0f);
             if (h < loadsW.size())

@@ -2,13 +2,18 @@
 // across the year's end steps 31 December before 1 January, so what they
 // carry from hour to hour (a store's charge) goes on across the year's end.
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/HourSeries.h"
 #include "engine/HvacRun.h"
 #include "engine/RunCalendar.h"
+#include "engine/VavSystem.h"
 #include "engine/WaterLoopFields.h"
 
 #include "HvacFixtures.h"
@@ -143,6 +148,83 @@ TEST(CalendarOrder, TheGroundFieldCarriesItsHeatAcrossTheYearsEnd)
     // warmer after the day of heat.
     EXPECT_NEAR(calendar[0].water[47], wlhp.groundLoop.groundTemperature, 1e-9);
     EXPECT_GT(year[0].water[47], wlhp.groundLoop.groundTemperature + 0.1);
+}
+
+// An air handler stepped from 1 April through the year's end and on from
+// 1 January writes its zones' hourly air to the loads' temporary file, each
+// hour at its place in the year: the hours are those of the same run with
+// the loads' hours held in memory (and so its own).
+TEST(CalendarOrder, AnAirHandlersZoneAirGoesToTheFileAcrossTheYearsEnd)
+{
+    constexpr std::size_t kYear = 8760;
+    const auto loadsIn = [&](const std::shared_ptr<HourScratch>& scratch) {
+        LoadsResults loads;
+        for (double peak : {8000.0, 20000.0}) {
+            SpaceResults& s = loads.spaces.emplace_back();
+            s.name = "Z" + std::to_string(loads.spaces.size());
+            for (auto* v : {&s.coolingLoad, &s.heatingLoad, &s.airTemperature})
+                v->startWriting(scratch, kYear);
+            for (auto* v : {&s.humidityRatio, &s.latentGain})
+                v->startWriting(scratch, kYear);
+            for (std::size_t h = 0; h < kYear; ++h) {
+                const double hourOfDay = double(h % 24), day = double(h / 24);
+                s.coolingLoad.put(
+                    h, hourOfDay >= 8 && hourOfDay < 18 ? peak * (1.0 + 0.3 * std::sin(day / 58.0)) : 0.0);
+                s.heatingLoad.put(h, hourOfDay < 6 ? 0.2 * peak : 0.0);
+                s.airTemperature.put(h, 22.0 + 0.1 * hourOfDay);
+                s.humidityRatio.put(h, float(0.007 + 0.002 * std::sin(day / 40.0 + hourOfDay / 7.0)));
+                s.latentGain.put(h, hourOfDay >= 8 && hourOfDay < 18 ? 600.0f : 0.0f);
+                for (auto* v : {&s.coolingLoad, &s.heatingLoad, &s.airTemperature})
+                    v->flushThrough(h + 1);
+                for (auto* v : {&s.humidityRatio, &s.latentGain})
+                    v->flushThrough(h + 1);
+            }
+        }
+        return loads;
+    };
+    VavSystem vav;
+    vav.name = "VAV-1";
+    vav.type = static_cast<int>(SystemType::VAVS);
+    vav.supplyTemperature = fixtures::kTs;
+    vav.returnHumidityRatio = fixtures::kWr;
+    vav.supplyFan = {"VAV-1 FAN", 6.0, 1000.0, 0.6};
+    vav.minOutsideAirFlow = 0.5;
+    vav.chilledWaterCapacity = 500000.0;
+    vav.preheat.name = "preheat";
+    vav.preheat.source = HeatingSource::hotWater;
+    vav.preheat.capacity = 100000.0;
+    for (std::size_t h = 0; h < kYear; ++h)
+        vav.controls.fanSchedule.push_back(h % 24 >= 7 && h % 24 < 19 ? 1 : 0);
+    for (std::size_t i = 0; i < 2; ++i) {
+        VavZone z;
+        z.zone = i;
+        z.maxFlow = 2.0;
+        z.minFlowFraction = 0.3;
+        vav.zones.push_back(z);
+    }
+    std::vector<double> dryBulbs(kYear);
+    for (std::size_t h = 0; h < kYear; ++h)
+        dryBulbs[h] = 10.0 - 12.0 * std::cos(double(h) / kYear * 6.2832) + 4.0 * std::sin(double(h % 24) / 3.82);
+    WeatherYear weather = fixtures::weatherHours(dryBulbs, 14.0);
+    weather.firstHour = 90 * 24; // October to March: April's first hour stepped first
+
+    const LoadsResults inFile = loadsIn(HourScratch::open()), inMemory = loadsIn(nullptr);
+    ASSERT_TRUE(inFile.spaces[0].humidityRatio.inScratch());
+    const VavResults a = simulateVavSystem(vav, inFile, weather), b = simulateVavSystem(vav, inMemory, weather);
+    ASSERT_EQ(a.zones.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const HourSeries<float>&x = a.zones[i].humidityRatio, &y = b.zones[i].humidityRatio;
+        EXPECT_TRUE(x.inScratch()) << i;
+        EXPECT_FALSE(y.inScratch()) << i;
+        ASSERT_EQ(x.size(), kYear);
+        std::size_t differ = 0;
+        for (std::size_t h = 0; h < kYear; ++h) {
+            ASSERT_EQ(x[h], y[h]) << "zone " << i << " hour " << h;
+            differ += x[h] != inMemory.spaces[i].humidityRatio[h] ? 1 : 0;
+        }
+        EXPECT_GT(differ, 0u) << "the handler's own balance shows in zone " << i;
+    }
+    EXPECT_EQ(a.annualElectric, b.annualElectric);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,86 @@ TEST(HourSeries, HoursWrittenADayAtATimeReadBackInAnyOrder)
     EXPECT_FALSE(copy == a);
 }
 
+// Days written in a calendar that comes back to earlier days of the year
+// (a run across the year's end): each day lands at its place in the file,
+// the days outside the periods stay zero, and the hours read back are
+// those of the year's order, in a block where both passes wrote too.
+TEST(HourSeries, DaysWrittenInCalendarOrderLandAtTheirPlacesInTheYear)
+{
+    using Days = std::vector<std::pair<std::size_t, std::size_t>>; // first and last day of each period
+    const struct
+    {
+        const char* what;
+        Days periods;
+    } cases[] = {
+        {"October to March", {{273, 364}, {0, 89}}},
+        // 6 April starts mid-block: the block the second pass ends in holds the first pass's hours too.
+        {"a year from 6 April", {{95, 364}, {0, 94}}},
+        {"June, then January of a later year", {{151, 180}, {0, 30}}},
+        {"three passes", {{300, 310}, {100, 120}, {5, 6}}},
+    };
+    for (const auto& c : cases) {
+        const auto scratch = HourScratch::open();
+        ASSERT_TRUE(scratch);
+        HourSeries<double> s, other;
+        s.startWriting(scratch, kHours);
+        other.startWriting(scratch, kHours); // beside it in the same file
+        std::vector<char> inPeriod(kHours / 24, 0);
+        std::size_t writtenTo = 0;
+        HourSeries<double> midway;
+        for (const auto& [first, last] : c.periods)
+            for (std::size_t day = first; day <= last; ++day) {
+                const std::size_t h0 = day * 24;
+                if (h0 < writtenTo) {
+                    s.rewindTo(h0);
+                    other.rewindTo(h0);
+                }
+                s.flushThrough(h0);
+                other.flushThrough(h0);
+                for (std::size_t h = h0; h < h0 + 24; ++h) {
+                    s.put(h, valueAt(h));
+                    other.put(h, -1.0);
+                }
+                s.flushThrough(h0 + 24);
+                other.flushThrough(h0 + 24);
+                writtenTo = h0 + 24;
+                inPeriod[day] = 1;
+                if (day == c.periods.back().first) // a copy while written after going back
+                    midway = s;
+            }
+        s.flushThrough(kHours);
+        other.flushThrough(kHours);
+        ASSERT_TRUE(s.inScratch()) << c.what;
+        for (std::size_t h = 0; h < kHours; ++h) {
+            ASSERT_EQ(s[h], inPeriod[h / 24] ? valueAt(h) : 0.0) << c.what << " hour " << h;
+            ASSERT_EQ(other[h], inPeriod[h / 24] ? -1.0 : 0.0) << c.what << " hour " << h;
+        }
+        // The copy: every earlier period and the first day of the last.
+        const std::size_t lastFirst = c.periods.back().first * 24;
+        for (std::size_t h = 0; h < kHours; ++h) {
+            const bool done = inPeriod[h / 24] && (h < lastFirst + 24 || h / 24 > c.periods.back().second);
+            ASSERT_EQ(midway[h], done ? valueAt(h) : 0.0) << c.what << " copy, hour " << h;
+        }
+    }
+
+    // Stepped hour by hour from 1 April through the year's end and on from
+    // its start (as the air handlers step such a run): every hour written.
+    const auto scratch = HourScratch::open();
+    HourSeries<float> f;
+    f.startWriting(scratch, kHours);
+    for (std::size_t step = 0; step < kHours; ++step) {
+        const std::size_t h = (90 * 24 + step) % kHours;
+        if (step > 0 && h == 0)
+            f.rewindTo(0);
+        f.flushThrough(h);
+        f.put(h, float(valueAt(h)));
+    }
+    f.flushThrough(kHours);
+    ASSERT_TRUE(f.inScratch());
+    for (std::size_t h = 0; h < kHours; ++h)
+        ASSERT_EQ(f[h], float(valueAt(h))) << h;
+}
+
 TEST(HourSeries, WithoutAScratchFileTheHoursStayInMemory)
 {
     HourSeries<double> s;
@@ -115,6 +197,37 @@ TEST(HourSeries, AScratchFileThatCannotBeWrittenLeavesTheHoursInMemory)
     EXPECT_FALSE(t.inScratch());
     for (std::size_t h = 0; h < 600; ++h)
         ASSERT_EQ(t[h], valueAt(h)) << h;
+
+    // Refused after going back to the year's start (a run across its end):
+    // the hours of both passes read back, the rest kept in memory.
+    name = (std::filesystem::temp_directory_path() / "hourseries-XXXXXX").string();
+    const int fd2 = ::mkstemp(name.data());
+    ASSERT_GE(fd2, 0);
+    const int readOnly2 = ::open(name.c_str(), O_RDONLY);
+    ::unlink(name.c_str());
+    ASSERT_GE(readOnly2, 0);
+    HourSeries<double> u;
+    u.startWriting(std::make_shared<HourScratch>(fd2, "the test's folder"), 600);
+    const auto putDay = [&](std::size_t day) {
+        for (std::size_t h = day * 24; h < day * 24 + 24; ++h)
+            u.put(h, valueAt(h));
+        u.flushThrough(day * 24 + 24);
+    };
+    for (std::size_t day = 20; day < 25; ++day) {
+        u.flushThrough(day * 24);
+        putDay(day);
+    }
+    u.rewindTo(0);
+    for (std::size_t day = 0; day < 20; ++day) {
+        if (day == 9) // the first week's block written again
+            ::dup2(readOnly2, fd2);
+        putDay(day);
+    }
+    u.flushThrough(600);
+    ::close(readOnly2);
+    EXPECT_FALSE(u.inScratch());
+    for (std::size_t h = 0; h < 600; ++h)
+        ASSERT_EQ(u[h], valueAt(h)) << h;
 
     // The scratch itself names its folder and the reason.
     HourScratch bad(::open("/dev/null", O_RDONLY), "/dev");

@@ -122,6 +122,53 @@ TEST(RunCalendar, APeriodAcrossTheYearsEndFollowsTheCalendar)
     }
 }
 
+// A run whose calendar comes back to earlier days of the year keeps its
+// hours in the temporary file, as a run in the year's order does, each day
+// at its place in the year: every hour of every series and the summaries
+// are those of the same run held in memory.
+TEST(RunCalendar, ARunAcrossTheYearsEndKeepsItsHoursInTheScratchFile)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<RunPeriod> periods;
+    } cases[] = {
+        {"October to March", {{273, 364, 2026, false}, {0, 89, 2027, false}}},
+        // 6 April starts in the middle of a week of the file's: the second
+        // part ends in the block the first began in.
+        {"a year from 6 April", {{95, 364, 2026, false}, {0, 94, 2027, false}}},
+    };
+    for (const auto& c : cases) {
+        Building b = officeWeek(false, 2026);
+        b.runPeriods = c.periods;
+        b.yearHolidays = {{2027, officialUsHolidays(2027)}};
+        LoadsOptions inMemory;
+        inMemory.hoursToScratch = false;
+        const LoadsResults file = simulateLoads(b, weather()), memory = simulateLoads(b, weather(), inMemory);
+        const SpaceResults &x = file.spaces.at(0), &y = memory.spaces.at(0);
+        for (bool inScratch : {x.airTemperature.inScratch(), x.heatingLoad.inScratch(), x.coolingLoad.inScratch(),
+                 x.humidityRatio.inScratch(), x.latentGain.inScratch(), x.infiltrationAir.inScratch()})
+            EXPECT_TRUE(inScratch) << c.what;
+        EXPECT_FALSE(y.heatingLoad.inScratch()) << c.what;
+        for (std::size_t h = 0; h < std::size_t(kHoursPerYear); ++h) {
+            ASSERT_EQ(x.airTemperature[h], y.airTemperature[h]) << c.what << " hour " << h;
+            ASSERT_EQ(x.heatingLoad[h], y.heatingLoad[h]) << c.what << " hour " << h;
+            ASSERT_EQ(x.coolingLoad[h], y.coolingLoad[h]) << c.what << " hour " << h;
+            ASSERT_EQ(x.humidityRatio[h], y.humidityRatio[h]) << c.what << " hour " << h;
+            ASSERT_EQ(x.latentGain[h], y.latentGain[h]) << c.what << " hour " << h;
+            ASSERT_EQ(x.infiltrationAir[h], y.infiltrationAir[h]) << c.what << " hour " << h;
+        }
+        EXPECT_GT(loadOver(x, 0, 30), 0.0) << c.what;
+        EXPECT_GT(loadOver(x, 334, 364), 0.0) << c.what;
+        EXPECT_EQ(x.peakHeatingHour, y.peakHeatingHour) << c.what;
+        EXPECT_EQ(x.peakCoolingHour, y.peakCoolingHour) << c.what;
+        EXPECT_EQ(x.minTemperatureHour, y.minTemperatureHour) << c.what;
+        EXPECT_EQ(x.maxTemperatureHour, y.maxTemperatureHour) << c.what;
+        EXPECT_EQ(x.meanTemperature, y.meanTemperature) << c.what;
+        EXPECT_EQ(x.annualHeating, y.annualHeating) << c.what;
+    }
+}
+
 // Two periods, the second beginning the day after the first ends, go on as
 // one: no warm-up between, so February is the whole year's to the last bit.
 TEST(RunCalendar, APeriodThatGoesOnFromTheOneBeforeHasNoWarmUp)
