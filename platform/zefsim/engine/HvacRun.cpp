@@ -38,26 +38,78 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore,
     const std::vector<double>& generatorCondenserHeat = {});
 
+// The days of a pass over systems run one after another, each through its
+// year, reported once each in the order the year is stepped (from the
+// weather's first hour on), each day the share of the pass's work done: the
+// systems' day hooks are counted, `years` of `days` each a pass. A stop asked
+// on a day is thrown as StopRequested from inside that system's day.
+class PassDays
+{
+public:
+    PassDays(const HvacDayCheck& beforeDay, std::size_t years, std::size_t days, std::size_t firstHour)
+        : beforeDay_(beforeDay), years_(std::max<std::size_t>(years, 1)), days_(days),
+          firstDay_(days > 0 ? firstHour / 24 % days : 0)
+    {
+    }
+    void start()
+    {
+        hooks_ = 0;
+        reported_ = 0;
+        anyReported_ = false;
+    }
+    // A system is about to step one of its days.
+    void next()
+    {
+        if (!beforeDay_)
+            return;
+        std::size_t share = hooks_++ / years_;
+        if (days_ > 0)
+            share = std::min(share, days_ - 1);
+        if (anyReported_ && share <= reported_)
+            return;
+        anyReported_ = true;
+        reported_ = share;
+        if (beforeDay_(HvacPass::systems, days_ > 0 ? (share + firstDay_) % days_ : share))
+            throw StopRequested{};
+    }
+
+private:
+    const HvacDayCheck& beforeDay_;
+    std::size_t years_, days_, firstDay_;
+    std::size_t hooks_ = 0, reported_ = 0;
+    bool anyReported_ = false;
+};
+
 // The zone air the systems whose zones meet through openings share: their
 // year again and again, each taking the others' air as the pass before
 // left it (or as the systems ahead of it in this pass did), until it
 // settles (OtherSystemsAir.h); from the third pass on each pass starts from
 // the last two mixed by Anderson's method (depth one). Only those systems
-// run; their results are not kept. A stop request is honoured at the start
-// of each system's year.
+// run; their results are not kept. Each pass is reported as the systems'
+// days are, once through the year (PassDays), and a stop asked on any of
+// them ends the run there.
 bool settleOtherSystemsAir(
     const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather, const HvacDayCheck& beforeDay)
 {
     OtherSystemsAir& air = *model.otherSystemsAir;
-    const std::function<void(std::size_t)> stopCheck = [&](std::size_t day) {
-        if (day == 0 && beforeDay && beforeDay(HvacPass::systems, 0))
-            throw StopRequested{};
-    };
+    // The years a pass runs: one for each system, a zonal system one for each of its units.
+    std::size_t years = 0;
+    for (const HvacSystem& s : model.singleZone)
+        years += air.kept(s.zone) ? 1 : 0;
+    for (const VavSystem& s : model.vav)
+        years += std::ranges::any_of(s.zones, [&](const VavZone& z) { return air.kept(z.zone); }) ? 1 : 0;
+    for (const ZonalSystem& s : model.zonal)
+        if (std::ranges::any_of(s.units, [&](const HvacSystem& u) { return air.kept(u.zone); }))
+            years += s.units.size();
+    const std::size_t days = loads.spaces.empty() ? 0 : loads.spaces.front().coolingLoad.size() / 24;
+    PassDays passDays(beforeDay, years, days, weather.firstHour);
+    const std::function<void(std::size_t)> stopCheck = [&](std::size_t) { passDays.next(); };
     using Air = std::vector<std::vector<float>>;
     Air input, lastInput, lastOutput; // what this pass started from; the pass before's start and air
     for (int pass = 0; pass < OtherSystemsAir::kMaxPasses; ++pass) {
         input = air.bySpace;
         air.change = 0;
+        passDays.start();
         for (const HvacSystem& s : model.singleZone)
             if (air.kept(s.zone))
                 simulateSystem(s, loads, weather, stopCheck);

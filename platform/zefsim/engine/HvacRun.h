@@ -148,7 +148,9 @@ enum class HvacPass {
 // Called before each day of a pass (0-based); returning true asks the run to
 // stop. The systems run one after another; the day of the systems pass is
 // the share of their work done, so that the pass goes once through the year
-// whatever the number of systems.
+// whatever the number of systems. Systems whose zones meet through openings
+// first run their passes until those zones' air settles: each pass is
+// reported the same way, once through the year, before the results' year.
 using HvacDayCheck = std::function<bool(HvacPass pass, std::size_t day)>;
 
 // Throws std::invalid_argument naming the system or equipment at fault.

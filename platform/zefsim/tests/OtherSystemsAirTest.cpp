@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,108 @@ TEST(OtherSystemsAir, EachSystemAloneAgainstTheOthersFinalAirGivesTheSameYear)
     const SystemResults blind = simulateSystem(unaware.singleZone[0], loads, weather);
     EXPECT_EQ(blind.returnHumidityRatio[kHours - 1], shut.returnHumidityRatio[kHours - 1]);
     EXPECT_GT(r.zoneHumidityRatio[1][kHours - 1], shut.returnHumidityRatio[kHours - 1] + 2e-4);
+}
+
+// The three pairs of the first test: the humid zone on a fan coil, a VAV
+// system or a unit of the same zonal system as the dry zone's fan coil.
+std::vector<std::pair<const char*, HvacModel>> pairsOfSystems()
+{
+    std::vector<std::pair<const char*, HvacModel>> pairs(3);
+    pairs[0].first = "fan coils";
+    pairs[0].second.singleZone = {fanCoil(0), fanCoil(1)};
+    pairs[1].first = "VAV and fan coil";
+    pairs[1].second.vav = {vavOf(0)};
+    pairs[1].second.singleZone = {fanCoil(1)};
+    pairs[2].first = "units of one zonal system";
+    pairs[2].second.zonal.resize(1);
+    pairs[2].second.zonal[0].name = "FC-SYS";
+    pairs[2].second.zonal[0].units = {fanCoil(0), fanCoil(1)};
+    return pairs;
+}
+
+using Reports = std::vector<std::pair<HvacPass, std::size_t>>;
+
+// The systems' reports cut into runs through the days (a new run where the
+// day does not follow on).
+std::vector<std::vector<std::size_t>> systemsRuns(const Reports& seen)
+{
+    std::vector<std::vector<std::size_t>> runs;
+    for (const auto& [pass, day] : seen)
+        if (pass == HvacPass::systems) {
+            if (runs.empty() || runs.back().back() + 1 != day)
+                runs.emplace_back();
+            runs.back().push_back(day);
+        }
+    return runs;
+}
+
+// While the passes settle the zones' air the run reports each of their days
+// as the systems' days, once each and in order through the pass, and the
+// reports follow the work: by the last day of a pass the systems ahead in
+// it (or the zonal system's first unit) have already left their air.
+TEST(OtherSystemsAir, EachPassIsReportedDayByDay)
+{
+    const WeatherYear weather = fixtures::weatherHours(std::vector<double>(kHours, kOutside), kDewPoint);
+    constexpr std::size_t kDays = kHours / 24;
+    const std::vector<std::size_t> aYear = {0, 1, 2, 3, 4};
+    for (auto& [name, model] : pairsOfSystems()) {
+        SCOPED_TRACE(name);
+        LoadsResults loads = twoZones();
+        joinByAnOpening(loads);
+        model.plant = plantOf();
+        markServedSpaces(model, loads);
+        ASSERT_TRUE(model.otherSystemsAir);
+        Reports seen;
+        std::vector<std::vector<float>> atFirstDay;
+        double movedByLastDay = 0;
+        const HvacRunResults r = simulateHvac(model, loads, weather, [&](HvacPass pass, std::size_t day) {
+            const std::size_t runs = systemsRuns(seen).size() + (day == 0 ? 1 : 0);
+            seen.emplace_back(pass, day);
+            const auto& air = model.otherSystemsAir->bySpace;
+            if (pass == HvacPass::systems && runs == 2 && day == 0)
+                atFirstDay = air;
+            if (pass == HvacPass::systems && runs == 2 && day == kDays - 1)
+                for (std::size_t k = 0; k < air.size(); ++k)
+                    for (std::size_t h = 0; h < air[k].size(); ++h)
+                        movedByLastDay = std::max(movedByLastDay, double(std::abs(air[k][h] - atFirstDay[k][h])));
+            return false;
+        });
+        ASSERT_FALSE(r.stopped);
+        ASSERT_TRUE(r.cautions.empty()) << r.cautions.front();
+        // At least two passes and the results' year, each once through the days.
+        const std::vector<std::vector<std::size_t>> runs = systemsRuns(seen);
+        ASSERT_GE(runs.size(), 3u);
+        for (const std::vector<std::size_t>& run : runs)
+            EXPECT_EQ(run, aYear);
+        EXPECT_GT(movedByLastDay, 1e-5);
+    }
+}
+
+// A stop asked on a day of a pass ends the run there, as stopped and with no
+// systems' results: no report comes after the one that asked.
+TEST(OtherSystemsAir, AStopDuringThePassesEndsTheRunThatDay)
+{
+    const WeatherYear weather = fixtures::weatherHours(std::vector<double>(kHours, kOutside), kDewPoint);
+    for (auto& [name, model] : pairsOfSystems()) {
+        for (const std::size_t stopDay : {std::size_t(0), std::size_t(2), std::size_t(kHours / 24 - 1)}) {
+            SCOPED_TRACE(std::string(name) + ", day " + std::to_string(stopDay));
+            LoadsResults loads = twoZones();
+            joinByAnOpening(loads);
+            HvacModel m = model;
+            m.plant = plantOf();
+            markServedSpaces(m, loads);
+            Reports seen;
+            const HvacRunResults r = simulateHvac(m, loads, weather, [&](HvacPass pass, std::size_t day) {
+                seen.emplace_back(pass, day);
+                return pass == HvacPass::systems && systemsRuns(seen).size() == 2 && day == stopDay;
+            });
+            EXPECT_TRUE(r.stopped);
+            ASSERT_EQ(systemsRuns(seen).size(), 2u);
+            EXPECT_EQ(seen.back(), std::make_pair(HvacPass::systems, stopDay));
+            EXPECT_TRUE(r.singleZone.empty() && r.vav.empty() && r.zonal.empty());
+            EXPECT_TRUE(r.zoneHumidityRatio.empty());
+        }
+    }
 }
 
 } // namespace
