@@ -17,11 +17,13 @@
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QToolBar>
 #include <QtTest>
 
 #include <cstring>
@@ -168,6 +170,48 @@ private slots:
                 view.show();
             QTRY_VERIFY_WITH_TIMEOUT(view.document().indexComplete(), 5000);
             QCOMPARE(view.document().pageCount(), std::size_t(400));
+        }
+    }
+
+    void toolBarsComeAfterTheFirstPaintKeepingTheLists()
+    {
+        // Painted or never painted, the bars come, holding the lists filled
+        // before them, with their toggles before the status bar's; a window
+        // closed before them goes cleanly.
+        enum class Round { shown, neverPainted, closedAtOnce };
+        for (const Round round : {Round::shown, Round::neverPainted, Round::closedAtOnce}) {
+            const QString path = QString::fromStdString(m_dir->write(
+                QString("bars%1.sim").arg(int(round)).toStdString(), talvane::skimlet::testing::makeListing(12, 20)));
+            QPointer<CSkmvMainFrame> frame = m_app->manager().OpenDocumentFile(path);
+            QVERIFY(frame);
+            if (round != Round::shown)
+                frame->hide();
+            QVERIFY(frame->findChildren<QToolBar*>().isEmpty());
+            QCOMPARE(frame->reportList()->count(), 4);
+            if (round == Round::closedAtOnce) {
+                frame->close();
+                QTRY_VERIFY(!frame);
+                QTest::qWait(2 * kFirstPaintWaitMs);
+                continue;
+            }
+            QTRY_COMPARE(frame->findChildren<QToolBar*>().size(), 2);
+            auto* reports = qobject_cast<QToolBar*>(frame->reportList()->parentWidget());
+            QVERIFY(reports);
+            QCOMPARE(reports->objectName(), QString("Reports"));
+            QCOMPARE(frame->componentList()->parentWidget(), reports);
+            QCOMPARE(frame->reportList()->count(), 4);
+            QCOMPARE(frame->reportList()->currentText(), QString("REP-0"));
+            QTRY_COMPARE(frame->reportList()->isVisible(), round == Round::shown);
+            QMenu* view = nullptr;
+            for (QAction* action : frame->menuBar()->actions())
+                if (action->text() == "&View")
+                    view = action->menu();
+            QVERIFY(view);
+            QStringList toggles;
+            for (QAction* action : view->actions().mid(0, 3))
+                toggles << action->text();
+            QCOMPARE(toggles, QStringList({"&Toolbar", "&Report Bar", "&Status Bar"}));
+            frame->close();
         }
     }
 
