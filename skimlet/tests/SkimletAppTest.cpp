@@ -1,5 +1,6 @@
 #include "skimlet/app/SkimletApp.h"
 #include "skimlet/app/SimOutputView.h"
+#include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
 #include "skimlet/app/ViewerCommand.h"
 #include "skimlet/testing/ListingMaker.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyleFactory>
 #include <QToolBar>
 #include <QtTest>
 
@@ -213,6 +215,27 @@ private slots:
             QCOMPARE(toggles, QStringList({"&Toolbar", "&Report Bar", "&Status Bar"}));
             frame->close();
         }
+    }
+
+    void extensionIconsAreQtsOwnReadAsPng()
+    {
+        // The icons read as PNG alone look as the platform style's; an image
+        // that cannot be read gives no icon, and the style then asks its base.
+        CSkimletStyle style;
+        const std::unique_ptr<QStyle> plain(QStyleFactory::create(style.baseStyle()->name()));
+        QVERIFY(plain);
+        for (const auto icon :
+            {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+            const QIcon own = style.standardIcon(icon);
+            const QIcon theirs = plain->standardIcon(icon);
+            QCOMPARE(own.availableSizes(), theirs.availableSizes());
+            for (const QSize& size : theirs.availableSizes())
+                QCOMPARE(own.pixmap(size).toImage(), theirs.pixmap(size).toImage());
+        }
+        QVERIFY(ReadPngIcon({QString::fromStdString(m_dir->write("not-a.png", "GIF89a"))}).isNull());
+        QVERIFY(ReadPngIcon({":/no/such/image.png"}).isNull());
+        QCOMPARE(style.standardIcon(QStyle::SP_DialogOkButton).availableSizes(),
+            plain->standardIcon(QStyle::SP_DialogOkButton).availableSizes());
     }
 
     void positionedOpenScrollsToTheLine()
