@@ -1,7 +1,7 @@
-// Start-up of the viewer against a bare Qt window, each a process of its own
-// on the offscreen platform, from its start to the first paint of its
-// contents (the probes end there): the viewer with a small listing and with a
-// 200 MB one. Run with
+// Start-up of the viewer against a bare Qt window (empty, and drawing one
+// line of text), each a process of its own on the offscreen platform, from
+// its start to the first paint of its contents (the probes end there): the
+// viewer with a small listing and with a 200 MB one. Run with
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=N to
 // alternate the kinds and compare medians.
 #include "skimlet/testing/ListingMaker.h"
@@ -99,10 +99,12 @@ std::string viewerProbe()
 }
 
 void BM_BareWindow(benchmark::State& state) { timeProbe(state, {SKIMLET_BARE_PROBE, "bare"}); }
+void BM_BareWindowWithText(benchmark::State& state) { timeProbe(state, {SKIMLET_BARE_PROBE, "bare-text"}); }
 void BM_ViewerSmallListing(benchmark::State& state) { timeProbe(state, {viewerProbe(), "viewer", listings().small}); }
 void BM_Viewer200MBListing(benchmark::State& state) { timeProbe(state, {viewerProbe(), "viewer", listings().big}); }
 
 BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareWindowWithText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ViewerSmallListing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Viewer200MBListing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

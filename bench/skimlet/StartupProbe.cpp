@@ -1,6 +1,8 @@
 // A program started by skimlet_startup_bench: "bare" shows an empty main
 // window (built apart as skimlet_bare_probe, with Qt Widgets alone, as a bare
-// Qt program is), "viewer [listing]" starts the viewer as its program does; either
+// Qt program is), "bare-text" the same window drawing one line of text in a
+// fixed-pitch font (what any window showing text pays for its fonts),
+// "viewer [listing]" starts the viewer as its program does; either
 // ends right after the first paint of its window's contents, so that the
 // time from starting the process to its end is the time to the first thing
 // drawn.
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QPainter>
 #include <QTimer>
 
 #include <cstdio>
@@ -53,15 +56,31 @@ private:
     bool m_seen = false;
 };
 
+// The bare window's contents for "bare-text": one line in a fixed-pitch font.
+class TextContents : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QFont font("Courier New");
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        painter.setFont(font);
+        painter.drawText(10, 20, "REPORT- LV-A Spaces Peak Loads");
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || (std::strcmp(argv[1], "bare") != 0 && std::strcmp(argv[1], "viewer") != 0)) {
-        std::fprintf(stderr, "usage: skimlet_startup_probe bare | viewer [listing]\n");
+    const bool withText = argc >= 2 && std::strcmp(argv[1], "bare-text") == 0;
+    if (argc < 2 || (std::strcmp(argv[1], "bare") != 0 && !withText && std::strcmp(argv[1], "viewer") != 0)) {
+        std::fprintf(stderr, "usage: skimlet_startup_probe bare | bare-text | viewer [listing]\n");
         return 2;
     }
-    const bool bare = std::strcmp(argv[1], "bare") == 0;
+    const bool bare = withText || std::strcmp(argv[1], "bare") == 0;
     // The viewer reads its own arguments: the mode is taken out of them.
     int qtArgc = argc - 1;
     char** qtArgv = argv + 1;
@@ -75,7 +94,7 @@ int main(int argc, char** argv)
     });
     if (bare) {
         QMainWindow window;
-        auto* contents = new QWidget;
+        QWidget* contents = withText ? new TextContents : new QWidget;
         contents->setObjectName("BareContents");
         window.setCentralWidget(contents);
         window.resize(900, 700);

@@ -1,6 +1,7 @@
 #include "skimlet/app/SkimletApp.h"
 
 #include "skimlet/app/SimOutputView.h"
+#include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
 
 #include "common/AtomicFile.h"
@@ -262,6 +263,7 @@ int RunViewer(QApplication& app)
     QApplication::setApplicationName("Skimlet Application");
     QApplication::setApplicationDisplayName(kAppTitle);
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new CSkimletStyle);
     talvane::qtbox::InstallQtMessageBoxHandler(kAppTitle);
 
     const StartOptions options = ReadCommandLine(QApplication::arguments().mid(1));

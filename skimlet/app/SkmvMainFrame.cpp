@@ -27,7 +27,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <array>
 #include <set>
+#include <utility>
 
 namespace talvane::skimlet {
 namespace {
@@ -44,9 +46,14 @@ CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager) : m_manager(manager)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("Skimlet");
     setCentralWidget(m_view);
-    createBars();
+    createLists();
     createMenus();
     updateTitle();
+    // The tool bars come after the first paint of the listing (or
+    // kFirstPaintWaitMs for a window not painted by then): building them
+    // loads the tool bar extension icon, which is none of the first page.
+    m_view->viewport()->installEventFilter(this);
+    QTimer::singleShot(kFirstPaintWaitMs, this, &CSkmvMainFrame::createBars);
 
     connect(m_view, &CSimOutputView::reportsReset, this, [this] {
         m_fillingLists = true;
@@ -99,10 +106,55 @@ CSkmvMainFrame::~CSkmvMainFrame()
     // The manager hears of this window's end only after this part of it is
     // gone; it must not call back into it then.
     disconnect(m_manager, nullptr, this, nullptr);
+    // Lists still waiting for their bar belong to no widget yet.
+    if (!m_barsBuilt) {
+        disconnect(m_view, nullptr, this, nullptr);
+        for (QWidget* widget : listWidgets())
+            delete widget;
+    }
+}
+
+void CSkmvMainFrame::createLists()
+{
+    // The lists exist from the start, so that reports found before the tool
+    // bars are built are kept; they have no parent (and show nowhere) until
+    // their bar takes them.
+    m_reportLabel = new QLabel(" Report: ");
+    m_reportList = new QComboBox;
+    m_reportList->setObjectName("ReportList");
+    m_reportList->setMinimumContentsLength(36);
+    m_reportList->setEnabled(false);
+    m_componentLabel = new QLabel(" Component: ");
+    m_componentList = new QComboBox;
+    m_componentList->setObjectName("ComponentList");
+    m_componentList->setMinimumContentsLength(32);
+    m_componentList->setEnabled(false);
+
+    m_pagePane = new QLabel;
+    m_pagePane->setMinimumWidth(160);
+    statusBar()->addPermanentWidget(m_pagePane);
+}
+
+std::array<QWidget*, 4> CSkmvMainFrame::listWidgets() const
+{
+    return {m_reportLabel, m_reportList, m_componentLabel, m_componentList};
+}
+
+bool CSkmvMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == m_view->viewport() && !m_barsBuilt) {
+        m_view->viewport()->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &CSkmvMainFrame::createBars);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CSkmvMainFrame::createBars()
 {
+    if (std::exchange(m_barsBuilt, true))
+        return;
+    m_view->viewport()->removeEventFilter(this);
     auto* tools = addToolBar("Standard");
     tools->setObjectName("Standard");
     auto addTool = [&](const QString& text, auto slot) { tools->addAction(text, this, slot); };
@@ -116,22 +168,14 @@ void CSkmvMainFrame::createBars()
 
     auto* lists = addToolBar("Reports");
     lists->setObjectName("Reports");
-    lists->addWidget(new QLabel(" Report: "));
-    m_reportList = new QComboBox;
-    m_reportList->setObjectName("ReportList");
-    m_reportList->setMinimumContentsLength(36);
-    m_reportList->setEnabled(false);
-    lists->addWidget(m_reportList);
-    lists->addWidget(new QLabel(" Component: "));
-    m_componentList = new QComboBox;
-    m_componentList->setObjectName("ComponentList");
-    m_componentList->setMinimumContentsLength(32);
-    m_componentList->setEnabled(false);
-    lists->addWidget(m_componentList);
+    for (QWidget* widget : listWidgets())
+        lists->addWidget(widget);
 
-    m_pagePane = new QLabel;
-    m_pagePane->setMinimumWidth(160);
-    statusBar()->addPermanentWidget(m_pagePane);
+    for (QToolBar* bar : {tools, lists}) {
+        QAction* toggle = bar->toggleViewAction();
+        toggle->setText(bar == tools ? "&Toolbar" : "&Report Bar");
+        m_viewMenu->insertAction(m_statusToggle, toggle);
+    }
 }
 
 void CSkmvMainFrame::createMenus()
@@ -158,12 +202,10 @@ void CSkmvMainFrame::createMenus()
     edit->addAction("&Find", QKeySequence("Ctrl+F"), this, [this] { OnFind(); });
 
     QMenu* view = menuBar()->addMenu("&View");
-    for (QToolBar* bar : findChildren<QToolBar*>()) {
-        QAction* toggle = bar->toggleViewAction();
-        toggle->setText(bar->objectName() == "Standard" ? "&Toolbar" : "&Report Bar");
-        view->addAction(toggle);
-    }
+    m_viewMenu = view;
+    // The tool bars' toggles go before this one when the bars are built.
     QAction* status = view->addAction("&Status Bar");
+    m_statusToggle = status;
     status->setCheckable(true);
     status->setChecked(true);
     connect(status, &QAction::toggled, statusBar(), &QWidget::setVisible);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <memory>
 
 class QComboBox;
@@ -64,20 +65,31 @@ public:
     void OnPrintReport();
     void OnAbout();
 
+    // Builds the tool bars now (they come by themselves after the first paint).
+    void createBars();
+
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createMenus();
-    void createBars();
+    void createLists();
+    // The Report bar's labels and lists, in their order on the bar.
+    std::array<QWidget*, 4> listWidgets() const;
     void updateTitle();
     void fillRecentFiles(QMenu* menu);
     void showWindowDialog();
 
     CSkimletDocManager* m_manager;
     CSimOutputView* m_view;
+    QLabel* m_reportLabel = nullptr;
     QComboBox* m_reportList = nullptr;
+    QLabel* m_componentLabel = nullptr;
     QComboBox* m_componentList = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QAction* m_statusToggle = nullptr;
+    bool m_barsBuilt = false;
     QLabel* m_pagePane = nullptr;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;

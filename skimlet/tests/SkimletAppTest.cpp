@@ -1,5 +1,6 @@
 #include "skimlet/app/SkimletApp.h"
 #include "skimlet/app/SimOutputView.h"
+#include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
 #include "skimlet/app/ViewerCommand.h"
 #include "skimlet/testing/ListingMaker.h"
@@ -17,11 +18,14 @@
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyleFactory>
+#include <QToolBar>
 #include <QtTest>
 
 #include <cstring>
@@ -169,6 +173,69 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(view.document().indexComplete(), 5000);
             QCOMPARE(view.document().pageCount(), std::size_t(400));
         }
+    }
+
+    void toolBarsComeAfterTheFirstPaintKeepingTheLists()
+    {
+        // Painted or never painted, the bars come, holding the lists filled
+        // before them, with their toggles before the status bar's; a window
+        // closed before them goes cleanly.
+        enum class Round { shown, neverPainted, closedAtOnce };
+        for (const Round round : {Round::shown, Round::neverPainted, Round::closedAtOnce}) {
+            const QString path = QString::fromStdString(m_dir->write(
+                QString("bars%1.sim").arg(int(round)).toStdString(), talvane::skimlet::testing::makeListing(12, 20)));
+            QPointer<CSkmvMainFrame> frame = m_app->manager().OpenDocumentFile(path);
+            QVERIFY(frame);
+            if (round != Round::shown)
+                frame->hide();
+            QVERIFY(frame->findChildren<QToolBar*>().isEmpty());
+            QCOMPARE(frame->reportList()->count(), 4);
+            if (round == Round::closedAtOnce) {
+                frame->close();
+                QTRY_VERIFY(!frame);
+                QTest::qWait(2 * kFirstPaintWaitMs);
+                continue;
+            }
+            QTRY_COMPARE(frame->findChildren<QToolBar*>().size(), 2);
+            auto* reports = qobject_cast<QToolBar*>(frame->reportList()->parentWidget());
+            QVERIFY(reports);
+            QCOMPARE(reports->objectName(), QString("Reports"));
+            QCOMPARE(frame->componentList()->parentWidget(), reports);
+            QCOMPARE(frame->reportList()->count(), 4);
+            QCOMPARE(frame->reportList()->currentText(), QString("REP-0"));
+            QTRY_COMPARE(frame->reportList()->isVisible(), round == Round::shown);
+            QMenu* view = nullptr;
+            for (QAction* action : frame->menuBar()->actions())
+                if (action->text() == "&View")
+                    view = action->menu();
+            QVERIFY(view);
+            QStringList toggles;
+            for (QAction* action : view->actions().mid(0, 3))
+                toggles << action->text();
+            QCOMPARE(toggles, QStringList({"&Toolbar", "&Report Bar", "&Status Bar"}));
+            frame->close();
+        }
+    }
+
+    void extensionIconsAreQtsOwnReadAsPng()
+    {
+        // The icons read as PNG alone look as the platform style's; an image
+        // that cannot be read gives no icon, and the style then asks its base.
+        CSkimletStyle style;
+        const std::unique_ptr<QStyle> plain(QStyleFactory::create(style.baseStyle()->name()));
+        QVERIFY(plain);
+        for (const auto icon :
+            {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+            const QIcon own = style.standardIcon(icon);
+            const QIcon theirs = plain->standardIcon(icon);
+            QCOMPARE(own.availableSizes(), theirs.availableSizes());
+            for (const QSize& size : theirs.availableSizes())
+                QCOMPARE(own.pixmap(size).toImage(), theirs.pixmap(size).toImage());
+        }
+        QVERIFY(ReadPngIcon({QString::fromStdString(m_dir->write("not-a.png", "GIF89a"))}).isNull());
+        QVERIFY(ReadPngIcon({":/no/such/image.png"}).isNull());
+        QCOMPARE(style.standardIcon(QStyle::SP_DialogOkButton).availableSizes(),
+            plain->standardIcon(QStyle::SP_DialogOkButton).availableSizes());
     }
 
     void positionedOpenScrollsToTheLine()

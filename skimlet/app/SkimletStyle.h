@@ -1,0 +1,31 @@
+// The viewer's style: the platform's own, except that the tool bar and menu
+// bar extension icons are read from Qt's built-in images as PNG directly.
+// Read through QIcon's file loading, each asks every image-format plug-in
+// whether it reads the file, which loads them all before the first window
+// shows.
+#pragma once
+
+#include <QProxyStyle>
+
+namespace talvane::skimlet {
+
+class CSkimletStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    CSkimletStyle();
+
+    QIcon standardIcon(
+        StandardPixmap icon, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
+
+private:
+    mutable QIcon m_horizontal;
+    mutable QIcon m_horizontalRtl;
+    mutable QIcon m_vertical;
+};
+
+// Reads the PNG images as the sizes of one icon, with no other format tried;
+// an empty icon when one cannot be read.
+QIcon ReadPngIcon(const QStringList& paths);
+
+} // namespace talvane::skimlet
