@@ -612,5 +612,75 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
     }
 }
 
+// CHW 2's chiller rejects to Tower 2 on CW 2, which also carries CW 2's own
+// process (0.02 MBtu/h and 1 gpm at its 10 F design difference) and a
+// PROCESS-LOAD returning 2 gpm at 95 F to its 85 F: 10,252 W every hour. The
+// further plant's unit is sized for it and rejects it every hour (fan and
+// pump on in hours its chiller is off); the first loop's plant runs exactly
+// as without it.
+TEST(FurtherLoopsRoad, AProcessOnAFurtherCondenserLoopGoesToThatLoopsUnits)
+{
+    const auto condenser = [](const std::string& process) {
+        return "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
+               "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n" +
+            process +
+            "   LOOP-PUMP    = \"CW 2 Pump\" ..\n"
+            "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW 2\" ..\n";
+    };
+    const std::string command = "\"Cooling Process\" = PROCESS-LOAD\n   TYPE = PROCESS\n"
+                                "   CIRCULATION-LOOP = \"CW 2\"\n   PROCESS-FLOW = 2\n   PROCESS-T = 95 ..\n";
+    std::string second = kSecondChilled;
+    replaceOnce(second, "   CW-LOOP      = \"CW Loop\"", "   CW-LOOP      = \"CW 2\"");
+    const auto without = officeYear({kFanCoils, kConferenceOnSecond, {kTower, condenser("") + second + kTower}});
+    const auto with = officeYear({kFanCoils, kConferenceOnSecond,
+        {kTower, condenser("   PROCESS-LOAD = ( 0.02 )\n   PROCESS-FLOW = ( 1 )\n") + command + second + kTower}});
+    ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
+    constexpr double kBtuPerHour = 0.29307107; // W
+    constexpr double kGpmHeatPerKelvin = 6.30901964e-5 * 998.2 * 4182.0; // W per gpm and K
+    constexpr double kLoopGpmHeatPerKelvin = 6.30901964e-5 * 998.0 * 4186.0; // a loop's own flow
+    const double process =
+        0.02e6 * kBtuPerHour + 1 * kLoopGpmHeatPerKelvin * 10 / 1.8 + 2 * kGpmHeatPerKelvin * 10 / 1.8;
+
+    // Sized for it: the further unit by the process's heat, the first unchanged.
+    const HvacModel& m = with->year.hvac.model;
+    const HvacModel& m0 = without->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    EXPECT_EQ(m.loopPlants[0].plant.tower.name, "Tower 2");
+    EXPECT_TRUE(m.processCondenser.empty());
+    EXPECT_EQ(m.plant.otherCondenserDesign, 0.0);
+    EXPECT_NEAR(m.loopPlants[0].plant.otherCondenserDesign, process, 0.1);
+    EXPECT_NEAR(m.loopPlants[0].plant.tower.designHeat - m0.loopPlants[0].plant.tower.designHeat, process, 0.1);
+    EXPECT_EQ(m.plant.tower.designHeat, m0.plant.tower.designHeat);
+
+    // The further plant rejects it every hour; the first plant's year is as without it.
+    const PlantResults& p = with->results.loopPlants.at(0).plant;
+    const PlantResults& p0 = without->results.loopPlants.at(0).plant;
+    const PlantResults& first = with->results.plant;
+    const PlantResults& first0 = without->results.plant;
+    int chillerOff = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(p.otherCondenserHeat[h], process, 1e-6 * process) << h;
+        ASSERT_GE(p.towerFanPower[h], p0.towerFanPower[h]) << h;
+        if (p.chillerCooling[h] <= 0) {
+            ++chillerOff;
+            ASSERT_GT(p.towerFanPower[h], 0.0) << h;
+            ASSERT_GT(p.pumpPower[h], p0.pumpPower[h]) << h;
+        }
+        ASSERT_EQ(first.towerFanPower[h], first0.towerFanPower[h]) << h;
+        ASSERT_EQ(first.chillerPower[h], first0.chillerPower[h]) << h;
+        ASSERT_EQ(first.otherCondenserHeat[h], 0.0) << h;
+    }
+    EXPECT_GT(chillerOff, 1000);
+    // The year's balance: the further loop's chiller and load as without the
+    // process, its units taking the process's year on top.
+    EXPECT_NEAR(sum(p.otherCondenserHeat), 8760 * process, 1e-6 * 8760 * process);
+    EXPECT_NEAR(sum(p.condenserHeat), sum(p0.condenserHeat), 1e-3 * sum(p0.condenserHeat));
+    EXPECT_NEAR(p.annualCooling, p0.annualCooling, 1e-9 * p0.annualCooling);
+    EXPECT_EQ(p.unmetHours, 0);
+    EXPECT_GT(p.annualTowerFan, p0.annualTowerFan);
+    std::printf("process on CW 2, Boston year (kWh): CW 2 towers %.0f -> %.0f, first towers %.0f -> %.0f\n",
+        p0.annualTowerFan / 1000, p.annualTowerFan / 1000, first0.annualTowerFan / 1000, first.annualTowerFan / 1000);
+}
+
 } // namespace
 } // namespace zefsim::engine

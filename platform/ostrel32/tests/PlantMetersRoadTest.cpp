@@ -191,60 +191,132 @@ TEST(PlantMetersRoad, AMeterTheEngineCannotBookFailsNamingTheMachine)
     }
 }
 
-// The floor-2 system made water-loop heat pumps, whose loop is cooled by a
-// fluid cooler on a sub-meter of its own: each hour the meter holds the
-// heat pumps' cooler fan (drawn in the systems, at the unit's ratio) and
-// the unit's own fan as a plant unit; the master's year is unchanged, end
-// use by end use.
-TEST(PlantMetersRoad, TheWaterLoopsCoolerIsBookedOnItsMeter)
+// The floor-2 system made water-loop heat pumps on "WLHP Loop" (with
+// `units`, the heat-rejection units' text replacing Tower 1's); its year
+// (`refused`: translated only, its problems expected).
+struct HeatPumpOffice
 {
-    auto o = std::make_unique<Office>();
-    std::string text = copyReference(o->dir.path());
+    std::unique_ptr<Office> office = std::make_unique<Office>();
+    SystemsYear year;
+    HvacRunResults results;
+};
+std::unique_ptr<HeatPumpOffice> heatPumpOffice(const std::string& units, bool refused = false)
+{
+    auto r = std::make_unique<HeatPumpOffice>();
+    Office& o = *r->office;
+    std::string text = copyReference(o.dir.path());
     replaceOnce(text, "\"Gas Meter\" = FUEL-METER",
         "\"Loop Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
         "\"Gas Meter\" = FUEL-METER");
     replaceOnce(text, "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n",
         "   TYPE         = HP\n");
-    replaceOnce(text, "   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
-        "   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..\n"
-        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
-        "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
-        "   ELEC-INPUT-RATIO = 0.03\n   ELEC-METER   = \"Loop Meter\" ..");
-    readInto(*o, "loopcooler.inp", text);
-    SystemsYear y;
-    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
-    const StdHvac& h = y.hvac;
-    ASSERT_TRUE(h.ok()) << h.problems.front();
-    ASSERT_EQ(h.plantMeters.loopCoolers.size(), 1u);
-    EXPECT_EQ(h.plantMeters.loopCoolers[0].unit, "Loop Cooler");
-    EXPECT_EQ(h.plantMeters.loopCoolers[0].loop, "WLHP Loop");
-    EXPECT_EQ(h.plantMeters.loopCoolers[0].meter, 1);
-    ASSERT_EQ(h.model.zonal.size(), 1u);
-    EXPECT_NEAR(h.model.zonal[0].loopCoolerEir, 0.03, 1e-6); // the loop's own cooler's fans
+    replaceOnce(text, "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
+        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n" + units);
+    readInto(o, "loopcooler.inp", text);
+    if (refused) {
+        r->year.weather = weatherIn(o.dir.path());
+        r->year.loads = simulateLoads(o.building.building, r->year.weather);
+        r->year.hvac = hvacFromStd(o.file, o.building.building, r->year.loads, r->year.weather);
+        return r;
+    }
+    EXPECT_NO_FATAL_FAILURE(systemsYear(o.dir.path(), o.file, o.building, r->year));
+    if (r->year.hvac.ok())
+        r->results = simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
+    return r;
+}
 
-    HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
-    meterInternalGains(r.meters, y.loads);
-    MeterTree tree = h.meterTree;
-    plantOnMeters(tree, h.plantMeters, h.model, r);
-    const EnergyMeters building = r.meters;
-    const std::vector<MeterYear> years =
-        bookMeters(tree, r.meters, o->building.building.year, o->building.building.holidays);
-    ASSERT_GE(years.size(), 2u);
-    const std::vector<double>& loopFan = r.zonal[0].heatRejectionElectric;
-    EXPECT_GT(sum(loopFan), 0.0);
-    const std::vector<double>* unitFan =
-        r.plant.towerElectric.size() > 1 ? &r.plant.towerElectric[1].heatRejection : nullptr;
-    for (std::size_t k = 0; k < 8760; ++k) {
-        const double expected = loopFan[k] + (unitFan && k < unitFan->size() ? (*unitFan)[k] : 0.0);
-        ASSERT_NEAR(years[1].hourly[k], expected, 1e-6 * (1 + expected)) << k;
+const std::string kTowerOnCondenser =
+    "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
+
+// A unit cooling the WLHP loop is its heat pumps' cooler only: it is not
+// staged on the chillers' condenser water. Whether it stands beside the
+// chillers' tower (on a sub-meter of its own) or is the only unit (the
+// chillers then get the usual tower), the chillers' plant runs hour by hour
+// as with no unit on the WLHP loop; the sub-meter holds the heat pumps'
+// cooler fan (drawn in the systems, at the unit's ratio) and nothing else,
+// and the master's year is unchanged, end use by end use.
+TEST(PlantMetersRoad, TheWaterLoopsCoolerIsBookedOnItsMeter)
+{
+    const auto base = heatPumpOffice(kTowerOnCondenser);
+    ASSERT_TRUE(base->year.hvac.ok()) << base->year.hvac.problems.front();
+    const CentralPlant& basePlant = base->year.hvac.model.plant;
+    const struct
+    {
+        const char* what;
+        std::string units;
+        std::string chillersUnit; // the central plant's unit
+        bool onMeter;
+    } cases[] = {
+        {"beside the chillers' tower",
+            kTowerOnCondenser +
+                "\n\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n"
+                "   CW-LOOP      = \"WLHP Loop\"\n   ELEC-INPUT-RATIO = 0.03\n"
+                "   ELEC-METER   = \"Loop Meter\" ..",
+            "Tower 1", true},
+        {"the only unit",
+            "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
+            "   ELEC-INPUT-RATIO = 0.03 ..",
+            "cooling tower", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = heatPumpOffice(c.units);
+        const StdHvac& h = run->year.hvac;
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        ASSERT_EQ(h.model.zonal.size(), 1u);
+        EXPECT_NEAR(h.model.zonal[0].loopCoolerEir, 0.03, 1e-6); // the loop's own cooler's fans
+        // The chillers' plant: its one unit, sized and drawing as with no unit on the loop.
+        const CentralPlant& plant = h.model.plant;
+        EXPECT_EQ(plant.tower.name, c.chillersUnit);
+        EXPECT_TRUE(plant.moreTowers.empty());
+        EXPECT_EQ(plant.tower.kind, basePlant.tower.kind);
+        EXPECT_EQ(plant.tower.designHeat, basePlant.tower.designHeat);
+        EXPECT_EQ(plant.tower.fanPower, basePlant.tower.fanPower);
+        const HvacRunResults& r = run->results;
+        for (std::size_t k = 0; k < 8760; ++k) {
+            ASSERT_EQ(r.plant.towerFanPower[k], base->results.plant.towerFanPower[k]) << k;
+            ASSERT_EQ(r.plant.chillerPower[k], base->results.plant.chillerPower[k]) << k;
+        }
+        if (!c.onMeter) {
+            EXPECT_TRUE(h.plantMeters.loopCoolers.empty());
+            continue;
+        }
+        ASSERT_EQ(h.plantMeters.loopCoolers.size(), 1u);
+        EXPECT_EQ(h.plantMeters.loopCoolers[0].unit, "Loop Cooler");
+        EXPECT_EQ(h.plantMeters.loopCoolers[0].loop, "WLHP Loop");
+        EXPECT_EQ(h.plantMeters.loopCoolers[0].meter, 1);
+        EXPECT_EQ(h.plantMeters.towers, std::vector<int>{-1});
+
+        HvacRunResults booked = r;
+        meterInternalGains(booked.meters, run->year.loads);
+        MeterTree tree = h.meterTree;
+        plantOnMeters(tree, h.plantMeters, h.model, booked);
+        const EnergyMeters building = booked.meters;
+        const Office& o = *run->office;
+        const std::vector<MeterYear> years =
+            bookMeters(tree, booked.meters, o.building.building.year, o.building.building.holidays);
+        ASSERT_GE(years.size(), 2u);
+        const std::vector<double>& loopFan = r.zonal[0].heatRejectionElectric;
+        EXPECT_GT(sum(loopFan), 0.0);
+        for (std::size_t k = 0; k < 8760; ++k)
+            ASSERT_NEAR(years[1].hourly[k], loopFan[k], 1e-6 * (1 + loopFan[k])) << k;
+        EXPECT_NEAR(years[1].own[std::size_t(EndUse::heatRejection)], sum(loopFan), 1e-6 * sum(loopFan));
+        ASSERT_TRUE(years[0].master);
+        for (int e = 0; e < kEndUses; ++e) {
+            const double use = sum(building.hourly(Fuel::electricity, EndUse(e)));
+            EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
+        }
     }
-    const double own = sum(loopFan) + (unitFan ? sum(*unitFan) : 0.0);
-    EXPECT_NEAR(years[1].own[std::size_t(EndUse::heatRejection)], own, 1e-6 * own);
-    ASSERT_TRUE(years[0].master);
-    for (int e = 0; e < kEndUses; ++e) {
-        const double use = sum(building.hourly(Fuel::electricity, EndUse(e)));
-        EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
-    }
+    // A dry cooler ahead of the loop's unit has nowhere to run: named.
+    const auto dry = heatPumpOffice(kTowerOnCondenser +
+            "\n\"Dry HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   HX-APPROACH  = 12 ..\n"
+            "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
+            "   DRY-HX       = \"Dry HX\" ..",
+        true);
+    ASSERT_FALSE(dry->year.hvac.ok());
+    EXPECT_EQ(dry->year.hvac.problems.front(),
+        "ERROR: HEAT-REJECTION Loop Cooler: a dry cooler (DRY-HX) ahead of a unit cooling the WLHP loop WLHP Loop is "
+        "not simulated by this engine (the heat pumps' loop is cooled by its unit alone).");
 }
 
 } // namespace

@@ -170,15 +170,28 @@ PlantMeters plantMetersFromStd(
     const auto units = ps.size() > std::size_t(kTowers) ? records(ps[kTowers]) : std::vector<WordView>{};
     const auto exchangers = ps.size() > std::size_t(kExchangers) ? records(ps[kExchangers]) : std::vector<WordView>{};
     const auto loops = ps.size() > std::size_t(kLoops) ? records(ps[kLoops]) : std::vector<WordView>{};
-    for (const WordView& t : units) {
-        const auto it = std::ranges::find(towers, name(t));
-        if (it == towers.end() || out.towers[std::size_t(it - towers.begin())] < 0)
-            continue;
-        const int meter = out.towers[std::size_t(it - towers.begin())];
+    // A unit cooling a WLHP loop is no plant's unit: its meter read by its name.
+    const auto onWaterLoop = [&](const WordView& t) {
         const int loop = code(t, P::HEAT_REJECTION::CW_LOOP);
-        if (loop >= 1 && std::size_t(loop) <= loops.size() &&
-            code(loops[std::size_t(loop - 1)], P::CIRCULATION_LOOP::TYPE) == bdl::Code::LOOP_TYPE_WLHP) {
-            const std::string loopName = name(loops[std::size_t(loop - 1)]);
+        return loop >= 1 && std::size_t(loop) <= loops.size() &&
+            code(loops[std::size_t(loop - 1)], P::CIRCULATION_LOOP::TYPE) == bdl::Code::LOOP_TYPE_WLHP;
+    };
+    std::vector<std::string> coolers;
+    for (const WordView& t : units)
+        if (onWaterLoop(t))
+            coolers.push_back(name(t));
+    const std::vector<int> coolerMeters =
+        read.read(kTowers, "HEAT-REJECTION", P::HEAT_REJECTION::ELEC_METER, "ELEC-METER", coolers);
+    for (const WordView& t : units) {
+        const bool cooler = onWaterLoop(t);
+        const std::vector<std::string>& names = cooler ? coolers : towers;
+        const std::vector<int>& meters = cooler ? coolerMeters : out.towers;
+        const auto it = std::ranges::find(names, name(t));
+        if (it == names.end() || meters[std::size_t(it - names.begin())] < 0)
+            continue;
+        const int meter = meters[std::size_t(it - names.begin())];
+        if (cooler) {
+            const std::string loopName = name(loops[std::size_t(code(t, P::HEAT_REJECTION::CW_LOOP) - 1)]);
             const auto same = std::ranges::find(out.loopCoolers, loopName, &PlantMeters::LoopCooler::loop);
             if (same == out.loopCoolers.end())
                 out.loopCoolers.push_back({name(t), loopName, meter});
@@ -186,6 +199,7 @@ PlantMeters plantMetersFromStd(
                 problems.push_back("ERROR: HEAT-REJECTION " + name(t) + ": its ELEC-METER is not that of " +
                     same->unit + ", which cools the same WLHP loop " + loopName +
                     "; this engine runs one cooler a WLHP loop (give both the same meter).");
+            continue;
         }
         const int hx = code(t, P::HEAT_REJECTION::DRY_HX);
         if (hx < 1 || std::size_t(hx) > exchangers.size())

@@ -393,7 +393,7 @@ void Translator::processLoad(const WordView& v)
     const double supply = loopSetpoint(loop, type);
     std::vector<double>& out = heats ? out_.processHeating
         : cools                      ? out_.processCooling
-        : type == C::LOOP_TYPE_CW    ? out_.processCondenser
+        : type == C::LOOP_TYPE_CW    ? out_.processCondenserLoop[loop]
                                      : out_.processWaterLoop[loop];
     out.resize(std::max(out.size(), hours), 0.0);
     for (std::size_t h = 0; h < hours; ++h) {

@@ -77,6 +77,9 @@ struct StdRefrigeration
     // W the TYPE PROCESS loads add to a WLHP loop's water each hour (negative:
     // take from it), by the loop's ordinal.
     std::map<int, std::vector<double>> processWaterLoop;
+    // W they add to a condenser-water (CW) loop's water each hour, by the
+    // loop's ordinal (the plant puts each on the units of its loop).
+    std::map<int, std::vector<double>> processCondenserLoop;
     std::vector<std::string> problems; // listing lines; any one stops the run
 };
 

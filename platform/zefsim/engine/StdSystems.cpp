@@ -471,7 +471,8 @@ private:
     StdRefrigeration refrigeration_;
     StdHvac out_;
     double chilledWaterCoils_ = 0, hotWaterCoils_ = 0; // W, sum of the water coils' capacities
-    double towerEir_ = 0.011; // the tower's fan power per unit of heat rejected
+    static constexpr double kUsualTowerEir = 0.011; // a unit's fan power per unit of heat rejected, not given
+    double towerEir_ = kUsualTowerEir; // the tower's fan power per unit of heat rejected
     std::vector<double> processHotWater_; // W the DOM-HOT-WATER process loads draw, hourly
     double plantSizingRatio_ = 1.0; // PLANT-PARAMETERS SIZING-RATIO
     std::vector<std::string> chillerRecordNames_; // the CHILLER records' names, in their order
@@ -546,6 +547,15 @@ private:
     // to `to`; their fans' electric input ratios, `to.tower`'s first (none
     // when no unit is on that loop).
     std::vector<double> takeHeatRejection(int cw, CentralPlant& to);
+    // Takes the units cooling a WLHP loop out of the condenser water's
+    // staging: each is its loop's heat pumps' cooler only.
+    void waterLoopCoolersApart(const std::vector<WordView>& towers);
+    // W each hour the process loads of the CW loops after the first add to
+    // their water, by the loop's (primary's) ordinal: rejected by that loop's
+    // own units when a further chilled-water loop's chillers take them.
+    std::map<int, std::vector<double>> furtherCondenserProcess_;
+    // Those no further plant took: on the first condenser water's units.
+    void condenserProcessLeft();
     std::vector<SystemLoops> systemLoops_;
     // The primary loop `ordinal` is or serves (a SECONDARY loop's PRIMARY-LOOP); 0 when none.
     int primaryLoop(int ordinal) const;
@@ -1302,6 +1312,13 @@ void HvacTranslator::splitLoopPlants()
             if (!loopTowerEirs.empty()) {
                 towerEirOf[k] = loopTowerEirs.front();
                 towerEirsOf[k] = loopTowerEirs;
+                // Its CW loop's process loads go to its units, sized for them.
+                if (const auto p = furtherCondenserProcess_.find(cw); p != furtherCondenserProcess_.end()) {
+                    if (!p->second.empty())
+                        l.plant.otherCondenserDesign += *std::ranges::max_element(p->second);
+                    l.plant.otherCondenserHeat = std::move(p->second);
+                    furtherCondenserProcess_.erase(p);
+                }
             } else {
                 l.plant.tower = plant.tower;
                 l.plant.tower.name = l.loop + " heat rejection";
@@ -1485,6 +1502,45 @@ std::vector<double> HvacTranslator::takeHeatRejection(int cw, CentralPlant& to)
         towerEir_ = keptEirs.front();
     moreTowerEirs_.assign(keptEirs.begin() + std::ptrdiff_t(keptEirs.empty() ? 0 : 1), keptEirs.end());
     return takenEirs;
+}
+
+void HvacTranslator::condenserProcessLeft()
+{
+    if (furtherCondenserProcess_.empty())
+        return;
+    std::vector<double>& to = out_.model.processCondenser;
+    const auto peak = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::ranges::max_element(v); };
+    const double before = peak(to);
+    for (const auto& [ordinal, heat] : furtherCondenserProcess_) {
+        to.resize(std::max(to.size(), heat.size()), 0.0);
+        for (std::size_t h = 0; h < heat.size(); ++h)
+            to[h] += heat[h];
+    }
+    furtherCondenserProcess_.clear();
+    out_.model.plant.otherCondenserDesign += peak(to) - before;
+}
+
+void HvacTranslator::waterLoopCoolersApart(const std::vector<WordView>& towers)
+{
+    CentralPlant& plant = out_.model.plant;
+    const bool any = !plant.tower.name.empty();
+    for (const WordView& t : towers) {
+        const int loop = code(t, kPlantValue, P::HEAT_REJECTION::CW_LOOP);
+        if (!waterLoops_.contains(loop))
+            continue;
+        if (code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX) != 0 &&
+            code(t, kPlantValue, P::HEAT_REJECTION::TYPE) != C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX)
+            problem("ERROR: HEAT-REJECTION " + name(t) +
+                ": a dry cooler (DRY-HX) ahead of a unit cooling the WLHP loop " + waterLoops_.at(loop).name +
+                " is not simulated by this engine (the heat pumps' loop is cooled by its unit alone).");
+    }
+    for (const auto& [ordinal, loop] : waterLoops_) {
+        CentralPlant aside;
+        takeHeatRejection(ordinal, aside);
+    }
+    // None left: the chillers get the usual unit, drawing at the usual ratio.
+    if (any && plant.tower.name.empty())
+        towerEir_ = kUsualTowerEir;
 }
 
 std::optional<HvacSystem> HvacTranslator::unit(
@@ -2270,6 +2326,7 @@ void HvacTranslator::plant()
             w->second.coolerEir = eir;
     }
     dryCoolersAhead(towers, exchangers);
+    waterLoopCoolersApart(towers);
     if (ps.size() > 18)
         groundLoops(records(ps[18]), loops, pumps, !towers.empty());
     for (std::size_t k = 0; k < exchangers.size(); ++k)
@@ -2285,6 +2342,22 @@ void HvacTranslator::plant()
     // The process loads on the plant's loops: the machines are sized for
     // their peaks with the coils'.
     const auto peak = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::ranges::max_element(v); };
+    // The first CW loop's process loads are the central plant's; a further
+    // CW loop's go with its units (splitLoopPlants), else to the first's.
+    for (auto& [ordinal, heat] : refrigeration.processCondenserLoop) {
+        if (condenserPumps_.contains(ordinal)) {
+            furtherCondenserProcess_[ordinal] = std::move(heat);
+            continue;
+        }
+        std::vector<double>& to = refrigeration.processCondenser;
+        if (to.empty()) {
+            to = std::move(heat);
+            continue;
+        }
+        to.resize(std::max(to.size(), heat.size()), 0.0);
+        for (std::size_t h = 0; h < heat.size(); ++h)
+            to[h] += heat[h];
+    }
     chilledWaterCoils_ += peak(refrigeration.processCooling);
     hotWaterCoils_ += peak(refrigeration.processHeating);
     plant.otherCondenserDesign += peak(refrigeration.processCondenser);
@@ -2651,7 +2724,7 @@ void HvacTranslator::otherLoopProcess(
             hourly[h] *= fraction->at(h);
         }
     }
-    std::vector<double>& to = type == C::LOOP_TYPE_CW ? refrigeration_.processCondenser
+    std::vector<double>& to = type == C::LOOP_TYPE_CW ? refrigeration_.processCondenserLoop[ordinal]
         : type == C::LOOP_TYPE_WLHP                   ? refrigeration_.processWaterLoop[ordinal]
         : type == C::LOOP_TYPE_DHW                    ? refrigeration_.processHotWater
                                                       : refrigeration_.processHeating;
@@ -4072,6 +4145,7 @@ StdHvac HvacTranslator::run()
     checkWaterLoopDesuperheaters(out_.model, out_.problems);
     purchasedLoops();
     splitLoopPlants();
+    condenserProcessLeft();
     // The machines are sized on the coils and the loops' process loads at their peaks.
     sizePlant(out_.model.plant, (chilledWaterCoils_ + chilledProcessPeak_) * plantSizingRatio_,
         (hotWaterCoils_ + hotProcessPeak_) * plantSizingRatio_, towerEir_);
