@@ -612,5 +612,58 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
     }
 }
 
+// An ice store on a loop whose chillers serve no coil (sized to nothing):
+// the run goes on with the store idle and says so, and the loop that serves
+// the coils has exactly its year without the store. The store on the first
+// loop with every coil on CHW 2, and on CHW 2 with every coil on the first.
+TEST(FurtherLoopsRoad, AStoreOnALoopServingNoCoilStaysIdle)
+{
+    const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+                             "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20";
+    const std::pair<std::string, std::string> floorOnSecond{
+        "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"};
+    const struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> plain, stored;
+        bool idleIsFurther; // the store's (idle) plant is CHW 2's
+        const char* note;
+    } cases[] = {
+        {"on the first loop", {floorOnSecond, {kTower, kSecondChilled + kTower}},
+            {floorOnSecond, {kTower, kSecondChilled + tank + " ..\n" + kTower}}, false,
+            "THERMAL-STORAGE Ice Tank: the chillers of its loop serve no coil and are sized to nothing: it stays "
+            "idle."},
+        {"on CHW 2", {{kTower, kSecondChilled + kTower}},
+            {{kTower,
+                kSecondChilled + tank + "\n   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW 2\" ..\n" + kTower}},
+            true,
+            "THERMAL-STORAGE Ice Tank: the chillers of loop CHW 2 serve no coil and are sized to nothing: it stays "
+            "idle."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto plain = officeYear(c.plain);
+        const auto stored = officeYear(c.stored);
+        ASSERT_TRUE(plain->year.hvac.ok() && stored->year.hvac.ok());
+        const HvacModel& m = stored->year.hvac.model;
+        ASSERT_EQ((c.idleIsFurther ? m.loopPlants.at(0).plant : m.plant).stores.size(), 1u);
+        EXPECT_TRUE(std::ranges::count(stored->year.hvac.notes, std::string(c.note)) == 1)
+            << stored->year.hvac.notes.size();
+        const auto& [idle, serving] = c.idleIsFurther
+            ? std::pair{&stored->results.loopPlants.at(0).plant, &stored->results.plant}
+            : std::pair{&stored->results.plant, &stored->results.loopPlants.at(0).plant};
+        ASSERT_EQ(idle->stores.size(), 1u);
+        EXPECT_EQ(idle->stores[0].annualCharged, 0.0);
+        EXPECT_EQ(idle->stores[0].annualDischarged, 0.0);
+        EXPECT_EQ(idle->annualChillerPower, 0.0);
+        EXPECT_EQ(idle->annualCooling, 0.0);
+        const PlantResults& before = c.idleIsFurther ? plain->results.plant : plain->results.loopPlants.at(0).plant;
+        ASSERT_GT(before.annualCooling, 0.0);
+        EXPECT_EQ(serving->annualCooling, before.annualCooling);
+        EXPECT_EQ(serving->annualChillerPower, before.annualChillerPower);
+        EXPECT_EQ(serving->unmetHours, before.unmetHours);
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine
