@@ -612,10 +612,11 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
     }
 }
 
-// An ice store on a loop whose chillers serve no coil (sized to nothing):
-// the run goes on with the store idle and says so, and the loop that serves
-// the coils has exactly its year without the store. The store on the first
-// loop with every coil on CHW 2, and on CHW 2 with every coil on the first.
+// A store on a loop whose machines serve no coil (sized to nothing): the run
+// goes on with the store idle and says so, and the loop that serves the
+// coils has exactly its year without the store. An ice store on the first
+// loop with every coil on CHW 2, and on CHW 2 with every coil on the first;
+// a hot-water store on HW 2, its boiler serving no coil.
 TEST(FurtherLoopsRoad, AStoreOnALoopServingNoCoilStaysIdle)
 {
     const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
@@ -663,6 +664,29 @@ TEST(FurtherLoopsRoad, AStoreOnALoopServingNoCoilStaysIdle)
         EXPECT_EQ(serving->annualChillerPower, before.annualChillerPower);
         EXPECT_EQ(serving->unmetHours, before.unmetHours);
     }
+    // A hot-water store on HW 2, whose boiler serves no coil: idle too.
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const std::string hotTank = "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
+                                "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n"
+                                "   CHRG-LOOP    = \"HW 2\"\n   DCHRG-LOOP   = \"HW 2\" ..\n";
+    const auto plain = officeYear({{kTower, secondHot + kTower}});
+    const auto stored = officeYear({{kTower, secondHot + hotTank + kTower}});
+    ASSERT_TRUE(plain->year.hvac.ok() && stored->year.hvac.ok());
+    EXPECT_EQ(std::ranges::count(stored->year.hvac.notes,
+                  std::string("THERMAL-STORAGE Hot Tank: the boilers of loop HW 2 serve no coil and are sized to "
+                              "nothing: it stays idle.")),
+        1);
+    const PlantResults& idle = stored->results.loopPlants.at(0).plant;
+    ASSERT_EQ(idle.stores.size(), 1u);
+    EXPECT_EQ(idle.stores[0].annualCharged, 0.0);
+    EXPECT_EQ(idle.stores[0].annualDischarged, 0.0);
+    EXPECT_EQ(idle.annualBoilerFuel, 0.0);
+    ASSERT_GT(plain->results.plant.annualBoilerFuel, 0.0);
+    EXPECT_EQ(stored->results.plant.annualBoilerFuel, plain->results.plant.annualBoilerFuel);
+    EXPECT_EQ(stored->results.plant.annualHeating, plain->results.plant.annualHeating);
 }
 
 } // namespace

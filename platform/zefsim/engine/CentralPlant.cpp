@@ -792,6 +792,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             for (std::size_t i : machinesForLoad(plant.boilerControl, asked, plant.boilers.size(), h)) {
                 if (left <= 0 || !heatingOn) // the loop off: nothing reaches the absorbers
                     break;
+                // A boiler sized to nothing (its loop serves no coil) makes
+                // no store's charge: the stores stay as they are.
+                if (plant.boilers[i].capacity <= 0 && heatLeft <= 0 && absorbers <= 0)
+                    continue;
                 const BoilerResult br = operateBoiler(plant.boilers[i], left);
                 eachBoiler[i] = br;
                 delivered += br.delivered;

@@ -525,7 +525,7 @@ private:
     // further loop (a store by its CHRG-, DCHRG- or FREEZE-LOOP, a control
     // by its chillers) go to that loop's plant; the others stay.
     void storesAndControlToLoops();
-    void idleColdStores();
+    void idleStores();
     std::map<int, Pump> condenserPumps_; // the pumps of the CW loops after the first, by their ordinal
     std::map<int, LoopOperation> condenserOperations_; // the hours of the CW loops after the first given them
     struct SystemLoops
@@ -1364,19 +1364,23 @@ void HvacTranslator::splitLoopPlants()
     storesAndControlToLoops();
 }
 
-// A cold store on a loop whose chillers serve no coil (each sized to
-// nothing): no chiller can charge it and no load asks it, so it stays idle.
-void HvacTranslator::idleColdStores()
+// A store on a loop whose machines serve no coil (each sized to nothing):
+// none of them can charge it and no load asks it, so it stays idle. A cold
+// store's chillers; a hot store's boilers, on a plant with no chiller to
+// recover heat from.
+void HvacTranslator::idleStores()
 {
     const auto idle = [&](const CentralPlant& p, const std::string& loop) {
-        if (std::ranges::none_of(p.chillers, [](const Chiller& c) { return c.chills && c.referenceCapacity <= 0; }) ||
-            std::ranges::any_of(p.chillers, [](const Chiller& c) { return c.chills && c.referenceCapacity > 0; }))
-            return;
+        const bool cold =
+            std::ranges::any_of(p.chillers, [](const Chiller& c) { return c.chills && c.referenceCapacity <= 0; }) &&
+            std::ranges::none_of(p.chillers, [](const Chiller& c) { return c.chills && c.referenceCapacity > 0; });
+        const bool hot = p.chillers.empty() && !p.boilers.empty() &&
+            std::ranges::all_of(p.boilers, [](const Boiler& b) { return b.capacity <= 0; });
+        const std::string where = loop.empty() ? std::string("its loop") : "loop " + loop;
         for (const ThermalStorage& t : p.stores)
-            if (t.cold())
-                out_.notes.push_back("THERMAL-STORAGE " + t.name + ": the chillers of " +
-                    (loop.empty() ? std::string("its loop") : "loop " + loop) +
-                    " serve no coil and are sized to nothing: it stays idle.");
+            if (t.cold() ? cold : hot)
+                out_.notes.push_back("THERMAL-STORAGE " + t.name + ": the " + (t.cold() ? "chillers" : "boilers") +
+                    " of " + where + " serve no coil and are sized to nothing: it stays idle.");
     };
     idle(out_.model.plant, "");
     for (const LoopPlant& l : out_.model.loopPlants)
@@ -4114,7 +4118,7 @@ StdHvac HvacTranslator::run()
         out_.model.plant.heatRecoveryPump.head += recoverySecondaryHead_;
     for (std::size_t k = 0; k < out_.model.plant.moreTowers.size() && k < moreTowerEirs_.size(); ++k)
         out_.model.plant.moreTowers[k].fanPower = moreTowerEirs_[k] * out_.model.plant.moreTowers[k].designHeat;
-    idleColdStores();
+    idleStores();
     equipmentControlToPlant();
     if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty() && !out_.model.plant.economiser.present() &&
         !out_.model.plant.purchasedCooling)
