@@ -359,6 +359,16 @@ TEST(FuelMetersRoad, WhatTheEngineDoesNotRunIsNamed)
              std::string(kTower) +
                  "\n\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50\n   CW-LOOP = \"HW Loop\" .."}},
             "ELEC-GENERATOR Gen: its CW-LOOP HW Loop is not a condenser-water (CW) loop"},
+        // On a building whose master fuel is coal, an engine or a gas-fired
+        // absorber naming no FUEL-METER has nothing it can burn.
+        {{{"   TYPE         = NATURAL-GAS ..", "   TYPE         = COAL .."},
+             {kTower, std::string(kTower) + "\n\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50 .."}},
+            "ELEC-GENERATOR Gen: it cannot burn COAL, the fuel of the building's MSTR-FUEL-METER"},
+        {{{"   TYPE         = NATURAL-GAS ..", "   TYPE         = COAL .."},
+             {kChiller,
+                 "\"Chiller 1\" = CHILLER\n   TYPE         = GAS-ABSOR\n   CHW-LOOP     = \"CHW Loop\"\n   "
+                 "CW-LOOP      = \"CW Loop\" .."}},
+            "CHILLER Chiller 1: it cannot burn COAL, the fuel of the building's MSTR-FUEL-METER"},
     };
     for (const auto& c : cases) {
         const auto o = officeWith(c.edits);
@@ -469,6 +479,68 @@ TEST(FuelMetersRoad, BoilersAndChillersBurnTheirOwnFuelsOnTheirOwnMeters)
         const double gas = sum(building.hourly(Fuel::naturalGas, EndUse(u)));
         EXPECT_NEAR(total("Gas Meter", EndUse(u)), gas, 1e-9 * (1 + gas)) << u;
     }
+}
+
+// The building's master fuel meter burns fuel oil ("Gas Meter" and "Gas Rate"
+// turned FUEL-OIL) and no machine names a FUEL-METER: the boiler and the
+// furnaces burn oil on that meter, billed by that rate, and no gas is burnt
+// or metered anywhere. Each end use's oil is the gas of the unchanged office.
+TEST(FuelMetersRoad, MachinesNamingNoMeterBurnTheMasterMetersFuel)
+{
+    const auto gasOffice = officeWith({});
+    const auto o = officeWith({{"   TYPE         = NATURAL-GAS ..", "   TYPE         = FUEL-OIL .."},
+        {"   TYPE         = NATURAL-GAS\n   FUEL-METERS", "   TYPE         = FUEL-OIL\n   FUEL-METERS"}});
+    SystemsYear g, y;
+    ASSERT_NO_FATAL_FAILURE(systemsYear(gasOffice->dir.path(), gasOffice->file, gasOffice->building, g));
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+    const StdHvac& h = y.hvac;
+    ASSERT_TRUE(h.ok() && g.hvac.ok());
+    EXPECT_EQ(h.model.buildingFuel, Fuel::fuelOil);
+    EXPECT_EQ(h.model.boilerFuel, Fuel::fuelOil);
+    EXPECT_EQ(h.model.systemFuel("Lobby PSZ"), Fuel::fuelOil);
+    EXPECT_EQ(g.hvac.model.buildingFuel, Fuel::naturalGas);
+    const int oilMeter = masterOf(h.meterTree, Fuel::fuelOil);
+    ASSERT_GE(oilMeter, 0);
+    EXPECT_EQ(h.meterTree.meters[std::size_t(oilMeter)].name, "Gas Meter");
+
+    HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    HvacRunResults gr = simulateHvac(g.hvac.model, g.loads, g.weather);
+    meterInternalGains(r.meters, y.loads);
+    meterInternalGains(gr.meters, g.loads);
+    const FuelSummary oil = r.meters.summary(Fuel::fuelOil), gas = gr.meters.summary(Fuel::naturalGas);
+    ASSERT_GT(r.plant.annualBoilerFuel, 0.0);
+    EXPECT_EQ(r.meters.summary(Fuel::naturalGas).annualTotal, 0.0);
+    ASSERT_GT(gas.annual[std::size_t(EndUse::spaceHeating)], 0.0);
+    for (int u = 0; u < kEndUses; ++u)
+        EXPECT_NEAR(oil.annual[std::size_t(u)], gas.annual[std::size_t(u)], 1e-9 * gas.annualTotal) << u;
+
+    const Building& b = o->building.building;
+    const std::vector<MeterYear> meters = bookMeters(h.meterTree, r.meters, b.year, b.holidays);
+    const double oilWh = sum(r.meters.hourly(Fuel::fuelOil, EndUse::spaceHeating));
+    EXPECT_NEAR(meters[std::size_t(oilMeter)].total[std::size_t(EndUse::spaceHeating)], oilWh, 1e-9 * oilWh);
+    const Pricing pricing = priceRates(h.rates, r.meters, b.year, b.holidays, meters);
+    EXPECT_TRUE(pricing.complete);
+    double allOil = 0; // Wh
+    for (int u = 0; u < kEndUses; ++u)
+        allOil += sum(r.meters.hourly(Fuel::fuelOil, EndUse(u)));
+    const double therm = 1e5 / constants::kBtuPerWh; // Wh
+    ASSERT_GT(allOil, 0.0);
+    EXPECT_NEAR(billOf(pricing, "Gas Rate"), allOil / therm * 0.9, 1e-6 * billOf(pricing, "Gas Rate"));
+
+    // The run's own step: no unpriced meter, the oil on its meter and report.
+    ResultFileSet files;
+    Listing listing("oil office");
+    const std::string base = (o->dir.path() / "oil").string();
+    const auto failed = addStdHvacRun(o->file, b, y.loads, y.weather, base, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    const std::string text = listing.text();
+    EXPECT_EQ(text.find("has use and no utility rate"), std::string::npos) << text;
+    EXPECT_NE(text.find("FUEL-METER Gas Meter (FUEL-OIL): ANNUAL USE"), std::string::npos) << text;
+    EXPECT_NEAR(readBack(base, 2332001, 0), allOil * constants::kBtuPerWh, 1e-5 * allOil * constants::kBtuPerWh);
+    EXPECT_NEAR(
+        readBack(base, 3005013, 0, "Gas Rate"), billOf(pricing, "Gas Rate"), 1e-4 * billOf(pricing, "Gas Rate"));
 }
 
 } // namespace

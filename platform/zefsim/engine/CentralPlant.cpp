@@ -129,7 +129,9 @@ ChillerHour chargeChillers(const CentralPlant& plant, double ask, double leaving
     for (std::size_t i = 0; i < plant.chillers.size() && left > 0; ++i) {
         const double spare = 1.0 - used[i];
         const Chiller& c = plant.chillers[i];
-        if (spare <= 1e-9 || !c.chills)
+        // A chiller sized to nothing (its loop serves no coil) has no
+        // capacity to charge with: the stores stay as they are.
+        if (spare <= 1e-9 || !c.chills || c.referenceCapacity <= 0)
             continue;
         const double water = chillerCondenser(c, condenserWater, s);
         const double capacity = operateChiller(c, 0.0, leaving, water).capacity;
@@ -470,6 +472,11 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
     }
 
     const std::size_t n = plant.stores.size();
+    // Chilling chillers all sized to nothing (their loop serves no coil)
+    // cannot charge a store; every other plant charges as its stores ask.
+    const bool canCharge =
+        std::ranges::none_of(plant.chillers, [](const Chiller& c) { return c.chills && c.referenceCapacity <= 0; }) ||
+        std::ranges::any_of(plant.chillers, [](const Chiller& c) { return c.chills && c.referenceCapacity > 0; });
     for (std::size_t step = 0; step < hours; ++step) {
         const std::size_t h = steppedHour(weather, step, hours);
         if (beforeDay && h % 24 == 0)
@@ -557,7 +564,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         s.stored = &stored;
         const double limit = plant.demandLimit.limitAt(h);
         const bool limiting = limit > 0;
-        const bool charging = coolingOn &&
+        const bool charging = coolingOn && canCharge &&
             std::ranges::any_of(plant.stores, [&](const ThermalStorage& st) { return st.cold() && st.chargeAt(h); });
 
         const double other = h < plant.otherCondenserHeat.size() ? std::max(0.0, plant.otherCondenserHeat[h]) : 0.0;
@@ -785,6 +792,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             for (std::size_t i : machinesForLoad(plant.boilerControl, asked, plant.boilers.size(), h)) {
                 if (left <= 0 || !heatingOn) // the loop off: nothing reaches the absorbers
                     break;
+                // A boiler sized to nothing (its loop serves no coil) makes
+                // no store's charge: the stores stay as they are.
+                if (plant.boilers[i].capacity <= 0 && heatLeft <= 0 && absorbers <= 0)
+                    continue;
                 const BoilerResult br = operateBoiler(plant.boilers[i], left);
                 eachBoiler[i] = br;
                 delivered += br.delivered;

@@ -77,10 +77,11 @@ std::vector<std::string> otherFuelMasters(MeterTree& tree)
     return problems;
 }
 
-std::optional<Fuel> fuelOfMachine(const MeterTree& tree, int firstFuelMeter, int ordinal, std::string& why)
+std::optional<Fuel> fuelOfMachine(
+    const MeterTree& tree, int firstFuelMeter, int ordinal, std::string& why, Fuel unnamed)
 {
     if (ordinal == 0)
-        return Fuel::naturalGas;
+        return unnamed;
     const long long at = (long long)firstFuelMeter + ordinal - 1;
     if (ordinal < 0 || firstFuelMeter < 0 || at >= (long long)tree.meters.size() ||
         tree.meters[std::size_t(at)].fuel == Fuel::electricity) {

@@ -7,8 +7,10 @@
 // under the FUEL-METER that MSTR-FUEL-METER names when it burns that fuel,
 // else under its first FUEL-METER without a parent; a meter whose parent burns another fuel is
 // refused by name. A machine naming a FUEL-METER burns that meter's fuel; one
-// naming none burns natural gas, save a DIESEL generator, which burns the
-// building's diesel oil.
+// naming none burns the fuel of the building's MSTR-FUEL-METER on that meter
+// (natural gas without one), save a DIESEL generator, which burns the
+// building's diesel oil. An engine, a turbine or a direct-fired absorber
+// cannot burn coal: one on a coal meter is refused by name.
 #pragma once
 
 #include <optional>
@@ -36,8 +38,10 @@ std::vector<std::string> otherFuelMasters(MeterTree& tree);
 
 // A machine's FUEL-METER: `ordinal` its place among the FUEL-METERs (1 on;
 // 0 none), `firstFuelMeter` the tree index of the first FUEL-METER. The fuel
-// it burns, or none with `why` set when the ordinal is off the tree.
-std::optional<Fuel> fuelOfMachine(const MeterTree& tree, int firstFuelMeter, int ordinal, std::string& why);
+// it burns (`unnamed`, the building's master fuel, for none), or none with
+// `why` set when the ordinal is off the tree.
+std::optional<Fuel> fuelOfMachine(
+    const MeterTree& tree, int firstFuelMeter, int ordinal, std::string& why, Fuel unnamed = Fuel::naturalGas);
 
 // The fuel of the boilers, water heaters and generators whose FUEL-METER is
 // below their fuel's master, booked on that meter (HvacModel's

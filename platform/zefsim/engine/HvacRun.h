@@ -50,8 +50,8 @@ struct HvacModel
     int boilerFuelMeter = -1;
     std::vector<int> waterHeaterFuelMeters, generatorFuelMeters;
     // The air-side systems whose MSTR-FUEL-METER names a meter (their
-    // furnaces' and engines' fuel), by system name; the others burn natural
-    // gas on its master.
+    // furnaces' and engines' fuel), by system name; the others burn the
+    // building's fuel on its master.
     struct SystemFuel
     {
         std::string system;
@@ -59,12 +59,15 @@ struct HvacModel
         int meter = -1; // index in the meter tree
     };
     std::vector<SystemFuel> systemFuels;
+    // The fuel of the building's MSTR-FUEL-METER (natural gas without one):
+    // what a burner naming no FUEL-METER burns, on that master.
+    Fuel buildingFuel = Fuel::naturalGas;
     Fuel systemFuel(const std::string& system) const
     {
         for (const SystemFuel& f : systemFuels)
             if (f.system == system)
                 return f.fuel;
-        return Fuel::naturalGas;
+        return buildingFuel;
     }
     std::vector<SystemSizingResult> sizing; // what each system was sized to (by the data file's translation)
     // Systems with hot-water coils the water heaters serve (HEAT-SOURCE,

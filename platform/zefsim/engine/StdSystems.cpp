@@ -526,6 +526,7 @@ private:
     // further loop (a store by its CHRG-, DCHRG- or FREEZE-LOOP, a control
     // by its chillers) go to that loop's plant; the others stay.
     void storesAndControlToLoops();
+    void idleStores();
     std::map<int, Pump> condenserPumps_; // the pumps of the CW loops after the first, by their ordinal
     std::map<int, LoopOperation> condenserOperations_; // the hours of the CW loops after the first given them
     struct SystemLoops
@@ -1378,6 +1379,29 @@ void HvacTranslator::splitLoopPlants()
         }
     out_.model.loopPlants = loopPlants_;
     storesAndControlToLoops();
+}
+
+// A store on a loop whose machines serve no coil (each sized to nothing):
+// none of them can charge it and no load asks it, so it stays idle. A cold
+// store's chillers; a hot store's boilers, on a plant with no chiller to
+// recover heat from.
+void HvacTranslator::idleStores()
+{
+    const auto idle = [&](const CentralPlant& p, const std::string& loop) {
+        const bool cold =
+            std::ranges::any_of(p.chillers, [](const Chiller& c) { return c.chills && c.referenceCapacity <= 0; }) &&
+            std::ranges::none_of(p.chillers, [](const Chiller& c) { return c.chills && c.referenceCapacity > 0; });
+        const bool hot = p.chillers.empty() && !p.boilers.empty() &&
+            std::ranges::all_of(p.boilers, [](const Boiler& b) { return b.capacity <= 0; });
+        const std::string where = loop.empty() ? std::string("its loop") : "loop " + loop;
+        for (const ThermalStorage& t : p.stores)
+            if (t.cold() ? cold : hot)
+                out_.notes.push_back("THERMAL-STORAGE " + t.name + ": the " + (t.cold() ? "chillers" : "boilers") +
+                    " of " + where + " serve no coil and are sized to nothing: it stays idle.");
+    };
+    idle(out_.model.plant, "");
+    for (const LoopPlant& l : out_.model.loopPlants)
+        idle(l.plant, l.loop);
 }
 
 void HvacTranslator::storesAndControlToLoops()
@@ -3741,11 +3765,22 @@ void HvacTranslator::machinesOnFuelMeters()
     const MeterTree& tree = out_.meterTree;
     HvacModel& model = out_.model;
     const int firstFuel = int(records(ps[kElec]).size());
-    const auto burns = [&](const WordView& v, int at, const std::string& user) -> std::optional<Fuel> {
+    // A machine naming no FUEL-METER burns the building's master fuel. An
+    // engine, a turbine or a direct-fired absorber (`fluid`) needs a gas or a
+    // liquid: on coal it is refused, naming the meter it would burn from.
+    const auto burns = [&](const WordView& v, int at, const std::string& user,
+                           bool fluid = false) -> std::optional<Fuel> {
         std::string why;
-        auto f = fuelOfMachine(tree, firstFuel, code(v, kPlantValue, at), why);
+        const int ordinal = code(v, kPlantValue, at);
+        auto f = fuelOfMachine(tree, firstFuel, ordinal, why, model.buildingFuel);
         if (!f)
             problem("ERROR: " + user + ": " + why + ".");
+        else if (fluid && *f == Fuel::coal) {
+            problem("ERROR: " + user + ": it cannot burn COAL, the fuel of " +
+                (ordinal == 0 ? "the building's MSTR-FUEL-METER (it names no FUEL-METER)" : "its FUEL-METER") +
+                "; name a FUEL-METER of a gas or liquid fuel.");
+            f.reset();
+        }
         return f;
     };
     const auto sameName = [](const auto& list, const std::string& nm) {
@@ -3758,7 +3793,7 @@ void HvacTranslator::machinesOnFuelMeters()
     // Each boiler burns its FUEL-METER's fuel, booked on that meter. Boilers
     // on one fuel and one meter keep one series; otherwise each boiler's fuel
     // is kept apart (HvacModel::boilerFuels).
-    std::vector<Fuel> boilerFuels(model.plant.boilers.size(), Fuel::naturalGas);
+    std::vector<Fuel> boilerFuels(model.plant.boilers.size(), model.buildingFuel);
     std::vector<int> boilerMeters(model.plant.boilers.size(), -1);
     std::optional<Fuel> boilers;
     std::optional<int> boilerMeter;
@@ -3780,13 +3815,13 @@ void HvacTranslator::machinesOnFuelMeters()
         } else if (*boilers != *f || *boilerMeter != meter)
             apart = true;
     }
-    model.boilerFuel = boilers.value_or(Fuel::naturalGas);
+    model.boilerFuel = boilers.value_or(model.buildingFuel);
     model.boilerFuelMeter = apart ? -1 : boilerMeter.value_or(-1);
     // The chillers' fuel: a gas-fired or engine chiller's own (its
     // FUEL-METER's), the boilers' for the absorbers on the hot water. One
     // fuel on the master keeps one series; otherwise each machine's is kept
     // apart (HvacModel::chillerFuels).
-    std::vector<Fuel> chillerFuels(model.plant.chillers.size(), Fuel::naturalGas);
+    std::vector<Fuel> chillerFuels(model.plant.chillers.size(), model.buildingFuel);
     std::vector<int> chillerMeters(model.plant.chillers.size(), -1);
     std::optional<Fuel> chillers;
     for (const WordView& c : records(ps[kChillers])) {
@@ -3799,7 +3834,7 @@ void HvacTranslator::machinesOnFuelMeters()
         if (drive == ChillerDrive::hotWaterAbsorption && boilers)
             f = model.boilerFuel;
         else if (drive == ChillerDrive::directFiredAbsorption || drive == ChillerDrive::engine) {
-            f = burns(c, P::CHILLER::FUEL_METER, user);
+            f = burns(c, P::CHILLER::FUEL_METER, user, true);
             if (f) {
                 chillerFuels[at] = *f;
                 chillerMeters[at] = meterOf(c, P::CHILLER::FUEL_METER);
@@ -3814,7 +3849,7 @@ void HvacTranslator::machinesOnFuelMeters()
         else if (*chillers != *f)
             apart = true;
     }
-    model.chillerFuel = chillers.value_or(Fuel::naturalGas);
+    model.chillerFuel = chillers.value_or(model.buildingFuel);
     if (apart) {
         model.boilerFuels = std::move(boilerFuels);
         model.boilerFuelMeters = std::move(boilerMeters);
@@ -3822,7 +3857,7 @@ void HvacTranslator::machinesOnFuelMeters()
         model.chillerFuelMeters = std::move(chillerMeters);
         model.plant.fuelEach = true;
     }
-    model.waterHeaterFuels.assign(model.waterHeaters.size(), Fuel::naturalGas);
+    model.waterHeaterFuels.assign(model.waterHeaters.size(), model.buildingFuel);
     model.waterHeaterFuelMeters.assign(model.waterHeaters.size(), -1);
     for (const WordView& v : records(ps[kHeaters])) {
         const std::string nm = name(v);
@@ -3846,9 +3881,10 @@ void HvacTranslator::machinesOnFuelMeters()
         else
             problem("ERROR: SYSTEM " + name(v) + ": its MSTR-FUEL-METER is not a FUEL-METER of the data.");
     }
-    // A generator's fuel: its FUEL-METER's; without one, natural gas for a
-    // gas engine or turbine and the building's diesel oil for a diesel.
-    model.generatorFuels.assign(model.generators.size(), Fuel::naturalGas);
+    // A generator's fuel: its FUEL-METER's; without one, the building's
+    // master fuel for a gas engine or turbine and the building's diesel oil
+    // for a diesel.
+    model.generatorFuels.assign(model.generators.size(), model.buildingFuel);
     model.generatorFuelMeters.assign(model.generators.size(), -1);
     if (ps.size() <= std::size_t(kGenerators))
         return;
@@ -3866,7 +3902,7 @@ void HvacTranslator::machinesOnFuelMeters()
             model.generatorFuels[at] = Fuel::dieselOil;
             continue;
         }
-        if (const auto f = burns(v, P::ELEC_GENERATOR::FUEL_METER, user)) {
+        if (const auto f = burns(v, P::ELEC_GENERATOR::FUEL_METER, user, true)) {
             model.generatorFuels[at] = *f;
             model.generatorFuelMeters[at] = meterOf(v, P::ELEC_GENERATOR::FUEL_METER);
         }
@@ -3950,8 +3986,11 @@ void HvacTranslator::meters()
         namespace MM = P::MASTER_METERS;
         if (const int e = code(master[0], kPlantValue, MM::MSTR_ELEC_METER); e >= 1 && std::size_t(e) <= elec.size())
             tree.master[0] = e - 1;
-        if (const int f = code(master[0], kPlantValue, MM::MSTR_FUEL_METER); f >= 1 && std::size_t(f) <= fuel.size())
-            tree.master[std::size_t(tree.meters[elec.size() + std::size_t(f) - 1].fuel)] = int(elec.size()) + f - 1;
+        if (const int f = code(master[0], kPlantValue, MM::MSTR_FUEL_METER); f >= 1 && std::size_t(f) <= fuel.size()) {
+            const Fuel burnt = tree.meters[elec.size() + std::size_t(f) - 1].fuel;
+            tree.master[std::size_t(burnt)] = int(elec.size()) + f - 1;
+            out_.model.buildingFuel = burnt;
+        }
     }
     fuelMasters();
     // Demand limiting on the building's electric meter: the plant's demand
@@ -4153,6 +4192,7 @@ StdHvac HvacTranslator::run()
         out_.model.plant.heatRecoveryPump.head += recoverySecondaryHead_;
     for (std::size_t k = 0; k < out_.model.plant.moreTowers.size() && k < moreTowerEirs_.size(); ++k)
         out_.model.plant.moreTowers[k].fanPower = moreTowerEirs_[k] * out_.model.plant.moreTowers[k].designHeat;
+    idleStores();
     equipmentControlToPlant();
     if (chilledWaterCoils_ > 0 && out_.model.plant.chillers.empty() && !out_.model.plant.economiser.present() &&
         !out_.model.plant.purchasedCooling)
