@@ -680,87 +680,84 @@ TEST(FurtherLoopsRoad, AProcessOnAFurtherCondenserLoopGoesToThatLoopsUnits)
     EXPECT_GT(p.annualTowerFan, p0.annualTowerFan);
     std::printf("process on CW 2, Boston year (kWh): CW 2 towers %.0f -> %.0f, first towers %.0f -> %.0f\n",
         p0.annualTowerFan / 1000, p.annualTowerFan / 1000, first0.annualTowerFan / 1000, first.annualTowerFan / 1000);
+}
 
-    // A store on a loop whose machines serve no coil (sized to nothing): the run
-    // goes on with the store idle and says so, and the loop that serves the
-    // coils has exactly its year without the store. An ice store on the first
-    // loop with every coil on CHW 2, and on CHW 2 with every coil on the first;
-    // a hot-water store on HW 2, its boiler serving no coil.
-    TEST(FurtherLoopsRoad, AStoreOnALoopServingNoCoilStaysIdle)
+// A store on a loop whose machines serve no coil (sized to nothing): the run
+// goes on with the store idle and says so, and the loop that serves the
+// coils has exactly its year without the store. An ice store on the first
+// loop with every coil on CHW 2, and on CHW 2 with every coil on the first;
+// a hot-water store on HW 2, its boiler serving no coil.
+TEST(FurtherLoopsRoad, AStoreOnALoopServingNoCoilStaysIdle)
+{
+    const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+                             "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20";
+    const std::pair<std::string, std::string> floorOnSecond{
+        "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"};
+    const struct Case
     {
-        const std::string tank =
-            "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
-            "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20";
-        const std::pair<std::string, std::string> floorOnSecond{
-            "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"};
-        const struct Case
-        {
-            const char* what;
-            std::vector<std::pair<std::string, std::string>> plain, stored;
-            bool idleIsFurther; // the store's (idle) plant is CHW 2's
-            const char* note;
-        } cases[] = {
-            {"on the first loop", {floorOnSecond, {kTower, kSecondChilled + kTower}},
-                {floorOnSecond, {kTower, kSecondChilled + tank + " ..\n" + kTower}}, false,
-                "THERMAL-STORAGE Ice Tank: the chillers of its loop serve no coil and are sized to nothing: it stays "
-                "idle."},
-            {"on CHW 2", {{kTower, kSecondChilled + kTower}},
-                {{kTower,
-                    kSecondChilled + tank + "\n   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW 2\" ..\n" +
-                        kTower}},
-                true,
-                "THERMAL-STORAGE Ice Tank: the chillers of loop CHW 2 serve no coil and are sized to nothing: it stays "
-                "idle."},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.what);
-            const auto plain = officeYear(c.plain);
-            const auto stored = officeYear(c.stored);
-            ASSERT_TRUE(plain->year.hvac.ok() && stored->year.hvac.ok());
-            const HvacModel& m = stored->year.hvac.model;
-            ASSERT_EQ((c.idleIsFurther ? m.loopPlants.at(0).plant : m.plant).stores.size(), 1u);
-            EXPECT_TRUE(std::ranges::count(stored->year.hvac.notes, std::string(c.note)) == 1)
-                << stored->year.hvac.notes.size();
-            const auto& [idle, serving] = c.idleIsFurther
-                ? std::pair{&stored->results.loopPlants.at(0).plant, &stored->results.plant}
-                : std::pair{&stored->results.plant, &stored->results.loopPlants.at(0).plant};
-            ASSERT_EQ(idle->stores.size(), 1u);
-            EXPECT_EQ(idle->stores[0].annualCharged, 0.0);
-            EXPECT_EQ(idle->stores[0].annualDischarged, 0.0);
-            EXPECT_EQ(idle->annualChillerPower, 0.0);
-            EXPECT_EQ(idle->annualCooling, 0.0);
-            const PlantResults& before = c.idleIsFurther ? plain->results.plant : plain->results.loopPlants.at(0).plant;
-            ASSERT_GT(before.annualCooling, 0.0);
-            EXPECT_EQ(serving->annualCooling, before.annualCooling);
-            EXPECT_EQ(serving->annualChillerPower, before.annualChillerPower);
-            EXPECT_EQ(serving->unmetHours, before.unmetHours);
-        }
-        // A hot-water store on HW 2, whose boiler serves no coil: idle too.
-        const std::string secondHot =
-            "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
-            "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
-            "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
-            "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
-        const std::string hotTank =
-            "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
-            "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n"
-            "   CHRG-LOOP    = \"HW 2\"\n   DCHRG-LOOP   = \"HW 2\" ..\n";
-        const auto plain = officeYear({{kTower, secondHot + kTower}});
-        const auto stored = officeYear({{kTower, secondHot + hotTank + kTower}});
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> plain, stored;
+        bool idleIsFurther; // the store's (idle) plant is CHW 2's
+        const char* note;
+    } cases[] = {
+        {"on the first loop", {floorOnSecond, {kTower, kSecondChilled + kTower}},
+            {floorOnSecond, {kTower, kSecondChilled + tank + " ..\n" + kTower}}, false,
+            "THERMAL-STORAGE Ice Tank: the chillers of its loop serve no coil and are sized to nothing: it stays "
+            "idle."},
+        {"on CHW 2", {{kTower, kSecondChilled + kTower}},
+            {{kTower,
+                kSecondChilled + tank + "\n   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW 2\" ..\n" + kTower}},
+            true,
+            "THERMAL-STORAGE Ice Tank: the chillers of loop CHW 2 serve no coil and are sized to nothing: it stays "
+            "idle."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto plain = officeYear(c.plain);
+        const auto stored = officeYear(c.stored);
         ASSERT_TRUE(plain->year.hvac.ok() && stored->year.hvac.ok());
-        EXPECT_EQ(std::ranges::count(stored->year.hvac.notes,
-                      std::string("THERMAL-STORAGE Hot Tank: the boilers of loop HW 2 serve no coil and are sized to "
-                                  "nothing: it stays idle.")),
-            1);
-        const PlantResults& idle = stored->results.loopPlants.at(0).plant;
-        ASSERT_EQ(idle.stores.size(), 1u);
-        EXPECT_EQ(idle.stores[0].annualCharged, 0.0);
-        EXPECT_EQ(idle.stores[0].annualDischarged, 0.0);
-        EXPECT_EQ(idle.annualBoilerFuel, 0.0);
-        ASSERT_GT(plain->results.plant.annualBoilerFuel, 0.0);
-        EXPECT_EQ(stored->results.plant.annualBoilerFuel, plain->results.plant.annualBoilerFuel);
-        EXPECT_EQ(stored->results.plant.annualHeating, plain->results.plant.annualHeating);
+        const HvacModel& m = stored->year.hvac.model;
+        ASSERT_EQ((c.idleIsFurther ? m.loopPlants.at(0).plant : m.plant).stores.size(), 1u);
+        EXPECT_TRUE(std::ranges::count(stored->year.hvac.notes, std::string(c.note)) == 1)
+            << stored->year.hvac.notes.size();
+        const auto& [idle, serving] = c.idleIsFurther
+            ? std::pair{&stored->results.loopPlants.at(0).plant, &stored->results.plant}
+            : std::pair{&stored->results.plant, &stored->results.loopPlants.at(0).plant};
+        ASSERT_EQ(idle->stores.size(), 1u);
+        EXPECT_EQ(idle->stores[0].annualCharged, 0.0);
+        EXPECT_EQ(idle->stores[0].annualDischarged, 0.0);
+        EXPECT_EQ(idle->annualChillerPower, 0.0);
+        EXPECT_EQ(idle->annualCooling, 0.0);
+        const PlantResults& before = c.idleIsFurther ? plain->results.plant : plain->results.loopPlants.at(0).plant;
+        ASSERT_GT(before.annualCooling, 0.0);
+        EXPECT_EQ(serving->annualCooling, before.annualCooling);
+        EXPECT_EQ(serving->annualChillerPower, before.annualChillerPower);
+        EXPECT_EQ(serving->unmetHours, before.unmetHours);
     }
+    // A hot-water store on HW 2, whose boiler serves no coil: idle too.
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const std::string hotTank = "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
+                                "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n"
+                                "   CHRG-LOOP    = \"HW 2\"\n   DCHRG-LOOP   = \"HW 2\" ..\n";
+    const auto plain = officeYear({{kTower, secondHot + kTower}});
+    const auto stored = officeYear({{kTower, secondHot + hotTank + kTower}});
+    ASSERT_TRUE(plain->year.hvac.ok() && stored->year.hvac.ok());
+    EXPECT_EQ(std::ranges::count(stored->year.hvac.notes,
+                  std::string("THERMAL-STORAGE Hot Tank: the boilers of loop HW 2 serve no coil and are sized to "
+                              "nothing: it stays idle.")),
+        1);
+    const PlantResults& idle = stored->results.loopPlants.at(0).plant;
+    ASSERT_EQ(idle.stores.size(), 1u);
+    EXPECT_EQ(idle.stores[0].annualCharged, 0.0);
+    EXPECT_EQ(idle.stores[0].annualDischarged, 0.0);
+    EXPECT_EQ(idle.annualBoilerFuel, 0.0);
+    ASSERT_GT(plain->results.plant.annualBoilerFuel, 0.0);
+    EXPECT_EQ(stored->results.plant.annualBoilerFuel, plain->results.plant.annualBoilerFuel);
+    EXPECT_EQ(stored->results.plant.annualHeating, plain->results.plant.annualHeating);
+}
 
 } // namespace
 } // namespace zefsim::engine
