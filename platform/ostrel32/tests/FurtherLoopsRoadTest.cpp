@@ -44,28 +44,10 @@ const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", " 
 const std::pair<std::string, std::string> kConferenceOnSecond{
     "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
 
-struct OfficeRun
+// The reference office with `edits`, its year translated and run.
+std::unique_ptr<OfficeRun> officeYear(const Edits& edits)
 {
-    talvane::testing::TempDir dir{"reference-further-loops"};
-    stdfile::StdFile file;
-    StdTranslation building;
-    SystemsYear year;
-    HvacRunResults results;
-};
-
-std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, std::string>>& edits)
-{
-    auto r = std::make_unique<OfficeRun>();
-    std::string text = copyReference(r->dir.path());
-    for (const auto& [from, to] : edits)
-        replaceOnce(text, from, to);
-    std::ofstream(r->dir.path() / "loops.inp") << text;
-    r->file = stdfile::decodeStdFile(readBdl(r->dir.path(), "loops.inp"));
-    r->building = buildingFromStd(r->file);
-    systemsYear(r->dir.path(), r->file, r->building, r->year);
-    if (r->year.hvac.ok())
-        r->results = simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
-    return r;
+    return talvane::road::officeYear("reference-further-loops", "loops.inp", edits);
 }
 
 // Every hour what a plant delivered plus what it left unmet is its coils'
@@ -595,16 +577,10 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
             "beside a GROUND-LOOP-HX"},
     };
     for (const auto& c : cases) {
-        talvane::testing::TempDir dir("reference-further-refused");
-        std::string text = copyReference(dir.path());
-        for (const auto& [from, to] : c.edits)
-            replaceOnce(text, from, to);
-        std::ofstream(dir.path() / "refused.inp") << text;
-        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "refused.inp"));
-        const StdTranslation t = buildingFromStd(f);
-        ASSERT_TRUE(t.ok());
-        const WeatherYear w = weatherIn(dir.path());
-        const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+        const auto r = talvane::road::officeYear(
+            "reference-further-refused", "refused.inp", c.edits, SystemsProblems::keep, false);
+        ASSERT_TRUE(r->building.ok());
+        const StdHvac& h = r->year.hvac;
         ASSERT_FALSE(h.ok()) << c.problem;
         EXPECT_TRUE(std::ranges::any_of(
             h.problems, [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }))
