@@ -50,17 +50,6 @@ std::unique_ptr<OfficeRun> officeYear(const Edits& edits)
     return talvane::road::officeYear("reference-further-loops", "loops.inp", edits);
 }
 
-// Every hour what a plant delivered plus what it left unmet is its coils'
-// demand and its pipes' gain.
-void expectChilledBalance(const PlantResults& p, const std::vector<double>& coils, const char* what)
-{
-    for (std::size_t h = 0; h < 8760; ++h) {
-        const double asked = (h < coils.size() ? coils[h] : 0.0) + p.loopGain[h];
-        ASSERT_NEAR(p.coolingDemand[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
-        ASSERT_NEAR(p.coolingDelivered[h] + p.coolingUnmet[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
-    }
-}
-
 // Fan coils whose zones name two chilled-water loops: each zone's unit is
 // served by its own zone's loop. The units' water adds up to the system's,
 // hour by hour, as with both zones on the first loop; each loop's chiller
@@ -103,8 +92,8 @@ TEST(FurtherLoopsRoad, EachZonesUnitIsServedByItsOwnZonesLoop)
     }
     const PlantResults& p1 = split->results.plant;
     const PlantResults& p2 = split->results.loopPlants[0].plant;
-    expectChilledBalance(p1, first, "first loop");
-    expectChilledBalance(p2, second, "second loop");
+    expectBalance(p1, first, true, "first loop");
+    expectBalance(p2, second, true, "second loop");
     EXPECT_GT(p1.chillers.at(0).delivered, 0.0);
     EXPECT_GT(p2.chillers.at(0).delivered, 0.0);
     EXPECT_EQ(p1.unmetHours, 0);

@@ -66,21 +66,6 @@ void printYear(const char* what, const PlantResults& p)
         p.annualCooling / 1000, p.annualHeating / 1000, p.unmetHours);
 }
 
-// Every hour a plant's demand is its coils' (and its pipes') and what it
-// delivered plus what it left unmet is that demand.
-void expectBalance(const PlantResults& p, const std::vector<double>& coils, bool chilled, const char* what)
-{
-    const std::vector<double>& demand = chilled ? p.coolingDemand : p.heatingDemand;
-    const std::vector<double>& delivered = chilled ? p.coolingDelivered : p.heatingDelivered;
-    const std::vector<double>& unmet = chilled ? p.coolingUnmet : p.heatingUnmet;
-    const std::vector<double>& pipes = chilled ? p.loopGain : p.loopLoss;
-    for (std::size_t h = 0; h < 8760; ++h) {
-        const double asked = (h < coils.size() ? coils[h] : 0.0) + pipes[h];
-        ASSERT_NEAR(demand[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
-        ASSERT_NEAR(delivered[h] + unmet[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
-    }
-}
-
 // A second chilled-water loop with its own chiller and no system on it: its
 // chiller stays off all year and the first loop runs exactly as without it.
 // With the floor-2 system's zones on it, its chiller carries the load the

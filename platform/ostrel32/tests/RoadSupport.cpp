@@ -108,6 +108,20 @@ void readInto(OfficeInput& o, const std::string& input, const std::string& text)
     o.building = zefsim::engine::buildingFromStd(o.file);
 }
 
+void expectBalance(
+    const zefsim::engine::PlantResults& p, const std::vector<double>& coils, bool chilled, const char* what)
+{
+    const std::vector<double>& demand = chilled ? p.coolingDemand : p.heatingDemand;
+    const std::vector<double>& delivered = chilled ? p.coolingDelivered : p.heatingDelivered;
+    const std::vector<double>& unmet = chilled ? p.coolingUnmet : p.heatingUnmet;
+    const std::vector<double>& pipes = chilled ? p.loopGain : p.loopLoss;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = (h < coils.size() ? coils[h] : 0.0) + pipes[h];
+        ASSERT_NEAR(demand[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+        ASSERT_NEAR(delivered[h] + unmet[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+    }
+}
+
 std::unique_ptr<OfficeRun> officeYear(
     const char* folder, const std::string& input, const Edits& edits, SystemsProblems problems, bool run)
 {

@@ -106,6 +106,12 @@ enum class SystemsProblems {
 std::unique_ptr<OfficeRun> officeYear(const char* folder, const std::string& input, const Edits& edits,
     SystemsProblems problems = SystemsProblems::fail, bool run = true);
 
+// Every hour a plant's demand is its coils' `coils` and its pipes' (their
+// gain when `chilled`, their loss when not) and what it delivered plus what
+// it left unmet is that demand; a failure naming `what` and the hour when not.
+void expectBalance(
+    const zefsim::engine::PlantResults& p, const std::vector<double>& coils, bool chilled, const char* what);
+
 // `from` replaced by `to` once in `text`; a failure when `from` is not there.
 void replaceOnce(std::string& text, const std::string& from, const std::string& to);
 
