@@ -44,39 +44,10 @@ const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", " 
 const std::pair<std::string, std::string> kConferenceOnSecond{
     "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
 
-struct OfficeRun
+// The reference office with `edits`, its year translated and run.
+std::unique_ptr<OfficeRun> officeYear(const Edits& edits)
 {
-    talvane::testing::TempDir dir{"reference-further-loops"};
-    stdfile::StdFile file;
-    StdTranslation building;
-    SystemsYear year;
-    HvacRunResults results;
-};
-
-std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, std::string>>& edits)
-{
-    auto r = std::make_unique<OfficeRun>();
-    std::string text = copyReference(r->dir.path());
-    for (const auto& [from, to] : edits)
-        replaceOnce(text, from, to);
-    std::ofstream(r->dir.path() / "loops.inp") << text;
-    r->file = stdfile::decodeStdFile(readBdl(r->dir.path(), "loops.inp"));
-    r->building = buildingFromStd(r->file);
-    systemsYear(r->dir.path(), r->file, r->building, r->year);
-    if (r->year.hvac.ok())
-        r->results = simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
-    return r;
-}
-
-// Every hour what a plant delivered plus what it left unmet is its coils'
-// demand and its pipes' gain.
-void expectChilledBalance(const PlantResults& p, const std::vector<double>& coils, const char* what)
-{
-    for (std::size_t h = 0; h < 8760; ++h) {
-        const double asked = (h < coils.size() ? coils[h] : 0.0) + p.loopGain[h];
-        ASSERT_NEAR(p.coolingDemand[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
-        ASSERT_NEAR(p.coolingDelivered[h] + p.coolingUnmet[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
-    }
+    return talvane::road::officeYear("reference-further-loops", "loops.inp", edits);
 }
 
 // Fan coils whose zones name two chilled-water loops: each zone's unit is
@@ -121,8 +92,8 @@ TEST(FurtherLoopsRoad, EachZonesUnitIsServedByItsOwnZonesLoop)
     }
     const PlantResults& p1 = split->results.plant;
     const PlantResults& p2 = split->results.loopPlants[0].plant;
-    expectChilledBalance(p1, first, "first loop");
-    expectChilledBalance(p2, second, "second loop");
+    expectBalance(p1, first, true, "first loop");
+    expectBalance(p2, second, true, "second loop");
     EXPECT_GT(p1.chillers.at(0).delivered, 0.0);
     EXPECT_GT(p2.chillers.at(0).delivered, 0.0);
     EXPECT_EQ(p1.unmetHours, 0);
@@ -595,16 +566,10 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
             "beside a GROUND-LOOP-HX"},
     };
     for (const auto& c : cases) {
-        talvane::testing::TempDir dir("reference-further-refused");
-        std::string text = copyReference(dir.path());
-        for (const auto& [from, to] : c.edits)
-            replaceOnce(text, from, to);
-        std::ofstream(dir.path() / "refused.inp") << text;
-        const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(dir.path(), "refused.inp"));
-        const StdTranslation t = buildingFromStd(f);
-        ASSERT_TRUE(t.ok());
-        const WeatherYear w = weatherIn(dir.path());
-        const StdHvac h = hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+        const auto r = talvane::road::officeYear(
+            "reference-further-refused", "refused.inp", c.edits, SystemsProblems::keep, false);
+        ASSERT_TRUE(r->building.ok());
+        const StdHvac& h = r->year.hvac;
         ASSERT_FALSE(h.ok()) << c.problem;
         EXPECT_TRUE(std::ranges::any_of(
             h.problems, [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }))

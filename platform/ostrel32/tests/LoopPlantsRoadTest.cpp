@@ -43,40 +43,18 @@ const std::string kSecondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 
 // The floor-2 system's zones (the conference zone is LIKE the office zone).
 const std::string kZoneChilled = "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE";
 
-struct OfficeRun
+// The systems and plant of the reference office with `edits` translated on
+// its year's loads, for inputs the translation refuses.
+StdHvac translatedOnItsLoads(const Edits& edits)
 {
-    talvane::testing::TempDir dir{"reference-loop-plants"};
-    stdfile::StdFile file;
-    StdTranslation building;
-    SystemsYear year;
-    HvacRunResults results;
-};
-
-// The systems and plant of `text` (an input in `folder`) translated on its
-// year's loads, for inputs the translation refuses.
-StdHvac translatedOnItsLoads(const std::filesystem::path& folder, const std::string& text)
-{
-    std::ofstream(folder / "refused.inp") << text;
-    const stdfile::StdFile f = stdfile::decodeStdFile(readBdl(folder, "refused.inp"));
-    const StdTranslation t = buildingFromStd(f);
-    EXPECT_TRUE(t.ok());
-    const WeatherYear w = weatherIn(folder);
-    return hvacFromStd(f, t.building, simulateLoads(t.building, w), w);
+    return talvane::road::officeYear("reference-loop-plants", "refused.inp", edits, SystemsProblems::keep, false)
+        ->year.hvac;
 }
 
-std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, std::string>>& edits)
+// The reference office with `edits`, its year translated and run.
+std::unique_ptr<OfficeRun> officeYear(const Edits& edits)
 {
-    auto r = std::make_unique<OfficeRun>();
-    std::string text = copyReference(r->dir.path());
-    for (const auto& [from, to] : edits)
-        replaceOnce(text, from, to);
-    std::ofstream(r->dir.path() / "loops.inp") << text;
-    r->file = stdfile::decodeStdFile(readBdl(r->dir.path(), "loops.inp"));
-    r->building = buildingFromStd(r->file);
-    systemsYear(r->dir.path(), r->file, r->building, r->year);
-    if (r->year.hvac.ok())
-        r->results = simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
-    return r;
+    return talvane::road::officeYear("reference-loop-plants", "loops.inp", edits);
 }
 
 // A variant's plant year on one line, for the notes: kWh.
@@ -86,21 +64,6 @@ void printYear(const char* what, const PlantResults& p)
                 "unmet %5d h\n",
         what, p.annualChillerPower / 1000, p.annualTowerFan / 1000, p.annualBoilerFuel / 1000, p.annualPumps / 1000,
         p.annualCooling / 1000, p.annualHeating / 1000, p.unmetHours);
-}
-
-// Every hour a plant's demand is its coils' (and its pipes') and what it
-// delivered plus what it left unmet is that demand.
-void expectBalance(const PlantResults& p, const std::vector<double>& coils, bool chilled, const char* what)
-{
-    const std::vector<double>& demand = chilled ? p.coolingDemand : p.heatingDemand;
-    const std::vector<double>& delivered = chilled ? p.coolingDelivered : p.heatingDelivered;
-    const std::vector<double>& unmet = chilled ? p.coolingUnmet : p.heatingUnmet;
-    const std::vector<double>& pipes = chilled ? p.loopGain : p.loopLoss;
-    for (std::size_t h = 0; h < 8760; ++h) {
-        const double asked = (h < coils.size() ? coils[h] : 0.0) + pipes[h];
-        ASSERT_NEAR(demand[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
-        ASSERT_NEAR(delivered[h] + unmet[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
-    }
 }
 
 // A second chilled-water loop with its own chiller and no system on it: its
@@ -205,11 +168,7 @@ TEST(LoopPlantsRoad, WhatASecondLoopCannotRunIsNamed)
             "SYSTEM Floor 2 VAV: its CHW-LOOP values name CHW 2 and another loop of its kind"},
     };
     for (const auto& c : cases) {
-        auto r = std::make_unique<OfficeRun>();
-        std::string text = copyReference(r->dir.path());
-        for (const auto& [from, to] : c.edits)
-            replaceOnce(text, from, to);
-        const StdHvac h = translatedOnItsLoads(r->dir.path(), text);
+        const StdHvac h = translatedOnItsLoads(c.edits);
         ASSERT_FALSE(h.ok()) << c.problem;
         bool found = false;
         for (const std::string& p : h.problems)
@@ -298,14 +257,11 @@ TEST(LoopPlantsRoad, EachLoopBuysFromTheMeterNamingIt)
         sum(bought), second.plant.annualPurchasedCooling + r->results.plant.annualPurchasedCooling, 1e-6 * sum(bought));
 
     // Two meters on the second loop.
-    auto refused = std::make_unique<OfficeRun>();
-    std::string text = copyReference(refused->dir.path());
-    replaceOnce(text, kTower,
+    const StdHvac h = translatedOnItsLoads({{kTower,
         secondLoop +
             "\"A\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW 2\" ..\n"
             "\"B\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW 2\" ..\n" +
-            kTower);
-    const StdHvac h = translatedOnItsLoads(refused->dir.path(), text);
+            kTower}});
     ASSERT_FALSE(h.ok());
     EXPECT_NE(h.problems.front().find("CHW-METER B: a second CHW-METER serving the loop CHW 2"), std::string::npos)
         << h.problems.front();
@@ -620,14 +576,11 @@ TEST(LoopPlantsRoad, TheWaterLoopOfTheHeatPumpsRunsOnItsOwnHours)
     for (std::size_t h = 0; h < 8760; ++h)
         ASSERT_EQ(standby->results.zonal[0].pumpElectric[h], z.loopPumpPower) << h;
 
-    auto refused = std::make_unique<OfficeRun>();
-    std::string text = copyReference(refused->dir.path());
-    replaceOnce(text, vav, "   TYPE         = HP\n");
-    replaceOnce(text, boiler,
-        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\"\n"
-        "   DESIGN-HEAT-T = 90\n   DESIGN-COOL-T = 60 ..\n" +
-            boiler);
-    const StdHvac h = translatedOnItsLoads(refused->dir.path(), text);
+    const StdHvac h = translatedOnItsLoads({{vav, "   TYPE         = HP\n"},
+        {boiler,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\"\n"
+            "   DESIGN-HEAT-T = 90\n   DESIGN-COOL-T = 60 ..\n" +
+                boiler}});
     ASSERT_FALSE(h.ok());
     EXPECT_NE(h.problems.front().find("CIRCULATION-LOOP WLHP Loop: its DESIGN-HEAT-T (the water's least, the "
                                       "boiler's set point) must be below its DESIGN-COOL-T"),
@@ -815,13 +768,10 @@ TEST(LoopPlantsRoad, TheHeatPumpsSeeTheirGroundFieldsWater)
     EXPECT_LT(sum(s.coolingElectric), sum(d.coolingElectric));
     EXPECT_GT(sum(s.heatingElectric), sum(d.heatingElectric));
     // A field beside a cooler or boiler on their own hours is refused by name.
-    auto refused = std::make_unique<OfficeRun>();
-    std::string text = copyReference(refused->dir.path());
-    replaceOnce(text, kFloorVav, "   TYPE         = HP\n");
-    replaceOnce(text, kBoilerLine,
-        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + field +
-            kBoilerLine);
-    const StdHvac both = translatedOnItsLoads(refused->dir.path(), text);
+    const StdHvac both = translatedOnItsLoads({{kFloorVav, "   TYPE         = HP\n"},
+        {kBoilerLine,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + field +
+                kBoilerLine}});
     ASSERT_FALSE(both.ok());
     EXPECT_TRUE(std::ranges::any_of(both.problems, [](const std::string& p) {
         return p.starts_with("ERROR: CIRCULATION-LOOP WLHP Loop: its COOLING- and HEATING-SCHEDULE run a cooler and a "
@@ -841,6 +791,16 @@ const ZonalSystem* zonalNamed(const HvacModel& m, const std::string& name)
     return it == m.zonal.end() ? nullptr : &*it;
 }
 
+// The floor-2 heat pumps on "WLHP 2" (their CW-LOOP) and the lobby's, naming
+// none, on the first WLHP loop; `second`: that loop and what goes with it.
+std::unique_ptr<OfficeRun> twoWaterLoops(const std::string& second)
+{
+    const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
+    return officeYear({{kFloorVav, "   TYPE         = HP\n   CW-LOOP      = \"WLHP 2\"\n"},
+        {lobby, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP"},
+        {kBoilerLine, "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n" + second + kBoilerLine}});
+}
+
 // Two WLHP loops: the floor-2 heat pumps name "WLHP 2" (their CW-LOOP),
 // scheduled by "Occ Sch", with a pump of its own; the lobby's name none and
 // are on the first loop, on demand. Each system runs on its own loop's
@@ -849,15 +809,10 @@ const ZonalSystem* zonalNamed(const HvacModel& m, const std::string& name)
 // are asked.
 TEST(LoopPlantsRoad, TwoWaterLoopsRunEachOnItsOwnHours)
 {
-    const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
-    const auto r = officeYear({{kFloorVav, "   TYPE         = HP\n   CW-LOOP      = \"WLHP 2\"\n"},
-        {lobby, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP"},
-        {kBoilerLine,
-            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
-            "\"WLHP 2 Pump\" = PUMP\n   HEAD         = 100 ..\n"
-            "\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   LOOP-OPERATION = SCHEDULED\n"
-            "   PUMP-SCHEDULE = \"Occ Sch\"\n   LOOP-PUMP    = \"WLHP 2 Pump\" ..\n" +
-                kBoilerLine}});
+    const auto r =
+        twoWaterLoops("\"WLHP 2 Pump\" = PUMP\n   HEAD         = 100 ..\n"
+                      "\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   LOOP-OPERATION = SCHEDULED\n"
+                      "   PUMP-SCHEDULE = \"Occ Sch\"\n   LOOP-PUMP    = \"WLHP 2 Pump\" ..\n");
     ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
     const HvacModel& m = r->year.hvac.model;
     const ZonalSystem* floor = zonalNamed(m, "Floor 2 VAV");
@@ -898,15 +853,9 @@ TEST(LoopPlantsRoad, TwoWaterLoopsRunEachOnItsOwnHours)
 // own cooler.
 TEST(LoopPlantsRoad, AGroundFieldServesTheSystemsOfItsOwnLoop)
 {
-    const std::string lobby = "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ";
-    const auto r = officeYear({{kFloorVav, "   TYPE         = HP\n   CW-LOOP      = \"WLHP 2\"\n"},
-        {lobby, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = HP"},
-        {kBoilerLine,
-            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
-            "\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
-            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
-            "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP 2\" ..\n" +
-                kBoilerLine}});
+    const auto r = twoWaterLoops("\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+                                 "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+                                 "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP 2\" ..\n");
     ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
     const HvacModel& m = r->year.hvac.model;
     const ZonalSystem* floor = zonalNamed(m, "Floor 2 VAV");
@@ -942,15 +891,12 @@ TEST(LoopPlantsRoad, ASecondaryWaterLoopCarriesItsPrimarysHeatPumpsInItsHours)
     EXPECT_EQ(sum(s.coolingElectric), sum(d.coolingElectric));
     EXPECT_EQ(s.unmetHours, d.unmetHours);
     // Its own cooler's and boiler's hours are its primary's to give.
-    auto refused = std::make_unique<OfficeRun>();
-    std::string text = copyReference(refused->dir.path());
-    replaceOnce(text, kFloorVav, "   TYPE         = HP\n");
-    replaceOnce(text, kBoilerLine,
-        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
-        "\"WLHP Sec\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   SUBTYPE      = SECONDARY\n"
-        "   PRIMARY-LOOP = \"WLHP Loop\"\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" +
-            kBoilerLine);
-    const StdHvac h = translatedOnItsLoads(refused->dir.path(), text);
+    const StdHvac h = translatedOnItsLoads({{kFloorVav, "   TYPE         = HP\n"},
+        {kBoilerLine,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"WLHP Sec\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   SUBTYPE      = SECONDARY\n"
+            "   PRIMARY-LOOP = \"WLHP Loop\"\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" +
+                kBoilerLine}});
     ASSERT_FALSE(h.ok());
     EXPECT_TRUE(std::ranges::any_of(h.problems, [](const std::string& p) {
         return p.starts_with(

@@ -36,32 +36,11 @@ constexpr double kGpmHeatPerKelvin = 6.30901964e-5 * 998.2 * 4182.0; // W per gp
 // The same for a loop's own PROCESS-FLOW, at the water the loops are sized by.
 constexpr double kLoopGpmHeatPerKelvin = 6.30901964e-5 * 998.0 * 4186.0;
 
-struct OfficeRun
+// The reference office with `edits`, its year translated (its problems kept
+// for the test); run when it translates and `run`.
+std::unique_ptr<OfficeRun> officeYear(const Edits& edits, bool run = true)
 {
-    talvane::testing::TempDir dir{"reference-process"};
-    stdfile::StdFile file;
-    StdTranslation building;
-    SystemsYear year;
-    HvacRunResults results;
-};
-
-// The reference office with `edits`, its year translated; run when it translates.
-std::unique_ptr<OfficeRun> officeYear(const std::vector<std::pair<std::string, std::string>>& edits, bool run = true)
-{
-    auto r = std::make_unique<OfficeRun>();
-    std::string text = copyReference(r->dir.path());
-    for (const auto& [from, to] : edits)
-        replaceOnce(text, from, to);
-    std::ofstream(r->dir.path() / "process.inp") << text;
-    r->file = stdfile::decodeStdFile(readBdl(r->dir.path(), "process.inp"));
-    r->building = buildingFromStd(r->file);
-    const WeatherYear w = weatherIn(r->dir.path());
-    r->year.weather = w;
-    r->year.loads = simulateLoads(r->building.building, w);
-    r->year.hvac = hvacFromStd(r->file, r->building.building, r->year.loads, w);
-    if (run && r->year.hvac.ok())
-        r->results = simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
-    return r;
+    return talvane::road::officeYear("reference-process", "process.inp", edits, SystemsProblems::keep, run);
 }
 
 std::string problems(const StdHvac& h)
@@ -391,6 +370,33 @@ TEST(PlantProcessRoad, ACondenserLoopOnItsOwnHoursStillRejectsOtherHeat)
     EXPECT_GT(offWithLoad, 0);
 }
 
+// The office with the plant's sub-meter "Plant" (under the building's meter,
+// with 2 kW of its own EXTERIOR-POWER on "Occ Sch") held by a METER-CONTROL,
+// the chiller on it and `more` after the chiller; translated, not run.
+std::unique_ptr<OfficeRun> chillerOnALimitedSubMeter(const std::string& more = "")
+{
+    const std::string chiller = std::string(kChiller).substr(0, std::string(kChiller).size() - 3);
+    return officeYear({{"\"Gas Meter\" = FUEL-METER",
+                           "\"Plant\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\"\n"
+                           "   EXTERIOR-POWER = 2\n   EXTERIOR-SCH = \"Occ Sch\" ..\n"
+                           "\"Plant Limit\" = METER-CONTROL\n   ELEC-METER = \"Plant\"\n   MAX-DEMAND = 1000 ..\n"
+                           "\"Gas Meter\" = FUEL-METER"},
+                          {kChiller, chiller + "\n   ELEC-METER   = \"Plant\" .." + more}},
+        false);
+}
+
+// The year of `r`'s systems with no demand limit (`limit` 0) or with its
+// limit's MAX-DEMAND at `limit` (W).
+HvacRunResults yearLimitedTo(const OfficeRun& r, double limit)
+{
+    HvacModel m = r.year.hvac.model;
+    if (limit > 0)
+        m.plant.demandLimit.maxDemand = limit;
+    else
+        m.plant.demandLimit = DemandLimit{};
+    return simulateHvac(m, r.year.loads, r.year.weather);
+}
+
 // A METER-CONTROL on the plant's sub-meter ("Plant", under the building's
 // meter, with 2 kW of its own EXTERIOR-POWER on "Occ Sch" and the chiller on
 // it) holds that meter's demand: each hour the chiller's power plus its own
@@ -399,16 +405,7 @@ TEST(PlantProcessRoad, ACondenserLoopOnItsOwnHoursStillRejectsOtherHeat)
 // nothing shed where it would not; the rest of the building does not count.
 TEST(PlantProcessRoad, ADemandLimitOnASubMeterShedsTheChillersOnIt)
 {
-    const auto r =
-        officeYear({{"\"Gas Meter\" = FUEL-METER",
-                        "\"Plant\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\"\n"
-                        "   EXTERIOR-POWER = 2\n   EXTERIOR-SCH = \"Occ Sch\" ..\n"
-                        "\"Plant Limit\" = METER-CONTROL\n   ELEC-METER = \"Plant\"\n   MAX-DEMAND = 1000 ..\n"
-                        "\"Gas Meter\" = FUEL-METER"},
-                       {kChiller,
-                           std::string(kChiller).substr(0, std::string(kChiller).size() - 3) +
-                               "\n   ELEC-METER   = \"Plant\" .."}},
-            false);
+    const auto r = chillerOnALimitedSubMeter();
     ASSERT_TRUE(r->year.hvac.ok()) << problems(r->year.hvac);
     const HvacModel& m = r->year.hvac.model;
     ASSERT_FALSE(m.demandLimitMeter.meters.empty());
@@ -417,17 +414,13 @@ TEST(PlantProcessRoad, ADemandLimitOnASubMeterShedsTheChillersOnIt)
     // Thursday 2 January, 9-10 h (occupancy 0.9) and 2-3 h (0).
     EXPECT_NEAR(own[24 + 9], 0.9 * 2e3, 1e-3);
     EXPECT_NEAR(own[24 + 2], 0.0, 1e-9);
-    HvacModel free = m;
-    free.plant.demandLimit = DemandLimit{};
-    const HvacRunResults unlimited = simulateHvac(free, r->year.loads, r->year.weather);
+    const HvacRunResults unlimited = yearLimitedTo(*r, 0);
     double peak = 0;
     for (std::size_t h = 0; h < 8760; ++h)
         peak = std::max(peak, unlimited.plant.chillerPower[h] + own[h]);
     ASSERT_GT(peak, 4e3);
-    HvacModel limited = m;
     const double limit = 0.8 * peak;
-    limited.plant.demandLimit.maxDemand = limit;
-    const HvacRunResults y = simulateHvac(limited, r->year.loads, r->year.weather);
+    const HvacRunResults y = yearLimitedTo(*r, limit);
     int shedHours = 0;
     for (std::size_t h = 0; h < 8760; ++h) {
         ASSERT_LE(y.plant.chillerPower[h] + own[h], limit + 1e-3) << h;
@@ -448,36 +441,22 @@ TEST(PlantProcessRoad, ADemandLimitOnASubMeterShedsTheChillersOnIt)
 // cooling the first gives up.
 TEST(PlantProcessRoad, ADemandLimitOnASubMeterLeavesTheOtherChillers)
 {
-    const std::string chiller = std::string(kChiller).substr(0, std::string(kChiller).size() - 3);
-    const auto r =
-        officeYear({{"\"Gas Meter\" = FUEL-METER",
-                        "\"Plant\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\"\n"
-                        "   EXTERIOR-POWER = 2\n   EXTERIOR-SCH = \"Occ Sch\" ..\n"
-                        "\"Plant Limit\" = METER-CONTROL\n   ELEC-METER = \"Plant\"\n   MAX-DEMAND = 1000 ..\n"
-                        "\"Gas Meter\" = FUEL-METER"},
-                       {kChiller,
-                           chiller +
-                               "\n   ELEC-METER   = \"Plant\" ..\n\"Chiller 2\" = CHILLER\n"
-                               "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"\n"
-                               "   CW-LOOP      = \"CW Loop\" .."}},
-            false);
+    const auto r = chillerOnALimitedSubMeter("\n\"Chiller 2\" = CHILLER\n"
+                                             "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"\n"
+                                             "   CW-LOOP      = \"CW Loop\" ..");
     ASSERT_TRUE(r->year.hvac.ok()) << problems(r->year.hvac);
     const HvacModel& m = r->year.hvac.model;
     ASSERT_EQ(m.plant.chillers.size(), 2u);
     EXPECT_EQ(m.plant.demandLimitChillers, (std::vector<char>{1, 0}));
     ASSERT_TRUE(m.plant.electricEach);
     const std::vector<double>& own = m.demandLimitMeter.ownLoads;
-    HvacModel free = m;
-    free.plant.demandLimit = DemandLimit{};
-    const HvacRunResults unlimited = simulateHvac(free, r->year.loads, r->year.weather);
+    const HvacRunResults unlimited = yearLimitedTo(*r, 0);
     double peak = 0;
     for (std::size_t h = 0; h < 8760; ++h)
         peak = std::max(peak, unlimited.plant.chillerElectric[0].cooling[h] + own[h]);
     ASSERT_GT(peak, 2.5e3); // above the own 2 kW, which the limit cannot shed
-    HvacModel limited = m;
     const double limit = 0.8 * peak;
-    limited.plant.demandLimit.maxDemand = limit;
-    const HvacRunResults y = simulateHvac(limited, r->year.loads, r->year.weather);
+    const HvacRunResults y = yearLimitedTo(*r, limit);
     double second = 0;
     for (std::size_t h = 0; h < 8760; ++h) {
         ASSERT_LE(y.plant.chillerElectric[0].cooling[h] + own[h], limit + 1e-3) << h;

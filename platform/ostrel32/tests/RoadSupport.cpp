@@ -108,6 +108,41 @@ void readInto(OfficeInput& o, const std::string& input, const std::string& text)
     o.building = zefsim::engine::buildingFromStd(o.file);
 }
 
+void expectBalance(
+    const zefsim::engine::PlantResults& p, const std::vector<double>& coils, bool chilled, const char* what)
+{
+    const std::vector<double>& demand = chilled ? p.coolingDemand : p.heatingDemand;
+    const std::vector<double>& delivered = chilled ? p.coolingDelivered : p.heatingDelivered;
+    const std::vector<double>& unmet = chilled ? p.coolingUnmet : p.heatingUnmet;
+    const std::vector<double>& pipes = chilled ? p.loopGain : p.loopLoss;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = (h < coils.size() ? coils[h] : 0.0) + pipes[h];
+        ASSERT_NEAR(demand[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+        ASSERT_NEAR(delivered[h] + unmet[h], asked, 1e-6 * (1 + asked)) << what << " hour " << h;
+    }
+}
+
+std::unique_ptr<OfficeRun> officeYear(
+    const char* folder, const std::string& input, const Edits& edits, SystemsProblems problems, bool run)
+{
+    auto r = std::make_unique<OfficeRun>(folder);
+    std::string text = copyReference(r->dir.path());
+    for (const auto& [from, to] : edits)
+        replaceOnce(text, from, to);
+    readInto(*r, input, text);
+    if (problems == SystemsProblems::fail) {
+        systemsYear(r->dir.path(), r->file, r->building, r->year);
+    } else {
+        EXPECT_TRUE(r->building.ok()) << r->building.problems.front();
+        r->year.weather = weatherIn(r->dir.path());
+        r->year.loads = zefsim::engine::simulateLoads(r->building.building, r->year.weather);
+        r->year.hvac = zefsim::engine::hvacFromStd(r->file, r->building.building, r->year.loads, r->year.weather);
+    }
+    if (run && r->year.hvac.ok())
+        r->results = zefsim::engine::simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
+    return r;
+}
+
 void replaceOnce(std::string& text, const std::string& from, const std::string& to)
 {
     const auto at = text.find(from);

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Parsek32.h"
 #include "common/testing/TempDir.h"
+#include "engine/HvacRun.h"
 #include "engine/Loads.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
@@ -80,6 +83,34 @@ struct OfficeInput
 // data file decoded and translated into `o`; a failure, with the processor's
 // errors, when it writes none.
 void readInto(OfficeInput& o, const std::string& input, const std::string& text);
+
+// Text edits of an input: each `first` replaced once by its `second`.
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+// The reference office with edits, read, translated, its year's systems
+// translated and run.
+struct OfficeRun : OfficeInput
+{
+    using OfficeInput::OfficeInput;
+    SystemsYear year;
+    zefsim::engine::HvacRunResults results;
+};
+// What `officeYear` does with the problems of the systems' translation.
+enum class SystemsProblems {
+    fail, // a failure for each (and for a building that did not translate)
+    keep, // kept in `year.hvac` for the test to look at
+};
+// The reference office copied into a new folder named `folder`, `edits` made
+// to its input, written to `input` and read (as `readInto`); its year's
+// systems translated and, when they translate and `run`, run for the year.
+std::unique_ptr<OfficeRun> officeYear(const char* folder, const std::string& input, const Edits& edits,
+    SystemsProblems problems = SystemsProblems::fail, bool run = true);
+
+// Every hour a plant's demand is its coils' `coils` and its pipes' (their
+// gain when `chilled`, their loss when not) and what it delivered plus what
+// it left unmet is that demand; a failure naming `what` and the hour when not.
+void expectBalance(
+    const zefsim::engine::PlantResults& p, const std::vector<double>& coils, bool chilled, const char* what);
 
 // `from` replaced by `to` once in `text`; a failure when `from` is not there.
 void replaceOnce(std::string& text, const std::string& from, const std::string& to);

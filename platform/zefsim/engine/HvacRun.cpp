@@ -182,16 +182,21 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     EnergyMeters& m = r.meters;
     // A system's chilled or hot water goes to its own loop's plant when that
     // is one of the further loops, else to the central plant.
+    // `served` and `hotServed`: the members of LoopPlant listing what (a
+    // system or a unit) its chilled or hot loop serves.
     r.loopPlants.assign(model.loopPlants.size(), {});
-    const auto demandOf = [&](const std::string& system, bool chilled) -> std::vector<double>& {
+    const auto demandServing = [&](const auto& who, bool chilled, auto served, auto hotServed) -> std::vector<double>& {
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
             const LoopPlant& l = model.loopPlants[k];
-            if (l.chilled == chilled && std::ranges::find(l.systems, system) != l.systems.end())
+            if (l.chilled == chilled && std::ranges::find(l.*served, who) != (l.*served).end())
                 return r.loopPlants[k].demand;
-            if (!chilled && !l.hotLoop.empty() && std::ranges::find(l.hotSystems, system) != l.hotSystems.end())
+            if (!chilled && !l.hotLoop.empty() && std::ranges::find(l.*hotServed, who) != (l.*hotServed).end())
                 return r.loopPlants[k].hotDemand;
         }
         return chilled ? r.chilledWaterDemand : r.hotWaterDemand;
+    };
+    const auto demandOf = [&](const std::string& system, bool chilled) -> std::vector<double>& {
+        return demandServing(system, chilled, &LoopPlant::systems, &LoopPlant::hotSystems);
     };
     // A zonal system served unit by unit: each unit's water to the loop
     // serving its zone, the rest to the system's own.
@@ -200,15 +205,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         addUnitsWater(
             total, units,
             [&](std::size_t unit) -> std::vector<double>& {
-                const LoopPlant::Unit u{system, unit};
-                for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
-                    const LoopPlant& l = model.loopPlants[k];
-                    if (l.chilled == chilled && std::ranges::find(l.units, u) != l.units.end())
-                        return r.loopPlants[k].demand;
-                    if (!chilled && !l.hotLoop.empty() && std::ranges::find(l.hotUnits, u) != l.hotUnits.end())
-                        return r.loopPlants[k].hotDemand;
-                }
-                return chilled ? r.chilledWaterDemand : r.hotWaterDemand;
+                return demandServing(LoopPlant::Unit{system, unit}, chilled, &LoopPlant::units, &LoopPlant::hotUnits);
             },
             demandOf(system, chilled));
     };

@@ -1851,43 +1851,27 @@ LoadsResults simulateLoads(const Building& building, const WeatherYear& weather,
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SpaceResults& r = out.spaces[i];
         r.name = building.spaces[i].name;
-        r.airTemperature.startWriting(scratch, kHoursPerYear);
-        r.heatingLoad.startWriting(scratch, kHoursPerYear);
-        r.coolingLoad.startWriting(scratch, kHoursPerYear);
-        r.humidityRatio.startWriting(scratch, kHoursPerYear);
-        r.latentGain.startWriting(scratch, kHoursPerYear);
-        r.infiltrationAir.startWriting(scratch, kHoursPerYear);
-        for (const AirOpening& o : building.spaces[i].airOpenings) {
+        for (const AirOpening& o : building.spaces[i].airOpenings)
             r.openingAir.push_back({o.otherSpace, {}});
-            r.openingAir.back().air.startWriting(scratch, kHoursPerYear);
-        }
     }
+    // `f` done to each hourly series of every space, in one order.
+    const auto eachSeries = [&](const auto& f) {
+        for (SpaceResults& r : out.spaces) {
+            f(r.airTemperature);
+            f(r.heatingLoad);
+            f(r.coolingLoad);
+            f(r.humidityRatio);
+            f(r.latentGain);
+            f(r.infiltrationAir);
+            for (SpaceResults::OpeningAir& o : r.openingAir)
+                f(o.air);
+        }
+    };
+    eachSeries([&](auto& series) { series.startWriting(scratch, kHoursPerYear); });
     // The series are written a block at a time: the hours before `end` are done.
-    const auto flushSeries = [&](std::size_t end) {
-        for (SpaceResults& r : out.spaces) {
-            r.airTemperature.flushThrough(end);
-            r.heatingLoad.flushThrough(end);
-            r.coolingLoad.flushThrough(end);
-            r.humidityRatio.flushThrough(end);
-            r.latentGain.flushThrough(end);
-            r.infiltrationAir.flushThrough(end);
-            for (SpaceResults::OpeningAir& o : r.openingAir)
-                o.air.flushThrough(end);
-        }
-    };
+    const auto flushSeries = [&](std::size_t end) { eachSeries([end](auto& series) { series.flushThrough(end); }); };
     // Back to an earlier day of the year (the calendar past the year's end).
-    const auto rewindSeries = [&](std::size_t hour) {
-        for (SpaceResults& r : out.spaces) {
-            r.airTemperature.rewindTo(hour);
-            r.heatingLoad.rewindTo(hour);
-            r.coolingLoad.rewindTo(hour);
-            r.humidityRatio.rewindTo(hour);
-            r.latentGain.rewindTo(hour);
-            r.infiltrationAir.rewindTo(hour);
-            for (SpaceResults::OpeningAir& o : r.openingAir)
-                o.air.rewindTo(hour);
-        }
-    };
+    const auto rewindSeries = [&](std::size_t hour) { eachSeries([hour](auto& series) { series.rewindTo(hour); }); };
     std::size_t writtenTo = 0; // the end of the day last written
     out.gainElectricity.assign(kHoursPerYear, GainElectricity{});
     constexpr int kDays = kHoursPerYear / 24;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HvacFixtures.h"
 #include "engine/Coils.h"
 #include "engine/Curves.h"
 #include "engine/Economics.h"
@@ -871,7 +872,7 @@ struct PszFixture
 {
     HvacSystem system;
     LoadsResults loads;
-    WeatherYear weather;
+    WeatherYear weather = fixtures::weatherHours({30.0, -5.0, 30.0}, 15.0, -10.0);
 
     PszFixture()
     {
@@ -891,13 +892,6 @@ struct PszFixture
         zone.heatingLoad = {0.0, 3000.0, 0.0};
         zone.airTemperature = {24.0, 21.0, 24.0};
         loads.spaces = {zone};
-        for (double t : {30.0, -5.0, 30.0}) {
-            WeatherHour h;
-            h.dryBulb = t;
-            h.dewPoint = t > 0 ? 15.0 : -10.0;
-            h.pressure = 101325.0;
-            weather.hours.push_back(h);
-        }
     }
 };
 

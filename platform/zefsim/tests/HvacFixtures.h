@@ -44,6 +44,16 @@ inline WeatherYear weatherHours(
     return w;
 }
 
+// An hour for each dry bulb at standard pressure, its dew point
+// `warmDewPoint` where the dry bulb is above 0 C and `coldDewPoint` where not.
+inline WeatherYear weatherHours(const std::vector<double>& dryBulbs, double warmDewPoint, double coldDewPoint)
+{
+    WeatherYear w = weatherHours(dryBulbs);
+    for (WeatherHour& h : w.hours)
+        h.dewPoint = h.dryBulb > 0 ? warmDewPoint : coldDewPoint;
+    return w;
+}
+
 // A packaged single-zone unit of 0.5 m3/s with a 500 W fan and a DX coil;
 // its heating coil is left to the caller.
 inline HvacSystem packagedUnit(

@@ -21,7 +21,7 @@ struct VariableUnit
 {
     HvacSystem system = fixtures::packagedUnit("PSZ-V", 0.2, 20000.0, 1.0);
     LoadsResults loads;
-    WeatherYear weather;
+    WeatherYear weather = fixtures::weatherHours({30.0, -5.0, -5.0, 30.0}, 15.0, -10.0);
     VariableUnit()
     {
         system.supplyFan.partLoad = curveOf(static_cast<int>(CurveForm::cubic), {0.0013, 0.1470, 0.9506, -0.0998});
@@ -37,13 +37,6 @@ struct VariableUnit
         zone.heatingLoad = {0.0, 1000.0, 5000.0, 0.0};
         zone.airTemperature = {24.0, 21.0, 21.0, 23.0};
         loads.spaces = {zone};
-        for (double t : {30.0, -5.0, -5.0, 30.0}) {
-            WeatherHour h;
-            h.dryBulb = t;
-            h.dewPoint = t > 0 ? 15.0 : -10.0;
-            h.pressure = 101325.0;
-            weather.hours.push_back(h);
-        }
     }
 };
 
