@@ -67,6 +67,21 @@ double billOf(const Pricing& pricing, const char* rate)
     return it == pricing.priced.end() ? -1.0 : it->bill.total;
 }
 
+// The run's own step on the office's year: its result files committed as
+// `name` in the office's folder (their base into `base`), its listing's text
+// into `text`.
+void runsOwnStep(const Office& o, const SystemsYear& y, const char* name, std::string& base, std::string& text)
+{
+    ResultFileSet files;
+    Listing listing(std::string(name) + " office");
+    base = (o.dir.path() / name).string();
+    const auto failed = addStdHvacRun(o.file, o.building.building, y.loads, y.weather, base, files, listing);
+    ASSERT_TRUE(failed.empty()) << failed.front();
+    std::string error;
+    ASSERT_TRUE(files.commit(error)) << error;
+    text = listing.text();
+}
+
 float readBack(const std::string& base, int id, int word, const char* name = nullptr)
 {
     std::vector<float> v(13, -1.0f);
@@ -110,9 +125,11 @@ TEST(FuelMetersRoad, ABoilerOnAFuelOilMeterBurnsOilBilledByItsRate)
     EXPECT_NEAR(sum(gas.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)) -
             sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)),
         oil, 1e-9 * oil);
-    for (int u = 0; u < kEndUses; ++u)
-        if (EndUse(u) != EndUse::spaceHeating)
+    for (int u = 0; u < kEndUses; ++u) {
+        if (EndUse(u) != EndUse::spaceHeating) {
             EXPECT_EQ(sum(r.meters.hourly(Fuel::fuelOil, EndUse(u))), 0.0) << u;
+        }
+    }
 
     const Building& b = o->building.building;
     meterInternalGains(r.meters, y.loads);
@@ -125,14 +142,8 @@ TEST(FuelMetersRoad, ABoilerOnAFuelOilMeterBurnsOilBilledByItsRate)
 
     // The run's own step: the listing's oil table and meter line, the oil's
     // report and the rate's bill read back through the results reader.
-    ResultFileSet files;
-    Listing listing("oil office");
-    const std::string base = (o->dir.path() / "oil").string();
-    const auto failed = addStdHvacRun(o->file, b, y.loads, y.weather, base, files, listing);
-    ASSERT_TRUE(failed.empty()) << failed.front();
-    std::string error;
-    ASSERT_TRUE(files.commit(error)) << error;
-    const std::string text = listing.text();
+    std::string base, text;
+    ASSERT_NO_FATAL_FAILURE(runsOwnStep(*o, y, "oil", base, text));
     EXPECT_NE(text.find("ANNUAL SITE ENERGY BY END USE          FUEL-OIL (KWH)"), std::string::npos) << text;
     EXPECT_NE(text.find("FUEL-METER Oil Meter (FUEL-OIL): ANNUAL USE"), std::string::npos) << text;
     EXPECT_EQ(text.find("has use and no utility rate"), std::string::npos) << text;
@@ -321,14 +332,8 @@ TEST(FuelMetersRoad, PurchasedSteamAndChilledWaterAreOnTheBuildingReports)
     ASSERT_GT(steam, 0);
     ASSERT_GT(chw, 0);
 
-    ResultFileSet files;
-    Listing listing("district office");
-    const std::string base = (o->dir.path() / "district").string();
-    const Building& b = o->building.building;
-    const auto failed = addStdHvacRun(o->file, b, y.loads, y.weather, base, files, listing);
-    ASSERT_TRUE(failed.empty()) << failed.front();
-    std::string error;
-    ASSERT_TRUE(files.commit(error)) << error;
+    std::string base, text;
+    ASSERT_NO_FATAL_FAILURE(runsOwnStep(*o, y, "district", base, text));
     EXPECT_NEAR(readBack(base, 2307001, 0), steam, 1e-5 * steam);
     EXPECT_NEAR(readBack(base, 2307005, 3), steam, 1e-5 * steam);
     EXPECT_NEAR(readBack(base, 2308001, 0), chw, 1e-5 * chw);
@@ -528,14 +533,8 @@ TEST(FuelMetersRoad, MachinesNamingNoMeterBurnTheMasterMetersFuel)
     EXPECT_NEAR(billOf(pricing, "Gas Rate"), allOil / therm * 0.9, 1e-6 * billOf(pricing, "Gas Rate"));
 
     // The run's own step: no unpriced meter, the oil on its meter and report.
-    ResultFileSet files;
-    Listing listing("oil office");
-    const std::string base = (o->dir.path() / "oil").string();
-    const auto failed = addStdHvacRun(o->file, b, y.loads, y.weather, base, files, listing);
-    ASSERT_TRUE(failed.empty()) << failed.front();
-    std::string error;
-    ASSERT_TRUE(files.commit(error)) << error;
-    const std::string text = listing.text();
+    std::string base, text;
+    ASSERT_NO_FATAL_FAILURE(runsOwnStep(*o, y, "oil", base, text));
     EXPECT_EQ(text.find("has use and no utility rate"), std::string::npos) << text;
     EXPECT_NE(text.find("FUEL-METER Gas Meter (FUEL-OIL): ANNUAL USE"), std::string::npos) << text;
     EXPECT_NEAR(readBack(base, 2332001, 0), allOil * constants::kBtuPerWh, 1e-5 * allOil * constants::kBtuPerWh);
