@@ -378,22 +378,10 @@ TEST(FuelMetersRoad, WhatTheEngineDoesNotRunIsNamed)
     for (const auto& c : cases) {
         const auto o = officeWith(c.edits);
         ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-        LoadsResults loads;
-        for (const Space& sp : o->building.building.spaces) {
-            SpaceResults& sr = loads.spaces.emplace_back();
-            sr.name = sp.name;
-            sr.airTemperature.assign(8760, 22.0);
-            sr.coolingLoad.assign(8760, 5000.0);
-            sr.heatingLoad.assign(8760, 0.0);
-            sr.peakCooling = 5000.0;
-            sr.peakHeating = 4000.0;
-        }
-        const StdHvac h = hvacFromStd(o->file, o->building.building, loads, weatherIn(o->dir.path()));
+        const StdHvac h =
+            hvacFromStd(o->file, o->building.building, flatLoads(o->building.building), weatherIn(o->dir.path()));
         ASSERT_FALSE(h.ok()) << c.named;
-        bool found = false;
-        for (const std::string& p : h.problems)
-            found = found || p.find(c.named) != std::string::npos;
-        EXPECT_TRUE(found) << c.named << ": " << h.problems.front();
+        expectNamed(h.problems, c.named, c.named);
     }
 }
 

@@ -170,10 +170,7 @@ TEST(LoopPlantsRoad, WhatASecondLoopCannotRunIsNamed)
     for (const auto& c : cases) {
         const StdHvac h = translatedOnItsLoads(c.edits);
         ASSERT_FALSE(h.ok()) << c.problem;
-        bool found = false;
-        for (const std::string& p : h.problems)
-            found = found || p.find(c.problem) != std::string::npos;
-        EXPECT_TRUE(found) << c.problem << "\nfirst: " << h.problems.front();
+        expectNamed(h.problems, c.problem, c.problem);
     }
 }
 

@@ -54,22 +54,6 @@ std::unique_ptr<Office> officeWith(const std::string& plant, const std::string& 
     return o;
 }
 
-// Loads of a known size on every space.
-LoadsResults flatLoads(const Building& b)
-{
-    LoadsResults r;
-    for (const Space& sp : b.spaces) {
-        SpaceResults& sr = r.spaces.emplace_back();
-        sr.name = sp.name;
-        sr.airTemperature.assign(8760, 22.0);
-        sr.coolingLoad.assign(8760, 5000.0);
-        sr.heatingLoad.assign(8760, 0.0);
-        sr.peakCooling = 5000.0;
-        sr.peakHeating = 4000.0;
-    }
-    return r;
-}
-
 const char* const kFullPlant = R"("Ice Tank" = THERMAL-STORAGE
    TYPE         = ICE-ON-COIL
    CAPACITY     = 0.6
@@ -450,10 +434,7 @@ TEST(PlantStorageRoad, WhatTheEngineDoesNotRunIsNamed)
         const LoadsResults loads = flatLoads(o->building.building);
         const StdHvac h = hvacFromStd(o->file, o->building.building, loads, weatherIn(o->dir.path()));
         ASSERT_FALSE(h.ok()) << c.plant;
-        bool found = false;
-        for (const std::string& p : h.problems)
-            found = found || p.find(c.named) != std::string::npos;
-        EXPECT_TRUE(found) << c.plant << ": " << h.problems.front();
+        expectNamed(h.problems, c.named, c.plant);
     }
 }
 

@@ -372,17 +372,8 @@ TEST(PurchasedEnergyRoad, AHotColdWaterTankServesBothLoopsOverTheYear)
 // space, every day a Monday: the translation is all that is run.
 StdHvac translatedOnly(const Office& o)
 {
-    LoadsResults loads;
+    LoadsResults loads = flatLoads(o.building.building);
     loads.dayKinds.assign(365, 1);
-    for (const Space& sp : o.building.building.spaces) {
-        SpaceResults& sr = loads.spaces.emplace_back();
-        sr.name = sp.name;
-        sr.airTemperature.assign(8760, 22.0);
-        sr.coolingLoad.assign(8760, 5000.0);
-        sr.heatingLoad.assign(8760, 0.0);
-        sr.peakCooling = 5000.0;
-        sr.peakHeating = 4000.0;
-    }
     return hvacFromStd(o.file, o.building.building, loads, weatherIn(o.dir.path()));
 }
 
@@ -416,10 +407,7 @@ TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
         ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
         const StdHvac h = translatedOnly(*o);
         ASSERT_FALSE(h.ok()) << c.plant;
-        bool found = false;
-        for (const std::string& p : h.problems)
-            found = found || p.find(c.named) != std::string::npos;
-        EXPECT_TRUE(found) << c.plant << ": " << h.problems.front();
+        expectNamed(h.problems, c.named, c.plant);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "RoadSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <numeric>
 
@@ -151,5 +152,27 @@ void replaceOnce(std::string& text, const std::string& from, const std::string& 
 }
 
 double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
+
+zefsim::engine::LoadsResults flatLoads(const zefsim::engine::Building& b)
+{
+    zefsim::engine::LoadsResults r;
+    for (const zefsim::engine::Space& sp : b.spaces) {
+        zefsim::engine::SpaceResults& sr = r.spaces.emplace_back();
+        sr.name = sp.name;
+        sr.airTemperature.assign(8760, 22.0);
+        sr.coolingLoad.assign(8760, 5000.0);
+        sr.heatingLoad.assign(8760, 0.0);
+        sr.peakCooling = 5000.0;
+        sr.peakHeating = 4000.0;
+    }
+    return r;
+}
+
+void expectNamed(const std::vector<std::string>& problems, const std::string& named, const std::string& context)
+{
+    const bool found =
+        std::ranges::any_of(problems, [&](const std::string& p) { return p.find(named) != std::string::npos; });
+    EXPECT_TRUE(found) << context << ": " << (problems.empty() ? std::string("no problem") : problems.front());
+}
 
 } // namespace talvane::road

@@ -117,6 +117,14 @@ void replaceOnce(std::string& text, const std::string& from, const std::string& 
 
 double sum(const std::vector<double>& v);
 
+// Every space of `b` at 22 C asking 5 kW of cooling every hour (peaks 5 kW
+// of cooling and 4 kW of heating): loads of a known size for a translation.
+zefsim::engine::LoadsResults flatLoads(const zefsim::engine::Building& b);
+
+// A failure, naming `context` and the first problem, unless one of
+// `problems` holds `named`.
+void expectNamed(const std::vector<std::string>& problems, const std::string& named, const std::string& context);
+
 // The building's electricity of each hour of `r`: its meters' every end use
 // and the internal gains' lights, task lights and equipment of `loads`.
 std::vector<double> electricityUse(const zefsim::engine::HvacRunResults& r, const zefsim::engine::LoadsResults& loads);
