@@ -680,6 +680,19 @@ void cooledByCases(const HvacModel& model, const LoadsResults& loads, std::optio
         }
 }
 
+// `f` on every system simulated apart: each single-zone system, air handler
+// and zonal unit.
+template <class F> void forEachSimulated(HvacModel& model, F f)
+{
+    for (HvacSystem& s : model.singleZone)
+        f(s);
+    for (VavSystem& s : model.vav)
+        f(s);
+    for (ZonalSystem& s : model.zonal)
+        for (HvacSystem& u : s.units)
+            f(u);
+}
+
 } // namespace
 
 HvacRunResults simulateHvac(
@@ -749,13 +762,7 @@ void markServedSpaces(HvacModel& model, const LoadsResults& loads)
             if (u.type != static_cast<int>(SystemType::SUM))
                 serve(u.zone);
         }
-    for (HvacSystem& s : model.singleZone)
-        s.servedSpaces = served;
-    for (VavSystem& s : model.vav)
-        s.servedSpaces = served;
-    for (ZonalSystem& s : model.zonal)
-        for (HvacSystem& u : s.units)
-            u.servedSpaces = served;
+    forEachSimulated(model, [&](auto& s) { s.servedSpaces = served; });
     // The zones that meet a zone simulated apart from theirs: their air is
     // kept for each other.
     std::shared_ptr<OtherSystemsAir> shared;
@@ -771,13 +778,7 @@ void markServedSpaces(HvacModel& model, const LoadsResults& loads)
     if (!shared)
         return;
     model.otherSystemsAir = shared;
-    for (HvacSystem& s : model.singleZone)
-        s.otherSystemsAir = shared;
-    for (VavSystem& s : model.vav)
-        s.otherSystemsAir = shared;
-    for (ZonalSystem& s : model.zonal)
-        for (HvacSystem& u : s.units)
-            u.otherSystemsAir = shared;
+    forEachSimulated(model, [&](auto& s) { s.otherSystemsAir = shared; });
 }
 
 } // namespace zefsim::engine
