@@ -16,7 +16,9 @@ bool onLoop(const ZonalSystem& z, const std::string& loop)
 void waterLoopProcessToSystems(const std::vector<std::pair<std::string, std::vector<double>>>& process,
     std::vector<ZonalSystem>& zonal, std::vector<std::string>& problems)
 {
-    for (const auto& [loop, heat] : process) {
+    for (const auto& entry : process) {
+        const std::string& loop = entry.first;
+        const std::vector<double>& heat = entry.second;
         const auto z = std::ranges::find_if(zonal, [&](const ZonalSystem& s) { return onLoop(s, loop); });
         if (z == zonal.end()) {
             problems.push_back("ERROR: CIRCULATION-LOOP " + loop +
