@@ -101,6 +101,23 @@ HvacRunResults run(HvacModel model, const LoadsResults& loads, const WeatherYear
 double latent(const SystemResults& s, std::size_t h) { return s.coolingCoilTotal[h] - s.coolingCoil[h]; }
 double latent(const VavResults& s, std::size_t h) { return s.coolingCoilTotal[h] - s.coolingCoil[h]; }
 
+// Three pairs of systems: the humid zone on a fan coil, a VAV
+// system or a unit of the same zonal system as the dry zone's fan coil.
+std::vector<std::pair<const char*, HvacModel>> pairsOfSystems()
+{
+    std::vector<std::pair<const char*, HvacModel>> pairs(3);
+    pairs[0].first = "fan coils";
+    pairs[0].second.singleZone = {fanCoil(0), fanCoil(1)};
+    pairs[1].first = "VAV and fan coil";
+    pairs[1].second.vav = {vavOf(0)};
+    pairs[1].second.singleZone = {fanCoil(1)};
+    pairs[2].first = "units of one zonal system";
+    pairs[2].second.zonal.resize(1);
+    pairs[2].second.zonal[0].name = "FC-SYS";
+    pairs[2].second.zonal[0].units = {fanCoil(0), fanCoil(1)};
+    return pairs;
+}
+
 // The humid zone on one system, its neighbour on another: through the
 // opening the neighbour's air takes the humid zone's moisture, its coil's
 // latent load rises and the humid zone's falls. The dry zone is a fan coil
@@ -110,41 +127,25 @@ double latent(const VavResults& s, std::size_t h) { return s.coolingCoilTotal[h]
 TEST(OtherSystemsAir, TheNeighbourSystemsZoneTakesTheHumidZonesMoisture)
 {
     const WeatherYear weather = fixtures::weatherHours(std::vector<double>(kHours, kOutside), kDewPoint);
-    struct Case
-    {
-        const char* humid; // the humid zone's system
-        HvacModel model;
-    };
-    std::vector<Case> cases(3);
-    cases[0].humid = "fan coil";
-    cases[0].model.singleZone = {fanCoil(0), fanCoil(1)};
-    cases[1].humid = "VAV";
-    cases[1].model.vav = {vavOf(0)};
-    cases[1].model.singleZone = {fanCoil(1)};
-    cases[2].humid = "unit of the same zonal system";
-    cases[2].model.zonal.resize(1);
-    cases[2].model.zonal[0].name = "FC-SYS";
-    cases[2].model.zonal[0].units = {fanCoil(0), fanCoil(1)};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.humid);
+    for (const auto& [pair, model] : pairsOfSystems()) {
+        SCOPED_TRACE(pair);
         LoadsResults loads = twoZones();
-        const HvacRunResults sealed = run(c.model, loads, weather);
+        const HvacRunResults sealed = run(model, loads, weather);
         joinByAnOpening(loads);
-        const HvacRunResults open = run(c.model, loads, weather);
+        const HvacRunResults open = run(model, loads, weather);
         ASSERT_TRUE(open.cautions.empty()) << open.cautions.front();
         const std::size_t last = kHours - 1;
         const double wHumid = open.zoneHumidityRatio[0][last], wDry = open.zoneHumidityRatio[1][last];
         EXPECT_GT(wDry, sealed.zoneHumidityRatio[1][last] + 2e-4);
         EXPECT_LT(wHumid, sealed.zoneHumidityRatio[0][last] - 2e-4);
         EXPECT_GT(wHumid, wDry);
-        if (!c.model.zonal.empty())
+        if (!model.zonal.empty())
             continue; // its units' coils are summed: the zones' air above is what tells
         // The dry zone's fan coil condenses more, the humid zone's coil less.
         const SystemResults& dry = open.singleZone.back();
         EXPECT_GT(latent(dry, last), latent(sealed.singleZone.back(), last) + 100.0);
-        const double humidOpen = c.model.vav.empty() ? latent(open.singleZone[0], last) : latent(open.vav[0], last);
-        const double humidSealed =
-            c.model.vav.empty() ? latent(sealed.singleZone[0], last) : latent(sealed.vav[0], last);
+        const double humidOpen = model.vav.empty() ? latent(open.singleZone[0], last) : latent(open.vav[0], last);
+        const double humidSealed = model.vav.empty() ? latent(sealed.singleZone[0], last) : latent(sealed.vav[0], last);
         EXPECT_LT(humidOpen, humidSealed - 100.0);
         // The dry fan coil at the steady last hour, kg/s of water:
         //   condensed = m (w_mixed - w_supply), w_mixed = 0.8 w_zone + 0.2 w_out,
@@ -198,23 +199,6 @@ TEST(OtherSystemsAir, EachSystemAloneAgainstTheOthersFinalAirGivesTheSameYear)
     const SystemResults blind = simulateSystem(unaware.singleZone[0], loads, weather);
     EXPECT_EQ(blind.returnHumidityRatio[kHours - 1], shut.returnHumidityRatio[kHours - 1]);
     EXPECT_GT(r.zoneHumidityRatio[1][kHours - 1], shut.returnHumidityRatio[kHours - 1] + 2e-4);
-}
-
-// The three pairs of the first test: the humid zone on a fan coil, a VAV
-// system or a unit of the same zonal system as the dry zone's fan coil.
-std::vector<std::pair<const char*, HvacModel>> pairsOfSystems()
-{
-    std::vector<std::pair<const char*, HvacModel>> pairs(3);
-    pairs[0].first = "fan coils";
-    pairs[0].second.singleZone = {fanCoil(0), fanCoil(1)};
-    pairs[1].first = "VAV and fan coil";
-    pairs[1].second.vav = {vavOf(0)};
-    pairs[1].second.singleZone = {fanCoil(1)};
-    pairs[2].first = "units of one zonal system";
-    pairs[2].second.zonal.resize(1);
-    pairs[2].second.zonal[0].name = "FC-SYS";
-    pairs[2].second.zonal[0].units = {fanCoil(0), fanCoil(1)};
-    return pairs;
 }
 
 using Reports = std::vector<std::pair<HvacPass, std::size_t>>;
