@@ -493,10 +493,10 @@ TEST_F(SystemSizingRoad, VavSupplyFanRunsByItsControl)
 // runs; every hour its fan draws its design power times its control's
 // fraction at the hour's air (at least MIN-FLOW-RATIO, a two-speed fan's low
 // speed), its coils balance, and over the year it meets the loads the same
-// unit at constant air meets with less fan energy. A fan that cycles with its
-// coils cannot vary its air, and a unit has no demand-controlled
-// ventilation: the run fails naming them. Its minimum outside air is held as
-// the air falls, or (MIN-OA-METHOD FRAC-OF-HOURLY-FLOW) a share of the hour's air.
+// unit at constant air meets with less fan energy. A unit has no
+// demand-controlled ventilation: the run fails naming it. Its minimum outside
+// air is held as the air falls, or (MIN-OA-METHOD FRAC-OF-HOURLY-FLOW) a
+// share of the hour's air.
 TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
 {
     using Fraction = double (*)(double);
@@ -588,9 +588,6 @@ TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
     };
     static std::string edit;
     for (const Refused& c : {
-             Refused{"unit-fan-intermittent", "\n   FAN-CONTROL  = SPEED\n   INDOOR-FAN-MODE = INTERMITTENT",
-                 "SYSTEM Lobby PSZ of TYPE PSZ: FAN-CONTROL varies the unit's air while its fan runs, and "
-                 "INDOOR-FAN-MODE INTERMITTENT"},
              Refused{"unit-fan-no-curve", "\n   FAN-CONTROL  = FAN-EIR-FPLR",
                  "SYSTEM Lobby PSZ: FAN-CONTROL FAN-EIR-FPLR names no curve: give FAN-EIR-FPLR"},
              Refused{"unit-dcv", "\n   MIN-OA-METHOD = DCV-ZONE-SENSORS",
@@ -606,6 +603,73 @@ TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
         "unit-fan-cycling", [](std::string& t) { replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = CYCLING"); });
     ASSERT_TRUE(cycling.ok()) << cycling.problems.front();
     EXPECT_EQ(unitOf(cycling.model, "Lobby PSZ").minimumFlowFraction, 1.0);
+}
+
+// The lobby's unit with FAN-CONTROL SPEED and INDOOR-FAN-MODE INTERMITTENT:
+// its fan is off in the deadband; below what its minimum air gives at its
+// supply's limit it runs at that air for a share of the hour (its fan at the
+// minimum air's power times the share), above it its air follows the load.
+// Over the year it meets the loads the same unit whose fan runs on
+// (CONTINUOUS) meets, with less fan energy.
+TEST_F(SystemSizingRoad, AVariableAirUnitsFanCyclesWithItsCoils)
+{
+    const StdHvac runsOn = hvacOf("unit-fan-continuous", [](std::string& t) {
+        replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = SPEED\n   INDOOR-FAN-MODE = CONTINUOUS");
+    });
+    const StdHvac cycles = hvacOf("unit-fan-intermittent", [](std::string& t) {
+        replaceOnce(t, kLobby, kLobby + "\n   FAN-CONTROL  = SPEED\n   INDOOR-FAN-MODE = INTERMITTENT");
+    });
+    ASSERT_TRUE(runsOn.ok()) << runsOn.problems.front();
+    ASSERT_TRUE(cycles.ok()) << cycles.problems.front();
+    const HvacSystem& unit = unitOf(cycles.model, "Lobby PSZ");
+    ASSERT_TRUE(unit.fanCycles);
+    ASSERT_FALSE(unitOf(runsOn.model, "Lobby PSZ").fanCycles);
+    const double least = unit.minimumFlowFraction;
+    ASSERT_NEAR(least, 0.3, 1e-6);
+    const std::size_t lobby = unitIndex(cycles.model, "Lobby PSZ");
+    const SystemResults on = simulateHvac(runsOn.model, *loads_, *weather_).singleZone[lobby];
+    const SystemResults r = simulateHvac(cycles.model, *loads_, *weather_).singleZone[lobby];
+    ASSERT_EQ(r.supplyFlowFraction.size(), r.zoneLoad.size());
+    const auto speed = [](double x) { return 0.0013 + 0.1470 * x + 0.9506 * x * x - 0.0998 * x * x * x; };
+    const double design = unit.supplyFan.designPower();
+    double fan = 0, onFan = 0, met[2] = {0, 0}, onMet[2] = {0, 0};
+    int cycled = 0, off = 0, followed = 0;
+    for (std::size_t hr = 0; hr < r.zoneLoad.size(); ++hr) {
+        fan += r.fanHeat[hr];
+        onFan += on.fanHeat[hr];
+        met[r.zoneLoadMet[hr] < 0] += std::abs(r.zoneLoadMet[hr]);
+        onMet[on.zoneLoadMet[hr] < 0] += std::abs(on.zoneLoadMet[hr]);
+        ASSERT_NEAR(r.zoneLoadMet[hr] + r.unmet[hr], r.zoneLoad[hr], 1e-6) << hr;
+        const double x = r.supplyFlowFraction[hr];
+        if (r.fanHeat[hr] <= 0) {
+            ASSERT_EQ(x, 0.0) << hr;
+            ASSERT_EQ(r.outsideAirLoad[hr], 0.0) << hr;
+            off += on.fanHeat[hr] > 0;
+            continue;
+        }
+        ASSERT_NE(r.zoneLoad[hr] + r.baseboard[hr], 0.0) << hr; // never in the deadband
+        ASSERT_LE(x, 1.0) << hr;
+        // Cycling at the minimum air: the fan at its power there times the share of the hour.
+        const bool cycling = x < least - 1e-9;
+        cycled += cycling;
+        followed += !cycling && x > least + 1e-6;
+        const double expected = cycling ? design * speed(least) * x / least : design * speed(x);
+        ASSERT_NEAR(r.fanHeat[hr], expected, 1e-6 * design) << hr;
+        ASSERT_NEAR(r.coolingCoil[hr] - r.heatingCoil[hr] + r.naturalVentilation[hr],
+            r.zoneLoadMet[hr] + r.baseboard[hr] + r.outsideAirLoad[hr] + r.fanHeat[hr], 1e-6 * design)
+            << hr;
+    }
+    EXPECT_GT(cycled, 500);
+    EXPECT_GT(followed, 100);
+    EXPECT_GT(off, 100);
+    EXPECT_LT(fan, onFan);
+    EXPECT_NEAR(met[0], onMet[0], 0.01 * onMet[0]);
+    EXPECT_NEAR(met[1], onMet[1], 0.01 * onMet[1]);
+    std::printf("Lobby PSZ FAN-CONTROL SPEED, INTERMITTENT (CONTINUOUS): fan %.0f (%.0f) kWh; met cooling %.0f (%.0f), "
+                "heating %.0f (%.0f) kWh; unit's electricity %.0f (%.0f) kWh; unmet hours %d (%d); hours cycling %d, "
+                "above the minimum %d, off %d\n",
+        fan / 1e3, onFan / 1e3, met[0] / 1e3, onMet[0] / 1e3, met[1] / 1e3, onMet[1] / 1e3, r.annualElectric / 1e3,
+        on.annualElectric / 1e3, r.unmetHours, on.unmetHours, cycled, followed, off);
 }
 
 // The floor-2 VAV system's minimum outside air by MIN-OA-METHOD: by default

@@ -69,6 +69,10 @@ const TypeCase kCases[] = {
     {"fc", SystemType::FC, "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n"},
     // Fan coils whose air follows their zones' loads.
     {"fcspeed", SystemType::FC, "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n   FAN-CONTROL  = SPEED\n"},
+    // ... and whose fans cycle with their coils.
+    {"fccycling", SystemType::FC,
+        "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n   FAN-CONTROL  = SPEED\n"
+        "   INDOOR-FAN-MODE = INTERMITTENT\n"},
     {"hp", SystemType::HP, "   TYPE         = HP\n"},
     {"uvt", SystemType::UVT, "   TYPE         = UVT\n"},
     {"uht", SystemType::UHT, "   TYPE         = UHT\n"},

@@ -53,8 +53,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         throw std::invalid_argument(who + ": its zone is not among the simulated spaces");
     if (system.supplyFlow <= 0 || system.outsideAirFraction < 0 || system.outsideAirFraction > 1)
         throw std::invalid_argument(who + ": supply flow and an outside-air fraction of 0 to 1 must be given");
-    // A variable air (its fan running with it: a cycling fan's air is constant while it runs).
-    const bool variable = system.minimumFlowFraction < 1.0 && system.hasFan && !system.fanCycles;
+    // A variable air; with a cycling fan it cycles at its minimum air where
+    // the load is less than that air gives at its supply's limit.
+    const bool variable = system.minimumFlowFraction < 1.0 && system.hasFan;
     if (variable && !(system.minimumFlowFraction > 0))
         throw std::invalid_argument(who + ": a variable-air unit's minimum flow must be above 0");
     const SpaceResults& zone = loads.spaces[system.zone];
@@ -256,10 +257,19 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                       .sensibleCapacity;
             const double cooling =
                 system.evaporativeWithCoil ? coil + evaporator.total() : std::max(coil, evaporator.total());
-            const double full = load > 0 ? cooling - outsideAir - fan.heatToAir
-                                         : heatingCapacity(system, condenserHeating) + outsideAir + fan.heatToAir;
+            double full = load > 0 ? cooling - outsideAir - fan.heatToAir
+                                   : heatingCapacity(system, condenserHeating) + outsideAir + fan.heatToAir;
+            // A variable air gives at its minimum at most what its supply's
+            // limit gives the zone (UnitAirFlow.h): it cycles there; above
+            // its minimum the air follows the load the whole hour.
+            if (variable && load != 0) {
+                const double limit =
+                    load > 0 ? tz - system.coolingSupplyTemperature : system.heatingSupplyTemperature - tz;
+                full = std::min(full, capacityRate * limit);
+            }
             on = load == 0 ? 0.0 : full > 0 ? std::min(1.0, std::abs(load) / full) : 1.0;
-            if (f > fMin) // the economiser runs the fan the whole hour
+            // The economiser, or a variable air above its minimum, runs the fan the whole hour.
+            if (f > fMin || (variable && x > system.minimumFlowFraction))
                 on = 1.0;
             if (vent.open)
                 on = 0.0;
@@ -412,9 +422,13 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         }
         if (on > 0)
             suppliedW = leavingW;
-        if (variable) { // the supply's net heat to the zone: the coils' less the outside air and the fan's heat
-            r.supplyFlowFraction[h] = x;
-            r.supplyTemperature[h] = tz - (netCoil - r.outsideAirLoad[h] - r.fanHeat[h]) / capacityRate;
+        if (variable) {
+            // The supply's net heat to the zone: the coils' less the outside
+            // air and the fan's heat. A cycling fan: the hour's mean air, its
+            // temperature while it runs (the zone's while it is off).
+            r.supplyFlowFraction[h] = on * x;
+            r.supplyTemperature[h] =
+                on > 0 ? tz - (netCoil - r.outsideAirLoad[h] - r.fanHeat[h]) / (on * capacityRate) : tz;
         }
         // The coil's shortfall is the zone's: the outside air and the fan's heat are always there.
         r.unmet[h] = need - netCoil - r.naturalVentilation[h];

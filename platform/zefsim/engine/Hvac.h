@@ -199,7 +199,12 @@ struct HvacSystem
     // Variable air (FAN-CONTROL SPEED, INLET, DISCHARGE or TWO-SPEED,
     // UnitAirFlow.h): while its fan runs the unit's air follows the zone's
     // load between this fraction of its design flow and all of it, its fan
-    // drawing by its curve at the flow; 1: a constant air.
+    // drawing by its curve at the flow; 1: a constant air. With a cycling
+    // fan (INDOOR-FAN-MODE INTERMITTENT) the fan is off in the deadband, and
+    // where the load is less than the minimum air gives at its supply's
+    // limit the unit cycles at the minimum air for the share of the hour
+    // the load asks (its fan at the minimum's power, its outside air only
+    // while it runs).
     double minimumFlowFraction = 1.0;
     double coolingSupplyTemperature = 12.8; // C, held while the air rises in cooling
     double heatingSupplyTemperature = 40.6; // C, reached at the minimum air before the air rises in heating
@@ -301,8 +306,10 @@ struct SystemResults
     // W, sensible, of coolingCoil: the evaporative cooler's; and the water
     // (kg/h) it turns to vapour in the air.
     std::vector<double> evaporativeCooling, evaporatedWater;
-    // A variable-air unit's supply air each hour its fan runs: its fraction
-    // of the design flow and its temperature (C) (empty: a constant air).
+    // A variable-air unit's supply air each hour: its fraction of the design
+    // flow over the hour (a cycling fan's: the air while it runs times the
+    // share of the hour it runs) and its temperature (C) while the fan runs
+    // (the zone's while it is off) (empty: a constant air).
     std::vector<double> supplyFlowFraction, supplyTemperature;
     // A zonal system with ZonalSystem::unitWater: each unit's chilled water
     // and its hot water asked of the plant (not of the DHW loop), W hourly.

@@ -1725,12 +1725,6 @@ void HvacTranslator::variableAir(const WordView& v, const std::string& nm, int t
     std::optional<double> zoneMinimum, double coolingSupply, double heatingSupply)
 {
     const std::string user = "SYSTEM " + nm + " of TYPE " + systemTypeName(type);
-    if (s.fanCycles) {
-        problem("ERROR: " + user +
-            ": FAN-CONTROL varies the unit's air while its fan runs, and INDOOR-FAN-MODE INTERMITTENT cycles the fan "
-            "with its coils: give one or the other.");
-        return;
-    }
     fanByControl(v, nm, s.supplyFan, P::SYSTEM::FAN_CONTROL, "FAN-CONTROL", P::SYSTEM::FAN_EIR_FPLR, "FAN-EIR-FPLR",
         variableSpeedFanCurve(), true);
     // The zone's MIN-FLOW-RATIO, else the system's; a two-speed fan runs at

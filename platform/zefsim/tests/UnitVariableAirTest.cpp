@@ -87,9 +87,9 @@ TEST(UnitVariableAir, AnHourOfEachModeWorkedByHand)
 }
 
 // The same unit at constant air supplies the same loads with more fan power
-// every hour; its results carry no flow series; a zonal system's units vary
-// theirs each. A cycling fan's air is constant while it runs; a minimum of
-// no air is refused.
+// every hour; its results carry no flow series (nor a cycling fan's at
+// constant air); a zonal system's units vary theirs each. A minimum of no air
+// is refused, with a cycling fan too.
 TEST(UnitVariableAir, ConstantAirAndCyclingFansAreUntouched)
 {
     VariableUnit fx;
@@ -117,12 +117,65 @@ TEST(UnitVariableAir, ConstantAirAndCyclingFansAreUntouched)
     EXPECT_TRUE(zonal.supplyFlowFraction.empty());
     for (std::size_t h = 0; h < 4; ++h)
         EXPECT_NEAR(zonal.fanPower[h], variable.fanPower[h] + constant.fanPower[h], 1e-9) << h;
-    fx.system.minimumFlowFraction = 0.3;
-    fx.system.fanCycles = true;
+    fx.system.fanCycles = true; // a cycling fan at constant air
     EXPECT_TRUE(simulateSystem(fx.system, fx.loads, fx.weather).supplyFlowFraction.empty());
-    fx.system.fanCycles = false;
     fx.system.minimumFlowFraction = 0.0;
     EXPECT_THROW(simulateSystem(fx.system, fx.loads, fx.weather), std::invalid_argument);
+}
+
+// The unit whose fan cycles with its coils (INDOOR-FAN-MODE INTERMITTENT):
+// a load below what its minimum air gives at its supply's limit runs it at
+// the minimum air for that share of the hour; above, its air follows the
+// load the whole hour as with a fan that runs on; in the deadband it is off.
+TEST(UnitVariableAir, ACyclingFanCyclesAtItsMinimumAir)
+{
+    VariableUnit fx;
+    SpaceResults& z = fx.loads.spaces[0];
+    z.coolingLoad = {992.92, 0.0, 0.0, 0.0};
+    z.heatingLoad = {0.0, 500.0, 5000.0, 0.0};
+    const SystemResults runsOn = simulateSystem(fx.system, fx.loads, fx.weather);
+    fx.system.fanCycles = true;
+    const SystemResults r = simulateSystem(fx.system, fx.loads, fx.weather);
+    ASSERT_EQ(r.supplyFlowFraction.size(), 4u);
+    const double fanAtMinimum = 500.0 * (0.0013 + 0.1470 * 0.3 + 0.9506 * 0.09 - 0.0998 * 0.027); // 64.13 W
+
+    // Cooling 992.92 W at 24 C, outdoor 30 C: at the minimum air (0.15 m3/s)
+    // the outside air is 2/3 of it: mixed 28 C, W 0.0093 / 3 + 2 x 0.010649 / 3
+    // = 0.0101993; v = 287.042 x 301.15 x (1 + 1.607858 x 0.0101993) / 101325
+    // = 0.867114 m3/kg; m cp = 0.15 / 0.867114 x (1006 + 1860 x 0.0101993) =
+    // 177.307 W/K, at 12.8 C it gives 177.307 x 11.2 = 1985.84 W: it runs
+    // half the hour. Fan 0.5 x 64.13 W; outside air 0.5 x 177.307 x 2/3 x 6
+    // = 354.61 W; the coil 992.92 + 354.61 + 32.06.
+    EXPECT_NEAR(r.supplyFlowFraction[0], 0.5 * 0.3, 1e-4);
+    EXPECT_NEAR(r.fanPower[0], 0.5 * fanAtMinimum, 0.02);
+    EXPECT_NEAR(r.outsideAirLoad[0], 354.61, 0.15);
+    EXPECT_NEAR(r.coolingCoil[0], 992.92 + 354.61 + 0.5 * fanAtMinimum, 0.2);
+    EXPECT_NEAR(r.supplyTemperature[0], 12.8, 1e-9); // while it runs
+    // Heating 500 W: a share of the hour at the minimum air, the supply at its warm limit.
+    EXPECT_GT(r.supplyFlowFraction[1], 0.0);
+    EXPECT_LT(r.supplyFlowFraction[1], 0.3);
+    EXPECT_NEAR(r.fanPower[1], fanAtMinimum * r.supplyFlowFraction[1] / 0.3, 1e-9);
+    EXPECT_NEAR(r.supplyTemperature[1], 40.6, 1e-9);
+    // Heating 5000 W: above the minimum the air follows the load the whole hour, as the fan that runs on.
+    for (const auto series : {&SystemResults::supplyFlowFraction, &SystemResults::supplyTemperature,
+             &SystemResults::fanPower, &SystemResults::heatingCoil, &SystemResults::outsideAirLoad})
+        EXPECT_DOUBLE_EQ((r.*series)[2], (runsOn.*series)[2]);
+    EXPECT_GT(r.supplyFlowFraction[2], 0.3);
+    // The deadband: the fan is off, no outside air, no air.
+    EXPECT_EQ(r.fanPower[3], 0.0);
+    EXPECT_EQ(r.outsideAirLoad[3], 0.0);
+    EXPECT_EQ(r.supplyFlowFraction[3], 0.0);
+    EXPECT_GT(runsOn.fanPower[3], 0.0);
+
+    for (std::size_t h = 0; h < 4; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_LE(r.fanPower[h], runsOn.fanPower[h]);
+        EXPECT_NEAR(r.unmet[h], 0.0, 1e-6);
+        EXPECT_NEAR(r.zoneLoadMet[h], runsOn.zoneLoadMet[h], 1e-6);
+        EXPECT_NEAR(r.coolingCoil[h] - r.heatingCoil[h], r.zoneLoadMet[h] + r.outsideAirLoad[h] + r.fanHeat[h], 1e-6);
+    }
+    EXPECT_LT(r.fanPower[0], runsOn.fanPower[0]);
+    EXPECT_LT(r.fanPower[1], runsOn.fanPower[1]);
 }
 
 // Windows that carry a mild hour's cooling lock the unit's cooling out: its
