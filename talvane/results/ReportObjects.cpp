@@ -229,6 +229,28 @@ void CReportPage::AddObject(std::unique_ptr<CReportObject> object)
     m_objects.push_back(std::move(object));
 }
 
+void CReportPage::InsertObject(std::size_t at, std::unique_ptr<CReportObject> object)
+{
+    if (object->GetObjectType() == kReportObjectChart)
+        ++numCharts;
+    else if (object->GetObjectType() == kReportObjectTable)
+        ++numTables;
+    m_objects.insert(m_objects.begin() + std::ptrdiff_t(std::min(at, m_objects.size())), std::move(object));
+}
+
+void CReportPage::RemoveObject(const CReportObject* object)
+{
+    const auto at =
+        std::find_if(m_objects.begin(), m_objects.end(), [object](const auto& o) { return o.get() == object; });
+    if (at == m_objects.end())
+        return;
+    if ((*at)->GetObjectType() == kReportObjectChart)
+        --numCharts;
+    else if ((*at)->GetObjectType() == kReportObjectTable)
+        --numTables;
+    m_objects.erase(at);
+}
+
 std::string CReportPage::Read(CQVTextFile& file, int version)
 {
     componentKeyType = -1;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,11 @@ public:
     // What the results view wrote for definitions before version 3 (their
     // charts are filled by the view, not from data items).
     std::shared_ptr<CChart2D> viewFill;
+    // A chart the view added to the page for a fuel the definition has no
+    // place for (a copy of a defined one); and where the definition put a
+    // chart the view has moved.
+    bool addedByView = false;
+    std::optional<ReportRect> definedPlace;
 };
 
 // Charts that share one value scale.
@@ -195,6 +201,10 @@ public:
     CQV2Report* GetReport() const { return m_report; }
     const std::vector<std::unique_ptr<CReportObject>>& GetObjects() const { return m_objects; }
     void AddObject(std::unique_ptr<CReportObject> object);
+    // Puts an object at position at of the page's objects (at most their
+    // number); takes one off the page (nothing when it is not on it).
+    void InsertObject(std::size_t at, std::unique_ptr<CReportObject> object);
+    void RemoveObject(const CReportObject* object);
 
     float chartFontFactor = 1.0f;
     float tableFontFactor = 1.0f;

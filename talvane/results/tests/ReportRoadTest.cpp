@@ -12,6 +12,7 @@
 #include "platform/chart/Chart2D.h"
 #include "results/AnalysisResults.h"
 #include "results/ReportCharts.h"
+#include "results/ReportFuels.h"
 #include "results/ReportPainter.h"
 #include "results/ResultsView.h"
 #include "results/ResultsViewModel.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -552,6 +554,224 @@ TEST_F(ReportRoad, AFuelOtherThanGasIsShownUnderItsOwnName)
     EXPECT_EQ(figures.Cell(14, 2).text, "- ");
     render(*annual.report, "annual-energy-by-enduse-oil.png");
     EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
+}
+
+// The reference office buying steam for its hot-water loop and chilled
+// water for its chilled-water loop, one furnace burning LPG and another
+// natural gas: five fuels with electricity. The annual pies show a pie and
+// a table column for each; compared with the office as it is, "Annual
+// Energy by Enduse" shows a chart for each fuel either run uses; the
+// monthly end-use CSV adds a consumption and a demand table for each fuel
+// past electricity and natural gas. Every figure is the engine's.
+TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
+{
+    const fs::path folder = fs::path(*base_).parent_path() / "fuels";
+    fs::create_directories(folder);
+    ASSERT_NO_FATAL_FAILURE(simulate(folder, [](std::string& input) {
+        const auto replace = [&input](const std::string& from, const std::string& to) {
+            const std::size_t at = input.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            input.replace(at, from.size(), to);
+        };
+        replace("\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW Loop\" ..",
+            "\"District Steam\" = STEAM-METER\n   CIRCULATION-LOOP = \"HW Loop\" ..");
+        replace("\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"\n   "
+                "CW-LOOP      = \"CW Loop\" ..",
+            "\"District CHW\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW Loop\" ..");
+        replace("\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..", "");
+        replace("   TYPE         = NATURAL-GAS ..",
+            "   TYPE         = NATURAL-GAS ..\n\"Propane\" = FUEL-METER\n   "
+            "TYPE         = LPG ..");
+        replace("\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
+            "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = FURNACE\n   MSTR-FUEL-METER = "
+            "\"Propane\" ..");
+        replace("\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
+            "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = FURNACE ..");
+    }));
+    const std::string base = (folder / "reference").string();
+    // The office as it is, beside it as "office".
+    const fs::path plain = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(plain))
+        if (const std::string name = file.path().filename().string(); name.rfind("reference.", 0) == 0)
+            fs::copy_file(file.path(), folder / ("office" + name.substr(9)), fs::copy_options::overwrite_existing);
+    const std::string office = (folder / "office").string();
+
+    struct Fuel
+    {
+        int report;
+        const char* name;
+    };
+    const Fuel fuels[] = {
+        {2305, "Electricity"}, {2306, "Natural Gas"}, {2307, "Steam"}, {2308, "Chilled Water"}, {2331, "LPG"}};
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    const auto annual = [](const std::string& run, int report) {
+        std::array<float, 13> v{};
+        if (TLX_GetSingleResult(kCatalogue.c_str(), run.c_str(), report * 1000 + 5, v.data(), 13, nullptr, nullptr) < 0)
+            v.fill(kReportMissingValue);
+        return v;
+    };
+    for (const Fuel& f : fuels) {
+        float total = 0;
+        ASSERT_EQ(
+            TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), f.report * 1000 + 1, &total, 1, nullptr, nullptr), 1)
+            << f.name;
+        EXPECT_GT(total, 0) << f.name;
+    }
+    auto list = std::make_unique<CQVResultsArray>((folder / "reference.qvh").string(), "Fuels");
+    list->m_entries.push_back(std::make_unique<CQVResultsEntry>("Fuels", "reference", 1'800'000'000, list.get()));
+    list->m_entries.push_back(std::make_unique<CQVResultsEntry>("Office", "office", 1'800'000'100, list.get()));
+    CQVResultsEntry* fuelRun = list->m_entries[0].get();
+    CQVResultsEntry* officeRun = list->m_entries[1].get();
+    const auto collect = [](Shown& shown) {
+        shown.charts.clear();
+        shown.tables.clear();
+        for (const auto& object : shown.report->pages[0]->GetObjects())
+            if (object->GetObjectType() == kReportObjectChart)
+                shown.charts.push_back(static_cast<const CReportChart&>(*object).viewFill.get());
+            else if (object->GetObjectType() == kReportObjectTable)
+                shown.tables.push_back(static_cast<const CReportTable*>(object.get()));
+    };
+
+    ShownBoxes boxes;
+    {
+        // The pies: electricity and natural gas, then steam, chilled water
+        // and LPG, each with its column.
+        Shown pies;
+        pies.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(pies.view.SwitchReport(2));
+        ASSERT_TRUE(pies.view.SwitchRuns({fuelRun}));
+        EXPECT_EQ(pies.view.PrepareActiveReport(kCatalogue), "");
+        pies.report = pies.view.ActiveReport();
+        collect(pies);
+        ASSERT_EQ(pies.charts.size(), 5u);
+        ASSERT_EQ(pies.tables.size(), 2u);
+        const CReportTable& figures = *pies.tables[1];
+        ASSERT_EQ(figures.GetColumns(), 6);
+        for (std::size_t i = 0; i < 5; ++i) {
+            const CChart2D& pie = *pies.charts[i];
+            EXPECT_EQ(pie.FooterText(), fuels[i].name);
+            EXPECT_EQ(figures.Cell(0, int(i) + 1).text, fuels[i].name);
+            EXPECT_NE(figures.Cell(14, int(i) + 1).text, "- ") << fuels[i].name;
+            const std::array<float, 13> values = annual(base, fuels[i].report);
+            for (int k = 0; k < 12; ++k) {
+                const float v = values[std::size_t(kEndUseDisplayOrder[k])];
+                EXPECT_EQ(pie.Value(k + 1, 1), v == kReportMissingValue ? kChartMissingValue : double(v))
+                    << fuels[i].name << " " << k;
+            }
+        }
+        // LPG heats the office's first zone, steam the VAV floor, chilled
+        // water cools it: their end uses as the engine booked them.
+        EXPECT_GT(pies.charts[4]->Value(9, 1), 0.0); // space heat
+        EXPECT_GT(pies.charts[3]->Value(12, 1), 0.0); // space cool
+        render(*pies.report, "annual-energy-by-enduse-five-fuels.png");
+
+        // The office alone again: four pies in their places, four columns.
+        ASSERT_TRUE(pies.view.SwitchRuns({officeRun}));
+        ASSERT_NO_FATAL_FAILURE(prepare(pies));
+        ASSERT_EQ(pies.charts.size(), 4u);
+        EXPECT_EQ(pies.tables[1]->GetColumns(), 5);
+        EXPECT_EQ(pies.charts[3]->FooterText(), "");
+        EXPECT_EQ(pies.tables[1]->Cell(0, 4).text, "Chilled Water");
+        CQV2Report defined;
+        ASSERT_EQ(read(defined, "Single-Run Reports/Annual Energy Consumption by Enduse"), 1);
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(pies.report->pages[0]->GetObjects()[i]->rect(), defined.pages[0]->GetObjects()[i]->rect()) << i;
+    }
+    {
+        // The comparison: a chart for each of the five fuels, the office's
+        // steam and chilled water missing.
+        Shown compared;
+        compared.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(compared.view.SwitchReport(9));
+        ASSERT_TRUE(compared.view.SwitchRuns({fuelRun, officeRun}));
+        EXPECT_EQ(compared.view.PrepareActiveReport(kCatalogue), "");
+        compared.report = compared.view.ActiveReport();
+        collect(compared);
+        ASSERT_EQ(compared.charts.size(), 7u);
+        EXPECT_EQ(compared.charts[0]->HeaderText(), " Annual Energy Consumption by Enduse ");
+        const char* const stems[] = {
+            "Electric Use (kWh", "Fuel Use (Btu", "Steam Use (Btu", "Chilled Water Use (Btu", "LPG Use (Btu"};
+        for (std::size_t i = 0; i < 5; ++i) {
+            const std::array<float, 13> runs[2] = {annual(base, fuels[i].report), annual(office, fuels[i].report)};
+            double largest = 0;
+            for (const auto& values : runs)
+                for (int e = 0; e < 12; ++e)
+                    if (values[std::size_t(e)] != kReportMissingValue)
+                        largest = std::max(largest, double(values[std::size_t(e)]));
+            float divisor = 1;
+            std::string label;
+            ChooseScaleFactor(divisor, label, largest, true, false);
+            const CChart2D& chart = *compared.charts[i + 1];
+            const std::string stem = stems[i];
+            EXPECT_EQ(chart.Axis(2)->title, label.empty() ? stem + ")" : stem + " " + label.substr(1));
+            ASSERT_EQ(chart.SeriesCount(), 2);
+            // Point 3 is space heat, point 5 space cooling.
+            for (int run : {0, 1})
+                for (const auto& [point, e] : {std::pair{3, 3}, std::pair{5, 4}}) {
+                    const float v = runs[run][std::size_t(e)];
+                    if (v == kReportMissingValue)
+                        EXPECT_EQ(chart.Value(run + 1, point), kChartMissingValue);
+                    else
+                        EXPECT_NEAR(chart.Value(run + 1, point), v / divisor, std::fabs(v / divisor) * 1e-5 + 1e-9)
+                            << fuels[i].name << " run " << run;
+                }
+        }
+        EXPECT_GT(compared.charts[2]->Value(1, 3), 0.0); // the fuel run's gas heats the lobby
+        EXPECT_EQ(compared.charts[4]->Value(2, 5), kChartMissingValue); // the office buys no chilled water
+        ASSERT_EQ(compared.charts[6]->SeriesCount(), 2);
+        EXPECT_EQ(compared.charts[6]->SeriesLabel(1).rfind("reference  (", 0), 0u);
+        EXPECT_EQ(compared.charts[6]->SeriesLabel(2).rfind("office  (", 0), 0u);
+        render(*compared.report, "annual-energy-by-run-five-fuels.png");
+    }
+
+    // The CSV: the four tables of electricity and natural gas, then steam,
+    // chilled water and LPG, consumption and demand each.
+    std::string messages;
+    ASSERT_TRUE(talvane::results::WriteEGMoEUEDCsv(kCatalogue, base, 0, "Talvane 1.0", &messages));
+    EXPECT_TRUE(messages.empty()) << messages;
+    std::ifstream in(base + "_EG_MoEU_ED.csv", std::ios::binary);
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(in, line);) {
+        line.pop_back();
+        std::vector<std::string>& fields = lines.emplace_back();
+        std::stringstream ss(line);
+        for (std::string f; std::getline(ss, f, ',');)
+            fields.push_back(f);
+    }
+    ASSERT_EQ(lines.size(), 10u * 14u + 9u + 1u + 3u);
+    const char* const titles[] = {"Electric Consumption (kWh)", "Gas Consumption (kBtu)", "Electric Demand (kW)",
+        "Gas Demand (Btu/h)", "Steam Consumption (kBtu)", "Steam Demand (Btu/h)", "Chilled Water Consumption (kBtu)",
+        "Chilled Water Demand (Btu/h)", "LPG Consumption (kBtu)", "LPG Demand (Btu/h)"};
+    for (std::size_t t = 0; t < 10; ++t)
+        EXPECT_EQ(lines[t * 15][0], "\"" + std::string(titles[t]) + "\"") << t;
+    // Row 4 is space heat, row 1 space cooling: the engine's months, in kBtu
+    // for consumption.
+    struct Row
+    {
+        std::size_t table, row;
+        int id;
+        double factor;
+    };
+    for (const Row& r : {Row{4, 4, 2307059 + 3, 0.001}, Row{6, 1, 2308059 + 4, 0.001}, Row{8, 4, 2331059 + 3, 0.001},
+             Row{9, 4, 2331161 + 3, 1.0}}) {
+        std::vector<float> months(12, 0.0f);
+        ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), r.id, months.data(), 12, nullptr, nullptr), 12)
+            << r.id;
+        const std::vector<std::string>& fields = lines[r.table * 15 + r.row];
+        ASSERT_EQ(fields.size(), 14u);
+        double sum = 0;
+        for (int m = 0; m < 12; ++m) {
+            const double v = months[std::size_t(m)] * r.factor;
+            // Written with no decimals from 100 up.
+            EXPECT_NEAR(std::stod(fields[std::size_t(m + 1)]), v, 0.5 + 1e-6 * v) << r.id << " month " << m + 1;
+            sum += v;
+        }
+        EXPECT_GT(sum, 0) << r.id;
+        if (r.factor != 1.0)
+            EXPECT_NEAR(std::stod(fields[13]), sum, 0.5 + 1e-4 * sum) << r.id;
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
 }
 
