@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTreeWidgetItemIterator>
 
@@ -723,6 +724,52 @@ TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
         EXPECT_EQ(compared.charts[6]->SeriesLabel(1).rfind("reference  (", 0), 0u);
         EXPECT_EQ(compared.charts[6]->SeriesLabel(2).rfind("office  (", 0), 0u);
         render(*compared.report, "annual-energy-by-run-five-fuels.png");
+    }
+
+    {
+        // The results window: the comparison, then the pies of the fuel run
+        // and of the office, whose page has its four pies again and no tip
+        // left on the fifth (the cursor resting where it was finds none).
+        ResultsModel().LoadReportDefinitions(kReports);
+        QWidget window;
+        window.resize(1100, 900);
+        auto* layout = new QHBoxLayout(&window);
+        auto* view = new CResultsView(&window);
+        view->SetCatalogueFolder(kCatalogue);
+        layout->addWidget(view);
+        window.show();
+        const auto shoot = [&](const char* file) {
+            QApplication::processEvents();
+            view->viewport()->repaint();
+            window.grab().save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/" + file));
+        };
+        view->OnSwitchReport(9);
+        view->OnSwitchProjectRun({fuelRun, officeRun});
+        shoot("results-mode-compared-five-fuels.png");
+        ASSERT_TRUE(ResultsModel().ActiveReport()->dataLoaded);
+        EXPECT_EQ(ResultsModel().ActiveReport()->pages[0]->numCharts, 7);
+        view->OnSwitchReport(2);
+        view->OnSwitchProjectRun({fuelRun});
+        shoot("results-mode-annual-five-fuels.png");
+        EXPECT_EQ(ResultsModel().ActiveReport()->pages[0]->numCharts, 5);
+        CReportChart* fifth = nullptr;
+        for (const auto& object : ResultsModel().ActiveReport()->pages[0]->GetObjects())
+            if (object->GetObjectType() == kReportObjectChart)
+                fifth = static_cast<CReportChart*>(object.get());
+        ASSERT_NE(fifth, nullptr);
+        QPoint onFifth;
+        for (int y = 0; y < view->viewport()->height() && onFifth.isNull(); y += 4)
+            for (int x = 0; x < view->viewport()->width() && onFifth.isNull(); x += 4)
+                if (view->ChartAt(QPoint(x, y)) == fifth)
+                    onFifth = QPoint(x, y);
+        ASSERT_FALSE(onFifth.isNull());
+        view->OnSwitchProjectRun({officeRun});
+        shoot("results-mode-annual-office.png");
+        EXPECT_EQ(ResultsModel().ActiveReport()->pages[0]->numCharts, 4);
+        QMouseEvent rest(QEvent::MouseMove, QPointF(onFifth), view->viewport()->mapToGlobal(QPointF(onFifth)),
+            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &rest);
+        QApplication::processEvents();
     }
 
     // The CSV: the four tables of electricity and natural gas, then steam,
