@@ -667,6 +667,25 @@ TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
         EXPECT_GT(pies.charts[3]->Value(12, 1), 0.0); // space cool
         render(*pies.report, "annual-energy-by-enduse-five-fuels.png");
 
+        // The peak demand pies the same, each fuel's peaks by end use.
+        Shown peaks;
+        peaks.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(peaks.view.SwitchReport(7));
+        ASSERT_TRUE(peaks.view.SwitchRuns({fuelRun}));
+        EXPECT_EQ(peaks.view.PrepareActiveReport(kCatalogue), "");
+        peaks.report = peaks.view.ActiveReport();
+        collect(peaks);
+        ASSERT_EQ(peaks.charts.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(peaks.charts[i]->FooterText(), fuels[i].name);
+            EXPECT_EQ(peaks.tables[1]->Cell(0, int(i) + 1).text, fuels[i].name);
+        }
+        std::array<float, 12> lpgPeaks{};
+        ASSERT_EQ(
+            TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2331185, lpgPeaks.data(), 12, nullptr, nullptr), 12);
+        EXPECT_EQ(peaks.charts[4]->Value(9, 1), double(lpgPeaks[3]));
+        EXPECT_GT(lpgPeaks[3], 0);
+
         // The office alone again: four pies in their places, four columns.
         ASSERT_TRUE(pies.view.SwitchRuns({officeRun}));
         ASSERT_NO_FATAL_FAILURE(prepare(pies));
