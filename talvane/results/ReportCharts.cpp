@@ -355,25 +355,27 @@ std::shared_ptr<CChart2D> newLegendChart()
     return legend;
 }
 
-// The charts of page 0 in page order.
-std::vector<CReportChart*> pageCharts(CQV2Report& report)
+// The charts of a page in page order.
+std::vector<CReportChart*> pageCharts(const CReportPage& page)
 {
     std::vector<CReportChart*> charts;
-    for (const auto& object : report.pages[0]->GetObjects())
+    for (const auto& object : page.GetObjects())
         if (object->GetObjectType() == kReportObjectChart)
             charts.push_back(static_cast<CReportChart*>(object.get()));
     return charts;
 }
+std::vector<CReportChart*> pageCharts(CQV2Report& report) { return pageCharts(*report.pages[0]); }
 
-// The tables of page 0 in page order.
-std::vector<CReportTable*> pageTables(CQV2Report& report)
+// The tables of a page in page order.
+std::vector<CReportTable*> pageTables(const CReportPage& page)
 {
     std::vector<CReportTable*> tables;
-    for (const auto& object : report.pages[0]->GetObjects())
+    for (const auto& object : page.GetObjects())
         if (object->GetObjectType() == kReportObjectTable)
             tables.push_back(static_cast<CReportTable*>(object.get()));
     return tables;
 }
+std::vector<CReportTable*> pageTables(CQV2Report& report) { return pageTables(*report.pages[0]); }
 
 void setCell(CReportTable* table, int row, int column, const std::string& text)
 {
@@ -476,92 +478,99 @@ int FillMonthlyEnduseCharts(
     const std::vector<int> fuels = FuelsInUse(catalogueFolder, {base});
     if (report.pages.empty())
         return int(fuels.size());
-    const std::vector<CReportChart*> charts = pageCharts(report);
-    const std::vector<CReportTable*> tables = pageTables(report);
-    for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
-        // Chart i's title table and value table follow the charts in pairs.
-        CReportTable* titleTable = 2 * i < tables.size() ? tables[2 * i] : nullptr;
-        CReportTable* valueTable = 2 * i + 1 < tables.size() ? tables[2 * i + 1] : nullptr;
-        auto chart = std::make_shared<CChart2D>();
-        chart->SetBatch(true);
-        chart->Label(1);
-        if (i >= fuels.size()) {
-            // The empty form; its tables keep no figures.
-            if (titleTable)
-                setCell(titleTable, 0, 0, {});
+    // Two fuels a page: the first page as defined, then a copy of it for
+    // each further two.
+    const std::vector<CReportPage*> pages = FuelPages(report, std::max<std::size_t>(1, (fuels.size() + 1) / 2));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const std::vector<CReportChart*> charts = pageCharts(*pages[p]);
+        const std::vector<CReportTable*> tables = pageTables(*pages[p]);
+        for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+            const std::size_t k = 2 * p + i;
+            // Chart i's title table and value table follow the charts in pairs.
+            CReportTable* titleTable = 2 * i < tables.size() ? tables[2 * i] : nullptr;
+            CReportTable* valueTable = 2 * i + 1 < tables.size() ? tables[2 * i + 1] : nullptr;
+            auto chart = std::make_shared<CChart2D>();
+            chart->SetBatch(true);
+            chart->Label(1);
+            if (k >= fuels.size()) {
+                // The empty form; its tables keep no figures.
+                if (titleTable)
+                    setCell(titleTable, 0, 0, {});
+                if (valueTable)
+                    for (int row = 0; row < valueTable->GetRows(); ++row)
+                        for (int column = 1; column < valueTable->GetColumns(); ++column)
+                            setCell(valueTable, row, column, {});
+                setEmptyForm(*chart, {}, 1, 12);
+                chart->SetBatch(false);
+                charts[i]->viewFill = chart;
+                continue;
+            }
+            const int f = fuels[k];
+            float values[12][12];
+            for (int e = 0; e < 12; ++e) {
+                const int id = FuelResultId(f, (demand ? 161 : 59) + e);
+                if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values[e], 12, nullptr, nullptr) < 0)
+                    for (float& v : values[e])
+                        v = kReportMissingValue;
+            }
+            double maximum = 0;
+            for (int m = 0; m < 12; ++m) {
+                double t = 0;
+                for (int e = 0; e < 12; ++e)
+                    if (values[e][m] != kReportMissingValue)
+                        t += values[e][m];
+                maximum = std::max(maximum, t);
+            }
+            float divisor = 1;
+            std::string label;
+            ChooseScaleFactor(divisor, label, maximum, true, false);
+            chart->SetHeaderText(
+                demand ? ReportFuels()[std::size_t(f)].demandTitle : ReportFuels()[std::size_t(f)].consumptionTitle);
+            chart->SetAxisShown(1, true);
+            chart->SetAxisShown(2, true);
+            chart->SetDataSize(12, 12);
+            chart->SetPointLabels(monthNames());
+            double annual = 0;
+            for (int e = 0; e < 12; ++e)
+                for (int m = 0; m < 12; ++m)
+                    if (values[e][m] != kReportMissingValue)
+                        annual += values[e][m];
+            const int decimals = ChooseDecimals(annual / divisor);
+            std::vector<double> columnSums(13, 0.0);
+            for (int k = 0; k < 12; ++k) {
+                const int e = kEndUseDisplayOrder[k];
+                chart->AddSeriesLabel(kEndUseNames[e], k + 1);
+                double rowSum = 0;
+                for (int m = 0; m < 12; ++m) {
+                    const bool missing = values[e][m] == kReportMissingValue;
+                    const double v = missing ? 0.0 : double(values[e][m]) / divisor;
+                    chart->SetValue(k + 1, m + 1, missing ? kChartMissingValue : v);
+                    setCell(valueTable, 12 - k, m + 1, missing ? std::string("- ") : FormatTableValue(v, decimals));
+                    rowSum += v;
+                    columnSums[std::size_t(m)] += v;
+                }
+                setCell(valueTable, 12 - k, 13, FormatTableValue(rowSum, decimals));
+                columnSums[12] += rowSum;
+            }
             if (valueTable)
-                for (int row = 0; row < valueTable->GetRows(); ++row)
-                    for (int column = 1; column < valueTable->GetColumns(); ++column)
-                        setCell(valueTable, row, column, {});
-            setEmptyForm(*chart, {}, 1, 12);
+                for (int m = 0; m < 13; ++m)
+                    setCell(valueTable, valueTable->GetRows() - 1, m + 1,
+                        FormatTableValue(columnSums[std::size_t(m)], decimals));
+            if (titleTable) {
+                // The stored title names the fuel the slot holds in most runs
+                // (electricity, then natural gas); another fuel gets its own.
+                std::string title = p == 0 && f == int(i)
+                    ? titleTable->GetTitle()
+                    : TrimmedTitle(demand ? ReportFuels()[std::size_t(f)].demandTitle
+                                          : ReportFuels()[std::size_t(f)].consumptionTitle);
+                if (label.size() > 2 && !title.empty())
+                    title.insert(title.size() - 1, " " + label.substr(1, label.size() - 2));
+                setCell(titleTable, 0, 0, title);
+            }
+            chart->SetLabelText(1, label);
             chart->SetBatch(false);
             charts[i]->viewFill = chart;
-            continue;
         }
-        const int f = fuels[i];
-        float values[12][12];
-        for (int e = 0; e < 12; ++e) {
-            const int id = FuelResultId(f, (demand ? 161 : 59) + e);
-            if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values[e], 12, nullptr, nullptr) < 0)
-                for (float& v : values[e])
-                    v = kReportMissingValue;
-        }
-        double maximum = 0;
-        for (int m = 0; m < 12; ++m) {
-            double t = 0;
-            for (int e = 0; e < 12; ++e)
-                if (values[e][m] != kReportMissingValue)
-                    t += values[e][m];
-            maximum = std::max(maximum, t);
-        }
-        float divisor = 1;
-        std::string label;
-        ChooseScaleFactor(divisor, label, maximum, true, false);
-        chart->SetHeaderText(
-            demand ? ReportFuels()[std::size_t(f)].demandTitle : ReportFuels()[std::size_t(f)].consumptionTitle);
-        chart->SetAxisShown(1, true);
-        chart->SetAxisShown(2, true);
-        chart->SetDataSize(12, 12);
-        chart->SetPointLabels(monthNames());
-        double annual = 0;
-        for (int e = 0; e < 12; ++e)
-            for (int m = 0; m < 12; ++m)
-                if (values[e][m] != kReportMissingValue)
-                    annual += values[e][m];
-        const int decimals = ChooseDecimals(annual / divisor);
-        std::vector<double> columnSums(13, 0.0);
-        for (int k = 0; k < 12; ++k) {
-            const int e = kEndUseDisplayOrder[k];
-            chart->AddSeriesLabel(kEndUseNames[e], k + 1);
-            double rowSum = 0;
-            for (int m = 0; m < 12; ++m) {
-                const bool missing = values[e][m] == kReportMissingValue;
-                const double v = missing ? 0.0 : double(values[e][m]) / divisor;
-                chart->SetValue(k + 1, m + 1, missing ? kChartMissingValue : v);
-                setCell(valueTable, 12 - k, m + 1, missing ? std::string("- ") : FormatTableValue(v, decimals));
-                rowSum += v;
-                columnSums[std::size_t(m)] += v;
-            }
-            setCell(valueTable, 12 - k, 13, FormatTableValue(rowSum, decimals));
-            columnSums[12] += rowSum;
-        }
-        if (valueTable)
-            for (int m = 0; m < 13; ++m)
-                setCell(valueTable, valueTable->GetRows() - 1, m + 1,
-                    FormatTableValue(columnSums[std::size_t(m)], decimals));
-        if (titleTable) {
-            // The stored title names the fuel the slot holds in most runs
-            // (electricity, then natural gas); another fuel gets its own.
-            std::string title = f == int(i) ? titleTable->GetTitle()
-                                            : TrimmedTitle(demand ? ReportFuels()[std::size_t(f)].demandTitle
-                                                                  : ReportFuels()[std::size_t(f)].consumptionTitle);
-            if (label.size() > 2 && !title.empty())
-                title.insert(title.size() - 1, " " + label.substr(1, label.size() - 2));
-            setCell(titleTable, 0, 0, title);
-        }
-        chart->SetLabelText(1, label);
-        chart->SetBatch(false);
-        charts[i]->viewFill = chart;
     }
     return int(fuels.size());
 }
@@ -656,81 +665,87 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
     if (report.pages.empty())
         return;
     const std::vector<int> fuels = FuelsInUse(catalogueFolder, bases);
-    const std::vector<CReportChart*> charts = pageCharts(report);
-    const std::vector<CReportTable*> tables = pageTables(report);
-    for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
-        // Chart i's value table: a row per run under the month names.
-        CReportTable* valueTable = i < tables.size() ? tables[i] : nullptr;
-        if (valueTable)
-            for (int row = 1; row < valueTable->GetRows(); ++row)
-                for (int column = 1; column < valueTable->GetColumns(); ++column)
-                    setCell(valueTable, row, column, {});
-        auto chart = std::make_shared<CChart2D>();
-        chart->SetBatch(true);
-        chart->Label(1);
-        if (i >= fuels.size() || bases.empty()) {
-            setEmptyForm(*chart, {}, 1, 12);
-            chart->SetBatch(false);
-            charts[i]->viewFill = chart;
-            continue;
-        }
-        const int f = fuels[i];
-        std::vector<std::vector<float>> runs;
-        std::vector<bool> loaded;
-        double maximum = 0;
-        for (const std::string& base : bases) {
-            std::vector<float> months(12, kReportMissingValue);
-            const bool ok = TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), FuelResultId(f, 55),
-                                months.data(), 12, nullptr, nullptr) >= 0;
-            if (!ok)
-                std::fill(months.begin(), months.end(), kReportMissingValue);
-            loaded.push_back(ok);
-            for (float v : months)
-                if (v != kReportMissingValue)
-                    maximum = std::max(maximum, double(v));
-            runs.push_back(std::move(months));
-        }
-        float divisor = 1;
-        std::string label;
-        ChooseScaleFactor(divisor, label, maximum, true, false);
-        chart->SetHeaderText(ReportFuels()[std::size_t(f)].consumptionTitle);
-        chart->SetAxisShown(1, true);
-        chart->SetAxisShown(2, true);
-        chart->SetDataSize(int(runs.size()), 12);
-        chart->SetPointLabels(monthNames());
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            chart->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
-            for (int m = 0; m < 12; ++m) {
-                const float v = runs[r][std::size_t(m)];
-                chart->SetValue(int(r) + 1, m + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+    // Two fuels a page, as the monthly end-use charts.
+    const std::vector<CReportPage*> pages = FuelPages(report, std::max<std::size_t>(1, (fuels.size() + 1) / 2));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const std::vector<CReportChart*> charts = pageCharts(*pages[p]);
+        const std::vector<CReportTable*> tables = pageTables(*pages[p]);
+        for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+            const std::size_t k = 2 * p + i;
+            // Chart i's value table: a row per run under the month names.
+            CReportTable* valueTable = i < tables.size() ? tables[i] : nullptr;
+            if (valueTable)
+                for (int row = 1; row < valueTable->GetRows(); ++row)
+                    for (int column = 1; column < valueTable->GetColumns(); ++column)
+                        setCell(valueTable, row, column, {});
+            auto chart = std::make_shared<CChart2D>();
+            chart->SetBatch(true);
+            chart->Label(1);
+            if (k >= fuels.size() || bases.empty()) {
+                setEmptyForm(*chart, {}, 1, 12);
+                chart->SetBatch(false);
+                charts[i]->viewFill = chart;
+                continue;
             }
-        }
-        if (valueTable) {
-            std::vector<double> sums;
-            double largest = 0;
-            for (const auto& months : runs) {
-                double sum = 0;
+            const int f = fuels[k];
+            std::vector<std::vector<float>> runs;
+            std::vector<bool> loaded;
+            double maximum = 0;
+            for (const std::string& base : bases) {
+                std::vector<float> months(12, kReportMissingValue);
+                const bool ok = TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), FuelResultId(f, 55),
+                                    months.data(), 12, nullptr, nullptr) >= 0;
+                if (!ok)
+                    std::fill(months.begin(), months.end(), kReportMissingValue);
+                loaded.push_back(ok);
                 for (float v : months)
                     if (v != kReportMissingValue)
-                        sum += double(v) / divisor;
-                sums.push_back(sum);
-                largest = std::max(largest, sum);
+                        maximum = std::max(maximum, double(v));
+                runs.push_back(std::move(months));
             }
-            const int decimals = ChooseDecimals(largest);
-            for (std::size_t r = 0; r < runs.size() && int(r) + 1 < valueTable->GetRows(); ++r) {
-                if (!loaded[r])
-                    continue;
+            float divisor = 1;
+            std::string label;
+            ChooseScaleFactor(divisor, label, maximum, true, false);
+            chart->SetHeaderText(ReportFuels()[std::size_t(f)].consumptionTitle);
+            chart->SetAxisShown(1, true);
+            chart->SetAxisShown(2, true);
+            chart->SetDataSize(int(runs.size()), 12);
+            chart->SetPointLabels(monthNames());
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                chart->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
                 for (int m = 0; m < 12; ++m) {
                     const float v = runs[r][std::size_t(m)];
-                    setCell(valueTable, int(r) + 1, m + 1,
-                        FormatTableValue(v == kReportMissingValue ? 0.0 : double(v) / divisor, decimals));
+                    chart->SetValue(
+                        int(r) + 1, m + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
                 }
-                setCell(valueTable, int(r) + 1, 13, FormatTableValue(sums[r], decimals));
             }
+            if (valueTable) {
+                std::vector<double> sums;
+                double largest = 0;
+                for (const auto& months : runs) {
+                    double sum = 0;
+                    for (float v : months)
+                        if (v != kReportMissingValue)
+                            sum += double(v) / divisor;
+                    sums.push_back(sum);
+                    largest = std::max(largest, sum);
+                }
+                const int decimals = ChooseDecimals(largest);
+                for (std::size_t r = 0; r < runs.size() && int(r) + 1 < valueTable->GetRows(); ++r) {
+                    if (!loaded[r])
+                        continue;
+                    for (int m = 0; m < 12; ++m) {
+                        const float v = runs[r][std::size_t(m)];
+                        setCell(valueTable, int(r) + 1, m + 1,
+                            FormatTableValue(v == kReportMissingValue ? 0.0 : double(v) / divisor, decimals));
+                    }
+                    setCell(valueTable, int(r) + 1, 13, FormatTableValue(sums[r], decimals));
+                }
+            }
+            chart->SetLabelText(1, label);
+            chart->SetBatch(false);
+            charts[i]->viewFill = chart;
         }
-        chart->SetLabelText(1, label);
-        chart->SetBatch(false);
-        charts[i]->viewFill = chart;
     }
 }
 

@@ -34,12 +34,12 @@ inline constexpr float kReportMissingValue = -99999.0f;
 
 class CQV2Report;
 
-// The monthly end-use charts of the first two chart slots of page 0: one
+// The monthly end-use charts of the first two chart slots of each page: one
 // fuel with data each (electricity, natural gas, steam, chilled water, then
-// LPG, fuel oil, diesel oil, coal and methanol, in that order), twelve
-// end-use series of twelve months; demand instead of
-// consumption when asked. A chart without a fuel gets the empty form.
-// The number of fuels with data.
+// LPG, fuel oil, diesel oil, coal and methanol, in that order), two fuels a
+// page (a copy of the first page for each further two), twelve end-use
+// series of twelve months; demand instead of consumption when asked. A
+// chart without a fuel gets the empty form. The number of fuels with data.
 int FillMonthlyEnduseCharts(
     CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base);
 
@@ -59,9 +59,10 @@ void FillAnnualEnduseCharts(
 // only from 1.5 percent up to 99 percent.
 std::string PieShareLabel(double share);
 
-// The monthly totals of chart slots 0 and 1 of page 0 compared over runs:
-// one fuel with data in any run each, one series per run (labelled with the
-// run labels), twelve months. A chart without a fuel gets the empty form.
+// The monthly totals of chart slots 0 and 1 of each page compared over
+// runs: one fuel with data in any run each, two a page as the monthly
+// end-use charts, one series per run (labelled with the run labels), twelve
+// months. A chart without a fuel gets the empty form.
 void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFolder,
     const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
 

@@ -1,6 +1,7 @@
 #include "ReportFuels.h"
 
 #include "ReportCharts.h"
+#include "ReportDocument.h"
 #include "ReportObjects.h"
 #include "tallex/Tallex.h"
 
@@ -153,4 +154,20 @@ std::vector<CReportChart*> LayOutFuelCharts(
         place(*charts[first + k], r);
     }
     return charts;
+}
+
+std::vector<CReportPage*> FuelPages(CQV2Report& report, std::size_t count)
+{
+    std::erase_if(report.pages, [](const auto& page) { return page->addedByView; });
+    std::vector<CReportPage*> pages;
+    if (report.pages.empty())
+        return pages;
+    pages.push_back(report.pages[0].get());
+    for (std::size_t k = 1; k < count; ++k) {
+        report.pages.push_back(report.pages[0]->CopyForMoreFuels());
+        pages.push_back(report.pages.back().get());
+    }
+    if (report.currentPageNumber >= report.GetPageCount())
+        report.SetCurrentPageNumber(0);
+    return pages;
 }

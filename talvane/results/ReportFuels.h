@@ -56,3 +56,11 @@ class CReportPage;
 // and moved ones get back their places. The page's charts afterwards.
 std::vector<CReportChart*> LayOutFuelCharts(
     CReportPage& page, std::size_t first, std::size_t defined, std::size_t count, int columns);
+
+class CQV2Report;
+
+// Gives the report `count` pages (at least 1) of its first page's form for
+// fuels that do not fit on the first: copies of it after the defined pages,
+// pages added by an earlier call taken off first. The first page and the
+// copies, in order.
+std::vector<CReportPage*> FuelPages(CQV2Report& report, std::size_t count);

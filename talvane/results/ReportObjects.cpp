@@ -238,6 +238,30 @@ void CReportPage::InsertObject(std::size_t at, std::unique_ptr<CReportObject> ob
     m_objects.insert(m_objects.begin() + std::ptrdiff_t(std::min(at, m_objects.size())), std::move(object));
 }
 
+std::unique_ptr<CReportObject> CReportChart::CopyOnto(CReportPage* page) const
+{
+    auto copy = std::make_unique<CReportChart>(*this);
+    copy->setPage(page);
+    copy->viewFill.reset();
+    return copy;
+}
+
+std::unique_ptr<CReportPage> CReportPage::CopyForMoreFuels() const
+{
+    auto copy = std::make_unique<CReportPage>(m_report);
+    copy->chartFontFactor = chartFontFactor;
+    copy->tableFontFactor = tableFontFactor;
+    copy->fontReferenceCount = fontReferenceCount;
+    copy->pageNumber = pageNumber;
+    copy->pageWidth = pageWidth;
+    copy->pageHeight = pageHeight;
+    copy->componentKeyType = componentKeyType;
+    copy->addedByView = true;
+    for (const auto& object : m_objects)
+        copy->AddObject(object->CopyOnto(copy.get()));
+    return copy;
+}
+
 void CReportPage::RemoveObject(const CReportObject* object)
 {
     const auto at =

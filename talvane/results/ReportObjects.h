@@ -55,12 +55,22 @@ public:
 
     int GetObjectType() const { return m_type; }
     CReportPage* GetPage() const { return m_page; }
+    // A copy of the object on another page (the results view adds pages).
+    virtual std::unique_ptr<CReportObject> CopyOnto(CReportPage* page) const
+    {
+        auto copy = std::make_unique<CReportObject>(*this);
+        copy->m_page = page;
+        return copy;
+    }
     ReportRect rect() const { return {m_left, m_top, m_right, m_bottom}; }
 
     int m_top = 0;
     int m_bottom = 0;
     int m_left = 0;
     int m_right = 0;
+
+protected:
+    void setPage(CReportPage* page) { m_page = page; }
 
 private:
     int m_type;
@@ -119,6 +129,7 @@ class CReportChart : public CReportObject
 {
 public:
     explicit CReportChart(CReportPage* page) : CReportObject(kReportObjectChart, page) { }
+    std::unique_ptr<CReportObject> CopyOnto(CReportPage* page) const override;
 
     // Reads the chart record and its series. A series record of another kind
     // or of another length than the first shows its message and throws
@@ -205,6 +216,10 @@ public:
     // number); takes one off the page (nothing when it is not on it).
     void InsertObject(std::size_t at, std::unique_ptr<CReportObject> object);
     void RemoveObject(const CReportObject* object);
+    // A page the results view added for fuels the defined pages have no
+    // room for: a copy of a defined page with a copy of each of its objects.
+    std::unique_ptr<CReportPage> CopyForMoreFuels() const;
+    bool addedByView = false;
 
     float chartFontFactor = 1.0f;
     float tableFontFactor = 1.0f;

@@ -68,6 +68,13 @@ CReportTable::CReportTable(
     m_cells.assign(std::size_t(m_rows), std::vector<ReportCell>(std::size_t(m_columns)));
 }
 
+std::unique_ptr<CReportObject> CReportTable::CopyOnto(CReportPage* page) const
+{
+    auto copy = std::make_unique<CReportTable>(*this);
+    copy->setPage(page);
+    return copy;
+}
+
 void CReportTable::SetColumnCount(int columns)
 {
     columns = std::max(columns, 1);

@@ -61,6 +61,7 @@ class CReportTable : public CReportObject
 {
 public:
     CReportTable(CReportPage* page, int top, int bottom, int left, int right, int rows, int columns, int tableNumber);
+    std::unique_ptr<CReportObject> CopyOnto(CReportPage* page) const override;
 
     // Reads the rest of the record and the table's entries; returns the
     // identifier that ended the table. Faults that concern one entry leave

@@ -699,6 +699,71 @@ TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
             EXPECT_EQ(pies.report->pages[0]->GetObjects()[i]->rect(), defined.pages[0]->GetObjects()[i]->rect()) << i;
     }
     {
+        // The monthly end uses: two fuels a page, the third page LPG's
+        // alone; the office again, one page.
+        Shown monthly;
+        monthly.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(monthly.view.SwitchReport(1));
+        ASSERT_TRUE(monthly.view.SwitchRuns({fuelRun}));
+        EXPECT_EQ(monthly.view.PrepareActiveReport(kCatalogue), "");
+        CQV2Report& report = *monthly.view.ActiveReport();
+        ASSERT_EQ(report.GetPageCount(), 3);
+        EXPECT_TRUE(monthly.view.NextPage());
+        EXPECT_TRUE(monthly.view.NextPage());
+        EXPECT_FALSE(monthly.view.CanNextPage());
+        const auto fillsOf = [](const CReportPage& page) {
+            std::vector<const CChart2D*> fills;
+            for (const auto& object : page.GetObjects())
+                if (object->GetObjectType() == kReportObjectChart)
+                    fills.push_back(static_cast<const CReportChart&>(*object).viewFill.get());
+            return fills;
+        };
+        const char* const titles[] = {" Electric Consumption (kWh) ", " Gas Consumption (Btu) ",
+            " Steam Consumption (Btu) ", " Chilled Water Consumption (Btu) ", " LPG Consumption (Btu) ", ""};
+        for (std::size_t p = 0; p < 3; ++p) {
+            const std::vector<const CChart2D*> fills = fillsOf(*report.pages[p]);
+            ASSERT_EQ(fills.size(), 2u);
+            for (std::size_t i = 0; i < 2; ++i)
+                EXPECT_EQ(fills[i]->HeaderText(), titles[2 * p + i]) << p << " " << i;
+        }
+        const CChart2D& lpg = *fillsOf(*report.pages[2])[0];
+        float months[12];
+        ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2331055, months, 12, nullptr, nullptr), 12);
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, *std::max_element(months, months + 12), true, false);
+        double shown = 0, total = 0;
+        for (int m = 1; m <= 12; ++m) {
+            total += months[m - 1];
+            for (int k = 1; k <= 12; ++k)
+                shown += std::max(0.0, lpg.Value(k, m));
+        }
+        EXPECT_NEAR(shown * divisor, total, 1e-4 * total);
+        const CReportTable& steamTitle = static_cast<const CReportTable&>(*report.pages[1]->GetObjects().at(2));
+        EXPECT_EQ(steamTitle.Cell(0, 0).text.rfind("Steam Consumption (Btu", 0), 0u) << steamTitle.Cell(0, 0).text;
+        SetReportPrintFrame(report, 12240, 15840);
+        RenderReportPage(report, 1, 96, {})
+            .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-energy-five-fuels-2.png"));
+        ASSERT_TRUE(monthly.view.SwitchRuns({officeRun}));
+        EXPECT_EQ(monthly.view.PrepareActiveReport(kCatalogue), "");
+        EXPECT_EQ(report.GetPageCount(), 1);
+        EXPECT_EQ(report.currentPageNumber, 0);
+
+        // The monthly totals compared: the same three pages, a series per run.
+        Shown totals;
+        totals.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(totals.view.SwitchReport(5));
+        ASSERT_TRUE(totals.view.SwitchRuns({fuelRun, officeRun}));
+        EXPECT_EQ(totals.view.PrepareActiveReport(kCatalogue), "");
+        CQV2Report& compared = *totals.view.ActiveReport();
+        ASSERT_EQ(compared.GetPageCount(), 3);
+        const CChart2D& lpgTotals = *fillsOf(*compared.pages[2])[0];
+        EXPECT_EQ(lpgTotals.HeaderText(), " LPG Consumption (Btu) ");
+        ASSERT_EQ(lpgTotals.SeriesCount(), 2);
+        EXPECT_EQ(fillsOf(*compared.pages[2])[1]->HeaderText(), "");
+        EXPECT_EQ(fillsOf(*compared.pages[1])[1]->HeaderText(), " Chilled Water Consumption (Btu) ");
+    }
+    {
         // The comparison: a chart for each of the five fuels, the office's
         // steam and chilled water missing.
         Shown compared;
