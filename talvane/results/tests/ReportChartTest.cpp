@@ -5,6 +5,7 @@
 #include "results/ReportCharts.h"
 #include "results/ReportDocument.h"
 #include "results/ReportFuels.h"
+#include "results/ReportTable.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,40 @@ REPORT_END
         EXPECT_EQ(charts[i]->rect(), defined[i]) << i;
         EXPECT_FALSE(charts[i]->addedByView);
     }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Pages added for more fuels are copies of the first page whose objects
+// belong to the copy; asked for fewer, the report has its defined pages.
+TEST(ReportChart, FuelPagesCopyTheFirstPageAndGoAgain)
+{
+    talvane::testing::TempDir dir("report-fuel-pages");
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(readReport(report, dir,
+                  header(2) +
+                      "  RPT_CHART 0 \"Monthly.fmt\" -500 -4400 0 10800 0 \"\" \"\"\n"
+                      "  RPT_TABLE 0 -4450 -4700 0 10800 1 1 37 \"Arial\" 8 0 700 0 0\n"
+                      "    RPT_TABLE_CELL 0 0 37 \"\" 0 0 700 -1 -1 \"Electric Consumption (kWh)\"\n"
+                      "REPORT_END\n"),
+        1)
+        << report.loadError;
+    std::vector<CReportPage*> pages = FuelPages(report, 3);
+    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_EQ(report.GetPageCount(), 3);
+    for (CReportPage* page : pages) {
+        EXPECT_EQ(page->numCharts, 1);
+        EXPECT_EQ(page->numTables, 1);
+        for (const auto& object : page->GetObjects())
+            EXPECT_EQ(object->GetPage(), page);
+    }
+    EXPECT_EQ(static_cast<const CReportTable&>(*pages[2]->GetObjects()[1]).GetTitle(), "Electric Consumption (kWh)");
+    report.SetCurrentPageNumber(2);
+    pages = FuelPages(report, 1);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(report.pages.size(), 1u);
+    EXPECT_EQ(report.currentPageNumber, 0);
+    EXPECT_EQ(report.GetCurrentPage(), pages[0]);
     EXPECT_TRUE(boxes.texts.empty());
 }
 
