@@ -151,6 +151,29 @@ std::string ShortenedChartTextAt(const CChart2D& chart, int width, int height, i
     return {};
 }
 
+ChartAxisTitle YAxisTitle(const CChart2D& chart, int width, int height)
+{
+    ChartAxisTitle title;
+    const ChartAxis* yAxis = chart.Axis(2);
+    title.fontSize = yAxis->fontSize;
+    title.text = QString::fromStdString(yAxis->title);
+    const QRect plot = ToQRect(chart.Layout(width, height).plot);
+    title.centre = plot.center().y();
+    title.length = plot.height();
+    if (title.text.isEmpty() || QFontMetrics(FontOf(title.fontSize)).horizontalAdvance(title.text) <= plot.height())
+        return title;
+    title.centre = height / 2;
+    title.length = std::max(1, height - 8);
+    for (const double scale : {1.0, 0.85, 0.7}) {
+        title.fontSize = yAxis->fontSize * scale;
+        if (QFontMetrics(FontOf(title.fontSize)).horizontalAdvance(title.text) <= title.length)
+            return title;
+    }
+    title.text = QFontMetrics(FontOf(title.fontSize)).elidedText(title.text, Qt::ElideRight, title.length);
+    title.shortened = true;
+    return title;
+}
+
 void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
 {
     painter.save();
@@ -258,11 +281,13 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
         if (yAxis->shown)
             painter.drawLine(plot.left(), plot.top(), plot.left(), plot.bottom() + 1);
         if (!yAxis->title.empty()) {
+            const ChartAxisTitle title = YAxisTitle(chart, rect.width(), rect.height());
             painter.save();
-            painter.translate(4, plot.center().y());
+            painter.setFont(FontOf(title.fontSize));
+            painter.translate(4, title.centre);
             painter.rotate(-90);
-            painter.drawText(QRect(-plot.height() / 2, 0, plot.height(), metrics.height()), Qt::AlignCenter,
-                QString::fromStdString(yAxis->title));
+            painter.drawText(QRect(-title.length / 2, 0, title.length, QFontMetrics(painter.font()).height()),
+                Qt::AlignCenter, title.text);
             painter.restore();
         }
         if (!xAxis->title.empty())

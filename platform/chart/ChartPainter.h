@@ -33,6 +33,20 @@ std::vector<ChartLegendEntry> LegendEntries(const CChart2D& chart, int width, in
 // empty elsewhere.
 std::string ShortenedChartTextAt(const CChart2D& chart, int width, int height, int x, int y);
 
+// The Y-axis title as drawn along the left edge of the chart drawn at
+// width x height: centred on the plot when it fits the plot's height, else
+// on the chart's whole height, set smaller (to seven tenths) when it needs
+// to and shortened at its end only then.
+struct ChartAxisTitle
+{
+    double fontSize = 8.0;
+    QString text;
+    int centre = 0; // y of its middle
+    int length = 0; // the room along the edge
+    bool shortened = false;
+};
+ChartAxisTitle YAxisTitle(const CChart2D& chart, int width, int height);
+
 // Draws the chart into rect of the painter's device (device pixels).
 void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect);
 // The chart drawn on a white image of this size.

@@ -1,6 +1,7 @@
 #include "ReportCharts.h"
 
 #include "ReportDocument.h"
+#include "ReportFuels.h"
 #include "ReportObjects.h"
 #include "ReportTable.h"
 #include "common/MessageBox.h"
@@ -344,40 +345,6 @@ std::string FormatTableValue(double value, int decimals)
 
 namespace {
 
-// The fuels of the building reports, in the order the views list them: the
-// four every run may write (2305 to 2308), then the fuels a FUEL-METER may
-// name (2331 to 2335, written only when the run burns them).
-struct ReportFuel
-{
-    int report;
-    const char* name;
-    const char* consumptionTitle;
-    const char* demandTitle;
-};
-constexpr ReportFuel kFuels[] = {
-    {2305, "Electricity", " Electric Consumption (kWh) ", " Electric Demand (kW) "},
-    {2306, "Natural Gas", " Gas Consumption (Btu) ", " Gas Demand (Btu/h) "},
-    {2307, "Steam", " Steam Consumption (Btu) ", " Steam Demand (Btu/h) "},
-    {2308, "Chilled Water", " Chilled Water Consumption (Btu) ", " Chilled Water Demand (Btu/h) "},
-    {2331, "LPG", " LPG Consumption (Btu) ", " LPG Demand (Btu/h) "},
-    {2332, "Fuel Oil", " Fuel Oil Consumption (Btu) ", " Fuel Oil Demand (Btu/h) "},
-    {2333, "Diesel Oil", " Diesel Oil Consumption (Btu) ", " Diesel Oil Demand (Btu/h) "},
-    {2334, "Coal", " Coal Consumption (Btu) ", " Coal Demand (Btu/h) "},
-    {2335, "Methanol", " Methanol Consumption (Btu) ", " Methanol Demand (Btu/h) "},
-};
-constexpr int kFuelCount = int(std::size(kFuels));
-
-// The result id of word `word` of fuel f's building report.
-int fuelResult(int f, int word) { return kFuels[f].report * 1000 + word; }
-
-std::string trimmed(const char* text)
-{
-    std::string s(text);
-    s.erase(0, s.find_first_not_of(' '));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
 // A chart that only shows a legend (the runs of a comparison).
 std::shared_ptr<CChart2D> newLegendChart()
 {
@@ -388,25 +355,27 @@ std::shared_ptr<CChart2D> newLegendChart()
     return legend;
 }
 
-// The charts of page 0 in page order.
-std::vector<CReportChart*> pageCharts(CQV2Report& report)
+// The charts of a page in page order.
+std::vector<CReportChart*> pageCharts(const CReportPage& page)
 {
     std::vector<CReportChart*> charts;
-    for (const auto& object : report.pages[0]->GetObjects())
+    for (const auto& object : page.GetObjects())
         if (object->GetObjectType() == kReportObjectChart)
             charts.push_back(static_cast<CReportChart*>(object.get()));
     return charts;
 }
+std::vector<CReportChart*> pageCharts(CQV2Report& report) { return pageCharts(*report.pages[0]); }
 
-// The tables of page 0 in page order.
-std::vector<CReportTable*> pageTables(CQV2Report& report)
+// The tables of a page in page order.
+std::vector<CReportTable*> pageTables(const CReportPage& page)
 {
     std::vector<CReportTable*> tables;
-    for (const auto& object : report.pages[0]->GetObjects())
+    for (const auto& object : page.GetObjects())
         if (object->GetObjectType() == kReportObjectTable)
             tables.push_back(static_cast<CReportTable*>(object.get()));
     return tables;
 }
+std::vector<CReportTable*> pageTables(CQV2Report& report) { return pageTables(*report.pages[0]); }
 
 void setCell(CReportTable* table, int row, int column, const std::string& text)
 {
@@ -433,23 +402,6 @@ std::vector<std::string> runNames(const std::vector<std::string>& runLabels, std
         names.push_back(name);
     }
     return names;
-}
-
-// The fuels (indices into kFuels) that any of the runs uses, in that order.
-std::vector<int> fuelsInUse(const std::string& catalogueFolder, const std::vector<std::string>& bases)
-{
-    std::vector<int> fuels;
-    for (int f = 0; f < kFuelCount; ++f)
-        for (const std::string& base : bases) {
-            float total = 0;
-            if (TLX_GetSingleResult(
-                    catalogueFolder.c_str(), base.c_str(), fuelResult(f, 1), &total, 1, nullptr, nullptr) >= 0 &&
-                total > 0 && total != kReportMissingValue) {
-                fuels.push_back(f);
-                break;
-            }
-        }
-    return fuels;
 }
 
 // One result of every rate of a run whose key-object file is loaded, read by
@@ -523,93 +475,102 @@ void setEmptyForm(CChart2D& chart, const std::string& header, int series, int po
 int FillMonthlyEnduseCharts(
     CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base)
 {
-    const std::vector<int> fuels = fuelsInUse(catalogueFolder, {base});
+    const std::vector<int> fuels = FuelsInUse(catalogueFolder, {base});
     if (report.pages.empty())
         return int(fuels.size());
-    const std::vector<CReportChart*> charts = pageCharts(report);
-    const std::vector<CReportTable*> tables = pageTables(report);
-    for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
-        // Chart i's title table and value table follow the charts in pairs.
-        CReportTable* titleTable = 2 * i < tables.size() ? tables[2 * i] : nullptr;
-        CReportTable* valueTable = 2 * i + 1 < tables.size() ? tables[2 * i + 1] : nullptr;
-        auto chart = std::make_shared<CChart2D>();
-        chart->SetBatch(true);
-        chart->Label(1);
-        if (i >= fuels.size()) {
-            // The empty form; its tables keep no figures.
-            if (titleTable)
-                setCell(titleTable, 0, 0, {});
+    // Two fuels a page: the first page as defined, then a copy of it for
+    // each further two.
+    const std::vector<CReportPage*> pages = FuelPages(report, std::max<std::size_t>(1, (fuels.size() + 1) / 2));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const std::vector<CReportChart*> charts = pageCharts(*pages[p]);
+        const std::vector<CReportTable*> tables = pageTables(*pages[p]);
+        for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+            const std::size_t k = 2 * p + i;
+            // Chart i's title table and value table follow the charts in pairs.
+            CReportTable* titleTable = 2 * i < tables.size() ? tables[2 * i] : nullptr;
+            CReportTable* valueTable = 2 * i + 1 < tables.size() ? tables[2 * i + 1] : nullptr;
+            auto chart = std::make_shared<CChart2D>();
+            chart->SetBatch(true);
+            chart->Label(1);
+            if (k >= fuels.size()) {
+                // The empty form; its tables keep no figures.
+                if (titleTable)
+                    setCell(titleTable, 0, 0, {});
+                if (valueTable)
+                    for (int row = 0; row < valueTable->GetRows(); ++row)
+                        for (int column = 1; column < valueTable->GetColumns(); ++column)
+                            setCell(valueTable, row, column, {});
+                setEmptyForm(*chart, {}, 1, 12);
+                chart->SetBatch(false);
+                charts[i]->viewFill = chart;
+                continue;
+            }
+            const int f = fuels[k];
+            float values[12][12];
+            for (int e = 0; e < 12; ++e) {
+                const int id = FuelResultId(f, (demand ? 161 : 59) + e);
+                if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values[e], 12, nullptr, nullptr) < 0)
+                    for (float& v : values[e])
+                        v = kReportMissingValue;
+            }
+            double maximum = 0;
+            for (int m = 0; m < 12; ++m) {
+                double t = 0;
+                for (int e = 0; e < 12; ++e)
+                    if (values[e][m] != kReportMissingValue)
+                        t += values[e][m];
+                maximum = std::max(maximum, t);
+            }
+            float divisor = 1;
+            std::string label;
+            ChooseScaleFactor(divisor, label, maximum, true, false);
+            chart->SetHeaderText(
+                demand ? ReportFuels()[std::size_t(f)].demandTitle : ReportFuels()[std::size_t(f)].consumptionTitle);
+            chart->SetAxisShown(1, true);
+            chart->SetAxisShown(2, true);
+            chart->SetDataSize(12, 12);
+            chart->SetPointLabels(monthNames());
+            double annual = 0;
+            for (int e = 0; e < 12; ++e)
+                for (int m = 0; m < 12; ++m)
+                    if (values[e][m] != kReportMissingValue)
+                        annual += values[e][m];
+            const int decimals = ChooseDecimals(annual / divisor);
+            std::vector<double> columnSums(13, 0.0);
+            for (int k = 0; k < 12; ++k) {
+                const int e = kEndUseDisplayOrder[k];
+                chart->AddSeriesLabel(kEndUseNames[e], k + 1);
+                double rowSum = 0;
+                for (int m = 0; m < 12; ++m) {
+                    const bool missing = values[e][m] == kReportMissingValue;
+                    const double v = missing ? 0.0 : double(values[e][m]) / divisor;
+                    chart->SetValue(k + 1, m + 1, missing ? kChartMissingValue : v);
+                    setCell(valueTable, 12 - k, m + 1, missing ? std::string("- ") : FormatTableValue(v, decimals));
+                    rowSum += v;
+                    columnSums[std::size_t(m)] += v;
+                }
+                setCell(valueTable, 12 - k, 13, FormatTableValue(rowSum, decimals));
+                columnSums[12] += rowSum;
+            }
             if (valueTable)
-                for (int row = 0; row < valueTable->GetRows(); ++row)
-                    for (int column = 1; column < valueTable->GetColumns(); ++column)
-                        setCell(valueTable, row, column, {});
-            setEmptyForm(*chart, {}, 1, 12);
+                for (int m = 0; m < 13; ++m)
+                    setCell(valueTable, valueTable->GetRows() - 1, m + 1,
+                        FormatTableValue(columnSums[std::size_t(m)], decimals));
+            if (titleTable) {
+                // The stored title names the fuel the slot holds in most runs
+                // (electricity, then natural gas); another fuel gets its own.
+                std::string title = p == 0 && f == int(i)
+                    ? titleTable->GetTitle()
+                    : TrimmedTitle(demand ? ReportFuels()[std::size_t(f)].demandTitle
+                                          : ReportFuels()[std::size_t(f)].consumptionTitle);
+                if (label.size() > 2 && !title.empty())
+                    title.insert(title.size() - 1, " " + label.substr(1, label.size() - 2));
+                setCell(titleTable, 0, 0, title);
+            }
+            chart->SetLabelText(1, label);
             chart->SetBatch(false);
             charts[i]->viewFill = chart;
-            continue;
         }
-        const int f = fuels[i];
-        float values[12][12];
-        for (int e = 0; e < 12; ++e) {
-            const int id = fuelResult(f, (demand ? 161 : 59) + e);
-            if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values[e], 12, nullptr, nullptr) < 0)
-                for (float& v : values[e])
-                    v = kReportMissingValue;
-        }
-        double maximum = 0;
-        for (int m = 0; m < 12; ++m) {
-            double t = 0;
-            for (int e = 0; e < 12; ++e)
-                if (values[e][m] != kReportMissingValue)
-                    t += values[e][m];
-            maximum = std::max(maximum, t);
-        }
-        float divisor = 1;
-        std::string label;
-        ChooseScaleFactor(divisor, label, maximum, true, false);
-        chart->SetHeaderText(demand ? kFuels[f].demandTitle : kFuels[f].consumptionTitle);
-        chart->SetAxisShown(1, true);
-        chart->SetAxisShown(2, true);
-        chart->SetDataSize(12, 12);
-        chart->SetPointLabels(monthNames());
-        double annual = 0;
-        for (int e = 0; e < 12; ++e)
-            for (int m = 0; m < 12; ++m)
-                if (values[e][m] != kReportMissingValue)
-                    annual += values[e][m];
-        const int decimals = ChooseDecimals(annual / divisor);
-        std::vector<double> columnSums(13, 0.0);
-        for (int k = 0; k < 12; ++k) {
-            const int e = kEndUseDisplayOrder[k];
-            chart->AddSeriesLabel(kEndUseNames[e], k + 1);
-            double rowSum = 0;
-            for (int m = 0; m < 12; ++m) {
-                const bool missing = values[e][m] == kReportMissingValue;
-                const double v = missing ? 0.0 : double(values[e][m]) / divisor;
-                chart->SetValue(k + 1, m + 1, missing ? kChartMissingValue : v);
-                setCell(valueTable, 12 - k, m + 1, missing ? std::string("- ") : FormatTableValue(v, decimals));
-                rowSum += v;
-                columnSums[std::size_t(m)] += v;
-            }
-            setCell(valueTable, 12 - k, 13, FormatTableValue(rowSum, decimals));
-            columnSums[12] += rowSum;
-        }
-        if (valueTable)
-            for (int m = 0; m < 13; ++m)
-                setCell(valueTable, valueTable->GetRows() - 1, m + 1,
-                    FormatTableValue(columnSums[std::size_t(m)], decimals));
-        if (titleTable) {
-            // The stored title names the fuel the slot holds in most runs
-            // (electricity, then natural gas); another fuel gets its own.
-            std::string title = f == int(i) ? titleTable->GetTitle()
-                                            : trimmed(demand ? kFuels[f].demandTitle : kFuels[f].consumptionTitle);
-            if (label.size() > 2 && !title.empty())
-                title.insert(title.size() - 1, " " + label.substr(1, label.size() - 2));
-            setCell(titleTable, 0, 0, title);
-        }
-        chart->SetLabelText(1, label);
-        chart->SetBatch(false);
-        charts[i]->viewFill = chart;
     }
     return int(fuels.size());
 }
@@ -626,27 +587,28 @@ void FillAnnualEnduseCharts(
 {
     if (report.pages.empty())
         return;
-    // Pies 0 and 1 hold electricity and natural gas; pies 2 and 3 steam and
-    // chilled water, or in their place the first other fuels the run burns.
-    int slotFuel[4] = {0, 1, 2, 3};
-    {
-        int slot = 2;
-        for (int f : fuelsInUse(catalogueFolder, {base}))
-            if (f >= 2 && slot < 4)
-                slotFuel[slot++] = f;
-        for (int f = 2; slot < 4; ++f)
-            if (std::find(slotFuel + 2, slotFuel + slot, f) == slotFuel + slot)
-                slotFuel[slot++] = f;
-    }
-    const std::vector<CReportChart*> charts = pageCharts(report);
+    // Pies 0 and 1 hold electricity and natural gas, then a pie for each
+    // other fuel the run uses; steam and chilled water, unused, make up the
+    // four pies the page has room for. More fuels than that get more pies in
+    // the same room, and a column each in the table.
+    std::vector<int> pieFuels = {kElectricityFuel, kNaturalGasFuel};
+    for (int f : FuelsInUse(catalogueFolder, {base}))
+        if (f > kNaturalGasFuel)
+            pieFuels.push_back(f);
+    for (int f = kNaturalGasFuel + 1; pieFuels.size() < 4; ++f)
+        if (std::find(pieFuels.begin(), pieFuels.end(), f) == pieFuels.end())
+            pieFuels.push_back(f);
+    const std::vector<CReportChart*> charts = LayOutFuelCharts(*report.pages[0], 0, 4, pieFuels.size(), 3);
     const std::vector<CReportTable*> tables = pageTables(report);
     CReportTable* titleTable = tables.size() > 0 ? tables[0] : nullptr;
     CReportTable* valueTable = tables.size() > 1 ? tables[1] : nullptr;
+    if (valueTable)
+        valueTable->SetColumnCount(std::max(int(pieFuels.size()) + 1, valueTable->DefinedColumnCount()));
     setCell(titleTable, 0, 0, demand ? "Annual Peak Demand by Enduse" : "Annual Energy Consumption by Enduse");
-    for (std::size_t slot = 0; slot < charts.size() && slot < 4; ++slot) {
-        const int f = slotFuel[slot];
+    for (std::size_t slot = 0; slot < charts.size() && slot < pieFuels.size(); ++slot) {
+        const int f = pieFuels[slot];
         float values[13];
-        const int id = fuelResult(f, demand ? 185 : 5);
+        const int id = FuelResultId(f, demand ? 185 : 5);
         if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), id, values, demand ? 12 : 13, nullptr, nullptr) <
             0)
             for (float& v : values)
@@ -666,7 +628,7 @@ void FillAnnualEnduseCharts(
             chart->SetLabelText(k + 1,
                 total > 0 && values[e] != kReportMissingValue ? PieShareLabel(values[e] / total) : std::string());
         }
-        chart->SetFooterText(total > 0 ? kFuels[f].name : "");
+        chart->SetFooterText(total > 0 ? ReportFuels()[std::size_t(f)].name : "");
         // A fuel the run does not use draws no pie, and no legend for it.
         chart->SetLegendShown(total > 0);
         chart->SetBatch(false);
@@ -676,7 +638,7 @@ void FillAnnualEnduseCharts(
         // Column slot + 1: the fuel, its unit, the end uses bottom up in
         // display order and the total, in the scale the total asks for.
         const int column = int(slot) + 1;
-        setCell(valueTable, 0, column, kFuels[f].name);
+        setCell(valueTable, 0, column, ReportFuels()[std::size_t(f)].name);
         std::string unit = f == 0 ? (demand ? "kW" : "kWh") : (demand ? "Btu/h" : "Btu");
         float divisor = 1;
         std::string label;
@@ -702,82 +664,88 @@ void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFold
 {
     if (report.pages.empty())
         return;
-    const std::vector<int> fuels = fuelsInUse(catalogueFolder, bases);
-    const std::vector<CReportChart*> charts = pageCharts(report);
-    const std::vector<CReportTable*> tables = pageTables(report);
-    for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
-        // Chart i's value table: a row per run under the month names.
-        CReportTable* valueTable = i < tables.size() ? tables[i] : nullptr;
-        if (valueTable)
-            for (int row = 1; row < valueTable->GetRows(); ++row)
-                for (int column = 1; column < valueTable->GetColumns(); ++column)
-                    setCell(valueTable, row, column, {});
-        auto chart = std::make_shared<CChart2D>();
-        chart->SetBatch(true);
-        chart->Label(1);
-        if (i >= fuels.size() || bases.empty()) {
-            setEmptyForm(*chart, {}, 1, 12);
-            chart->SetBatch(false);
-            charts[i]->viewFill = chart;
-            continue;
-        }
-        const int f = fuels[i];
-        std::vector<std::vector<float>> runs;
-        std::vector<bool> loaded;
-        double maximum = 0;
-        for (const std::string& base : bases) {
-            std::vector<float> months(12, kReportMissingValue);
-            const bool ok = TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), fuelResult(f, 55), months.data(),
-                                12, nullptr, nullptr) >= 0;
-            if (!ok)
-                std::fill(months.begin(), months.end(), kReportMissingValue);
-            loaded.push_back(ok);
-            for (float v : months)
-                if (v != kReportMissingValue)
-                    maximum = std::max(maximum, double(v));
-            runs.push_back(std::move(months));
-        }
-        float divisor = 1;
-        std::string label;
-        ChooseScaleFactor(divisor, label, maximum, true, false);
-        chart->SetHeaderText(kFuels[f].consumptionTitle);
-        chart->SetAxisShown(1, true);
-        chart->SetAxisShown(2, true);
-        chart->SetDataSize(int(runs.size()), 12);
-        chart->SetPointLabels(monthNames());
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            chart->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
-            for (int m = 0; m < 12; ++m) {
-                const float v = runs[r][std::size_t(m)];
-                chart->SetValue(int(r) + 1, m + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
+    const std::vector<int> fuels = FuelsInUse(catalogueFolder, bases);
+    // Two fuels a page, as the monthly end-use charts.
+    const std::vector<CReportPage*> pages = FuelPages(report, std::max<std::size_t>(1, (fuels.size() + 1) / 2));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        const std::vector<CReportChart*> charts = pageCharts(*pages[p]);
+        const std::vector<CReportTable*> tables = pageTables(*pages[p]);
+        for (std::size_t i = 0; i < charts.size() && i < 2; ++i) {
+            const std::size_t k = 2 * p + i;
+            // Chart i's value table: a row per run under the month names.
+            CReportTable* valueTable = i < tables.size() ? tables[i] : nullptr;
+            if (valueTable)
+                for (int row = 1; row < valueTable->GetRows(); ++row)
+                    for (int column = 1; column < valueTable->GetColumns(); ++column)
+                        setCell(valueTable, row, column, {});
+            auto chart = std::make_shared<CChart2D>();
+            chart->SetBatch(true);
+            chart->Label(1);
+            if (k >= fuels.size() || bases.empty()) {
+                setEmptyForm(*chart, {}, 1, 12);
+                chart->SetBatch(false);
+                charts[i]->viewFill = chart;
+                continue;
             }
-        }
-        if (valueTable) {
-            std::vector<double> sums;
-            double largest = 0;
-            for (const auto& months : runs) {
-                double sum = 0;
+            const int f = fuels[k];
+            std::vector<std::vector<float>> runs;
+            std::vector<bool> loaded;
+            double maximum = 0;
+            for (const std::string& base : bases) {
+                std::vector<float> months(12, kReportMissingValue);
+                const bool ok = TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), FuelResultId(f, 55),
+                                    months.data(), 12, nullptr, nullptr) >= 0;
+                if (!ok)
+                    std::fill(months.begin(), months.end(), kReportMissingValue);
+                loaded.push_back(ok);
                 for (float v : months)
                     if (v != kReportMissingValue)
-                        sum += double(v) / divisor;
-                sums.push_back(sum);
-                largest = std::max(largest, sum);
+                        maximum = std::max(maximum, double(v));
+                runs.push_back(std::move(months));
             }
-            const int decimals = ChooseDecimals(largest);
-            for (std::size_t r = 0; r < runs.size() && int(r) + 1 < valueTable->GetRows(); ++r) {
-                if (!loaded[r])
-                    continue;
+            float divisor = 1;
+            std::string label;
+            ChooseScaleFactor(divisor, label, maximum, true, false);
+            chart->SetHeaderText(ReportFuels()[std::size_t(f)].consumptionTitle);
+            chart->SetAxisShown(1, true);
+            chart->SetAxisShown(2, true);
+            chart->SetDataSize(int(runs.size()), 12);
+            chart->SetPointLabels(monthNames());
+            for (std::size_t r = 0; r < runs.size(); ++r) {
+                chart->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
                 for (int m = 0; m < 12; ++m) {
                     const float v = runs[r][std::size_t(m)];
-                    setCell(valueTable, int(r) + 1, m + 1,
-                        FormatTableValue(v == kReportMissingValue ? 0.0 : double(v) / divisor, decimals));
+                    chart->SetValue(
+                        int(r) + 1, m + 1, v == kReportMissingValue ? kChartMissingValue : double(v) / divisor);
                 }
-                setCell(valueTable, int(r) + 1, 13, FormatTableValue(sums[r], decimals));
             }
+            if (valueTable) {
+                std::vector<double> sums;
+                double largest = 0;
+                for (const auto& months : runs) {
+                    double sum = 0;
+                    for (float v : months)
+                        if (v != kReportMissingValue)
+                            sum += double(v) / divisor;
+                    sums.push_back(sum);
+                    largest = std::max(largest, sum);
+                }
+                const int decimals = ChooseDecimals(largest);
+                for (std::size_t r = 0; r < runs.size() && int(r) + 1 < valueTable->GetRows(); ++r) {
+                    if (!loaded[r])
+                        continue;
+                    for (int m = 0; m < 12; ++m) {
+                        const float v = runs[r][std::size_t(m)];
+                        setCell(valueTable, int(r) + 1, m + 1,
+                            FormatTableValue(v == kReportMissingValue ? 0.0 : double(v) / divisor, decimals));
+                    }
+                    setCell(valueTable, int(r) + 1, 13, FormatTableValue(sums[r], decimals));
+                }
+            }
+            chart->SetLabelText(1, label);
+            chart->SetBatch(false);
+            charts[i]->viewFill = chart;
         }
-        chart->SetLabelText(1, label);
-        chart->SetBatch(false);
-        charts[i]->viewFill = chart;
     }
 }
 
@@ -936,11 +904,15 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
     const std::vector<std::string>& bases, const std::vector<std::string>& runLabels)
 {
     static const int kOrder[12] = {10, 9, 3, 5, 4, 8, 6, 7, 11, 2, 1, 0};
-    static const char* const kStems[2] = {"Electric Use (kWh", "Fuel Use (Btu"};
     if (report.pages.empty())
         return;
-    const std::vector<CReportChart*> charts = pageCharts(report);
-    const std::vector<int> fuels = fuelsInUse(catalogueFolder, bases);
+    // A chart for each fuel that any of the runs uses, in the fuels' order,
+    // between the title chart and the runs' legend: the page's two places
+    // (electricity and natural gas in most runs) or, for more fuels, as many
+    // in the same room. A place without a fuel is cleared.
+    const std::vector<int> fuels = FuelsInUse(catalogueFolder, bases);
+    const std::size_t fuelCharts = std::max<std::size_t>(fuels.size(), 2);
+    const std::vector<CReportChart*> charts = LayOutFuelCharts(*report.pages[0], 1, 2, fuelCharts, 1);
     const std::size_t runCount = std::max<std::size_t>(bases.size(), 1);
     if (!charts.empty()) {
         auto title = std::make_shared<CChart2D>();
@@ -949,19 +921,18 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
         title->SetAxisShown(2, false);
         charts[0]->viewFill = title;
     }
-    for (int f = 0; f < 2 && std::size_t(f) + 1 < charts.size(); ++f) {
+    for (std::size_t i = 0; i < fuelCharts && i + 1 < charts.size(); ++i) {
         auto chart = std::make_shared<CChart2D>();
         chart->SetBatch(true);
-        const bool gasShown = std::find(fuels.begin(), fuels.begin() + std::min<std::ptrdiff_t>(2, fuels.size()), 1) !=
-            fuels.begin() + std::min<std::ptrdiff_t>(2, fuels.size());
-        if (bases.empty() || (f == 1 && !gasShown)) {
+        if (bases.empty() || i >= fuels.size()) {
             setEmptyForm(*chart, {}, int(runCount), 12);
         } else {
+            const int f = fuels[i];
             std::vector<std::array<float, 13>> runs;
             double maximum = 0;
             for (const std::string& base : bases) {
                 std::array<float, 13> values{};
-                if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), fuelResult(f, 5), values.data(), 13,
+                if (TLX_GetSingleResult(catalogueFolder.c_str(), base.c_str(), FuelResultId(f, 5), values.data(), 13,
                         nullptr, nullptr) < 0)
                     values.fill(kReportMissingValue);
                 for (int e = 0; e < 12; ++e)
@@ -972,8 +943,8 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
             float divisor = 1;
             std::string label;
             ChooseScaleFactor(divisor, label, maximum, true, false);
-            chart->SetAxisTitle(
-                2, label.empty() ? std::string(kStems[f]) + ")" : std::string(kStems[f]) + " " + label.substr(1));
+            const std::string stem = ReportFuels()[std::size_t(f)].useStem;
+            chart->SetAxisTitle(2, label.empty() ? stem + ")" : stem + " " + label.substr(1));
             chart->SetAxisShown(1, true);
             chart->SetAxisShown(2, true);
             chart->SetDataSize(int(runs.size()), 12);
@@ -989,10 +960,10 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
                 }
         }
         chart->SetBatch(false);
-        charts[std::size_t(f) + 1]->viewFill = chart;
+        charts[i + 1]->viewFill = chart;
     }
-    // The runs' legend.
-    if (charts.size() > 3) {
+    // The runs' legend, the chart after the fuels'.
+    if (charts.size() > fuelCharts + 1) {
         auto legend = std::make_shared<CChart2D>();
         legend->SetBatch(true);
         legend->SetAxisShown(1, false);
@@ -1004,7 +975,7 @@ void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolde
         for (std::size_t r = 0; r < bases.size(); ++r)
             legend->AddSeriesLabel(r < runLabels.size() ? runLabels[r] : std::string(), int(r) + 1);
         legend->SetBatch(false);
-        charts[3]->viewFill = legend;
+        charts[fuelCharts + 1]->viewFill = legend;
     }
 }
 

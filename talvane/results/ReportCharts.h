@@ -34,12 +34,12 @@ inline constexpr float kReportMissingValue = -99999.0f;
 
 class CQV2Report;
 
-// The monthly end-use charts of the first two chart slots of page 0: one
+// The monthly end-use charts of the first two chart slots of each page: one
 // fuel with data each (electricity, natural gas, steam, chilled water, then
-// LPG, fuel oil, diesel oil, coal and methanol, in that order), twelve
-// end-use series of twelve months; demand instead of
-// consumption when asked. A chart without a fuel gets the empty form.
-// The number of fuels with data.
+// LPG, fuel oil, diesel oil, coal and methanol, in that order), two fuels a
+// page (a copy of the first page for each further two), twelve end-use
+// series of twelve months; demand instead of consumption when asked. A
+// chart without a fuel gets the empty form. The number of fuels with data.
 int FillMonthlyEnduseCharts(
     CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base);
 
@@ -47,20 +47,22 @@ int FillMonthlyEnduseCharts(
 extern const char* const kEndUseNames[12];
 extern const int kEndUseDisplayOrder[12];
 
-// The annual end-use pies of chart slots 0-3 of page 0, one per fuel
-// (electricity, natural gas, steam, chilled water; a fuel a FUEL-METER
-// names, when the run burns one, in place of steam or chilled water left
-// unused, its name heading the table's column): twelve one-point series
-// in display order, share labels, the fuel's name as footer when it has use.
+// The annual end-use pies of page 0, one per fuel: electricity, natural
+// gas, then every other fuel the run uses (steam and chilled water, unused,
+// making up the page's four pies; more fuels get more pies in the same
+// room), each fuel's name heading its column of the value table: twelve
+// one-point series in display order, share labels, the fuel's name as
+// footer when it has use.
 void FillAnnualEnduseCharts(
     CQV2Report& report, bool demand, const std::string& catalogueFolder, const std::string& base);
 // The label of a pie slice holding this share of the whole: its percent,
 // only from 1.5 percent up to 99 percent.
 std::string PieShareLabel(double share);
 
-// The monthly totals of chart slots 0 and 1 of page 0 compared over runs:
-// one fuel with data in any run each, one series per run (labelled with the
-// run labels), twelve months. A chart without a fuel gets the empty form.
+// The monthly totals of chart slots 0 and 1 of each page compared over
+// runs: one fuel with data in any run each, two a page as the monthly
+// end-use charts, one series per run (labelled with the run labels), twelve
+// months. A chart without a fuel gets the empty form.
 void FillMonthlyTotalsByRun(CQV2Report& report, const std::string& catalogueFolder,
     const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
 
@@ -77,9 +79,11 @@ void FillAnnualElectricByRun(CQV2Report& report, const std::string& catalogueFol
     const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
 
 // The annual energy of the compared runs by end use: a title chart in slot
-// 0, electricity in slot 1 and natural gas in slot 2 (cleared when natural
-// gas is not among the first two fuels with data), one series per run over
-// the twelve end uses, the run labels in the legend of the chart in slot 3.
+// 0, then a chart for each fuel any of the runs uses (at least two, the
+// second cleared when only one fuel has use; more in the room of the page's
+// two), one series per run over the twelve end uses, the Y-axis title
+// naming the fuel and its unit, the run labels in the legend of the chart
+// after them.
 void FillAnnualEnergyByRun(CQV2Report& report, const std::string& catalogueFolder,
     const std::vector<std::string>& bases, const std::vector<std::string>& runLabels);
 

@@ -229,6 +229,52 @@ void CReportPage::AddObject(std::unique_ptr<CReportObject> object)
     m_objects.push_back(std::move(object));
 }
 
+void CReportPage::InsertObject(std::size_t at, std::unique_ptr<CReportObject> object)
+{
+    if (object->GetObjectType() == kReportObjectChart)
+        ++numCharts;
+    else if (object->GetObjectType() == kReportObjectTable)
+        ++numTables;
+    m_objects.insert(m_objects.begin() + std::ptrdiff_t(std::min(at, m_objects.size())), std::move(object));
+}
+
+std::unique_ptr<CReportObject> CReportChart::CopyOnto(CReportPage* page) const
+{
+    auto copy = std::make_unique<CReportChart>(*this);
+    copy->setPage(page);
+    copy->viewFill.reset();
+    return copy;
+}
+
+std::unique_ptr<CReportPage> CReportPage::CopyForMoreFuels() const
+{
+    auto copy = std::make_unique<CReportPage>(m_report);
+    copy->chartFontFactor = chartFontFactor;
+    copy->tableFontFactor = tableFontFactor;
+    copy->fontReferenceCount = fontReferenceCount;
+    copy->pageNumber = pageNumber;
+    copy->pageWidth = pageWidth;
+    copy->pageHeight = pageHeight;
+    copy->componentKeyType = componentKeyType;
+    copy->addedByView = true;
+    for (const auto& object : m_objects)
+        copy->AddObject(object->CopyOnto(copy.get()));
+    return copy;
+}
+
+void CReportPage::RemoveObject(const CReportObject* object)
+{
+    const auto at =
+        std::find_if(m_objects.begin(), m_objects.end(), [object](const auto& o) { return o.get() == object; });
+    if (at == m_objects.end())
+        return;
+    if ((*at)->GetObjectType() == kReportObjectChart)
+        --numCharts;
+    else if ((*at)->GetObjectType() == kReportObjectTable)
+        --numTables;
+    m_objects.erase(at);
+}
+
 std::string CReportPage::Read(CQVTextFile& file, int version)
 {
     componentKeyType = -1;

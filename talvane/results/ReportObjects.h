@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,22 @@ public:
 
     int GetObjectType() const { return m_type; }
     CReportPage* GetPage() const { return m_page; }
+    // A copy of the object on another page (the results view adds pages).
+    virtual std::unique_ptr<CReportObject> CopyOnto(CReportPage* page) const
+    {
+        auto copy = std::make_unique<CReportObject>(*this);
+        copy->m_page = page;
+        return copy;
+    }
     ReportRect rect() const { return {m_left, m_top, m_right, m_bottom}; }
 
     int m_top = 0;
     int m_bottom = 0;
     int m_left = 0;
     int m_right = 0;
+
+protected:
+    void setPage(CReportPage* page) { m_page = page; }
 
 private:
     int m_type;
@@ -118,6 +129,7 @@ class CReportChart : public CReportObject
 {
 public:
     explicit CReportChart(CReportPage* page) : CReportObject(kReportObjectChart, page) { }
+    std::unique_ptr<CReportObject> CopyOnto(CReportPage* page) const override;
 
     // Reads the chart record and its series. A series record of another kind
     // or of another length than the first shows its message and throws
@@ -153,6 +165,11 @@ public:
     // What the results view wrote for definitions before version 3 (their
     // charts are filled by the view, not from data items).
     std::shared_ptr<CChart2D> viewFill;
+    // A chart the view added to the page for a fuel the definition has no
+    // place for (a copy of a defined one); and where the definition put a
+    // chart the view has moved.
+    bool addedByView = false;
+    std::optional<ReportRect> definedPlace;
 };
 
 // Charts that share one value scale.
@@ -195,6 +212,14 @@ public:
     CQV2Report* GetReport() const { return m_report; }
     const std::vector<std::unique_ptr<CReportObject>>& GetObjects() const { return m_objects; }
     void AddObject(std::unique_ptr<CReportObject> object);
+    // Puts an object at position at of the page's objects (at most their
+    // number); takes one off the page (nothing when it is not on it).
+    void InsertObject(std::size_t at, std::unique_ptr<CReportObject> object);
+    void RemoveObject(const CReportObject* object);
+    // A page the results view added for fuels the defined pages have no
+    // room for: a copy of a defined page with a copy of each of its objects.
+    std::unique_ptr<CReportPage> CopyForMoreFuels() const;
+    bool addedByView = false;
 
     float chartFontFactor = 1.0f;
     float tableFontFactor = 1.0f;

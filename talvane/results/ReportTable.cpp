@@ -7,6 +7,7 @@
 #include "common/QVTextFile.h"
 #include "common/TextFunctions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,44 @@ CReportTable::CReportTable(
     m_left = left;
     m_right = right;
     m_cells.assign(std::size_t(m_rows), std::vector<ReportCell>(std::size_t(m_columns)));
+}
+
+std::unique_ptr<CReportObject> CReportTable::CopyOnto(CReportPage* page) const
+{
+    auto copy = std::make_unique<CReportTable>(*this);
+    copy->setPage(page);
+    return copy;
+}
+
+void CReportTable::SetColumnCount(int columns)
+{
+    columns = std::max(columns, 1);
+    if (m_definedColumns < 0) {
+        m_definedColumns = m_columns;
+        m_definedShares = m_shares;
+    }
+    if (columns == m_columns)
+        return;
+    for (auto& row : m_cells) {
+        // The look of the definition's last column, without its text.
+        ReportCell model = m_definedColumns > 0 && std::size_t(m_definedColumns) <= row.size()
+            ? row[std::size_t(m_definedColumns - 1)]
+            : ReportCell{};
+        model.text.clear();
+        row.resize(std::size_t(columns), model);
+    }
+    m_columns = columns;
+    if (columns == m_definedColumns) {
+        m_shares = m_definedShares;
+    } else if (int(m_definedShares.size()) == m_definedColumns && m_definedColumns > 1 && columns > 1) {
+        float rest = 0;
+        for (std::size_t c = 1; c < m_definedShares.size(); ++c)
+            rest += m_definedShares[c];
+        m_shares.assign(std::size_t(columns), rest / float(columns - 1));
+        m_shares[0] = m_definedShares[0];
+    } else {
+        m_shares.clear();
+    }
 }
 
 bool CReportTable::IsValidCell(int row, int column) const

@@ -61,6 +61,7 @@ class CReportTable : public CReportObject
 {
 public:
     CReportTable(CReportPage* page, int top, int bottom, int left, int right, int rows, int columns, int tableNumber);
+    std::unique_ptr<CReportObject> CopyOnto(CReportPage* page) const override;
 
     // Reads the rest of the record and the table's entries; returns the
     // identifier that ended the table. Faults that concern one entry leave
@@ -78,6 +79,13 @@ public:
     // split it by share (the last column taking the rest); otherwise column
     // 0 keeps its fitted width and the others share the rest evenly.
     std::vector<int> ColumnWidths(int total, int column0Width) const;
+
+    // Makes the table `columns` wide (at least 1): added columns take the
+    // look of the last column the definition gives, and the columns after
+    // the first share what the definition gives them evenly; back at the
+    // definition's width, its shares come back.
+    void SetColumnCount(int columns);
+    int DefinedColumnCount() const { return m_definedColumns < 0 ? m_columns : m_definedColumns; }
 
     int GetRows() const { return m_rows; }
     int GetColumns() const { return m_columns; }
@@ -108,6 +116,8 @@ private:
     std::vector<std::vector<ReportCell>> m_cells;
     std::vector<float> m_shares;
     std::vector<ReportTableData> m_bindings;
+    int m_definedColumns = -1; // -1: never resized
+    std::vector<float> m_definedShares;
 };
 
 // True when the format holds exactly one floating-point conversion (and

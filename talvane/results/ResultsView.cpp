@@ -267,6 +267,11 @@ void CResultsView::InitializeReportPage(bool printing)
     CQV2Report* r = m.ActiveReport();
     if (!r)
         return;
+    // A fill may take charts the view added for fuels off the page: no tip
+    // may keep pointing at them.
+    if (!r->dataLoaded)
+        for (int slot = 0; slot < kChartSlots; ++slot)
+            m_tips.SetChart(slot, nullptr, 0, 0, 0);
     const std::string message = m.PrepareActiveReport(m_catalogueFolder);
     if (!message.empty() && !m_messageShown && !printing) {
         // Shown once per switch: painting never opens a box.
@@ -301,8 +306,9 @@ void CResultsView::setUpTips()
     const std::vector<CReportChart*> charts = pageCharts();
     for (int slot = 0; slot < kChartSlots; ++slot) {
         CReportChart* chart = std::size_t(slot) < charts.size() ? charts[std::size_t(slot)] : nullptr;
-        // The annual end-use pies carry tips: chart label 13 of slots 0-3.
-        const bool tips = chart && chart->viewFill && (active == 1 || active == 6) && slot < 4;
+        // The annual end-use pies carry tips (chart label 13), one pie per
+        // fuel: every chart of their page.
+        const bool tips = chart && chart->viewFill && (active == 1 || active == 6);
         if (!tips) {
             m_tips.SetChart(slot, nullptr, 0, 0, 0);
             continue;

@@ -1,6 +1,7 @@
 #include "RunCsvExports.h"
 
 #include "AnalysisResults.h"
+#include "ReportFuels.h"
 #include "common/AtomicFile.h"
 #include "common/MessageBox.h"
 #include "platform/andlow/SimResults.h"
@@ -19,16 +20,29 @@ namespace {
 
 struct MonthlyTable
 {
-    const char* name;
+    std::string name;
     int firstId;
     double multiplier;
 };
-constexpr MonthlyTable kTables[] = {
-    {"Electric Consumption (kWh)", 2305059, 1.0},
-    {"Gas Consumption (kBtu)", 2306059, 0.001},
-    {"Electric Demand (kW)", 2305161, 1.0},
-    {"Gas Demand (Btu/h)", 2306161, 1.0},
-};
+
+// Electricity's and natural gas's consumption and demand, always; then the
+// consumption and demand of each other fuel the run uses, in the fuels'
+// order.
+std::vector<MonthlyTable> monthlyTables(const std::string& catalogueFolder, const std::string& runBase)
+{
+    const auto consumption = [](int f) {
+        return MonthlyTable{CsvConsumptionTitle(f), FuelResultId(f, 59), CsvConsumptionFactor(f)};
+    };
+    const auto demand = [](int f) { return MonthlyTable{CsvDemandTitle(f), FuelResultId(f, 161), 1.0}; };
+    std::vector<MonthlyTable> tables = {
+        consumption(kElectricityFuel), consumption(kNaturalGasFuel), demand(kElectricityFuel), demand(kNaturalGasFuel)};
+    for (int f : FuelsInUse(catalogueFolder, {runBase}))
+        if (f > kNaturalGasFuel) {
+            tables.push_back(consumption(f));
+            tables.push_back(demand(f));
+        }
+    return tables;
+}
 
 struct MonthlyRow
 {
@@ -86,7 +100,8 @@ void writeTable(CsvText& csv, const MonthlyTable& table, const std::string& cata
     if (count != kValuesPerTable) {
         char text[200];
         std::snprintf(text, sizeof text,
-            "Error retrieving EG_MoEU_ED CSV simulation results for table '%s' (returned %d).", table.name, count);
+            "Error retrieving EG_MoEU_ED CSV simulation results for table '%s' (returned %d).", table.name.c_str(),
+            count);
         report(messages, text);
         return;
     }
@@ -237,7 +252,7 @@ bool WriteEGMoEUEDCsv(const std::string& catalogueFolder, const std::string& run
 {
     CsvText csv;
     bool first = true;
-    for (const MonthlyTable& table : kTables) {
+    for (const MonthlyTable& table : monthlyTables(catalogueFolder, runBase)) {
         if (!first)
             csv.EndLine();
         first = false;

@@ -42,7 +42,10 @@ const char* MonthlyTableFormat(const std::vector<double>& values);
 // given), the run base and the run time ("%m/%d/%Y @ %H:%M:%S"), quoted.
 void WriteRunTrailer(CsvText& csv, const std::string& versionText, const std::string& runBase, long long runTime);
 
-// Writes run base + "_EG_MoEU_ED.csv" (atomically). Each problem (a table
+// Writes run base + "_EG_MoEU_ED.csv" (atomically): the monthly end uses of
+// electricity's and natural gas's consumption and demand, then of each
+// other fuel the run uses (steam, chilled water, LPG ...), consumption and
+// demand in turn, each table headed by its fuel's title. Each problem (a table
 // whose results come back short, the file that cannot be written) goes to
 // *messages after a line break and 20 blanks when messages is given, else to
 // a message box; the rest of the file is still written. versionText may be

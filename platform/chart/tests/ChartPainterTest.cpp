@@ -55,6 +55,44 @@ TEST(ChartPainter, BarsAreAsHighAsTheirValuesAndMissingValuesDrawNothing)
     EXPECT_NE(image.pixel(x3, layout.plot.bottom - 2), color);
 }
 
+// A Y-axis title longer than its chart is high is never cut at both ends:
+// it takes the chart's whole height, then a smaller font, and only then is
+// shortened at its end; one that fits stays as it was, centred on the plot.
+TEST(ChartPainter, ALongYAxisTitleIsSetSmallerThenShortened)
+{
+    CChart2D bars;
+    bars.SetLegendShown(false);
+    bars.SetValue(1, 1, 10);
+    const QString whole = "Chilled Water Use (Btu x000,000)";
+    bars.SetAxisTitle(2, whole.toStdString());
+    const double full = bars.Axis(2)->fontSize;
+    double previous = full;
+    bool shortened = false;
+    for (int height : {600, 160, 110, 80, 40}) {
+        const ChartAxisTitle title = YAxisTitle(bars, 400, height);
+        EXPECT_LE(title.fontSize, previous) << height;
+        EXPECT_GE(title.fontSize, 0.7 * full - 1e-9) << height;
+        EXPECT_LE(title.length, height) << height;
+        EXPECT_LE(title.centre - title.length / 2, height) << height;
+        EXPECT_GE(title.centre - title.length / 2, 0) << height;
+        if (title.shortened) {
+            EXPECT_DOUBLE_EQ(title.fontSize, 0.7 * full) << height;
+            EXPECT_TRUE(title.text.startsWith("Chilled")) << height;
+            EXPECT_NE(title.text, whole);
+        } else {
+            EXPECT_EQ(title.text, whole) << height;
+        }
+        shortened = shortened || title.shortened;
+        previous = title.fontSize;
+    }
+    EXPECT_TRUE(shortened);
+    const ChartAxisTitle roomy = YAxisTitle(bars, 400, 600);
+    EXPECT_EQ(roomy.fontSize, full);
+    const ChartRectI plot = bars.Layout(400, 600).plot;
+    EXPECT_EQ(roomy.centre, QRect(plot.left, plot.top, plot.Width(), plot.Height()).center().y());
+    EXPECT_EQ(roomy.length, plot.Height());
+}
+
 // Long legend labels wrap onto a second line and are shortened there; the
 // whole text of a shortened label or category name is found under the cursor
 // for its tip, and a text shown whole gives none.

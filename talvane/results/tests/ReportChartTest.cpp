@@ -4,6 +4,8 @@
 #include "platform/chart/Chart2D.h"
 #include "results/ReportCharts.h"
 #include "results/ReportDocument.h"
+#include "results/ReportFuels.h"
+#include "results/ReportTable.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,96 @@ REPORT_END
     EXPECT_EQ(chart->FillChart(control), 0);
     EXPECT_EQ(control.SeriesCount(), 0);
     EXPECT_EQ(control.HeaderText(), "");
+}
+
+// A page of four pies in two rows made to hold more: the pies fill the
+// four's room in rows of three with the same gaps, the copies after the
+// last pie and before the table; fewer again, the page is as defined.
+TEST(ReportChart, FuelChartsShareTheRoomOfTheDefinedOnes)
+{
+    talvane::testing::TempDir dir("report-chart-layout");
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(readReport(report, dir, header(2) + R"(  RPT_CHART 0 "Pie.fmt" -500 -3300 0 5300 0 "" ""
+  RPT_CHART 1 "Pie.fmt" -500 -3300 5500 10800 0 "" ""
+  RPT_CHART 2 "Pie.fmt" -3400 -6200 0 5300 0 "" ""
+  RPT_CHART 3 "Pie.fmt" -3400 -6200 5500 10800 0 "" ""
+  RPT_TABLE 0 -6400 -6700 0 10800 1 1 37 "Arial" 9 0 700 0 0
+REPORT_END
+)"),
+        1)
+        << report.loadError;
+    CReportPage& page = *report.pages[0];
+    std::vector<ReportRect> defined;
+    for (const auto& object : page.GetObjects())
+        if (object->GetObjectType() == kReportObjectChart)
+            defined.push_back(object->rect());
+
+    struct Case
+    {
+        std::size_t count;
+        ReportRect last; // the last pie's place
+    };
+    for (const Case& c : {Case{4, defined[3]}, Case{5, {3666, -3400, 7132, -6200}}, Case{7, {0, -4366, 3466, -6199}},
+             Case{9, {7332, -4366, 10798, -6199}}}) {
+        const std::vector<CReportChart*> charts = LayOutFuelCharts(page, 0, 4, c.count, 3);
+        ASSERT_EQ(charts.size(), c.count);
+        ASSERT_EQ(page.GetObjects().size(), c.count + 1);
+        EXPECT_EQ(page.GetObjects().back()->GetObjectType(), kReportObjectTable);
+        EXPECT_EQ(page.numCharts, int(c.count));
+        EXPECT_EQ(charts.back()->rect(), c.last) << c.count;
+        for (std::size_t i = 0; i < charts.size(); ++i) {
+            const ReportRect a = charts[i]->rect();
+            EXPECT_EQ(charts[i]->formatFile, "Pie.fmt");
+            EXPECT_TRUE(a.left >= 0 && a.right <= 10800 && a.top <= -500 && a.bottom >= -6200) << c.count << " " << i;
+            for (std::size_t j = 0; j < i; ++j) {
+                const ReportRect b = charts[j]->rect();
+                EXPECT_TRUE(a.left >= b.right || b.left >= a.right || a.top <= b.bottom || b.top <= a.bottom)
+                    << c.count << ": " << i << " overlaps " << j;
+            }
+        }
+    }
+    const std::vector<CReportChart*> charts = LayOutFuelCharts(page, 0, 4, 2, 3);
+    ASSERT_EQ(charts.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(charts[i]->rect(), defined[i]) << i;
+        EXPECT_FALSE(charts[i]->addedByView);
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+// Pages added for more fuels are copies of the first page whose objects
+// belong to the copy; asked for fewer, the report has its defined pages.
+TEST(ReportChart, FuelPagesCopyTheFirstPageAndGoAgain)
+{
+    talvane::testing::TempDir dir("report-fuel-pages");
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(readReport(report, dir,
+                  header(2) +
+                      "  RPT_CHART 0 \"Monthly.fmt\" -500 -4400 0 10800 0 \"\" \"\"\n"
+                      "  RPT_TABLE 0 -4450 -4700 0 10800 1 1 37 \"Arial\" 8 0 700 0 0\n"
+                      "    RPT_TABLE_CELL 0 0 37 \"\" 0 0 700 -1 -1 \"Electric Consumption (kWh)\"\n"
+                      "REPORT_END\n"),
+        1)
+        << report.loadError;
+    std::vector<CReportPage*> pages = FuelPages(report, 3);
+    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_EQ(report.GetPageCount(), 3);
+    for (CReportPage* page : pages) {
+        EXPECT_EQ(page->numCharts, 1);
+        EXPECT_EQ(page->numTables, 1);
+        for (const auto& object : page->GetObjects())
+            EXPECT_EQ(object->GetPage(), page);
+    }
+    EXPECT_EQ(static_cast<const CReportTable&>(*pages[2]->GetObjects()[1]).GetTitle(), "Electric Consumption (kWh)");
+    report.SetCurrentPageNumber(2);
+    pages = FuelPages(report, 1);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(report.pages.size(), 1u);
+    EXPECT_EQ(report.currentPageNumber, 0);
+    EXPECT_EQ(report.GetCurrentPage(), pages[0]);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST(ReportChart, SeriesReadFaultsStopTheRead)

@@ -12,6 +12,7 @@
 #include "platform/chart/Chart2D.h"
 #include "results/AnalysisResults.h"
 #include "results/ReportCharts.h"
+#include "results/ReportFuels.h"
 #include "results/ReportPainter.h"
 #include "results/ResultsView.h"
 #include "results/ResultsViewModel.h"
@@ -20,12 +21,14 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -552,6 +555,354 @@ TEST_F(ReportRoad, AFuelOtherThanGasIsShownUnderItsOwnName)
     EXPECT_EQ(figures.Cell(14, 2).text, "- ");
     render(*annual.report, "annual-energy-by-enduse-oil.png");
     EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
+}
+
+// The reference office buying steam for its hot-water loop and chilled
+// water for its chilled-water loop, one furnace burning LPG and another
+// natural gas: five fuels with electricity. The annual pies show a pie and
+// a table column for each; compared with the office as it is, "Annual
+// Energy by Enduse" shows a chart for each fuel either run uses; the
+// monthly end-use CSV adds a consumption and a demand table for each fuel
+// past electricity and natural gas. Every figure is the engine's.
+TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
+{
+    const fs::path folder = fs::path(*base_).parent_path() / "fuels";
+    fs::create_directories(folder);
+    ASSERT_NO_FATAL_FAILURE(simulate(folder, [](std::string& input) {
+        const auto replace = [&input](const std::string& from, const std::string& to) {
+            const std::size_t at = input.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            input.replace(at, from.size(), to);
+        };
+        replace("\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW Loop\" ..",
+            "\"District Steam\" = STEAM-METER\n   CIRCULATION-LOOP = \"HW Loop\" ..");
+        replace("\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"\n   "
+                "CW-LOOP      = \"CW Loop\" ..",
+            "\"District CHW\" = CHW-METER\n   CIRCULATION-LOOP = \"CHW Loop\" ..");
+        replace("\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..", "");
+        replace("   TYPE         = NATURAL-GAS ..",
+            "   TYPE         = NATURAL-GAS ..\n\"Propane\" = FUEL-METER\n   "
+            "TYPE         = LPG ..");
+        replace("\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
+            "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = FURNACE\n   MSTR-FUEL-METER = "
+            "\"Propane\" ..");
+        replace("\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
+            "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = FURNACE ..");
+    }));
+    const std::string base = (folder / "reference").string();
+    // The office as it is, beside it as "office".
+    const fs::path plain = fs::path(*base_).parent_path();
+    for (const auto& file : fs::directory_iterator(plain))
+        if (const std::string name = file.path().filename().string(); name.rfind("reference.", 0) == 0)
+            fs::copy_file(file.path(), folder / ("office" + name.substr(9)), fs::copy_options::overwrite_existing);
+    const std::string office = (folder / "office").string();
+
+    struct Fuel
+    {
+        int report;
+        const char* name;
+    };
+    const Fuel fuels[] = {
+        {2305, "Electricity"}, {2306, "Natural Gas"}, {2307, "Steam"}, {2308, "Chilled Water"}, {2331, "LPG"}};
+    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    const auto annual = [](const std::string& run, int report) {
+        std::array<float, 13> v{};
+        if (TLX_GetSingleResult(kCatalogue.c_str(), run.c_str(), report * 1000 + 5, v.data(), 13, nullptr, nullptr) < 0)
+            v.fill(kReportMissingValue);
+        return v;
+    };
+    for (const Fuel& f : fuels) {
+        float total = 0;
+        ASSERT_EQ(
+            TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), f.report * 1000 + 1, &total, 1, nullptr, nullptr), 1)
+            << f.name;
+        EXPECT_GT(total, 0) << f.name;
+    }
+    auto list = std::make_unique<CQVResultsArray>((folder / "reference.qvh").string(), "Fuels");
+    list->m_entries.push_back(std::make_unique<CQVResultsEntry>("Fuels", "reference", 1'800'000'000, list.get()));
+    list->m_entries.push_back(std::make_unique<CQVResultsEntry>("Office", "office", 1'800'000'100, list.get()));
+    CQVResultsEntry* fuelRun = list->m_entries[0].get();
+    CQVResultsEntry* officeRun = list->m_entries[1].get();
+    const auto collect = [](Shown& shown) {
+        shown.charts.clear();
+        shown.tables.clear();
+        for (const auto& object : shown.report->pages[0]->GetObjects())
+            if (object->GetObjectType() == kReportObjectChart)
+                shown.charts.push_back(static_cast<const CReportChart&>(*object).viewFill.get());
+            else if (object->GetObjectType() == kReportObjectTable)
+                shown.tables.push_back(static_cast<const CReportTable*>(object.get()));
+    };
+
+    ShownBoxes boxes;
+    {
+        // The pies: electricity and natural gas, then steam, chilled water
+        // and LPG, each with its column.
+        Shown pies;
+        pies.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(pies.view.SwitchReport(2));
+        ASSERT_TRUE(pies.view.SwitchRuns({fuelRun}));
+        EXPECT_EQ(pies.view.PrepareActiveReport(kCatalogue), "");
+        pies.report = pies.view.ActiveReport();
+        collect(pies);
+        ASSERT_EQ(pies.charts.size(), 5u);
+        ASSERT_EQ(pies.tables.size(), 2u);
+        const CReportTable& figures = *pies.tables[1];
+        ASSERT_EQ(figures.GetColumns(), 6);
+        for (std::size_t i = 0; i < 5; ++i) {
+            const CChart2D& pie = *pies.charts[i];
+            EXPECT_EQ(pie.FooterText(), fuels[i].name);
+            EXPECT_EQ(figures.Cell(0, int(i) + 1).text, fuels[i].name);
+            EXPECT_NE(figures.Cell(14, int(i) + 1).text, "- ") << fuels[i].name;
+            const std::array<float, 13> values = annual(base, fuels[i].report);
+            for (int k = 0; k < 12; ++k) {
+                const float v = values[std::size_t(kEndUseDisplayOrder[k])];
+                EXPECT_EQ(pie.Value(k + 1, 1), v == kReportMissingValue ? kChartMissingValue : double(v))
+                    << fuels[i].name << " " << k;
+            }
+        }
+        // LPG heats the office's first zone, steam the VAV floor, chilled
+        // water cools it: their end uses as the engine booked them.
+        EXPECT_GT(pies.charts[4]->Value(9, 1), 0.0); // space heat
+        EXPECT_GT(pies.charts[3]->Value(12, 1), 0.0); // space cool
+        render(*pies.report, "annual-energy-by-enduse-five-fuels.png");
+
+        // The peak demand pies the same, each fuel's peaks by end use.
+        Shown peaks;
+        peaks.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(peaks.view.SwitchReport(7));
+        ASSERT_TRUE(peaks.view.SwitchRuns({fuelRun}));
+        EXPECT_EQ(peaks.view.PrepareActiveReport(kCatalogue), "");
+        peaks.report = peaks.view.ActiveReport();
+        collect(peaks);
+        ASSERT_EQ(peaks.charts.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(peaks.charts[i]->FooterText(), fuels[i].name);
+            EXPECT_EQ(peaks.tables[1]->Cell(0, int(i) + 1).text, fuels[i].name);
+        }
+        std::array<float, 12> lpgPeaks{};
+        ASSERT_EQ(
+            TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2331185, lpgPeaks.data(), 12, nullptr, nullptr), 12);
+        EXPECT_EQ(peaks.charts[4]->Value(9, 1), double(lpgPeaks[3]));
+        EXPECT_GT(lpgPeaks[3], 0);
+
+        // The office alone again: four pies in their places, four columns.
+        ASSERT_TRUE(pies.view.SwitchRuns({officeRun}));
+        ASSERT_NO_FATAL_FAILURE(prepare(pies));
+        ASSERT_EQ(pies.charts.size(), 4u);
+        EXPECT_EQ(pies.tables[1]->GetColumns(), 5);
+        EXPECT_EQ(pies.charts[3]->FooterText(), "");
+        EXPECT_EQ(pies.tables[1]->Cell(0, 4).text, "Chilled Water");
+        CQV2Report defined;
+        ASSERT_EQ(read(defined, "Single-Run Reports/Annual Energy Consumption by Enduse"), 1);
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(pies.report->pages[0]->GetObjects()[i]->rect(), defined.pages[0]->GetObjects()[i]->rect()) << i;
+    }
+    {
+        // The monthly end uses: two fuels a page, the third page LPG's
+        // alone; the office again, one page.
+        Shown monthly;
+        monthly.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(monthly.view.SwitchReport(1));
+        ASSERT_TRUE(monthly.view.SwitchRuns({fuelRun}));
+        EXPECT_EQ(monthly.view.PrepareActiveReport(kCatalogue), "");
+        CQV2Report& report = *monthly.view.ActiveReport();
+        ASSERT_EQ(report.GetPageCount(), 3);
+        EXPECT_TRUE(monthly.view.NextPage());
+        EXPECT_TRUE(monthly.view.NextPage());
+        EXPECT_FALSE(monthly.view.CanNextPage());
+        const auto fillsOf = [](const CReportPage& page) {
+            std::vector<const CChart2D*> fills;
+            for (const auto& object : page.GetObjects())
+                if (object->GetObjectType() == kReportObjectChart)
+                    fills.push_back(static_cast<const CReportChart&>(*object).viewFill.get());
+            return fills;
+        };
+        const char* const titles[] = {" Electric Consumption (kWh) ", " Gas Consumption (Btu) ",
+            " Steam Consumption (Btu) ", " Chilled Water Consumption (Btu) ", " LPG Consumption (Btu) ", ""};
+        for (std::size_t p = 0; p < 3; ++p) {
+            const std::vector<const CChart2D*> fills = fillsOf(*report.pages[p]);
+            ASSERT_EQ(fills.size(), 2u);
+            for (std::size_t i = 0; i < 2; ++i)
+                EXPECT_EQ(fills[i]->HeaderText(), titles[2 * p + i]) << p << " " << i;
+        }
+        const CChart2D& lpg = *fillsOf(*report.pages[2])[0];
+        float months[12];
+        ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2331055, months, 12, nullptr, nullptr), 12);
+        float divisor = 1;
+        std::string label;
+        ChooseScaleFactor(divisor, label, *std::max_element(months, months + 12), true, false);
+        double shown = 0, total = 0;
+        for (int m = 1; m <= 12; ++m) {
+            total += months[m - 1];
+            for (int k = 1; k <= 12; ++k)
+                shown += std::max(0.0, lpg.Value(k, m));
+        }
+        EXPECT_NEAR(shown * divisor, total, 1e-4 * total);
+        const CReportTable& steamTitle = static_cast<const CReportTable&>(*report.pages[1]->GetObjects().at(2));
+        EXPECT_EQ(steamTitle.Cell(0, 0).text.rfind("Steam Consumption (Btu", 0), 0u) << steamTitle.Cell(0, 0).text;
+        SetReportPrintFrame(report, 12240, 15840);
+        RenderReportPage(report, 1, 96, {})
+            .save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/monthly-energy-five-fuels-2.png"));
+        ASSERT_TRUE(monthly.view.SwitchRuns({officeRun}));
+        EXPECT_EQ(monthly.view.PrepareActiveReport(kCatalogue), "");
+        EXPECT_EQ(report.GetPageCount(), 1);
+        EXPECT_EQ(report.currentPageNumber, 0);
+
+        // The monthly totals compared: the same three pages, a series per run.
+        Shown totals;
+        totals.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(totals.view.SwitchReport(5));
+        ASSERT_TRUE(totals.view.SwitchRuns({fuelRun, officeRun}));
+        EXPECT_EQ(totals.view.PrepareActiveReport(kCatalogue), "");
+        CQV2Report& compared = *totals.view.ActiveReport();
+        ASSERT_EQ(compared.GetPageCount(), 3);
+        const CChart2D& lpgTotals = *fillsOf(*compared.pages[2])[0];
+        EXPECT_EQ(lpgTotals.HeaderText(), " LPG Consumption (Btu) ");
+        ASSERT_EQ(lpgTotals.SeriesCount(), 2);
+        EXPECT_EQ(fillsOf(*compared.pages[2])[1]->HeaderText(), "");
+        EXPECT_EQ(fillsOf(*compared.pages[1])[1]->HeaderText(), " Chilled Water Consumption (Btu) ");
+    }
+    {
+        // The comparison: a chart for each of the five fuels, the office's
+        // steam and chilled water missing.
+        Shown compared;
+        compared.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(compared.view.SwitchReport(9));
+        ASSERT_TRUE(compared.view.SwitchRuns({fuelRun, officeRun}));
+        EXPECT_EQ(compared.view.PrepareActiveReport(kCatalogue), "");
+        compared.report = compared.view.ActiveReport();
+        collect(compared);
+        ASSERT_EQ(compared.charts.size(), 7u);
+        EXPECT_EQ(compared.charts[0]->HeaderText(), " Annual Energy Consumption by Enduse ");
+        const char* const stems[] = {
+            "Electric Use (kWh", "Fuel Use (Btu", "Steam Use (Btu", "Chilled Water Use (Btu", "LPG Use (Btu"};
+        for (std::size_t i = 0; i < 5; ++i) {
+            const std::array<float, 13> runs[2] = {annual(base, fuels[i].report), annual(office, fuels[i].report)};
+            double largest = 0;
+            for (const auto& values : runs)
+                for (int e = 0; e < 12; ++e)
+                    if (values[std::size_t(e)] != kReportMissingValue)
+                        largest = std::max(largest, double(values[std::size_t(e)]));
+            float divisor = 1;
+            std::string label;
+            ChooseScaleFactor(divisor, label, largest, true, false);
+            const CChart2D& chart = *compared.charts[i + 1];
+            const std::string stem = stems[i];
+            EXPECT_EQ(chart.Axis(2)->title, label.empty() ? stem + ")" : stem + " " + label.substr(1));
+            ASSERT_EQ(chart.SeriesCount(), 2);
+            // Point 3 is space heat, point 5 space cooling.
+            for (int run : {0, 1})
+                for (const auto& [point, e] : {std::pair{3, 3}, std::pair{5, 4}}) {
+                    const float v = runs[run][std::size_t(e)];
+                    if (v == kReportMissingValue)
+                        EXPECT_EQ(chart.Value(run + 1, point), kChartMissingValue);
+                    else
+                        EXPECT_NEAR(chart.Value(run + 1, point), v / divisor, std::fabs(v / divisor) * 1e-5 + 1e-9)
+                            << fuels[i].name << " run " << run;
+                }
+        }
+        EXPECT_GT(compared.charts[2]->Value(1, 3), 0.0); // the fuel run's gas heats the lobby
+        EXPECT_EQ(compared.charts[4]->Value(2, 5), kChartMissingValue); // the office buys no chilled water
+        ASSERT_EQ(compared.charts[6]->SeriesCount(), 2);
+        EXPECT_EQ(compared.charts[6]->SeriesLabel(1).rfind("reference  (", 0), 0u);
+        EXPECT_EQ(compared.charts[6]->SeriesLabel(2).rfind("office  (", 0), 0u);
+        render(*compared.report, "annual-energy-by-run-five-fuels.png");
+    }
+
+    {
+        // The results window: the comparison, then the pies of the fuel run
+        // and of the office, whose page has its four pies again and no tip
+        // left on the fifth (the cursor resting where it was finds none).
+        ResultsModel().LoadReportDefinitions(kReports);
+        QWidget window;
+        window.resize(1100, 900);
+        auto* layout = new QHBoxLayout(&window);
+        auto* view = new CResultsView(&window);
+        view->SetCatalogueFolder(kCatalogue);
+        layout->addWidget(view);
+        window.show();
+        const auto shoot = [&](const char* file) {
+            QApplication::processEvents();
+            view->viewport()->repaint();
+            window.grab().save(QString::fromStdString(std::string(TALVANE_TEST_OUTPUT_DIR) + "/" + file));
+        };
+        view->OnSwitchReport(9);
+        view->OnSwitchProjectRun({fuelRun, officeRun});
+        shoot("results-mode-compared-five-fuels.png");
+        ASSERT_TRUE(ResultsModel().ActiveReport()->dataLoaded);
+        EXPECT_EQ(ResultsModel().ActiveReport()->pages[0]->numCharts, 7);
+        view->OnSwitchReport(2);
+        view->OnSwitchProjectRun({fuelRun});
+        shoot("results-mode-annual-five-fuels.png");
+        EXPECT_EQ(ResultsModel().ActiveReport()->pages[0]->numCharts, 5);
+        CReportChart* fifth = nullptr;
+        for (const auto& object : ResultsModel().ActiveReport()->pages[0]->GetObjects())
+            if (object->GetObjectType() == kReportObjectChart)
+                fifth = static_cast<CReportChart*>(object.get());
+        ASSERT_NE(fifth, nullptr);
+        QPoint onFifth;
+        for (int y = 0; y < view->viewport()->height() && onFifth.isNull(); y += 4)
+            for (int x = 0; x < view->viewport()->width() && onFifth.isNull(); x += 4)
+                if (view->ChartAt(QPoint(x, y)) == fifth)
+                    onFifth = QPoint(x, y);
+        ASSERT_FALSE(onFifth.isNull());
+        view->OnSwitchProjectRun({officeRun});
+        shoot("results-mode-annual-office.png");
+        EXPECT_EQ(ResultsModel().ActiveReport()->pages[0]->numCharts, 4);
+        QMouseEvent rest(QEvent::MouseMove, QPointF(onFifth), view->viewport()->mapToGlobal(QPointF(onFifth)),
+            Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &rest);
+        QApplication::processEvents();
+    }
+
+    // The CSV: the four tables of electricity and natural gas, then steam,
+    // chilled water and LPG, consumption and demand each.
+    std::string messages;
+    ASSERT_TRUE(talvane::results::WriteEGMoEUEDCsv(kCatalogue, base, 0, "Talvane 1.0", &messages));
+    EXPECT_TRUE(messages.empty()) << messages;
+    std::ifstream in(base + "_EG_MoEU_ED.csv", std::ios::binary);
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(in, line);) {
+        line.pop_back();
+        std::vector<std::string>& fields = lines.emplace_back();
+        std::stringstream ss(line);
+        for (std::string f; std::getline(ss, f, ',');)
+            fields.push_back(f);
+    }
+    ASSERT_EQ(lines.size(), 10u * 14u + 9u + 1u + 3u);
+    const char* const titles[] = {"Electric Consumption (kWh)", "Gas Consumption (kBtu)", "Electric Demand (kW)",
+        "Gas Demand (Btu/h)", "Steam Consumption (kBtu)", "Steam Demand (Btu/h)", "Chilled Water Consumption (kBtu)",
+        "Chilled Water Demand (Btu/h)", "LPG Consumption (kBtu)", "LPG Demand (Btu/h)"};
+    for (std::size_t t = 0; t < 10; ++t)
+        EXPECT_EQ(lines[t * 15][0], "\"" + std::string(titles[t]) + "\"") << t;
+    // Row 4 is space heat, row 1 space cooling: the engine's months, in kBtu
+    // for consumption.
+    struct Row
+    {
+        std::size_t table, row;
+        int id;
+        double factor;
+    };
+    for (const Row& r : {Row{4, 4, 2307059 + 3, 0.001}, Row{6, 1, 2308059 + 4, 0.001}, Row{8, 4, 2331059 + 3, 0.001},
+             Row{9, 4, 2331161 + 3, 1.0}}) {
+        std::vector<float> months(12, 0.0f);
+        ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), r.id, months.data(), 12, nullptr, nullptr), 12)
+            << r.id;
+        const std::vector<std::string>& fields = lines[r.table * 15 + r.row];
+        ASSERT_EQ(fields.size(), 14u);
+        double sum = 0;
+        for (int m = 0; m < 12; ++m) {
+            const double v = months[std::size_t(m)] * r.factor;
+            // Written with no decimals from 100 up.
+            EXPECT_NEAR(std::stod(fields[std::size_t(m + 1)]), v, 0.5 + 1e-6 * v) << r.id << " month " << m + 1;
+            sum += v;
+        }
+        EXPECT_GT(sum, 0) << r.id;
+        if (r.factor != 1.0)
+            EXPECT_NEAR(std::stod(fields[13]), sum, 0.5 + 1e-4 * sum) << r.id;
+    }
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);
 }
 

@@ -60,6 +60,46 @@ TEST(ReportTable, ColumnWidthsFromSharesOrEvenSplit)
     EXPECT_EQ(one.ColumnWidths(777, 50), std::vector<int>{777});
 }
 
+// A table made wider for more fuels than its definition gives columns for:
+// the added columns look like the definition's last and share the room
+// after the first evenly; back at the definition's width, nothing of the
+// wider table stays.
+TEST(ReportTable, ColumnsAddedTakeTheLastColumnsLookAndGoBackWhole)
+{
+    talvane::testing::TempDir dir("report-table-columns");
+    ShownBoxes boxes;
+    CQV2Report report;
+    ASSERT_EQ(readReport(report, dir,
+                  tableReport("    RPT_TABLE_COLS 40 30 30\n"
+                              "    RPT_TABLE_CELL 0 2 1 \"Arial\" 9 0 700 1 0 \"Steam\"\n")),
+        1)
+        << report.loadError;
+    CReportTable& table = firstTable(report);
+    const std::vector<float> defined = table.GetColumnShares();
+    table.SetColumnCount(5);
+    ASSERT_EQ(table.GetColumns(), 5);
+    EXPECT_EQ(table.DefinedColumnCount(), 3);
+    const std::vector<float> shares = table.GetColumnShares();
+    ASSERT_EQ(shares.size(), 5u);
+    for (std::size_t c = 0; c < 5; ++c)
+        EXPECT_NEAR(shares[c], c == 0 ? 0.4 : 0.15, 1e-6) << c;
+    for (int column : {3, 4}) {
+        EXPECT_EQ(table.Cell(0, column).text, "");
+        EXPECT_EQ(table.Cell(0, column).font.weight, 700);
+        EXPECT_EQ(table.Cell(0, column).background, table.Cell(0, 2).background);
+        EXPECT_EQ(table.Cell(0, column).format, table.Cell(0, 2).format);
+    }
+    EXPECT_EQ(table.Cell(0, 2).text, "Steam");
+    table.Cell(0, 4).text = "LPG";
+    table.SetColumnCount(3);
+    EXPECT_EQ(table.GetColumns(), 3);
+    EXPECT_EQ(table.GetColumnShares(), defined);
+    EXPECT_FALSE(table.IsValidCell(0, 3));
+    table.SetColumnCount(4);
+    EXPECT_EQ(table.Cell(0, 3).text, "");
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
 TEST(ReportTable, BindingFillsCellsFromItsEntry)
 {
     talvane::testing::TempDir dir("report-table-fill");
