@@ -1,6 +1,7 @@
 #include "DemandLimitMeter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "StdRefrigeration.h"
@@ -8,7 +9,8 @@
 namespace zefsim::engine {
 
 void demandLimitOnSubMeter(HvacModel& model, const MeterTree& tree, const PlantMeters& plantMeters, int meter,
-    const std::string& user, const std::vector<int>& dayKinds, std::vector<std::string>& problems)
+    const std::string& user, const std::vector<int>& dayKinds, std::vector<std::string>& problems,
+    std::vector<std::string>& notes)
 {
     const int master = tree.master[std::size_t(Fuel::electricity)];
     const int index = meter - 1;
@@ -36,8 +38,13 @@ void demandLimitOnSubMeter(HvacModel& model, const MeterTree& tree, const PlantM
     for (std::size_t k = 0; k < held.size(); ++k)
         held[k] = k < plantMeters.chillers.size() && onIt(plantMeters.chillers[k]) ? 1 : 0;
     if (std::ranges::none_of(held, [](char x) { return x != 0; })) {
-        problems.push_back("ERROR: " + user + ": its ELEC-METER " + tree.meters[std::size_t(index)].name +
-            " has no CHILLER on it to shed.");
+        // Nothing to shed: the plant runs as without the limit, which the
+        // listing weighs against the meter's demand afterwards.
+        model.demandLimitMeter.unheld.push_back({std::move(model.plant.demandLimit), index});
+        model.plant.demandLimit = DemandLimit{};
+        notes.push_back(user + ": its ELEC-METER " + tree.meters[std::size_t(index)].name +
+            " has no CHILLER on it to shed: nothing is held; the listing names the hours its demand passed the "
+            "limit.");
         return;
     }
     // Its own loads (and those below it), hour by hour, before multipliers.
@@ -72,6 +79,52 @@ std::vector<double> subMeterOtherElectric(const HvacModel& model, const HvacRunR
         for (const MeterMachine& machine : tree.meters[std::size_t(m)].machines)
             for (std::size_t h = 0; h < out.size() && h < machine.watts.size(); ++h)
                 out[h] += machine.watts[h];
+    return out;
+}
+
+std::vector<std::string> unheldLimitLines(const HvacModel& model, const std::vector<MeterYear>& meters)
+{
+    static const char* const months[12] = {
+        "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    std::vector<std::string> out;
+    for (const HvacModel::SubMeterLimit::Unheld& u : model.demandLimitMeter.unheld) {
+        if (u.meter < 0 || std::size_t(u.meter) >= meters.size() || !u.limit.given())
+            continue;
+        const MeterYear& m = meters[std::size_t(u.meter)];
+        std::vector<std::size_t> passed;
+        double highest = 0;
+        for (std::size_t h = 0; h < m.hourly.size(); ++h) {
+            const double limit = u.limit.limitAt(h);
+            if (!(limit > 0))
+                continue;
+            highest = std::max(highest, m.hourly[h]);
+            if (m.hourly[h] > limit)
+                passed.push_back(h);
+        }
+        char line[256];
+        const std::string head =
+            u.limit.command + " " + u.limit.name + ": ELEC-METER " + m.name + " HAS NO CHILLER TO SHED, NOTHING HELD: ";
+        if (passed.empty())
+            std::snprintf(line, sizeof line, "%sITS DEMAND STAYED AT OR UNDER THE LIMIT (HIGHEST %.1f KW)",
+                head.c_str(), highest / 1000.0);
+        else
+            std::snprintf(line, sizeof line, "%sITS DEMAND PASSED THE LIMIT IN %zu HOURS (HIGHEST %.1f KW)",
+                head.c_str(), passed.size(), highest / 1000.0);
+        out.emplace_back(line);
+        // The first hours it passed, by date and clock hour; the count of the rest.
+        for (std::size_t k = 0; k < passed.size() && k < kUnheldHoursNamed; ++k) {
+            const std::size_t h = passed[k];
+            int day = int(h / 24) % 365, month = 0;
+            while (month < 11 && day >= days[month])
+                day -= days[month++];
+            std::snprintf(line, sizeof line, "  PASSED %s %2d %02d-%02d H: %.1f KW OVER %.1f KW", months[month],
+                day + 1, int(h % 24), int(h % 24) + 1, m.hourly[h] / 1000.0, u.limit.limitAt(h) / 1000.0);
+            out.emplace_back(line);
+        }
+        if (passed.size() > kUnheldHoursNamed)
+            out.push_back("  AND " + std::to_string(passed.size() - kUnheldHoursNamed) + " MORE HOURS");
+    }
     return out;
 }
 

@@ -105,6 +105,16 @@ struct HvacModel
     {
         std::vector<int> meters;
         std::vector<double> ownLoads;
+        // Limits on meters with no chiller on them or below them: nothing to
+        // shed, so the run holds nothing (the plant runs as without them) and
+        // the listing names the hours each meter passed its limit
+        // (unheldLimitLines). `meter`: its tree index.
+        struct Unheld
+        {
+            DemandLimit limit;
+            int meter = -1;
+        };
+        std::vector<Unheld> unheld;
     };
     SubMeterLimit demandLimitMeter;
 };

@@ -560,6 +560,13 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
         out.emplace_back(line);
         for (const std::string& other : model.plant.demandLimit.others)
             out.push_back("  HELD TOGETHER WITH " + other + " (THE LOWER ACTIVE LIMIT OF EACH HOUR)");
+        // The further loops' chillers give up their share of it as well.
+        for (std::size_t l = 0; l < model.loopPlants.size() && l < results.loopPlants.size(); ++l)
+            if (const double shed = kwh(results.loopPlants[l].plant.coolingShed); shed > 0) {
+                std::snprintf(
+                    line, sizeof line, "  LOOP %s: %.0f KWH OF COOLING SHED", model.loopPlants[l].loop.c_str(), shed);
+                out.emplace_back(line);
+            }
     }
     for (std::size_t k = 0; k < model.generators.size() && k < results.generators.size(); ++k) {
         if (model.generators[k].kind == GeneratorKind::photovoltaic)

@@ -3738,7 +3738,8 @@ void HvacTranslator::purchasedLoops()
                 // loop's purchase, so the run does not guess.
                 problem("ERROR: " + user + ": a second " + command + " serving the loop " +
                     (own ? own->loop : name(l)) + "; this engine takes one a loop (a " + command +
-                    " has no capacity or share to divide the loop's purchase by).");
+                    " has no capacity or share to divide the loop's purchase by): leave CIRCULATION-LOOP out of all "
+                    "but one, or give the other its own loop.");
                 continue;
             }
             served.push_back(&plant);
@@ -4017,7 +4018,8 @@ void HvacTranslator::meters()
         if (limit.given() && meter != limitMeter_) {
             problem("ERROR: " + user + ": a demand limit on another meter than " +
                 (limitUser_.empty() ? limit.command + " " + limit.name : limitUser_) +
-                "'s; this engine holds the limits of one meter together.");
+                "'s; this engine holds the limits of one meter together: give them the same ELEC-METER (a limit "
+                "on a meter weighs and sheds the chillers of the meters below it as well).");
             continue;
         }
         if (meter != 0) {
@@ -4220,7 +4222,7 @@ StdHvac HvacTranslator::run()
         out_.model.loopPlants[k].plant.electricEach = out_.plantMeters.loops[k].any();
     if (limitMeter_ != 0)
         demandLimitOnSubMeter(out_.model, out_.meterTree, out_.plantMeters, limitMeter_, limitUser_,
-            runDayKinds(building_), out_.problems);
+            runDayKinds(building_), out_.problems, out_.notes);
     return std::move(out_);
 }
 
@@ -4492,6 +4494,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         }
     }
     for (const std::string& l : storageAndGenerationLines(hvac.model, results))
+        listing.line(l);
+    for (const std::string& l : unheldLimitLines(hvac.model, meterYears))
         listing.line(l);
     if (!results.waterHeaters.empty())
         listing.line(waterHeaterUnmetLine(results.waterHeaters));
