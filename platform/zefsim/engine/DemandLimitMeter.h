@@ -35,9 +35,31 @@ void demandLimitOnSubMeter(HvacModel& model, const MeterTree& tree, const PlantM
     const std::string& user, const std::vector<int>& dayKinds, std::vector<std::string>& problems,
     std::vector<std::string>& notes);
 
+// The limits of one meter held together (LOAD-MANAGEMENT's and its
+// METER-CONTROLs'), for demandLimitsOnMeters.
+struct MeterDemandLimit
+{
+    int meter = 0; // its ordinal among the ELEC-METERs; 0 the building's
+    DemandLimit limit;
+    std::string user; // the first limit on it, for messages
+};
+
+// Limits on two or more meters: each one that has chillers to shed becomes
+// one of the plant's meterLimits (the building's meter weighing every
+// chiller, a sub-meter those on it and below it), ordered a meter before its
+// parent, with its meter in model.meterLimitMeters; one with none is listed
+// only (SubMeterLimit::unheld). Leaves model.plant.demandLimit empty, or
+// holding the one limit left that sheds.
+void demandLimitsOnMeters(HvacModel& model, const MeterTree& tree, const PlantMeters& plantMeters,
+    std::vector<MeterDemandLimit> limits, const std::vector<int>& dayKinds, std::vector<std::string>& problems,
+    std::vector<std::string>& notes);
+
 // The rest of the sub-meter's electricity each hour, W: its own loads and
 // the refrigeration components booked on it (`results.refrigeration` run).
 std::vector<double> subMeterOtherElectric(const HvacModel& model, const HvacRunResults& results);
+// The same for `limit`'s meter.
+std::vector<double> subMeterOtherElectric(
+    const HvacModel::SubMeterLimit& limit, const HvacModel& model, const HvacRunResults& results);
 
 // The listing's lines of a limit that holds nothing (its meter has no
 // chiller): whether its meter's demand passed it, and the first

@@ -527,7 +527,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         // condenser water and the demand it is limited against.
         const CentralPlant* run = &model.plant;
         CentralPlant plant;
-        if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty()) {
+        if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty() ||
+            !model.plant.meterLimits.empty()) {
             plant = model.plant;
             plant.otherCondenserHeat = std::move(toCondenser);
             plant.generatorHeat = generatorHeat;
@@ -549,6 +550,16 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                         model, furtherUnlimited, unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants);
                 }
                 addInto(plant.otherElectric, furtherChillers);
+            }
+            // Limits on several meters: each against the rest of its meter.
+            for (std::size_t l = 0; l < plant.meterLimits.size() && l < model.meterLimitMeters.size(); ++l) {
+                std::vector<double>& other = plant.meterLimits[l].otherElectric;
+                if (model.meterLimitMeters[l].meters.empty()) {
+                    other = buildingElectric();
+                    addInto(other, refrigerationElectric);
+                    addInto(other, furtherChillers);
+                } else
+                    other = subMeterOtherElectric(model.meterLimitMeters[l], model, r);
             }
             run = &plant;
         }

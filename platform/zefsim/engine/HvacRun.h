@@ -117,6 +117,9 @@ struct HvacModel
         std::vector<Unheld> unheld;
     };
     SubMeterLimit demandLimitMeter;
+    // Beside each of CentralPlant::meterLimits, its meter as
+    // demandLimitMeter (empty `meters`: the building's meter).
+    std::vector<SubMeterLimit> meterLimitMeters;
 };
 
 // Gives every system of the model the spaces the model's systems serve
