@@ -472,6 +472,16 @@ TEST(PurchasedEnergyRoad, ALimitOnAMeterWithNothingToShedIsListedNotHeld)
         // The first hours named are 2 January's, 9-10 h among them.
         EXPECT_EQ(passed.front() / 24, 1u);
         EXPECT_TRUE(std::ranges::find(lines, "  PASSED JAN  2 09-10 H: 1.8 KW OVER 1.0 KW") != lines.end());
+        if (c.limit.find("METER-CONTROL") == std::string::npos)
+            continue;
+        // The whole road: the run completes and its listing carries the lines.
+        ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+        const int result = Ostrel32_RunSimulation((o->dir.path().string() + "/").c_str(), "", "plant.inp",
+            (o->dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+        const std::string listing = talvane::testing::readFile(o->dir.path() / "plant.SIM");
+        ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+        for (const std::string& l : lines)
+            EXPECT_NE(listing.find(l), std::string::npos) << l;
     }
 }
 
