@@ -29,8 +29,8 @@ std::string problems(const StdHvac& h)
 
 // Chiller 1 on "Plant A" (2 kW of its own EXTERIOR-POWER on "Occ Sch"),
 // Chiller 2 (loaded after it) on "Plant B"; "Plant A" under `parentOfA`;
-// a METER-CONTROL on each meter.
-std::unique_ptr<OfficeRun> twoLimitedMeters(const std::string& parentOfA)
+// a METER-CONTROL on "Plant A" and one ("B Limit") on `bLimitOn`.
+std::unique_ptr<OfficeRun> twoLimitedMeters(const std::string& parentOfA, const std::string& bLimitOn = "Plant B")
 {
     const std::string chiller = std::string(kChiller).substr(0, std::string(kChiller).size() - 3);
     return officeYear("reference-limits", "limits.inp",
@@ -40,7 +40,9 @@ std::unique_ptr<OfficeRun> twoLimitedMeters(const std::string& parentOfA)
                  parentOfA +
                  "\"\n"
                  "   EXTERIOR-POWER = 2\n   EXTERIOR-SCH = \"Occ Sch\" ..\n"
-                 "\"B Limit\" = METER-CONTROL\n   ELEC-METER = \"Plant B\"\n   MAX-DEMAND = 1000 ..\n"
+                 "\"B Limit\" = METER-CONTROL\n   ELEC-METER = \"" +
+                 bLimitOn +
+                 "\"\n   MAX-DEMAND = 1000 ..\n"
                  "\"A Limit\" = METER-CONTROL\n   ELEC-METER = \"Plant A\"\n   MAX-DEMAND = 1000 ..\n"
                  "\"Gas Meter\" = FUEL-METER"},
             {kChiller,
@@ -130,6 +132,60 @@ TEST(DemandLimitsRoad, EachMetersLimitShedsItsOwnChillers)
         }));
         EXPECT_LT(y.plant.chillers[0].delivered, unlimited.plant.chillers[0].delivered);
     }
+}
+
+// A limit on the building's meter beside one on Plant A: Plant A's is held
+// first and sheds Chiller 1; the building's weighs both chillers with the
+// rest of the building (the plants' pumps, towers and boilers left out, as
+// a building limit leaves them) and sheds both. Limits at 80 % of Plant A's
+// and 95 % of the building's unlimited highest hour: every hour each is
+// held, unless the rest of the building alone passes the building's.
+TEST(DemandLimitsRoad, ABuildingLimitBesideASubMetersHoldsBoth)
+{
+    const auto r = twoLimitedMeters("Building Meter", "Building Meter");
+    ASSERT_TRUE(r->year.hvac.ok()) << problems(r->year.hvac);
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.plant.meterLimits.size(), 2u);
+    const CentralPlant::MeterLimit& a = m.plant.meterLimits[0];
+    const CentralPlant::MeterLimit& b = m.plant.meterLimits[1];
+    EXPECT_EQ(a.limit.name, "A Limit");
+    EXPECT_EQ(b.limit.name, "B Limit");
+    EXPECT_EQ(a.chillers, (std::vector<char>{1, 0}));
+    EXPECT_EQ(b.chillers, (std::vector<char>{1, 1}));
+    EXPECT_TRUE(m.meterLimitMeters[1].meters.empty()); // the building's meter
+    const std::vector<double>& ownA = m.meterLimitMeters[0].ownLoads;
+    const auto building = [&](const HvacRunResults& y) {
+        std::vector<double> w = electricityUse(y, r->year.loads);
+        const PlantResults& p = y.plant;
+        for (const std::vector<double>* v : {&p.pumpPower, &p.towerFanPower, &p.boilerElectric,
+                 &p.boilerHeatingElectric, &p.chillerBoilerElectric, &p.heatPumpPower})
+            for (std::size_t h = 0; h < v->size() && h < w.size(); ++h)
+                w[h] -= (*v)[h];
+        return w;
+    };
+    HvacModel free = m;
+    free.plant.meterLimits.clear();
+    const HvacRunResults unlimited = simulateHvac(free, r->year.loads, r->year.weather);
+    const std::vector<double> before = building(unlimited);
+    double peakA = 0;
+    for (std::size_t h = 0; h < 8760; ++h)
+        peakA = std::max(peakA, ownA[h] + unlimited.plant.chillerElectric[0].cooling[h]);
+    const double peak = *std::ranges::max_element(before);
+    HvacModel limited = m;
+    limited.plant.meterLimits[0].limit.maxDemand = 0.8 * peakA;
+    limited.plant.meterLimits[1].limit.maxDemand = 0.95 * peak;
+    const HvacRunResults y = simulateHvac(limited, r->year.loads, r->year.weather);
+    const std::vector<double> after = building(y);
+    int held = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_LE(ownA[h] + y.plant.chillerElectric[0].cooling[h], 0.8 * peakA + 1e-3) << h;
+        const double rest = before[h] - unlimited.plant.chillerPower[h];
+        ASSERT_LE(after[h], std::max(0.95 * peak, rest) + 1e-3 * peak) << h;
+        if (after[h] > 0.95 * peak - 1e-3 * peak && y.plant.chillerPower[h] > 0)
+            ++held;
+    }
+    EXPECT_GT(held, 0);
+    EXPECT_GT(y.plant.meterLimitShed[1], 0.0);
 }
 
 } // namespace
