@@ -545,6 +545,11 @@ TEST(FurtherLoopsRoad, ADemandLimitWeighsTheFurtherLoopsChillers)
     EXPECT_GT(sum(p1.coolingShed), 0.0);
     EXPECT_GT(sum(p2.coolingShed), 0.0);
     EXPECT_LT(p2.annualCooling, u2.annualCooling);
+    // The listing gives the further loop's shed under the limit's line.
+    char shed[64];
+    std::snprintf(shed, sizeof shed, "  LOOP CHW 2: %.0f KWH OF COOLING SHED", sum(p2.coolingShed) / 1000.0);
+    const std::vector<std::string> lines = storageAndGenerationLines(limited->year.hvac.model, limited->results);
+    EXPECT_TRUE(std::ranges::find(lines, std::string(shed)) != lines.end()) << shed;
 }
 
 // What a further loop still cannot run is named.
