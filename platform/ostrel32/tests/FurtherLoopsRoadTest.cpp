@@ -550,6 +550,29 @@ TEST(FurtherLoopsRoad, ADemandLimitWeighsTheFurtherLoopsChillers)
     std::snprintf(shed, sizeof shed, "  LOOP CHW 2: %.0f KWH OF COOLING SHED", sum(p2.coolingShed) / 1000.0);
     const std::vector<std::string> lines = storageAndGenerationLines(limited->year.hvac.model, limited->results);
     EXPECT_TRUE(std::ranges::find(lines, std::string(shed)) != lines.end()) << shed;
+
+    // The same limit beside a sub-meter's that never binds (Chiller 1 on
+    // "Sub", 10 MW): held as one of two meters' limits, the building's last,
+    // both loops give up the same cooling hour by hour.
+    auto more = edits;
+    more.push_back({"\"Gas Meter\" = FUEL-METER",
+        "\"Sub\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\" ..\n"
+        "\"Sub Limit\" = METER-CONTROL\n   ELEC-METER   = \"Sub\"\n   MAX-DEMAND   = 10000 ..\n"
+        "\"Gas Meter\" = FUEL-METER"});
+    more.push_back({kChiller,
+        std::string(kChiller).substr(0, std::string(kChiller).size() - 3) + "\n   ELEC-METER   = \"Sub\" .."});
+    const auto two = officeYear(more);
+    ASSERT_TRUE(two->year.hvac.ok());
+    ASSERT_EQ(two->year.hvac.model.plant.meterLimits.size(), 2u);
+    EXPECT_EQ(two->year.hvac.model.plant.meterLimits[1].limit.name, "Demand Limit");
+    const PlantResults& q1 = two->results.plant;
+    const PlantResults& q2 = two->results.loopPlants.at(0).plant;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(q1.chillerPower[h], p1.chillerPower[h], 1e-6 * held) << h;
+        ASSERT_NEAR(q2.chillerPower[h], p2.chillerPower[h], 1e-6 * held) << h;
+        ASSERT_NEAR(q1.coolingShed[h], p1.coolingShed[h], 1e-6 * held) << h;
+    }
+    EXPECT_NEAR(two->results.plant.meterLimitShed[1], sum(p1.coolingShed), 1e-6 * sum(p1.coolingShed));
 }
 
 // What a further loop still cannot run is named.

@@ -39,14 +39,14 @@ struct StopRequested
 // again held to its chillers' power less its share (its stores, then its
 // chillers giving up cooling, as the first loop's do), and the first loop's
 // plant, run next against the further loops' power so held, gives up the
-// rest. `centralUnlimited`: the first loop's chillers' power without the
-// limit; `other`: the rest of the building. Fills `loops` with the held
-// plants' results; returns their chillers' power each hour.
-std::vector<double> shedFurtherLoops(const HvacModel& model, const std::vector<LoopPlantResults>& unlimited,
-    const std::vector<double>& centralUnlimited, const std::vector<double>& other, const WeatherYear& weather,
-    std::vector<LoopPlantResults>& loops)
+// rest. `limit`: the building meter's; `centralUnlimited`: the first loop's
+// chillers' power without it (with the sub-meters' limits, held before it);
+// `other`: the rest of the building. Fills `loops` with the held plants'
+// results; returns their chillers' power each hour.
+std::vector<double> shedFurtherLoops(const HvacModel& model, const DemandLimit& limit,
+    const std::vector<LoopPlantResults>& unlimited, const std::vector<double>& centralUnlimited,
+    const std::vector<double>& other, const WeatherYear& weather, std::vector<LoopPlantResults>& loops)
 {
-    const DemandLimit& limit = model.plant.demandLimit;
     const auto at = [](const std::vector<double>& v, std::size_t h) { return h < v.size() ? v[h] : 0.0; };
     std::vector<double> share(kHoursPerYear, 0.0); // the fraction of its power each chiller keeps
     bool any = false;
@@ -486,9 +486,11 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     }
     // Under a demand limit on the building's meter the further loops' chillers
     // give up their share of each hour's excess too (shedFurtherLoops).
-    const std::vector<LoopPlantResults> furtherUnlimited = model.plant.demandLimit.given() &&
-            model.demandLimitMeter.meters.empty() &&
-            std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
+    // (With limits on several meters, the building meter's among them.)
+    const bool buildingLimit = (model.plant.demandLimit.given() && model.demandLimitMeter.meters.empty()) ||
+        std::ranges::any_of(model.meterLimitMeters, [](const HvacModel::SubMeterLimit& l) { return l.meters.empty(); });
+    const std::vector<LoopPlantResults> furtherUnlimited =
+        buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
         ? r.loopPlants
         : std::vector<LoopPlantResults>();
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
@@ -546,20 +548,32 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     free.otherCondenserHeat = plant.otherCondenserHeat;
                     free.generatorHeat = plant.generatorHeat;
                     const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
-                    furtherChillers = shedFurtherLoops(
-                        model, furtherUnlimited, unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants);
+                    furtherChillers = shedFurtherLoops(model, model.plant.demandLimit, furtherUnlimited,
+                        unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants);
                 }
                 addInto(plant.otherElectric, furtherChillers);
             }
-            // Limits on several meters: each against the rest of its meter.
+            // Limits on several meters: each against the rest of its meter;
+            // the building meter's (held last) sheds the further loops'
+            // chillers as above, against the first loop's with the
+            // sub-meters' limits held.
+            for (std::size_t l = 0; l < plant.meterLimits.size() && l < model.meterLimitMeters.size(); ++l)
+                if (!model.meterLimitMeters[l].meters.empty())
+                    plant.meterLimits[l].otherElectric = subMeterOtherElectric(model.meterLimitMeters[l], model, r);
             for (std::size_t l = 0; l < plant.meterLimits.size() && l < model.meterLimitMeters.size(); ++l) {
-                std::vector<double>& other = plant.meterLimits[l].otherElectric;
-                if (model.meterLimitMeters[l].meters.empty()) {
-                    other = buildingElectric();
-                    addInto(other, refrigerationElectric);
-                    addInto(other, furtherChillers);
-                } else
-                    other = subMeterOtherElectric(model.meterLimitMeters[l], model, r);
+                if (!model.meterLimitMeters[l].meters.empty())
+                    continue;
+                std::vector<double> other = buildingElectric();
+                addInto(other, refrigerationElectric);
+                if (!furtherUnlimited.empty()) {
+                    CentralPlant free = plant;
+                    free.meterLimits.erase(free.meterLimits.begin() + std::ptrdiff_t(l));
+                    const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
+                    furtherChillers = shedFurtherLoops(model, plant.meterLimits[l].limit, furtherUnlimited,
+                        unlimited.chillerPower, other, weather, r.loopPlants);
+                }
+                addInto(other, furtherChillers);
+                plant.meterLimits[l].otherElectric = std::move(other);
             }
             run = &plant;
         }
