@@ -477,10 +477,12 @@ TEST(FurtherLoopsRoad, AStoreAStagingOrAnEconomiserAppliesToTheLoopItNames)
 }
 
 // A demand limit beside a further loop: the further loop's chillers count
-// against it with the rest of the building, and the first loop's chillers
-// are shed to hold it. In every hour the first loop sheds while its chillers
-// still run, the building's electricity (the plants' pumps, towers and boiler
-// auxiliaries left out, as the limit leaves them) is at the limit.
+// against it with the rest of the building, and both loops' chillers give
+// up the hour's excess in proportion to their power without the limit. In
+// every hour the limit is passed without it, the building's electricity
+// (the plants' pumps, towers and boiler auxiliaries left out, as the limit
+// leaves them) is held at the limit and each loop's chillers keep the same
+// share of their unlimited power, 1 - excess / (both loops' power).
 TEST(FurtherLoopsRoad, ADemandLimitWeighsTheFurtherLoopsChillers)
 {
     const std::vector<std::pair<std::string, std::string>> split = {
@@ -518,21 +520,59 @@ TEST(FurtherLoopsRoad, ADemandLimitWeighsTheFurtherLoopsChillers)
     const double held = limited->year.hvac.model.plant.demandLimit.maxDemand;
     const PlantResults& p1 = limited->results.plant;
     const PlantResults& p2 = limited->results.loopPlants.at(0).plant;
+    const PlantResults& u1 = plain->results.plant;
+    const PlantResults& u2 = plain->results.loopPlants.at(0).plant;
     const std::vector<double> after = weighed(*limited);
-    int binding = 0;
-    double furtherInThem = 0;
-    for (std::size_t h = 0; h < 8760; ++h)
-        if (p1.coolingShed[h] > 0 && p1.chillerPower[h] > 0) {
-            ++binding;
-            furtherInThem += p2.chillerPower[h];
-            ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+    int binding = 0, both = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double power = u1.chillerPower[h] + u2.chillerPower[h];
+        const double excess = before[h] - held;
+        if (!(excess > 0) || !(power > 0)) {
+            ASSERT_EQ(p1.coolingShed[h], 0.0) << h;
+            ASSERT_EQ(p2.coolingShed[h], 0.0) << h;
+            continue;
         }
+        ++binding;
+        both += u1.chillerPower[h] > 0 && u2.chillerPower[h] > 0 ? 1 : 0;
+        const double share = std::max(0.0, 1.0 - excess / power);
+        ASSERT_NEAR(p2.chillerPower[h], share * u2.chillerPower[h], 1e-6 * held) << h;
+        ASSERT_NEAR(p1.chillerPower[h], share * u1.chillerPower[h], 1e-6 * held) << h;
+        if (share > 0)
+            ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+    }
     EXPECT_GT(binding, 0);
-    EXPECT_GT(furtherInThem, 0.0); // the further loop's chillers ran in those hours, and were counted
-    // The further loop sheds nothing: its year is as without the limit.
-    EXPECT_EQ(sum(p2.coolingShed), 0.0);
-    EXPECT_EQ(p2.annualCooling, plain->results.loopPlants.at(0).plant.annualCooling);
+    EXPECT_GT(both, 0); // hours both loops' chillers ran and gave up cooling
     EXPECT_GT(sum(p1.coolingShed), 0.0);
+    EXPECT_GT(sum(p2.coolingShed), 0.0);
+    EXPECT_LT(p2.annualCooling, u2.annualCooling);
+    // The listing gives the further loop's shed under the limit's line.
+    char shed[64];
+    std::snprintf(shed, sizeof shed, "  LOOP CHW 2: %.0f KWH OF COOLING SHED", sum(p2.coolingShed) / 1000.0);
+    const std::vector<std::string> lines = storageAndGenerationLines(limited->year.hvac.model, limited->results);
+    EXPECT_TRUE(std::ranges::find(lines, std::string(shed)) != lines.end()) << shed;
+
+    // The same limit beside a sub-meter's that never binds (Chiller 1 on
+    // "Sub", 10 MW): held as one of two meters' limits, the building's last,
+    // both loops give up the same cooling hour by hour.
+    auto more = edits;
+    more.push_back({"\"Gas Meter\" = FUEL-METER",
+        "\"Sub\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\" ..\n"
+        "\"Sub Limit\" = METER-CONTROL\n   ELEC-METER   = \"Sub\"\n   MAX-DEMAND   = 10000 ..\n"
+        "\"Gas Meter\" = FUEL-METER"});
+    more.push_back({kChiller,
+        std::string(kChiller).substr(0, std::string(kChiller).size() - 3) + "\n   ELEC-METER   = \"Sub\" .."});
+    const auto two = officeYear(more);
+    ASSERT_TRUE(two->year.hvac.ok());
+    ASSERT_EQ(two->year.hvac.model.plant.meterLimits.size(), 2u);
+    EXPECT_EQ(two->year.hvac.model.plant.meterLimits[1].limit.name, "Demand Limit");
+    const PlantResults& q1 = two->results.plant;
+    const PlantResults& q2 = two->results.loopPlants.at(0).plant;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(q1.chillerPower[h], p1.chillerPower[h], 1e-6 * held) << h;
+        ASSERT_NEAR(q2.chillerPower[h], p2.chillerPower[h], 1e-6 * held) << h;
+        ASSERT_NEAR(q1.coolingShed[h], p1.coolingShed[h], 1e-6 * held) << h;
+    }
+    EXPECT_NEAR(two->results.plant.meterLimitShed[1], sum(p1.coolingShed), 1e-6 * sum(p1.coolingShed));
 }
 
 // What a further loop still cannot run is named.

@@ -262,6 +262,9 @@ TEST(LoopPlantsRoad, EachLoopBuysFromTheMeterNamingIt)
     ASSERT_FALSE(h.ok());
     EXPECT_NE(h.problems.front().find("CHW-METER B: a second CHW-METER serving the loop CHW 2"), std::string::npos)
         << h.problems.front();
+    EXPECT_NE(h.problems.front().find("leave CIRCULATION-LOOP out of all but one, or give the other its own loop."),
+        std::string::npos)
+        << h.problems.front();
 }
 
 } // namespace

@@ -485,22 +485,28 @@ TEST(PlantProcessRoad, AProcessOrDesuperheaterOnTheWrongLoopIsNamed)
     {
         std::string plant;
         const char* named;
+        const char* remedy = ""; // what to give instead, for a mistaken input
     } cases[] = {
         {"\"Sinks\" = PROCESS-LOAD\n   TYPE = DOM-HOT-WATER\n   CIRCULATION-LOOP = \"CW Loop\" ..\n",
-            "PROCESS-LOAD Sinks: a DOM-HOT-WATER load draws hot water"},
+            "PROCESS-LOAD Sinks: a DOM-HOT-WATER load draws hot water",
+            "name one of those or leave it out for the DHW loop; a heat load on that loop is a TYPE PROCESS."},
         {"\"Glycol\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"CHW Loop\"\n"
          "   PROCESS-LOAD = 0.01\n   RECIRC-FLOW = 2 ..\n",
-            "PROCESS-LOAD Glycol: RECIRC-FLOW circulates hot water"},
+            "PROCESS-LOAD Glycol: RECIRC-FLOW circulates hot water", "or leave RECIRC-FLOW out."},
         {"\"Wash\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"CW Loop\"\n"
          "   PROCESS-FLOW = 2\n   PROCESS-T = 70 ..\n",
-            "PROCESS-LOAD Wash: its PROCESS-FLOW returns to the condenser-water (CW) loop at a PROCESS-T not above"},
+            "PROCESS-LOAD Wash: its PROCESS-FLOW returns to the condenser-water (CW) loop at a PROCESS-T not above",
+            "give a PROCESS-T above the loop's DESIGN-COOL-T, or put a process warmed by the condenser heat on a "
+            "heat-recovery (HTREC) loop."},
         {"\"Wash\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"HW Loop\"\n   PROCESS-LOAD = -0.01 ..\n",
             "PROCESS-LOAD Wash: PROCESS-LOAD, PROCESS-FLOW and RECIRC-FLOW must not be negative"},
         {loop +
                 "\"Drain\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"WLHP Loop\"\n"
                 "   PROCESS-LOAD = 0.01 ..\n",
             "CIRCULATION-LOOP WLHP Loop: a process load on this water-loop heat-pump (WLHP) loop, but no heat-pump"},
-        {rackOn + "\"CHW Loop\"" + rackEnd, "DESUPERHEATER DSH: its HW-LOOP only cools"},
+        {rackOn + "\"CHW Loop\"" + rackEnd, "DESUPERHEATER DSH: its HW-LOOP only cools",
+            "leave HW-LOOP out for the domestic hot water, or leave the DESUPERHEATER out and the condenser rejects "
+            "the superheat."},
         {loop + rackOn + "\"WLHP Loop\"" + rackEnd,
             "DESUPERHEATER DSH: its HW-LOOP WLHP Loop is a water-loop heat-pump (WLHP) loop no heat-pump system"},
         {kDhw + "   PROCESS-LOAD = ( 0.01 ) ..\n" + kHeater,
@@ -510,6 +516,8 @@ TEST(PlantProcessRoad, AProcessOrDesuperheaterOnTheWrongLoopIsNamed)
         const auto r = officeYear({{kBoiler, c.plant + kBoiler}}, false);
         ASSERT_FALSE(r->year.hvac.ok()) << c.named;
         EXPECT_NE(problems(r->year.hvac).find(c.named), std::string::npos) << c.named << "\n" << problems(r->year.hvac);
+        EXPECT_NE(problems(r->year.hvac).find(c.remedy), std::string::npos) << c.remedy << "\n"
+                                                                            << problems(r->year.hvac);
     }
 }
 

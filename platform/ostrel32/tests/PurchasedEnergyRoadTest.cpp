@@ -17,10 +17,12 @@
 #include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
+#include "engine/DemandLimitMeter.h"
 #include "engine/EconomicsReports.h"
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
 #include "engine/PhysicalConstants.h"
+#include "engine/RunCalendar.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdPlantStorage.h"
 #include "engine/StdSystems.h"
@@ -389,18 +391,12 @@ TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
             "STEAM-METER Steam: its CIRCULATION-LOOP CHW Loop is not a HW or STEAM loop"},
         {"\"Cold Meter\" = CHW-METER\n   CIRCULATION-LOOP = \"CW Loop\" ..\n",
             "CHW-METER Cold Meter: its CIRCULATION-LOOP CW Loop is not a CHW loop"},
-        {"\"Sub\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
-         "\"Limit\" = METER-CONTROL\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 100 ..\n",
-            "METER-CONTROL Limit: its ELEC-METER Sub has no CHILLER on it to shed"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-TURBINE\n   CAPACITY = 50\n   CW-LOOP = \"CW Loop\" ..\n",
             "ELEC-GENERATOR Gen: a gas turbine has no jacket water for its CW-LOOP CW Loop to cool"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE\n   CAPACITY = 50\n   EXH-LOOP = \"CHW Loop\" ..\n",
             "ELEC-GENERATOR Gen: its EXH-LOOP CHW Loop is not a hot-water, steam or heat-recovery loop"},
         {"\"Gen\" = ELEC-GENERATOR\n   TYPE = GAS-ENGINE ..\n",
             "ELEC-GENERATOR Gen: a fuel-fired generator needs a CAPACITY"},
-        {"\"Sub\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
-         "\"LM\" = LOAD-MANAGEMENT\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 400 ..\n",
-            "LOAD-MANAGEMENT LM: its ELEC-METER Sub has no CHILLER on it to shed"},
     };
     for (const auto& c : cases) {
         const auto o = officeWith({{kTower, std::string(kTower) + "\n" + c.plant}});
@@ -408,6 +404,84 @@ TEST(PurchasedEnergyRoad, WhatTheEngineDoesNotRunIsNamed)
         const StdHvac h = translatedOnly(*o);
         ASSERT_FALSE(h.ok()) << c.plant;
         expectNamed(h.problems, c.named, c.plant);
+    }
+}
+
+// A limit on a sub-meter with no chiller on it ("Sub", 2 kW of
+// EXTERIOR-POWER on "Occ Sch", 0.9 at most): nothing to shed, so nothing is held (the
+// plant runs as without it, a NOTE says so) and the listing weighs the
+// meter's demand against it. At 1 kW (LOAD-MANAGEMENT's or METER-CONTROL's)
+// it is passed in every hour the occupancy is above 0.5, each named by date
+// up to the first 24; at 3 kW it is never passed.
+TEST(PurchasedEnergyRoad, ALimitOnAMeterWithNothingToShedIsListedNotHeld)
+{
+    const std::string sub = "\"Sub\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\"\n"
+                            "   EXTERIOR-POWER = 2\n   EXTERIOR-SCH = \"Occ Sch\" ..\n";
+    const struct
+    {
+        std::string limit;
+        const char* user;
+        double kw;
+    } cases[] = {
+        {"\"Limit\" = METER-CONTROL\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 1 ..\n", "METER-CONTROL Limit", 1},
+        {"\"LM\" = LOAD-MANAGEMENT\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 1 ..\n", "LOAD-MANAGEMENT LM", 1},
+        {"\"Limit\" = METER-CONTROL\n   ELEC-METER = \"Sub\"\n   MAX-DEMAND = 3 ..\n", "METER-CONTROL Limit", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const auto o = officeWith({{kTower, std::string(kTower) + "\n" + sub + c.limit}});
+        SystemsYear y;
+        ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
+        const StdHvac& h = y.hvac;
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        EXPECT_FALSE(h.model.plant.demandLimit.given()); // the plant holds nothing
+        ASSERT_EQ(h.model.demandLimitMeter.unheld.size(), 1u);
+        const HvacModel::SubMeterLimit::Unheld& l = h.model.demandLimitMeter.unheld.front();
+        ASSERT_TRUE(l.limit.given());
+        EXPECT_NEAR(l.limit.maxDemand, c.kw * 1e3, 1e-6);
+        ASSERT_GE(l.meter, 0);
+        EXPECT_EQ(h.meterTree.meters.at(std::size_t(l.meter)).name, "Sub");
+        EXPECT_TRUE(std::ranges::any_of(h.notes, [&](const std::string& n) {
+            return n.starts_with(std::string(c.user) + ": its ELEC-METER Sub has no CHILLER on it to shed");
+        }));
+        const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+        EnergyMeters meters = r.meters;
+        const std::vector<MeterYear> years = bookMeters(h.meterTree, meters, runDayKinds(o->building.building));
+        const MeterYear& m = years.at(std::size_t(l.meter));
+        ASSERT_EQ(m.hourly.size(), 8760u);
+        // Thursday 2 January, 9-10 h: occupancy 0.9.
+        EXPECT_NEAR(m.hourly[24 + 9], 1.8e3, 1e-3);
+        std::vector<std::size_t> passed;
+        for (std::size_t hr = 0; hr < 8760; ++hr)
+            if (m.hourly[hr] > c.kw * 1e3)
+                passed.push_back(hr);
+        const std::vector<std::string> lines = unheldLimitLines(h.model, years);
+        ASSERT_FALSE(lines.empty());
+        const std::string head = std::string(c.user) + ": ELEC-METER Sub HAS NO CHILLER TO SHED, NOTHING HELD: ";
+        if (c.kw > 2) {
+            EXPECT_TRUE(passed.empty());
+            EXPECT_EQ(
+                lines, std::vector<std::string>{head + "ITS DEMAND STAYED AT OR UNDER THE LIMIT (HIGHEST 1.8 KW)"});
+            continue;
+        }
+        ASSERT_GT(passed.size(), kUnheldHoursNamed);
+        EXPECT_EQ(lines.front(),
+            head + "ITS DEMAND PASSED THE LIMIT IN " + std::to_string(passed.size()) + " HOURS (HIGHEST 1.8 KW)");
+        ASSERT_EQ(lines.size(), 2 + kUnheldHoursNamed);
+        EXPECT_EQ(lines.back(), "  AND " + std::to_string(passed.size() - kUnheldHoursNamed) + " MORE HOURS");
+        // The first hours named are 2 January's, 9-10 h among them.
+        EXPECT_EQ(passed.front() / 24, 1u);
+        EXPECT_TRUE(std::ranges::find(lines, "  PASSED JAN  2 09-10 H: 1.8 KW OVER 1.0 KW") != lines.end());
+        if (c.limit.find("METER-CONTROL") == std::string::npos)
+            continue;
+        // The whole road: the run completes and its listing carries the lines.
+        ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+        const int result = Ostrel32_RunSimulation((o->dir.path().string() + "/").c_str(), "", "plant.inp",
+            (o->dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+        const std::string listing = talvane::testing::readFile(o->dir.path() / "plant.SIM");
+        ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+        for (const std::string& l : lines)
+            EXPECT_NE(listing.find(l), std::string::npos) << l;
     }
 }
 

@@ -180,12 +180,30 @@ struct CoolingHour
     double economiser = 0; // the economiser's cooling to the load
     double toLoad = 0; // the chillers' cooling to the load
     double shed = 0;
+    std::vector<double> shedEach; // W each of CentralPlant::meterLimits shed
     std::vector<double> discharged, charged; // W per store
     double condenserWater = 0, towerFan = 0;
     std::vector<double> towerFans; // W each unit's fan
     double recoveredCondenser = 0, recoveredEngine = 0; // W of the heat asked met by recovery
     double towersRejected = 0; // W the towers took beside a ground loop
 };
+
+// The power of the chillers `mask` marks in `hour`, their charge included.
+double maskedPower(const std::vector<char>& mask, const ChillerHour& hour)
+{
+    double p = 0;
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        if (mask[i]) {
+            p += i < hour.each.size() ? hour.each[i].power : 0.0;
+            p += i < hour.charging.size() ? hour.charging[i].power : 0.0;
+        }
+    return p;
+}
+
+double otherAt(const CentralPlant::MeterLimit& l, std::size_t h)
+{
+    return h < l.otherElectric.size() ? l.otherElectric[h] : 0.0;
+}
 
 CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double condenserWater, bool economising)
 {
@@ -239,6 +257,40 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
             }
         return p;
     };
+    if (!plant.meterLimits.empty()) {
+        // Limits on several meters, each shedding its own chillers in
+        // proportion as below; what one has weighed is capped where it left
+        // it, so a later limit's shed cooling does not load it past it.
+        c.shedEach.assign(plant.meterLimits.size(), 0.0);
+        std::vector<double> caps(plant.chillers.size(), std::numeric_limits<double>::infinity());
+        for (std::size_t l = 0; l < plant.meterLimits.size(); ++l) {
+            const CentralPlant::MeterLimit& m = plant.meterLimits[l];
+            const double held = m.limit.limitAt(h);
+            if (!(held > 0))
+                continue;
+            double power = 0, delivered = 0;
+            for (std::size_t i = 0; i < m.chillers.size() && i < c.chillers.each.size(); ++i)
+                if (m.chillers[i]) {
+                    power += c.chillers.each[i].power;
+                    delivered += c.chillers.each[i].delivered;
+                }
+            const double excess = otherAt(m, h) + power - held;
+            if (power > 0 && delivered > 0 && excess > 0) {
+                const double cut = std::min(delivered, excess * delivered / power);
+                const double fromStores = discharge(cut, false);
+                for (std::size_t i = 0; i < m.chillers.size() && i < caps.size(); ++i)
+                    if (m.chillers[i])
+                        caps[i] = std::min(caps[i], c.chillers.each[i].delivered * (1.0 - cut / delivered));
+                const double total = c.chillers.delivered;
+                c.chillers = runChillers(plant, total - fromStores, water, s, used, &caps);
+                c.shedEach[l] = std::max(0.0, total - fromStores - c.chillers.delivered);
+                c.shed += c.shedEach[l];
+            }
+            for (std::size_t i = 0; i < m.chillers.size() && i < caps.size() && i < c.chillers.each.size(); ++i)
+                if (m.chillers[i])
+                    caps[i] = std::min(caps[i], c.chillers.each[i].delivered);
+        }
+    }
     if (limiting && !held.empty()) {
         // On a sub-meter: only its chillers give up cooling, each in
         // proportion; the others may take on what they can of it.
@@ -288,6 +340,21 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
             const double charging = heldPower(charge);
             if (charging > headroom)
                 charge = chargeChillers(plant, ask * headroom / charging, st.chargeTemperature(), water, s, used);
+        }
+        if (!plant.meterLimits.empty() && charge.power > 0) {
+            // Charging only within each meter's limit.
+            double scale = 1.0;
+            for (const CentralPlant::MeterLimit& m : plant.meterLimits) {
+                const double held = m.limit.limitAt(h);
+                const double charging = maskedPower(m.chillers, charge);
+                if (!(held > 0) || !(charging > 0))
+                    continue;
+                const double headroom = std::max(0.0, held - otherAt(m, h) - maskedPower(m.chillers, c.chillers));
+                if (charging > headroom)
+                    scale = std::min(scale, headroom / charging);
+            }
+            if (scale < 1.0)
+                charge = chargeChillers(plant, ask * scale, st.chargeTemperature(), water, s, used);
         }
         c.charged[k] = charge.delivered;
         addCharge(c.chillers, charge);
@@ -414,6 +481,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
              &r.purchasedHeating, &r.otherCondenserHeat, &r.generatorHeatUsed, &r.generatorHeatRejected})
         v->assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
+    r.meterLimitShed.assign(plant.meterLimits.size(), 0.0);
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
     r.boilers.assign(plant.boilers.size(), MachineTotals{});
     if (plant.electricEach) {
@@ -630,6 +698,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             }
             r.chillerCooling[h] = c.toLoad;
             r.coolingShed[h] = c.shed;
+            for (std::size_t l = 0; l < c.shedEach.size() && l < r.meterLimitShed.size(); ++l)
+                r.meterLimitShed[l] += c.shedEach[l];
             r.economiserCooling[h] = c.economiser;
             r.coolingDelivered[h] = c.economiser + c.toLoad + fromStores;
             r.chillerPower[h] = c.chillers.power;
@@ -736,6 +806,19 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         }
         double headroom =
             limiting ? std::max(0.0, limit - s.otherElectric - heldChillers) : std::numeric_limits<double>::infinity();
+        // With limits on several meters: each meter's room, W.
+        std::vector<double> meterRoom(plant.meterLimits.size(), std::numeric_limits<double>::infinity());
+        for (std::size_t l = 0; l < plant.meterLimits.size(); ++l)
+            if (const double held = plant.meterLimits[l].limit.limitAt(h); held > 0)
+                meterRoom[l] = std::max(0.0,
+                    held - otherAt(plant.meterLimits[l], h) - maskedPower(plant.meterLimits[l].chillers, c.chillers));
+        const auto roomFor = [&](std::size_t k) {
+            double room = std::numeric_limits<double>::infinity();
+            for (std::size_t l = 0; l < plant.meterLimits.size(); ++l)
+                if (k < plant.meterLimits[l].chillers.size() && plant.meterLimits[l].chillers[k])
+                    room = std::min(room, meterRoom[l]);
+            return room;
+        };
         // Their source: the ground field's water (before their own draw of
         // the hour), else the outdoor air; their warm side takes the hot
         // water's return. They heat the coils first, then the hot stores' charge.
@@ -749,9 +832,12 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 continue;
             const double want = std::max(0.0, rest) + chargeAsk;
             const bool unheld = !held.empty() && !(k < held.size() && held[k]);
-            const HeatPumpHeating hp =
-                heatPumpWithin(ch, want, unheld ? std::numeric_limits<double>::infinity() : headroom, sourceWater,
-                    ch.recoversToHotWater ? s.hotRecoveryWater : s.recoveryWater);
+            const HeatPumpHeating hp = heatPumpWithin(ch, want,
+                std::min(unheld ? std::numeric_limits<double>::infinity() : headroom, roomFor(k)), sourceWater,
+                ch.recoversToHotWater ? s.hotRecoveryWater : s.recoveryWater);
+            for (std::size_t l = 0; l < plant.meterLimits.size(); ++l)
+                if (k < plant.meterLimits[l].chillers.size() && plant.meterLimits[l].chillers[k])
+                    meterRoom[l] = std::max(0.0, meterRoom[l] - hp.power);
             const double toCoils = std::min(hp.delivered, std::max(0.0, rest));
             r.heatPumpHeating[h] += hp.delivered;
             r.heatPumpPower[h] += hp.power;

@@ -171,6 +171,21 @@ struct CentralPlant
     // (1: on that meter), in the plant's order; empty: every chiller (the
     // building's meter). The others run as if there were no limit.
     std::vector<char> demandLimitChillers;
+    // Demand limits on two or more meters (each meter's LOAD-MANAGEMENT and
+    // METER-CONTROLs held together), in place of `demandLimit`: each weighs
+    // the chillers on its meter and on the meters below it against the rest
+    // of that meter (`otherElectric`, W each hour) and sheds only those, each
+    // in proportion. They are held in order, a meter's limit before its
+    // parent's (the chillers a sub-meter's limit sheds weigh less on the
+    // parent); a chiller a limit weighs takes on no more cooling after it.
+    struct MeterLimit
+    {
+        DemandLimit limit;
+        std::vector<char> chillers; // 1: weighed and shed by it, in the plant's order
+        std::vector<double> otherElectric;
+        std::string meter; // its ELEC-METER's name, for the listing
+    };
+    std::vector<MeterLimit> meterLimits;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -207,6 +222,7 @@ struct PlantResults
     // Cooling the chillers gave the load (coolingDelivered less the stores'
     // discharge) and the cooling the demand limit shed (within coolingUnmet).
     std::vector<double> chillerCooling, coolingShed;
+    std::vector<double> meterLimitShed; // Wh a year each of CentralPlant::meterLimits shed
     std::vector<double> recoveredHeat; // heat the chillers recovered to the hot-water side
     std::vector<double> generatorHeatUsed, generatorHeatRejected; // the generators' heat given the loop, and the rest
     std::vector<double> heatPumpHeating, heatPumpPower; // heat-pump chillers heating on their own, and their input

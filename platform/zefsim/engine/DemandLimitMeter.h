@@ -10,7 +10,11 @@
 // chillers on the meter (CentralPlant::demandLimitChillers), each in
 // proportion, and holds only its heat-pump chillers heating on their own;
 // the other chillers run as without a limit and may take on what they can of
-// the cooling shed. A meter with no chiller to shed fails the run naming it.
+// the cooling shed. A meter with no chiller on it (or below it) has nothing
+// to shed: the limit holds nothing, and the listing weighs the meter's
+// demand as metered (its own loads, its machines and its sub-meters', with
+// their multipliers) against it each hour the limit is active, naming the
+// hours it passed.
 #pragma once
 
 #include <string>
@@ -28,10 +32,40 @@ namespace zefsim::engine {
 // (leaves it empty for the master, or with no ELEC-METER but one); adds a
 // problem line naming what cannot be run. `dayKinds`: the 365 days' kinds.
 void demandLimitOnSubMeter(HvacModel& model, const MeterTree& tree, const PlantMeters& plantMeters, int meter,
-    const std::string& user, const std::vector<int>& dayKinds, std::vector<std::string>& problems);
+    const std::string& user, const std::vector<int>& dayKinds, std::vector<std::string>& problems,
+    std::vector<std::string>& notes);
+
+// The limits of one meter held together (LOAD-MANAGEMENT's and its
+// METER-CONTROLs'), for demandLimitsOnMeters.
+struct MeterDemandLimit
+{
+    int meter = 0; // its ordinal among the ELEC-METERs; 0 the building's
+    DemandLimit limit;
+    std::string user; // the first limit on it, for messages
+};
+
+// Limits on two or more meters: each one that has chillers to shed becomes
+// one of the plant's meterLimits (the building's meter weighing every
+// chiller, a sub-meter those on it and below it), ordered a meter before its
+// parent, with its meter in model.meterLimitMeters; one with none is listed
+// only (SubMeterLimit::unheld). Leaves model.plant.demandLimit empty, or
+// holding the one limit left that sheds.
+void demandLimitsOnMeters(HvacModel& model, const MeterTree& tree, const PlantMeters& plantMeters,
+    std::vector<MeterDemandLimit> limits, const std::vector<int>& dayKinds, std::vector<std::string>& problems,
+    std::vector<std::string>& notes);
 
 // The rest of the sub-meter's electricity each hour, W: its own loads and
 // the refrigeration components booked on it (`results.refrigeration` run).
 std::vector<double> subMeterOtherElectric(const HvacModel& model, const HvacRunResults& results);
+// The same for `limit`'s meter.
+std::vector<double> subMeterOtherElectric(
+    const HvacModel::SubMeterLimit& limit, const HvacModel& model, const HvacRunResults& results);
+
+// The listing's lines of a limit that holds nothing (its meter has no
+// chiller): whether its meter's demand passed it, and the first
+// kUnheldHoursNamed hours it did, by date and clock hour. `meters`: the
+// tree's years (bookMeters). Empty without such a limit.
+inline constexpr std::size_t kUnheldHoursNamed = 24;
+std::vector<std::string> unheldLimitLines(const HvacModel& model, const std::vector<MeterYear>& meters);
 
 } // namespace zefsim::engine

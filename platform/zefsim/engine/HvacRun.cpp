@@ -33,6 +33,68 @@ struct StopRequested
 {
 };
 
+// A demand limit on the building's meter weighs every loop's chillers. Each
+// hour it is passed, the excess is shared among the plants in proportion to
+// their chillers' power without the limit: each further loop's plant is run
+// again held to its chillers' power less its share (its stores, then its
+// chillers giving up cooling, as the first loop's do), and the first loop's
+// plant, run next against the further loops' power so held, gives up the
+// rest. `limit`: the building meter's; `centralUnlimited`: the first loop's
+// chillers' power without it (with the sub-meters' limits, held before it);
+// `other`: the rest of the building. Fills `loops` with the held plants'
+// results; returns their chillers' power each hour.
+std::vector<double> shedFurtherLoops(const HvacModel& model, const DemandLimit& limit,
+    const std::vector<LoopPlantResults>& unlimited, const std::vector<double>& centralUnlimited,
+    const std::vector<double>& other, const WeatherYear& weather, std::vector<LoopPlantResults>& loops)
+{
+    const auto at = [](const std::vector<double>& v, std::size_t h) { return h < v.size() ? v[h] : 0.0; };
+    std::vector<double> share(kHoursPerYear, 0.0); // the fraction of its power each chiller keeps
+    bool any = false;
+    for (std::size_t h = 0; h < kHoursPerYear; ++h) {
+        share[h] = 1.0;
+        const double held = limit.limitAt(h);
+        if (!(held > 0))
+            continue;
+        double power = at(centralUnlimited, h);
+        for (const LoopPlantResults& l : unlimited)
+            power += at(l.plant.chillerPower, h);
+        const double excess = at(other, h) + power - held;
+        if (power > 0 && excess > 0) {
+            share[h] = std::max(0.0, 1.0 - excess / power);
+            any = true;
+        }
+    }
+    std::vector<double> total(kHoursPerYear, 0.0);
+    for (std::size_t k = 0; k < model.loopPlants.size() && k < unlimited.size(); ++k) {
+        const std::vector<double>& was = unlimited[k].plant.chillerPower;
+        if (!any || std::ranges::none_of(was, [](double p) { return p > 0; })) {
+            loops[k] = unlimited[k];
+            addInto(total, loops[k].plant.chillerPower);
+            continue;
+        }
+        // Held to its share each hour the limit is passed (0: no limit that
+        // hour; a share of nothing is held at a watt's millionth).
+        CentralPlant plant = model.loopPlants[k].plant;
+        plant.demandLimit = DemandLimit{};
+        plant.demandLimit.name = limit.name;
+        plant.demandLimit.command = limit.command;
+        plant.demandLimit.maxDemand = limit.maxDemand;
+        plant.demandLimit.combined.assign(kHoursPerYear, 0.0);
+        for (std::size_t h = 0; h < kHoursPerYear; ++h)
+            if (share[h] < 1.0 && at(was, h) > 0)
+                plant.demandLimit.combined[h] = std::max(1e-6, share[h] * at(was, h));
+        const LoopPlantResults& u = unlimited[k];
+        const std::vector<double> none(kHoursPerYear, 0.0);
+        const LoopPlant& l = model.loopPlants[k];
+        LoopPlantResults& lr = loops[k];
+        lr = u;
+        const std::vector<double>& hot = l.chilled ? (l.hotLoop.empty() ? none : u.hotDemand) : u.demand;
+        lr.plant = simulatePlant(plant, l.chilled ? u.demand : none, hot, weather);
+        addInto(total, lr.plant.chillerPower);
+    }
+    return total;
+}
+
 void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResults& r,
     const std::function<std::vector<double>()>& buildingElectric, const std::function<void(std::size_t)>& plantDay,
     const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore,
@@ -422,6 +484,15 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
         addInto(furtherChillers, lr.plant.chillerPower);
     }
+    // Under a demand limit on the building's meter the further loops' chillers
+    // give up their share of each hour's excess too (shedFurtherLoops).
+    // (With limits on several meters, the building meter's among them.)
+    const bool buildingLimit = (model.plant.demandLimit.given() && model.demandLimitMeter.meters.empty()) ||
+        std::ranges::any_of(model.meterLimitMeters, [](const HvacModel::SubMeterLimit& l) { return l.meters.empty(); });
+    const std::vector<LoopPlantResults> furtherUnlimited =
+        buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
+        ? r.loopPlants
+        : std::vector<LoopPlantResults>();
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
     for (int pass = 0; pass < passes; ++pass) {
         const bool last = pass + 1 == passes;
@@ -458,7 +529,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         // condenser water and the demand it is limited against.
         const CentralPlant* run = &model.plant;
         CentralPlant plant;
-        if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty()) {
+        if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty() ||
+            !model.plant.meterLimits.empty()) {
             plant = model.plant;
             plant.otherCondenserHeat = std::move(toCondenser);
             plant.generatorHeat = generatorHeat;
@@ -470,7 +542,38 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 // building, refrigeration included.
                 plant.otherElectric = buildingElectric();
                 addInto(plant.otherElectric, refrigerationElectric);
+                if (!furtherUnlimited.empty()) {
+                    CentralPlant free = model.plant;
+                    free.demandLimit = DemandLimit{};
+                    free.otherCondenserHeat = plant.otherCondenserHeat;
+                    free.generatorHeat = plant.generatorHeat;
+                    const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
+                    furtherChillers = shedFurtherLoops(model, model.plant.demandLimit, furtherUnlimited,
+                        unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants);
+                }
                 addInto(plant.otherElectric, furtherChillers);
+            }
+            // Limits on several meters: each against the rest of its meter;
+            // the building meter's (held last) sheds the further loops'
+            // chillers as above, against the first loop's with the
+            // sub-meters' limits held.
+            for (std::size_t l = 0; l < plant.meterLimits.size() && l < model.meterLimitMeters.size(); ++l)
+                if (!model.meterLimitMeters[l].meters.empty())
+                    plant.meterLimits[l].otherElectric = subMeterOtherElectric(model.meterLimitMeters[l], model, r);
+            for (std::size_t l = 0; l < plant.meterLimits.size() && l < model.meterLimitMeters.size(); ++l) {
+                if (!model.meterLimitMeters[l].meters.empty())
+                    continue;
+                std::vector<double> other = buildingElectric();
+                addInto(other, refrigerationElectric);
+                if (!furtherUnlimited.empty()) {
+                    CentralPlant free = plant;
+                    free.meterLimits.erase(free.meterLimits.begin() + std::ptrdiff_t(l));
+                    const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
+                    furtherChillers = shedFurtherLoops(model, plant.meterLimits[l].limit, furtherUnlimited,
+                        unlimited.chillerPower, other, weather, r.loopPlants);
+                }
+                addInto(other, furtherChillers);
+                plant.meterLimits[l].otherElectric = std::move(other);
             }
             run = &plant;
         }

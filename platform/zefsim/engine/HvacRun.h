@@ -105,8 +105,21 @@ struct HvacModel
     {
         std::vector<int> meters;
         std::vector<double> ownLoads;
+        // Limits on meters with no chiller on them or below them: nothing to
+        // shed, so the run holds nothing (the plant runs as without them) and
+        // the listing names the hours each meter passed its limit
+        // (unheldLimitLines). `meter`: its tree index.
+        struct Unheld
+        {
+            DemandLimit limit;
+            int meter = -1;
+        };
+        std::vector<Unheld> unheld;
     };
     SubMeterLimit demandLimitMeter;
+    // Beside each of CentralPlant::meterLimits, its meter as
+    // demandLimitMeter (empty `meters`: the building's meter).
+    std::vector<SubMeterLimit> meterLimitMeters;
 };
 
 // Gives every system of the model the spaces the model's systems serve

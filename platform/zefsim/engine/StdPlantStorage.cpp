@@ -560,6 +560,23 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
         out.emplace_back(line);
         for (const std::string& other : model.plant.demandLimit.others)
             out.push_back("  HELD TOGETHER WITH " + other + " (THE LOWER ACTIVE LIMIT OF EACH HOUR)");
+        // The further loops' chillers give up their share of it as well.
+        for (std::size_t l = 0; l < model.loopPlants.size() && l < results.loopPlants.size(); ++l)
+            if (const double shed = kwh(results.loopPlants[l].plant.coolingShed); shed > 0) {
+                std::snprintf(
+                    line, sizeof line, "  LOOP %s: %.0f KWH OF COOLING SHED", model.loopPlants[l].loop.c_str(), shed);
+                out.emplace_back(line);
+            }
+    }
+    // Limits on several meters, each with what it shed of its meter's chillers.
+    for (std::size_t l = 0; l < model.plant.meterLimits.size() && l < results.plant.meterLimitShed.size(); ++l) {
+        const CentralPlant::MeterLimit& m = model.plant.meterLimits[l];
+        std::snprintf(line, sizeof line, "%s %s: %.0f KWH OF COOLING SHED TO HOLD %.1f KW ON ELEC-METER %s",
+            m.limit.command.c_str(), m.limit.name.c_str(), results.plant.meterLimitShed[l] / 1000.0,
+            m.limit.maxDemand / 1000.0, m.meter.c_str());
+        out.emplace_back(line);
+        for (const std::string& other : m.limit.others)
+            out.push_back("  HELD TOGETHER WITH " + other + " (THE LOWER ACTIVE LIMIT OF EACH HOUR)");
     }
     for (std::size_t k = 0; k < model.generators.size() && k < results.generators.size(); ++k) {
         if (model.generators[k].kind == GeneratorKind::photovoltaic)

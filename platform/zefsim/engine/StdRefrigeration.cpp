@@ -202,10 +202,14 @@ void Translator::system(const WordView& v)
                     problem(
                         "ERROR: DESUPERHEATER " + dsh.name + ": its HW-LOOP names no CIRCULATION-LOOP of the data.");
                 else if (type != C::LOOP_TYPE_DHW)
+                    // Superheat given to chilled water warms what the chillers
+                    // must cool, and to condenser water is what the condenser
+                    // rejects anyway: a mistaken loop, not a reclaim.
                     problem("ERROR: DESUPERHEATER " + dsh.name +
                         ": its HW-LOOP only cools (CHW, PIPE2 or CW); a desuperheater heats a hot-water (HW, "
                         "PIPE2-HEAT, STEAM), heat-recovery (HTREC), water-loop heat-pump (WLHP) or domestic hot-water "
-                        "(DHW) loop.");
+                        "(DHW) loop: name one of those, leave HW-LOOP out for the domestic hot water, or leave the "
+                        "DESUPERHEATER out and the condenser rejects the superheat.");
             }
             s.desuperheater = dsh;
         }
@@ -342,7 +346,8 @@ void Translator::processLoad(const WordView& v)
     else if (!process && type != C::LOOP_TYPE_DHW && !heats)
         problem("ERROR: " + user +
             ": a DOM-HOT-WATER load draws hot water; its CIRCULATION-LOOP must be a loop that heats (DHW, HW, "
-            "PIPE2-HEAT, STEAM, HTREC), not one that cools (CHW, PIPE2, CW, WLHP).");
+            "PIPE2-HEAT, STEAM, HTREC), not one that cools (CHW, PIPE2, CW, WLHP): name one of those or leave it "
+            "out for the DHW loop; a heat load on that loop is a TYPE PROCESS.");
     else if (type != C::LOOP_TYPE_DHW && !heats && !cools && !rejects)
         problem("ERROR: " + user + ": its CIRCULATION-LOOP's TYPE (code " + std::to_string(type) +
             ") is not one of the list.");
@@ -350,7 +355,8 @@ void Translator::processLoad(const WordView& v)
     if (recirculation > 0 && type != C::LOOP_TYPE_DHW && !heats)
         problem("ERROR: " + user +
             ": RECIRC-FLOW circulates hot water; its CIRCULATION-LOOP must be a loop that heats (DHW, HW, "
-            "PIPE2-HEAT, STEAM, HTREC).");
+            "PIPE2-HEAT, STEAM, HTREC): name one of those, or leave RECIRC-FLOW "
+            "out.");
     const double load = numberOr(v, K::PROCESS_LOAD, 0.0) * kMegaBtuPerHour;
     const double flow = numberOr(v, K::PROCESS_FLOW, 0.0) * kGpm;
     const double temperature = celsius(numberOr(v, K::PROCESS_T, 120.0));
@@ -362,7 +368,8 @@ void Translator::processLoad(const WordView& v)
     if (flow > 0 && type == C::LOOP_TYPE_CW && !(temperature > loopSetpoint(loop, type)))
         problem("ERROR: " + user +
             ": its PROCESS-FLOW returns to the condenser-water (CW) loop at a PROCESS-T not above the loop's water; "
-            "the towers only reject heat.");
+            "the towers only reject heat: give a PROCESS-T above the loop's DESIGN-COOL-T, or put a process warmed by "
+            "the condenser heat on a heat-recovery (HTREC) loop.");
     std::vector<double> schedule;
     if (const int sch = code(v, K::PROCESS_SCH); sch != 0) {
         if (auto h = loadsSchedule(file_, loads_, sch, user + " PROCESS-SCH", out_.problems))

@@ -510,6 +510,7 @@ private:
     std::vector<std::pair<std::string, std::vector<double>>> waterLoopProcess_;
     int limitMeter_ = 0; // a demand limit's ELEC-METER below the master (its ordinal); 0 none
     std::string limitUser_; // that limit, for messages
+    std::vector<MeterDemandLimit> meterLimits_; // limits on two or more meters, each meter's held together
     bool domesticRecirculation_ = false; // the DHW loop recirculates: its pump runs every hour
     double chilledProcessPeak_ = 0, hotProcessPeak_ = 0; // W, the loops' process loads at their peak hour
     // The further primary chilled- and hot-water loops (LoopPlants.h), with
@@ -3732,7 +3733,8 @@ void HvacTranslator::purchasedLoops()
                 // loop's purchase, so the run does not guess.
                 problem("ERROR: " + user + ": a second " + command + " serving the loop " +
                     (own ? own->loop : name(l)) + "; this engine takes one a loop (a " + command +
-                    " has no capacity or share to divide the loop's purchase by).");
+                    " has no capacity or share to divide the loop's purchase by): leave CIRCULATION-LOOP out of all "
+                    "but one, or give the other its own loop.");
                 continue;
             }
             served.push_back(&plant);
@@ -3987,37 +3989,27 @@ void HvacTranslator::meters()
         }
     }
     fuelMasters();
-    // Demand limiting on the building's electric meter: the plant's demand
-    // limit, as LOAD-MANAGEMENT's (cold storage first, then chiller load
-    // shed), while CONTROL-SCH is above 0 (every hour without one). Several
-    // limits (LOAD-MANAGEMENT's and METER-CONTROLs') hold together, the
-    // lowest of each hour's active ones held.
-    // A limit weighs the whole building's electricity: it must be on the
-    // master meter (or the only one), where the chillers are.
+    // Demand limiting: the plant's demand limit, as LOAD-MANAGEMENT's (cold
+    // storage first, then chiller load shed), while CONTROL-SCH is above 0
+    // (every hour without one). Several limits (LOAD-MANAGEMENT's and
+    // METER-CONTROLs') on one meter hold together, the lowest of each hour's
+    // active ones held. On the master meter (or the only one) a limit weighs
+    // the whole building's electricity; one below the master limits that
+    // sub-meter's demand (DemandLimitMeter.h); limits on several meters each
+    // hold their own meter's.
     const auto onMaster = [&](int meter) { return meter < 1 || meter - 1 == tree.master[0] || elec.size() <= 1; };
-    // One below the master limits that sub-meter's demand (DemandLimitMeter.h).
     DemandLimit& limit = out_.model.plant.demandLimit;
-    if (limit.given() && !onMaster(limit.meter)) {
-        limitMeter_ = limit.meter;
-        limitUser_ = limit.command + " " + limit.name;
-    }
     namespace MC = P::METER_CONTROL;
+    // Each meter's limits held together, the meters in the order first named.
+    std::vector<MeterDemandLimit> byMeter;
+    if (limit.given())
+        byMeter.push_back({onMaster(limit.meter) ? 0 : limit.meter, limit, limit.command + " " + limit.name});
     for (const WordView& v : records(ps[kControl])) {
         const auto kw = given(v, kPlantValue, MC::MAX_DEMAND);
         if (!kw)
             continue;
         const std::string user = "METER-CONTROL " + name(v);
         const int meter = onMaster(code(v, kPlantValue, MC::ELEC_METER)) ? 0 : code(v, kPlantValue, MC::ELEC_METER);
-        if (limit.given() && meter != limitMeter_) {
-            problem("ERROR: " + user + ": a demand limit on another meter than " +
-                (limitUser_.empty() ? limit.command + " " + limit.name : limitUser_) +
-                "'s; this engine holds the limits of one meter together.");
-            continue;
-        }
-        if (meter != 0) {
-            limitMeter_ = meter;
-            limitUser_ = user;
-        }
         if (!(*kw > 0)) {
             problem("ERROR: " + user + ": its MAX-DEMAND must be above 0.");
             continue;
@@ -4032,7 +4024,22 @@ void HvacTranslator::meters()
                 continue;
             d.active = std::move(*hours);
         }
-        limit.holdWith(d, kHoursPerYear);
+        const auto same = std::ranges::find_if(byMeter, [&](const MeterDemandLimit& m) { return m.meter == meter; });
+        if (same == byMeter.end())
+            byMeter.push_back({meter, std::move(d), user});
+        else
+            same->limit.holdWith(d, kHoursPerYear);
+    }
+    if (byMeter.size() == 1) {
+        // One meter's: the plant's limit (DemandLimitMeter.h below the master).
+        limit = std::move(byMeter[0].limit);
+        limitMeter_ = byMeter[0].meter;
+        limitUser_ = byMeter[0].user;
+    } else if (byMeter.size() > 1) {
+        // Several meters': each holds its own (demandLimitsOnMeters).
+        limit = DemandLimit{};
+        limitMeter_ = 0;
+        meterLimits_ = std::move(byMeter);
     }
 }
 
@@ -4214,7 +4221,10 @@ StdHvac HvacTranslator::run()
         out_.model.loopPlants[k].plant.electricEach = out_.plantMeters.loops[k].any();
     if (limitMeter_ != 0)
         demandLimitOnSubMeter(out_.model, out_.meterTree, out_.plantMeters, limitMeter_, limitUser_,
-            runDayKinds(building_), out_.problems);
+            runDayKinds(building_), out_.problems, out_.notes);
+    if (!meterLimits_.empty())
+        demandLimitsOnMeters(out_.model, out_.meterTree, out_.plantMeters, std::move(meterLimits_),
+            runDayKinds(building_), out_.problems, out_.notes);
     return std::move(out_);
 }
 
@@ -4486,6 +4496,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         }
     }
     for (const std::string& l : storageAndGenerationLines(hvac.model, results))
+        listing.line(l);
+    for (const std::string& l : unheldLimitLines(hvac.model, meterYears))
         listing.line(l);
     if (!results.waterHeaters.empty())
         listing.line(waterHeaterUnmetLine(results.waterHeaters));
