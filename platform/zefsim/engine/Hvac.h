@@ -207,6 +207,10 @@ struct HvacSystem
     // outsideAirFraction of the hour's air (else of the design air, held as
     // the air falls).
     bool outsideAirOfHourlyFlow = false;
+    // MIN-OA-METHOD DCV-ZONE-SENSORS or DCV-RETURN-SENSOR (DemandVentilation.h):
+    // the minimum outside air each hour of the year, m3/s, held as a flow
+    // whatever the unit's air; empty: no demand control.
+    std::vector<double> demandOutsideAir;
 };
 
 struct WaterLoopBand;

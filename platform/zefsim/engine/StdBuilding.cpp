@@ -1487,6 +1487,8 @@ void Translator::gains(const WordView& v, Space& space)
         const double people = space.floorArea / (areaPerPerson * kSquareFoot);
         add("people", people * real(v, sp::PEOPLE_SENSIBLE) * kBtuPerHour, v.word(sp::PEOPLE_SCHEDULE),
             people * real(v, sp::PEOPLE_LATENT) * kBtuPerHour);
+        if (!space.gains.empty() && space.gains.back().name == "people")
+            space.gains.back().people = people;
     }
     double lighting = 0;
     for (int k = 0; k < 5; ++k)

@@ -131,6 +131,10 @@ struct VavSystem
     // MIN-OA-METHOD FRAC-OF-HOURLY-FLOW: the minimum outside air is this
     // share of the hour's air (0: minOutsideAirFlow, held as the air falls).
     double minOutsideAirShare = 0;
+    // MIN-OA-METHOD DCV-ZONE-SENSORS or DCV-RETURN-SENSOR (DemandVentilation.h):
+    // the minimum outside air each hour of the year, m3/s, in place of
+    // minOutsideAirFlow; empty: no demand control.
+    std::vector<double> demandOutsideAir;
     bool economiser = false; // dry-bulb economiser
     bool enthalpyEconomiser = false; // by the enthalpy: while the outside air's is below the return air's
     double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
