@@ -1373,7 +1373,7 @@ TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
 // every hour its outside air is that. Less outside air over the year: less
 // preheat in winter; in hot hours less cooling in the coil, in cool hours
 // (the outside air below the return, no economiser) more; the zones' loads
-// met as before.
+// met as before. A dry-bulb economiser still opens above the hour's minimum.
 TEST_F(SystemSizingRoad, VavDemandControlledVentilationOverAYear)
 {
     static const auto edit = [](std::string& t, const char* method) {
@@ -1429,6 +1429,22 @@ TEST_F(SystemSizingRoad, VavDemandControlledVentilationOverAYear)
     ASSERT_GT(cool, 20);
     EXPECT_GT(coolDemand, coolDesign);
     EXPECT_LE(rv.unmetHours, rd.unmetHours);
+
+    const StdHvac economiser = hvacOf("vav-dcv-economiser", [](std::string& t) {
+        edit(t, "DCV-RETURN-SENSOR");
+        replaceOnce(t, kVav, kVav + "   OA-CONTROL   = OA-TEMP\n");
+    });
+    ASSERT_TRUE(economiser.ok()) << economiser.problems.front();
+    ASSERT_EQ(economiser.model.vav.front().demandOutsideAir, v.demandOutsideAir);
+    const VavResults re = simulateHvac(economiser.model, *loads_, *weather_).vav.front();
+    int opened = 0;
+    for (std::size_t h = 0; h < re.flow.size(); ++h)
+        if (re.flow[h] > 0) {
+            const double least = std::min(re.flow[h], v.demandOutsideAir[h]);
+            ASSERT_GE(re.outsideAirFraction[h] * re.flow[h], least * (1 - 1e-9)) << h;
+            opened += re.outsideAirFraction[h] * re.flow[h] > 1.5 * least;
+        }
+    EXPECT_GT(opened, 100);
     std::printf(
         "Floor 2 VAV DCV-RETURN-SENSOR: outside air %.0f of %.0f m3/s-h; preheat %.0f / %.0f kWh; cooling "
         "coil in %d hot hours %.0f / %.0f kWh, sensible in %d cool hours %.0f / %.0f kWh; unmet hours %d / %d\n",
