@@ -1452,5 +1452,37 @@ TEST_F(SystemSizingRoad, VavDemandControlledVentilationOverAYear)
         coolDemand / 1e3, coolDesign / 1e3, rv.unmetHours, rd.unmetHours);
 }
 
+// People who give the space no heat (PEOPLE-HG-SENS and PEOPLE-HG-LAT 0) are
+// still there to be ventilated: the lobby's unit with demand-controlled
+// ventilation asks for the same outside air as when they are warm.
+TEST_F(SystemSizingRoad, PeopleWhoGiveNoHeatAreStillVentilated)
+{
+    static const auto demandControlled = [](std::string& t) {
+        replaceOnce(t, kLobby, kLobby + "\n   MIN-OA-METHOD = DCV-ZONE-SENSORS");
+        replaceOnce(t, kLobbyZone, kLobbyZone + "   OA-FLOW/PER  = 2\n   OA-FLOW/AREA = 0.01\n");
+    };
+    std::string warmText = *original_, coldText = *original_;
+    demandControlled(warmText);
+    demandControlled(coldText);
+    replaceOnce(
+        coldText, "   AREA/PERSON  = 100 ..", "   AREA/PERSON  = 100\n   PEOPLE-HG-SENS = 0\n   PEOPLE-HG-LAT = 0 ..");
+    const stdfile::StdFile warm = dataOf("dcv-people-warm", warmText), cold = dataOf("dcv-people-cold", coldText);
+    const StdTranslation tw = buildingFromStd(warm), tc = buildingFromStd(cold);
+    ASSERT_TRUE(tw.ok() && tc.ok());
+    const auto lobby = std::ranges::find_if(tc.building.spaces, [](const Space& s) { return s.name == "Lobby"; });
+    ASSERT_NE(lobby, tc.building.spaces.end());
+    const auto people = std::ranges::find_if(lobby->gains, [](const InternalGain& g) { return g.name == "people"; });
+    ASSERT_NE(people, lobby->gains.end());
+    EXPECT_EQ(people->power, 0.0);
+    EXPECT_EQ(people->latent, 0.0);
+    EXPECT_NEAR(people->people, 6.0, 1e-9);
+    const StdHvac hw = hvacFromStd(warm, tw.building, *loads_, *weather_);
+    const StdHvac hc = hvacFromStd(cold, tc.building, *loads_, *weather_);
+    ASSERT_TRUE(hw.ok() && hc.ok());
+    const std::vector<double>& asked = unitOf(hc.model, "Lobby PSZ").demandOutsideAir;
+    ASSERT_EQ(asked, unitOf(hw.model, "Lobby PSZ").demandOutsideAir);
+    EXPECT_GT(std::ranges::max(asked), 600 * 0.01 * kCfm * 1.5);
+}
+
 } // namespace
 } // namespace zefsim::engine
