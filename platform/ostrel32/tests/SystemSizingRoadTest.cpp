@@ -1264,9 +1264,10 @@ const std::string kOffice2Zone = "\"Office 2 Zone\" = ZONE\n   TYPE         = CO
 // The lobby's packaged unit with demand-controlled ventilation (its zone's
 // sensor): the lobby's six people (600 ft2 at 100 ft2 a person) by the
 // occupancy schedule ask Vbz = Rp people + Ra area each hour; the unit's
-// outside air is that, never below the area part, never above its design
-// minimum. At noon of a weekday (half of them there) with Rp 2 cfm and Ra
-// 0.01 cfm/ft2: 3 x 2 + 600 x 0.01 = 12 cfm, the mixed air that share of the
+// outside air is that (a flow, whatever the air of a unit whose fan control
+// varies it), never below the area part, never above its design minimum.
+// At noon of a weekday (half of them there) with Rp 2 cfm and Ra 0.01
+// cfm/ft2: 3 x 2 + 600 x 0.01 = 12 cfm, the mixed air that share of the
 // outdoor air. Over the year less outside air than at the design minimum and
 // less heating in its coil; the zone's loads met as before.
 TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
@@ -1275,8 +1276,10 @@ TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
     {
         const char* name;
         double perPerson; // cfm
+        const char* fan; // the unit's FAN-CONTROL line (none: constant air)
     };
-    const Case cases[] = {{"unit-dcv-low", 2.0}, {"unit-dcv-high", 10.0}};
+    const Case cases[] = {
+        {"unit-dcv-low", 2.0, ""}, {"unit-dcv-high", 10.0, ""}, {"unit-dcv-speed", 2.0, "\n   FAN-CONTROL  = SPEED"}};
     const StdHvac fixed = hvacOf("unit-dcv-design", [](std::string&) {});
     ASSERT_TRUE(fixed.ok()) << fixed.problems.front();
     const std::size_t lobby = unitIndex(fixed.model, "Lobby PSZ");
@@ -1288,12 +1291,13 @@ TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
             met += cooling ? std::max(0.0, q) : std::max(0.0, -q);
         return met;
     };
-    static std::string rates; // the edit is a plain function
+    static std::string rates, fan; // the edit is a plain function
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rates = "   OA-FLOW/PER  = " + std::to_string(c.perPerson) + "\n   OA-FLOW/AREA = 0.01\n";
+        fan = c.fan;
         const StdHvac h = hvacOf(c.name, [](std::string& t) {
-            replaceOnce(t, kLobby, kLobby + "\n   MIN-OA-METHOD = DCV-ZONE-SENSORS");
+            replaceOnce(t, kLobby, kLobby + "\n   MIN-OA-METHOD = DCV-ZONE-SENSORS" + fan);
             replaceOnce(t, kLobbyZone, kLobbyZone + rates);
         });
         ASSERT_TRUE(h.ok()) << h.problems.front();
@@ -1321,10 +1325,16 @@ TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
         }
 
         const SystemResults r = simulateHvac(h.model, *loads_, *weather_).singleZone[lobby];
-        // The noon hour by hand: the outside-air share of the constant air,
-        // the mixed air between the zone's and the outdoor air by it.
+        // The noon hour by hand: the outside-air share of the hour's air (a
+        // variable air's by its flow), the mixed air between the zone's and
+        // the outdoor air by it.
         ASSERT_GT(r.fanHeat[noon], 0.0);
-        const double f = asked(0.5) / unit.supplyFlow;
+        const auto airOf = [&](std::size_t hr) {
+            return (r.supplyFlowFraction.empty() ? 1.0 : r.supplyFlowFraction[hr]) * unit.supplyFlow;
+        };
+        ASSERT_EQ(r.supplyFlowFraction.empty(), *c.fan == 0);
+        const double flow = airOf(noon);
+        const double f = asked(0.5) / flow;
         EXPECT_NEAR(r.outsideAirFraction[noon], f, 1e-6);
         const WeatherHour& wh = weather_->hours[noon];
         const double tz = loads_->spaces[unit.zone].airTemperature[noon];
@@ -1334,12 +1344,11 @@ TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
         const double mixedT = (1 - f) * tz + f * wh.dryBulb;
         const double mixedW = (1 - f) * r.returnHumidityRatio[noon] + f * wo;
         const double capacityRate =
-            unit.supplyFlow / psychro::specificVolume(mixedT, mixedW) * (psychro::kCpAir + psychro::kCpVapour * mixedW);
+            flow / psychro::specificVolume(mixedT, mixedW) * (psychro::kCpAir + psychro::kCpVapour * mixedW);
         EXPECT_NEAR(r.outsideAirLoad[noon], capacityRate * (mixedT - tz), 1e-6 * std::abs(r.outsideAirLoad[noon]));
         std::printf("Lobby PSZ DCV Rp %.0f cfm: noon of day %zu outside air %.1f cfm of %.1f (design %.1f cfm), "
                     "zone %.2f C, outdoor %.2f C, mixed %.2f C\n",
-            c.perPerson, day + 1, f * unit.supplyFlow / kCfm, unit.supplyFlow / kCfm, design / kCfm, tz, wh.dryBulb,
-            mixedT);
+            c.perPerson, day + 1, f * flow / kCfm, flow / kCfm, design / kCfm, tz, wh.dryBulb, mixedT);
 
         double outside = 0, baseOutside = 0;
         for (std::size_t hr = 0; hr < r.zoneLoad.size(); ++hr) {
@@ -1348,8 +1357,9 @@ TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
             ASSERT_NEAR(r.zoneLoadMet[hr] + r.unmet[hr], r.zoneLoad[hr], 1e-6) << hr;
             if (r.fanHeat[hr] <= 0)
                 continue;
-            ASSERT_NEAR(r.outsideAirFraction[hr] * unit.supplyFlow, unit.demandOutsideAir[hr], 1e-9) << hr;
-            outside += r.outsideAirFraction[hr] * unit.supplyFlow;
+            ASSERT_NEAR(r.outsideAirFraction[hr] * airOf(hr), std::min(airOf(hr), unit.demandOutsideAir[hr]), 1e-9)
+                << hr;
+            outside += r.outsideAirFraction[hr] * airOf(hr);
             baseOutside += base.outsideAirFraction[hr] * unit.supplyFlow;
         }
         EXPECT_LT(outside, baseOutside);
@@ -1358,11 +1368,11 @@ TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
         EXPECT_LE(r.unmetHours, base.unmetHours);
         EXPECT_NEAR(metOf(r, true), metOf(base, true), 0.01 * metOf(base, true));
         EXPECT_NEAR(metOf(r, false), metOf(base, false), 0.01 * metOf(base, false));
-        std::printf("Lobby PSZ DCV Rp %.0f cfm: outside air %.0f of %.0f m3/s-h; heating coil %.0f / %.0f kWh, "
+        std::printf("Lobby PSZ DCV Rp %.0f cfm%s: outside air %.0f of %.0f m3/s-h; heating coil %.0f / %.0f kWh, "
                     "cooling coil %.0f / %.0f kWh, electricity %.0f / %.0f kWh\n",
-            c.perPerson, outside, baseOutside, sumOf(r.heatingCoil) / 1e3, sumOf(base.heatingCoil) / 1e3,
-            sumOf(r.coolingCoilTotal) / 1e3, sumOf(base.coolingCoilTotal) / 1e3, r.annualElectric / 1e3,
-            base.annualElectric / 1e3);
+            c.perPerson, *c.fan ? " (FAN-CONTROL SPEED)" : "", outside, baseOutside, sumOf(r.heatingCoil) / 1e3,
+            sumOf(base.heatingCoil) / 1e3, sumOf(r.coolingCoilTotal) / 1e3, sumOf(base.coolingCoilTotal) / 1e3,
+            r.annualElectric / 1e3, base.annualElectric / 1e3);
     }
 }
 
