@@ -1258,6 +1258,15 @@ TEST_F(SystemSizingRoad, TheSizingResultsReachTheListingAndTheSystemsReport)
 }
 
 using stdunits::kCfm;
+
+// A system's demand-controlled minimum outside air each hour of the year (empty: none).
+std::vector<double> hoursOf(const DemandAir& air)
+{
+    std::vector<double> hours;
+    for (std::size_t h = 0; air.present && h < 8760; ++h)
+        hours.push_back(air.at(h));
+    return hours;
+}
 const std::string kLobbyZone = "\"Lobby Zone\" = ZONE\n   TYPE         = CONDITIONED\n";
 const std::string kOffice2Zone = "\"Office 2 Zone\" = ZONE\n   TYPE         = CONDITIONED\n";
 
@@ -1302,26 +1311,27 @@ TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
         });
         ASSERT_TRUE(h.ok()) << h.problems.front();
         const HvacSystem& unit = unitOf(h.model, "Lobby PSZ");
-        ASSERT_EQ(unit.demandOutsideAir.size(), 8760u);
+        const std::vector<double> demand = hoursOf(unit.demandOutsideAir);
+        ASSERT_EQ(demand.size(), 8760u);
         const double design = unit.outsideAirFraction * unit.supplyFlow; // the lobby has no exhaust
         const double areaPart = 600 * 0.01 * kCfm;
         const auto asked = [&](double share) { return std::min(design, (c.perPerson * 6 * share + 6.0) * kCfm); };
         ASSERT_GT(design, areaPart);
         // The first weekday: occupancy 0 at 2 a.m., 0.9 at 10 a.m., 0.5 at noon.
         std::size_t day = 0;
-        while (day < 365 && unit.demandOutsideAir[day * 24 + 12] <= areaPart * (1 + 1e-6))
+        while (day < 365 && demand[day * 24 + 12] <= areaPart * (1 + 1e-6))
             ++day;
         ASSERT_LT(day, 14u);
         const std::size_t noon = day * 24 + 12;
-        EXPECT_NEAR(unit.demandOutsideAir[day * 24 + 1], areaPart, 1e-6 * design);
-        EXPECT_NEAR(unit.demandOutsideAir[day * 24 + 9], asked(0.9), 1e-6 * design);
-        EXPECT_NEAR(unit.demandOutsideAir[noon], asked(0.5), 1e-6 * design);
+        EXPECT_NEAR(demand[day * 24 + 1], areaPart, 1e-6 * design);
+        EXPECT_NEAR(demand[day * 24 + 9], asked(0.9), 1e-6 * design);
+        EXPECT_NEAR(demand[noon], asked(0.5), 1e-6 * design);
         if (c.perPerson == 2.0) {
             ASSERT_LT(16.8 * kCfm, design);
-            EXPECT_NEAR(unit.demandOutsideAir[noon], 12 * kCfm, 1e-6 * design);
+            EXPECT_NEAR(demand[noon], 12 * kCfm, 1e-6 * design);
         } else {
             ASSERT_GT((10 * 6 * 0.9 + 6) * kCfm, design); // capped at the design minimum
-            EXPECT_DOUBLE_EQ(unit.demandOutsideAir[day * 24 + 9], design);
+            EXPECT_DOUBLE_EQ(demand[day * 24 + 9], design);
         }
 
         const SystemResults r = simulateHvac(h.model, *loads_, *weather_).singleZone[lobby];
@@ -1352,13 +1362,12 @@ TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
 
         double outside = 0, baseOutside = 0;
         for (std::size_t hr = 0; hr < r.zoneLoad.size(); ++hr) {
-            ASSERT_GE(unit.demandOutsideAir[hr], areaPart * (1 - 1e-9)) << hr;
-            ASSERT_LE(unit.demandOutsideAir[hr], design * (1 + 1e-12)) << hr;
+            ASSERT_GE(demand[hr], areaPart * (1 - 1e-9)) << hr;
+            ASSERT_LE(demand[hr], design * (1 + 1e-12)) << hr;
             ASSERT_NEAR(r.zoneLoadMet[hr] + r.unmet[hr], r.zoneLoad[hr], 1e-6) << hr;
             if (r.fanHeat[hr] <= 0)
                 continue;
-            ASSERT_NEAR(r.outsideAirFraction[hr] * airOf(hr), std::min(airOf(hr), unit.demandOutsideAir[hr]), 1e-9)
-                << hr;
+            ASSERT_NEAR(r.outsideAirFraction[hr] * airOf(hr), std::min(airOf(hr), demand[hr]), 1e-9) << hr;
             outside += r.outsideAirFraction[hr] * airOf(hr);
             baseOutside += base.outsideAirFraction[hr] * unit.supplyFlow;
         }
@@ -1397,11 +1406,12 @@ TEST_F(SystemSizingRoad, VavDemandControlledVentilationOverAYear)
         ASSERT_TRUE(h->ok()) << h->problems.front();
     const VavSystem& d = fixed.model.vav.front();
     const VavSystem& v = ret.model.vav.front();
-    ASSERT_EQ(v.demandOutsideAir.size(), 8760u);
-    EXPECT_EQ(v.demandOutsideAir, zones.model.vav.front().demandOutsideAir);
-    EXPECT_TRUE(d.demandOutsideAir.empty());
+    const std::vector<double> demand = hoursOf(v.demandOutsideAir);
+    ASSERT_EQ(demand.size(), 8760u);
+    EXPECT_EQ(demand, hoursOf(zones.model.vav.front().demandOutsideAir));
+    EXPECT_FALSE(d.demandOutsideAir.present);
     const double areaPart = (1000 + 500) * 0.06 * kCfm; // Office 2 and the conference room (LIKE its zone)
-    const auto [least, most] = std::ranges::minmax(v.demandOutsideAir);
+    const auto [least, most] = std::ranges::minmax(demand);
     EXPECT_NEAR(least, areaPart, 1e-6 * areaPart); // nobody in at night
     EXPECT_GT(most, areaPart);
     EXPECT_LE(most, d.minOutsideAirFlow * (1 + 1e-12));
@@ -1418,7 +1428,7 @@ TEST_F(SystemSizingRoad, VavDemandControlledVentilationOverAYear)
         preheatDemand += rv.preheat[h];
         if (rv.flow[h] <= 0)
             continue;
-        ASSERT_NEAR(rv.outsideAirFraction[h] * rv.flow[h], std::min(rv.flow[h], v.demandOutsideAir[h]), 1e-9) << h;
+        ASSERT_NEAR(rv.outsideAirFraction[h] * rv.flow[h], std::min(rv.flow[h], demand[h]), 1e-9) << h;
         oaDesign += rd.outsideAirFraction[h] * rd.flow[h];
         oaDemand += rv.outsideAirFraction[h] * rv.flow[h];
         const double outdoor = weather_->hours[h].dryBulb;
@@ -1445,12 +1455,12 @@ TEST_F(SystemSizingRoad, VavDemandControlledVentilationOverAYear)
         replaceOnce(t, kVav, kVav + "   OA-CONTROL   = OA-TEMP\n");
     });
     ASSERT_TRUE(economiser.ok()) << economiser.problems.front();
-    ASSERT_EQ(economiser.model.vav.front().demandOutsideAir, v.demandOutsideAir);
+    ASSERT_EQ(hoursOf(economiser.model.vav.front().demandOutsideAir), demand);
     const VavResults re = simulateHvac(economiser.model, *loads_, *weather_).vav.front();
     int opened = 0;
     for (std::size_t h = 0; h < re.flow.size(); ++h)
         if (re.flow[h] > 0) {
-            const double least = std::min(re.flow[h], v.demandOutsideAir[h]);
+            const double least = std::min(re.flow[h], demand[h]);
             ASSERT_GE(re.outsideAirFraction[h] * re.flow[h], least * (1 - 1e-9)) << h;
             opened += re.outsideAirFraction[h] * re.flow[h] > 1.5 * least;
         }
@@ -1489,8 +1499,9 @@ TEST_F(SystemSizingRoad, PeopleWhoGiveNoHeatAreStillVentilated)
     const StdHvac hw = hvacFromStd(warm, tw.building, *loads_, *weather_);
     const StdHvac hc = hvacFromStd(cold, tc.building, *loads_, *weather_);
     ASSERT_TRUE(hw.ok() && hc.ok());
-    const std::vector<double>& asked = unitOf(hc.model, "Lobby PSZ").demandOutsideAir;
-    ASSERT_EQ(asked, unitOf(hw.model, "Lobby PSZ").demandOutsideAir);
+    const std::vector<double> asked = hoursOf(unitOf(hc.model, "Lobby PSZ").demandOutsideAir);
+    ASSERT_EQ(asked.size(), 8760u);
+    ASSERT_EQ(asked, hoursOf(unitOf(hw.model, "Lobby PSZ").demandOutsideAir));
     EXPECT_GT(std::ranges::max(asked), 600 * 0.01 * kCfm * 1.5);
 }
 

@@ -139,11 +139,23 @@ TEST_P(SystemTypesRoad, AYearRunsBalancedAndReadsBack)
     if (std::string(c.lines).find("MIN-OA-METHOD = DCV-") != std::string::npos) {
         // The floor-2 system's outside air by the hour's people.
         bool demand =
-            std::ranges::any_of(hvac.model.vav, [](const VavSystem& v) { return !v.demandOutsideAir.empty(); });
+            std::ranges::any_of(hvac.model.vav, [](const VavSystem& v) { return v.demandOutsideAir.present; });
         for (const ZonalSystem& z : hvac.model.zonal)
             demand =
-                demand || std::ranges::all_of(z.units, [](const HvacSystem& u) { return !u.demandOutsideAir.empty(); });
+                demand || std::ranges::all_of(z.units, [](const HvacSystem& u) { return u.demandOutsideAir.present; });
         EXPECT_TRUE(demand);
+        // The zones' people follow one schedule: its hours are held once.
+        std::vector<const std::vector<float>*> schedules;
+        for (const ZonalSystem& z : hvac.model.zonal)
+            for (const HvacSystem& u : z.units)
+                for (const DemandAir::People& p : u.demandOutsideAir.people)
+                    schedules.push_back(p.schedule.get());
+        for (const VavSystem& v : hvac.model.vav)
+            for (const DemandAir::People& p : v.demandOutsideAir.people)
+                schedules.push_back(p.schedule.get());
+        ASSERT_EQ(schedules.size(), 2u); // Office 2 and the conference room
+        EXPECT_NE(schedules.front(), nullptr);
+        EXPECT_EQ(schedules.front(), schedules.back());
     }
     const auto started = std::chrono::steady_clock::now();
     const HvacRunResults r = simulateHvac(hvac.model, loads, weather);

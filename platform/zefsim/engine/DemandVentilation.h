@@ -18,9 +18,15 @@
 // what makes up the zones' exhaust:
 //   Vmin = max(exhaust, min(design, max(sum Vbz, sum Ra Az))).
 // The economiser still raises the outside air above it.
+//
+// The hours are not held per zone: each group of people keeps its flow at
+// schedule value 1 and the hourly values of its schedule, which the zones
+// whose people follow one schedule share.
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "Building.h"
@@ -35,17 +41,35 @@ struct ZoneVentilationRates
     bool any() const { return perPerson > 0 || perArea > 0; }
 };
 
-// The people in `space` (all of its multiplier) in hour `hour` (0-based, of
-// the 8760 of the results), the day's kind from `dayKinds` (365, RunCalendar.h).
-double peopleInHour(const Space& space, const std::vector<int>& dayKinds, std::size_t hour);
+// A system's demand-controlled minimum outside air (none: `present` false).
+struct DemandAir
+{
+    struct People
+    {
+        double flow = 0; // m3/s asked at schedule value 1: Rp times the people (all of the multiplier)
+        std::shared_ptr<const std::vector<float>> schedule; // its value each hour of the year
+    };
+    bool present = false;
+    std::vector<People> people;
+    double areaPart = 0; // m3/s, the zones' Ra Az
+    double design = 0; // m3/s, the design minimum outside air
+    double exhaust = 0; // m3/s, the zones' exhaust made up
 
-// Adds the zone's Vbz (m3/s) each hour into `air` (resized to `hours` where
-// shorter); returns its area part Ra Az (m3/s).
-double addBreathingZoneAir(const Space& space, const ZoneVentilationRates& rates, const std::vector<int>& dayKinds,
-    std::size_t hours, std::vector<double>& air);
+    // The minimum outside air of hour `hour` (0-based, of the year), m3/s.
+    double at(std::size_t hour) const;
+    // The zones' Vbz summed, before the bounds.
+    double asked(std::size_t hour) const;
+    // Every flow at least 0 and finite.
+    bool valid() const;
+};
 
-// Turns each hour's summed Vbz into the hour's minimum outside air (m3/s):
-// max(exhaust, min(design, max(Vbz, areaPart))).
-void boundDemandAir(std::vector<double>& air, double areaPart, double design, double exhaust);
+// A schedule's value each hour of the year (8760), the day's kind from
+// `dayKinds` (365, RunCalendar.h).
+std::vector<float> scheduleHours(const Schedule& schedule, const std::vector<int>& dayKinds);
+
+// Adds a zone of `space` at `rates` to `air`: its area part, and its people
+// with the hours `hoursOf` gives for their schedule.
+void addZone(DemandAir& air, const Space& space, const ZoneVentilationRates& rates,
+    const std::function<std::shared_ptr<const std::vector<float>>(const Schedule&)>& hoursOf);
 
 } // namespace zefsim::engine

@@ -69,6 +69,7 @@
 
 #include "AirHeatRecovery.h"
 #include "Coils.h"
+#include "DemandVentilation.h"
 #include "EvaporativeCooler.h"
 #include "Fans.h"
 #include "GasHeatPump.h"
@@ -208,9 +209,9 @@ struct HvacSystem
     // the air falls).
     bool outsideAirOfHourlyFlow = false;
     // MIN-OA-METHOD DCV-ZONE-SENSORS or DCV-RETURN-SENSOR (DemandVentilation.h):
-    // the minimum outside air each hour of the year, m3/s, held as a flow
-    // whatever the unit's air; empty: no demand control.
-    std::vector<double> demandOutsideAir;
+    // the minimum outside air each hour, held as a flow whatever the unit's
+    // air; not present: no demand control.
+    DemandAir demandOutsideAir;
 };
 
 struct WaterLoopBand;

@@ -352,10 +352,12 @@ private:
     // MIN-OA-METHOD DCV-ZONE-SENSORS or DCV-RETURN-SENSOR asked of the system.
     bool demandControlled(const WordView& v) const;
     // The demand-controlled minimum outside air of the system serving
-    // `zones` (DemandVentilation.h), each hour, m3/s; empty, with a problem
-    // line, where its zones give no OA-FLOW/PER or OA-FLOW/AREA.
-    std::vector<double> demandAir(const WordView& v, const std::string& nm, int type,
-        const std::vector<ZoneSizing>& zones, double design, double exhaust);
+    // `zones` (DemandVentilation.h); not present, with a problem line, where
+    // its zones give no OA-FLOW/PER or OA-FLOW/AREA.
+    DemandAir demandAir(const WordView& v, const std::string& nm, int type, const std::vector<ZoneSizing>& zones,
+        double design, double exhaust);
+    // The people's schedules' hours, one array for each schedule alike.
+    std::vector<std::pair<Schedule, std::shared_ptr<const std::vector<float>>>> peopleHours_;
     // A heat source the plant does not serve yet: a problem line naming the plant item; false.
     bool plantServes(int source, const std::string& user, const char* keyword);
     // A steam coil is a hot-water coil on the plant's boilers (the steam
@@ -1745,7 +1747,7 @@ bool HvacTranslator::demandControlled(const WordView& v) const
     return method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS || method == C::MIN_OA_METHOD_DCV_RETURN_SENSOR;
 }
 
-std::vector<double> HvacTranslator::demandAir(const WordView& v, const std::string& nm, int type,
+DemandAir HvacTranslator::demandAir(const WordView& v, const std::string& nm, int type,
     const std::vector<ZoneSizing>& zones, double design, double exhaust)
 {
     const char* method = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD) == C::MIN_OA_METHOD_DCV_ZONE_SENSORS
@@ -1757,13 +1759,21 @@ std::vector<double> HvacTranslator::demandAir(const WordView& v, const std::stri
             " OA-FLOW/PER or OA-FLOW/AREA: the outside air its people and floor ask for is not known.");
         return {};
     }
-    const std::vector<int> kinds = runDayKinds(building_);
-    std::vector<double> air;
-    double areaPart = 0;
+    std::vector<int> kinds;
+    const auto hoursOf = [&](const Schedule& schedule) {
+        for (const auto& [known, hours] : peopleHours_)
+            if (known.days == schedule.days && known.later == schedule.later)
+                return hours;
+        if (kinds.empty())
+            kinds = runDayKinds(building_);
+        peopleHours_.emplace_back(schedule, std::make_shared<const std::vector<float>>(scheduleHours(schedule, kinds)));
+        return peopleHours_.back().second;
+    };
+    DemandAir air;
     for (const ZoneSizing& z : zones)
-        areaPart +=
-            addBreathingZoneAir(building_.spaces[z.space], z.ventilation, kinds, std::size_t(kHoursPerYear), air);
-    boundDemandAir(air, areaPart, design, exhaust);
+        addZone(air, building_.spaces[z.space], z.ventilation, hoursOf);
+    air.design = design;
+    air.exhaust = exhaust;
     return air;
 }
 

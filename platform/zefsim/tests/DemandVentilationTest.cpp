@@ -1,5 +1,8 @@
 // The outside air a zone's people and floor ask for, hour by hour, and the
 // bounds a demand-controlled system holds it in.
+#include <limits>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/DemandVentilation.h"
@@ -41,11 +44,19 @@ TEST(DemandVentilation, AZoneAsksForItsPeopleAndFloorTimesItsMultiplier)
     for (std::size_t d = 0; d < kinds.size(); ++d)
         kinds[d] = int(d % 7); // day 0 a Sunday
     kinds[1] = kHolidayKind; // the Monday a holiday
+    int made = 0;
+    const auto hoursOf = [&](const Schedule& schedule) {
+        ++made;
+        return std::make_shared<const std::vector<float>>(scheduleHours(schedule, kinds));
+    };
     const ZoneVentilationRates rates{0.01, 0.0005}; // m3/s a person, m3/s a m2
-    std::vector<double> air;
-    const double areaPart = addBreathingZoneAir(s, rates, kinds, 8760, air);
-    ASSERT_EQ(air.size(), 8760u);
-    EXPECT_DOUBLE_EQ(areaPart, 0.0005 * 100 * 3);
+    DemandAir air;
+    addZone(air, s, rates, hoursOf);
+    air.design = 1.0;
+    ASSERT_TRUE(air.present);
+    EXPECT_EQ(made, 2); // one for each group of people
+    const double areaPart = 0.0005 * 100 * 3;
+    EXPECT_DOUBLE_EQ(air.areaPart, areaPart);
     struct Hour
     {
         std::size_t hour;
@@ -54,19 +65,20 @@ TEST(DemandVentilation, AZoneAsksForItsPeopleAndFloorTimesItsMultiplier)
     for (const Hour& h : {Hour{2 * 24 + 10, (4 * 0.5 + 2) * 3}, Hour{2 * 24 + 3, 2 * 3}, Hour{1 * 24 + 10, 2 * 3},
              Hour{0 * 24 + 10, 2 * 3}, Hour{362 * 24 + 16, (4 * 0.5 + 2) * 3}}) {
         SCOPED_TRACE(h.hour);
-        EXPECT_DOUBLE_EQ(peopleInHour(s, kinds, h.hour), h.people);
-        EXPECT_NEAR(air[h.hour], 0.01 * h.people + areaPart, 1e-15);
+        EXPECT_NEAR(air.at(h.hour), 0.01 * h.people + areaPart, 1e-12);
     }
-    // A second zone adds into the same hours.
-    addBreathingZoneAir(s, {0.0, 0.001}, kinds, 8760, air);
-    EXPECT_NEAR(air[2 * 24 + 3], 0.01 * 6 + areaPart + 0.3, 1e-15);
+    // A second zone adds its floor and people.
+    addZone(air, s, {0.0, 0.001}, hoursOf);
+    EXPECT_NEAR(air.at(2 * 24 + 3), 0.01 * 6 + areaPart + 0.3, 1e-12);
     // A rate per person on a space with nobody: the area part alone.
     Space empty = s;
-    empty.gains.resize(2);
-    empty.gains[0].people = empty.gains[1].people = 0;
-    std::vector<double> none;
-    addBreathingZoneAir(empty, rates, kinds, 24, none);
-    EXPECT_DOUBLE_EQ(none[10], areaPart);
+    for (InternalGain& g : empty.gains)
+        g.people = 0;
+    DemandAir none;
+    addZone(none, empty, rates, hoursOf);
+    none.design = 1.0;
+    EXPECT_TRUE(none.people.empty());
+    EXPECT_DOUBLE_EQ(none.at(2 * 24 + 10), areaPart);
 }
 
 TEST(DemandVentilation, TheHoursMinimumStaysBetweenTheAreaPartAndTheDesign)
@@ -83,11 +95,22 @@ TEST(DemandVentilation, TheHoursMinimumStaysBetweenTheAreaPartAndTheDesign)
         {0.2, 0.1, 0.5, 0.3, 0.3}, // the exhaust made up
         {0.2, 0.0, 0.0, 0.0, 0.0}, // no design outside air: none
     };
+    const auto always = std::make_shared<const std::vector<float>>(std::vector<float>(8760, 1.0f));
     for (const Case& c : cases) {
-        std::vector<double> air{c.asked};
-        boundDemandAir(air, c.areaPart, c.design, c.exhaust);
-        EXPECT_DOUBLE_EQ(air.front(), c.minimum) << c.asked << " " << c.areaPart << " " << c.design;
+        DemandAir air;
+        air.present = true;
+        air.areaPart = c.areaPart;
+        air.design = c.design;
+        air.exhaust = c.exhaust;
+        air.people.push_back({c.asked - c.areaPart, always}); // below the area part: a negative share, as asked
+        EXPECT_DOUBLE_EQ(air.at(100), c.minimum) << c.asked << " " << c.areaPart << " " << c.design;
     }
+    DemandAir bad;
+    bad.people.push_back({-0.1, always});
+    EXPECT_FALSE(bad.valid());
+    bad.people.front().flow = 0.1;
+    bad.design = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(bad.valid());
 }
 
 } // namespace
