@@ -22,6 +22,7 @@
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
 #include "engine/Loads.h"
+#include "engine/Psychrometrics.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
 #include "engine/StdUnits.h"
@@ -493,10 +494,10 @@ TEST_F(SystemSizingRoad, VavSupplyFanRunsByItsControl)
 // runs; every hour its fan draws its design power times its control's
 // fraction at the hour's air (at least MIN-FLOW-RATIO, a two-speed fan's low
 // speed), its coils balance, and over the year it meets the loads the same
-// unit at constant air meets with less fan energy. A unit has no
-// demand-controlled ventilation: the run fails naming it. Its minimum outside
-// air is held as the air falls, or (MIN-OA-METHOD FRAC-OF-HOURLY-FLOW) a
-// share of the hour's air.
+// unit at constant air meets with less fan energy. Demand-controlled
+// ventilation without its zone's rates is not known: the run fails naming
+// it. Its minimum outside air is held as the air falls, or (MIN-OA-METHOD
+// FRAC-OF-HOURLY-FLOW) a share of the hour's air.
 TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
 {
     using Fraction = double (*)(double);
@@ -591,7 +592,8 @@ TEST_F(SystemSizingRoad, AUnitsFanControlVariesItsAir)
              Refused{"unit-fan-no-curve", "\n   FAN-CONTROL  = FAN-EIR-FPLR",
                  "SYSTEM Lobby PSZ: FAN-CONTROL FAN-EIR-FPLR names no curve: give FAN-EIR-FPLR"},
              Refused{"unit-dcv", "\n   MIN-OA-METHOD = DCV-ZONE-SENSORS",
-                 "SYSTEM Lobby PSZ of TYPE PSZ: MIN-OA-METHOD DCV-ZONE-SENSORS is not simulated"},
+                 "SYSTEM Lobby PSZ of TYPE PSZ: MIN-OA-METHOD DCV-ZONE-SENSORS: ZONE Lobby Zone gives no "
+                 "OA-FLOW/PER or OA-FLOW/AREA"},
          }) {
         SCOPED_TRACE(c.name);
         edit = c.edit;
@@ -674,7 +676,8 @@ TEST_F(SystemSizingRoad, AVariableAirUnitsFanCyclesWithItsCoils)
 
 // The floor-2 VAV system's minimum outside air by MIN-OA-METHOD: by default
 // a flow held as the air falls (its share rises); FRAC-OF-HOURLY-FLOW a fixed
-// share of the hour's air; demand-controlled ventilation fails the run naming it.
+// share of the hour's air; demand-controlled ventilation with no zone's
+// rates fails the run naming them.
 TEST_F(SystemSizingRoad, VavMinimumOutsideAirByMethod)
 {
     const StdHvac design = hvacOf("vav-oa-design", [](std::string&) {});
@@ -704,8 +707,8 @@ TEST_F(SystemSizingRoad, VavMinimumOutsideAirByMethod)
     const StdHvac dcv = hvacOf(
         "vav-oa-dcv", [](std::string& t) { replaceOnce(t, kVav, kVav + "   MIN-OA-METHOD = DCV-RETURN-SENSOR\n"); });
     ASSERT_FALSE(dcv.ok());
-    EXPECT_NE(dcv.problems.front().find("SYSTEM Floor 2 VAV of TYPE VAVS: MIN-OA-METHOD DCV-RETURN-SENSOR is not "
-                                        "simulated"),
+    EXPECT_NE(dcv.problems.front().find("SYSTEM Floor 2 VAV of TYPE VAVS: MIN-OA-METHOD DCV-RETURN-SENSOR: none of "
+                                        "its zones gives OA-FLOW/PER or OA-FLOW/AREA"),
         std::string::npos)
         << dcv.problems.front();
 }
@@ -1316,6 +1319,254 @@ TEST_F(SystemSizingRoad, TheSizingResultsReachTheListingAndTheSystemsReport)
     EXPECT_GT(w[6], w[0]); // July's air is wetter than January's in Boston
     ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2201064, w.data(), 12, "Floor 2 VAV", nullptr), 12);
     EXPECT_GT(w[0], 0.0f);
+}
+
+using stdunits::kCfm;
+
+// A system's demand-controlled minimum outside air each hour of the year (empty: none).
+std::vector<double> hoursOf(const DemandAir& air)
+{
+    std::vector<double> hours;
+    for (std::size_t h = 0; air.present && h < 8760; ++h)
+        hours.push_back(air.at(h));
+    return hours;
+}
+const std::string kLobbyZone = "\"Lobby Zone\" = ZONE\n   TYPE         = CONDITIONED\n";
+const std::string kOffice2Zone = "\"Office 2 Zone\" = ZONE\n   TYPE         = CONDITIONED\n";
+
+// The lobby's packaged unit with demand-controlled ventilation (its zone's
+// sensor): the lobby's six people (600 ft2 at 100 ft2 a person) by the
+// occupancy schedule ask Vbz = Rp people + Ra area each hour; the unit's
+// outside air is that (a flow, whatever the air of a unit whose fan control
+// varies it), never below the area part, never above its design minimum.
+// At noon of a weekday (half of them there) with Rp 2 cfm and Ra 0.01
+// cfm/ft2: 3 x 2 + 600 x 0.01 = 12 cfm, the mixed air that share of the
+// outdoor air. Over the year less outside air than at the design minimum and
+// less heating in its coil; the zone's loads met as before.
+TEST_F(SystemSizingRoad, AUnitsDemandControlledOutsideAirFollowsItsPeople)
+{
+    struct Case
+    {
+        const char* name;
+        double perPerson; // cfm
+        const char* fan; // the unit's FAN-CONTROL line (none: constant air)
+    };
+    const Case cases[] = {
+        {"unit-dcv-low", 2.0, ""}, {"unit-dcv-high", 10.0, ""}, {"unit-dcv-speed", 2.0, "\n   FAN-CONTROL  = SPEED"}};
+    const StdHvac fixed = hvacOf("unit-dcv-design", [](std::string&) {});
+    ASSERT_TRUE(fixed.ok()) << fixed.problems.front();
+    const std::size_t lobby = unitIndex(fixed.model, "Lobby PSZ");
+    const SystemResults base = simulateHvac(fixed.model, *loads_, *weather_).singleZone[lobby];
+    const auto sumOf = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    const auto metOf = [](const SystemResults& r, bool cooling) {
+        double met = 0;
+        for (double q : r.zoneLoadMet)
+            met += cooling ? std::max(0.0, q) : std::max(0.0, -q);
+        return met;
+    };
+    static std::string rates, fan; // the edit is a plain function
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rates = "   OA-FLOW/PER  = " + std::to_string(c.perPerson) + "\n   OA-FLOW/AREA = 0.01\n";
+        fan = c.fan;
+        const StdHvac h = hvacOf(c.name, [](std::string& t) {
+            replaceOnce(t, kLobby, kLobby + "\n   MIN-OA-METHOD = DCV-ZONE-SENSORS" + fan);
+            replaceOnce(t, kLobbyZone, kLobbyZone + rates);
+        });
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        const HvacSystem& unit = unitOf(h.model, "Lobby PSZ");
+        const std::vector<double> demand = hoursOf(unit.demandOutsideAir);
+        ASSERT_EQ(demand.size(), 8760u);
+        const double design = unit.outsideAirFraction * unit.supplyFlow; // the lobby has no exhaust
+        const double areaPart = 600 * 0.01 * kCfm;
+        const auto asked = [&](double share) { return std::min(design, (c.perPerson * 6 * share + 6.0) * kCfm); };
+        ASSERT_GT(design, areaPart);
+        // The first weekday: occupancy 0 at 2 a.m., 0.9 at 10 a.m., 0.5 at noon.
+        std::size_t day = 0;
+        while (day < 365 && demand[day * 24 + 12] <= areaPart * (1 + 1e-6))
+            ++day;
+        ASSERT_LT(day, 14u);
+        const std::size_t noon = day * 24 + 12;
+        EXPECT_NEAR(demand[day * 24 + 1], areaPart, 1e-6 * design);
+        EXPECT_NEAR(demand[day * 24 + 9], asked(0.9), 1e-6 * design);
+        EXPECT_NEAR(demand[noon], asked(0.5), 1e-6 * design);
+        if (c.perPerson == 2.0) {
+            ASSERT_LT(16.8 * kCfm, design);
+            EXPECT_NEAR(demand[noon], 12 * kCfm, 1e-6 * design);
+        } else {
+            ASSERT_GT((10 * 6 * 0.9 + 6) * kCfm, design); // capped at the design minimum
+            EXPECT_DOUBLE_EQ(demand[day * 24 + 9], design);
+        }
+
+        const SystemResults r = simulateHvac(h.model, *loads_, *weather_).singleZone[lobby];
+        // The noon hour by hand: the outside-air share of the hour's air (a
+        // variable air's by its flow), the mixed air between the zone's and
+        // the outdoor air by it.
+        ASSERT_GT(r.fanHeat[noon], 0.0);
+        const auto airOf = [&](std::size_t hr) {
+            return (r.supplyFlowFraction.empty() ? 1.0 : r.supplyFlowFraction[hr]) * unit.supplyFlow;
+        };
+        ASSERT_EQ(r.supplyFlowFraction.empty(), *c.fan == 0);
+        const double flow = airOf(noon);
+        const double f = asked(0.5) / flow;
+        EXPECT_NEAR(r.outsideAirFraction[noon], f, 1e-6);
+        const WeatherHour& wh = weather_->hours[noon];
+        const double tz = loads_->spaces[unit.zone].airTemperature[noon];
+        const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
+        const double wo =
+            psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
+        const double mixedT = (1 - f) * tz + f * wh.dryBulb;
+        const double mixedW = (1 - f) * r.returnHumidityRatio[noon] + f * wo;
+        const double capacityRate =
+            flow / psychro::specificVolume(mixedT, mixedW) * (psychro::kCpAir + psychro::kCpVapour * mixedW);
+        EXPECT_NEAR(r.outsideAirLoad[noon], capacityRate * (mixedT - tz), 1e-6 * std::abs(r.outsideAirLoad[noon]));
+        std::printf("Lobby PSZ DCV Rp %.0f cfm: noon of day %zu outside air %.1f cfm of %.1f (design %.1f cfm), "
+                    "zone %.2f C, outdoor %.2f C, mixed %.2f C\n",
+            c.perPerson, day + 1, f * flow / kCfm, flow / kCfm, design / kCfm, tz, wh.dryBulb, mixedT);
+
+        double outside = 0, baseOutside = 0;
+        for (std::size_t hr = 0; hr < r.zoneLoad.size(); ++hr) {
+            ASSERT_GE(demand[hr], areaPart * (1 - 1e-9)) << hr;
+            ASSERT_LE(demand[hr], design * (1 + 1e-12)) << hr;
+            ASSERT_NEAR(r.zoneLoadMet[hr] + r.unmet[hr], r.zoneLoad[hr], 1e-6) << hr;
+            if (r.fanHeat[hr] <= 0)
+                continue;
+            ASSERT_NEAR(r.outsideAirFraction[hr] * airOf(hr), std::min(airOf(hr), demand[hr]), 1e-9) << hr;
+            outside += r.outsideAirFraction[hr] * airOf(hr);
+            baseOutside += base.outsideAirFraction[hr] * unit.supplyFlow;
+        }
+        EXPECT_LT(outside, baseOutside);
+        // Less cold outside air to warm in winter.
+        EXPECT_LT(sumOf(r.heatingCoil), sumOf(base.heatingCoil));
+        EXPECT_LE(r.unmetHours, base.unmetHours);
+        EXPECT_NEAR(metOf(r, true), metOf(base, true), 0.01 * metOf(base, true));
+        EXPECT_NEAR(metOf(r, false), metOf(base, false), 0.01 * metOf(base, false));
+        std::printf("Lobby PSZ DCV Rp %.0f cfm%s: outside air %.0f of %.0f m3/s-h; heating coil %.0f / %.0f kWh, "
+                    "cooling coil %.0f / %.0f kWh, electricity %.0f / %.0f kWh\n",
+            c.perPerson, *c.fan ? " (FAN-CONTROL SPEED)" : "", outside, baseOutside, sumOf(r.heatingCoil) / 1e3,
+            sumOf(base.heatingCoil) / 1e3, sumOf(r.coolingCoilTotal) / 1e3, sumOf(base.coolingCoilTotal) / 1e3,
+            r.annualElectric / 1e3, base.annualElectric / 1e3);
+    }
+}
+
+// The floor-2 VAV system with demand-controlled ventilation by its return
+// air's sensor, against its design minimum outside air over the year: the
+// same sum of its zones' Vbz as their own sensors (the system's ventilation
+// efficiency taken as 1), held between the area part and the design minimum;
+// every hour its outside air is that. Less outside air over the year: less
+// preheat in winter; in hot hours less cooling in the coil, in cool hours
+// (the outside air below the return, no economiser) more; the zones' loads
+// met as before. A dry-bulb economiser still opens above the hour's minimum.
+TEST_F(SystemSizingRoad, VavDemandControlledVentilationOverAYear)
+{
+    static const auto edit = [](std::string& t, const char* method) {
+        replaceOnce(t, kVav, kVav + "   MIN-OA-METHOD = " + method + "\n");
+        replaceOnce(t, kOffice2Zone, kOffice2Zone + "   OA-FLOW/PER  = 5\n   OA-FLOW/AREA = 0.06\n");
+    };
+    const StdHvac fixed = hvacOf("vav-dcv-design", [](std::string&) {});
+    const StdHvac ret = hvacOf("vav-dcv-return", [](std::string& t) { edit(t, "DCV-RETURN-SENSOR"); });
+    const StdHvac zones = hvacOf("vav-dcv-zones", [](std::string& t) { edit(t, "DCV-ZONE-SENSORS"); });
+    for (const StdHvac* h : {&fixed, &ret, &zones})
+        ASSERT_TRUE(h->ok()) << h->problems.front();
+    const VavSystem& d = fixed.model.vav.front();
+    const VavSystem& v = ret.model.vav.front();
+    const std::vector<double> demand = hoursOf(v.demandOutsideAir);
+    ASSERT_EQ(demand.size(), 8760u);
+    EXPECT_EQ(demand, hoursOf(zones.model.vav.front().demandOutsideAir));
+    EXPECT_FALSE(d.demandOutsideAir.present);
+    const double areaPart = (1000 + 500) * 0.06 * kCfm; // Office 2 and the conference room (LIKE its zone)
+    const auto [least, most] = std::ranges::minmax(demand);
+    EXPECT_NEAR(least, areaPart, 1e-6 * areaPart); // nobody in at night
+    EXPECT_GT(most, areaPart);
+    EXPECT_LE(most, d.minOutsideAirFlow * (1 + 1e-12));
+
+    const HvacRunResults runD = simulateHvac(fixed.model, *loads_, *weather_);
+    const HvacRunResults runV = simulateHvac(ret.model, *loads_, *weather_);
+    const VavResults& rd = runD.vav.front();
+    const VavResults& rv = runV.vav.front();
+    double oaDesign = 0, oaDemand = 0, preheatDesign = 0, preheatDemand = 0;
+    double hotDesign = 0, hotDemand = 0, coolDesign = 0, coolDemand = 0;
+    int hot = 0, cool = 0;
+    for (std::size_t h = 0; h < rv.flow.size(); ++h) {
+        preheatDesign += rd.preheat[h];
+        preheatDemand += rv.preheat[h];
+        if (rv.flow[h] <= 0)
+            continue;
+        ASSERT_NEAR(rv.outsideAirFraction[h] * rv.flow[h], std::min(rv.flow[h], demand[h]), 1e-9) << h;
+        oaDesign += rd.outsideAirFraction[h] * rd.flow[h];
+        oaDemand += rv.outsideAirFraction[h] * rv.flow[h];
+        const double outdoor = weather_->hours[h].dryBulb;
+        if (outdoor > 28.0) {
+            ++hot;
+            hotDesign += rd.coolingCoilTotal[h];
+            hotDemand += rv.coolingCoilTotal[h];
+        } else if (outdoor > 10.0 && outdoor < 18.0 && rd.coolingCoil[h] > 0 && rv.coolingCoil[h] > 0) {
+            ++cool;
+            coolDesign += rd.coolingCoil[h];
+            coolDemand += rv.coolingCoil[h];
+        }
+    }
+    EXPECT_LT(oaDemand, oaDesign);
+    EXPECT_LT(preheatDemand, preheatDesign);
+    ASSERT_GT(hot, 20);
+    EXPECT_LT(hotDemand, hotDesign);
+    ASSERT_GT(cool, 20);
+    EXPECT_GT(coolDemand, coolDesign);
+    EXPECT_LE(rv.unmetHours, rd.unmetHours);
+
+    const StdHvac economiser = hvacOf("vav-dcv-economiser", [](std::string& t) {
+        edit(t, "DCV-RETURN-SENSOR");
+        replaceOnce(t, kVav, kVav + "   OA-CONTROL   = OA-TEMP\n");
+    });
+    ASSERT_TRUE(economiser.ok()) << economiser.problems.front();
+    ASSERT_EQ(hoursOf(economiser.model.vav.front().demandOutsideAir), demand);
+    const VavResults re = simulateHvac(economiser.model, *loads_, *weather_).vav.front();
+    int opened = 0;
+    for (std::size_t h = 0; h < re.flow.size(); ++h)
+        if (re.flow[h] > 0) {
+            const double least = std::min(re.flow[h], demand[h]);
+            ASSERT_GE(re.outsideAirFraction[h] * re.flow[h], least * (1 - 1e-9)) << h;
+            opened += re.outsideAirFraction[h] * re.flow[h] > 1.5 * least;
+        }
+    EXPECT_GT(opened, 100);
+    std::printf(
+        "Floor 2 VAV DCV-RETURN-SENSOR: outside air %.0f of %.0f m3/s-h; preheat %.0f / %.0f kWh; cooling "
+        "coil in %d hot hours %.0f / %.0f kWh, sensible in %d cool hours %.0f / %.0f kWh; unmet hours %d / %d\n",
+        oaDemand, oaDesign, preheatDemand / 1e3, preheatDesign / 1e3, hot, hotDemand / 1e3, hotDesign / 1e3, cool,
+        coolDemand / 1e3, coolDesign / 1e3, rv.unmetHours, rd.unmetHours);
+}
+
+// People who give the space no heat (PEOPLE-HG-SENS and PEOPLE-HG-LAT 0) are
+// still there to be ventilated: the lobby's unit with demand-controlled
+// ventilation asks for the same outside air as when they are warm.
+TEST_F(SystemSizingRoad, PeopleWhoGiveNoHeatAreStillVentilated)
+{
+    static const auto demandControlled = [](std::string& t) {
+        replaceOnce(t, kLobby, kLobby + "\n   MIN-OA-METHOD = DCV-ZONE-SENSORS");
+        replaceOnce(t, kLobbyZone, kLobbyZone + "   OA-FLOW/PER  = 2\n   OA-FLOW/AREA = 0.01\n");
+    };
+    std::string warmText = *original_, coldText = *original_;
+    demandControlled(warmText);
+    demandControlled(coldText);
+    replaceOnce(
+        coldText, "   AREA/PERSON  = 100 ..", "   AREA/PERSON  = 100\n   PEOPLE-HG-SENS = 0\n   PEOPLE-HG-LAT = 0 ..");
+    const stdfile::StdFile warm = dataOf("dcv-people-warm", warmText), cold = dataOf("dcv-people-cold", coldText);
+    const StdTranslation tw = buildingFromStd(warm), tc = buildingFromStd(cold);
+    ASSERT_TRUE(tw.ok() && tc.ok());
+    const auto lobby = std::ranges::find_if(tc.building.spaces, [](const Space& s) { return s.name == "Lobby"; });
+    ASSERT_NE(lobby, tc.building.spaces.end());
+    const auto people = std::ranges::find_if(lobby->gains, [](const InternalGain& g) { return g.name == "people"; });
+    ASSERT_NE(people, lobby->gains.end());
+    EXPECT_EQ(people->power, 0.0);
+    EXPECT_EQ(people->latent, 0.0);
+    EXPECT_NEAR(people->people, 6.0, 1e-9);
+    const StdHvac hw = hvacFromStd(warm, tw.building, *loads_, *weather_);
+    const StdHvac hc = hvacFromStd(cold, tc.building, *loads_, *weather_);
+    ASSERT_TRUE(hw.ok() && hc.ok());
+    const std::vector<double> asked = hoursOf(unitOf(hc.model, "Lobby PSZ").demandOutsideAir);
+    ASSERT_EQ(asked.size(), 8760u);
+    ASSERT_EQ(asked, hoursOf(unitOf(hw.model, "Lobby PSZ").demandOutsideAir));
+    EXPECT_GT(std::ranges::max(asked), 600 * 0.01 * kCfm * 1.5);
 }
 
 } // namespace

@@ -41,14 +41,16 @@ struct TypeCase
 };
 
 // The reference office's input with the floor-2 system's lines replaced, hot-
-// water baseboards and exhaust fans in its zones, the lobby's unit with an
-// economiser and electric baseboards.
+// water baseboards, exhaust fans and the outside air their people and floor
+// ask for (read only by demand-controlled ventilation) in its zones, the
+// lobby's unit with an economiser and electric baseboards.
 std::string officeWith(const std::string& original, const TypeCase& c)
 {
     std::string text = original;
     replaceOnce(text, "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n",
         std::string(c.lines) + "   BASEBOARD-SOURCE = HOT-WATER\n");
-    replaceOnce(text, "   TERMINAL-TYPE = SVAV ..", "   BASEBOARD-RATING = -3000\n   EXHAUST-FLOW = 150 ..");
+    replaceOnce(text, "   TERMINAL-TYPE = SVAV ..",
+        "   BASEBOARD-RATING = -3000\n   EXHAUST-FLOW = 150\n   OA-FLOW/PER  = 15\n   OA-FLOW/AREA = 0.06 ..");
     replaceOnce(text, "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ ..",
         "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ\n   OA-CONTROL   = OA-TEMP\n"
         "   BASEBOARD-SOURCE = ELECTRIC ..");
@@ -73,6 +75,12 @@ const TypeCase kCases[] = {
     {"fccycling", SystemType::FC,
         "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n   FAN-CONTROL  = SPEED\n"
         "   INDOOR-FAN-MODE = INTERMITTENT\n"},
+    // Demand-controlled ventilation on fan coils and on the air handler.
+    {"fcdcv", SystemType::FC,
+        "   TYPE         = FC\n   HEAT-SOURCE  = HOT-WATER\n   MIN-OA-METHOD = DCV-ZONE-SENSORS\n"},
+    {"vavsdcv", SystemType::VAVS,
+        "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n"
+        "   MIN-OA-METHOD = DCV-RETURN-SENSOR\n"},
     {"hp", SystemType::HP, "   TYPE         = HP\n"},
     {"uvt", SystemType::UVT, "   TYPE         = UVT\n"},
     {"uht", SystemType::UHT, "   TYPE         = UHT\n"},
@@ -132,6 +140,27 @@ TEST_P(SystemTypesRoad, AYearRunsBalancedAndReadsBack)
     const LoadsResults loads = simulateLoads(t.building, weather);
     const StdHvac hvac = hvacFromStd(data, t.building, loads, weather);
     ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
+    if (std::string(c.lines).find("MIN-OA-METHOD = DCV-") != std::string::npos) {
+        // The floor-2 system's outside air by the hour's people.
+        bool demand =
+            std::ranges::any_of(hvac.model.vav, [](const VavSystem& v) { return v.demandOutsideAir.present; });
+        for (const ZonalSystem& z : hvac.model.zonal)
+            demand =
+                demand || std::ranges::all_of(z.units, [](const HvacSystem& u) { return u.demandOutsideAir.present; });
+        EXPECT_TRUE(demand);
+        // The zones' people follow one schedule: its hours are held once.
+        std::vector<const std::vector<float>*> schedules;
+        for (const ZonalSystem& z : hvac.model.zonal)
+            for (const HvacSystem& u : z.units)
+                for (const DemandAir::People& p : u.demandOutsideAir.people)
+                    schedules.push_back(p.schedule.get());
+        for (const VavSystem& v : hvac.model.vav)
+            for (const DemandAir::People& p : v.demandOutsideAir.people)
+                schedules.push_back(p.schedule.get());
+        ASSERT_EQ(schedules.size(), 2u); // Office 2 and the conference room
+        EXPECT_NE(schedules.front(), nullptr);
+        EXPECT_EQ(schedules.front(), schedules.back());
+    }
     const auto started = std::chrono::steady_clock::now();
     const HvacRunResults r = simulateHvac(hvac.model, loads, weather);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

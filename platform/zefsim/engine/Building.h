@@ -271,6 +271,9 @@ struct InternalGain
     // sensible gain they give.
     double metered = -1;
     bool fuel = false; // a gas or process source: on the fuel meter, not the electric one
+    // The gain named "people": how many they are at schedule value 1 (one
+    // space of its multiplier); the ventilation they ask for follows it.
+    double people = 0;
 };
 
 struct Thermostat

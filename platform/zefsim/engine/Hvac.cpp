@@ -58,6 +58,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     const bool variable = system.minimumFlowFraction < 1.0 && system.hasFan;
     if (variable && !(system.minimumFlowFraction > 0))
         throw std::invalid_argument(who + ": a variable-air unit's minimum flow must be above 0");
+    if (!system.demandOutsideAir.valid())
+        throw std::invalid_argument(who + ": its demand-controlled outside air must not be negative");
     const SpaceResults& zone = loads.spaces[system.zone];
     const std::size_t hours = zone.coolingLoad.size();
     if (hours == 0 || zone.heatingLoad.size() != hours || zone.airTemperature.size() != hours ||
@@ -175,8 +177,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         const auto airAt = [&](double x) {
             Air a;
             a.flow = x * system.supplyFlow;
-            a.fMin = system.outsideAirOfHourlyFlow ? system.outsideAirFraction
-                                                   : std::min(1.0, system.outsideAirFraction / x);
+            a.fMin = system.demandOutsideAir.present ? std::min(1.0, system.demandOutsideAir.at(h) / a.flow)
+                : system.outsideAirOfHourlyFlow      ? system.outsideAirFraction
+                                                     : std::min(1.0, system.outsideAirFraction / x);
             a.supplyMass = a.flow / psychro::specificVolume(tz, suppliedW);
             a.wr = zoneMoisture(a.supplyMass, 0.0);
             const AirState mixed{(1 - a.fMin) * tz + a.fMin * wh.dryBulb, (1 - a.fMin) * a.wr + a.fMin * wo};

@@ -69,6 +69,7 @@
 
 #include "AirHeatRecovery.h"
 #include "Coils.h"
+#include "DemandVentilation.h"
 #include "EvaporativeCooler.h"
 #include "Fans.h"
 #include "GasHeatPump.h"
@@ -212,6 +213,10 @@ struct HvacSystem
     // outsideAirFraction of the hour's air (else of the design air, held as
     // the air falls).
     bool outsideAirOfHourlyFlow = false;
+    // MIN-OA-METHOD DCV-ZONE-SENSORS or DCV-RETURN-SENSOR (DemandVentilation.h):
+    // the minimum outside air each hour, held as a flow whatever the unit's
+    // air; not present: no demand control.
+    DemandAir demandOutsideAir;
 };
 
 struct WaterLoopBand;

@@ -1487,6 +1487,18 @@ void Translator::gains(const WordView& v, Space& space)
         const double people = space.floorArea / (areaPerPerson * kSquareFoot);
         add("people", people * real(v, sp::PEOPLE_SENSIBLE) * kBtuPerHour, v.word(sp::PEOPLE_SCHEDULE),
             people * real(v, sp::PEOPLE_LATENT) * kBtuPerHour);
+        if (!space.gains.empty() && space.gains.back().name == "people")
+            space.gains.back().people = people;
+        else if (const std::int32_t ordinal = v.word(sp::PEOPLE_SCHEDULE); ordinal != 0 && people > 0) {
+            // People who give no heat are still there to be ventilated.
+            InternalGain g;
+            g.name = "people";
+            g.people = people;
+            if (auto s = schedule(ordinal, user + " people", false)) {
+                g.schedule = *s;
+                space.gains.push_back(std::move(g));
+            }
+        }
     }
     double lighting = 0;
     for (int k = 0; k < 5; ++k)

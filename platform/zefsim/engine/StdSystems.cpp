@@ -13,6 +13,7 @@
 #include <numeric>
 
 #include "DemandLimitMeter.h"
+#include "DemandVentilation.h"
 #include "FuelMeters.h"
 #include "HvacReports.h"
 #include "LoopProcess.h"
@@ -344,8 +345,19 @@ private:
         std::optional<double> minFlowRatio;
         Baseboard baseboard;
         double exhaustFlow = 0, exhaustFanPower = 0; // m3/s, W
+        ZoneVentilationRates ventilation; // OA-FLOW/PER, OA-FLOW/AREA
+        std::string name; // of the ZONE
     };
     std::optional<ZoneSizing> zone(std::size_t index, const std::string& system, const WordView& sys);
+    // MIN-OA-METHOD DCV-ZONE-SENSORS or DCV-RETURN-SENSOR asked of the system.
+    bool demandControlled(const WordView& v) const;
+    // The demand-controlled minimum outside air of the system serving
+    // `zones` (DemandVentilation.h); not present, with a problem line, where
+    // its zones give no OA-FLOW/PER or OA-FLOW/AREA.
+    DemandAir demandAir(const WordView& v, const std::string& nm, int type, const std::vector<ZoneSizing>& zones,
+        double design, double exhaust);
+    // The people's schedules' hours, one array for each schedule alike.
+    std::vector<std::pair<Schedule, std::shared_ptr<const std::vector<float>>>> peopleHours_;
     // A heat source the plant does not serve yet: a problem line naming the plant item; false.
     bool plantServes(int source, const std::string& user, const char* keyword);
     // A steam coil is a hot-water coil on the plant's boilers (the steam
@@ -667,6 +679,10 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
     }
     ZoneSizing z;
     z.space = std::size_t(ordinal - 1);
+    z.name = name(v);
+    // cfm a person, cfm a square foot.
+    z.ventilation.perPerson = std::max(0.0, numberOr(v, kZoneValue, P::ZONE::OA_FLOW_PER, 0.0)) * kCfm;
+    z.ventilation.perArea = std::max(0.0, numberOr(v, kZoneValue, P::ZONE::OA_FLOW_AREA, 0.0)) * kCfm / kSquareFoot;
     const SpaceResults& s = loads_.spaces[z.space];
     z.peakCooling = std::max(s.peakCooling, s.sizingCooling);
     z.peakHeating = std::max(s.peakHeating, s.sizingHeating);
@@ -1610,12 +1626,6 @@ std::optional<HvacSystem> HvacTranslator::unit(
         s.outsideAirFraction = std::max(s.outsideAirFraction, std::min(1.0, z->exhaustFlow / s.supplyFlow));
     s.heatRecovery = heatRecovery(v, nm, s.outsideAirFraction * s.supplyFlow, z->exhaustFlow);
     s.heatRecovery.setpoint = supplyT;
-    if (const int method = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD);
-        method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS || method == C::MIN_OA_METHOD_DCV_RETURN_SENSOR)
-        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + ": MIN-OA-METHOD " +
-            (method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS ? "DCV-ZONE-SENSORS" : "DCV-RETURN-SENSOR") +
-            " is not simulated: a unit's minimum outside air is a fraction of its design or its hourly air "
-            "(FRAC-OF-DESIGN-FLOW, FRAC-OF-HOURLY-FLOW).");
     const int fanControl = code(v, kSystemValue, P::SYSTEM::FAN_CONTROL);
     s.fanCycles = fanControl == C::FAN_CONTROL_CYCLING ||
         code(v, kSystemValue, P::SYSTEM::INDOOR_FAN_MODE) == C::INDOOR_FAN_MODE_INTERMITTENT;
@@ -1719,7 +1729,53 @@ std::optional<HvacSystem> HvacTranslator::unit(
         problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
             ": FAN-CONTROL varies a fan's air, and this system's units have no fan (give CONSTANT-VOLUME or leave "
             "it out).");
+    if (demandControlled(v)) {
+        // The unit's zone's sensor (the return air of one zone is that zone's air).
+        if (s.outsideAirFraction > 0 && s.hasFan)
+            s.demandOutsideAir = demandAir(v, nm, type, {*z},
+                std::clamp(numberOr(v, kSystemValue, P::SYSTEM::MIN_OUTSIDE_AIR, 0.15), 0.0, 1.0) * s.supplyFlow,
+                std::min(z->exhaustFlow, s.supplyFlow));
+        else
+            note("SYSTEM " + nm + " of TYPE " + systemTypeName(type) +
+                ": MIN-OA-METHOD: the unit takes no outside air; there is none to control.");
+    }
     return s;
+}
+
+bool HvacTranslator::demandControlled(const WordView& v) const
+{
+    const int method = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD);
+    return method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS || method == C::MIN_OA_METHOD_DCV_RETURN_SENSOR;
+}
+
+DemandAir HvacTranslator::demandAir(const WordView& v, const std::string& nm, int type,
+    const std::vector<ZoneSizing>& zones, double design, double exhaust)
+{
+    const char* method = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD) == C::MIN_OA_METHOD_DCV_ZONE_SENSORS
+        ? "DCV-ZONE-SENSORS"
+        : "DCV-RETURN-SENSOR";
+    if (std::ranges::none_of(zones, [](const ZoneSizing& z) { return z.ventilation.any(); })) {
+        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + ": MIN-OA-METHOD " + method + ": " +
+            (zones.size() == 1 ? "ZONE " + zones.front().name + " gives no" : std::string("none of its zones gives")) +
+            " OA-FLOW/PER or OA-FLOW/AREA: the outside air its people and floor ask for is not known.");
+        return {};
+    }
+    std::vector<int> kinds;
+    const auto hoursOf = [&](const Schedule& schedule) {
+        for (const auto& [known, hours] : peopleHours_)
+            if (known.days == schedule.days && known.later == schedule.later)
+                return hours;
+        if (kinds.empty())
+            kinds = runDayKinds(building_);
+        peopleHours_.emplace_back(schedule, std::make_shared<const std::vector<float>>(scheduleHours(schedule, kinds)));
+        return peopleHours_.back().second;
+    };
+    DemandAir air;
+    for (const ZoneSizing& z : zones)
+        addZone(air, building_.spaces[z.space], z.ventilation, hoursOf);
+    air.design = design;
+    air.exhaust = exhaust;
+    return air;
 }
 
 void HvacTranslator::variableAir(const WordView& v, const std::string& nm, int type, HvacSystem& s,
@@ -1937,11 +1993,14 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     double exhaustFlow = 0;
     const SizingOptions sizing = sizingOptions(v);
     std::vector<std::size_t> spaces;
+    std::vector<ZoneSizing> served; // with demand-controlled ventilation
     for (std::size_t zi : zones) {
         const auto z = zone(zi, nm, v);
         if (!z)
             continue;
         spaces.push_back(z->space);
+        if (demandControlled(v))
+            served.push_back(*z);
         VavZone box;
         box.zone = z->space;
         box.baseboard = z->baseboard;
@@ -2040,11 +2099,9 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     if (const int method = code(v, kSystemValue, P::SYSTEM::MIN_OA_METHOD);
         method == C::MIN_OA_METHOD_FRAC_OF_HOURLY_FLOW && fanFlow > 0)
         s.minOutsideAirShare = s.minOutsideAirFlow / fanFlow;
-    else if (method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS || method == C::MIN_OA_METHOD_DCV_RETURN_SENSOR)
-        problem("ERROR: SYSTEM " + nm + " of TYPE " + systemTypeName(type) + ": MIN-OA-METHOD " +
-            (method == C::MIN_OA_METHOD_DCV_ZONE_SENSORS ? "DCV-ZONE-SENSORS" : "DCV-RETURN-SENSOR") +
-            " is not simulated: an air handler's minimum outside air is a fraction of its design or its hourly air "
-            "(FRAC-OF-DESIGN-FLOW, FRAC-OF-HOURLY-FLOW).");
+    else if (demandControlled(v)) // the zones' sensors or the return air's: the zones' sum either way
+        s.demandOutsideAir =
+            demandAir(v, nm, type, served, std::min(oaFraction * fanFlow, fanFlow), std::min(exhaustFlow, fanFlow));
     s.economiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) != C::OA_CONTROL_FIXED;
     s.enthalpyEconomiser = code(v, kSystemValue, P::SYSTEM::OA_CONTROL) == C::OA_CONTROL_OA_ENTHALPY;
     s.economiserLimit = celsius(numberOr(v, kSystemValue, P::SYSTEM::DRYBULB_LIMIT, 70.0));

@@ -53,6 +53,8 @@ void check(const VavSystem& s, const LoadsResults& loads, const WeatherYear& wea
         throw std::invalid_argument(who + ": its chilled-water coil has no capacity");
     if (s.minOutsideAirFlow < 0)
         throw std::invalid_argument(who + ": the minimum outside-air flow is negative");
+    if (!s.demandOutsideAir.valid())
+        throw std::invalid_argument(who + ": its demand-controlled outside air must not be negative");
     hours = 0;
     for (const VavZone& z : s.zones) {
         if (z.zone >= loads.spaces.size())
@@ -392,8 +394,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             hotRise = hot.heatToAir / (rhoCp * system.hotDeckFan.designFlow);
             fan = {}; // reckoned below, from the decks' air
         }
-        const double fMin = system.minOutsideAirShare > 0 ? std::min(1.0, system.minOutsideAirShare)
-                                                          : std::min(1.0, system.minOutsideAirFlow / flow);
+        const double fMin = system.demandOutsideAir.present ? std::min(1.0, system.demandOutsideAir.at(h) / flow)
+            : system.minOutsideAirShare > 0                 ? std::min(1.0, system.minOutsideAirShare)
+                                                            : std::min(1.0, system.minOutsideAirFlow / flow);
         double f = fMin;
         const bool economise = system.enthalpyEconomiser
             ? psychro::enthalpy(wh.dryBulb, wo) < psychro::enthalpy(tr, returnW)

@@ -86,6 +86,7 @@
 
 #include "AirHeatRecovery.h"
 #include "Coils.h"
+#include "DemandVentilation.h"
 #include "EvaporativeCooler.h"
 #include "Fans.h"
 #include "GasHeatPump.h"
@@ -131,6 +132,10 @@ struct VavSystem
     // MIN-OA-METHOD FRAC-OF-HOURLY-FLOW: the minimum outside air is this
     // share of the hour's air (0: minOutsideAirFlow, held as the air falls).
     double minOutsideAirShare = 0;
+    // MIN-OA-METHOD DCV-ZONE-SENSORS or DCV-RETURN-SENSOR (DemandVentilation.h):
+    // the minimum outside air each hour in place of minOutsideAirFlow; not
+    // present: no demand control.
+    DemandAir demandOutsideAir;
     bool economiser = false; // dry-bulb economiser
     bool enthalpyEconomiser = false; // by the enthalpy: while the outside air's is below the return air's
     double economiserLimit = 18.3; // C: no economiser above this outside dry bulb
