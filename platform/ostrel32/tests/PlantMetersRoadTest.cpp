@@ -200,14 +200,17 @@ struct HeatPumpOffice
     SystemsYear year;
     HvacRunResults results;
 };
-std::unique_ptr<HeatPumpOffice> heatPumpOffice(const std::string& units, bool refused = false)
+std::unique_ptr<HeatPumpOffice> heatPumpOffice(const std::string& units, bool refused = false, bool secondMeter = false)
 {
     auto r = std::make_unique<HeatPumpOffice>();
     Office& o = *r->office;
     std::string text = copyReference(o.dir.path());
     replaceOnce(text, "\"Gas Meter\" = FUEL-METER",
-        "\"Loop Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
-        "\"Gas Meter\" = FUEL-METER");
+        "\"Loop Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n" +
+            std::string(secondMeter
+                    ? "\"Loop Meter 2\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+                    : "") +
+            "\"Gas Meter\" = FUEL-METER");
     replaceOnce(text, "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n",
         "   TYPE         = HP\n");
     replaceOnce(text, "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
@@ -317,6 +320,69 @@ TEST(PlantMetersRoad, TheWaterLoopsCoolerIsBookedOnItsMeter)
     EXPECT_EQ(dry->year.hvac.problems.front(),
         "ERROR: HEAT-REJECTION Loop Cooler: a dry cooler (DRY-HX) ahead of a unit cooling the WLHP loop WLHP Loop is "
         "not simulated by this engine (the heat pumps' loop is cooled by its unit alone).");
+}
+
+// Two units cooling one WLHP loop on two meters share the loop's heat by
+// their capacities (equally when either leaves it to the engine), each
+// drawing at its own ratio: the heat pumps' cooler draws at the shares'
+// ratio, each meter holds its unit's part of that fan hour by hour, and the
+// master's year is unchanged, end use by end use.
+TEST(PlantMetersRoad, TwoUnitsCoolingOneWaterLoopShareItsHeatEachOnItsMeter)
+{
+    const auto unit = [](const char* name, const char* capacity, const char* ratio, const char* meter) {
+        return std::string("\n\"") + name +
+            "\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n" + capacity +
+            "   ELEC-INPUT-RATIO = " + ratio + "\n   ELEC-METER   = \"" + meter + "\" ..";
+    };
+    const struct
+    {
+        const char* what;
+        const char* capacity1;
+        const char* capacity2;
+        double eir, first; // the loop's ratio; Loop Cooler's part of its fan
+    } cases[] = {
+        // Shares 0.75 and 0.25: 0.75 x 0.03 + 0.25 x 0.01 = 0.025; 0.0225 / 0.025 = 0.9.
+        {"by capacity", "   CAPACITY     = 0.3\n", "   CAPACITY     = 0.1\n", 0.025, 0.9},
+        // Halves: 0.015 + 0.005 = 0.02; 0.015 / 0.02 = 0.75.
+        {"one capacity left to the engine", "   CAPACITY     = 0.3\n", "", 0.02, 0.75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = heatPumpOffice(kTowerOnCondenser + unit("Loop Cooler", c.capacity1, "0.03", "Loop Meter") +
+                unit("Loop Cooler 2", c.capacity2, "0.01", "Loop Meter 2"),
+            false, true);
+        const StdHvac& h = run->year.hvac;
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        ASSERT_EQ(h.model.zonal.size(), 1u);
+        EXPECT_NEAR(h.model.zonal[0].loopCoolerEir, c.eir, 1e-6);
+        ASSERT_EQ(h.plantMeters.loopCoolers.size(), 2u);
+        EXPECT_EQ(h.plantMeters.loopCoolers[0].meter, 1);
+        EXPECT_EQ(h.plantMeters.loopCoolers[1].meter, 2);
+        EXPECT_NEAR(h.plantMeters.loopCoolers[0].fraction, c.first, 1e-6);
+        EXPECT_NEAR(h.plantMeters.loopCoolers[1].fraction, 1 - c.first, 1e-6);
+        const HvacRunResults& r = run->results;
+        HvacRunResults booked = r;
+        meterInternalGains(booked.meters, run->year.loads);
+        MeterTree tree = h.meterTree;
+        plantOnMeters(tree, h.plantMeters, h.model, booked);
+        const EnergyMeters building = booked.meters;
+        const Office& o = *run->office;
+        const std::vector<MeterYear> years =
+            bookMeters(tree, booked.meters, o.building.building.year, o.building.building.holidays);
+        ASSERT_GE(years.size(), 3u);
+        const std::vector<double>& loopFan = r.zonal[0].heatRejectionElectric;
+        ASSERT_GT(sum(loopFan), 0.0);
+        for (std::size_t k = 0; k < 8760; ++k) {
+            ASSERT_NEAR(loopFan[k], c.eir * std::max(0.0, r.zonal[0].loopHeat[k]), 1e-6 * (1 + loopFan[k])) << k;
+            ASSERT_NEAR(years[1].hourly[k], c.first * loopFan[k], 1e-6 * (1 + loopFan[k])) << k;
+            ASSERT_NEAR(years[2].hourly[k], (1 - c.first) * loopFan[k], 1e-6 * (1 + loopFan[k])) << k;
+        }
+        ASSERT_TRUE(years[0].master);
+        for (int e = 0; e < kEndUses; ++e) {
+            const double use = sum(building.hourly(Fuel::electricity, EndUse(e)));
+            EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
+        }
+    }
 }
 
 } // namespace

@@ -497,6 +497,11 @@ private:
         std::optional<Pump> pump;
         std::shared_ptr<WaterLoopBand> band;
         std::optional<double> coolerEir; // its HEAT-REJECTION's ELEC-INPUT-RATIO (none: the first unit's)
+        // A primary's band over every hour, for a SECONDARY loop's own
+        // schedules to float it (its problems reported only then).
+        std::shared_ptr<WaterLoopBand> everyHourBand;
+        std::vector<std::string> bandProblems;
+        bool secondariesJoined = false;
     };
     std::map<int, WaterLoopInput> waterLoops_;
     std::map<std::string, int> systemWaterLoops_; // each system's CW-LOOP ordinal (0: none)
@@ -2344,11 +2349,13 @@ void HvacTranslator::plant()
         if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
             tower.designApproach = *a / constants::kFahrenheitPerKelvin;
         eir = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, eir);
-        // A unit cooling a WLHP loop is its heat pumps' cooler: its fans draw at its ratio.
-        if (const auto w = waterLoops_.find(code(t, kPlantValue, P::HEAT_REJECTION::CW_LOOP));
-            w != waterLoops_.end() && !w->second.coolerEir)
-            w->second.coolerEir = eir;
     }
+    // The units cooling a WLHP loop are its heat pumps' cooler: their fans
+    // draw at their ratios, the loop's heat shared by their capacities.
+    const std::vector<WaterLoopCooler> loopCoolers = waterLoopCoolers(file_);
+    for (auto& [ordinal, w] : waterLoops_)
+        if (const auto eir = waterLoopCoolerEir(loopCoolers, ordinal))
+            w.coolerEir = *eir;
     dryCoolersAhead(towers, exchangers);
     waterLoopCoolersApart(towers);
     if (ps.size() > 18)
@@ -2524,13 +2531,10 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 if (ownOperation)
                     loopOperation(loop, user, true, false, 5.56, w.operation, "water-loop heat-pump", nullptr, true);
                 std::vector<std::string> problems;
-                if (!secondary)
-                    w.band = waterLoopBandFromStd(file_, loop, runDayKinds(building_), problems);
-                else if (code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
-                    code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
-                    problems.push_back("ERROR: " + user +
-                        ": a SECONDARY WLHP loop carries its primary loop's water, whose cooler and boiler are the "
-                        "primary's; give their COOLING- and HEATING-SCHEDULE on the PRIMARY-LOOP.");
+                // A secondary's band gives only its hours (its water is its primary's).
+                w.band = waterLoopBandFromStd(file_, loop, runDayKinds(building_), problems);
+                if (!secondary && !w.band && problems.empty())
+                    w.everyHourBand = waterLoopBandFromStd(file_, loop, runDayKinds(building_), w.bandProblems, true);
                 for (std::string& p : problems)
                     problem(std::move(p));
             } else if (ownOperation && type == C::LOOP_TYPE_DHW && !secondary)
@@ -2954,14 +2958,37 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
     };
     if (z.groundLoop.present() && fieldWaterLoop_ != 0 && primaryOf(fieldWaterLoop_) != primaryOrdinal)
         z.groundLoop = GroundLoop{};
+    // A SECONDARY loop's own COOLING- and HEATING-SCHEDULE: its water is its
+    // primary's, so the primary's cooler (boiler) runs in the hours both
+    // loops' schedules allow, and the water floats outside them.
+    if (!primary.secondariesJoined) {
+        primary.secondariesJoined = true;
+        for (auto& [k, secondary] : waterLoops_) {
+            if (secondary.primary != primaryOrdinal || !secondary.band)
+                continue;
+            if (!primary.band) {
+                for (std::string& p : primary.bandProblems)
+                    problem(std::move(p));
+                primary.band = primary.everyHourBand;
+                if (!primary.band)
+                    break;
+            }
+            const auto both = [](std::vector<unsigned char>& hours, const std::vector<unsigned char>& own) {
+                if (own.empty())
+                    return;
+                if (hours.empty()) {
+                    hours = own;
+                    return;
+                }
+                for (std::size_t h = 0; h < hours.size(); ++h)
+                    hours[h] = hours[h] && (h >= own.size() || own[h]);
+            };
+            both(primary.band->coolerHours, secondary.band->coolerHours);
+            both(primary.band->boilerHours, secondary.band->boilerHours);
+        }
+    }
     if (!primary.band)
         return;
-    if (z.groundLoop.present()) {
-        problem("ERROR: CIRCULATION-LOOP " + primary.name +
-            ": its COOLING- and HEATING-SCHEDULE run a cooler and a boiler, but its GROUND-LOOP-HX takes all its "
-            "heat; a field beside a cooler or boiler on a WLHP loop is not simulated by this engine.");
-        return;
-    }
     if (!(primary.band->mass > 0)) {
         double capacity = 0;
         for (const ZonalSystem& s : out_.model.zonal)
@@ -4180,7 +4207,33 @@ StdHvac HvacTranslator::run()
             z.loopHead = loop.head;
         }
     }
-    waterLoopProcessToSystems(waterLoopProcess_, out_.model.zonal, out_.problems);
+    // A WLHP loop no heat-pump system is on carries its process heat alone:
+    // its cooler's ratio, and its pump (of the data, else 60 ft) moving the
+    // heat's peak at 5.6 K (10 F).
+    for (auto& [loopName, heat] : waterLoopProcessToSystems(waterLoopProcess_, out_.model.zonal)) {
+        PlainWaterLoop& plain = out_.model.plainWaterLoops.emplace_back();
+        plain.name = loopName;
+        plain.coolerEir = towerEir_;
+        Pump pump;
+        pump.name = loopName + " loop pump";
+        pump.head = 60.0 * kFoot;
+        for (const auto& [ordinal, w] : waterLoops_) {
+            if (w.name != loopName)
+                continue;
+            if (w.coolerEir)
+                plain.coolerEir = *w.coolerEir;
+            if (w.pump) {
+                pump.head = w.pump->head > 0 ? w.pump->head : pump.head;
+                pump.motorEfficiency = w.pump->motorEfficiency;
+            }
+        }
+        double peak = 0;
+        for (double q : heat)
+            peak = std::max(peak, std::abs(q));
+        pump.designFlow = peak / (kWaterRhoCp * 5.56);
+        plain.pumpPower = pump.designFlow > 0 ? pump.designPower() : 0.0;
+        plain.heat = std::move(heat);
+    }
     checkWaterLoopDesuperheaters(out_.model, out_.problems);
     purchasedLoops();
     splitLoopPlants();
@@ -4477,6 +4530,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     for (const WaterLoopResults& l : results.waterLoops)
         if (l.floating)
             listing.line(waterLoopLine(l));
+    for (const PlainWaterLoopHours& l : results.plainWaterLoops)
+        listing.line(plainWaterLoopLine(l));
     for (const auto& [u, what] :
         {std::pair{DistrictUtility::steam, "STEAM"}, std::pair{DistrictUtility::chilledWater, "CHILLED WATER"}}) {
         const auto& bought = results.meters.district(u);

@@ -15,8 +15,8 @@ std::vector<WaterLoopFieldResults> runWaterLoopFields(
     std::vector<const GroundLoop*> fields;
     for (std::size_t k = 0; k < systems.size() && k < results.size(); ++k) {
         const ZonalSystem& s = systems[k];
-        if (!s.groundLoop.present())
-            continue;
+        if (!s.groundLoop.present() || s.loopBand)
+            continue; // a field on hours of its own is its floating loop's (WaterLoops.h)
         auto it = std::ranges::find(out, s.loopName, &WaterLoopFieldResults::loop);
         if (it == out.end()) {
             out.push_back({s.loopName, {}, {}, {}});

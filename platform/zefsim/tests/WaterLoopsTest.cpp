@@ -111,6 +111,64 @@ TEST(WaterLoops, AFloatingLoopHoldsItsBandInItsHoursAndLeavesItOutsideThem)
     }
 }
 
+// A field on its loop's cooler and boiler hours. Every hour the water keeps
+// the units' heat less the field's and less what a limit could not hold,
+// and leaves a field hour at the field's leaving water. On every hour the
+// field runs throughout; on none the loop floats as one without a field.
+// On the first day's mornings only: from its water at noon the loop floats,
+// 1 K down for each kW drawn, until the units stop at 5 C; the field rests.
+TEST(WaterLoops, AFieldOnItsLoopsHoursTakesTheirHeatAndTheLoopFloatsOutsideThem)
+{
+    std::vector<double> heat(48);
+    for (std::size_t h = 0; h < 48; ++h)
+        heat[h] = h % 24 < 12 ? 4000.0 : -4000.0;
+    GroundLoop g;
+    g.boreLength = 100;
+    g.bores = 4;
+    const WeatherYear weather;
+    WaterLoopBand never = handBand();
+    never.coolerHours.assign(48, 0);
+    never.boilerHours.assign(48, 0);
+    WaterLoopBand mornings = never;
+    std::fill_n(mornings.coolerHours.begin(), 12, 1);
+    const FloatingLoopHours floating = floatWaterLoop(never, heat);
+    const FloatingLoopHours always = floatFieldLoop(handBand(), g, heat, weather);
+    const FloatingLoopHours none = floatFieldLoop(never, g, heat, weather);
+    const FloatingLoopHours r = floatFieldLoop(mornings, g, heat, weather);
+    for (const FloatingLoopHours* run : {&always, &none, &r}) {
+        // The same field fed what the loop gave it leaves the water the loop had after each field hour.
+        GroundLoopField alone(g);
+        for (std::size_t h = 0; h < 48; ++h) {
+            const double next = h + 1 < 48 ? run->water[h + 1] : run->endWater;
+            EXPECT_NEAR((next - run->water[h]) * 1000.0, heat[h] - run->field[h] - run->spilled[h], 1e-6) << h;
+            if (run->field[h] != 0)
+                EXPECT_NEAR(alone.leavingWater(run->field[h]), next, 1e-9) << h;
+            alone.endHour(run->field[h]);
+        }
+    }
+    int fieldHours = 0;
+    for (std::size_t h = 0; h < 48; ++h) {
+        fieldHours += always.field[h] != 0;
+        EXPECT_NEAR(none.water[h], floating.water[h], 1e-9) << h;
+        EXPECT_EQ(none.field[h], 0.0) << h;
+        EXPECT_EQ(none.stopped[h], floating.stopped[h]) << h;
+        EXPECT_NEAR(none.spilled[h], floating.spilled[h], 1e-9) << h;
+    }
+    EXPECT_EQ(fieldHours, 48);
+    EXPECT_EQ(none.outsideBandHours, floating.outsideBandHours);
+
+    for (std::size_t h = 0; h < 48; ++h)
+        EXPECT_EQ(r.field[h] != 0, h < 12) << h;
+    const double noon = r.water[12];
+    ASSERT_GT(noon, 13.0); // the field warmed above the ground's 12.8 C
+    EXPECT_NEAR(r.water[13], noon - 4, 1e-9);
+    // It reaches 5 C within the afternoon and the units stop drawing there.
+    const std::size_t first = 12 + std::size_t(std::ceil((noon - 5) / 4)) - 1;
+    EXPECT_EQ(r.stopped[first], 2);
+    EXPECT_EQ(r.stopped[first - 1], 0);
+    EXPECT_NEAR(r.water[first + 1], 5, 1e-9);
+}
+
 // One zone cooling 4 kW each hour; the unit's EIR rises with the water it
 // rejects to (0.2 + 0.01 per F).
 LoadsResults coolingZone(std::size_t hours)
