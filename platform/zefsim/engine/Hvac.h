@@ -81,6 +81,8 @@
 
 namespace zefsim::engine {
 
+struct CoolingTower; // Plant.h
+
 // SYSTEM TYPE codes of the systems data.
 enum class SystemType {
     SUM = 1,
@@ -220,6 +222,10 @@ struct ZonalSystem
     double floorArea = 0; // m2 served
     std::vector<HvacSystem> units; // one a zone
     double loopCoolerEir = 0.011; // HP: the fluid cooler's fan, W per W rejected
+    // HP: a dry cooler (its unit's DRY-HX) ahead of the loop's cooler: it
+    // takes what it can at the outdoor dry bulb, the cooler the rest
+    // (WaterLoops.h loopCoolerElectric); null: none.
+    std::shared_ptr<const CoolingTower> loopDryCooler;
     double loopPumpPower = 0; // W, HP: the loop's pump, running every hour a unit's fan runs
     // HP: the WLHP CIRCULATION-LOOP's name (empty: none in the input), its
     // pump's design flow (m3/s) and head (m), for the plant reports.

@@ -502,6 +502,9 @@ private:
         std::shared_ptr<WaterLoopBand> everyHourBand;
         std::vector<std::string> bandProblems;
         bool secondariesJoined = false;
+        // A dry cooler ahead of its cooler (its unit's DRY-HX) and its fan's ratio.
+        std::shared_ptr<CoolingTower> dryCooler;
+        double dryCoolerEir = 0;
     };
     std::map<int, WaterLoopInput> waterLoops_;
     std::map<std::string, int> systemWaterLoops_; // each system's CW-LOOP ordinal (0: none)
@@ -1553,19 +1556,28 @@ void HvacTranslator::waterLoopCoolersApart(const std::vector<WordView>& towers)
 {
     CentralPlant& plant = out_.model.plant;
     const bool any = !plant.tower.name.empty();
-    for (const WordView& t : towers) {
-        const int loop = code(t, kPlantValue, P::HEAT_REJECTION::CW_LOOP);
-        if (!waterLoops_.contains(loop))
-            continue;
-        if (code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX) != 0 &&
-            code(t, kPlantValue, P::HEAT_REJECTION::TYPE) != C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX)
-            problem("ERROR: HEAT-REJECTION " + name(t) +
-                ": a dry cooler (DRY-HX) ahead of a unit cooling the WLHP loop " + waterLoops_.at(loop).name +
-                " is not simulated by this engine (the heat pumps' loop is cooled by its unit alone).");
-    }
-    for (const auto& [ordinal, loop] : waterLoops_) {
+    // A dry cooler ahead of a unit cooling a WLHP loop (dryCoolersAhead put
+    // it ahead in the order) runs ahead of the loop's cooler, at its unit's
+    // ratio; one a loop.
+    for (auto& [ordinal, loop] : waterLoops_) {
         CentralPlant aside;
-        takeHeatRejection(ordinal, aside);
+        const std::vector<double> eirs = takeHeatRejection(ordinal, aside);
+        std::vector<CoolingTower> units{aside.tower};
+        units.insert(units.end(), aside.moreTowers.begin(), aside.moreTowers.end());
+        for (std::size_t k = 0; k < units.size() && !units[k].name.empty(); ++k) {
+            if (units[k].kind != HeatRejectionKind::dryCooler)
+                continue;
+            if (loop.dryCooler) {
+                problem("ERROR: HEAT-EXCHANGER " + units[k].name + ": a second dry cooler (DRY-HX) on the WLHP loop " +
+                    loop.name + " beside " + loop.dryCooler->name +
+                    " is not simulated by this engine (give one unit on the loop its DRY-HX).");
+                continue;
+            }
+            auto dry = std::make_shared<CoolingTower>(units[k]);
+            dry->fanPower = (k < eirs.size() ? eirs[k] : kUsualTowerEir) * dry->designHeat; // none yet: sized later
+            loop.dryCooler = std::move(dry);
+            loop.dryCoolerEir = k < eirs.size() ? eirs[k] : kUsualTowerEir;
+        }
     }
     // None left: the chillers get the usual unit, drawing at the usual ratio.
     if (any && plant.tower.name.empty())
@@ -2958,6 +2970,19 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
     };
     if (z.groundLoop.present() && fieldWaterLoop_ != 0 && primaryOf(fieldWaterLoop_) != primaryOrdinal)
         z.groundLoop = GroundLoop{};
+    // The loop's dry cooler, sized when its HEAT-EXCHANGER leaves it to the
+    // engine to the heat its units reject at their rating.
+    if (const std::shared_ptr<CoolingTower>& dry = w.dryCooler ? w.dryCooler : primary.dryCooler) {
+        if (!(dry->designHeat > 0)) {
+            for (const ZonalSystem& s : out_.model.zonal)
+                if (waterLoopOf(s) == ordinal || waterLoopOf(s) == primaryOrdinal)
+                    for (const HvacSystem& u : s.units)
+                        if (u.waterLoop)
+                            dry->designHeat += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir);
+            dry->fanPower = (w.dryCooler ? w.dryCoolerEir : primary.dryCoolerEir) * dry->designHeat;
+        }
+        z.loopDryCooler = dry;
+    }
     // A SECONDARY loop's own COOLING- and HEATING-SCHEDULE: its water is its
     // primary's, so the primary's cooler (boiler) runs in the hours both
     // loops' schedules allow, and the water floats outside them.

@@ -8,6 +8,7 @@
 
 #include "HeatExchangers.h"
 #include "PhysicalConstants.h"
+#include "Plant.h"
 #include "RunCalendar.h"
 
 namespace zefsim::engine {
@@ -231,7 +232,8 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                     if (!(share > 0))
                         continue;
                     if (cooling) {
-                        const double fan = systems[k].loopCoolerEir * total * share;
+                        const double dryBulb = h < weather.hours.size() ? weather.hours[h].dryBulb : 0.0;
+                        const double fan = loopCoolerElectric(systems[k], total, first.loopBand->high, dryBulb) * share;
                         r.heatRejectionElectric[h] += fan;
                         r.electric[h] += fan;
                         r.annualElectric += fan;
@@ -244,6 +246,25 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
         }
     }
     return out;
+}
+
+double loopCoolerElectric(const ZonalSystem& system, double heat, double water, double dryBulb, double* dryTaken)
+{
+    if (dryTaken)
+        *dryTaken = 0;
+    if (!(heat > 0))
+        return 0.0;
+    double dry = 0, dryFan = 0;
+    if (const CoolingTower* d = system.loopDryCooler.get(); d && d->designHeat > 0 && d->designApproach > 0) {
+        const double capacity = d->designHeat * std::max(0.0, water - dryBulb) / d->designApproach;
+        if (capacity > 0) {
+            dry = std::min(heat, capacity);
+            dryFan = d->fanPower * towerFanFraction(d->control, dry / capacity);
+        }
+    }
+    if (dryTaken)
+        *dryTaken = dry;
+    return dryFan + system.loopCoolerEir * (heat - dry);
 }
 
 PlainWaterLoopHours runPlainWaterLoop(const PlainWaterLoop& loop)

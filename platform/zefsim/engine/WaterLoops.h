@@ -105,6 +105,17 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
     std::vector<SystemResults>& results, const WeatherYear& weather,
     const std::function<SystemResults(const ZonalSystem&)>& simulate);
 
+// The electricity of a WLHP loop's cooler rejecting `heat` W with the loop's
+// water at `water` C and the outdoor air at `dryBulb` C: with a dry cooler
+// ahead (ZonalSystem::loopDryCooler), the dry cooler takes what it can
+// without its water leaving above the loop's (its capacity at full fan
+// designHeat (water - dryBulb) / designApproach), its fan following its
+// control over the share of that capacity it uses; the loop's cooler
+// rejects the rest at ZonalSystem::loopCoolerEir. `dryTaken`, when given,
+// receives the dry cooler's heat.
+double loopCoolerElectric(
+    const ZonalSystem& system, double heat, double water, double dryBulb, double* dryTaken = nullptr);
+
 // A WLHP loop no heat-pump system is on, carrying only its process loads'
 // heat (W each hour, positive: heat put into the water) to its cooler (its
 // fan at `coolerEir` a W rejected) or, drawn, from the plant's hot water;

@@ -10,6 +10,7 @@
 
 #include "HvacFixtures.h"
 #include "engine/Hvac.h"
+#include "engine/Plant.h"
 #include "engine/WaterLoops.h"
 
 namespace zefsim::engine {
@@ -167,6 +168,42 @@ TEST(WaterLoops, AFieldOnItsLoopsHoursTakesTheirHeatAndTheLoopFloatsOutsideThem)
     EXPECT_EQ(r.stopped[first], 2);
     EXPECT_EQ(r.stopped[first - 1], 0);
     EXPECT_NEAR(r.water[first + 1], 5, 1e-9);
+}
+
+// A dry cooler ahead of the loop's cooler: 10 kW at a 10 K approach to the
+// outdoor air, a 100 W variable-speed fan; the cooler behind it draws 0.02
+// W a W. It takes what it can with the loop's water at 29.4 C; the cooler
+// the rest.
+TEST(WaterLoops, ADryCoolerAheadOfTheLoopsCoolerTakesWhatTheOutdoorAirAllows)
+{
+    ZonalSystem z;
+    z.loopCoolerEir = 0.02;
+    auto dry = std::make_shared<CoolingTower>();
+    dry->name = "Dry HX";
+    dry->kind = HeatRejectionKind::dryCooler;
+    dry->designHeat = 10000;
+    dry->designApproach = 10;
+    dry->fanPower = 100;
+    dry->control = TowerControl::variableSpeedFan;
+    const struct
+    {
+        const char* what;
+        double heat, dryBulb, dry, electric;
+    } cases[] = {
+        {"no dry cooler's water above the air: all to the cooler", 5000, 35, 0, 100},
+        {"the dry cooler alone at half its capacity: its fan at 1/8", 5000, 19.4, 5000, 12.5},
+        {"half its capacity at 24.4 C, full fan, the rest to the cooler", 8000, 24.4, 5000, 100 + 0.02 * 3000},
+        {"nothing to reject", 0, 10, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        z.loopDryCooler = dry;
+        double taken = -1;
+        EXPECT_NEAR(loopCoolerElectric(z, c.heat, 29.4, c.dryBulb, &taken), c.electric, 1e-9);
+        EXPECT_NEAR(taken, c.dry, 1e-9);
+        z.loopDryCooler = nullptr; // without it, the cooler's ratio alone
+        EXPECT_NEAR(loopCoolerElectric(z, c.heat, 29.4, c.dryBulb), 0.02 * c.heat, 1e-9);
+    }
 }
 
 // One zone cooling 4 kW each hour; the unit's EIR rises with the water it
