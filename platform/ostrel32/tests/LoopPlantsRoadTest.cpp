@@ -766,6 +766,45 @@ TEST(LoopPlantsRoad, TheHeatPumpsSeeTheirGroundFieldsWater)
     EXPECT_GT(sum(s.heatingElectric), sum(d.heatingElectric));
 }
 
+// A field beside a fluid cooler on the loop: the field takes what it can
+// without its water leaving above the loop's DESIGN-COOL-T (75 F here), the
+// cooler the rest, drawing at its ratio in the heat pumps' systems. Every
+// hour the units' heat is the field's plus the cooler's.
+TEST(LoopPlantsRoad, AGroundFieldBesideTheLoopsCoolerLeavesItWhatWouldWarmTheLoopPastItsDesign)
+{
+    const std::string field = "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+                              "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP Loop\" ..\n"
+                              "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n"
+                              "   CW-LOOP      = \"WLHP Loop\"\n   ELEC-INPUT-RATIO = 0.03 ..\n";
+    const auto r = heatPumpsOnLoop("   DESIGN-COOL-T = 75\n", field, true);
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const ZonalSystem& z = r->year.hvac.model.zonal.at(0);
+    const double limit = (75.0 - 32) / 1.8;
+    EXPECT_NEAR(z.loopFieldCoolerAbove, limit, 1e-4);
+    ASSERT_EQ(r->results.waterLoopFields.size(), 1u);
+    const WaterLoopFieldResults& f = r->results.waterLoopFields[0];
+    ASSERT_EQ(f.cooler.size(), 8760u);
+    const SystemResults& s = r->results.zonal[0];
+    double cooler = 0, ground = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(f.heat[h] + f.cooler[h], s.loopHeat[h], 1e-6 * (1 + std::abs(s.loopHeat[h]))) << h;
+        ASSERT_GE(f.cooler[h], 0.0) << h;
+        if (f.cooler[h] > 0 && f.heat[h] > 0)
+            ASSERT_NEAR(f.water[h], limit, 1e-6) << h; // the field up to the limit, the cooler past it
+        ASSERT_NEAR(s.heatRejectionElectric[h], z.loopCoolerEir * f.cooler[h], 1e-9 * (1 + f.cooler[h])) << h;
+        ASSERT_EQ(s.hotWater[h], 0.0) << h; // the field gives what the units draw
+        cooler += f.cooler[h];
+        ground += f.heat[h];
+    }
+    EXPECT_GT(cooler, 0.0);
+    EXPECT_GT(ground, 0.0);
+    EXPECT_LT(std::ranges::max(f.water), limit + 1.0); // held near the limit, not the field-only summer's
+    std::printf("WLHP on a 6-bore field beside a fluid cooler above 75 F, Boston year (kWh): field %.0f, cooler %.0f, "
+                "cooler fan %.0f; water %.1f..%.1f C\n",
+        ground / 1000, cooler / 1000, sum(s.heatRejectionElectric) / 1000, std::ranges::min(f.water),
+        std::ranges::max(f.water));
+}
+
 // A field on a loop whose COOLING- and HEATING-SCHEDULE give its hours: the
 // field runs only in them (when the units reject in the cooling hours, draw
 // in the heating hours); outside them the loop floats, its water changing

@@ -505,6 +505,7 @@ private:
         // A dry cooler ahead of its cooler (its unit's DRY-HX) and its fan's ratio.
         std::shared_ptr<CoolingTower> dryCooler;
         double dryCoolerEir = 0;
+        double coolT = 32.2; // C, DESIGN-COOL-T: a field beside its cooler holds its water below it
     };
     std::map<int, WaterLoopInput> waterLoops_;
     std::map<std::string, int> systemWaterLoops_; // each system's CW-LOOP ordinal (0: none)
@@ -2540,6 +2541,7 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 WaterLoopInput& w = waterLoops_[int(ordinal)];
                 w.name = name(loop);
                 w.primary = secondary ? code(loop, kPlantValue, L::PRIMARY_LOOP) : 0;
+                w.coolT = celsius(numberOr(loop, kPlantValue, L::DESIGN_COOL_T, 90.0));
                 if (ownOperation)
                     loopOperation(loop, user, true, false, 5.56, w.operation, "water-loop heat-pump", nullptr, true);
                 std::vector<std::string> problems;
@@ -3011,6 +3013,17 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
             both(primary.band->coolerHours, secondary.band->coolerHours);
             both(primary.band->boilerHours, secondary.band->boilerHours);
         }
+    }
+    // A field beside the loop's cooler (a HEAT-REJECTION on the loop) takes
+    // what it can below the loop's DESIGN-COOL-T, the cooler the rest.
+    if (z.groundLoop.present() && primary.coolerEir) {
+        if (primary.band) {
+            problem("ERROR: CIRCULATION-LOOP " + primary.name +
+                ": a GROUND-LOOP-HX and a HEAT-REJECTION beside it on the loop with its COOLING- or "
+                "HEATING-SCHEDULE is not simulated by this engine (the schedules give the field's hours).");
+            return;
+        }
+        z.loopFieldCoolerAbove = primary.coolT;
     }
     if (!primary.band)
         return;

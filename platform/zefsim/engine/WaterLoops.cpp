@@ -23,19 +23,6 @@ constexpr double kWaterAgrees = 0.05;
 
 bool on(const std::vector<unsigned char>& hours, std::size_t h) { return h >= hours.size() || hours[h] != 0; }
 
-// The water leaving a loop's ground field each hour over the loop's heat.
-std::vector<double> fieldWater(const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather)
-{
-    GroundLoopField field(loop);
-    std::vector<double> water(heat.size(), 0.0);
-    for (std::size_t step = 0; step < heat.size(); ++step) {
-        const std::size_t h = steppedHour(weather, step, heat.size());
-        water[h] = field.leavingWater(heat[h]);
-        field.endHour(heat[h], h < weather.hours.size() ? &weather.hours[h] : nullptr);
-    }
-    return water;
-}
-
 double largestChange(const std::vector<double>& a, const std::vector<double>& b)
 {
     double most = a.size() == b.size() ? 0.0 : 1e9;
@@ -87,6 +74,24 @@ FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<do
         t = next;
     }
     r.endWater = t;
+    return r;
+}
+
+FieldHours runLoopField(
+    const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather, double coolerAbove)
+{
+    GroundLoopField field(loop);
+    FieldHours r;
+    for (auto* v : {&r.water, &r.field, &r.cooler})
+        v->assign(heat.size(), 0.0);
+    for (std::size_t step = 0; step < heat.size(); ++step) {
+        const std::size_t h = steppedHour(weather, step, heat.size());
+        const double q = coolerAbove > 0 ? fieldHeatWithin(field, heat[h], coolerAbove) : heat[h];
+        r.field[h] = q;
+        r.cooler[h] = heat[h] - q;
+        r.water[h] = field.leavingWater(q);
+        field.endHour(q, h < weather.hours.size() ? &weather.hours[h] : nullptr);
+    }
     return r;
 }
 
@@ -193,7 +198,10 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                 stopsChanged = merged != stopped;
                 stopped = std::move(merged);
             } else {
-                water = fieldWater(first.groundLoop, loop.heat, weather);
+                FieldHours f = runLoopField(first.groundLoop, loop.heat, weather, first.loopFieldCoolerAbove);
+                water = std::move(f.water);
+                loop.hours.field = std::move(f.field);
+                loop.hours.cooler = std::move(f.cooler);
             }
             loop.passes = pass + 1;
             if (pass == kMostPasses || (pass > 0 && !stopsChanged && largestChange(water, seen) < kWaterAgrees))
@@ -208,8 +216,11 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                 results[k] = simulate(s);
             }
         }
-        if (!loop.floating)
+        if (!loop.floating && first.loopFieldCoolerAbove <= 0)
             continue;
+        if (!loop.floating) // a field beside the loop's cooler: the cooler's water at its limit
+            loop.hours.boiler.assign(loop.hours.cooler.size(), 0.0);
+        const double coolerWater = loop.floating ? first.loopBand->high : first.loopFieldCoolerAbove;
         // Each system's share of the cooler (its fan at the systems' EIR)
         // and of the boiler's hot water: as its heat rejected (drawn) in the
         // hour; the first system's when none of them rejected (drew).
@@ -233,7 +244,7 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                         continue;
                     if (cooling) {
                         const double dryBulb = h < weather.hours.size() ? weather.hours[h].dryBulb : 0.0;
-                        const double fan = loopCoolerElectric(systems[k], total, first.loopBand->high, dryBulb) * share;
+                        const double fan = loopCoolerElectric(systems[k], total, coolerWater, dryBulb) * share;
                         r.heatRejectionElectric[h] += fan;
                         r.electric[h] += fan;
                         r.annualElectric += fan;

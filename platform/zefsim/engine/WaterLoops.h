@@ -71,6 +71,17 @@ struct FloatingLoopHours
 // carried through the year's end in a run across it.
 FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<double>& heat, std::size_t firstHour = 0);
 
+// A loop's ground field over the units' heat, hour by hour through the
+// run's calendar: the water leaving it, the heat it took and, beside a
+// cooler (`coolerAbove` > 0, C), what the cooler rejected so that the
+// field's water leaves no warmer than that (its draws all the field's).
+struct FieldHours
+{
+    std::vector<double> water, field, cooler;
+};
+FieldHours runLoopField(
+    const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather, double coolerAbove = 0);
+
 // A floating loop whose cooler and boiler are a ground field: in an hour
 // the units reject heat (net) and the band's cooler hours allow, or draw it
 // and its boiler hours allow, the field runs and the loop's water leaves the
