@@ -767,16 +767,104 @@ TEST(LoopPlantsRoad, TheHeatPumpsSeeTheirGroundFieldsWater)
     EXPECT_LT(std::ranges::min(f.water), kLoopHeatingTemperature);
     EXPECT_LT(sum(s.coolingElectric), sum(d.coolingElectric));
     EXPECT_GT(sum(s.heatingElectric), sum(d.heatingElectric));
-    // A field beside a cooler or boiler on their own hours is refused by name.
-    const StdHvac both = translatedOnItsLoads({{kFloorVav, "   TYPE         = HP\n"},
-        {kBoilerLine,
-            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" + field +
-                kBoilerLine}});
-    ASSERT_FALSE(both.ok());
-    EXPECT_TRUE(std::ranges::any_of(both.problems, [](const std::string& p) {
-        return p.starts_with("ERROR: CIRCULATION-LOOP WLHP Loop: its COOLING- and HEATING-SCHEDULE run a cooler and a "
-                             "boiler, but its GROUND-LOOP-HX");
-    })) << both.problems.front();
+}
+
+// A field beside a fluid cooler on the loop: the field takes what it can
+// without its water leaving above the loop's DESIGN-COOL-T (75 F here), the
+// cooler the rest, drawing at its ratio in the heat pumps' systems. Every
+// hour the units' heat is the field's plus the cooler's.
+TEST(LoopPlantsRoad, AGroundFieldBesideTheLoopsCoolerLeavesItWhatWouldWarmTheLoopPastItsDesign)
+{
+    const std::string field = "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+                              "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP Loop\" ..\n"
+                              "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n"
+                              "   CW-LOOP      = \"WLHP Loop\"\n   ELEC-INPUT-RATIO = 0.03 ..\n";
+    const auto r = heatPumpsOnLoop("   DESIGN-COOL-T = 75\n", field, true);
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const ZonalSystem& z = r->year.hvac.model.zonal.at(0);
+    const double limit = (75.0 - 32) / 1.8;
+    EXPECT_NEAR(z.loopFieldCoolerAbove, limit, 1e-4);
+    ASSERT_EQ(r->results.waterLoopFields.size(), 1u);
+    const WaterLoopFieldResults& f = r->results.waterLoopFields[0];
+    ASSERT_EQ(f.cooler.size(), 8760u);
+    const SystemResults& s = r->results.zonal[0];
+    double cooler = 0, ground = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(f.heat[h] + f.cooler[h], s.loopHeat[h], 1e-6 * (1 + std::abs(s.loopHeat[h]))) << h;
+        ASSERT_GE(f.cooler[h], 0.0) << h;
+        if (f.cooler[h] > 0 && f.heat[h] > 0)
+            ASSERT_NEAR(f.water[h], limit, 1e-6) << h; // the field up to the limit, the cooler past it
+        ASSERT_NEAR(s.heatRejectionElectric[h], z.loopCoolerEir * f.cooler[h], 1e-9 * (1 + f.cooler[h])) << h;
+        ASSERT_EQ(s.hotWater[h], 0.0) << h; // the field gives what the units draw
+        cooler += f.cooler[h];
+        ground += f.heat[h];
+    }
+    EXPECT_GT(cooler, 0.0);
+    EXPECT_GT(ground, 0.0);
+    EXPECT_LT(std::ranges::max(f.water), limit + 1.0); // held near the limit, not the field-only summer's
+    std::printf("WLHP on a 6-bore field beside a fluid cooler above 75 F, Boston year (kWh): field %.0f, cooler %.0f, "
+                "cooler fan %.0f; water %.1f..%.1f C\n",
+        ground / 1000, cooler / 1000, sum(s.heatRejectionElectric) / 1000, std::ranges::min(f.water),
+        std::ranges::max(f.water));
+}
+
+// A field on a loop whose COOLING- and HEATING-SCHEDULE give its hours: the
+// field runs only in them (when the units reject in the cooling hours, draw
+// in the heating hours); outside them the loop floats, its water changing
+// by the heat it keeps, and the units stop at its limits. Every hour the
+// units' heat is the field's, or the water's change, or what a limit could
+// not hold.
+TEST(LoopPlantsRoad, AGroundFieldRunsInItsLoopsScheduledHoursAndTheLoopFloatsOutside)
+{
+    const std::string field = "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+                              "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP Loop\" ..\n";
+    const auto r =
+        heatPumpsOnLoop("   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n", field, true);
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const ZonalSystem& z = r->year.hvac.model.zonal.at(0);
+    ASSERT_TRUE(z.loopBand && z.groundLoop.present());
+    const WaterLoopBand& band = *z.loopBand;
+    ASSERT_EQ(band.coolerHours.size(), 8760u);
+    EXPECT_TRUE(r->results.waterLoopFields.empty()); // the field is its floating loop's
+    ASSERT_EQ(r->results.waterLoops.size(), 1u);
+    const WaterLoopResults& l = r->results.waterLoops[0];
+    ASSERT_TRUE(l.floating);
+    const FloatingLoopHours& f = l.hours;
+    ASSERT_EQ(f.field.size(), 8760u);
+    const SystemResults& s = r->results.zonal[0];
+    const double wattsPerKelvin = band.mass * 4186.0 / 3600.0;
+    double rejected = 0, drawn = 0, floated = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_EQ(l.heat[h], s.loopHeat[h]) << h;
+        ASSERT_EQ(f.cooler[h] + f.boiler[h], 0.0) << h; // no cooler or boiler but the field
+        ASSERT_EQ(s.heatRejectionElectric[h], 0.0) << h;
+        ASSERT_EQ(s.hotWater[h], 0.0) << h;
+        // The units' heat is the field's, or the water's, or past a limit.
+        const double next = h + 1 < 8760 ? f.water[h + 1] : f.endWater;
+        ASSERT_NEAR((next - f.water[h]) * wattsPerKelvin, l.heat[h] - f.field[h] - f.spilled[h],
+            1e-6 * (1 + std::abs(l.heat[h])))
+            << h;
+        if (f.field[h] != 0) {
+            // Only in the hours the schedules give the field the units' side.
+            ASSERT_TRUE(l.heat[h] > 0 ? band.coolerHours[h] : band.boilerHours[h]) << h;
+            (f.field[h] > 0 ? rejected : drawn) += std::abs(f.field[h]);
+            continue;
+        }
+        ASSERT_EQ(f.field[h], 0.0) << h;
+        floated += std::abs(l.heat[h]);
+        if (l.unitsStopped.size() > h && (l.unitsStopped[h] & 1)) // stopped in the pass they ran
+            ASSERT_EQ(s.coolingElectric[h], 0.0) << h;
+    }
+    EXPECT_GT(rejected, 0.0);
+    EXPECT_GT(drawn, 0.0);
+    EXPECT_GT(floated, 0.0);
+    char taken[64];
+    std::snprintf(taken, sizeof taken, "GROUND FIELD TOOK %.0f KWH", rejected / 1000);
+    EXPECT_NE(waterLoopLine(l).find(taken), std::string::npos) << waterLoopLine(l);
+    std::printf("WLHP on a 6-bore field by Occ Sch, Boston year (kWh): field took %.0f gave %.0f; floated %.0f; "
+                "outside band %d h; water %.1f..%.1f C; unmet h %d; passes %d\n",
+        rejected / 1000, drawn / 1000, floated / 1000, f.outsideBandHours, std::ranges::min(f.water),
+        std::ranges::max(f.water), s.unmetHours, l.passes);
 }
 
 } // namespace
@@ -890,18 +978,41 @@ TEST(LoopPlantsRoad, ASecondaryWaterLoopCarriesItsPrimarysHeatPumpsInItsHours)
     const SystemResults& d = direct->results.zonal[0];
     EXPECT_EQ(sum(s.coolingElectric), sum(d.coolingElectric));
     EXPECT_EQ(s.unmetHours, d.unmetHours);
-    // Its own cooler's and boiler's hours are its primary's to give.
-    const StdHvac h = translatedOnItsLoads({{kFloorVav, "   TYPE         = HP\n"},
-        {kBoilerLine,
-            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
-            "\"WLHP Sec\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   SUBTYPE      = SECONDARY\n"
-            "   PRIMARY-LOOP = \"WLHP Loop\"\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n" +
-                kBoilerLine}});
-    ASSERT_FALSE(h.ok());
-    EXPECT_TRUE(std::ranges::any_of(h.problems, [](const std::string& p) {
-        return p.starts_with(
-            "ERROR: CIRCULATION-LOOP WLHP Sec: a SECONDARY WLHP loop carries its primary loop's water");
-    })) << h.problems.front();
+    // Its own COOLING-SCHEDULE joins its primary's HEATING-SCHEDULE: the
+    // primary's water floats as if the primary gave both.
+    const auto joined = heatPumpsOnLoop("   HEATING-SCHEDULE = \"Occ Sch\"\n",
+        "\"WLHP Sec\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   SUBTYPE      = SECONDARY\n"
+        "   PRIMARY-LOOP = \"WLHP Loop\"\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n");
+    const auto both = heatPumpsOnLoop("   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n");
+    ASSERT_TRUE(joined->year.hvac.ok()) << joined->year.hvac.problems.front();
+    ASSERT_TRUE(both->year.hvac.ok());
+    const ZonalSystem& j = joined->year.hvac.model.zonal.at(0);
+    const ZonalSystem& b = both->year.hvac.model.zonal.at(0);
+    ASSERT_TRUE(j.loopBand && b.loopBand);
+    EXPECT_EQ(j.loopBand->coolerHours, b.loopBand->coolerHours);
+    EXPECT_EQ(j.loopBand->boilerHours, b.loopBand->boilerHours);
+    EXPECT_EQ(j.loopBand->mass, b.loopBand->mass);
+    ASSERT_EQ(joined->results.waterLoops.size(), 1u);
+    ASSERT_EQ(both->results.waterLoops.size(), 1u);
+    EXPECT_EQ(joined->results.waterLoops[0].hours.water, both->results.waterLoops[0].hours.water);
+    EXPECT_EQ(sum(joined->results.zonal[0].heatRejectionElectric), sum(both->results.zonal[0].heatRejectionElectric));
+    EXPECT_EQ(sum(joined->results.zonal[0].hotWater), sum(both->results.zonal[0].hotWater));
+    EXPECT_EQ(joined->results.zonal[0].unmetHours, both->results.zonal[0].unmetHours);
+    // Its own COOLING-SCHEDULE on a primary without schedules floats that
+    // primary: its cooler runs only in the secondary's hours.
+    const auto alone = heatPumpsOnLoop("",
+        "\"WLHP Sec\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   SUBTYPE      = SECONDARY\n"
+        "   PRIMARY-LOOP = \"WLHP Loop\"\n   COOLING-SCHEDULE = \"Occ Sch\" ..\n");
+    ASSERT_TRUE(alone->year.hvac.ok()) << alone->year.hvac.problems.front();
+    const ZonalSystem& a = alone->year.hvac.model.zonal.at(0);
+    ASSERT_TRUE(a.loopBand);
+    EXPECT_EQ(a.loopBand->coolerHours, b.loopBand->coolerHours);
+    EXPECT_TRUE(a.loopBand->boilerHours.empty());
+    ASSERT_EQ(alone->results.waterLoops.size(), 1u);
+    const FloatingLoopHours& f = alone->results.waterLoops[0].hours;
+    for (std::size_t h = 0; h < 8760; ++h)
+        if (!a.loopBand->coolerHours[h])
+            ASSERT_EQ(f.cooler[h], 0.0) << h;
 }
 
 // A SECONDARY condenser-water, heat-recovery or DHW loop on hours of its own:

@@ -2,6 +2,8 @@
 // their own: read by READ_BDL, translated from the simulation data file and
 // run for a year in Boston.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -200,14 +202,17 @@ struct HeatPumpOffice
     SystemsYear year;
     HvacRunResults results;
 };
-std::unique_ptr<HeatPumpOffice> heatPumpOffice(const std::string& units, bool refused = false)
+std::unique_ptr<HeatPumpOffice> heatPumpOffice(const std::string& units, bool refused = false, bool secondMeter = false)
 {
     auto r = std::make_unique<HeatPumpOffice>();
     Office& o = *r->office;
     std::string text = copyReference(o.dir.path());
     replaceOnce(text, "\"Gas Meter\" = FUEL-METER",
-        "\"Loop Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
-        "\"Gas Meter\" = FUEL-METER");
+        "\"Loop Meter\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n" +
+            std::string(secondMeter
+                    ? "\"Loop Meter 2\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+                    : "") +
+            "\"Gas Meter\" = FUEL-METER");
     replaceOnce(text, "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n",
         "   TYPE         = HP\n");
     replaceOnce(text, "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
@@ -307,16 +312,145 @@ TEST(PlantMetersRoad, TheWaterLoopsCoolerIsBookedOnItsMeter)
             EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
         }
     }
-    // A dry cooler ahead of the loop's unit has nowhere to run: named.
-    const auto dry = heatPumpOffice(kTowerOnCondenser +
-            "\n\"Dry HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   HX-APPROACH  = 12 ..\n"
+}
+
+// A dry cooler (the loop's unit's DRY-HX) ahead of the WLHP loop's cooler:
+// in hours the outdoor air is no cooler than the loop's 29.4 C water the
+// cooler takes all at its ratio; in cold hours the dry cooler takes the
+// heat, its variable-speed fan drawing less than the cooler would (over a
+// Boston year, less in all); the unit's meter holds both, and the chillers'
+// plant is as without it.
+TEST(PlantMetersRoad, ADryCoolerRunsAheadOfTheWaterLoopsCooler)
+{
+    const auto plain = heatPumpOffice(kTowerOnCondenser +
+        "\n\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
+        "   CAPACITY-CTRL = VARIABLE-SPEED-FAN\n   ELEC-INPUT-RATIO = 0.03\n   ELEC-METER   = \"Loop Meter\" ..");
+    const auto run = heatPumpOffice(kTowerOnCondenser +
+        "\n\"Dry HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   HX-APPROACH  = 12 ..\n"
+        "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
+        "   CAPACITY-CTRL = VARIABLE-SPEED-FAN\n   ELEC-INPUT-RATIO = 0.03\n   ELEC-METER   = \"Loop Meter\"\n"
+        "   DRY-HX       = \"Dry HX\" ..");
+    for (const auto* r : {plain.get(), run.get()})
+        ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const StdHvac& h = run->year.hvac;
+    const ZonalSystem& z = h.model.zonal.at(0);
+    ASSERT_TRUE(z.loopDryCooler);
+    EXPECT_EQ(z.loopDryCooler->name, "Dry HX");
+    EXPECT_NEAR(z.loopDryCooler->designApproach, 12 / 1.8, 1e-6);
+    EXPECT_GT(z.loopDryCooler->designHeat, 0.0); // sized to the units' rejected heat
+    const double eir = z.loopCoolerEir; // 0.03 as the data hold it
+    EXPECT_NEAR(eir, 0.03, 1e-6);
+    EXPECT_NEAR(z.loopDryCooler->fanPower, eir * z.loopDryCooler->designHeat, 1e-6 * z.loopDryCooler->fanPower);
+    EXPECT_EQ(h.model.plant.tower.name, "Tower 1"); // not on the chillers' water
+    EXPECT_TRUE(h.model.plant.moreTowers.empty());
+    const SystemResults& s = run->results.zonal[0];
+    const SystemResults& p = plain->results.zonal[0];
+    const WeatherYear& weather = run->year.weather;
+    int warm = 0, helped = 0;
+    for (std::size_t k = 0; k < 8760; ++k) {
+        const double net = std::max(0.0, s.loopHeat[k]);
+        ASSERT_EQ(s.loopHeat[k], p.loopHeat[k]) << k; // the units see the same fixed water
+        ASSERT_EQ(run->results.plant.chillerPower[k], plain->results.plant.chillerPower[k]) << k;
+        if (weather.hours[k].dryBulb >= kLoopCoolingTemperature) {
+            ASSERT_NEAR(s.heatRejectionElectric[k], eir * net, 1e-9 * (1 + net)) << k;
+            warm += net > 0;
+        } else {
+            // Near the loop's water the dry cooler runs its fan hard for
+            // little heat; in the cold it takes the heat for less.
+            helped += s.heatRejectionElectric[k] < eir * net - 1e-6;
+        }
+    }
+    EXPECT_GT(helped, 100);
+    EXPECT_LT(sum(s.heatRejectionElectric), sum(p.heatRejectionElectric));
+    std::printf("WLHP loop cooler fan, Boston year (kWh): alone %.0f; behind a dry cooler %.0f (%d warm hours)\n",
+        sum(p.heatRejectionElectric) / 1000, sum(s.heatRejectionElectric) / 1000, warm);
+    // Its fan with the cooler's on the unit's meter.
+    HvacRunResults booked = run->results;
+    meterInternalGains(booked.meters, run->year.loads);
+    MeterTree tree = h.meterTree;
+    plantOnMeters(tree, h.plantMeters, h.model, booked);
+    const Office& o = *run->office;
+    const std::vector<MeterYear> years =
+        bookMeters(tree, booked.meters, o.building.building.year, o.building.building.holidays);
+    ASSERT_GE(years.size(), 2u);
+    for (std::size_t k = 0; k < 8760; ++k)
+        ASSERT_NEAR(years[1].hourly[k], s.heatRejectionElectric[k], 1e-6 * (1 + s.heatRejectionElectric[k])) << k;
+    // A second dry cooler on the loop is named.
+    const auto two = heatPumpOffice(kTowerOnCondenser +
+            "\n\"Dry HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n"
+            "\"Dry HX 2\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n"
             "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
-            "   DRY-HX       = \"Dry HX\" ..",
+            "   DRY-HX       = \"Dry HX\" ..\n"
+            "\"Loop Cooler 2\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
+            "   DRY-HX       = \"Dry HX 2\" ..",
         true);
-    ASSERT_FALSE(dry->year.hvac.ok());
-    EXPECT_EQ(dry->year.hvac.problems.front(),
-        "ERROR: HEAT-REJECTION Loop Cooler: a dry cooler (DRY-HX) ahead of a unit cooling the WLHP loop WLHP Loop is "
-        "not simulated by this engine (the heat pumps' loop is cooled by its unit alone).");
+    ASSERT_FALSE(two->year.hvac.ok());
+    EXPECT_TRUE(std::ranges::any_of(two->year.hvac.problems, [](const std::string& p) {
+        return p.starts_with("ERROR: HEAT-EXCHANGER Dry HX 2: a second dry cooler (DRY-HX) on the WLHP loop WLHP Loop");
+    })) << two->year.hvac.problems.front();
+}
+
+// Two units cooling one WLHP loop on two meters share the loop's heat by
+// their capacities (equally when either leaves it to the engine), each
+// drawing at its own ratio: the heat pumps' cooler draws at the shares'
+// ratio, each meter holds its unit's part of that fan hour by hour, and the
+// master's year is unchanged, end use by end use.
+TEST(PlantMetersRoad, TwoUnitsCoolingOneWaterLoopShareItsHeatEachOnItsMeter)
+{
+    const auto unit = [](const char* name, const char* capacity, const char* ratio, const char* meter) {
+        return std::string("\n\"") + name +
+            "\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n" + capacity +
+            "   ELEC-INPUT-RATIO = " + ratio + "\n   ELEC-METER   = \"" + meter + "\" ..";
+    };
+    const struct
+    {
+        const char* what;
+        const char* capacity1;
+        const char* capacity2;
+        double eir, first; // the loop's ratio; Loop Cooler's part of its fan
+    } cases[] = {
+        // Shares 0.75 and 0.25: 0.75 x 0.03 + 0.25 x 0.01 = 0.025; 0.0225 / 0.025 = 0.9.
+        {"by capacity", "   CAPACITY     = 0.3\n", "   CAPACITY     = 0.1\n", 0.025, 0.9},
+        // Halves: 0.015 + 0.005 = 0.02; 0.015 / 0.02 = 0.75.
+        {"one capacity left to the engine", "   CAPACITY     = 0.3\n", "", 0.02, 0.75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = heatPumpOffice(kTowerOnCondenser + unit("Loop Cooler", c.capacity1, "0.03", "Loop Meter") +
+                unit("Loop Cooler 2", c.capacity2, "0.01", "Loop Meter 2"),
+            false, true);
+        const StdHvac& h = run->year.hvac;
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        ASSERT_EQ(h.model.zonal.size(), 1u);
+        EXPECT_NEAR(h.model.zonal[0].loopCoolerEir, c.eir, 1e-6);
+        ASSERT_EQ(h.plantMeters.loopCoolers.size(), 2u);
+        EXPECT_EQ(h.plantMeters.loopCoolers[0].meter, 1);
+        EXPECT_EQ(h.plantMeters.loopCoolers[1].meter, 2);
+        EXPECT_NEAR(h.plantMeters.loopCoolers[0].fraction, c.first, 1e-6);
+        EXPECT_NEAR(h.plantMeters.loopCoolers[1].fraction, 1 - c.first, 1e-6);
+        const HvacRunResults& r = run->results;
+        HvacRunResults booked = r;
+        meterInternalGains(booked.meters, run->year.loads);
+        MeterTree tree = h.meterTree;
+        plantOnMeters(tree, h.plantMeters, h.model, booked);
+        const EnergyMeters building = booked.meters;
+        const Office& o = *run->office;
+        const std::vector<MeterYear> years =
+            bookMeters(tree, booked.meters, o.building.building.year, o.building.building.holidays);
+        ASSERT_GE(years.size(), 3u);
+        const std::vector<double>& loopFan = r.zonal[0].heatRejectionElectric;
+        ASSERT_GT(sum(loopFan), 0.0);
+        for (std::size_t k = 0; k < 8760; ++k) {
+            ASSERT_NEAR(loopFan[k], c.eir * std::max(0.0, r.zonal[0].loopHeat[k]), 1e-6 * (1 + loopFan[k])) << k;
+            ASSERT_NEAR(years[1].hourly[k], c.first * loopFan[k], 1e-6 * (1 + loopFan[k])) << k;
+            ASSERT_NEAR(years[2].hourly[k], (1 - c.first) * loopFan[k], 1e-6 * (1 + loopFan[k])) << k;
+        }
+        ASSERT_TRUE(years[0].master);
+        for (int e = 0; e < kEndUses; ++e) {
+            const double use = sum(building.hourly(Fuel::electricity, EndUse(e)));
+            EXPECT_NEAR(years[0].total[std::size_t(e)], use, 1e-6 * (1 + use)) << e;
+        }
+    }
 }
 
 } // namespace

@@ -470,6 +470,81 @@ TEST(PlantProcessRoad, ADemandLimitOnASubMeterLeavesTheOtherChillers)
     EXPECT_GT(second, 0.0);
 }
 
+// A WLHP loop no heat-pump system is on, carrying 0.01 MBtu/h of its own
+// process heat and a PROCESS-LOAD drawing 0.02 MBtu/h by "Occ Sch", is a
+// plain loop: each hour its heat is the process's (as the heat pumps' loop
+// would carry it), rejected by its cooler at the cooler's ratio or made up
+// by the plant's hot water, its pump on while it carries any. A rack's
+// desuperheater on it gives it heat only in hours its hot water makes some
+// up, and the plant's hot water less by it.
+TEST(PlantProcessRoad, AWaterLoopWithoutHeatPumpsCarriesItsProcessHeat)
+{
+    const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::string loop = "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   PROCESS-LOAD = ( 0.01 ) ..\n"
+                             "\"Drain\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"WLHP Loop\"\n"
+                             "   PROCESS-LOAD = -0.02\n   PROCESS-SCH  = \"Occ Sch\" ..\n";
+    const std::string rack = "\"Cond\" = CONDENSER ..\n\"Cases\" = REFG-CIRCUIT\n   CASE-LOAD    = 30000\n"
+                             "   SUCTION-T    = 20 ..\n\"Group\" = SUCTION-GROUP\n   REFG-CIRCUITS = ( \"Cases\" )\n"
+                             "   SUCTION-T    = 20 ..\n\"Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"Group\"\n"
+                             "   CAPACITY     = 40000 ..\n\"DSH\" = DESUPERHEATER\n   EFFECTIVENESS = 0.8\n"
+                             "   HW-LOOP      = \"WLHP Loop\" ..\n\"Rack\" = REFG-SYSTEM\n   CONDENSER    = \"Cond\"\n"
+                             "   DESUPERHEATER = \"DSH\"\n   SUCTION-GROUPS = ( \"Group\" ) ..\n";
+    const auto base = officeYear({});
+    const auto plain = officeYear({{kBoiler, loop + kBoiler}});
+    const auto heatPumps = officeYear({{vav, "   TYPE         = HP\n"}, {kBoiler, loop + kBoiler}});
+    const auto reclaim = officeYear({{kBoiler, loop + rack + kBoiler}});
+    for (const auto* o : {base.get(), plain.get(), heatPumps.get(), reclaim.get()})
+        ASSERT_TRUE(o->year.hvac.ok()) << problems(o->year.hvac);
+    const HvacModel& m = plain->year.hvac.model;
+    ASSERT_EQ(m.plainWaterLoops.size(), 1u);
+    const PlainWaterLoop& l = m.plainWaterLoops[0];
+    EXPECT_EQ(l.name, "WLHP Loop");
+    EXPECT_GT(l.pumpPower, 0.0);
+    EXPECT_TRUE(heatPumps->year.hvac.model.plainWaterLoops.empty());
+    const std::vector<double>& carried = heatPumps->year.hvac.model.zonal.at(0).loopProcess;
+    ASSERT_EQ(l.heat.size(), 8760u);
+    ASSERT_EQ(carried, l.heat); // the process's heat, as the heat pumps' loop takes it
+    const HvacRunResults& y = plain->results;
+    ASSERT_EQ(y.plainWaterLoops.size(), 1u);
+    const PlainWaterLoopHours& p = y.plainWaterLoops[0];
+    const double own = 0.01e6 * kBtuPerHour, drain = 0.02e6 * kBtuPerHour;
+    int rejected = 0, madeUp = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        // Between the loop's own heat alone and less the whole drain.
+        ASSERT_LE(l.heat[h], own + 0.01) << h; // W: the data hold the loads as floats
+        ASSERT_GE(l.heat[h], own - drain - 0.01) << h;
+        // The loop's heat in is its cooler's out, or its hot water's in.
+        ASSERT_NEAR(p.cooler[h] - p.hotWater[h], l.heat[h], 1e-9) << h;
+        ASSERT_GE(std::min(p.cooler[h], p.hotWater[h]), 0.0) << h;
+        ASSERT_NEAR(p.coolerElectric[h], l.coolerEir * p.cooler[h], 1e-9) << h;
+        ASSERT_EQ(p.pumpElectric[h], l.heat[h] != 0 ? l.pumpPower : 0.0) << h;
+        // What the loop's hot water makes up is asked of the plant.
+        ASSERT_NEAR(y.hotWaterDemand[h] - base->results.hotWaterDemand[h], p.hotWater[h], 1e-6 * (1 + p.hotWater[h]))
+            << h;
+        rejected += p.cooler[h] > 0;
+        madeUp += p.hotWater[h] > 0;
+    }
+    EXPECT_GT(rejected, 0);
+    EXPECT_GT(madeUp, 0);
+    const double fan = sum(y.meters.hourly(Fuel::electricity, EndUse::heatRejection)) -
+        sum(base->results.meters.hourly(Fuel::electricity, EndUse::heatRejection));
+    EXPECT_NEAR(fan, sum(p.coolerElectric), 1e-6 * sum(p.coolerElectric));
+    EXPECT_GT(y.plant.annualBoilerFuel, base->results.plant.annualBoilerFuel);
+
+    // The desuperheater on the plain loop.
+    const HvacRunResults& r = reclaim->results;
+    const RefrigerationResults& f = r.refrigeration.at(0);
+    int reclaimedHours = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_LE(f.reclaimed[h], r.plainWaterLoops.at(0).hotWater[h] + 1e-6) << h;
+        ASSERT_NEAR(r.plant.heatingDemand[h] - r.plant.loopLoss[h], std::max(0.0, r.hotWaterDemand[h] - f.reclaimed[h]),
+            1e-6 * (1 + r.hotWaterDemand[h]))
+            << h;
+        reclaimedHours += f.reclaimed[h] > 0;
+    }
+    EXPECT_GT(reclaimedHours, 0);
+}
+
 // What the engine cannot run, or what makes no sense, fails naming the
 // component and keyword.
 TEST(PlantProcessRoad, AProcessOrDesuperheaterOnTheWrongLoopIsNamed)
@@ -500,10 +575,6 @@ TEST(PlantProcessRoad, AProcessOrDesuperheaterOnTheWrongLoopIsNamed)
             "heat-recovery (HTREC) loop."},
         {"\"Wash\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"HW Loop\"\n   PROCESS-LOAD = -0.01 ..\n",
             "PROCESS-LOAD Wash: PROCESS-LOAD, PROCESS-FLOW and RECIRC-FLOW must not be negative"},
-        {loop +
-                "\"Drain\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"WLHP Loop\"\n"
-                "   PROCESS-LOAD = 0.01 ..\n",
-            "CIRCULATION-LOOP WLHP Loop: a process load on this water-loop heat-pump (WLHP) loop, but no heat-pump"},
         {rackOn + "\"CHW Loop\"" + rackEnd, "DESUPERHEATER DSH: its HW-LOOP only cools",
             "leave HW-LOOP out for the domestic hot water, or leave the DESUPERHEATER out and the condenser rejects "
             "the superheat."},

@@ -11,6 +11,7 @@
 #include "RunCalendar.h"
 #include "SumSystem.h"
 #include "UnitAirFlow.h"
+#include "WaterLoops.h"
 
 namespace zefsim::engine {
 
@@ -588,7 +589,10 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         if (field)
             continue;
         if (net > 0) {
-            r.heatRejectionElectric[h] = system.loopCoolerEir * net;
+            r.heatRejectionElectric[h] = system.loopDryCooler
+                ? loopCoolerElectric(system, net, kLoopCoolingTemperature,
+                      h < weather.hours.size() ? weather.hours[h].dryBulb : kLoopCoolingTemperature)
+                : system.loopCoolerEir * net;
             r.electric[h] += r.heatRejectionElectric[h];
             r.annualElectric += r.heatRejectionElectric[h];
         } else if (net < 0) {

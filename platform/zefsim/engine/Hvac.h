@@ -82,6 +82,8 @@
 
 namespace zefsim::engine {
 
+struct CoolingTower; // Plant.h
+
 // SYSTEM TYPE codes of the systems data.
 enum class SystemType {
     SUM = 1,
@@ -230,6 +232,14 @@ struct ZonalSystem
     double floorArea = 0; // m2 served
     std::vector<HvacSystem> units; // one a zone
     double loopCoolerEir = 0.011; // HP: the fluid cooler's fan, W per W rejected
+    // HP: a dry cooler (its unit's DRY-HX) ahead of the loop's cooler: it
+    // takes what it can at the outdoor dry bulb, the cooler the rest
+    // (WaterLoops.h loopCoolerElectric); null: none.
+    std::shared_ptr<const CoolingTower> loopDryCooler;
+    // HP: a ground field beside the loop's cooler (a HEAT-REJECTION on the
+    // loop) takes what it can without its water leaving above this (C, the
+    // loop's DESIGN-COOL-T), the cooler the rest; 0: the field takes all.
+    double loopFieldCoolerAbove = 0;
     double loopPumpPower = 0; // W, HP: the loop's pump, running every hour a unit's fan runs
     // HP: the WLHP CIRCULATION-LOOP's name (empty: none in the input), its
     // pump's design flow (m3/s) and head (m), for the plant reports.

@@ -329,6 +329,15 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         m.add(Fuel::electricity, EndUse::pumps, z.pumpElectric);
         unitsWater(s.name, z.chilledWater, z.unitChilledWater, true);
     }
+    // A WLHP loop no heat-pump system is on carries its process heat to its
+    // cooler, or from the plant's hot water (WaterLoops.h).
+    for (const PlainWaterLoop& l : model.plainWaterLoops) {
+        PlainWaterLoopHours& p = r.plainWaterLoops.emplace_back(runPlainWaterLoop(l));
+        m.add(Fuel::electricity, EndUse::heatRejection, p.coolerElectric);
+        m.add(Fuel::electricity, EndUse::pumps, p.pumpElectric);
+        r.hotWaterDemand.resize(std::max(r.hotWaterDemand.size(), p.hotWater.size()), 0.0);
+        addInto(r.hotWaterDemand, p.hotWater);
+    }
     // Outside the run periods the systems ask the plant and the water
     // heaters for nothing, and their own hours are zero.
     if (!loads.runPeriods.empty()) {

@@ -39,6 +39,7 @@ struct HvacModel
     CentralPlant plant; // serves the water coils (empty: no water coils may ask)
     std::vector<DomesticWaterHeater> waterHeaters;
     std::vector<ElecGenerator> generators; // on-site, following the building's electric load
+    std::vector<PlainWaterLoop> plainWaterLoops; // WLHP loops no heat-pump system is on, carrying process heat
     // The fuel each burner burns (its FUEL-METER's TYPE): the boilers' one,
     // each water heater's and each generator's, in their lists' order (a
     // list shorter than its machines: natural gas for the rest).
@@ -153,6 +154,7 @@ struct HvacRunResults
     std::vector<LoopPlantResults> loopPlants; // as HvacModel::loopPlants
     std::vector<WaterLoopFieldResults> waterLoopFields; // each WLHP loop's ground field
     std::vector<WaterLoopResults> waterLoops; // each WLHP loop run as one (floating, or on its field)
+    std::vector<PlainWaterLoopHours> plainWaterLoops; // as HvacModel::plainWaterLoops
 };
 
 // The passes of the systems part of a run, in their order.

@@ -13,23 +13,23 @@ bool onLoop(const ZonalSystem& z, const std::string& loop)
 
 } // namespace
 
-void waterLoopProcessToSystems(const std::vector<std::pair<std::string, std::vector<double>>>& process,
-    std::vector<ZonalSystem>& zonal, std::vector<std::string>& problems)
+std::vector<std::pair<std::string, std::vector<double>>> waterLoopProcessToSystems(
+    const std::vector<std::pair<std::string, std::vector<double>>>& process, std::vector<ZonalSystem>& zonal)
 {
+    std::vector<std::pair<std::string, std::vector<double>>> left;
     for (const auto& entry : process) {
         const std::string& loop = entry.first;
         const std::vector<double>& heat = entry.second;
         const auto z = std::ranges::find_if(zonal, [&](const ZonalSystem& s) { return onLoop(s, loop); });
         if (z == zonal.end()) {
-            problems.push_back("ERROR: CIRCULATION-LOOP " + loop +
-                ": a process load on this water-loop heat-pump (WLHP) loop, but no heat-pump system's units are on it "
-                "to carry its heat.");
+            left.push_back(entry);
             continue;
         }
         z->loopProcess.resize(std::max(z->loopProcess.size(), heat.size()), 0.0);
         for (std::size_t h = 0; h < heat.size(); ++h)
             z->loopProcess[h] += heat[h];
     }
+    return left;
 }
 
 void checkWaterLoopDesuperheaters(const HvacModel& model, std::vector<std::string>& problems)
@@ -38,9 +38,11 @@ void checkWaterLoopDesuperheaters(const HvacModel& model, std::vector<std::strin
         if (!s.desuperheater || s.desuperheater->toWaterLoop.empty())
             continue;
         const std::string& loop = s.desuperheater->toWaterLoop;
-        if (std::ranges::none_of(model.zonal, [&](const ZonalSystem& z) { return onLoop(z, loop); }))
+        if (std::ranges::none_of(model.zonal, [&](const ZonalSystem& z) { return onLoop(z, loop); }) &&
+            std::ranges::none_of(model.plainWaterLoops, [&](const PlainWaterLoop& p) { return p.name == loop; }))
             problems.push_back("ERROR: DESUPERHEATER " + s.desuperheater->name + ": its HW-LOOP " + loop +
-                " is a water-loop heat-pump (WLHP) loop no heat-pump system's units are on: it would reclaim nothing.");
+                " is a water-loop heat-pump (WLHP) loop no heat-pump system's units are on and no process load draws "
+                "from: it would reclaim nothing.");
     }
 }
 
@@ -58,6 +60,10 @@ std::vector<double> waterLoopMakeUp(const HvacModel& model, const HvacRunResults
         for (std::size_t h = 0; h < net.size() && h < out.size(); ++h)
             out[h] += std::max(0.0, -net[h]);
     }
+    for (const PlainWaterLoop& p : model.plainWaterLoops)
+        if (p.name == loop)
+            for (std::size_t h = 0; h < p.heat.size() && h < out.size(); ++h)
+                out[h] += std::max(0.0, -p.heat[h]);
     return out;
 }
 

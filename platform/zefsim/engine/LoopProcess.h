@@ -10,7 +10,9 @@
 // LOOP-OPERATION and PUMP-SCHEDULE, which stop the heat pumps) the pump
 // still runs for it and the cooler or hot water still take it. A
 // refrigeration desuperheater on the loop gives the loop the heat its hot
-// water would otherwise make up, hour by hour, and no more.
+// water would otherwise make up, hour by hour, and no more. A loop no
+// heat-pump system is on carries its process heat alone: to its cooler, or
+// from the plant's hot water (WaterLoops.h PlainWaterLoop).
 #pragma once
 
 #include <string>
@@ -23,13 +25,15 @@
 namespace zefsim::engine {
 
 // Gives each loop's process heat (W each hour, by loop name) to the first
-// system of `zonal` on that loop (ZonalSystem::loopProcess). A loop with no
-// heat-pump system on it gets a problem line naming it.
-void waterLoopProcessToSystems(const std::vector<std::pair<std::string, std::vector<double>>>& process,
-    std::vector<ZonalSystem>& zonal, std::vector<std::string>& problems);
+// system of `zonal` on that loop (ZonalSystem::loopProcess). Returns the
+// loops with no heat-pump system on them, with their heat: each is then a
+// plain loop carrying it (WaterLoops.h PlainWaterLoop).
+std::vector<std::pair<std::string, std::vector<double>>> waterLoopProcessToSystems(
+    const std::vector<std::pair<std::string, std::vector<double>>>& process, std::vector<ZonalSystem>& zonal);
 
 // A problem line for each desuperheater on a WLHP loop no heat-pump system
-// is on.
+// is on and no process load runs (a plain loop carrying a process load
+// takes the desuperheater's heat against the hot water it draws).
 void checkWaterLoopDesuperheaters(const HvacModel& model, std::vector<std::string>& problems);
 
 // W each hour the loop `loop` has made up by hot water: each system on it

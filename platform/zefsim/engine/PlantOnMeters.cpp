@@ -1,6 +1,7 @@
 #include "PlantOnMeters.h"
 
 #include "StdRecords.h"
+#include "StdWaterLoops.h"
 #include "bdl/BDLKeys.h"
 #include "bdlfile/Rows.h"
 
@@ -176,31 +177,29 @@ PlantMeters plantMetersFromStd(
         return loop >= 1 && std::size_t(loop) <= loops.size() &&
             code(loops[std::size_t(loop - 1)], P::CIRCULATION_LOOP::TYPE) == bdl::Code::LOOP_TYPE_WLHP;
     };
+    // The units cooling one WLHP loop share its heat (StdWaterLoops.h): each
+    // takes its share of the systems' cooler fan, at its own ratio.
+    const std::vector<WaterLoopCooler> loopUnits = waterLoopCoolers(file);
     std::vector<std::string> coolers;
-    for (const WordView& t : units)
-        if (onWaterLoop(t))
-            coolers.push_back(name(t));
+    for (const WaterLoopCooler& c : loopUnits)
+        coolers.push_back(c.unit);
     const std::vector<int> coolerMeters =
         read.read(kTowers, "HEAT-REJECTION", P::HEAT_REJECTION::ELEC_METER, "ELEC-METER", coolers);
+    for (std::size_t k = 0; k < loopUnits.size(); ++k) {
+        const WaterLoopCooler& c = loopUnits[k];
+        if (coolerMeters[k] < 0 || std::size_t(c.loop) > loops.size())
+            continue;
+        const double fan = waterLoopCoolerEir(loopUnits, c.loop).value_or(0.0);
+        out.loopCoolers.push_back(
+            {c.unit, name(loops[std::size_t(c.loop - 1)]), coolerMeters[k], fan > 0 ? c.share * c.eir / fan : c.share});
+    }
     for (const WordView& t : units) {
-        const bool cooler = onWaterLoop(t);
-        const std::vector<std::string>& names = cooler ? coolers : towers;
-        const std::vector<int>& meters = cooler ? coolerMeters : out.towers;
-        const auto it = std::ranges::find(names, name(t));
-        if (it == names.end() || meters[std::size_t(it - names.begin())] < 0)
+        if (onWaterLoop(t))
             continue;
-        const int meter = meters[std::size_t(it - names.begin())];
-        if (cooler) {
-            const std::string loopName = name(loops[std::size_t(code(t, P::HEAT_REJECTION::CW_LOOP) - 1)]);
-            const auto same = std::ranges::find(out.loopCoolers, loopName, &PlantMeters::LoopCooler::loop);
-            if (same == out.loopCoolers.end())
-                out.loopCoolers.push_back({name(t), loopName, meter});
-            else if (same->meter != meter)
-                problems.push_back("ERROR: HEAT-REJECTION " + name(t) + ": its ELEC-METER is not that of " +
-                    same->unit + ", which cools the same WLHP loop " + loopName +
-                    "; this engine runs one cooler a WLHP loop (give both the same meter).");
+        const auto it = std::ranges::find(towers, name(t));
+        if (it == towers.end() || out.towers[std::size_t(it - towers.begin())] < 0)
             continue;
-        }
+        const int meter = out.towers[std::size_t(it - towers.begin())];
         const int hx = code(t, P::HEAT_REJECTION::DRY_HX);
         if (hx < 1 || std::size_t(hx) > exchangers.size())
             continue;
@@ -237,7 +236,7 @@ void plantOnMeters(MeterTree& tree, const PlantMeters& meters, const HvacModel& 
             const std::vector<double>& w = results.zonal[k].heatRejectionElectric;
             fan.resize(std::max(fan.size(), w.size()), 0.0);
             for (std::size_t h = 0; h < w.size(); ++h)
-                fan[h] += w[h];
+                fan[h] += c.fraction * w[h];
         }
         put(c.meter, "HEAT-REJECTION " + c.unit, EndUse::heatRejection, fan);
     }

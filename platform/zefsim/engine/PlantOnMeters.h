@@ -18,8 +18,9 @@
 //   (space heating) and for absorption chillers (space cooling).
 // - HEAT-REJECTION: its fan (heat rejection), and that of the dry cooler its
 //   DRY-HX runs ahead of it. One on a WLHP loop: the fan of the heat pumps'
-//   cooler on that loop (the systems' heat rejection). Two units on one
-//   WLHP loop naming different meters fail the run (the loop has one cooler).
+//   cooler on that loop (the systems' heat rejection); several on one loop
+//   share it, each its share of the loop's heat (by CAPACITY) at its own
+//   ELEC-INPUT-RATIO (StdWaterLoops.h), each on its own meter.
 // - DW-HEATER: its electricity (domestic hot water, and the share heating
 //   the coils on its loop as space heating); its pump stays on the master.
 // The machines of a further loop's plant (LoopPlants.h) go on their meters
@@ -51,6 +52,7 @@ struct PlantMeters
     {
         std::string unit, loop;
         int meter = -1;
+        double fraction = 1; // of the systems' cooler fan: its share of the loop's heat at its ratio
     };
     std::vector<LoopCooler> loopCoolers;
     // Each further loop's machines (as HvacModel::loopPlants; no heaters).

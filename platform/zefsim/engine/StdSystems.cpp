@@ -509,6 +509,15 @@ private:
         std::optional<Pump> pump;
         std::shared_ptr<WaterLoopBand> band;
         std::optional<double> coolerEir; // its HEAT-REJECTION's ELEC-INPUT-RATIO (none: the first unit's)
+        // A primary's band over every hour, for a SECONDARY loop's own
+        // schedules to float it (its problems reported only then).
+        std::shared_ptr<WaterLoopBand> everyHourBand;
+        std::vector<std::string> bandProblems;
+        bool secondariesJoined = false;
+        // A dry cooler ahead of its cooler (its unit's DRY-HX) and its fan's ratio.
+        std::shared_ptr<CoolingTower> dryCooler;
+        double dryCoolerEir = 0;
+        double coolT = 32.2; // C, DESIGN-COOL-T: a field beside its cooler holds its water below it
     };
     std::map<int, WaterLoopInput> waterLoops_;
     std::map<std::string, int> systemWaterLoops_; // each system's CW-LOOP ordinal (0: none)
@@ -1565,19 +1574,28 @@ void HvacTranslator::waterLoopCoolersApart(const std::vector<WordView>& towers)
 {
     CentralPlant& plant = out_.model.plant;
     const bool any = !plant.tower.name.empty();
-    for (const WordView& t : towers) {
-        const int loop = code(t, kPlantValue, P::HEAT_REJECTION::CW_LOOP);
-        if (!waterLoops_.contains(loop))
-            continue;
-        if (code(t, kPlantValue, P::HEAT_REJECTION::DRY_HX) != 0 &&
-            code(t, kPlantValue, P::HEAT_REJECTION::TYPE) != C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX)
-            problem("ERROR: HEAT-REJECTION " + name(t) +
-                ": a dry cooler (DRY-HX) ahead of a unit cooling the WLHP loop " + waterLoops_.at(loop).name +
-                " is not simulated by this engine (the heat pumps' loop is cooled by its unit alone).");
-    }
-    for (const auto& [ordinal, loop] : waterLoops_) {
+    // A dry cooler ahead of a unit cooling a WLHP loop (dryCoolersAhead put
+    // it ahead in the order) runs ahead of the loop's cooler, at its unit's
+    // ratio; one a loop.
+    for (auto& [ordinal, loop] : waterLoops_) {
         CentralPlant aside;
-        takeHeatRejection(ordinal, aside);
+        const std::vector<double> eirs = takeHeatRejection(ordinal, aside);
+        std::vector<CoolingTower> units{aside.tower};
+        units.insert(units.end(), aside.moreTowers.begin(), aside.moreTowers.end());
+        for (std::size_t k = 0; k < units.size() && !units[k].name.empty(); ++k) {
+            if (units[k].kind != HeatRejectionKind::dryCooler)
+                continue;
+            if (loop.dryCooler) {
+                problem("ERROR: HEAT-EXCHANGER " + units[k].name + ": a second dry cooler (DRY-HX) on the WLHP loop " +
+                    loop.name + " beside " + loop.dryCooler->name +
+                    " is not simulated by this engine (give one unit on the loop its DRY-HX).");
+                continue;
+            }
+            auto dry = std::make_shared<CoolingTower>(units[k]);
+            dry->fanPower = (k < eirs.size() ? eirs[k] : kUsualTowerEir) * dry->designHeat; // none yet: sized later
+            loop.dryCooler = std::move(dry);
+            loop.dryCoolerEir = k < eirs.size() ? eirs[k] : kUsualTowerEir;
+        }
     }
     // None left: the chillers get the usual unit, drawing at the usual ratio.
     if (any && plant.tower.name.empty())
@@ -2396,11 +2414,13 @@ void HvacTranslator::plant()
         if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
             tower.designApproach = *a / constants::kFahrenheitPerKelvin;
         eir = numberOr(t, kPlantValue, P::HEAT_REJECTION::ELEC_INPUT_RATIO, eir);
-        // A unit cooling a WLHP loop is its heat pumps' cooler: its fans draw at its ratio.
-        if (const auto w = waterLoops_.find(code(t, kPlantValue, P::HEAT_REJECTION::CW_LOOP));
-            w != waterLoops_.end() && !w->second.coolerEir)
-            w->second.coolerEir = eir;
     }
+    // The units cooling a WLHP loop are its heat pumps' cooler: their fans
+    // draw at their ratios, the loop's heat shared by their capacities.
+    const std::vector<WaterLoopCooler> loopCoolers = waterLoopCoolers(file_);
+    for (auto& [ordinal, w] : waterLoops_)
+        if (const auto eir = waterLoopCoolerEir(loopCoolers, ordinal))
+            w.coolerEir = *eir;
     dryCoolersAhead(towers, exchangers);
     waterLoopCoolersApart(towers);
     if (ps.size() > 18)
@@ -2573,16 +2593,14 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 WaterLoopInput& w = waterLoops_[int(ordinal)];
                 w.name = name(loop);
                 w.primary = secondary ? code(loop, kPlantValue, L::PRIMARY_LOOP) : 0;
+                w.coolT = celsius(numberOr(loop, kPlantValue, L::DESIGN_COOL_T, 90.0));
                 if (ownOperation)
                     loopOperation(loop, user, true, false, 5.56, w.operation, "water-loop heat-pump", nullptr, true);
                 std::vector<std::string> problems;
-                if (!secondary)
-                    w.band = waterLoopBandFromStd(file_, loop, runDayKinds(building_), problems);
-                else if (code(loop, kPlantValue, L::COOLING_SCHEDULE) != 0 ||
-                    code(loop, kPlantValue, L::HEATING_SCHEDULE) != 0)
-                    problems.push_back("ERROR: " + user +
-                        ": a SECONDARY WLHP loop carries its primary loop's water, whose cooler and boiler are the "
-                        "primary's; give their COOLING- and HEATING-SCHEDULE on the PRIMARY-LOOP.");
+                // A secondary's band gives only its hours (its water is its primary's).
+                w.band = waterLoopBandFromStd(file_, loop, runDayKinds(building_), problems);
+                if (!secondary && !w.band && problems.empty())
+                    w.everyHourBand = waterLoopBandFromStd(file_, loop, runDayKinds(building_), w.bandProblems, true);
                 for (std::string& p : problems)
                     problem(std::move(p));
             } else if (ownOperation && type == C::LOOP_TYPE_DHW && !secondary)
@@ -3006,14 +3024,61 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
     };
     if (z.groundLoop.present() && fieldWaterLoop_ != 0 && primaryOf(fieldWaterLoop_) != primaryOrdinal)
         z.groundLoop = GroundLoop{};
+    // The loop's dry cooler, sized when its HEAT-EXCHANGER leaves it to the
+    // engine to the heat its units reject at their rating.
+    if (const std::shared_ptr<CoolingTower>& dry = w.dryCooler ? w.dryCooler : primary.dryCooler) {
+        if (!(dry->designHeat > 0)) {
+            for (const ZonalSystem& s : out_.model.zonal)
+                if (waterLoopOf(s) == ordinal || waterLoopOf(s) == primaryOrdinal)
+                    for (const HvacSystem& u : s.units)
+                        if (u.waterLoop)
+                            dry->designHeat += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir);
+            dry->fanPower = (w.dryCooler ? w.dryCoolerEir : primary.dryCoolerEir) * dry->designHeat;
+        }
+        z.loopDryCooler = dry;
+    }
+    // A SECONDARY loop's own COOLING- and HEATING-SCHEDULE: its water is its
+    // primary's, so the primary's cooler (boiler) runs in the hours both
+    // loops' schedules allow, and the water floats outside them.
+    if (!primary.secondariesJoined) {
+        primary.secondariesJoined = true;
+        for (auto& [k, secondary] : waterLoops_) {
+            if (secondary.primary != primaryOrdinal || !secondary.band)
+                continue;
+            if (!primary.band) {
+                for (std::string& p : primary.bandProblems)
+                    problem(std::move(p));
+                primary.band = primary.everyHourBand;
+                if (!primary.band)
+                    break;
+            }
+            const auto both = [](std::vector<unsigned char>& hours, const std::vector<unsigned char>& own) {
+                if (own.empty())
+                    return;
+                if (hours.empty()) {
+                    hours = own;
+                    return;
+                }
+                for (std::size_t h = 0; h < hours.size(); ++h)
+                    hours[h] = hours[h] && (h >= own.size() || own[h]);
+            };
+            both(primary.band->coolerHours, secondary.band->coolerHours);
+            both(primary.band->boilerHours, secondary.band->boilerHours);
+        }
+    }
+    // A field beside the loop's cooler (a HEAT-REJECTION on the loop) takes
+    // what it can below the loop's DESIGN-COOL-T, the cooler the rest.
+    if (z.groundLoop.present() && primary.coolerEir) {
+        if (primary.band) {
+            problem("ERROR: CIRCULATION-LOOP " + primary.name +
+                ": a GROUND-LOOP-HX and a HEAT-REJECTION beside it on the loop with its COOLING- or "
+                "HEATING-SCHEDULE is not simulated by this engine (the schedules give the field's hours).");
+            return;
+        }
+        z.loopFieldCoolerAbove = primary.coolT;
+    }
     if (!primary.band)
         return;
-    if (z.groundLoop.present()) {
-        problem("ERROR: CIRCULATION-LOOP " + primary.name +
-            ": its COOLING- and HEATING-SCHEDULE run a cooler and a boiler, but its GROUND-LOOP-HX takes all its "
-            "heat; a field beside a cooler or boiler on a WLHP loop is not simulated by this engine.");
-        return;
-    }
     if (!(primary.band->mass > 0)) {
         double capacity = 0;
         for (const ZonalSystem& s : out_.model.zonal)
@@ -4238,7 +4303,33 @@ StdHvac HvacTranslator::run()
             z.loopHead = loop.head;
         }
     }
-    waterLoopProcessToSystems(waterLoopProcess_, out_.model.zonal, out_.problems);
+    // A WLHP loop no heat-pump system is on carries its process heat alone:
+    // its cooler's ratio, and its pump (of the data, else 60 ft) moving the
+    // heat's peak at 5.6 K (10 F).
+    for (auto& [loopName, heat] : waterLoopProcessToSystems(waterLoopProcess_, out_.model.zonal)) {
+        PlainWaterLoop& plain = out_.model.plainWaterLoops.emplace_back();
+        plain.name = loopName;
+        plain.coolerEir = towerEir_;
+        Pump pump;
+        pump.name = loopName + " loop pump";
+        pump.head = 60.0 * kFoot;
+        for (const auto& [ordinal, w] : waterLoops_) {
+            if (w.name != loopName)
+                continue;
+            if (w.coolerEir)
+                plain.coolerEir = *w.coolerEir;
+            if (w.pump) {
+                pump.head = w.pump->head > 0 ? w.pump->head : pump.head;
+                pump.motorEfficiency = w.pump->motorEfficiency;
+            }
+        }
+        double peak = 0;
+        for (double q : heat)
+            peak = std::max(peak, std::abs(q));
+        pump.designFlow = peak / (kWaterRhoCp * 5.56);
+        plain.pumpPower = pump.designFlow > 0 ? pump.designPower() : 0.0;
+        plain.heat = std::move(heat);
+    }
     checkWaterLoopDesuperheaters(out_.model, out_.problems);
     purchasedLoops();
     splitLoopPlants();
@@ -4538,6 +4629,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     for (const WaterLoopResults& l : results.waterLoops)
         if (l.floating)
             listing.line(waterLoopLine(l));
+    for (const PlainWaterLoopHours& l : results.plainWaterLoops)
+        listing.line(plainWaterLoopLine(l));
     for (const auto& [u, what] :
         {std::pair{DistrictUtility::steam, "STEAM"}, std::pair{DistrictUtility::chilledWater, "CHILLED WATER"}}) {
         const auto& bought = results.meters.district(u);

@@ -30,13 +30,68 @@ double temperature(const stdfile::WordView& v, int position, double fallback)
     return stdunits::celsius(f);
 }
 
+std::optional<double> number(const stdfile::WordView& v, int position)
+{
+    const std::int32_t w = v.word(kPlantValue + position);
+    if (w == 0 || bdlkey::isMarkerWord(w))
+        return std::nullopt;
+    return double(std::bit_cast<float>(w));
+}
+
 } // namespace
 
+std::vector<WaterLoopCooler> waterLoopCoolers(const stdfile::StdFile& file)
+{
+    namespace H = P::HEAT_REJECTION;
+    const auto& ps = file.plant.sections;
+    if (ps.size() <= 5)
+        return {};
+    const auto loops = records(ps[1]);
+    std::vector<WaterLoopCooler> out;
+    std::vector<double> capacities;
+    for (const stdfile::WordView& t : records(ps[5])) {
+        const int loop = code(t, H::CW_LOOP);
+        if (loop < 1 || std::size_t(loop) > loops.size() ||
+            code(loops[std::size_t(loop - 1)], L::TYPE) != bdl::Code::LOOP_TYPE_WLHP)
+            continue;
+        WaterLoopCooler& c = out.emplace_back();
+        c.unit = name(t);
+        c.loop = loop;
+        if (const auto eir = number(t, H::ELEC_INPUT_RATIO); eir && *eir >= 0)
+            c.eir = *eir;
+        const auto capacity = number(t, H::CAPACITY);
+        capacities.push_back(capacity && *capacity > 0 ? *capacity : 0.0);
+    }
+    for (WaterLoopCooler& c : out) {
+        double total = 0;
+        int units = 0;
+        bool allGiven = true;
+        for (std::size_t k = 0; k < out.size(); ++k)
+            if (out[k].loop == c.loop) {
+                total += capacities[k];
+                ++units;
+                allGiven = allGiven && capacities[k] > 0;
+            }
+        const std::size_t self = std::size_t(&c - out.data());
+        c.share = allGiven && total > 0 ? capacities[self] / total : 1.0 / units;
+    }
+    return out;
+}
+
+std::optional<double> waterLoopCoolerEir(const std::vector<WaterLoopCooler>& coolers, int loop)
+{
+    std::optional<double> eir;
+    for (const WaterLoopCooler& c : coolers)
+        if (c.loop == loop)
+            eir = eir.value_or(0.0) + c.share * c.eir;
+    return eir;
+}
+
 std::shared_ptr<WaterLoopBand> waterLoopBandFromStd(const stdfile::StdFile& file, const stdfile::WordView& loop,
-    const std::vector<int>& dayKinds, std::vector<std::string>& problems)
+    const std::vector<int>& dayKinds, std::vector<std::string>& problems, bool everyHour)
 {
     const int cooling = code(loop, L::COOLING_SCHEDULE), heating = code(loop, L::HEATING_SCHEDULE);
-    if (cooling == 0 && heating == 0)
+    if (cooling == 0 && heating == 0 && !everyHour)
         return nullptr;
     const std::string user = "CIRCULATION-LOOP " + name(loop);
     auto band = std::make_shared<WaterLoopBand>();

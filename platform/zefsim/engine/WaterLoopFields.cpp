@@ -5,6 +5,7 @@
 
 #include "HeatExchangers.h"
 #include "RunCalendar.h"
+#include "WaterLoops.h"
 
 namespace zefsim::engine {
 
@@ -13,14 +14,16 @@ std::vector<WaterLoopFieldResults> runWaterLoopFields(
 {
     std::vector<WaterLoopFieldResults> out;
     std::vector<const GroundLoop*> fields;
+    std::vector<double> coolerAbove;
     for (std::size_t k = 0; k < systems.size() && k < results.size(); ++k) {
         const ZonalSystem& s = systems[k];
-        if (!s.groundLoop.present())
-            continue;
+        if (!s.groundLoop.present() || s.loopBand)
+            continue; // a field on hours of its own is its floating loop's (WaterLoops.h)
         auto it = std::ranges::find(out, s.loopName, &WaterLoopFieldResults::loop);
         if (it == out.end()) {
             out.push_back({s.loopName, {}, {}, {}});
             fields.push_back(&s.groundLoop);
+            coolerAbove.push_back(s.loopFieldCoolerAbove);
             it = out.end() - 1;
         }
         it->systems.push_back(s.name);
@@ -32,14 +35,11 @@ std::vector<WaterLoopFieldResults> runWaterLoopFields(
     }
     for (std::size_t k = 0; k < out.size(); ++k) {
         WaterLoopFieldResults& f = out[k];
-        GroundLoopField field(*fields[k]);
-        f.water.resize(f.heat.size(), 0.0);
-        for (std::size_t step = 0; step < f.heat.size(); ++step) {
-            const std::size_t h = steppedHour(weather, step, f.heat.size());
-            const WeatherHour* wh = h < weather.hours.size() ? &weather.hours[h] : nullptr;
-            f.water[h] = field.leavingWater(f.heat[h]);
-            field.endHour(f.heat[h], wh);
-        }
+        FieldHours run = runLoopField(*fields[k], f.heat, weather, coolerAbove[k]);
+        f.water = std::move(run.water);
+        f.heat = std::move(run.field);
+        if (coolerAbove[k] > 0)
+            f.cooler = std::move(run.cooler);
     }
     return out;
 }

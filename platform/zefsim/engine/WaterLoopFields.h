@@ -17,8 +17,9 @@ struct WaterLoopFieldResults
 {
     std::string loop; // the WLHP CIRCULATION-LOOP (empty: not named in the input)
     std::vector<std::string> systems; // the HP systems on it
-    std::vector<double> heat; // W each hour the field took (the systems' loop heat summed)
+    std::vector<double> heat; // W each hour the field took (the systems' loop heat summed, less the cooler's)
     std::vector<double> water; // C each hour, the loop's water leaving the field
+    std::vector<double> cooler; // W each hour the loop's cooler took beside the field (empty: none)
 };
 
 // One field a loop: the systems of `systems` with a ground field, grouped by

@@ -8,6 +8,7 @@
 
 #include "HeatExchangers.h"
 #include "PhysicalConstants.h"
+#include "Plant.h"
 #include "RunCalendar.h"
 
 namespace zefsim::engine {
@@ -21,19 +22,6 @@ constexpr int kMostPasses = 3;
 constexpr double kWaterAgrees = 0.05;
 
 bool on(const std::vector<unsigned char>& hours, std::size_t h) { return h >= hours.size() || hours[h] != 0; }
-
-// The water leaving a loop's ground field each hour over the loop's heat.
-std::vector<double> fieldWater(const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather)
-{
-    GroundLoopField field(loop);
-    std::vector<double> water(heat.size(), 0.0);
-    for (std::size_t step = 0; step < heat.size(); ++step) {
-        const std::size_t h = steppedHour(weather, step, heat.size());
-        water[h] = field.leavingWater(heat[h]);
-        field.endHour(heat[h], h < weather.hours.size() ? &weather.hours[h] : nullptr);
-    }
-    return water;
-}
 
 double largestChange(const std::vector<double>& a, const std::vector<double>& b)
 {
@@ -89,6 +77,79 @@ FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<do
     return r;
 }
 
+FieldHours runLoopField(
+    const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather, double coolerAbove)
+{
+    GroundLoopField field(loop);
+    FieldHours r;
+    for (auto* v : {&r.water, &r.field, &r.cooler})
+        v->assign(heat.size(), 0.0);
+    for (std::size_t step = 0; step < heat.size(); ++step) {
+        const std::size_t h = steppedHour(weather, step, heat.size());
+        const double q = coolerAbove > 0 ? fieldHeatWithin(field, heat[h], coolerAbove) : heat[h];
+        r.field[h] = q;
+        r.cooler[h] = heat[h] - q;
+        r.water[h] = field.leavingWater(q);
+        field.endHour(q, h < weather.hours.size() ? &weather.hours[h] : nullptr);
+    }
+    return r;
+}
+
+FloatingLoopHours floatFieldLoop(
+    const WaterLoopBand& band, const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather)
+{
+    if (!(band.mass > 0) || !(band.lowest < band.highest))
+        throw std::invalid_argument("water loop: its water's mass must be positive and its limits ordered");
+    const double perJoule = 1.0 / (band.mass * kWaterHeatCapacity); // K per J
+    const double wattsPerKelvin = band.mass * kWaterHeatCapacity / kSecondsPerHour;
+    GroundLoopField field(loop);
+    FloatingLoopHours r;
+    const std::size_t hours = heat.size();
+    for (auto* v : {&r.water, &r.cooler, &r.boiler, &r.spilled, &r.field})
+        v->assign(hours, 0.0);
+    r.stopped.assign(hours, 0);
+    double t = std::clamp(band.start, band.lowest, band.highest);
+    for (std::size_t step = 0; step < hours; ++step) {
+        const std::size_t h = steppedHour(weather, step, hours);
+        const WeatherHour* wh = h < weather.hours.size() ? &weather.hours[h] : nullptr;
+        const bool flows = on(band.loopHours, h);
+        const bool fieldRuns =
+            flows && ((heat[h] > 0 && on(band.coolerHours, h)) || (heat[h] < 0 && on(band.boilerHours, h)));
+        if (fieldRuns) {
+            // The loop's water and the field's leave the hour at one
+            // temperature: the field takes the units' heat less what the
+            // water stores on its way there (the field is linear in its heat:
+            // T = T0 + k q, and M c (T - t) / 3600 = Q - q).
+            const double t0 = field.leavingWater(0.0), k = field.leavingWaterPerWatt();
+            const double q = (heat[h] - wattsPerKelvin * (t0 - t)) / (1.0 + wattsPerKelvin * k);
+            r.water[h] = t;
+            r.field[h] = q;
+            t = t0 + k * q;
+            field.endHour(q, wh);
+        } else {
+            r.water[h] = t;
+            field.endHour(0.0, wh);
+            if (flows) {
+                double next = t + heat[h] * kSecondsPerHour * perJoule;
+                if (next > band.highest) {
+                    r.spilled[h] = (next - band.highest) * wattsPerKelvin;
+                    r.stopped[h] = 1;
+                    next = band.highest;
+                } else if (next < band.lowest) {
+                    r.spilled[h] = (next - band.lowest) * wattsPerKelvin;
+                    r.stopped[h] = 2;
+                    next = band.lowest;
+                }
+                t = next;
+            }
+        }
+        if (flows && (t > band.high + 1e-9 || t < band.low - 1e-9))
+            ++r.outsideBandHours;
+    }
+    r.endWater = t;
+    return r;
+}
+
 std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& systems,
     std::vector<SystemResults>& results, const WeatherYear& weather,
     const std::function<SystemResults(const ZonalSystem&)>& simulate)
@@ -127,7 +188,9 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
             std::vector<double> seen = std::move(water);
             bool stopsChanged = false;
             if (loop.floating) {
-                loop.hours = floatWaterLoop(*first.loopBand, loop.heat, weather.firstHour);
+                loop.hours = first.groundLoop.present()
+                    ? floatFieldLoop(*first.loopBand, first.groundLoop, loop.heat, weather)
+                    : floatWaterLoop(*first.loopBand, loop.heat, weather.firstHour);
                 water = loop.hours.water;
                 std::vector<unsigned char> merged = loop.hours.stopped;
                 for (std::size_t h = 0; h < merged.size() && h < stopped.size(); ++h)
@@ -135,7 +198,10 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                 stopsChanged = merged != stopped;
                 stopped = std::move(merged);
             } else {
-                water = fieldWater(first.groundLoop, loop.heat, weather);
+                FieldHours f = runLoopField(first.groundLoop, loop.heat, weather, first.loopFieldCoolerAbove);
+                water = std::move(f.water);
+                loop.hours.field = std::move(f.field);
+                loop.hours.cooler = std::move(f.cooler);
             }
             loop.passes = pass + 1;
             if (pass == kMostPasses || (pass > 0 && !stopsChanged && largestChange(water, seen) < kWaterAgrees))
@@ -150,8 +216,11 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                 results[k] = simulate(s);
             }
         }
-        if (!loop.floating)
+        if (!loop.floating && first.loopFieldCoolerAbove <= 0)
             continue;
+        if (!loop.floating) // a field beside the loop's cooler: the cooler's water at its limit
+            loop.hours.boiler.assign(loop.hours.cooler.size(), 0.0);
+        const double coolerWater = loop.floating ? first.loopBand->high : first.loopFieldCoolerAbove;
         // Each system's share of the cooler (its fan at the systems' EIR)
         // and of the boiler's hot water: as its heat rejected (drawn) in the
         // hour; the first system's when none of them rejected (drew).
@@ -174,7 +243,8 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                     if (!(share > 0))
                         continue;
                     if (cooling) {
-                        const double fan = systems[k].loopCoolerEir * total * share;
+                        const double dryBulb = h < weather.hours.size() ? weather.hours[h].dryBulb : 0.0;
+                        const double fan = loopCoolerElectric(systems[k], total, coolerWater, dryBulb) * share;
                         r.heatRejectionElectric[h] += fan;
                         r.electric[h] += fan;
                         r.annualElectric += fan;
@@ -189,6 +259,61 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
     return out;
 }
 
+double loopCoolerElectric(const ZonalSystem& system, double heat, double water, double dryBulb, double* dryTaken)
+{
+    if (dryTaken)
+        *dryTaken = 0;
+    if (!(heat > 0))
+        return 0.0;
+    double dry = 0, dryFan = 0;
+    if (const CoolingTower* d = system.loopDryCooler.get(); d && d->designHeat > 0 && d->designApproach > 0) {
+        const double capacity = d->designHeat * std::max(0.0, water - dryBulb) / d->designApproach;
+        if (capacity > 0) {
+            dry = std::min(heat, capacity);
+            dryFan = d->fanPower * towerFanFraction(d->control, dry / capacity);
+        }
+    }
+    if (dryTaken)
+        *dryTaken = dry;
+    return dryFan + system.loopCoolerEir * (heat - dry);
+}
+
+PlainWaterLoopHours runPlainWaterLoop(const PlainWaterLoop& loop)
+{
+    PlainWaterLoopHours r;
+    r.name = loop.name;
+    const std::size_t hours = loop.heat.size();
+    for (auto* v : {&r.cooler, &r.hotWater, &r.coolerElectric, &r.pumpElectric})
+        v->assign(hours, 0.0);
+    for (std::size_t h = 0; h < hours; ++h) {
+        const double q = loop.heat[h];
+        if (q == 0)
+            continue;
+        r.pumpElectric[h] = loop.pumpPower;
+        if (q > 0) {
+            r.cooler[h] = q;
+            r.coolerElectric[h] = loop.coolerEir * q;
+        } else {
+            r.hotWater[h] = -q;
+        }
+    }
+    return r;
+}
+
+std::string plainWaterLoopLine(const PlainWaterLoopHours& loop)
+{
+    double cooler = 0, hotWater = 0;
+    for (std::size_t h = 0; h < loop.cooler.size(); ++h) {
+        cooler += loop.cooler[h];
+        hotWater += loop.hotWater[h];
+    }
+    char line[240];
+    std::snprintf(line, sizeof line,
+        "WATER LOOP %s: NO HEAT PUMPS; ITS PROCESS HEAT TO ITS COOLER %.0f KWH, FROM THE HOT WATER %.0f KWH",
+        loop.name.empty() ? "(unnamed)" : loop.name.c_str(), cooler / 1000.0, hotWater / 1000.0);
+    return line;
+}
+
 std::string waterLoopLine(const WaterLoopResults& loop)
 {
     const FloatingLoopHours& f = loop.hours;
@@ -201,11 +326,21 @@ std::string waterLoopLine(const WaterLoopResults& loop)
     const auto [low, high] = f.water.empty()
         ? std::pair{0.0, 0.0}
         : std::pair{*std::ranges::min_element(f.water), *std::ranges::max_element(f.water)};
+    double rejected = 0, drawn = 0;
+    for (double q : f.field)
+        (q > 0 ? rejected : drawn) += std::abs(q);
     char line[240];
-    std::snprintf(line, sizeof line,
-        "WATER LOOP %s: %d HOURS OUTSIDE ITS BAND; COOLER %.0f KWH, BOILER %.0f KWH; WATER FROM %.1f TO %.1f C",
-        loop.loop.empty() ? "(unnamed)" : loop.loop.c_str(), f.outsideBandHours, cooler / 1000.0, boiler / 1000.0, low,
-        high);
+    if (f.field.empty())
+        std::snprintf(line, sizeof line,
+            "WATER LOOP %s: %d HOURS OUTSIDE ITS BAND; COOLER %.0f KWH, BOILER %.0f KWH; WATER FROM %.1f TO %.1f C",
+            loop.loop.empty() ? "(unnamed)" : loop.loop.c_str(), f.outsideBandHours, cooler / 1000.0, boiler / 1000.0,
+            low, high);
+    else
+        std::snprintf(line, sizeof line,
+            "WATER LOOP %s: %d HOURS OUTSIDE ITS BAND; GROUND FIELD TOOK %.0f KWH, GAVE %.0f KWH; WATER FROM %.1f TO "
+            "%.1f C",
+            loop.loop.empty() ? "(unnamed)" : loop.loop.c_str(), f.outsideBandHours, rejected / 1000.0, drawn / 1000.0,
+            low, high);
     std::string out = line;
     // What the passes left past a limit: heat the units moved that the loop could not hold.
     if (spilled > 0) {

@@ -20,7 +20,11 @@
 // passes agree) is reported.
 //
 // A loop with a ground field (WaterLoopFields.h) has no cooler or boiler:
-// its water is the field's leaving water, which the units then see.
+// its water is the field's leaving water, which the units then see. A
+// field loop with COOLING- or HEATING-SCHEDULE runs its field in their
+// hours only (floatFieldLoop): the field takes the heat the units reject in
+// the cooling hours and gives what they draw in the heating hours; in the
+// other hours the loop floats as a loop without a field.
 #pragma once
 
 #include <functional>
@@ -55,6 +59,7 @@ struct FloatingLoopHours
     std::vector<double> cooler; // W rejected by the cooler
     std::vector<double> boiler; // W made up by the boiler (the plant's hot water)
     std::vector<double> spilled; // W the loop could not hold at a limit (positive above, negative below)
+    std::vector<double> field; // W a ground field took (positive: rejected to the ground); empty: no field
     // Per hour: 1 the units could not reject (the water at its top limit), 2
     // could not draw (at its bottom), as HvacSystem::loopOff.
     std::vector<unsigned char> stopped;
@@ -65,6 +70,29 @@ struct FloatingLoopHours
 // `firstHour`: the hour the run steps from (RunCalendar.h), the water
 // carried through the year's end in a run across it.
 FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<double>& heat, std::size_t firstHour = 0);
+
+// A loop's ground field over the units' heat, hour by hour through the
+// run's calendar: the water leaving it, the heat it took and, beside a
+// cooler (`coolerAbove` > 0, C), what the cooler rejected so that the
+// field's water leaves no warmer than that (its draws all the field's).
+struct FieldHours
+{
+    std::vector<double> water, field, cooler;
+};
+FieldHours runLoopField(
+    const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather, double coolerAbove = 0);
+
+// A floating loop whose cooler and boiler are a ground field: in an hour
+// the units reject heat (net) and the band's cooler hours allow, or draw it
+// and its boiler hours allow, the field runs and the loop's water leaves the
+// hour at the field's leaving water, the field taking the units' heat less
+// what the water stored on the way (so no heat is lost where the loop
+// turns from floating to its field); in the other hours
+// the field rests (takes nothing, its ground recovering) and the water
+// floats from where it was, with no band held, stopping the units at the
+// limits as floatWaterLoop. Steps the run's calendar (RunCalendar.h).
+FloatingLoopHours floatFieldLoop(
+    const WaterLoopBand& band, const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather);
 
 // A WLHP loop run as one: its systems (indices into the model's zonal
 // systems), its water and, floating, its cooler and boiler.
@@ -87,6 +115,41 @@ struct WaterLoopResults
 std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& systems,
     std::vector<SystemResults>& results, const WeatherYear& weather,
     const std::function<SystemResults(const ZonalSystem&)>& simulate);
+
+// The electricity of a WLHP loop's cooler rejecting `heat` W with the loop's
+// water at `water` C and the outdoor air at `dryBulb` C: with a dry cooler
+// ahead (ZonalSystem::loopDryCooler), the dry cooler takes what it can
+// without its water leaving above the loop's (its capacity at full fan
+// designHeat (water - dryBulb) / designApproach), its fan following its
+// control over the share of that capacity it uses; the loop's cooler
+// rejects the rest at ZonalSystem::loopCoolerEir. `dryTaken`, when given,
+// receives the dry cooler's heat.
+double loopCoolerElectric(
+    const ZonalSystem& system, double heat, double water, double dryBulb, double* dryTaken = nullptr);
+
+// A WLHP loop no heat-pump system is on, carrying only its process loads'
+// heat (W each hour, positive: heat put into the water) to its cooler (its
+// fan at `coolerEir` a W rejected) or, drawn, from the plant's hot water;
+// its pump runs at its design power in every hour it carries heat.
+struct PlainWaterLoop
+{
+    std::string name;
+    std::vector<double> heat;
+    double coolerEir = 0.011;
+    double pumpPower = 0; // W
+};
+
+struct PlainWaterLoopHours
+{
+    std::string name;
+    std::vector<double> cooler; // W rejected by its cooler
+    std::vector<double> hotWater; // W its hot water made up (asked of the plant)
+    std::vector<double> coolerElectric, pumpElectric; // W
+};
+
+PlainWaterLoopHours runPlainWaterLoop(const PlainWaterLoop& loop);
+
+std::string plainWaterLoopLine(const PlainWaterLoopHours& loop);
 
 // The listing line of a floating loop: its hours outside its band, its
 // cooler's and boiler's heat, its water's range and any heat the last pass

@@ -10,6 +10,7 @@
 
 #include "HvacFixtures.h"
 #include "engine/Hvac.h"
+#include "engine/Plant.h"
 #include "engine/WaterLoops.h"
 
 namespace zefsim::engine {
@@ -108,6 +109,100 @@ TEST(WaterLoops, AFloatingLoopHoldsItsBandInItsHoursAndLeavesItOutsideThem)
         WaterLoopBand b = handBand();
         wrong(b);
         EXPECT_THROW(floatWaterLoop(b, heat), std::invalid_argument);
+    }
+}
+
+// A field on its loop's cooler and boiler hours. Every hour the water keeps
+// the units' heat less the field's and less what a limit could not hold,
+// and leaves a field hour at the field's leaving water. On every hour the
+// field runs throughout; on none the loop floats as one without a field.
+// On the first day's mornings only: from its water at noon the loop floats,
+// 1 K down for each kW drawn, until the units stop at 5 C; the field rests.
+TEST(WaterLoops, AFieldOnItsLoopsHoursTakesTheirHeatAndTheLoopFloatsOutsideThem)
+{
+    std::vector<double> heat(48);
+    for (std::size_t h = 0; h < 48; ++h)
+        heat[h] = h % 24 < 12 ? 4000.0 : -4000.0;
+    GroundLoop g;
+    g.boreLength = 100;
+    g.bores = 4;
+    const WeatherYear weather;
+    WaterLoopBand never = handBand();
+    never.coolerHours.assign(48, 0);
+    never.boilerHours.assign(48, 0);
+    WaterLoopBand mornings = never;
+    std::fill_n(mornings.coolerHours.begin(), 12, 1);
+    const FloatingLoopHours floating = floatWaterLoop(never, heat);
+    const FloatingLoopHours always = floatFieldLoop(handBand(), g, heat, weather);
+    const FloatingLoopHours none = floatFieldLoop(never, g, heat, weather);
+    const FloatingLoopHours r = floatFieldLoop(mornings, g, heat, weather);
+    for (const FloatingLoopHours* run : {&always, &none, &r}) {
+        // The same field fed what the loop gave it leaves the water the loop had after each field hour.
+        GroundLoopField alone(g);
+        for (std::size_t h = 0; h < 48; ++h) {
+            const double next = h + 1 < 48 ? run->water[h + 1] : run->endWater;
+            EXPECT_NEAR((next - run->water[h]) * 1000.0, heat[h] - run->field[h] - run->spilled[h], 1e-6) << h;
+            if (run->field[h] != 0)
+                EXPECT_NEAR(alone.leavingWater(run->field[h]), next, 1e-9) << h;
+            alone.endHour(run->field[h]);
+        }
+    }
+    int fieldHours = 0;
+    for (std::size_t h = 0; h < 48; ++h) {
+        fieldHours += always.field[h] != 0;
+        EXPECT_NEAR(none.water[h], floating.water[h], 1e-9) << h;
+        EXPECT_EQ(none.field[h], 0.0) << h;
+        EXPECT_EQ(none.stopped[h], floating.stopped[h]) << h;
+        EXPECT_NEAR(none.spilled[h], floating.spilled[h], 1e-9) << h;
+    }
+    EXPECT_EQ(fieldHours, 48);
+    EXPECT_EQ(none.outsideBandHours, floating.outsideBandHours);
+
+    for (std::size_t h = 0; h < 48; ++h)
+        EXPECT_EQ(r.field[h] != 0, h < 12) << h;
+    const double noon = r.water[12];
+    ASSERT_GT(noon, 13.0); // the field warmed above the ground's 12.8 C
+    EXPECT_NEAR(r.water[13], noon - 4, 1e-9);
+    // It reaches 5 C within the afternoon and the units stop drawing there.
+    const std::size_t first = 12 + std::size_t(std::ceil((noon - 5) / 4)) - 1;
+    EXPECT_EQ(r.stopped[first], 2);
+    EXPECT_EQ(r.stopped[first - 1], 0);
+    EXPECT_NEAR(r.water[first + 1], 5, 1e-9);
+}
+
+// A dry cooler ahead of the loop's cooler: 10 kW at a 10 K approach to the
+// outdoor air, a 100 W variable-speed fan; the cooler behind it draws 0.02
+// W a W. It takes what it can with the loop's water at 29.4 C; the cooler
+// the rest.
+TEST(WaterLoops, ADryCoolerAheadOfTheLoopsCoolerTakesWhatTheOutdoorAirAllows)
+{
+    ZonalSystem z;
+    z.loopCoolerEir = 0.02;
+    auto dry = std::make_shared<CoolingTower>();
+    dry->name = "Dry HX";
+    dry->kind = HeatRejectionKind::dryCooler;
+    dry->designHeat = 10000;
+    dry->designApproach = 10;
+    dry->fanPower = 100;
+    dry->control = TowerControl::variableSpeedFan;
+    const struct
+    {
+        const char* what;
+        double heat, dryBulb, dry, electric;
+    } cases[] = {
+        {"no dry cooler's water above the air: all to the cooler", 5000, 35, 0, 100},
+        {"the dry cooler alone at half its capacity: its fan at 1/8", 5000, 19.4, 5000, 12.5},
+        {"half its capacity at 24.4 C, full fan, the rest to the cooler", 8000, 24.4, 5000, 100 + 0.02 * 3000},
+        {"nothing to reject", 0, 10, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        z.loopDryCooler = dry;
+        double taken = -1;
+        EXPECT_NEAR(loopCoolerElectric(z, c.heat, 29.4, c.dryBulb, &taken), c.electric, 1e-9);
+        EXPECT_NEAR(taken, c.dry, 1e-9);
+        z.loopDryCooler = nullptr; // without it, the cooler's ratio alone
+        EXPECT_NEAR(loopCoolerElectric(z, c.heat, 29.4, c.dryBulb), 0.02 * c.heat, 1e-9);
     }
 }
 
