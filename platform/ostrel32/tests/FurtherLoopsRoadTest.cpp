@@ -476,6 +476,111 @@ TEST(FurtherLoopsRoad, AStoreAStagingOrAnEconomiserAppliesToTheLoopItNames)
     }
 }
 
+// Water economisers on both chilled-water loops, or one EQUIP-CTRL staging
+// the chillers of both: each loop's plant runs its own part (its own
+// economiser on its own water and condenser water; the staging's chillers of
+// that loop in the staging's order, its ranges applied to that loop's own
+// load). So with the item on both loops each plant's year is exactly its year
+// with its own part alone, both plants balance every hour, and on each loop
+// the item moves the figures as it should: the economiser cools and the
+// chillers draw less for the same cooling; the staging loads its first
+// machine first.
+TEST(FurtherLoopsRoad, EconomisersOrAStagingOnBothLoopsRunOnEachLoopsOwn)
+{
+    const auto economiser = [](const std::string& n, const std::string& loop, const char* effectiveness) {
+        return "\"" + n + " HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = " + effectiveness +
+            " ..\n\"" + n + "\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n" +
+            "   CW-LOOP      = \"CW Loop\"\n   CHW-LOOP     = \"" + loop + "\" ..\n";
+    };
+    const auto staging = [](const std::string& machines, const std::string& ranges) {
+        return "\"Chiller Staging\" = EQUIP-CTRL\n   EQUIPMENT    = ( " + machines + " )\n   LOAD-RANGES  = ( " +
+            ranges + " ) ..\n";
+    };
+    const auto chiller = [](const char* n, const char* loop) {
+        return std::string("\"") + n + "\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"" + loop +
+            "\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+    };
+    const struct Case
+    {
+        const char* what;
+        std::string machines; // beside Chiller 1 (CHW Loop) and Chiller 2 (CHW 2), in every run
+        std::string both, first, further; // the item on both loops; each loop's part alone
+        bool economiser;
+    } cases[] = {
+        {"economisers", "", economiser("WSE 1", "CHW Loop", "0.7") + economiser("WSE 2", "CHW 2", "0.6"),
+            economiser("WSE 1", "CHW Loop", "0.7"), economiser("WSE 2", "CHW 2", "0.6"), true},
+        // Each loop's second chiller first in the ladder. Split: the first loop
+        // {3} up to 0.004 MBtu/h, {3, 1} above; CHW 2 {4} up to 0.006, {4, 2}
+        // above (each below the machine's capacity: 8.1 and 3.2 kW).
+        {"staging", chiller("Chiller 3", "CHW Loop") + chiller("Chiller 4", "CHW 2"),
+            staging("\"Chiller 3\", \"Chiller 4\", \"Chiller 1\", \"Chiller 2\"", "0.002, 0.004, 0.006, 0.008"),
+            staging("\"Chiller 3\", \"Chiller 1\"", "0.004, 0.006"),
+            staging("\"Chiller 4\", \"Chiller 2\"", "0.006, 0.008"), false},
+    };
+    const auto run = [&](const std::string& item) {
+        return officeYear({kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + item + kTower}});
+    };
+    const auto same = [](const PlantResults& a, const PlantResults& b, const char* what) {
+        SCOPED_TRACE(what);
+        const auto near = [](double x, double y) { EXPECT_NEAR(x, y, 1e-9 * std::abs(y) + 1e-6); };
+        near(a.annualCooling, b.annualCooling);
+        near(a.annualChillerPower, b.annualChillerPower);
+        near(sum(a.economiserCooling), sum(b.economiserCooling));
+        EXPECT_EQ(a.unmetHours, b.unmetHours);
+        ASSERT_EQ(a.chillers.size(), b.chillers.size());
+        for (std::size_t i = 0; i < a.chillers.size(); ++i)
+            near(a.chillers[i].delivered, b.chillers[i].delivered);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto plain = run(c.machines), both = run(c.machines + c.both), first = run(c.machines + c.first),
+                   further = run(c.machines + c.further);
+        ASSERT_TRUE(plain->year.hvac.ok() && both->year.hvac.ok() && first->year.hvac.ok() && further->year.hvac.ok())
+            << (both->year.hvac.problems.empty() ? "" : both->year.hvac.problems.front());
+        const HvacModel& m = both->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const CentralPlant& p1 = m.plant;
+        const CentralPlant& p2 = m.loopPlants[0].plant;
+        if (c.economiser) {
+            EXPECT_EQ(p1.economiser.name, "WSE 1");
+            EXPECT_EQ(p2.economiser.name, "WSE 2");
+            EXPECT_NEAR(p1.economiser.effectiveness, 0.7, 1e-6);
+            EXPECT_NEAR(p2.economiser.effectiveness, 0.6, 1e-6);
+        } else {
+            ASSERT_TRUE(p1.chillerControl.given() && p2.chillerControl.given());
+            ASSERT_EQ(p1.chillers.size(), 2u);
+            ASSERT_EQ(p2.chillers.size(), 2u);
+            // Each part's machines are its own plant's chillers, Chiller 3 and 4 first.
+            EXPECT_EQ(p1.chillers.at(p1.chillerControl.ranges.front().machines.front()).name, "Chiller 3");
+            EXPECT_EQ(p2.chillers.at(p2.chillerControl.ranges.front().machines.front()).name, "Chiller 4");
+        }
+        const PlantResults& r1 = both->results.plant;
+        const PlantResults& r2 = both->results.loopPlants.at(0).plant;
+        same(r1, first->results.plant, "the first loop as with its part alone");
+        same(r2, further->results.loopPlants.at(0).plant, "CHW 2 as with its part alone");
+        expectBalance(r1, both->results.chilledWaterDemand, true, "first loop");
+        expectBalance(r2, both->results.loopPlants[0].demand, true, "CHW 2");
+        EXPECT_EQ(r1.unmetHours, 0);
+        EXPECT_EQ(r2.unmetHours, 0);
+        for (const auto& [r, n] :
+            {std::pair{&r1, &plain->results.plant}, std::pair{&r2, &plain->results.loopPlants.at(0).plant}}) {
+            // The same load met either way.
+            EXPECT_NEAR(r->annualCooling, n->annualCooling, 1e-9 * n->annualCooling);
+            if (c.economiser) {
+                EXPECT_GT(sum(r->economiserCooling), 0.0);
+                EXPECT_LT(r->annualChillerPower, n->annualChillerPower);
+                EXPECT_NEAR(sum(r->chillerCooling) + sum(r->economiserCooling), sum(n->chillerCooling),
+                    1e-6 * sum(n->chillerCooling));
+            } else {
+                // Unstaged, the loop's first chiller is loaded first; staged,
+                // its second one: that one delivers more and the first less.
+                EXPECT_GT(r->chillers.at(1).delivered, n->chillers.at(1).delivered);
+                EXPECT_LT(r->chillers.at(0).delivered, n->chillers.at(0).delivered);
+            }
+        }
+    }
+}
+
 // A demand limit beside a further loop: the further loop's chillers count
 // against it with the rest of the building, and the first loop's chillers
 // are shed to hold it. In every hour the first loop sheds while its chillers
@@ -549,13 +654,6 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
                  "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
             "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
             "the boilers' heat needs a further HW loop of its own"},
-        // An EQUIP-CTRL staging the chillers of both loops.
-        {{{kTower,
-             kSecondChilled +
-                 "\"Chiller Staging\" = EQUIP-CTRL\n   EQUIPMENT    = ( \"Chiller 1\", \"Chiller 2\" )\n"
-                 "   LOAD-RANGES  = ( 10, 20 ) ..\n" +
-                 kTower}},
-            "EQUIP-CTRL Chiller Staging: its EQUIPMENT are chillers of more than one loop's plant"},
         // A ground field on the condenser water a further loop's chillers share.
         {{{kTower,
              kSecondChilled +

@@ -64,6 +64,21 @@ struct LoopPlantResults
 void addUnitsWater(const std::vector<double>& total, const std::vector<std::vector<double>>& units,
     const std::function<std::vector<double>&(std::size_t unit)>& unitDemand, std::vector<double>& systemDemand);
 
+// A further water economiser piped in parallel with `pair` on the chilled
+// water, the flow shared by capacity: the two are one exchanger of their
+// summed capacity (left to sizing when either is) and their
+// capacity-weighted effectiveness and approach (equal weights while either
+// is left to sizing).
+void pipeInParallel(WaterEconomiser& pair, const WaterEconomiser& added);
+
+// One loop's part of a staging whose EQUIPMENT are the chillers of several
+// loops: each range keeps the machines `ours` accepts, in the staging's
+// order, and is applied to that loop's own load; a range left with none of
+// them is dropped (that loop's first machine joins the ladder at the first
+// range that names it, and serves every lower load too). The name and the
+// schedule are the staging's. Not given when no range names one of ours.
+EquipmentControl stagingPart(const EquipmentControl& staging, const std::function<bool(std::size_t machine)>& ours);
+
 // The listing line of a further loop's shortfall: its name, the hours its load
 // was not met and the energy left unmet, kWh.
 std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);

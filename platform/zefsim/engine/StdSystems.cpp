@@ -15,6 +15,7 @@
 #include "DemandLimitMeter.h"
 #include "FuelMeters.h"
 #include "HvacReports.h"
+#include "LoopPlants.h"
 #include "LoopProcess.h"
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
@@ -522,6 +523,7 @@ private:
     std::vector<int> chillerCondenserLoops_; // the CW-LOOP of each of the plant's chillers
     std::vector<int> chillerHeatLoops_; // the HTREC-LOOP (else HW-LOOP) of each: where its heat goes or comes from
     std::vector<int> economiserLoops_; // the CHW-LOOP of each WATER-ECONOMIZER
+    std::vector<WaterEconomiser> economisers_; // each WATER-ECONOMIZER as read, before piping
     // The central plant's stores and its chillers' EQUIP-CTRL that name a
     // further loop (a store by its CHRG-, DCHRG- or FREEZE-LOOP, a control
     // by its chillers) go to that loop's plant; the others stay.
@@ -1230,22 +1232,24 @@ void HvacTranslator::splitLoopPlants()
             centralCondensers.push_back(chillerCondenserLoops_[i]);
     moveMachines(plant.chillers, chillerLoops_, &CentralPlant::chillers, true);
     moveMachines(plant.boilers, boilerLoops_, &CentralPlant::boilers, false);
+    std::vector<bool> economiserTaken(economisers_.size(), false);
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
         LoopPlant& l = loopPlants_[k];
         const std::string user = "CIRCULATION-LOOP " + l.loop;
-        // A water economiser naming a further loop is that loop's plant's (the
-        // economisers are one exchanger: all on one loop).
-        const auto onThisLoop = [&](int o) { return o != 0 && primaryLoop(o) == loopPlantOrdinals_[k]; };
-        if (l.chilled && std::ranges::any_of(economiserLoops_, onThisLoop)) {
-            if (!std::ranges::all_of(economiserLoops_, onThisLoop)) {
-                problem("ERROR: " + user +
-                    ": WATER-ECONOMIZERs on this and another chilled-water loop; this engine pipes a plant's "
-                    "economisers as one exchanger on one loop.");
-                continue;
+        // The water economisers naming a further loop are that loop's plant's,
+        // piped in parallel on its chilled water (its chillers' condenser
+        // water cooling them); the others stay the central plant's.
+        if (l.chilled)
+            for (std::size_t e = 0; e < economiserLoops_.size() && e < economisers_.size(); ++e) {
+                const int o = economiserLoops_[e];
+                if (o == 0 || primaryLoop(o) != loopPlantOrdinals_[k])
+                    continue;
+                if (l.plant.economiser.name.empty())
+                    l.plant.economiser = economisers_[e];
+                else
+                    pipeInParallel(l.plant.economiser, economisers_[e]);
+                economiserTaken[e] = true;
             }
-            l.plant.economiser = plant.economiser;
-            plant.economiser = WaterEconomiser{};
-        }
         double coils = 0;
         for (const SystemLoops& sys : systemLoops_) {
             // The system's own loop when it names one, else its zones'.
@@ -1352,6 +1356,18 @@ void HvacTranslator::splitLoopPlants()
                     "its HEAT-REJECTION).");
         }
     }
+    // The central plant keeps the economisers no further loop took, piped
+    // as they were read.
+    if (std::ranges::any_of(economiserTaken, [](bool t) { return t; })) {
+        plant.economiser = WaterEconomiser{};
+        for (std::size_t e = 0; e < economisers_.size(); ++e)
+            if (!economiserTaken[e]) {
+                if (plant.economiser.name.empty())
+                    plant.economiser = economisers_[e];
+                else
+                    pipeInParallel(plant.economiser, economisers_[e]);
+            }
+    }
     // Each pair as one plant: the hot loop's side joins the chilled loop's.
     for (std::size_t k = 0; k < loopPlants_.size(); ++k)
         if (pairOf[k] >= 0)
@@ -1454,43 +1470,39 @@ void HvacTranslator::storesAndControlToLoops()
             plant.stores.erase(it);
         }
     }
-    // The chillers' EQUIP-CTRL goes with the chillers it names (by record place).
+    // The chillers' EQUIP-CTRL goes with the chillers it names (by record
+    // place). One naming the chillers of several loops' plants is split: each
+    // plant stages its own chillers in the control's order on its own load
+    // (stagingPart), in the control's hours. The dictionary ties an EQUIP-CTRL
+    // to no loop, and a loop's load can only be met by that loop's chillers.
     if (plant.chillerControl.given()) {
-        std::vector<std::string> named;
-        for (const LoadRange& r : plant.chillerControl.ranges)
-            for (std::size_t record : r.machines)
-                if (record < chillerRecordNames_.size())
-                    named.push_back(chillerRecordNames_[record]);
-        const auto has = [&](const CentralPlant& p) {
-            return std::ranges::any_of(named, [&](const std::string& n) {
-                return std::ranges::any_of(p.chillers, [&](const Chiller& c) { return c.name == n; });
-            });
+        const auto recordIn = [&](const CentralPlant& p, std::size_t record) {
+            const std::string& n = record < chillerRecordNames_.size() ? chillerRecordNames_[record] : "";
+            return !n.empty() && std::ranges::any_of(p.chillers, [&](const Chiller& c) { return c.name == n; });
         };
-        LoopPlant* to = nullptr;
-        int plants = has(plant) ? 1 : 0;
-        for (LoopPlant& l : loopPlants)
-            if (has(l.plant)) {
-                to = &l;
-                ++plants;
-            }
-        if (plants > 1)
-            problem("ERROR: EQUIP-CTRL " + plant.chillerControl.name +
-                ": its EQUIPMENT are chillers of more than one loop's plant; this engine stages one loop's chillers.");
-        else if (to) {
-            to->plant.chillerControl = std::move(plant.chillerControl);
-            plant.chillerControl = EquipmentControl{};
+        const auto onLoops = [&](std::size_t record) {
+            return std::ranges::any_of(loopPlants, [&](const LoopPlant& l) { return recordIn(l.plant, record); });
+        };
+        const EquipmentControl staging = std::move(plant.chillerControl);
+        // The central plant keeps the records of no further loop (its chillers,
+        // and an economiser named there, which its listing names).
+        plant.chillerControl = stagingPart(staging, [&](std::size_t record) { return !onLoops(record); });
+        for (LoopPlant& l : loopPlants) {
+            EquipmentControl part = stagingPart(staging, [&](std::size_t record) { return recordIn(l.plant, record); });
+            if (!part.given())
+                continue;
             // Its machines are its plant's chillers in their order there.
-            for (LoadRange& range : to->plant.chillerControl.ranges) {
+            for (LoadRange& range : part.ranges) {
                 std::vector<std::size_t> machines;
                 for (std::size_t record : range.machines) {
-                    const std::string& n = record < chillerRecordNames_.size() ? chillerRecordNames_[record] : "";
+                    const std::string& n = chillerRecordNames_[record];
                     const auto it =
-                        std::ranges::find_if(to->plant.chillers, [&](const Chiller& c) { return c.name == n; });
-                    if (it != to->plant.chillers.end())
-                        machines.push_back(std::size_t(it - to->plant.chillers.begin()));
+                        std::ranges::find_if(l.plant.chillers, [&](const Chiller& c) { return c.name == n; });
+                    machines.push_back(std::size_t(it - l.plant.chillers.begin()));
                 }
                 range.machines = std::move(machines);
             }
+            l.plant.chillerControl = std::move(part);
         }
     }
 }
@@ -3120,14 +3132,9 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
                     e.capacity = given(hx, kPlantValue, P::HEAT_EXCHANGER::CAPACITY).value_or(0) * kMegaBtuPerHour;
                 break;
             }
-            if (further) {
-                WaterEconomiser& pair = plant.economiser;
-                const bool sized = pair.capacity > 0 && added.capacity > 0;
-                const double w1 = sized ? pair.capacity : 1.0, w2 = sized ? added.capacity : 1.0;
-                pair.effectiveness = (w1 * pair.effectiveness + w2 * added.effectiveness) / (w1 + w2);
-                pair.approach = (w1 * pair.approach + w2 * added.approach) / (w1 + w2);
-                pair.capacity = sized ? pair.capacity + added.capacity : 0.0;
-            }
+            economisers_.push_back(further ? added : plant.economiser);
+            if (further)
+                pipeInParallel(plant.economiser, added);
             continue;
         }
         Chiller ch = chillerOf(c);
