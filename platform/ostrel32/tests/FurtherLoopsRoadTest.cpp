@@ -581,6 +581,79 @@ TEST(FurtherLoopsRoad, EconomisersOrAStagingOnBothLoopsRunOnEachLoopsOwn)
     }
 }
 
+// A chiller that recovers heat or heats, on a further chilled-water loop,
+// whose HW-LOOP is the first hot-water loop: it works against the first
+// loop's demand and the central plant takes what it gives ahead of its
+// boilers. Against the same loop with a plain chiller: the further loop cools
+// as much; the first loop is heated as much, hour by hour, its boilers
+// delivering less by exactly the heat taken; the heat given is all taken, and
+// both plants balance every hour. The same machine on the first loops gives
+// the same heat and leaves the boilers the same fuel.
+TEST(FurtherLoopsRoad, AFurtherLoopsChillerHeatsTheFirstHotWaterLoop)
+{
+    const std::pair<std::string, std::string> floorOnSecond{
+        "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"};
+    const auto run = [&](const std::string& machine) {
+        std::string second = kSecondChilled;
+        replaceOnce(second, "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"", machine);
+        return officeYear({floorOnSecond, {kTower, second + kTower}});
+    };
+    const auto plain = run("   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"");
+    ASSERT_TRUE(plain->year.hvac.ok());
+    const PlantResults& n1 = plain->results.plant;
+    const auto boilersDelivered = [](const PlantResults& p) {
+        double d = 0;
+        for (const MachineTotals& b : p.boilers)
+            d += b.delivered;
+        return d;
+    };
+    for (const char* type : {"ELEC-HTREC", "HEAT-PUMP"}) {
+        SCOPED_TRACE(type);
+        const auto r = run(
+            std::string("   TYPE         = ") + type + "\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\"");
+        ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+        const HvacModel& m = r->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        EXPECT_TRUE(m.loopPlants[0].heatsFirstLoop);
+        EXPECT_TRUE(m.loopPlants[0].plant.boilers.empty());
+        const PlantResults& p1 = r->results.plant;
+        const PlantResults& p2 = r->results.loopPlants[0].plant;
+        EXPECT_NEAR(p2.annualCooling, plain->results.loopPlants[0].plant.annualCooling, 1e-9 * p2.annualCooling);
+        EXPECT_EQ(p2.unmetHours, 0);
+        expectBalance(p2, r->results.loopPlants[0].demand, true, "CHW 2");
+        expectBalance(p1, r->results.hotWaterDemand, false, "first HW loop");
+        EXPECT_EQ(p1.heatingUnmetHours, 0);
+        ASSERT_EQ(p1.otherPlantHeatUsed.size(), 8760u);
+        double given = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_NEAR(p1.heatingDelivered[h], n1.heatingDelivered[h], 1e-9 * (1 + n1.heatingDelivered[h])) << h;
+            // All it gave was taken: it gave no more than the loop asked.
+            ASSERT_NEAR(p1.otherPlantHeatUsed[h], p2.heatingDelivered[h], 1e-6 * (1 + p2.heatingDelivered[h])) << h;
+            given += p1.otherPlantHeatUsed[h];
+        }
+        EXPECT_GT(given, 0.0);
+        EXPECT_GT(sum(p2.recoveredHeat), 0.0);
+        EXPECT_NEAR(boilersDelivered(n1) - boilersDelivered(p1), given, 1e-6 * given);
+        EXPECT_LT(sum(p1.boilerFuel), sum(n1.boilerFuel));
+        // The same machine on the first loops (serving the same coils) gives
+        // the same heat and leaves the boilers the same fuel.
+        const auto first = officeYear({{"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"",
+            std::string("   TYPE         = ") + type +
+                "\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\""}});
+        ASSERT_TRUE(first->year.hvac.ok());
+        const PlantResults& f = first->results.plant;
+        EXPECT_NEAR(sum(p2.recoveredHeat), sum(f.recoveredHeat), 1e-6 * given);
+        EXPECT_NEAR(sum(p2.heatPumpHeating), sum(f.heatPumpHeating), 1e-6 * given);
+        EXPECT_NEAR(sum(p1.boilerFuel), sum(f.boilerFuel), 1e-6 * sum(f.boilerFuel));
+        if (std::string(type) == "HEAT-PUMP") {
+            EXPECT_GT(sum(p2.heatPumpHeating), 0.0);
+            // Its own heating's input is on the meters as space heating.
+            EXPECT_GT(sum(r->results.meters.hourly(Fuel::electricity, EndUse::spaceHeating)),
+                sum(plain->results.meters.hourly(Fuel::electricity, EndUse::spaceHeating)));
+        }
+    }
+}
+
 // A demand limit beside a further loop: the further loop's chillers count
 // against it with the rest of the building, and the first loop's chillers
 // are shed to hold it. In every hour the first loop sheds while its chillers

@@ -410,6 +410,14 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // loop's.
     r.loopPlants.resize(model.loopPlants.size());
     std::vector<double> furtherChillers;
+    // What the further loops' chillers give the first hot-water loop, W, and
+    // the loop's demand they work against (its coils and process).
+    std::vector<double> furtherHeat, firstHot;
+    if (std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) { return l.heatsFirstLoop; })) {
+        firstHot = r.hotWaterDemand;
+        firstHot.resize(kHoursPerYear, 0.0);
+        addInto(firstHot, model.processHeating);
+    }
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
         const LoopPlant& l = model.loopPlants[k];
         LoopPlantResults& lr = r.loopPlants[k];
@@ -418,9 +426,13 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         // A chilled-water loop run with a hot-water loop serves both sides.
         if (!l.hotLoop.empty())
             lr.hotDemand.resize(kHoursPerYear, 0.0);
-        const std::vector<double>& hot = l.chilled ? (l.hotLoop.empty() ? none : lr.hotDemand) : lr.demand;
+        const std::vector<double>& hot = l.heatsFirstLoop ? firstHot
+            : l.chilled                                   ? (l.hotLoop.empty() ? none : lr.hotDemand)
+                                                          : lr.demand;
         lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
         addInto(furtherChillers, lr.plant.chillerPower);
+        if (l.heatsFirstLoop)
+            addInto(furtherHeat, lr.plant.heatingDelivered);
     }
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
     for (int pass = 0; pass < passes; ++pass) {
@@ -458,8 +470,9 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         // condenser water and the demand it is limited against.
         const CentralPlant* run = &model.plant;
         CentralPlant plant;
-        if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty()) {
+        if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty() || !furtherHeat.empty()) {
             plant = model.plant;
+            plant.otherPlantHeat = furtherHeat;
             plant.otherCondenserHeat = std::move(toCondenser);
             plant.generatorHeat = generatorHeat;
             if (plant.demandLimit.given() && !model.demandLimitMeter.meters.empty()) {

@@ -78,6 +78,20 @@ EquipmentControl stagingPart(const EquipmentControl& staging, const std::functio
     return part;
 }
 
+void lendFirstHotSide(LoopPlant& loop, const CentralPlant& central)
+{
+    CentralPlant& to = loop.plant;
+    to.hotSideElsewhere = true;
+    to.hotWaterOperation = central.hotWaterOperation;
+    to.hotWaterSecondaryOperation = central.hotWaterSecondaryOperation;
+    to.hotWaterRecoveryReset = central.hotWaterRecoveryReset;
+    to.hotWaterRecoveryDeltaT = central.hotWaterRecoveryDeltaT;
+    to.heatRecoveryReset = central.heatRecoveryReset;
+    to.heatRecoveryDeltaT = central.heatRecoveryDeltaT;
+    to.heatRecoveryOperation = central.heatRecoveryOperation;
+    loop.heatsFirstLoop = true;
+}
+
 std::string loopPlantHotUnmetLine(const LoopPlant& loop, const LoopPlantResults& results)
 {
     if (loop.hotLoop.empty())

@@ -44,7 +44,18 @@ struct LoopPlant
     std::string hotLoop;
     std::vector<std::string> hotSystems;
     std::vector<Unit> hotUnits;
+    // A further chilled-water loop whose chillers recover heat or heat for
+    // the first hot-water loop (their HTREC-LOOP, else HW-LOOP): they work
+    // against that loop's demand (plant.hotSideElsewhere, the first loop's
+    // supply, reset and hours lent by lendFirstHotSide) and the central
+    // plant takes what they give ahead of its boilers.
+    bool heatsFirstLoop = false;
 };
+
+// The first hot-water loop's controls lent to `loop`'s plant: its hours and
+// secondary hours and the water its chillers recover to (never its boilers,
+// pumps or purchase).
+void lendFirstHotSide(LoopPlant& loop, const CentralPlant& central);
 
 // `hot` (a further hot-water loop's plant) joined to `chilled` as its hot side.
 void joinHotLoop(LoopPlant& chilled, LoopPlant&& hot);

@@ -1194,7 +1194,16 @@ void HvacTranslator::splitLoopPlants()
     // (their HTREC-LOOP, else HW-LOOP) as one plant: its hot side is that
     // loop's. Nothing couples a further loop's plant to the central one.
     std::vector<int> pairOf(loopPlants_.size(), -1);
-    std::vector<bool> paired(loopPlants_.size(), false);
+    std::vector<bool> paired(loopPlants_.size(), false), heatsFirst(loopPlants_.size(), false);
+    const auto firstHotWaterLoop = [&](int ordinal) {
+        namespace L = P::CIRCULATION_LOOP;
+        const int primary = primaryLoop(ordinal);
+        const auto loops = records(file_.plant.sections[1]);
+        if (primary < 1 || std::size_t(primary) > loops.size() || loopPlantOf(primary))
+            return false;
+        const int type = code(loops[std::size_t(primary - 1)], kPlantValue, L::TYPE);
+        return type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
+    };
     for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size(); ++i) {
         const Chiller& c = plant.chillers[i];
         LoopPlant* l = loopPlantOf(primaryLoop(chillerLoops_[i]));
@@ -1204,11 +1213,18 @@ void HvacTranslator::splitLoopPlants()
         const std::size_t k = std::size_t(l - loopPlants_.data());
         const int heat = i < chillerHeatLoops_.size() ? chillerHeatLoops_[i] : 0;
         const LoopPlant* h = heat != 0 ? loopPlantOf(primaryLoop(heat)) : nullptr;
+        // One recovering or heating for the first hot-water loop gives it its
+        // heat: the central plant takes it ahead of its boilers.
+        if (!h && heat != 0 && c.drive != ChillerDrive::hotWaterAbsorption && firstHotWaterLoop(heat)) {
+            heatsFirst[k] = true;
+            continue;
+        }
         if (!h || h->chilled) {
             problem("ERROR: CHILLER " + c.name + ": on the further chilled-water loop " + l->loop +
                 ", a chiller that recovers heat, heats or takes the boilers' heat needs a further HW loop of its own "
                 "(its HW-LOOP, or the HW loop it serves as PRIMARY-LOOP); this engine does not couple a further "
-                "loop's plant to the first loops' (name the first chilled-water loop, or a further HW loop).");
+                "loop's plant to the first loops' (name the first chilled-water loop, or a further HW loop; one "
+                "that only recovers heat or heats may name the first HW loop, an absorber or an HTREC loop not).");
             continue;
         }
         const int j = int(h - loopPlants_.data());
@@ -1368,6 +1384,15 @@ void HvacTranslator::splitLoopPlants()
                     pipeInParallel(plant.economiser, economisers_[e]);
             }
     }
+    // A loop heating the first hot-water loop and also paired with a
+    // further one would give its heat to two loops.
+    for (std::size_t k = 0; k < loopPlants_.size(); ++k)
+        if (heatsFirst[k] && pairOf[k] >= 0)
+            problem("ERROR: CIRCULATION-LOOP " + loopPlants_[k].loop +
+                ": its chillers recover heat or heat for both the first HW loop and the further HW loop " +
+                loopPlants_[std::size_t(pairOf[k])].loop + "; this engine gives a loop's chillers' heat to one loop.");
+        else if (heatsFirst[k])
+            lendFirstHotSide(loopPlants_[k], plant);
     // Each pair as one plant: the hot loop's side joins the chilled loop's.
     for (std::size_t k = 0; k < loopPlants_.size(); ++k)
         if (pairOf[k] >= 0)
