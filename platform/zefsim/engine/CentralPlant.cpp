@@ -542,10 +542,16 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             stored[k] = 0;
             twoWay->stores[k].kind = side;
         }
+        // Another plant's chillers' heat is taken first: this plant's own
+        // recover against what it leaves.
+        const double otherOffer = h < plant.otherPlantHeat.size() ? std::max(0.0, plant.otherPlantHeat[h]) : 0.0;
+        const double otherToHeating = std::min(otherOffer, std::max(0.0, heating));
+        if (!plant.otherPlantHeat.empty())
+            r.otherPlantHeatUsed[h] = otherToHeating;
         HourState s;
         s.hour = h;
         s.load = cooling;
-        s.heating = heating;
+        s.heating = heating - otherToHeating;
         s.supply = plant.chilledWaterReset.control == SupplyControl::fixed
             ? plant.chilledWaterSupply
             : loopSupplyTemperature(
@@ -672,15 +678,11 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         // machines.
         const double chillersRecovered = c.recoveredCondenser + c.recoveredEngine;
         r.recoveredHeat[h] = chillersRecovered;
-        const double chillersToHeating = std::min(std::max(0.0, heating), chillersRecovered);
+        const double chillersToHeating = std::min(std::max(0.0, heating - otherToHeating), chillersRecovered);
         const double generatorOffer = h < plant.generatorHeat.size() ? std::max(0.0, plant.generatorHeat[h]) : 0.0;
-        const double otherOffer = h < plant.otherPlantHeat.size() ? std::max(0.0, plant.otherPlantHeat[h]) : 0.0;
-        const double otherToHeating = std::min(otherOffer, std::max(0.0, heating - chillersToHeating));
-        if (!plant.otherPlantHeat.empty())
-            r.otherPlantHeatUsed[h] = otherToHeating;
         const double generatorToHeating =
-            std::min(generatorOffer, std::max(0.0, heating - chillersToHeating - otherToHeating));
-        const double recovered = chillersToHeating + otherToHeating + generatorToHeating;
+            std::min(generatorOffer, std::max(0.0, heating - otherToHeating - chillersToHeating));
+        const double recovered = otherToHeating + chillersToHeating + generatorToHeating;
         // Recovered heat the coils do not take: the chillers' charges the
         // hot stores (it was asked for them), and the generators' too as far
         // as the stores have room; the rest of the generators' is rejected.

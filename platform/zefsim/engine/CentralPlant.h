@@ -178,8 +178,8 @@ struct CentralPlant
     // give, not unmet here (its heatingDelivered is what it gave).
     bool hotSideElsewhere = false;
     // W another plant's chillers give this plant's hot water each hour: taken
-    // after its own chillers' recovered heat, ahead of the generators', the
-    // stores and the boilers.
+    // first (its own chillers recover against what it leaves), ahead of the
+    // generators', the stores and the boilers.
     std::vector<double> otherPlantHeat;
 };
 

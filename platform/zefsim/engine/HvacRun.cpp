@@ -446,6 +446,16 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         std::vector<double> toCondenser(model.processCondenser), refrigerationElectric;
         addInto(toCondenser, generatorCondenserHeat);
         std::map<std::string, std::vector<double>> makeUp; // a WLHP loop's hot-water make-up heat left
+        // The further loops' heat comes first: the desuperheaters reclaim
+        // against what it leaves (given back for the plant to take).
+        std::vector<double> aside;
+        if (!furtherHeat.empty()) {
+            aside.assign(plantHeating.size(), 0.0);
+            for (std::size_t h = 0; h < plantHeating.size() && h < furtherHeat.size(); ++h) {
+                aside[h] = std::clamp(furtherHeat[h], 0.0, std::max(0.0, plantHeating[h]));
+                plantHeating[h] -= aside[h];
+            }
+        }
         for (const RefrigerationSystem& s : model.refrigeration) {
             const bool toPlant = s.desuperheater && s.desuperheater->toHotWaterLoop;
             // A desuperheater on a WLHP loop gives what the loop's hot water
@@ -466,6 +476,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             addInto(refrigerationElectric, f.caseElectric);
             addInto(refrigerationElectric, f.condenserFan);
         }
+        addInto(plantHeating, aside);
         // The plant as given, or a copy with the hour's heat on its
         // condenser water and the demand it is limited against.
         const CentralPlant* run = &model.plant;
