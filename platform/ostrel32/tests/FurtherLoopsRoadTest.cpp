@@ -727,6 +727,24 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
                  "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
             "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
             "the boilers' heat needs a further HW loop of its own"},
+        // A recovering chiller on CHW 2 whose HTREC-LOOP is a heat-recovery loop.
+        {{{kTower, "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC ..\n" + kSecondChilled + kTower},
+             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+                 "   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
+            "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
+            "the boilers' heat needs a further HW loop of its own"},
+        // CHW 2's chillers heating both the first HW loop and HW 2.
+        {{{kTower,
+              "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW ..\n"
+              "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n" +
+                  kSecondChilled +
+                  "\"Chiller 3\" = CHILLER\n   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n"
+                  "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n" +
+                  kTower},
+             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+                 "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
+            "CIRCULATION-LOOP CHW 2: its chillers recover heat or heat for both the first HW loop and the further HW "
+            "loop HW 2"},
         // A ground field on the condenser water a further loop's chillers share.
         {{{kTower,
              kSecondChilled +
