@@ -654,6 +654,35 @@ TEST(FurtherLoopsRoad, AFurtherLoopsChillerHeatsTheFirstHotWaterLoop)
     }
 }
 
+// A staging whose lowest range names only the water economiser (which runs
+// ahead of the chillers whenever it can and is left out of the staging):
+// that range is dropped, so the loads up to it go to the next range's
+// chillers rather than to none. Here the year is the year without the
+// staging (one chiller serves every range), nothing unmet.
+TEST(FurtherLoopsRoad, ARangeOfTheEconomiserAloneLeavesItsLoadsToTheChillers)
+{
+    const std::string economiser =
+        "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+        "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CW-LOOP      = \"CW Loop\"\n"
+        "   CHW-LOOP     = \"CHW Loop\" ..\n";
+    const auto plain = officeYear({{kTower, economiser + kTower}});
+    const auto staged = officeYear({{kTower,
+        economiser +
+            "\"Chiller Staging\" = EQUIP-CTRL\n   EQUIPMENT    = ( \"WSE\", \"Chiller 1\" )\n"
+            "   LOAD-RANGES  = ( 0.002, 0.004 ) ..\n" +
+            kTower}});
+    ASSERT_TRUE(plain->year.hvac.ok() && staged->year.hvac.ok());
+    const EquipmentControl& control = staged->year.hvac.model.plant.chillerControl;
+    ASSERT_EQ(control.ranges.size(), 1u);
+    EXPECT_EQ(control.ranges[0].machines, std::vector<std::size_t>{0});
+    const PlantResults& p = staged->results.plant;
+    const PlantResults& n = plain->results.plant;
+    ASSERT_GT(sum(p.economiserCooling), 0.0);
+    EXPECT_EQ(p.unmetHours, 0);
+    EXPECT_EQ(p.annualCooling, n.annualCooling);
+    EXPECT_EQ(p.annualChillerPower, n.annualChillerPower);
+}
+
 // A demand limit beside a further loop: the further loop's chillers count
 // against it with the rest of the building, and the first loop's chillers
 // are shed to hold it. In every hour the first loop sheds while its chillers

@@ -620,6 +620,9 @@ void HvacTranslator::equipmentControlToPlant()
         }
         range.machines = std::move(machines);
     }
+    // A range left with no chiller (it named only the economiser) is
+    // dropped: its loads go to the next range's chillers, not to none.
+    std::erase_if(plant.chillerControl.ranges, [](const LoadRange& r) { return r.machines.empty(); });
 }
 
 int HvacTranslator::plantSource(int source, const std::string& user, const char* keyword)
