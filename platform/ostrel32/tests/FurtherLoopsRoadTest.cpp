@@ -145,6 +145,54 @@ TEST(FurtherLoopsRoad, EachZonesUnitIsHeatedByItsOwnZonesLoop)
         1e-3 * one->results.plant.annualBoilerFuel);
 }
 
+// An air handler (the floor-2 VAV) whose conference zone names HW 2: that
+// zone's box (its reheat coil) is served by HW 2 and its boiler, the office
+// zone's box and the system's own coils by the first loop. Hour by hour the
+// two loops' hot water adds up to the one-loop run's, HW 2's being the
+// conference box's own; the boilers are sized on their own coils (together
+// as the one loop's boiler) and burn together what the one boiler did.
+TEST(FurtherLoopsRoad, EachZonesBoxIsHeatedByItsOwnZonesLoop)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const auto one = officeYear({{kTower, secondHot + kTower}});
+    const auto split = officeYear({{kTower, secondHot + kTower},
+        {"   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}});
+    ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok()) << split->year.hvac.problems.front();
+    const HvacModel& m = split->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    ASSERT_EQ(m.vav.size(), 1u);
+    EXPECT_TRUE(m.vav[0].unitWater);
+    EXPECT_FALSE(one->year.hvac.model.vav.at(0).unitWater);
+    ASSERT_EQ(m.loopPlants[0].units.size(), 1u);
+    const std::size_t box = m.loopPlants[0].units[0].unit;
+    ASSERT_EQ(split->building.building.spaces.at(m.vav[0].zones.at(box).zone).name, "Conference");
+    const VavResults& vav = split->results.vav.at(0);
+    ASSERT_EQ(vav.unitHotWater.size(), 2u);
+    const std::vector<double>& first = split->results.hotWaterDemand;
+    const std::vector<double>& second = split->results.loopPlants[0].demand;
+    ASSERT_GT(sum(first), 0.0);
+    ASSERT_GT(sum(second), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double whole = one->results.hotWaterDemand[h], conference = vav.unitHotWater[box][h];
+        ASSERT_NEAR(second[h], conference, 1e-9 * (1 + conference)) << h;
+        ASSERT_NEAR(first[h] + second[h], whole, 1e-6 * (1 + whole)) << h;
+    }
+    const PlantResults& p1 = split->results.plant;
+    const PlantResults& p2 = split->results.loopPlants[0].plant;
+    expectBalance(p1, first, false, "first loop");
+    expectBalance(p2, second, false, "HW 2");
+    EXPECT_EQ(p1.heatingUnmetHours, 0);
+    EXPECT_EQ(p2.heatingUnmetHours, 0);
+    EXPECT_GT(p2.boilers.at(0).delivered, 0.0);
+    const double whole = one->year.hvac.model.plant.boilers.at(0).capacity;
+    EXPECT_NEAR(m.plant.boilers.at(0).capacity + m.loopPlants[0].plant.boilers.at(0).capacity, whole, 1e-6 * whole);
+    EXPECT_NEAR(p1.annualBoilerFuel + p2.annualBoilerFuel, one->results.plant.annualBoilerFuel,
+        1e-3 * one->results.plant.annualBoilerFuel);
+}
+
 // A further loop's chiller on an electric sub-meter: the meter holds that
 // chiller's electricity hour by hour, the first loop's chiller stays on the
 // master, and the master still holds the building's whole use.

@@ -541,8 +541,14 @@ private:
         // coils, W, by the zone's position.
         int zonal = -1;
         std::vector<double> unitChilledCoils, unitHotCoils;
+        // An air handler's (VAV family): its index in the model's VAV systems
+        // (-1: not one) and each zone's box there (-1: none), by the zone's
+        // position; unitHotCoils then holds each zone's box and baseboards.
+        int vav = -1;
+        std::vector<int> vavBoxes;
     };
     std::vector<double> unitChilledCoils_, unitHotCoils_; // of the zonal system being read
+    std::vector<int> vavBoxes_; // of the VAV system being read: each zone's box (-1: none)
     // The CW-LOOP ordinal of each heat-rejection unit (and of the dry cooler
     // ahead of one: its unit's), by name.
     std::map<std::string, int> unitCondenserLoops_;
@@ -1292,22 +1298,35 @@ void HvacTranslator::splitLoopPlants()
                 const std::vector<double>& unitCoils = l.chilled ? sys.unitChilledCoils : sys.unitHotCoils;
                 const bool byZone = std::ranges::all_of(
                     all.begin(), all.begin() + std::ptrdiff_t(std::min(own, all.size())), [](int o) { return o == 0; });
-                if (!byZone || sys.zonal < 0 || std::size_t(sys.zonal) >= out_.model.zonal.size()) {
+                // An air handler's boxes (reheat and baseboards) are its zones'.
+                const bool boxes = !l.chilled && sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size();
+                if (!byZone || (!boxes && (sys.zonal < 0 || std::size_t(sys.zonal) >= out_.model.zonal.size()))) {
                     problem("ERROR: SYSTEM " + sys.name + ": its " + (l.chilled ? "CHW-LOOP" : "HW-LOOP") +
                         " values name " + l.loop + " and another loop of its kind; this engine serves a system's " +
                         (l.chilled ? "chilled" : "hot") +
-                        " water from one loop unless the system is a zonal one whose zones name the loops (an air "
-                        "handler's coils, and a water-loop heat pump's loop, are the system's).");
+                        " water from one loop unless the system is a zonal one whose zones name the loops, or an air "
+                        "handler whose zones name the hot-water loops of their boxes (an air handler's own coils, and "
+                        "a water-loop heat pump's loop, are the system's).");
                     continue;
                 }
+                // Each zone's coils are as much of the system's as its share
+                // of the coils read zone by zone (the rest is the system's own).
                 const double unitsCoils = std::accumulate(unitCoils.begin(), unitCoils.end(), 0.0);
                 for (std::size_t p = 0; p < named.size() && p < unitCoils.size(); ++p)
                     if (named[p] != 0 && primaryLoop(named[p]) == loopPlantOrdinals_[k]) {
-                        l.units.push_back({sys.name, p});
-                        if (unitsCoils > 0)
+                        const int unit = boxes ? (p < sys.vavBoxes.size() ? sys.vavBoxes[p] : -1) : int(p);
+                        if (unit < 0)
+                            continue;
+                        l.units.push_back({sys.name, std::size_t(unit)});
+                        if (boxes)
+                            coils += unitCoils[p];
+                        else if (unitsCoils > 0)
                             coils += unitCoils[p] / unitsCoils * (l.chilled ? sys.chilledCoils : sys.hotCoils);
                     }
-                out_.model.zonal[std::size_t(sys.zonal)].unitWater = true;
+                if (boxes)
+                    out_.model.vav[std::size_t(sys.vav)].unitWater = true;
+                else
+                    out_.model.zonal[std::size_t(sys.zonal)].unitWater = true;
                 continue;
             }
             l.systems.push_back(sys.name);
@@ -1983,9 +2002,13 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     const SizingOptions sizing = sizingOptions(v);
     std::vector<std::size_t> spaces;
     for (std::size_t zi : zones) {
+        const double hotBefore = hotWaterCoils_;
         const auto z = zone(zi, nm, v);
-        if (!z)
+        if (!z) {
+            unitHotCoils_.push_back(hotWaterCoils_ - hotBefore);
+            vavBoxes_.push_back(-1);
             continue;
+        }
         spaces.push_back(z->space);
         VavZone box;
         box.zone = z->space;
@@ -2045,6 +2068,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         coolSet = z->coolSet;
         heatSet = z->heatSet;
         s.zones.push_back(std::move(box));
+        unitHotCoils_.push_back(hotWaterCoils_ - hotBefore);
+        vavBoxes_.push_back(int(s.zones.size()) - 1);
     }
     if (s.zones.empty())
         return;
@@ -4135,9 +4160,10 @@ StdHvac HvacTranslator::run()
                 loopsOf.hot.push_back(zoneHwLoop(zoneRecords_[zi]));
             }
         const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
-        const std::size_t zonalBefore = out_.model.zonal.size();
+        const std::size_t zonalBefore = out_.model.zonal.size(), vavBefore = out_.model.vav.size();
         unitChilledCoils_.clear();
         unitHotCoils_.clear();
+        vavBoxes_.clear();
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
             // A SUM system runs no hours of its own (its zones are reported at
@@ -4191,6 +4217,10 @@ StdHvac HvacTranslator::run()
             loopsOf.zonal = int(zonalBefore);
             loopsOf.unitChilledCoils = std::move(unitChilledCoils_);
             loopsOf.unitHotCoils = std::move(unitHotCoils_);
+        } else if (out_.model.vav.size() > vavBefore && vavBoxes_.size() == unitHotCoils_.size()) {
+            loopsOf.vav = int(vavBefore);
+            loopsOf.unitHotCoils = std::move(unitHotCoils_);
+            loopsOf.vavBoxes = std::move(vavBoxes_);
         }
         systemLoops_.push_back(std::move(loopsOf));
     }
