@@ -145,6 +145,54 @@ TEST(FurtherLoopsRoad, EachZonesUnitIsHeatedByItsOwnZonesLoop)
         1e-3 * one->results.plant.annualBoilerFuel);
 }
 
+// An air handler (the floor-2 VAV) whose conference zone names HW 2: that
+// zone's box (its reheat coil) is served by HW 2 and its boiler, the office
+// zone's box and the system's own coils by the first loop. Hour by hour the
+// two loops' hot water adds up to the one-loop run's, HW 2's being the
+// conference box's own; the boilers are sized on their own coils (together
+// as the one loop's boiler) and burn together what the one boiler did.
+TEST(FurtherLoopsRoad, EachZonesBoxIsHeatedByItsOwnZonesLoop)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const auto one = officeYear({{kTower, secondHot + kTower}});
+    const auto split = officeYear({{kTower, secondHot + kTower},
+        {"   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}});
+    ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok()) << split->year.hvac.problems.front();
+    const HvacModel& m = split->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    ASSERT_EQ(m.vav.size(), 1u);
+    EXPECT_TRUE(m.vav[0].unitWater);
+    EXPECT_FALSE(one->year.hvac.model.vav.at(0).unitWater);
+    ASSERT_EQ(m.loopPlants[0].units.size(), 1u);
+    const std::size_t box = m.loopPlants[0].units[0].unit;
+    ASSERT_EQ(split->building.building.spaces.at(m.vav[0].zones.at(box).zone).name, "Conference");
+    const VavResults& vav = split->results.vav.at(0);
+    ASSERT_EQ(vav.unitHotWater.size(), 2u);
+    const std::vector<double>& first = split->results.hotWaterDemand;
+    const std::vector<double>& second = split->results.loopPlants[0].demand;
+    ASSERT_GT(sum(first), 0.0);
+    ASSERT_GT(sum(second), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double whole = one->results.hotWaterDemand[h], conference = vav.unitHotWater[box][h];
+        ASSERT_NEAR(second[h], conference, 1e-9 * (1 + conference)) << h;
+        ASSERT_NEAR(first[h] + second[h], whole, 1e-6 * (1 + whole)) << h;
+    }
+    const PlantResults& p1 = split->results.plant;
+    const PlantResults& p2 = split->results.loopPlants[0].plant;
+    expectBalance(p1, first, false, "first loop");
+    expectBalance(p2, second, false, "HW 2");
+    EXPECT_EQ(p1.heatingUnmetHours, 0);
+    EXPECT_EQ(p2.heatingUnmetHours, 0);
+    EXPECT_GT(p2.boilers.at(0).delivered, 0.0);
+    const double whole = one->year.hvac.model.plant.boilers.at(0).capacity;
+    EXPECT_NEAR(m.plant.boilers.at(0).capacity + m.loopPlants[0].plant.boilers.at(0).capacity, whole, 1e-6 * whole);
+    EXPECT_NEAR(p1.annualBoilerFuel + p2.annualBoilerFuel, one->results.plant.annualBoilerFuel,
+        1e-3 * one->results.plant.annualBoilerFuel);
+}
+
 // A further loop's chiller on an electric sub-meter: the meter holds that
 // chiller's electricity hour by hour, the first loop's chiller stays on the
 // master, and the master still holds the building's whole use.
@@ -476,6 +524,213 @@ TEST(FurtherLoopsRoad, AStoreAStagingOrAnEconomiserAppliesToTheLoopItNames)
     }
 }
 
+// Water economisers on both chilled-water loops, or one EQUIP-CTRL staging
+// the chillers of both: each loop's plant runs its own part (its own
+// economiser on its own water and condenser water; the staging's chillers of
+// that loop in the staging's order, its ranges applied to that loop's own
+// load). So with the item on both loops each plant's year is exactly its year
+// with its own part alone, both plants balance every hour, and on each loop
+// the item moves the figures as it should: the economiser cools and the
+// chillers draw less for the same cooling; the staging loads its first
+// machine first.
+TEST(FurtherLoopsRoad, EconomisersOrAStagingOnBothLoopsRunOnEachLoopsOwn)
+{
+    const auto economiser = [](const std::string& n, const std::string& loop, const char* effectiveness) {
+        return "\"" + n + " HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = " + effectiveness +
+            " ..\n\"" + n + "\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n" +
+            "   CW-LOOP      = \"CW Loop\"\n   CHW-LOOP     = \"" + loop + "\" ..\n";
+    };
+    const auto staging = [](const std::string& machines, const std::string& ranges) {
+        return "\"Chiller Staging\" = EQUIP-CTRL\n   EQUIPMENT    = ( " + machines + " )\n   LOAD-RANGES  = ( " +
+            ranges + " ) ..\n";
+    };
+    const auto chiller = [](const char* n, const char* loop) {
+        return std::string("\"") + n + "\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"" + loop +
+            "\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+    };
+    const struct Case
+    {
+        const char* what;
+        std::string machines; // beside Chiller 1 (CHW Loop) and Chiller 2 (CHW 2), in every run
+        std::string both, first, further; // the item on both loops; each loop's part alone
+        bool economiser;
+    } cases[] = {
+        {"economisers", "", economiser("WSE 1", "CHW Loop", "0.7") + economiser("WSE 2", "CHW 2", "0.6"),
+            economiser("WSE 1", "CHW Loop", "0.7"), economiser("WSE 2", "CHW 2", "0.6"), true},
+        // Each loop's second chiller first in the ladder. Split: the first loop
+        // {3} up to 0.004 MBtu/h, {3, 1} above; CHW 2 {4} up to 0.006, {4, 2}
+        // above (each below the machine's capacity: 8.1 and 3.2 kW).
+        {"staging", chiller("Chiller 3", "CHW Loop") + chiller("Chiller 4", "CHW 2"),
+            staging("\"Chiller 3\", \"Chiller 4\", \"Chiller 1\", \"Chiller 2\"", "0.002, 0.004, 0.006, 0.008"),
+            staging("\"Chiller 3\", \"Chiller 1\"", "0.004, 0.006"),
+            staging("\"Chiller 4\", \"Chiller 2\"", "0.006, 0.008"), false},
+    };
+    const auto run = [&](const std::string& item) {
+        return officeYear({kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + item + kTower}});
+    };
+    const auto same = [](const PlantResults& a, const PlantResults& b, const char* what) {
+        SCOPED_TRACE(what);
+        const auto near = [](double x, double y) { EXPECT_NEAR(x, y, 1e-9 * std::abs(y) + 1e-6); };
+        near(a.annualCooling, b.annualCooling);
+        near(a.annualChillerPower, b.annualChillerPower);
+        near(sum(a.economiserCooling), sum(b.economiserCooling));
+        EXPECT_EQ(a.unmetHours, b.unmetHours);
+        ASSERT_EQ(a.chillers.size(), b.chillers.size());
+        for (std::size_t i = 0; i < a.chillers.size(); ++i)
+            near(a.chillers[i].delivered, b.chillers[i].delivered);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto plain = run(c.machines), both = run(c.machines + c.both), first = run(c.machines + c.first),
+                   further = run(c.machines + c.further);
+        ASSERT_TRUE(plain->year.hvac.ok() && both->year.hvac.ok() && first->year.hvac.ok() && further->year.hvac.ok())
+            << (both->year.hvac.problems.empty() ? "" : both->year.hvac.problems.front());
+        const HvacModel& m = both->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const CentralPlant& p1 = m.plant;
+        const CentralPlant& p2 = m.loopPlants[0].plant;
+        if (c.economiser) {
+            EXPECT_EQ(p1.economiser.name, "WSE 1");
+            EXPECT_EQ(p2.economiser.name, "WSE 2");
+            EXPECT_NEAR(p1.economiser.effectiveness, 0.7, 1e-6);
+            EXPECT_NEAR(p2.economiser.effectiveness, 0.6, 1e-6);
+        } else {
+            ASSERT_TRUE(p1.chillerControl.given() && p2.chillerControl.given());
+            ASSERT_EQ(p1.chillers.size(), 2u);
+            ASSERT_EQ(p2.chillers.size(), 2u);
+            // Each part's machines are its own plant's chillers, Chiller 3 and 4 first.
+            EXPECT_EQ(p1.chillers.at(p1.chillerControl.ranges.front().machines.front()).name, "Chiller 3");
+            EXPECT_EQ(p2.chillers.at(p2.chillerControl.ranges.front().machines.front()).name, "Chiller 4");
+        }
+        const PlantResults& r1 = both->results.plant;
+        const PlantResults& r2 = both->results.loopPlants.at(0).plant;
+        same(r1, first->results.plant, "the first loop as with its part alone");
+        same(r2, further->results.loopPlants.at(0).plant, "CHW 2 as with its part alone");
+        expectBalance(r1, both->results.chilledWaterDemand, true, "first loop");
+        expectBalance(r2, both->results.loopPlants[0].demand, true, "CHW 2");
+        EXPECT_EQ(r1.unmetHours, 0);
+        EXPECT_EQ(r2.unmetHours, 0);
+        for (const auto& [r, n] :
+            {std::pair{&r1, &plain->results.plant}, std::pair{&r2, &plain->results.loopPlants.at(0).plant}}) {
+            // The same load met either way.
+            EXPECT_NEAR(r->annualCooling, n->annualCooling, 1e-9 * n->annualCooling);
+            if (c.economiser) {
+                EXPECT_GT(sum(r->economiserCooling), 0.0);
+                EXPECT_LT(r->annualChillerPower, n->annualChillerPower);
+                EXPECT_NEAR(sum(r->chillerCooling) + sum(r->economiserCooling), sum(n->chillerCooling),
+                    1e-6 * sum(n->chillerCooling));
+            } else {
+                // Unstaged, the loop's first chiller is loaded first; staged,
+                // its second one: that one delivers more and the first less.
+                EXPECT_GT(r->chillers.at(1).delivered, n->chillers.at(1).delivered);
+                EXPECT_LT(r->chillers.at(0).delivered, n->chillers.at(0).delivered);
+            }
+        }
+    }
+}
+
+// A chiller that recovers heat or heats, on a further chilled-water loop,
+// whose HW-LOOP is the first hot-water loop: it works against the first
+// loop's demand and the central plant takes what it gives ahead of its
+// boilers. Against the same loop with a plain chiller: the further loop cools
+// as much; the first loop is heated as much, hour by hour, its boilers
+// delivering less by exactly the heat taken; the heat given is all taken, and
+// both plants balance every hour. The same machine on the first loops gives
+// the same heat and leaves the boilers the same fuel.
+TEST(FurtherLoopsRoad, AFurtherLoopsChillerHeatsTheFirstHotWaterLoop)
+{
+    const std::pair<std::string, std::string> floorOnSecond{
+        "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"};
+    const auto run = [&](const std::string& machine) {
+        std::string second = kSecondChilled;
+        replaceOnce(second, "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"", machine);
+        return officeYear({floorOnSecond, {kTower, second + kTower}});
+    };
+    const auto plain = run("   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"");
+    ASSERT_TRUE(plain->year.hvac.ok());
+    const PlantResults& n1 = plain->results.plant;
+    const auto boilersDelivered = [](const PlantResults& p) {
+        double d = 0;
+        for (const MachineTotals& b : p.boilers)
+            d += b.delivered;
+        return d;
+    };
+    for (const char* type : {"ELEC-HTREC", "HEAT-PUMP"}) {
+        SCOPED_TRACE(type);
+        const auto r = run(
+            std::string("   TYPE         = ") + type + "\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\"");
+        ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+        const HvacModel& m = r->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        EXPECT_TRUE(m.loopPlants[0].heatsFirstLoop);
+        EXPECT_TRUE(m.loopPlants[0].plant.boilers.empty());
+        const PlantResults& p1 = r->results.plant;
+        const PlantResults& p2 = r->results.loopPlants[0].plant;
+        EXPECT_NEAR(p2.annualCooling, plain->results.loopPlants[0].plant.annualCooling, 1e-9 * p2.annualCooling);
+        EXPECT_EQ(p2.unmetHours, 0);
+        expectBalance(p2, r->results.loopPlants[0].demand, true, "CHW 2");
+        expectBalance(p1, r->results.hotWaterDemand, false, "first HW loop");
+        EXPECT_EQ(p1.heatingUnmetHours, 0);
+        ASSERT_EQ(p1.otherPlantHeatUsed.size(), 8760u);
+        double given = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_NEAR(p1.heatingDelivered[h], n1.heatingDelivered[h], 1e-9 * (1 + n1.heatingDelivered[h])) << h;
+            // All it gave was taken: it gave no more than the loop asked.
+            ASSERT_NEAR(p1.otherPlantHeatUsed[h], p2.heatingDelivered[h], 1e-6 * (1 + p2.heatingDelivered[h])) << h;
+            given += p1.otherPlantHeatUsed[h];
+        }
+        EXPECT_GT(given, 0.0);
+        EXPECT_GT(sum(p2.recoveredHeat), 0.0);
+        EXPECT_NEAR(boilersDelivered(n1) - boilersDelivered(p1), given, 1e-6 * given);
+        EXPECT_LT(sum(p1.boilerFuel), sum(n1.boilerFuel));
+        // The same machine on the first loops (serving the same coils) gives
+        // the same heat and leaves the boilers the same fuel.
+        const auto first = officeYear({{"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"",
+            std::string("   TYPE         = ") + type +
+                "\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\""}});
+        ASSERT_TRUE(first->year.hvac.ok());
+        const PlantResults& f = first->results.plant;
+        EXPECT_NEAR(sum(p2.recoveredHeat), sum(f.recoveredHeat), 1e-6 * given);
+        EXPECT_NEAR(sum(p2.heatPumpHeating), sum(f.heatPumpHeating), 1e-6 * given);
+        EXPECT_NEAR(sum(p1.boilerFuel), sum(f.boilerFuel), 1e-6 * sum(f.boilerFuel));
+        if (std::string(type) == "HEAT-PUMP") {
+            EXPECT_GT(sum(p2.heatPumpHeating), 0.0);
+            // Its own heating's input is on the meters as space heating.
+            EXPECT_GT(sum(r->results.meters.hourly(Fuel::electricity, EndUse::spaceHeating)),
+                sum(plain->results.meters.hourly(Fuel::electricity, EndUse::spaceHeating)));
+        }
+    }
+}
+
+// A staging whose lowest range names only the water economiser (which runs
+// ahead of the chillers whenever it can and is left out of the staging):
+// that range is dropped, so the loads up to it go to the next range's
+// chillers rather than to none. Here the year is the year without the
+// staging (one chiller serves every range), nothing unmet.
+TEST(FurtherLoopsRoad, ARangeOfTheEconomiserAloneLeavesItsLoadsToTheChillers)
+{
+    const std::string economiser =
+        "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+        "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CW-LOOP      = \"CW Loop\"\n"
+        "   CHW-LOOP     = \"CHW Loop\" ..\n";
+    const auto plain = officeYear({{kTower, economiser + kTower}});
+    const auto staged = officeYear({{kTower,
+        economiser +
+            "\"Chiller Staging\" = EQUIP-CTRL\n   EQUIPMENT    = ( \"WSE\", \"Chiller 1\" )\n"
+            "   LOAD-RANGES  = ( 0.002, 0.004 ) ..\n" +
+            kTower}});
+    ASSERT_TRUE(plain->year.hvac.ok() && staged->year.hvac.ok());
+    const EquipmentControl& control = staged->year.hvac.model.plant.chillerControl;
+    ASSERT_EQ(control.ranges.size(), 1u);
+    EXPECT_EQ(control.ranges[0].machines, std::vector<std::size_t>{0});
+    const PlantResults& p = staged->results.plant;
+    const PlantResults& n = plain->results.plant;
+    ASSERT_GT(sum(p.economiserCooling), 0.0);
+    EXPECT_EQ(p.unmetHours, 0);
+    EXPECT_EQ(p.annualCooling, n.annualCooling);
+    EXPECT_EQ(p.annualChillerPower, n.annualChillerPower);
+}
+
 // A demand limit beside a further loop: the further loop's chillers count
 // against it with the rest of the building, and both loops' chillers give
 // up the hour's excess in proportion to their power without the limit. In
@@ -589,13 +844,24 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
                  "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
             "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
             "the boilers' heat needs a further HW loop of its own"},
-        // An EQUIP-CTRL staging the chillers of both loops.
+        // A recovering chiller on CHW 2 whose HTREC-LOOP is a heat-recovery loop.
+        {{{kTower, "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC ..\n" + kSecondChilled + kTower},
+             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+                 "   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
+            "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
+            "the boilers' heat needs a further HW loop of its own"},
+        // CHW 2's chillers heating both the first HW loop and HW 2.
         {{{kTower,
-             kSecondChilled +
-                 "\"Chiller Staging\" = EQUIP-CTRL\n   EQUIPMENT    = ( \"Chiller 1\", \"Chiller 2\" )\n"
-                 "   LOAD-RANGES  = ( 10, 20 ) ..\n" +
-                 kTower}},
-            "EQUIP-CTRL Chiller Staging: its EQUIPMENT are chillers of more than one loop's plant"},
+              "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW ..\n"
+              "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n" +
+                  kSecondChilled +
+                  "\"Chiller 3\" = CHILLER\n   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n"
+                  "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n" +
+                  kTower},
+             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+                 "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
+            "CIRCULATION-LOOP CHW 2: its chillers recover heat or heat for both the first HW loop and the further HW "
+            "loop HW 2"},
         // A ground field on the condenser water a further loop's chillers share.
         {{{kTower,
              kSecondChilled +

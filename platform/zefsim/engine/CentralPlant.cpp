@@ -437,7 +437,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
     if (!chillers && !plant.economiser.present() && !plant.purchasedCooling &&
         (positive(coolingDemand) || positive(plant.chilledWaterOperation.process)))
         throw std::invalid_argument("plant: chilled water is asked for but the plant has no chiller");
-    if (plant.boilers.empty() && !heatPumps && !plant.purchasedHeating &&
+    if (plant.boilers.empty() && !heatPumps && !plant.purchasedHeating && !plant.hotSideElsewhere &&
         (positive(heatingDemand) || positive(plant.hotWaterOperation.process)))
         throw std::invalid_argument("plant: hot water is asked for but the plant has no boiler");
     for (std::size_t k : twoWayStores)
@@ -469,7 +469,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
     };
     if (plant.purchasedCooling && !(coolingCapacity > 0))
         coolingCapacity = std::max(1.0, peakOf(coolingDemand));
-    if (plant.purchasedHeating && !(heatingCapacity > 0))
+    if ((plant.purchasedHeating || plant.hotSideElsewhere) && !(heatingCapacity > 0))
         heatingCapacity = std::max(1.0, peakOf(heatingDemand));
 
     PlantResults r;
@@ -480,6 +480,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
              &r.loopGain, &r.loopLoss, &r.groundHeat, &r.chillerCooling, &r.coolingShed, &r.purchasedCooling,
              &r.purchasedHeating, &r.otherCondenserHeat, &r.generatorHeatUsed, &r.generatorHeatRejected})
         v->assign(hours, 0.0);
+    if (!plant.otherPlantHeat.empty())
+        r.otherPlantHeatUsed.assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
     r.meterLimitShed.assign(plant.meterLimits.size(), 0.0);
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
@@ -608,10 +610,16 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             stored[k] = 0;
             twoWay->stores[k].kind = side;
         }
+        // Another plant's chillers' heat is taken first: this plant's own
+        // recover against what it leaves.
+        const double otherOffer = h < plant.otherPlantHeat.size() ? std::max(0.0, plant.otherPlantHeat[h]) : 0.0;
+        const double otherToHeating = std::min(otherOffer, std::max(0.0, heating));
+        if (!plant.otherPlantHeat.empty())
+            r.otherPlantHeatUsed[h] = otherToHeating;
         HourState s;
         s.hour = h;
         s.load = cooling;
-        s.heating = heating;
+        s.heating = heating - otherToHeating;
         s.supply = plant.chilledWaterReset.control == SupplyControl::fixed
             ? plant.chilledWaterSupply
             : loopSupplyTemperature(
@@ -740,10 +748,11 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         // machines.
         const double chillersRecovered = c.recoveredCondenser + c.recoveredEngine;
         r.recoveredHeat[h] = chillersRecovered;
-        const double chillersToHeating = std::min(std::max(0.0, heating), chillersRecovered);
+        const double chillersToHeating = std::min(std::max(0.0, heating - otherToHeating), chillersRecovered);
         const double generatorOffer = h < plant.generatorHeat.size() ? std::max(0.0, plant.generatorHeat[h]) : 0.0;
-        const double generatorToHeating = std::min(generatorOffer, std::max(0.0, heating - chillersToHeating));
-        const double recovered = chillersToHeating + generatorToHeating;
+        const double generatorToHeating =
+            std::min(generatorOffer, std::max(0.0, heating - otherToHeating - chillersToHeating));
+        const double recovered = otherToHeating + chillersToHeating + generatorToHeating;
         // Recovered heat the coils do not take: the chillers' charges the
         // hot stores (it was asked for them), and the generators' too as far
         // as the stores have room; the rest of the generators' is rejected.
@@ -967,7 +976,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.purchasedHeating[h] = std::max(0.0, heating - r.heatingDelivered[h]);
             r.heatingDelivered[h] += r.purchasedHeating[h];
         }
-        r.heatingUnmet[h] = r.heatingDemand[h] - r.heatingDelivered[h];
+        r.heatingUnmet[h] = plant.hotSideElsewhere ? 0.0 : r.heatingDemand[h] - r.heatingDelivered[h];
         for (std::size_t k = 0; k < n; ++k) {
             StorageResults& sr = r.stores[k];
             sr.stored[h] = stored[k];

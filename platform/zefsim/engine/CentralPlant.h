@@ -186,6 +186,16 @@ struct CentralPlant
         std::string meter; // its ELEC-METER's name, for the listing
     };
     std::vector<MeterLimit> meterLimits;
+    // Its hot side is another plant's loop (a further chilled-water loop
+    // whose chillers recover heat or heat for the first hot-water loop): its
+    // chillers recover and heat against that loop's demand, with no boilers
+    // or hot-water pumps of its own; what they do not give is that plant's to
+    // give, not unmet here (its heatingDelivered is what it gave).
+    bool hotSideElsewhere = false;
+    // W another plant's chillers give this plant's hot water each hour: taken
+    // first (its own chillers recover against what it leaves), ahead of the
+    // generators', the stores and the boilers.
+    std::vector<double> otherPlantHeat;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -253,6 +263,8 @@ struct PlantResults
     // (gas-fired and engine chillers), in the plant's order; their sums are
     // boilerFuel and chillerFuel hour by hour.
     std::vector<std::vector<double>> boilerFuelHeating, boilerFuelCooling, chillerFuelEach;
+    // With CentralPlant::otherPlantHeat: what of it the hot water took, W.
+    std::vector<double> otherPlantHeatUsed;
 };
 
 // The listing line of the plant's shortfall: the hours a loop's load was not

@@ -481,6 +481,14 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // loop's.
     r.loopPlants.resize(model.loopPlants.size());
     std::vector<double> furtherChillers;
+    // What the further loops' chillers give the first hot-water loop, W, and
+    // the loop's demand they work against (its coils and process).
+    std::vector<double> furtherHeat, firstHot;
+    if (std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) { return l.heatsFirstLoop; })) {
+        firstHot = r.hotWaterDemand;
+        firstHot.resize(kHoursPerYear, 0.0);
+        addInto(firstHot, model.processHeating);
+    }
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
         const LoopPlant& l = model.loopPlants[k];
         LoopPlantResults& lr = r.loopPlants[k];
@@ -489,9 +497,13 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         // A chilled-water loop run with a hot-water loop serves both sides.
         if (!l.hotLoop.empty())
             lr.hotDemand.resize(kHoursPerYear, 0.0);
-        const std::vector<double>& hot = l.chilled ? (l.hotLoop.empty() ? none : lr.hotDemand) : lr.demand;
+        const std::vector<double>& hot = l.heatsFirstLoop ? firstHot
+            : l.chilled                                   ? (l.hotLoop.empty() ? none : lr.hotDemand)
+                                                          : lr.demand;
         lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
         addInto(furtherChillers, lr.plant.chillerPower);
+        if (l.heatsFirstLoop)
+            addInto(furtherHeat, lr.plant.heatingDelivered);
     }
     // Under a demand limit on the building's meter the further loops' chillers
     // give up their share of each hour's excess too (shedFurtherLoops).
@@ -514,6 +526,16 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         std::vector<double> toCondenser(model.processCondenser), refrigerationElectric;
         addInto(toCondenser, generatorCondenserHeat);
         std::map<std::string, std::vector<double>> makeUp; // a WLHP loop's hot-water make-up heat left
+        // The further loops' heat comes first: the desuperheaters reclaim
+        // against what it leaves (given back for the plant to take).
+        std::vector<double> aside;
+        if (!furtherHeat.empty()) {
+            aside.assign(plantHeating.size(), 0.0);
+            for (std::size_t h = 0; h < plantHeating.size() && h < furtherHeat.size(); ++h) {
+                aside[h] = std::clamp(furtherHeat[h], 0.0, std::max(0.0, plantHeating[h]));
+                plantHeating[h] -= aside[h];
+            }
+        }
         for (const RefrigerationSystem& s : model.refrigeration) {
             const bool toPlant = s.desuperheater && s.desuperheater->toHotWaterLoop;
             // A desuperheater on a WLHP loop gives what the loop's hot water
@@ -534,13 +556,15 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             addInto(refrigerationElectric, f.caseElectric);
             addInto(refrigerationElectric, f.condenserFan);
         }
+        addInto(plantHeating, aside);
         // The plant as given, or a copy with the hour's heat on its
         // condenser water and the demand it is limited against.
         const CentralPlant* run = &model.plant;
         CentralPlant plant;
         if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty() ||
-            !model.plant.meterLimits.empty()) {
+            !model.plant.meterLimits.empty() || !furtherHeat.empty()) {
             plant = model.plant;
+            plant.otherPlantHeat = furtherHeat;
             plant.otherCondenserHeat = std::move(toCondenser);
             plant.generatorHeat = generatorHeat;
             if (plant.demandLimit.given() && !model.demandLimitMeter.meters.empty()) {
@@ -556,6 +580,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     free.demandLimit = DemandLimit{};
                     free.otherCondenserHeat = plant.otherCondenserHeat;
                     free.generatorHeat = plant.generatorHeat;
+                    free.otherPlantHeat = plant.otherPlantHeat;
                     const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
                     furtherChillers = shedFurtherLoops(model, model.plant.demandLimit, furtherUnlimited,
                         unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants);

@@ -51,6 +51,47 @@ void joinHotLoop(LoopPlant& chilled, LoopPlant&& hot)
     chilled.hotUnits = std::move(hot.units);
 }
 
+void pipeInParallel(WaterEconomiser& pair, const WaterEconomiser& added)
+{
+    const bool sized = pair.capacity > 0 && added.capacity > 0;
+    const double w1 = sized ? pair.capacity : 1.0, w2 = sized ? added.capacity : 1.0;
+    pair.effectiveness = (w1 * pair.effectiveness + w2 * added.effectiveness) / (w1 + w2);
+    pair.approach = (w1 * pair.approach + w2 * added.approach) / (w1 + w2);
+    pair.capacity = sized ? pair.capacity + added.capacity : 0.0;
+}
+
+EquipmentControl stagingPart(const EquipmentControl& staging, const std::function<bool(std::size_t machine)>& ours)
+{
+    EquipmentControl part;
+    part.name = staging.name;
+    for (const LoadRange& r : staging.ranges) {
+        LoadRange kept;
+        kept.upTo = r.upTo;
+        for (std::size_t m : r.machines)
+            if (ours(m))
+                kept.machines.push_back(m);
+        if (!kept.machines.empty())
+            part.ranges.push_back(std::move(kept));
+    }
+    if (part.given())
+        part.schedule = staging.schedule;
+    return part;
+}
+
+void lendFirstHotSide(LoopPlant& loop, const CentralPlant& central)
+{
+    CentralPlant& to = loop.plant;
+    to.hotSideElsewhere = true;
+    to.hotWaterOperation = central.hotWaterOperation;
+    to.hotWaterSecondaryOperation = central.hotWaterSecondaryOperation;
+    to.hotWaterRecoveryReset = central.hotWaterRecoveryReset;
+    to.hotWaterRecoveryDeltaT = central.hotWaterRecoveryDeltaT;
+    to.heatRecoveryReset = central.heatRecoveryReset;
+    to.heatRecoveryDeltaT = central.heatRecoveryDeltaT;
+    to.heatRecoveryOperation = central.heatRecoveryOperation;
+    loop.heatsFirstLoop = true;
+}
+
 std::string loopPlantHotUnmetLine(const LoopPlant& loop, const LoopPlantResults& results)
 {
     if (loop.hotLoop.empty())

@@ -44,7 +44,18 @@ struct LoopPlant
     std::string hotLoop;
     std::vector<std::string> hotSystems;
     std::vector<Unit> hotUnits;
+    // A further chilled-water loop whose chillers recover heat or heat for
+    // the first hot-water loop (their HTREC-LOOP, else HW-LOOP): they work
+    // against that loop's demand (plant.hotSideElsewhere, the first loop's
+    // supply, reset and hours lent by lendFirstHotSide) and the central
+    // plant takes what they give ahead of its boilers.
+    bool heatsFirstLoop = false;
 };
+
+// The first hot-water loop's controls lent to `loop`'s plant: its hours and
+// secondary hours and the water its chillers recover to (never its boilers,
+// pumps or purchase).
+void lendFirstHotSide(LoopPlant& loop, const CentralPlant& central);
 
 // `hot` (a further hot-water loop's plant) joined to `chilled` as its hot side.
 void joinHotLoop(LoopPlant& chilled, LoopPlant&& hot);
@@ -63,6 +74,21 @@ struct LoopPlantResults
 // `total`.
 void addUnitsWater(const std::vector<double>& total, const std::vector<std::vector<double>>& units,
     const std::function<std::vector<double>&(std::size_t unit)>& unitDemand, std::vector<double>& systemDemand);
+
+// A further water economiser piped in parallel with `pair` on the chilled
+// water, the flow shared by capacity: the two are one exchanger of their
+// summed capacity (left to sizing when either is) and their
+// capacity-weighted effectiveness and approach (equal weights while either
+// is left to sizing).
+void pipeInParallel(WaterEconomiser& pair, const WaterEconomiser& added);
+
+// One loop's part of a staging whose EQUIPMENT are the chillers of several
+// loops: each range keeps the machines `ours` accepts, in the staging's
+// order, and is applied to that loop's own load; a range left with none of
+// them is dropped (that loop's first machine joins the ladder at the first
+// range that names it, and serves every lower load too). The name and the
+// schedule are the staging's. Not given when no range names one of ours.
+EquipmentControl stagingPart(const EquipmentControl& staging, const std::function<bool(std::size_t machine)>& ours);
 
 // The listing line of a further loop's shortfall: its name, the hours its load
 // was not met and the energy left unmet, kWh.

@@ -16,6 +16,7 @@
 #include "DemandVentilation.h"
 #include "FuelMeters.h"
 #include "HvacReports.h"
+#include "LoopPlants.h"
 #include "LoopProcess.h"
 #include "PhysicalConstants.h"
 #include "ResultFileWriter.h"
@@ -544,6 +545,7 @@ private:
     std::vector<int> chillerCondenserLoops_; // the CW-LOOP of each of the plant's chillers
     std::vector<int> chillerHeatLoops_; // the HTREC-LOOP (else HW-LOOP) of each: where its heat goes or comes from
     std::vector<int> economiserLoops_; // the CHW-LOOP of each WATER-ECONOMIZER
+    std::vector<WaterEconomiser> economisers_; // each WATER-ECONOMIZER as read, before piping
     // The central plant's stores and its chillers' EQUIP-CTRL that name a
     // further loop (a store by its CHRG-, DCHRG- or FREEZE-LOOP, a control
     // by its chillers) go to that loop's plant; the others stay.
@@ -561,8 +563,14 @@ private:
         // coils, W, by the zone's position.
         int zonal = -1;
         std::vector<double> unitChilledCoils, unitHotCoils;
+        // An air handler's (VAV family): its index in the model's VAV systems
+        // (-1: not one) and each zone's box there (-1: none), by the zone's
+        // position; unitHotCoils then holds each zone's box and baseboards.
+        int vav = -1;
+        std::vector<int> vavBoxes;
     };
     std::vector<double> unitChilledCoils_, unitHotCoils_; // of the zonal system being read
+    std::vector<int> vavBoxes_; // of the VAV system being read: each zone's box (-1: none)
     // The CW-LOOP ordinal of each heat-rejection unit (and of the dry cooler
     // ahead of one: its unit's), by name.
     std::map<std::string, int> unitCondenserLoops_;
@@ -640,6 +648,9 @@ void HvacTranslator::equipmentControlToPlant()
         }
         range.machines = std::move(machines);
     }
+    // A range left with no chiller (it named only the economiser) is
+    // dropped: its loads go to the next range's chillers, not to none.
+    std::erase_if(plant.chillerControl.ranges, [](const LoadRange& r) { return r.machines.empty(); });
 }
 
 int HvacTranslator::plantSource(int source, const std::string& user, const char* keyword)
@@ -1218,7 +1229,16 @@ void HvacTranslator::splitLoopPlants()
     // (their HTREC-LOOP, else HW-LOOP) as one plant: its hot side is that
     // loop's. Nothing couples a further loop's plant to the central one.
     std::vector<int> pairOf(loopPlants_.size(), -1);
-    std::vector<bool> paired(loopPlants_.size(), false);
+    std::vector<bool> paired(loopPlants_.size(), false), heatsFirst(loopPlants_.size(), false);
+    const auto firstHotWaterLoop = [&](int ordinal) {
+        namespace L = P::CIRCULATION_LOOP;
+        const int primary = primaryLoop(ordinal);
+        const auto loops = records(file_.plant.sections[1]);
+        if (primary < 1 || std::size_t(primary) > loops.size() || loopPlantOf(primary))
+            return false;
+        const int type = code(loops[std::size_t(primary - 1)], kPlantValue, L::TYPE);
+        return type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
+    };
     for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size(); ++i) {
         const Chiller& c = plant.chillers[i];
         LoopPlant* l = loopPlantOf(primaryLoop(chillerLoops_[i]));
@@ -1228,11 +1248,18 @@ void HvacTranslator::splitLoopPlants()
         const std::size_t k = std::size_t(l - loopPlants_.data());
         const int heat = i < chillerHeatLoops_.size() ? chillerHeatLoops_[i] : 0;
         const LoopPlant* h = heat != 0 ? loopPlantOf(primaryLoop(heat)) : nullptr;
+        // One recovering or heating for the first hot-water loop gives it its
+        // heat: the central plant takes it ahead of its boilers.
+        if (!h && heat != 0 && c.drive != ChillerDrive::hotWaterAbsorption && firstHotWaterLoop(heat)) {
+            heatsFirst[k] = true;
+            continue;
+        }
         if (!h || h->chilled) {
             problem("ERROR: CHILLER " + c.name + ": on the further chilled-water loop " + l->loop +
                 ", a chiller that recovers heat, heats or takes the boilers' heat needs a further HW loop of its own "
                 "(its HW-LOOP, or the HW loop it serves as PRIMARY-LOOP); this engine does not couple a further "
-                "loop's plant to the first loops' (name the first chilled-water loop, or a further HW loop).");
+                "loop's plant to the first loops' (name the first chilled-water loop, or a further HW loop; one "
+                "that only recovers heat or heats may name the first HW loop, an absorber or an HTREC loop not).");
             continue;
         }
         const int j = int(h - loopPlants_.data());
@@ -1256,22 +1283,24 @@ void HvacTranslator::splitLoopPlants()
             centralCondensers.push_back(chillerCondenserLoops_[i]);
     moveMachines(plant.chillers, chillerLoops_, &CentralPlant::chillers, true);
     moveMachines(plant.boilers, boilerLoops_, &CentralPlant::boilers, false);
+    std::vector<bool> economiserTaken(economisers_.size(), false);
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
         LoopPlant& l = loopPlants_[k];
         const std::string user = "CIRCULATION-LOOP " + l.loop;
-        // A water economiser naming a further loop is that loop's plant's (the
-        // economisers are one exchanger: all on one loop).
-        const auto onThisLoop = [&](int o) { return o != 0 && primaryLoop(o) == loopPlantOrdinals_[k]; };
-        if (l.chilled && std::ranges::any_of(economiserLoops_, onThisLoop)) {
-            if (!std::ranges::all_of(economiserLoops_, onThisLoop)) {
-                problem("ERROR: " + user +
-                    ": WATER-ECONOMIZERs on this and another chilled-water loop; this engine pipes a plant's "
-                    "economisers as one exchanger on one loop.");
-                continue;
+        // The water economisers naming a further loop are that loop's plant's,
+        // piped in parallel on its chilled water (its chillers' condenser
+        // water cooling them); the others stay the central plant's.
+        if (l.chilled)
+            for (std::size_t e = 0; e < economiserLoops_.size() && e < economisers_.size(); ++e) {
+                const int o = economiserLoops_[e];
+                if (o == 0 || primaryLoop(o) != loopPlantOrdinals_[k])
+                    continue;
+                if (l.plant.economiser.name.empty())
+                    l.plant.economiser = economisers_[e];
+                else
+                    pipeInParallel(l.plant.economiser, economisers_[e]);
+                economiserTaken[e] = true;
             }
-            l.plant.economiser = plant.economiser;
-            plant.economiser = WaterEconomiser{};
-        }
         double coils = 0;
         for (const SystemLoops& sys : systemLoops_) {
             // The system's own loop when it names one, else its zones'.
@@ -1295,22 +1324,35 @@ void HvacTranslator::splitLoopPlants()
                 const std::vector<double>& unitCoils = l.chilled ? sys.unitChilledCoils : sys.unitHotCoils;
                 const bool byZone = std::ranges::all_of(
                     all.begin(), all.begin() + std::ptrdiff_t(std::min(own, all.size())), [](int o) { return o == 0; });
-                if (!byZone || sys.zonal < 0 || std::size_t(sys.zonal) >= out_.model.zonal.size()) {
+                // An air handler's boxes (reheat and baseboards) are its zones'.
+                const bool boxes = !l.chilled && sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size();
+                if (!byZone || (!boxes && (sys.zonal < 0 || std::size_t(sys.zonal) >= out_.model.zonal.size()))) {
                     problem("ERROR: SYSTEM " + sys.name + ": its " + (l.chilled ? "CHW-LOOP" : "HW-LOOP") +
                         " values name " + l.loop + " and another loop of its kind; this engine serves a system's " +
                         (l.chilled ? "chilled" : "hot") +
-                        " water from one loop unless the system is a zonal one whose zones name the loops (an air "
-                        "handler's coils, and a water-loop heat pump's loop, are the system's).");
+                        " water from one loop unless the system is a zonal one whose zones name the loops, or an air "
+                        "handler whose zones name the hot-water loops of their boxes (an air handler's own coils, and "
+                        "a water-loop heat pump's loop, are the system's).");
                     continue;
                 }
+                // Each zone's coils are as much of the system's as its share
+                // of the coils read zone by zone (the rest is the system's own).
                 const double unitsCoils = std::accumulate(unitCoils.begin(), unitCoils.end(), 0.0);
                 for (std::size_t p = 0; p < named.size() && p < unitCoils.size(); ++p)
                     if (named[p] != 0 && primaryLoop(named[p]) == loopPlantOrdinals_[k]) {
-                        l.units.push_back({sys.name, p});
-                        if (unitsCoils > 0)
+                        const int unit = boxes ? (p < sys.vavBoxes.size() ? sys.vavBoxes[p] : -1) : int(p);
+                        if (unit < 0)
+                            continue;
+                        l.units.push_back({sys.name, std::size_t(unit)});
+                        if (boxes)
+                            coils += unitCoils[p];
+                        else if (unitsCoils > 0)
                             coils += unitCoils[p] / unitsCoils * (l.chilled ? sys.chilledCoils : sys.hotCoils);
                     }
-                out_.model.zonal[std::size_t(sys.zonal)].unitWater = true;
+                if (boxes)
+                    out_.model.vav[std::size_t(sys.vav)].unitWater = true;
+                else
+                    out_.model.zonal[std::size_t(sys.zonal)].unitWater = true;
                 continue;
             }
             l.systems.push_back(sys.name);
@@ -1378,6 +1420,27 @@ void HvacTranslator::splitLoopPlants()
                     "its HEAT-REJECTION).");
         }
     }
+    // The central plant keeps the economisers no further loop took, piped
+    // as they were read.
+    if (std::ranges::any_of(economiserTaken, [](bool t) { return t; })) {
+        plant.economiser = WaterEconomiser{};
+        for (std::size_t e = 0; e < economisers_.size(); ++e)
+            if (!economiserTaken[e]) {
+                if (plant.economiser.name.empty())
+                    plant.economiser = economisers_[e];
+                else
+                    pipeInParallel(plant.economiser, economisers_[e]);
+            }
+    }
+    // A loop heating the first hot-water loop and also paired with a
+    // further one would give its heat to two loops.
+    for (std::size_t k = 0; k < loopPlants_.size(); ++k)
+        if (heatsFirst[k] && pairOf[k] >= 0)
+            problem("ERROR: CIRCULATION-LOOP " + loopPlants_[k].loop +
+                ": its chillers recover heat or heat for both the first HW loop and the further HW loop " +
+                loopPlants_[std::size_t(pairOf[k])].loop + "; this engine gives a loop's chillers' heat to one loop.");
+        else if (heatsFirst[k])
+            lendFirstHotSide(loopPlants_[k], plant);
     // Each pair as one plant: the hot loop's side joins the chilled loop's.
     for (std::size_t k = 0; k < loopPlants_.size(); ++k)
         if (pairOf[k] >= 0)
@@ -1480,43 +1543,39 @@ void HvacTranslator::storesAndControlToLoops()
             plant.stores.erase(it);
         }
     }
-    // The chillers' EQUIP-CTRL goes with the chillers it names (by record place).
+    // The chillers' EQUIP-CTRL goes with the chillers it names (by record
+    // place). One naming the chillers of several loops' plants is split: each
+    // plant stages its own chillers in the control's order on its own load
+    // (stagingPart), in the control's hours. The dictionary ties an EQUIP-CTRL
+    // to no loop, and a loop's load can only be met by that loop's chillers.
     if (plant.chillerControl.given()) {
-        std::vector<std::string> named;
-        for (const LoadRange& r : plant.chillerControl.ranges)
-            for (std::size_t record : r.machines)
-                if (record < chillerRecordNames_.size())
-                    named.push_back(chillerRecordNames_[record]);
-        const auto has = [&](const CentralPlant& p) {
-            return std::ranges::any_of(named, [&](const std::string& n) {
-                return std::ranges::any_of(p.chillers, [&](const Chiller& c) { return c.name == n; });
-            });
+        const auto recordIn = [&](const CentralPlant& p, std::size_t record) {
+            const std::string& n = record < chillerRecordNames_.size() ? chillerRecordNames_[record] : "";
+            return !n.empty() && std::ranges::any_of(p.chillers, [&](const Chiller& c) { return c.name == n; });
         };
-        LoopPlant* to = nullptr;
-        int plants = has(plant) ? 1 : 0;
-        for (LoopPlant& l : loopPlants)
-            if (has(l.plant)) {
-                to = &l;
-                ++plants;
-            }
-        if (plants > 1)
-            problem("ERROR: EQUIP-CTRL " + plant.chillerControl.name +
-                ": its EQUIPMENT are chillers of more than one loop's plant; this engine stages one loop's chillers.");
-        else if (to) {
-            to->plant.chillerControl = std::move(plant.chillerControl);
-            plant.chillerControl = EquipmentControl{};
+        const auto onLoops = [&](std::size_t record) {
+            return std::ranges::any_of(loopPlants, [&](const LoopPlant& l) { return recordIn(l.plant, record); });
+        };
+        const EquipmentControl staging = std::move(plant.chillerControl);
+        // The central plant keeps the records of no further loop (its chillers,
+        // and an economiser named there, which its listing names).
+        plant.chillerControl = stagingPart(staging, [&](std::size_t record) { return !onLoops(record); });
+        for (LoopPlant& l : loopPlants) {
+            EquipmentControl part = stagingPart(staging, [&](std::size_t record) { return recordIn(l.plant, record); });
+            if (!part.given())
+                continue;
             // Its machines are its plant's chillers in their order there.
-            for (LoadRange& range : to->plant.chillerControl.ranges) {
+            for (LoadRange& range : part.ranges) {
                 std::vector<std::size_t> machines;
                 for (std::size_t record : range.machines) {
-                    const std::string& n = record < chillerRecordNames_.size() ? chillerRecordNames_[record] : "";
+                    const std::string& n = chillerRecordNames_[record];
                     const auto it =
-                        std::ranges::find_if(to->plant.chillers, [&](const Chiller& c) { return c.name == n; });
-                    if (it != to->plant.chillers.end())
-                        machines.push_back(std::size_t(it - to->plant.chillers.begin()));
+                        std::ranges::find_if(l.plant.chillers, [&](const Chiller& c) { return c.name == n; });
+                    machines.push_back(std::size_t(it - l.plant.chillers.begin()));
                 }
                 range.machines = std::move(machines);
             }
+            l.plant.chillerControl = std::move(part);
         }
     }
 }
@@ -2013,9 +2072,13 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     std::vector<std::size_t> spaces;
     std::vector<ZoneSizing> served; // with demand-controlled ventilation
     for (std::size_t zi : zones) {
+        const double hotBefore = hotWaterCoils_;
         const auto z = zone(zi, nm, v);
-        if (!z)
+        if (!z) {
+            unitHotCoils_.push_back(hotWaterCoils_ - hotBefore);
+            vavBoxes_.push_back(-1);
             continue;
+        }
         spaces.push_back(z->space);
         if (demandControlled(v))
             served.push_back(*z);
@@ -2077,6 +2140,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         coolSet = z->coolSet;
         heatSet = z->heatSet;
         s.zones.push_back(std::move(box));
+        unitHotCoils_.push_back(hotWaterCoils_ - hotBefore);
+        vavBoxes_.push_back(int(s.zones.size()) - 1);
     }
     if (s.zones.empty())
         return;
@@ -3237,14 +3302,9 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
                     e.capacity = given(hx, kPlantValue, P::HEAT_EXCHANGER::CAPACITY).value_or(0) * kMegaBtuPerHour;
                 break;
             }
-            if (further) {
-                WaterEconomiser& pair = plant.economiser;
-                const bool sized = pair.capacity > 0 && added.capacity > 0;
-                const double w1 = sized ? pair.capacity : 1.0, w2 = sized ? added.capacity : 1.0;
-                pair.effectiveness = (w1 * pair.effectiveness + w2 * added.effectiveness) / (w1 + w2);
-                pair.approach = (w1 * pair.approach + w2 * added.approach) / (w1 + w2);
-                pair.capacity = sized ? pair.capacity + added.capacity : 0.0;
-            }
+            economisers_.push_back(further ? added : plant.economiser);
+            if (further)
+                pipeInParallel(plant.economiser, added);
             continue;
         }
         Chiller ch = chillerOf(c);
@@ -4223,9 +4283,10 @@ StdHvac HvacTranslator::run()
                 loopsOf.hot.push_back(zoneHwLoop(zoneRecords_[zi]));
             }
         const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
-        const std::size_t zonalBefore = out_.model.zonal.size();
+        const std::size_t zonalBefore = out_.model.zonal.size(), vavBefore = out_.model.vav.size();
         unitChilledCoils_.clear();
         unitHotCoils_.clear();
+        vavBoxes_.clear();
         switch (static_cast<SystemType>(type)) {
         case SystemType::SUM:
             // A SUM system runs no hours of its own (its zones are reported at
@@ -4279,6 +4340,10 @@ StdHvac HvacTranslator::run()
             loopsOf.zonal = int(zonalBefore);
             loopsOf.unitChilledCoils = std::move(unitChilledCoils_);
             loopsOf.unitHotCoils = std::move(unitHotCoils_);
+        } else if (out_.model.vav.size() > vavBefore && vavBoxes_.size() == unitHotCoils_.size()) {
+            loopsOf.vav = int(vavBefore);
+            loopsOf.unitHotCoils = std::move(unitHotCoils_);
+            loopsOf.vavBoxes = std::move(vavBoxes_);
         }
         systemLoops_.push_back(std::move(loopsOf));
     }

@@ -115,6 +115,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
              &r.recoveryPreheat, &r.domesticWater, &r.coolingFuel, &r.evaporativeCooling, &r.evaporatedWater,
              &r.naturalVentilation})
         v->assign(hours, 0.0);
+    if (system.unitWater)
+        r.unitHotWater.assign(system.zones.size(), std::vector<double>(hours, 0.0));
 
     const double ts = system.supplyTemperature;
     const double wr = system.returnHumidityRatio;
@@ -242,6 +244,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.fuel[h] += bb.fuel;
             r.hotWater[h] += bb.hotWater;
             r.domesticWater[h] += bb.domesticWater;
+            if (system.unitWater)
+                r.unitHotWater[i][h] += std::max(0.0, bb.hotWater - bb.domesticWater);
             boxLoad[i] = z.load[zh] + bb.delivered;
             // A powered induction unit's fan: its heat is the box's to carry away.
             if (box.boxFanPower > 0 && (box.seriesFan || boxLoad[i] < 0)) {
@@ -312,6 +316,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 r.fuel[h] += c.fuel;
                 r.hotWater[h] += c.hotWater;
                 r.domesticWater[h] += c.domesticWater;
+                if (system.unitWater)
+                    r.unitHotWater[i][h] += std::max(0.0, c.hotWater - c.domesticWater);
                 met -= c.delivered;
             }
             z.flow[zh] = v;

@@ -185,6 +185,10 @@ struct VavSystem
     // An evaporative cooler ahead of the central (cold deck's) coil, on the
     // air entering it (EvaporativeCooler.h).
     EvaporativeCooler evaporativeCooler;
+    // Keep each box's hot water on the plant (its reheat coil's and its
+    // zone's baseboards'), VavResults::unitHotWater: its zones name several
+    // hot-water loops, each box served by its own zone's.
+    bool unitWater = false;
 };
 
 // Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
@@ -246,6 +250,9 @@ struct VavResults
     std::vector<double> naturalVentilation;
     int unmetHours = 0; // hours in which any zone or the central coil fell short
     double annualElectric = 0, annualFuel = 0, annualChilledWater = 0, annualHotWater = 0; // Wh
+    // With VavSystem::unitWater: each box's plant hot water (within
+    // hotWater, less its domestic water), W, in the zones' order.
+    std::vector<std::vector<double>> unitHotWater;
 };
 
 // Throws std::invalid_argument naming the system when its data are
