@@ -82,7 +82,14 @@ std::optional<FileStatus> fileStatus(const std::string& name)
     return FileStatus{static_cast<std::int64_t>(status.st_mtim.tv_sec), static_cast<std::int64_t>(status.st_size)};
 }
 
-bool startsWith(std::string_view line, std::string_view marker) { return line.substr(0, marker.size()) == marker; }
+// Most lines of a library are keyword lines: their first character settles it
+// without a call to compare the rest.
+bool startsWith(std::string_view line, std::string_view marker)
+{
+    if (marker.empty())
+        return true;
+    return !line.empty() && line[0] == marker[0] && line.substr(0, marker.size()) == marker;
+}
 
 // Every entry's category must exist in its command's category array: a cache
 // that says otherwise was not written by this library and is not used.
