@@ -184,6 +184,35 @@ int MoveIntoPlace(const std::filesystem::path& temporary, const std::filesystem:
     return 0;
 }
 
+int MoveScratchIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target)
+{
+    // Only a file or a link is moved aside: a rename over a folder (or
+    // anything else) must fail as MoveIntoPlace's does.
+    struct stat old
+    {
+    };
+    std::filesystem::path aside;
+    if (::lstat(target.c_str(), &old) == 0 && (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode))) {
+        for (unsigned attempt = 0; attempt < 100 && aside.empty(); ++attempt) {
+            std::filesystem::path name = temporaryName(target, attempt);
+            if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
+                aside = std::move(name);
+            else if (errno != EEXIST)
+                break; // not taken aside (a file system without the call): replaced in one rename
+        }
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        if (!aside.empty())
+            ::rename(aside.c_str(), target.c_str()); // the old file back
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    if (!aside.empty())
+        ::unlink(aside.c_str());
+    return 0;
+}
+
 void SyncFolder(const std::filesystem::path& folder) { syncFolder(folder); }
 
 AtomicFile::AtomicFile(const std::filesystem::path& target)

@@ -27,8 +27,10 @@ namespace {
 
 // Replaces the cache file whole, as an atomic write does, but without waiting
 // for the disk: the cache holds nothing the library files do not, and one
-// that a crash leaves short or damaged fails its checks on loading and is
-// built again from them. A failed write keeps the old file and throws.
+// that a crash leaves short, damaged or missing fails its checks on loading
+// and is built again from them. So it is moved into place as scratch, which
+// spares the write-out a rename over the old cache would cost (most of a
+// start's wall time). A failed write keeps the old file and throws.
 void writeCacheFile(const std::string& cacheFile, const std::vector<std::uint8_t>& bytes)
 {
     talvane::common::TemporaryFile file =
@@ -48,7 +50,7 @@ void writeCacheFile(const std::string& cacheFile, const std::vector<std::uint8_t
     if (error != 0)
         ::unlink(file.temporary.c_str());
     else
-        error = talvane::common::MoveIntoPlace(file.temporary, file.target, talvane::common::FolderSync::Later);
+        error = talvane::common::MoveScratchIntoPlace(file.temporary, file.target);
     if (error != 0)
         throw CQVIOException(CQVIOException::CauseFromErrno(error), cacheFile, error,
             "cannot write the library cache; the file was left as it was");
@@ -80,7 +82,14 @@ std::optional<FileStatus> fileStatus(const std::string& name)
     return FileStatus{static_cast<std::int64_t>(status.st_mtim.tv_sec), static_cast<std::int64_t>(status.st_size)};
 }
 
-bool startsWith(std::string_view line, std::string_view marker) { return line.substr(0, marker.size()) == marker; }
+// Most lines of a library are keyword lines: their first character settles it
+// without a call to compare the rest.
+bool startsWith(std::string_view line, std::string_view marker)
+{
+    if (marker.empty())
+        return true;
+    return !line.empty() && line[0] == marker[0] && line.substr(0, marker.size()) == marker;
+}
 
 // Every entry's category must exist in its command's category array: a cache
 // that says otherwise was not written by this library and is not used.
@@ -215,7 +224,7 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             }
         }
         if (changed || force)
-            SaveLibraryBinFile(0, folderArgument);
+            writeCache(settings.cacheFile);
         return 1;
     } catch (const CQVFileException& e) {
         if (showMessages)
@@ -334,11 +343,16 @@ int LibraryManager::SaveLibraryBinFile(int refresh, const char* folderArgument)
             }
         }
     }
+    writeCache(settings.cacheFile);
+    return 1;
+}
+
+void LibraryManager::writeCache(const std::string& cacheFile)
+{
     CQVArchive ar;
     m_categories.Serialize(ar);
     m_libraries.Serialize(ar);
-    writeCacheFile(settings.cacheFile, ar.GetBuffer());
-    return 1;
+    writeCacheFile(cacheFile, ar.GetBuffer());
 }
 
 int LibraryManager::findOrCreateCategory(int command, const char* name)

@@ -94,6 +94,9 @@ private:
     // it cannot be created.
     int findOrCreateCategory(int command, const char* name);
     bool loadCache(const std::string& cacheFile);
+    // Writes the libraries and categories to the cache file; throws
+    // CQVIOException when it cannot, the old cache kept.
+    void writeCache(const std::string& cacheFile);
     void readLibraryFile(int index, const std::string& fullName, bool showMessages);
 
     std::filesystem::path m_settingsFile;

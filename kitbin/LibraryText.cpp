@@ -19,6 +19,7 @@ constexpr std::size_t kMaxLineChars = CQVTextFile::kLineBufferSize - 1;
 bool LibraryText::load(const std::string& path, std::error_code* error)
 {
     m_bytes.clear();
+    m_hasCarriageReturn = false;
     rewind();
     auto fail = [&](int code) {
         if (error)
@@ -50,6 +51,7 @@ bool LibraryText::load(const std::string& path, std::error_code* error)
         m_bytes.append(block, static_cast<std::size_t>(got));
     }
     ::close(fd);
+    m_hasCarriageReturn = std::memchr(m_bytes.data(), '\r', m_bytes.size()) != nullptr;
     return true;
 }
 
@@ -74,7 +76,7 @@ bool LibraryText::next()
         const char* const from = bytes + m_position;
         const auto* feed = static_cast<const char*>(std::memchr(from, '\n', room));
         const std::size_t length = feed ? static_cast<std::size_t>(feed - from) + 1 : room;
-        if (!std::memchr(from, '\r', length)) {
+        if (!m_hasCarriageReturn || !std::memchr(from, '\r', length)) {
             m_view = std::string_view(from, length);
             m_position += length;
             return true;

@@ -31,6 +31,7 @@ private:
     std::size_t m_position = 0;
     std::string m_line; // a line whose line end was rewritten
     std::string_view m_view;
+    bool m_hasCarriageReturn = false; // anywhere in the text: else no line is looked at for one
     int m_lineCount = 0;
 };
 

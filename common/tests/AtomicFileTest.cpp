@@ -70,6 +70,13 @@ TEST(AtomicFile, ReplacesALinkAndNeverWritesThroughIt)
                 ::close(file.fd);
                 ASSERT_EQ(talvane::common::MoveIntoPlace(file.temporary, path), 0);
             }},
+        {"MoveScratchIntoPlace",
+            [](const std::string& path) {
+                const talvane::common::TemporaryFile file = talvane::common::CreateTemporaryFile(path);
+                ASSERT_EQ(::write(file.fd, "new", 3), 3);
+                ::close(file.fd);
+                ASSERT_EQ(talvane::common::MoveScratchIntoPlace(file.temporary, path), 0);
+            }},
     };
     for (const auto& [name, write] : writers) {
         TempDir dir, outside;
@@ -82,6 +89,55 @@ TEST(AtomicFile, ReplacesALinkAndNeverWritesThroughIt)
         EXPECT_EQ(readFile(dir.file("link.txt")), "new") << name;
         EXPECT_EQ(entryCount(dir.path()), 1u) << name;
         EXPECT_EQ(entryCount(outside.path()), 1u) << name;
+    }
+}
+
+// A scratch file replaces its target through a rename aside: the target ends
+// with the new contents and nothing else in the folder, or, when the move
+// fails, with its old contents (put back from aside) and nothing else.
+TEST(AtomicFile, ScratchReplacesTheTargetWholeOrNotAtAll)
+{
+    using talvane::common::MoveScratchIntoPlace;
+    const auto written = [](const std::string& target, const std::string& contents) {
+        const talvane::common::TemporaryFile file = talvane::common::CreateTemporaryFile(target);
+        EXPECT_EQ(::write(file.fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+        ::close(file.fd);
+        return file.temporary;
+    };
+    {
+        TempDir dir;
+        const std::string path = dir.write("run.STD", "old");
+        ::chmod(path.c_str(), 0640);
+        EXPECT_EQ(MoveScratchIntoPlace(written(path, "new"), path), 0);
+        EXPECT_EQ(readFile(path), "new");
+        struct stat status
+        {
+        };
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0640u);
+        EXPECT_EQ(entryCount(dir.path()), 1u);
+        // A first write: nothing to move aside.
+        EXPECT_EQ(MoveScratchIntoPlace(written(dir.file("new.STD"), "first"), dir.file("new.STD")), 0);
+        EXPECT_EQ(readFile(dir.file("new.STD")), "first");
+        EXPECT_EQ(entryCount(dir.path()), 2u);
+    }
+    {
+        // The second rename fails (its file is gone): the old file is back.
+        TempDir dir;
+        const std::string path = dir.write("run.STD", "old");
+        EXPECT_EQ(MoveScratchIntoPlace(dir.file(".run.STD.talvane-tmp.gone"), path), ENOENT);
+        EXPECT_EQ(readFile(path), "old");
+        EXPECT_EQ(entryCount(dir.path()), 1u);
+    }
+    {
+        // A folder at the target is neither moved aside nor replaced.
+        TempDir dir;
+        std::filesystem::create_directory(dir.path() / "run.STD");
+        dir.write("run.STD/inside", "kept");
+        const std::filesystem::path temporary = written(dir.file("run.STD"), "new");
+        EXPECT_NE(MoveScratchIntoPlace(temporary, dir.file("run.STD")), 0);
+        EXPECT_EQ(readFile(dir.file("run.STD/inside")), "kept");
+        EXPECT_EQ(entryCount(dir.path()), 1u);
     }
 }
 

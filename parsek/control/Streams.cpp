@@ -144,8 +144,8 @@ std::optional<StreamFile> StreamFile::open(const std::filesystem::path& path, Op
 StreamFile::StreamFile(StreamFile&& other) noexcept
     : path_(std::move(other.path_)), target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})),
       file_(std::exchange(other.file_, nullptr)), buffer_(std::move(other.buffer_)), bufferBytes_(other.bufferBytes_),
-      position_(other.position_), mode_(other.mode_), missing_(other.missing_), error_(other.error_),
-      recordLimit_(other.recordLimit_), end_(other.end_)
+      position_(other.position_), mode_(other.mode_), missing_(other.missing_), durability_(other.durability_),
+      error_(other.error_), recordLimit_(other.recordLimit_), end_(other.end_)
 {
 }
 
@@ -162,6 +162,7 @@ StreamFile& StreamFile::operator=(StreamFile&& other) noexcept
         position_ = other.position_;
         mode_ = other.mode_;
         missing_ = other.missing_;
+        durability_ = other.durability_;
         error_ = other.error_;
         recordLimit_ = other.recordLimit_;
         end_ = other.end_;
@@ -201,8 +202,10 @@ int StreamFile::close(talvane::common::FolderSync sync)
         return 0;
     }
     // The data and the length that finds them; a file whose write-back was
-    // started with the run's others is mostly on disk already.
-    if (error == 0 && ::fdatasync(::fileno(f)) != 0)
+    // started with the run's others is mostly on disk already. Scratch is
+    // not waited for: what could fail after this point is the disk itself,
+    // and the run's readers read the file from memory.
+    if (error == 0 && durability_ == Durability::Synced && ::fdatasync(::fileno(f)) != 0)
         error = lastError();
     if (std::fclose(f) != 0 && error == 0)
         error = lastError();
@@ -210,8 +213,10 @@ int StreamFile::close(talvane::common::FolderSync sync)
     const std::filesystem::path temporary = std::exchange(temporary_, {});
     if (error != 0)
         ::unlink(temporary.c_str());
-    else
+    else if (durability_ == Durability::Synced)
         error = talvane::common::MoveIntoPlace(temporary, target_, sync);
+    else
+        error = talvane::common::MoveScratchIntoPlace(temporary, target_);
     fail(error);
     return error;
 }
@@ -301,7 +306,7 @@ void StreamFile::flush()
 
 void StreamFile::startWriteBack()
 {
-    if (!file_ || temporary_.empty() || error_ != 0)
+    if (!file_ || temporary_.empty() || error_ != 0 || durability_ == Durability::Scratch)
         return;
     flush();
     // Only a request: a failure of the write-back itself is the sync's to
@@ -490,12 +495,32 @@ StreamFile* StreamTable::open(int stream, const std::filesystem::path& path, Ope
         path, mode, stream == kStreamStandardData ? StreamFile::kLargeBuffer : StreamFile::kDefaultBuffer);
     if (streams_[stream] && stream == kStreamStandardData)
         streams_[stream]->setRecordLimit(dataRecordLimit_);
+    // A read's own files are scratch, which is never synced. Each is made
+    // whole from the input by every read (a new read of the project, or the
+    // read a simulation starts with), and the input, the user's data, is
+    // never written here:
+    // - the simulation data file (~90 % of a read's bytes): read next by the
+    //   engine and by the requests on the read project, from memory;
+    // - the control file and the log: read by the later exports of the read;
+    // - the listing and its pointer file (Parsek.OUT): read by the person
+    //   and by the host for the read's notes.
+    // A crash before the system writes them out leaves the old file or a
+    // short one, and the next read makes them again; a short data file is
+    // refused by the engine's decoder, never simulated. They still replace
+    // their targets only whole, and a failed write still keeps the old file
+    // and is named. Syncing them, or letting a rename over the old file make
+    // the file system write them out at once, made the wall time of a read
+    // about twice its CPU time. Other files (the expanded input a ##WRITE asks for, or
+    // a stream number without a role) are synced.
+    if (streams_[stream] &&
+        (stream == kStreamStandardData || stream == kStreamControl || stream == kStreamLog || stream == kStreamListing))
+        streams_[stream]->setDurability(StreamFile::Durability::Scratch);
     return get(stream);
 }
 
 void StreamTable::noteFolder(const StreamFile& file)
 {
-    if (!file.written())
+    if (!file.written() || file.durability() == StreamFile::Durability::Scratch)
         return;
     std::filesystem::path folder = file.targetFolder();
     if (std::find(unsyncedFolders_.begin(), unsyncedFolders_.end(), folder) == unsyncedFolders_.end())

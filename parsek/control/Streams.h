@@ -17,7 +17,11 @@
 // file opened to be kept or appended to stays untouched until its first
 // write, which copies its contents to the temporary file.
 //
-// A run's files are made durable together: every written file is flushed and
+// What a read writes is the run's scratch (the simulation data file, the
+// control file, the log and the listings: see StreamTable::open): made again
+// from the input by every read, it replaces its target whole but is not
+// synced to disk. Every other written file is synced before it replaces its
+// target; a run's such files are made durable together: each is flushed and
 // its write-back started at once (startWriteBack), so that the syncs of the
 // closes that follow wait for the disk once, not once a file, and their
 // folder is synced once when every file has been moved into place.
@@ -115,9 +119,14 @@ public:
 
     // The errno of the first failed write, flush or close (0 when none).
     int writeError() const { return error_; }
-    // Closes the file. A written file is synced to disk and replaces its
-    // target only when nothing failed; otherwise the target keeps its old
-    // contents. A data file
+    // Whether a written file is synced to disk before it replaces its target
+    // (the default), or is scratch that replaces its target unsynced.
+    enum class Durability { Synced, Scratch };
+    Durability durability() const { return durability_; }
+    void setDurability(Durability durability) { durability_ = durability; }
+    // Closes the file. A written file is synced to disk (unless it is
+    // scratch) and replaces its target only when nothing failed; otherwise
+    // the target keeps its old contents. A data file
     // (ReadWrite) that was missing and is still empty is not made: it would
     // look like one that was written. Returns 0, or the errno of the failure. With FolderSync::Later the caller syncs
     // the target's folder (targetFolder()) once it has moved its files.
@@ -153,6 +162,7 @@ private:
     long position_ = -1;
     OpenMode mode_;
     bool missing_ = false; // a data file that did not exist when the stream was opened
+    Durability durability_ = Durability::Synced;
     int error_ = 0;
     std::size_t recordLimit_ = kMaxRecordBytes;
     // The length of the file being written, as far as this stream knows it
@@ -167,6 +177,8 @@ public:
     static constexpr int kMaxStream = 100;
 
     StreamFile* get(int stream);
+    // Opens the stream's file; the run's scratch streams (see the .cpp) are
+    // opened as scratch.
     StreamFile* open(int stream, const std::filesystem::path& path, OpenMode mode);
     // Returns the close's errno (0 when it succeeded or nothing was open).
     // With FolderSync::Later the folder of a written file is synced by the

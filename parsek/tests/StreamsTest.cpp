@@ -267,6 +267,48 @@ TEST(Streams, AFailedWriteIsKeptAndLeavesTheTargetAsItWas)
     }
 }
 
+// A read's own files (the data file, control file, log, listing) are scratch,
+// not synced; any other stream's file is synced. Either kind replaces its
+// target whole when closed, and a failed write keeps the old file and is
+// named by the close.
+TEST(Streams, TheReadsScratchFilesReplaceTheirTargetsWholeOrNotAtAll)
+{
+    using Durability = StreamFile::Durability;
+    const std::pair<int, Durability> streams[] = {
+        {kStreamStandardData, Durability::Scratch},
+        {kStreamControl, Durability::Scratch},
+        {kStreamLog, Durability::Scratch},
+        {kStreamListing, Durability::Scratch},
+        {kStreamOther22, Durability::Synced}, // the expanded input a ##WRITE asks for
+        {kStreamSpare, Durability::Synced},
+    };
+    for (const auto& [stream, durability] : streams) {
+        test::ScratchDir dir;
+        const auto path = dir.path() / "run.OUT";
+        talvane::testing::writeFile(path, "old\n");
+        StreamTable t;
+        ASSERT_TRUE(t.open(stream, path, OpenMode::Truncate)) << stream;
+        EXPECT_EQ(t.get(stream)->durability(), durability) << stream;
+        t.get(stream)->writeLine("new");
+        t.startWriteBack();
+        EXPECT_EQ(test::readFile(path), "old\n") << stream;
+        EXPECT_EQ(t.close(stream, talvane::common::FolderSync::Later), 0) << stream;
+        t.syncFolders();
+        EXPECT_EQ(test::readFile(path), "new\n") << stream;
+        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"run.OUT"}) << stream;
+
+        ASSERT_TRUE(t.open(stream, path, OpenMode::Truncate));
+        t.get(stream)->writeLine(std::string(8000, 'x'));
+        {
+            talvane::testing::FileSizeLimit limit(4096);
+            t.flushAll();
+        }
+        EXPECT_EQ(t.close(stream), EFBIG) << stream;
+        EXPECT_EQ(test::readFile(path), "new\n") << stream;
+        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"run.OUT"}) << stream;
+    }
+}
+
 // Files closed with their folder's sync left for later are in place at
 // once, written whole; a failed one leaves its target as it was.
 TEST(Streams, FilesClosedTogetherAreInPlaceBeforeTheirFolderIsSynced)
