@@ -173,6 +173,24 @@ private slots:
         QVERIFY2(answers[2].contains("\"ok\":false"), answers[2].constData());
     }
 
+    void aClientGoneBeforeItsAnswerLeavesTheViewerServing()
+    {
+        // The answer goes to a closed connection: no signal ends the viewer,
+        // and the next client is served.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = m_socket.toLocal8Bit();
+        QVERIFY(fd >= 0 && path.size() < qsizetype(sizeof address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), path.size());
+        QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const QByteArray request = encodeCommand({ViewerCommand::Kind::positioned, "/no/such.sim", 0});
+        QCOMPARE(::write(fd, request.constData(), request.size()), ssize_t(request.size()));
+        ::close(fd);
+        QTest::qWait(100);
+        QCOMPARE(send({ViewerCommand::Kind::positioned, "/no/such.sim", 0}), std::optional<int>(0));
+    }
+
     void twoListingsOpenTwoWindowsThatTheWindowListNames()
     {
         const QString a = listing("alpha.sim", 6);
