@@ -1,5 +1,6 @@
 #include "skimlet/app/SkimletApp.h"
 
+#include "skimlet/app/LocalSocket.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
@@ -13,16 +14,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtGlobal>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +35,8 @@ namespace {
 constexpr const char* kMimeType = "application/x-zef2-simulation-results";
 constexpr const char* kMimeFile = "mime/packages/skimlet-sim.xml";
 constexpr const char* kDesktopFile = "applications/skimlet.desktop";
+// How long an answer waits for a client that does not read it.
+constexpr int kAnswerWaitMs = 3000;
 
 QString dataHome()
 {
@@ -103,8 +108,15 @@ CSkimletApp::CSkimletApp(QString serverName, QObject* parent) : QObject(parent),
 
 CSkimletApp::~CSkimletApp()
 {
-    if (m_server)
-        m_server->close(); // removes the socket file
+    for (auto& entry : m_connections) {
+        delete entry.second.notifier;
+        ::close(entry.second.fd);
+    }
+    if (m_listener >= 0) {
+        delete m_listenerNotifier;
+        ::close(m_listener);
+        ::unlink(QFile::encodeName(m_serverName).constData()); // the socket file goes with the copy
+    }
 }
 
 bool CSkimletApp::HandOverToRunningInstance(const QString& serverName, const StartOptions& options)
@@ -115,37 +127,35 @@ bool CSkimletApp::HandOverToRunningInstance(const QString& serverName, const Sta
     return sendViewerCommand(serverName, command).has_value();
 }
 
+bool CSkimletApp::bindSocket()
+{
+    m_listener = local::listenAt(m_serverName);
+    return m_listener >= 0;
+}
+
 bool CSkimletApp::listen()
 {
-    m_server = new QLocalServer(this);
-    // The socket is the user's alone (mode 0700) through the file creation
-    // mask while it is bound, as the user-access option makes it, but without
-    // that option's binding in a temporary folder and moving the socket out
-    // (a folder made, a rename and a folder removed: waits on a busy disk
-    // before the window shows). It lies in a private folder as well, and every
-    // connection's peer is checked.
-    auto listenOwnOnly = [this] {
-        const mode_t before = ::umask(0077);
-        const bool listening = m_server->listen(m_serverName);
-        ::umask(before);
-        return listening;
-    };
-    if (!listenOwnOnly()) {
+    // The socket is the user's alone (mode 0700, see local::listenAt). It lies
+    // in a private folder as well, and every connection's peer is checked.
+    if (!bindSocket()) {
         // Either another copy listens, or a copy that crashed left its socket
         // behind. Only a copy of this user's counts: anything else in the
         // user's private folder is taken over.
-        QLocalSocket probe;
-        probe.connectToServer(m_serverName);
-        if (probe.waitForConnected(1000) && isOwnUser(peerUserId(probe.socketDescriptor()), ::getuid()))
-            return false;
-        probe.abort();
-        QLocalServer::removeServer(m_serverName);
-        if (!listenOwnOnly()) {
-            qWarning("skimlet: cannot listen on %s: %s", qPrintable(m_serverName), qPrintable(m_server->errorString()));
+        const int probe = local::connectTo(m_serverName, 1000);
+        if (probe >= 0) {
+            const bool ownCopy = isOwnUser(peerUserId(probe), ::getuid());
+            ::close(probe);
+            if (ownCopy)
+                return false;
+        }
+        ::unlink(QFile::encodeName(m_serverName).constData());
+        if (!bindSocket()) {
+            qWarning("skimlet: cannot listen on %s: %s", qPrintable(m_serverName), std::strerror(errno));
             return true; // run without commands rather than not at all
         }
     }
-    connect(m_server, &QLocalServer::newConnection, this, &CSkimletApp::onConnection);
+    m_listenerNotifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_listenerNotifier, &QSocketNotifier::activated, this, &CSkimletApp::onConnection);
     return true;
 }
 
@@ -175,54 +185,81 @@ CSkimletApp::Start CSkimletApp::InitInstance(const StartOptions& options)
 
 void CSkimletApp::onConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none waiting (or none can be taken now)
+        }
         // Commands come only from this user's processes.
-        if (!isOwnUser(peerUserId(socket->socketDescriptor()), ::getuid())) {
+        if (!isOwnUser(peerUserId(fd), ::getuid())) {
             qWarning("skimlet: a connection from another user's process refused");
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
-        m_pending.insert(socket, {});
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadable(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            m_pending.remove(socket);
-            socket->deleteLater();
-        });
-        if (socket->bytesAvailable() > 0)
-            onReadable(socket);
+        const quint64 id = ++m_lastConnection;
+        Connection& connection = m_connections[id];
+        connection.fd = fd;
+        connection.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(connection.notifier, &QSocketNotifier::activated, this, [this, id] { onReadable(id); });
     }
 }
 
-void CSkimletApp::onReadable(QLocalSocket* socket)
+void CSkimletApp::dropConnection(quint64 id)
 {
-    if (!m_pending.contains(socket))
+    const auto found = m_connections.find(id);
+    if (found == m_connections.end())
         return;
-    QByteArray& buffer = m_pending[socket];
-    buffer += socket->readAll();
+    // Maybe within its own notifier's signal: it goes when that is done.
+    found->second.notifier->setEnabled(false);
+    found->second.notifier->deleteLater();
+    ::close(found->second.fd);
+    m_connections.erase(found);
+}
+
+void CSkimletApp::onReadable(quint64 id)
+{
+    auto found = m_connections.find(id);
+    if (found == m_connections.end())
+        return;
+    // While its commands run (they may show windows and run events), this
+    // connection is not read again.
+    found->second.notifier->setEnabled(false);
+    const bool open = local::readAvailable(found->second.fd, found->second.buffer, kMaxCommandLength);
     qsizetype end;
-    while ((end = buffer.indexOf('\n')) >= 0) {
-        const QByteArray line = buffer.left(end);
-        buffer.remove(0, end + 1);
+    while ((end = found->second.buffer.indexOf('\n')) >= 0) {
+        const QByteArray line = found->second.buffer.left(end);
+        found->second.buffer.remove(0, end + 1);
         QString why;
         const auto command = parseCommand(line, &why);
+        QByteArray reply;
         if (!command) {
             qWarning("skimlet: command refused (%s)", qPrintable(why));
-            socket->write(encodeRefusal(why));
-            continue;
+            reply = encodeRefusal(why);
+        } else {
+            const int answer = execute(*command);
+            found = m_connections.find(id);
+            if (found == m_connections.end())
+                return; // the connection went while the command ran
+            reply = encodeAnswer(answer);
         }
-        socket->write(encodeAnswer(execute(*command)));
-        if (!m_pending.contains(socket))
-            return; // the connection went while the command ran
+        if (!local::writeAll(found->second.fd, reply, kAnswerWaitMs)) {
+            dropConnection(id);
+            return;
+        }
     }
-    if (buffer.size() > kMaxCommandLength) {
+    if (found->second.buffer.size() > kMaxCommandLength) {
         qWarning(
             "skimlet: command longer than %lld bytes; connection closed", static_cast<long long>(kMaxCommandLength));
-        m_pending.remove(socket);
-        socket->abort();
+        dropConnection(id);
         return;
     }
-    socket->flush();
+    if (!open) {
+        dropConnection(id);
+        return;
+    }
+    found->second.notifier->setEnabled(true);
 }
 
 int CSkimletApp::execute(const ViewerCommand& command)

@@ -10,14 +10,15 @@
 #include "skimlet/app/SkimletDocManager.h"
 #include "skimlet/app/ViewerCommand.h"
 
-#include <QHash>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 class QApplication;
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace talvane::skimlet {
 
@@ -74,13 +75,26 @@ public:
     int execute(const ViewerCommand& command);
 
 private:
+    // A command connection: its socket, what has come of a request not yet
+    // ended, and the notifier of its input.
+    struct Connection
+    {
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;
+        QByteArray buffer;
+    };
+
+    bool bindSocket();
     void onConnection();
-    void onReadable(QLocalSocket* socket);
+    void onReadable(quint64 id);
+    void dropConnection(quint64 id);
 
     QString m_serverName;
-    QLocalServer* m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier* m_listenerNotifier = nullptr;
     CSkimletDocManager m_manager;
-    QHash<QLocalSocket*, QByteArray> m_pending;
+    std::map<quint64, Connection> m_connections;
+    quint64 m_lastConnection = 0;
 };
 
 // The freedesktop registration of the ".sim" file type for this user: a MIME

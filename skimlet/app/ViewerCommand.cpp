@@ -1,11 +1,12 @@
 #include "skimlet/app/ViewerCommand.h"
 
+#include "skimlet/app/LocalSocket.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QProcessEnvironment>
 
 #include <cerrno>
@@ -230,29 +231,29 @@ std::optional<int> sendViewerCommand(const QString& serverName, const ViewerComm
 {
     if (serverName.isEmpty())
         return std::nullopt;
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMs))
+    const int fd = local::connectTo(serverName, timeoutMs);
+    if (fd < 0)
         return std::nullopt;
-    // Paths go only to a viewer of this user's.
-    if (!isOwnUser(peerUserId(socket.socketDescriptor()), ::getuid())) {
-        qWarning("skimlet: %s is held by another user's process; nothing sent", qPrintable(serverName));
-        socket.abort();
-        return std::nullopt;
-    }
-    socket.write(encodeCommand(command));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return std::nullopt;
-    QByteArray reply;
-    while (!reply.contains('\n')) {
-        if (!socket.waitForReadyRead(timeoutMs))
+    auto answer = [&]() -> std::optional<int> {
+        // Paths go only to a viewer of this user's.
+        if (!isOwnUser(peerUserId(fd), ::getuid())) {
+            qWarning("skimlet: %s is held by another user's process; nothing sent", qPrintable(serverName));
             return std::nullopt;
-        reply += socket.readAll();
-        if (reply.size() > kMaxCommandLength)
+        }
+        if (!local::writeAll(fd, encodeCommand(command), timeoutMs))
             return std::nullopt;
-    }
-    socket.disconnectFromServer();
-    return parseAnswer(reply.left(reply.indexOf('\n')));
+        QByteArray reply;
+        while (!reply.contains('\n')) {
+            if (!local::waitReadable(fd, timeoutMs))
+                return std::nullopt;
+            const bool open = local::readAvailable(fd, reply, kMaxCommandLength);
+            if (reply.size() > kMaxCommandLength || (!open && !reply.contains('\n')))
+                return std::nullopt;
+        }
+        return parseAnswer(reply.left(reply.indexOf('\n')));
+    }();
+    ::close(fd);
+    return answer;
 }
 
 } // namespace talvane::skimlet

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -123,6 +124,71 @@ private slots:
             QCOMPARE(info.st_mode & 0077, mode_t(0));
         }
         QCOMPARE(::umask(given), mode_t(0022));
+    }
+
+    void aSocketLeftBehindIsTakenOverAndALiveOneIsNot()
+    {
+        // A live copy of this user's keeps its socket.
+        CSkimletApp second(m_socket);
+        QVERIFY(!second.listen());
+        // A socket file a crashed copy left behind is taken over and served.
+        const QString path = QString::fromStdString(m_dir->file("left.sock"));
+        QVERIFY(leaveSocketFile(path));
+        {
+            CSkimletApp taking(path);
+            QVERIFY(taking.listen());
+            auto future = std::async(std::launch::async, [path] {
+                return sendViewerCommand(path, {ViewerCommand::Kind::positioned, "/no/such.sim", 0});
+            });
+            QCOMPARE(await(future), std::optional<int>(0));
+        }
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(sendViewerCommand(path, {ViewerCommand::Kind::exit, {}, 0}, 200), std::optional<int>());
+    }
+
+    void requestsAreLinesHoweverTheyArrive()
+    {
+        // A request cut into pieces, then two requests in one write: three
+        // answers, in order.
+        const QByteArray check = encodeCommand({ViewerCommand::Kind::positioned, "/no/such.sim", 0});
+        auto future = std::async(std::launch::async, [this, check] {
+            QLocalSocket socket;
+            socket.connectToServer(m_socket);
+            if (!socket.waitForConnected(3000))
+                return QByteArray("no connection");
+            socket.write(check.left(10));
+            socket.waitForBytesWritten(3000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            socket.write(check.mid(10) + check + "nonsense\n");
+            socket.waitForBytesWritten(3000);
+            QByteArray reply;
+            while (reply.count('\n') < 3 && socket.waitForReadyRead(3000))
+                reply += socket.readAll();
+            return reply;
+        });
+        const QList<QByteArray> answers = await(future).split('\n');
+        QCOMPARE(answers.size(), 4);
+        QCOMPARE(parseAnswer(answers[0]), std::optional<int>(0));
+        QCOMPARE(parseAnswer(answers[1]), std::optional<int>(0));
+        QVERIFY2(answers[2].contains("\"ok\":false"), answers[2].constData());
+    }
+
+    void aClientGoneBeforeItsAnswerLeavesTheViewerServing()
+    {
+        // The answer goes to a closed connection: no signal ends the viewer,
+        // and the next client is served.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = m_socket.toLocal8Bit();
+        QVERIFY(fd >= 0 && path.size() < qsizetype(sizeof address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), path.size());
+        QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const QByteArray request = encodeCommand({ViewerCommand::Kind::positioned, "/no/such.sim", 0});
+        QCOMPARE(::write(fd, request.constData(), request.size()), ssize_t(request.size()));
+        ::close(fd);
+        QTest::qWait(100);
+        QCOMPARE(send({ViewerCommand::Kind::positioned, "/no/such.sim", 0}), std::optional<int>(0));
     }
 
     void twoListingsOpenTwoWindowsThatTheWindowListNames()
