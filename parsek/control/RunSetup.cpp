@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,17 @@ std::pair<std::string, std::string> openFailureReason(int error)
         return {" It does not exist or is in use. Correct this and retry.",
             "It does not exist or is in use.  Please correct this problem and retry"};
     }
+}
+
+// Whether `a` and `b` name one file: the same path, or (both existing) the
+// same file reached through a link or another spelling.
+bool sameFile(const std::string& a, const std::string& b)
+{
+    namespace fs = std::filesystem;
+    if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal())
+        return true;
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
 }
 
 int setupFailed(ParsekContext& ctx)
@@ -192,6 +204,30 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
 
     // The BDL listing. A new run first leaves a pointer line in Parsek.OUT.
     const std::string parsekOut = trimmed(n.projectDir + std::string(kParsekOut));
+    const std::string input = trimmed(n.projectDir + n.inputName);
+    const std::string listingName = hasDot ? trimmed(n.projectDir + n.prefix + "BDL") : parsekOut;
+
+    // An input named as a file the run writes ("X.BDL" is its own listing,
+    // "X.STD" its simulation data) would be replaced by that file: refused
+    // before anything is opened, told in Parsek.OUT and a box.
+    const std::pair<std::string, const char*> written[] = {{parsekOut, "output details file"},
+        {listingName, "BDL listing"}, {trimmed(n.projectDir + n.prefix + "STD"), "simulation data file"},
+        {trimmed(n.projectDir + n.prefix + "CTL"), "control file"},
+        {trimmed(n.projectDir + n.prefix + "LOG"), "log file"}};
+    for (const auto& [file, what] : written) {
+        if (!sameFile(input, file))
+            continue;
+        const std::string why = std::string(" It is also the name of the run's ") + what +
+            ", which would replace it. Give the input another name and retry.";
+        if (!sameFile(input, parsekOut) && openFor(ctx, kStreamListing, parsekOut, OpenMode::Append)) {
+            listingRecord(ctx, " ERROR: Cannot read the input file: ");
+            listingRecord(ctx, " " + input);
+            listingRecord(ctx, why);
+        }
+        MSGBOX(ctx, "ERROR: Cannot read the input file \n\r\n\r" + input + "\n\r\n\r" + why.substr(1),
+            "ZEF-2.2 BDL Server - SETUP", kBoxOkError);
+        return -1;
+    }
     if (m > 0) {
         if (!openFor(ctx, kStreamListing, parsekOut, OpenMode::Append))
             return setupFailed(ctx);
@@ -204,14 +240,12 @@ int RUNSETUP(ParsekContext& ctx, SetupMode mode)
             reportLostFiles(ctx, {{parsekOut, error}});
             return -1;
         }
-        const std::string listing = hasDot ? trimmed(n.projectDir + n.prefix + "BDL") : parsekOut;
-        if (!openFor(ctx, kStreamListing, listing, OpenMode::Truncate))
+        if (!openFor(ctx, kStreamListing, listingName, OpenMode::Truncate))
             return setupFailed(ctx);
     }
     for (const std::string& fault : nameFaults)
         listingRecord(ctx, " *** " + fault);
 
-    const std::string input = trimmed(n.projectDir + n.inputName);
     const OpenMode inputMode = (m == 0 || m == 1) ? OpenMode::ReadExisting : OpenMode::ReadOrCreate;
     if (!openFor(ctx, kStreamInput, input, inputMode))
         return setupFailed(ctx);

@@ -211,6 +211,42 @@ TEST_F(Setup, InputsAndLibrariesOpenOnlyAsRegularFiles)
     EXPECT_FALSE(fs::exists(dir.path() / "target.inp"));
 }
 
+// An input named as a file the run writes ("job.BDL" is its own listing,
+// "job.STD" its data file, a link to one of them the same) is refused before
+// anything is opened: the input is left as it was, the reason goes to
+// Parsek.OUT and a box.
+TEST_F(Setup, AnInputNamedAsAFileTheRunWritesIsLeftAsItWas)
+{
+    const std::string text = "SPACE-X ..\nSTOP ..\n";
+    for (const char* file : {"clash.BDL", "clash.STD", "clash.LOG", "clash.CTL"})
+        std::ofstream(projDir() / file) << text;
+    std::ofstream(projDir() / "alias.STD") << text;
+    fs::create_symlink(projDir() / "alias.STD", projDir() / "alias.inp");
+    struct Case
+    {
+        const char* input;
+        const char* kept;
+        const char* what;
+    };
+    for (const Case& c : {Case{"clash.BDL", "clash.BDL", "BDL listing"},
+             Case{"clash.STD", "clash.STD", "simulation data file"}, Case{"clash.LOG", "clash.LOG", "log file"},
+             Case{"clash.CTL", "clash.CTL", "control file"}, Case{"Parsek.OUT", "Parsek.OUT", "output details file"},
+             Case{"alias.inp", "alias.STD", "simulation data file"}}) {
+        SCOPED_TRACE(c.input);
+        if (std::string(c.input) == "Parsek.OUT")
+            std::ofstream(projDir() / "Parsek.OUT") << text;
+        names(c.input, (dir.path() / "user.lib").string());
+        host.boxes.clear();
+        EXPECT_EQ(readBdl(ctx), -1);
+        EXPECT_EQ(test::readFile(projDir() / c.kept), text);
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_NE(host.boxes[0].text.find(std::string("the run's ") + c.what), std::string::npos) << host.boxes[0].text;
+        if (std::string(c.input) != "Parsek.OUT")
+            EXPECT_NE(test::readFile(projDir() / "Parsek.OUT").find("Cannot read the input file"), std::string::npos);
+        EXPECT_EQ(test::openDescriptorCount(), descriptors);
+    }
+}
+
 TEST_F(Setup, ReadNeedsTheInputServeReadsItAsEmpty)
 {
     names("missing.inp", (dir.path() / "user.lib").string());
