@@ -170,10 +170,30 @@ private:
             return false;
         if (!ctx_.ia.contains(arrays_.statusPos(1), 3 * arrays_.length))
             return true; // the walk finds what there is
-        for (std::int32_t i = 1; i <= arrays_.length; ++i) {
-            const Word v = inForce(i);
-            if (v == kMarkRequired || (v == kMarkUnused && unusedAsGiven(i)))
-                return true;
+        // Nearly every component has none: the values are scanned a block at
+        // a time for either mark without a branch per word, and only a block
+        // holding one is looked at word by word.
+        const WordsIn values = ia().span(arrays_.valuePos(1) + arrays_.length, arrays_.length);
+        constexpr std::size_t kBlock = 32;
+        for (std::size_t from = 0; from < values.size(); from += kBlock) {
+            const std::size_t to = std::min(values.size(), from + kBlock);
+            if (to - from == kBlock) {
+                // A whole block: a fixed count the compiler turns into vector
+                // compares.
+                std::uint32_t marked = 0;
+                for (std::size_t i = 0; i < kBlock; ++i) {
+                    const Word v = values[from + i];
+                    marked |=
+                        static_cast<std::uint32_t>(v == kMarkRequired) | static_cast<std::uint32_t>(v == kMarkUnused);
+                }
+                if (marked == 0)
+                    continue;
+            }
+            for (std::size_t i = from; i < to; ++i) {
+                const auto at = static_cast<std::int32_t>(i) + 1;
+                if (values[i] == kMarkRequired || (values[i] == kMarkUnused && unusedAsGiven(at)))
+                    return true;
+            }
         }
         return false;
     }

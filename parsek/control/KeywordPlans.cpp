@@ -55,23 +55,20 @@ const KeywordPlan& KeywordPlans::of(const ParsekContext& ctx, std::int32_t first
 {
     const std::uint64_t key =
         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(firstRow)) << 32) | static_cast<std::uint32_t>(count);
-    auto it = plans_.find(key);
-    if (it == plans_.end())
-        return plans_.emplace(key, readKeywordPlan(ctx, firstRow, count)).first->second;
+    const KeywordPlan* plan = last_.plan != nullptr && last_.key == key ? last_.plan : nullptr;
+    if (plan == nullptr) {
+        auto it = plans_.find(key);
+        if (it == plans_.end())
+            it = plans_.emplace(key, readKeywordPlan(ctx, firstRow, count)).first;
+        plan = &it->second;
+        last_ = LastPlan(key, plan);
+    }
 #ifdef TALVANE_CHECK_CACHES
-    if (!(it->second == readKeywordPlan(ctx, firstRow, count)))
+    if (!(*plan == readKeywordPlan(ctx, firstRow, count)))
         throw std::logic_error("the kept plan of keyword rows " + std::to_string(firstRow) + "+" +
             std::to_string(count) + " no longer holds: a write to the keyword rows did not drop it");
 #endif
-    return it->second;
-}
-
-std::size_t KeywordPlan::NameHash::operator()(const std::array<std::int32_t, 4>& n) const
-{
-    std::uint64_t h = 0x9e3779b97f4a7c15ull;
-    for (const std::int32_t w : n)
-        h = (h ^ static_cast<std::uint32_t>(w)) * 0x100000001b3ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    return *plan;
 }
 
 std::int32_t KeywordPlan::keywordNamed(std::span<const std::int32_t, 4> token) const
@@ -82,30 +79,18 @@ std::int32_t KeywordPlan::keywordNamed(std::span<const std::int32_t, 4> token) c
         for (std::size_t k = 0; k < keywords.size(); ++k) {
             const PlannedKeyword& p = keywords[k];
             const auto index = static_cast<std::int32_t>(k + 1);
-            byName_.try_emplace(p.name, index); // the first keyword of a name
-            byAbbreviation_.try_emplace((std::uint64_t{static_cast<std::uint32_t>(p.abbreviation[0])} << 32) |
-                    static_cast<std::uint32_t>(p.abbreviation[1]),
-                index);
+            byName_.tryPut(p.name, index); // the first keyword of a name
+            byAbbreviation_.tryPut({p.abbreviation[0], p.abbreviation[1]}, index);
         }
         namesIndexed_ = true;
     }
-    if (const auto it = byName_.find({token[0], token[1], token[2], token[3]}); it != byName_.end())
-        return it->second;
+    if (const std::int32_t k = byName_.find({token[0], token[1], token[2], token[3]}); k != 0)
+        return k;
     // An abbreviation is looked for only for a token of at most eight
     // characters.
     if (token[2] != kBlankWord)
         return 0;
-    const auto it = byAbbreviation_.find(
-        (std::uint64_t{static_cast<std::uint32_t>(token[0])} << 32) | static_cast<std::uint32_t>(token[1]));
-    return it != byAbbreviation_.end() ? it->second : 0;
-}
-
-std::size_t KeywordPlans::NameHash::operator()(const std::array<std::int32_t, 4>& n) const
-{
-    std::uint64_t h = 0x9e3779b97f4a7c15ull;
-    for (const std::int32_t w : n)
-        h = (h ^ static_cast<std::uint32_t>(w)) * 0x100000001b3ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    return byAbbreviation_.find({token[0], token[1]});
 }
 
 int KeywordPlans::commandNamed(const ParsekContext& ctx, std::span<const std::int32_t, 4> token)
@@ -115,11 +100,10 @@ int KeywordPlans::commandNamed(const ParsekContext& ctx, std::span<const std::in
         commands_.reserve(static_cast<std::size_t>(kinds));
         for (int k = 1; k <= kinds; ++k) {
             const auto name = ctx.commandName(k);
-            commands_.try_emplace({name[0], name[1], name[2], name[3]}, k); // the first kind of a name
+            commands_.tryPut({name[0], name[1], name[2], name[3]}, k); // the first kind of a name
         }
     }
-    const auto it = commands_.find({token[0], token[1], token[2], token[3]});
-    const int kind = it == commands_.end() ? 0 : it->second;
+    const int kind = commands_.find({token[0], token[1], token[2], token[3]});
 #ifdef TALVANE_CHECK_CACHES
     int scanned = 0;
     for (int k = 1; k <= kinds && scanned == 0; ++k)

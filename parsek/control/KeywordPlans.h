@@ -18,6 +18,8 @@
 // from the cache is checked against the rows it was read from.
 #pragma once
 
+#include "control/FlatIndex.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -143,15 +145,11 @@ struct KeywordPlan
     }
 
 private:
-    struct NameHash
-    {
-        std::size_t operator()(const std::array<std::int32_t, 4>& n) const;
-    };
     // Built when first asked for: the first keyword of each name and of each
     // abbreviation.
     mutable bool namesIndexed_ = false;
-    mutable std::unordered_map<std::array<std::int32_t, 4>, std::int32_t, NameHash> byName_;
-    mutable std::unordered_map<std::uint64_t, std::int32_t> byAbbreviation_;
+    mutable FlatIndex<4> byName_;
+    mutable FlatIndex<2> byAbbreviation_;
 };
 
 // Reads the plan of the rows firstRow .. firstRow + count - 1.
@@ -168,16 +166,39 @@ public:
     {
         plans_.clear();
         commands_.clear();
+        last_ = {};
     }
 
 private:
-    struct NameHash
-    {
-        std::size_t operator()(const std::array<std::int32_t, 4>& n) const;
-    };
     // Node-based: a plan handed out stays where it is while others are added.
     std::unordered_map<std::uint64_t, KeywordPlan> plans_;
-    std::unordered_map<std::array<std::int32_t, 4>, int, NameHash> commands_; // empty until first asked
+    FlatIndex<4> commands_; // empty until first asked
+    // The plan asked for last (a run of components of one command asks for
+    // the same one over and over). It points into plans_, so a copy of the
+    // plans starts without it.
+    struct LastPlan
+    {
+        std::uint64_t key = 0;
+        const KeywordPlan* plan = nullptr;
+        LastPlan() = default;
+        LastPlan(std::uint64_t k, const KeywordPlan* p) : key(k), plan(p) { }
+        LastPlan(const LastPlan&) { }
+        LastPlan& operator=(const LastPlan&)
+        {
+            plan = nullptr;
+            return *this;
+        }
+        // The map's nodes move with it: the moved-to plans keep the pointer.
+        LastPlan(LastPlan&& o) noexcept : key(o.key), plan(o.plan) { o.plan = nullptr; }
+        LastPlan& operator=(LastPlan&& o) noexcept
+        {
+            key = o.key;
+            plan = o.plan;
+            o.plan = nullptr;
+            return *this;
+        }
+    };
+    LastPlan last_;
 };
 
 } // namespace parsek

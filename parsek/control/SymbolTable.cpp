@@ -39,6 +39,22 @@ SymbolRow newSymbolRow(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
     return row;
 }
 
+// Sets the words to `value` sixteen at a time: a loop of a fixed count
+// becomes vector stores, one whose count is known only when it runs stays a
+// store a word (a fill with 0 becomes a memset either way).
+void fillWith(WordsOut words, Word value)
+{
+    constexpr std::size_t kChunk = 16;
+    Word* out = words.data();
+    const std::size_t n = words.size();
+    std::size_t i = 0;
+    for (; i + kChunk <= n; i += kChunk)
+        for (std::size_t j = 0; j < kChunk; ++j)
+            out[i + j] = value;
+    for (; i < n; ++i)
+        out[i] = value;
+}
+
 } // namespace
 
 int WORDSEQ(WordsIn a, WordsIn b, int n)
@@ -144,9 +160,10 @@ void VALINIT(ParsekContext& ctx, std::int32_t kind, std::int32_t base, std::int3
         return;
     const WordsOut arrays = ia.span(base + 1, words);
     std::fill_n(arrays.begin(), length, 0);
-    std::fill_n(arrays.begin() + length, length, kMarkRequired);
+    fillWith(arrays.subspan(static_cast<std::size_t>(length), static_cast<std::size_t>(length)), kMarkRequired);
     if (kind > 0) {
-        std::fill_n(arrays.begin() + 2 * length, length, kMarkNoDefault);
+        fillWith(
+            arrays.subspan(2 * static_cast<std::size_t>(length), static_cast<std::size_t>(length)), kMarkNoDefault);
         std::fill_n(arrays.begin() + 3 * length, extra, 0);
     }
 }

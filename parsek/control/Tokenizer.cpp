@@ -36,6 +36,10 @@ void packToken(
 {
     const std::size_t n = std::min(text.size(), 4 * token.size());
     const std::size_t used = (n + 3) / 4;
+    // Blank words past the token's: the whole arrays first, a fixed count of
+    // stores, instead of a call to fill what is left of them.
+    token.fill(kBlankWord);
+    toku.fill(kBlankWord);
     for (std::size_t i = 0; i < used; ++i) {
         // Each word straight from the text (the first character in the low
         // byte), the last one blank-filled in a register: building the words
@@ -61,9 +65,6 @@ void packToken(
         if (i < toku.size())
             toku[i] = static_cast<Word>(upper ? upperWord(w) : w);
     }
-    std::fill(token.begin() + static_cast<std::ptrdiff_t>(used), token.end(), kBlankWord);
-    if (used < toku.size())
-        std::fill(toku.begin() + static_cast<std::ptrdiff_t>(used), toku.end(), kBlankWord);
 }
 
 } // namespace

@@ -254,7 +254,7 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
         for (const std::int32_t o : children.of(wall)) {
             // The record is laid out where it goes in the section.
             const std::size_t start = words.size();
-            words.resize(start + static_cast<std::size_t>(length), 0);
+            words.resize(start + static_cast<std::size_t>(length)); // zeros
             const stdfile::RecordView rec{std::span(words).subspan(start, static_cast<std::size_t>(length))};
             const auto name = recordName(ctx, o);
             std::ranges::copy(name, rec.span(WR::Name).begin());
@@ -340,7 +340,7 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
             ctx.reader.current.component = wall;
             // The record is laid out where it goes in the section.
             const std::size_t start = words.size();
-            words.resize(start + kLEW, 0);
+            words.resize(start + kLEW); // zeros
             const stdfile::RecordView rec{std::span(words).subspan(start, kLEW)};
             const ComponentHeader hw(ctx, EXTERIOR_WALL, wall);
             const auto name = recordName(ctx, wall);

@@ -523,9 +523,7 @@ std::int32_t EvaluateComponentExpressions(ParsekContext& ctx, std::int32_t a, st
         return 0;
     const WordsIn statuses =
         ctx.ia.span(static_cast<std::int32_t>(statusFirst), static_cast<std::int32_t>(statusEnd - statusFirst));
-    std::int32_t expressions = 0; // a count of every word: the loop is vectorised
-    for (const Word w : statuses)
-        expressions += hasExpressionStatus(w) ? 1 : 0;
+    const std::uint32_t expressions = expressionStatusCount(statuses);
     if (expressions == 0)
         return 0;
     const std::int32_t first = FirstKeyword(ctx, a, r);

@@ -39,6 +39,22 @@ inline bool hasExpressionStatus(Word statusWord)
     return (bits & 0x80000011u) == 0 && (bits & 0x0Eu) != 0;
 }
 
+// How many of the status words have an expression status, counted sixteen at
+// a time: a loop of a fixed count becomes vector work, one whose count is
+// known only when it runs does not at the release build's optimisation level.
+inline std::uint32_t expressionStatusCount(WordsIn statuses)
+{
+    constexpr std::size_t kChunk = 16;
+    std::uint32_t count = 0;
+    std::size_t i = 0;
+    for (; i + kChunk <= statuses.size(); i += kChunk)
+        for (std::size_t j = 0; j < kChunk; ++j)
+            count += hasExpressionStatus(statuses[i + j]) ? 1u : 0u;
+    for (; i < statuses.size(); ++i)
+        count += hasExpressionStatus(statuses[i]) ? 1u : 0u;
+    return count;
+}
+
 // Safe work-array access: 0 outside, writes outside are dropped.
 Word iaWord(const ParsekContext& ctx, std::int64_t pos);
 void iaSet(ParsekContext& ctx, std::int64_t pos, Word w);

@@ -61,6 +61,24 @@ TEST(StatusWords, ExpressionStatusByItsBits)
         check(w);
 }
 
+// A component's status words are counted whole: one expression status at
+// any place (first, last, either side of the sixteen-word steps, in the tail)
+// of arrays of any length is found, and none in arrays without one.
+TEST(StatusWords, AnExpressionStatusAnywhereInTheArrayIsCounted)
+{
+    const Word expression = 6; // an expression status (see above)
+    ASSERT_TRUE(expr::hasExpressionStatus(expression));
+    for (const std::size_t length : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 50u}) {
+        std::vector<Word> statuses(length, 1); // an input status
+        EXPECT_EQ(expr::expressionStatusCount(statuses), 0u) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            statuses[at] = expression;
+            EXPECT_EQ(expr::expressionStatusCount(statuses), 1u) << length << " at " << at;
+            statuses[at] = 1;
+        }
+    }
+}
+
 TEST(ErrorRecords, OverflowGoesToTheEleventhRecord)
 {
     BDLRequestBlock block{};

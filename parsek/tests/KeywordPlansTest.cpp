@@ -1,5 +1,7 @@
 // The keyword rows of a set read once: what the walks of a component take
 // from them, and the checks that keep a kept plan true to the rows.
+#include "control/KeywordPlans.h"
+#include "control/FlatIndex.h"
 #include "control/KeywordValues.h"
 #include "control/Tables.h"
 
@@ -7,6 +9,7 @@
 
 #include <array>
 #include <iterator>
+#include <map>
 #include <span>
 #include <stdexcept>
 
@@ -116,6 +119,66 @@ TEST(KeywordPlans, TheNameIndexFindsWhatTheRowSearchFinds)
         EXPECT_EQ(searched, c.keyword) << c.token;
         EXPECT_EQ(plan.keywordNamed(std::span<const Word, 4>(token.data(), 4)), searched) << c.token;
     }
+}
+
+// The plan asked for last is answered without a search; asking for another
+// set in between, copying or moving the kept plans must never answer with the
+// wrong set's plan or with one the copy does not hold.
+TEST(KeywordPlans, TheLastPlanAskedForIsTheRightOneAfterOthersCopiesAndMoves)
+{
+    ParsekContext ctx(4000);
+    placeRows(ctx, 10, {{1, 1, 1}, {2, 1, 1}});
+    placeRows(ctx, 20, {{1, 1, 1}, {2, 1, 6}});
+    KeywordPlans& plans = ctx.caches.keywordPlans;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(plans.of(ctx, 10, 2).valueLength, 2);
+        EXPECT_EQ(plans.of(ctx, 10, 2).valueLength, 2);
+        EXPECT_EQ(plans.of(ctx, 20, 2).valueLength, 7);
+        EXPECT_EQ(plans.of(ctx, 10, 1).valueLength, 1); // same first row, fewer rows
+    }
+
+    const KeywordPlan* original = &plans.of(ctx, 20, 2);
+    KeywordPlans copy = plans;
+    const KeywordPlan& copied = copy.of(ctx, 20, 2);
+    EXPECT_NE(&copied, original); // the copy's own plan
+    EXPECT_EQ(copied.valueLength, 7);
+    plans.invalidate();
+    EXPECT_EQ(copy.of(ctx, 20, 2).valueLength, 7);
+
+    const KeywordPlan* held = &copy.of(ctx, 20, 2);
+    KeywordPlans moved = std::move(copy);
+    EXPECT_EQ(&moved.of(ctx, 20, 2), held); // the nodes moved with the map
+    copy = KeywordPlans(); // the moved-from plans, reused
+    EXPECT_EQ(copy.of(ctx, 20, 2).valueLength, 7);
+    EXPECT_NE(&copy.of(ctx, 20, 2), held);
+    copy = moved; // a copy assigned over plans that had one of their own last
+    EXPECT_NE(&copy.of(ctx, 20, 2), held);
+    EXPECT_EQ(copy.of(ctx, 10, 2).valueLength, 2);
+}
+
+// The index behind the name lookups against a plain map: the first value put
+// under a key stays, keys differing in any one word are told apart, absent
+// keys give 0, and growing keeps everything.
+TEST(FlatIndex, FindsTheFirstValuePutUnderEachKeyAcrossGrowth)
+{
+    FlatIndex<4> index;
+    std::map<std::array<std::int32_t, 4>, std::int32_t> expected;
+    std::int32_t value = 1;
+    for (std::int32_t n = 0; n < 600; ++n)
+        for (std::size_t w = 0; w < 4; ++w) {
+            std::array<std::int32_t, 4> key{kBlankWord, kBlankWord, kBlankWord, kBlankWord};
+            key[w] = n % 300; // every key twice: the second put is ignored
+            index.tryPut(key, value);
+            expected.try_emplace(key, value);
+            ++value;
+        }
+    for (const auto& [key, v] : expected)
+        EXPECT_EQ(index.find(key), v);
+    EXPECT_EQ(index.find({1, 2, 3, 4}), 0);
+    EXPECT_EQ(index.find({0, 0, 0, 0}), 0);
+    index.clear();
+    EXPECT_TRUE(index.empty());
+    EXPECT_EQ(index.find(expected.begin()->first), 0);
 }
 
 } // namespace

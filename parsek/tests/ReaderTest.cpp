@@ -258,6 +258,25 @@ TEST_F(Reader, TokenStateDetails)
     EXPECT_NE(all.find("LITERAL longer than 80 characters. Name will be truncated."), std::string::npos);
 }
 
+// Every word of TOKEN and TOKU past a short token is blank, whatever the
+// longer tokens before it left there.
+TEST_F(Reader, AShortTokenAfterLongerOnesLeavesOnlyBlanksBehind)
+{
+    input(std::string(32, 'q') + "\n*" + std::string(70, 'L') + "*\nab\n");
+    NEXTCARD(ctx);
+    GETTOKEN(ctx);
+    GETTOKEN(ctx);
+    ASSERT_EQ(tokenString(ctx), std::string(70, 'L'));
+    GETTOKEN(ctx);
+    const auto& c = ctx.reader.card;
+    EXPECT_EQ(c.tokenWords[0], packWord("ab  "));
+    EXPECT_EQ(c.toku[0], packWord("AB  "));
+    for (std::size_t i = 1; i < c.tokenWords.size(); ++i)
+        EXPECT_EQ(c.tokenWords[i], kBlankWord) << "TOKEN word " << i + 1;
+    for (std::size_t i = 1; i < c.toku.size(); ++i)
+        EXPECT_EQ(c.toku[i], kBlankWord) << "TOKU word " << i + 1;
+}
+
 TEST_F(Reader, UnclosedLiteralAndMacroCall)
 {
     // The small test work array holds small macro pools only.

@@ -58,5 +58,33 @@ TEST(SymbolIndex, AgreesWithTheScanThroughDefinitionsDuplicatesAndResets)
     EXPECT_GT(ctx.tables.symbolControl[0], 100);
 }
 
+// A component's value arrays start as zeros, then "required" marks, then (for
+// a command) "no default" marks, every length around the fill's sixteen-word
+// steps, and not a word past them is touched.
+TEST(ValueArrays, StartMarkedToTheirLastWordAndNoFurther)
+{
+    for (const std::int32_t kind : {0, 1})
+        for (const std::int32_t length : {1, 15, 16, 17, 32, 33, 47}) {
+            ParsekContext ctx(1000);
+            const std::int32_t base = 100;
+            const std::int32_t arrays = kind > 0 ? 3 : 2;
+            const std::int32_t end = base + arrays * length; // the last word of the arrays
+            ctx.ia[base] = 7;
+            ctx.ia[end + 1] = 9;
+            for (std::int32_t p = base + 1; p <= end; ++p)
+                ctx.ia[p] = 5; // what a block held before
+            VALINIT(ctx, kind, base, length);
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", length " + std::to_string(length));
+            EXPECT_EQ(ctx.ia[base], 7);
+            EXPECT_EQ(ctx.ia[end + 1], 9);
+            for (std::int32_t i = 1; i <= length; ++i) {
+                EXPECT_EQ(ctx.ia[base + i], 0) << i;
+                EXPECT_EQ(ctx.ia[base + length + i], kMarkRequired) << i;
+                if (kind > 0)
+                    EXPECT_EQ(ctx.ia[base + 2 * length + i], kMarkNoDefault) << i;
+            }
+        }
+}
+
 } // namespace
 } // namespace parsek
