@@ -589,7 +589,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         if (field)
             continue;
         if (net > 0) {
-            r.heatRejectionElectric[h] = system.loopDryCooler
+            r.heatRejectionElectric[h] = system.loopDryCooler || !system.moreLoopDryCoolers.empty()
                 ? loopCoolerElectric(system, net, kLoopCoolingTemperature,
                       h < weather.hours.size() ? weather.hours[h].dryBulb : kLoopCoolingTemperature)
                 : system.loopCoolerEir * net;

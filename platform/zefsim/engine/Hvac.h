@@ -236,6 +236,9 @@ struct ZonalSystem
     // takes what it can at the outdoor dry bulb, the cooler the rest
     // (WaterLoops.h loopCoolerElectric); null: none.
     std::shared_ptr<const CoolingTower> loopDryCooler;
+    // HP: further dry coolers on the loop (other units' DRY-HX), staged in
+    // order after loopDryCooler: each takes what the ones before it left.
+    std::vector<std::shared_ptr<const CoolingTower>> moreLoopDryCoolers;
     // HP: a ground field beside the loop's cooler (a HEAT-REJECTION on the
     // loop) takes what it can without its water leaving above this (C, the
     // loop's DESIGN-COOL-T), the cooler the rest; 0: the field takes all.
