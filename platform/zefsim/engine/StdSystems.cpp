@@ -3251,9 +3251,6 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
             if (const auto flow = given(p, kPlantValue, P::PUMP::FLOW))
                 plant.condenserPump.designFlow = *flow * kGpm;
         }
-        if (target == &plant.groundLoop && (plant.economiser.present() || !plant.economiser.name.empty()))
-            problem(
-                "ERROR: " + user + ": a WATER-ECONOMIZER on the ground loop's water is not simulated by this engine.");
     }
     // Every system of water-loop heat pumps on the WLHP loop puts its loop's
     // net heat into the field (none to a fluid cooler or the hot water).
