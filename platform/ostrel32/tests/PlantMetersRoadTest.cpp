@@ -379,7 +379,8 @@ TEST(PlantMetersRoad, ADryCoolerRunsAheadOfTheWaterLoopsCooler)
     // A second unit with its own dry cooler: the two dry coolers, left to
     // the engine, share the units' rated heat, the second staged after the
     // first; the cooler takes only what the air leaves both, and in warm
-    // hours all, at the loop's ratio. The two meters hold the systems' fan.
+    // hours all, at the loop's ratio. Each meter holds its unit's dry
+    // cooler's fan and half the loop cooler's.
     const auto two = heatPumpOffice(kTowerOnCondenser +
             "\n\"Dry HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   HX-APPROACH  = 12 ..\n"
             "\"Dry HX 2\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   HX-APPROACH  = 12 ..\n"
@@ -439,10 +440,17 @@ TEST(PlantMetersRoad, ADryCoolerRunsAheadOfTheWaterLoopsCooler)
     const std::vector<MeterYear> years2 =
         bookMeters(tree2, booked2.meters, two->office->building.building.year, two->office->building.building.holidays);
     ASSERT_GE(years2.size(), 3u);
-    for (std::size_t k = 0; k < 8760; ++k)
-        ASSERT_NEAR(years2[1].hourly[k] + years2[2].hourly[k], s2.heatRejectionElectric[k],
-            1e-6 * (1 + s2.heatRejectionElectric[k]))
-            << k;
+    // Each dry cooler's fan on its unit's meter, the loop cooler's rest
+    // halved (equal shares at one ratio).
+    ASSERT_EQ(s2.loopDryCoolerElectric.size(), 2u);
+    const std::vector<double>&dry1 = s2.loopDryCoolerElectric[0], &dry2 = s2.loopDryCoolerElectric[1];
+    EXPECT_GT(sum(dry2), 0.0);
+    for (std::size_t k = 0; k < 8760; ++k) {
+        const double rest = s2.heatRejectionElectric[k] - dry1[k] - dry2[k];
+        ASSERT_GE(rest, -1e-9) << k;
+        ASSERT_NEAR(years2[1].hourly[k], rest / 2 + dry1[k], 1e-6 * (1 + s2.heatRejectionElectric[k])) << k;
+        ASSERT_NEAR(years2[2].hourly[k], rest / 2 + dry2[k], 1e-6 * (1 + s2.heatRejectionElectric[k])) << k;
+    }
 }
 
 // Two units cooling one WLHP loop on two meters share the loop's heat by

@@ -310,6 +310,9 @@ struct SystemResults
     std::vector<double> chilledWater; // asked of the plant
     std::vector<double> loopHeat; // put into the heat pumps' water loop (negative: taken from it)
     std::vector<double> heatRejectionElectric; // the loop's fluid cooler
+    // Of heatRejectionElectric: each loop dry cooler's fan (as loopDryCooler,
+    // then moreLoopDryCoolers), for its unit's meter; empty: none.
+    std::vector<std::vector<double>> loopDryCoolerElectric;
     std::vector<double> pumpElectric; // the loop's pump
     std::vector<double> returnHumidityRatio; // kg/kg, the zone's air (a zonal system: its first unit's)
     std::vector<double> returnRelativeHumidity; // 0-1, of the zone's air at its temperature (as the humidity ratio)

@@ -260,8 +260,11 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                         continue;
                     if (cooling) {
                         const double dryBulb = h < weather.hours.size() ? weather.hours[h].dryBulb : 0.0;
-                        const double fan = loopCoolerElectric(systems[k], total, coolerWater, dryBulb) * share;
+                        std::vector<double> dryFans;
+                        const double fan =
+                            loopCoolerElectric(systems[k], total, coolerWater, dryBulb, nullptr, &dryFans) * share;
                         r.heatRejectionElectric[h] += fan;
+                        addLoopDryCoolerFans(r, dryFans, h, share);
                         r.electric[h] += fan;
                         r.annualElectric += fan;
                     } else {
@@ -275,26 +278,50 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
     return out;
 }
 
-double loopCoolerElectric(const ZonalSystem& system, double heat, double water, double dryBulb, double* dryTaken)
+void addLoopDryCoolerFans(SystemResults& r, const std::vector<double>& dryFans, std::size_t hour, double share)
+{
+    if (dryFans.empty())
+        return;
+    if (r.loopDryCoolerElectric.size() < dryFans.size())
+        r.loopDryCoolerElectric.resize(dryFans.size());
+    for (std::size_t i = 0; i < dryFans.size(); ++i) {
+        std::vector<double>& v = r.loopDryCoolerElectric[i];
+        if (v.size() < r.heatRejectionElectric.size())
+            v.resize(r.heatRejectionElectric.size(), 0.0);
+        if (hour < v.size())
+            v[hour] += dryFans[i] * share;
+    }
+}
+
+double loopCoolerElectric(const ZonalSystem& system, double heat, double water, double dryBulb, double* dryTaken,
+    std::vector<double>* dryFans)
 {
     if (dryTaken)
         *dryTaken = 0;
+    if (dryFans)
+        dryFans->assign((system.loopDryCooler ? 1 : 0) + system.moreLoopDryCoolers.size(), 0.0);
     if (!(heat > 0))
         return 0.0;
     double dry = 0, dryFan = 0;
     // The dry coolers staged in order: each takes what the ones before it
     // left, up to its capacity at this air, its fan at the share it uses.
+    std::size_t index = 0;
     const auto stage = [&](const CoolingTower* d) {
+        const std::size_t i = index++;
         if (!d || !(d->designHeat > 0) || !(d->designApproach > 0) || !(heat - dry > 0))
             return;
         const double capacity = d->designHeat * std::max(0.0, water - dryBulb) / d->designApproach;
         if (capacity > 0) {
             const double taken = std::min(heat - dry, capacity);
+            const double fan = d->fanPower * towerFanFraction(d->control, taken / capacity);
             dry += taken;
-            dryFan += d->fanPower * towerFanFraction(d->control, taken / capacity);
+            dryFan += fan;
+            if (dryFans && i < dryFans->size())
+                (*dryFans)[i] = fan;
         }
     };
-    stage(system.loopDryCooler.get());
+    if (system.loopDryCooler)
+        stage(system.loopDryCooler.get());
     for (const auto& d : system.moreLoopDryCoolers)
         stage(d.get());
     if (dryTaken)

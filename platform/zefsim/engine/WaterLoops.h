@@ -129,9 +129,14 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
 // control over the share of that capacity it uses; further dry coolers
 // (ZonalSystem::moreLoopDryCoolers) take in turn what the ones before them
 // left; the loop's cooler rejects the rest at ZonalSystem::loopCoolerEir.
-// `dryTaken`, when given, receives the dry coolers' heat.
-double loopCoolerElectric(
-    const ZonalSystem& system, double heat, double water, double dryBulb, double* dryTaken = nullptr);
+// `dryTaken`, when given, receives the dry coolers' heat; `dryFans` each dry
+// cooler's fan (in that order).
+double loopCoolerElectric(const ZonalSystem& system, double heat, double water, double dryBulb,
+    double* dryTaken = nullptr, std::vector<double>* dryFans = nullptr);
+
+// Adds `share` of each dry cooler's fan in `dryFans` to the system's
+// results at `hour` (SystemResults::loopDryCoolerElectric).
+void addLoopDryCoolerFans(SystemResults& r, const std::vector<double>& dryFans, std::size_t hour, double share);
 
 // A WLHP loop no heat-pump system is on, carrying only its process loads'
 // heat (W each hour, positive: heat put into the water) to its cooler (its
