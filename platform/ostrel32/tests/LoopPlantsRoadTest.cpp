@@ -867,6 +867,63 @@ TEST(LoopPlantsRoad, AGroundFieldRunsInItsLoopsScheduledHoursAndTheLoopFloatsOut
         std::ranges::max(f.water), s.unmetHours, l.passes);
 }
 
+// The field beside a fluid cooler on a loop scheduled by "Occ Sch"
+// (DESIGN-COOL-T 75 F): in the field's hours the field goes first, as far
+// as its water leaving at 75 F, the cooler the rest, the water ending those
+// hours at the limit; the cooler runs in the COOLING-SCHEDULE's hours only,
+// its fan at its ratio in the heat pumps' system. Every hour the units' heat
+// is the field's, the cooler's, the water's change or what a limit could
+// not hold; the field's hours are those of the field alone.
+TEST(LoopPlantsRoad, AGroundFieldInItsScheduledHoursGoesFirstAndTheCoolerBesideItTakesTheRest)
+{
+    const std::string field = "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+                              "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP Loop\" ..\n"
+                              "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n"
+                              "   CW-LOOP      = \"WLHP Loop\"\n   ELEC-INPUT-RATIO = 0.03 ..\n";
+    const auto r = heatPumpsOnLoop(
+        "   DESIGN-COOL-T = 75\n   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n", field, true);
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const ZonalSystem& z = r->year.hvac.model.zonal.at(0);
+    ASSERT_TRUE(z.loopBand && z.groundLoop.present());
+    const double limit = (75.0 - 32) / 1.8;
+    EXPECT_NEAR(z.loopFieldCoolerAbove, limit, 1e-4);
+    EXPECT_TRUE(r->results.waterLoopFields.empty());
+    ASSERT_EQ(r->results.waterLoops.size(), 1u);
+    const WaterLoopResults& l = r->results.waterLoops[0];
+    const FloatingLoopHours& f = l.hours;
+    const WaterLoopBand& band = *z.loopBand;
+    ASSERT_EQ(f.field.size(), 8760u);
+    const SystemResults& s = r->results.zonal[0];
+    const double wattsPerKelvin = band.mass * 4186.0 / 3600.0;
+    double cooler = 0, ground = 0;
+    int both = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double next = h + 1 < 8760 ? f.water[h + 1] : f.endWater;
+        ASSERT_NEAR((next - f.water[h]) * wattsPerKelvin, l.heat[h] - f.field[h] - f.cooler[h] - f.spilled[h],
+            1e-6 * (1 + std::abs(l.heat[h])))
+            << h;
+        ASSERT_GE(f.cooler[h], 0.0) << h;
+        ASSERT_EQ(f.boiler[h], 0.0) << h;
+        if (f.field[h] != 0)
+            ASSERT_TRUE(l.heat[h] > 0 ? band.coolerHours[h] : band.boilerHours[h]) << h;
+        if (f.cooler[h] > 0) {
+            ASSERT_TRUE(band.coolerHours[h]) << h;
+            ASSERT_NEAR(next, limit, 1e-6) << h;
+            both += f.field[h] > 0;
+        }
+        ASSERT_NEAR(s.heatRejectionElectric[h], z.loopCoolerEir * f.cooler[h], 1e-9 * (1 + f.cooler[h])) << h;
+        cooler += f.cooler[h];
+        ground += std::max(0.0, f.field[h]);
+    }
+    EXPECT_GT(both, 0);
+    EXPECT_GT(ground, cooler);
+    EXPECT_NE(waterLoopLine(l).find("; ITS COOLER "), std::string::npos) << waterLoopLine(l);
+    std::printf("WLHP on a 6-bore field by Occ Sch beside a fluid cooler above 75 F, Boston year (kWh): field took "
+                "%.0f, cooler %.0f (%d hours with the field), fan %.0f; water %.1f..%.1f C; unmet h %d\n",
+        ground / 1000, cooler / 1000, both, sum(s.heatRejectionElectric) / 1000, std::ranges::min(f.water),
+        std::ranges::max(f.water), s.unmetHours);
+}
+
 } // namespace
 } // namespace zefsim::engine
 

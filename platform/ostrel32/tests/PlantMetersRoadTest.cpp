@@ -23,6 +23,7 @@
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
 #include "engine/SubMeters.h"
+#include "engine/WaterLoops.h"
 #include "stdfile/StdFile.h"
 
 namespace zefsim::engine {
@@ -375,19 +376,81 @@ TEST(PlantMetersRoad, ADryCoolerRunsAheadOfTheWaterLoopsCooler)
     ASSERT_GE(years.size(), 2u);
     for (std::size_t k = 0; k < 8760; ++k)
         ASSERT_NEAR(years[1].hourly[k], s.heatRejectionElectric[k], 1e-6 * (1 + s.heatRejectionElectric[k])) << k;
-    // A second dry cooler on the loop is named.
+    // A second unit with its own dry cooler: the two dry coolers, left to
+    // the engine, share the units' rated heat, the second staged after the
+    // first; the cooler takes only what the air leaves both, and in warm
+    // hours all, at the loop's ratio. Each meter holds its unit's dry
+    // cooler's fan and half the loop cooler's.
     const auto two = heatPumpOffice(kTowerOnCondenser +
-            "\n\"Dry HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n"
-            "\"Dry HX 2\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n"
+            "\n\"Dry HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   HX-APPROACH  = 12 ..\n"
+            "\"Dry HX 2\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   HX-APPROACH  = 12 ..\n"
             "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
+            "   CAPACITY-CTRL = VARIABLE-SPEED-FAN\n   ELEC-INPUT-RATIO = 0.03\n   ELEC-METER   = \"Loop Meter\"\n"
             "   DRY-HX       = \"Dry HX\" ..\n"
             "\"Loop Cooler 2\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n   CW-LOOP      = \"WLHP Loop\"\n"
+            "   CAPACITY-CTRL = VARIABLE-SPEED-FAN\n   ELEC-INPUT-RATIO = 0.03\n   ELEC-METER   = \"Loop Meter 2\"\n"
             "   DRY-HX       = \"Dry HX 2\" ..",
-        true);
-    ASSERT_FALSE(two->year.hvac.ok());
-    EXPECT_TRUE(std::ranges::any_of(two->year.hvac.problems, [](const std::string& p) {
-        return p.starts_with("ERROR: HEAT-EXCHANGER Dry HX 2: a second dry cooler (DRY-HX) on the WLHP loop WLHP Loop");
-    })) << two->year.hvac.problems.front();
+        false, true);
+    ASSERT_TRUE(two->year.hvac.ok()) << two->year.hvac.problems.front();
+    const ZonalSystem& z2 = two->year.hvac.model.zonal.at(0);
+    ASSERT_TRUE(z2.loopDryCooler);
+    ASSERT_EQ(z2.moreLoopDryCoolers.size(), 1u);
+    EXPECT_EQ(z2.loopDryCooler->name, "Dry HX");
+    EXPECT_EQ(z2.moreLoopDryCoolers[0]->name, "Dry HX 2");
+    const double lone = z.loopDryCooler->designHeat;
+    EXPECT_NEAR(z2.loopDryCooler->designHeat, lone / 2, 1e-6 * lone);
+    EXPECT_NEAR(z2.moreLoopDryCoolers[0]->designHeat, lone / 2, 1e-6 * lone);
+    const SystemResults& s2 = two->results.zonal[0];
+    int second = 0;
+    for (std::size_t k = 0; k < 8760; ++k) {
+        const double net = std::max(0.0, s2.loopHeat[k]);
+        ASSERT_EQ(s2.loopHeat[k], p.loopHeat[k]) << k;
+        const double air = weather.hours[k].dryBulb;
+        if (air >= kLoopCoolingTemperature) {
+            ASSERT_NEAR(s2.heatRejectionElectric[k], eir * net, 1e-9 * (1 + net)) << k;
+            continue;
+        }
+        // The first dry cooler's capacity at this air; the second runs only
+        // beyond it, and their fans are bounded by their full fans.
+        const double first = lone / 2 * (kLoopCoolingTemperature - air) / z2.loopDryCooler->designApproach;
+        const double fullFans = z2.loopDryCooler->fanPower + z2.moreLoopDryCoolers[0]->fanPower;
+        const double toCooler = std::max(0.0, net - 2 * first);
+        if (net <= first) {
+            // The first alone, as the lone dry cooler of half its size would.
+            ZonalSystem one;
+            one.loopCoolerEir = eir;
+            one.loopDryCooler = z2.loopDryCooler;
+            ASSERT_NEAR(s2.heatRejectionElectric[k], loopCoolerElectric(one, net, kLoopCoolingTemperature, air),
+                1e-9 * (1 + net))
+                << k;
+        } else {
+            ++second;
+            ASSERT_LE(s2.heatRejectionElectric[k], fullFans + eir * toCooler + 1e-9) << k;
+            ASSERT_GE(s2.heatRejectionElectric[k], eir * toCooler - 1e-9) << k;
+        }
+    }
+    EXPECT_GT(second, 0);
+    EXPECT_LT(sum(s2.heatRejectionElectric), sum(p.heatRejectionElectric));
+    std::printf("WLHP loop cooler fan, Boston year (kWh): behind two staged dry coolers %.0f (%d hours both run)\n",
+        sum(s2.heatRejectionElectric) / 1000, second);
+    HvacRunResults booked2 = two->results;
+    meterInternalGains(booked2.meters, two->year.loads);
+    MeterTree tree2 = two->year.hvac.meterTree;
+    plantOnMeters(tree2, two->year.hvac.plantMeters, two->year.hvac.model, booked2);
+    const std::vector<MeterYear> years2 =
+        bookMeters(tree2, booked2.meters, two->office->building.building.year, two->office->building.building.holidays);
+    ASSERT_GE(years2.size(), 3u);
+    // Each dry cooler's fan on its unit's meter, the loop cooler's rest
+    // halved (equal shares at one ratio).
+    ASSERT_EQ(s2.loopDryCoolerElectric.size(), 2u);
+    const std::vector<double>&dry1 = s2.loopDryCoolerElectric[0], &dry2 = s2.loopDryCoolerElectric[1];
+    EXPECT_GT(sum(dry2), 0.0);
+    for (std::size_t k = 0; k < 8760; ++k) {
+        const double rest = s2.heatRejectionElectric[k] - dry1[k] - dry2[k];
+        ASSERT_GE(rest, -1e-9) << k;
+        ASSERT_NEAR(years2[1].hourly[k], rest / 2 + dry1[k], 1e-6 * (1 + s2.heatRejectionElectric[k])) << k;
+        ASSERT_NEAR(years2[2].hourly[k], rest / 2 + dry2[k], 1e-6 * (1 + s2.heatRejectionElectric[k])) << k;
+    }
 }
 
 // Two units cooling one WLHP loop on two meters share the loop's heat by

@@ -1857,6 +1857,13 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
             "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
             "   CW-LOOP      = \"CW Loop\" ..\n\"Tower 1\" = HEAT-REJECTION"},
+        {"water economiser on a cold field's water",
+            "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..",
+            "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
+            "\"WSE\" = CHILLER\n   TYPE         = WATER-ECONOMIZER\n   CHW-LOOP     = \"CHW Loop\"\n"
+            "   CW-LOOP      = \"CW Loop\" ..\n"
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+            "   NUMBER-OF-BORES = 40\n   GROUND-T     = 42\n   CIRCULATION-LOOP = \"CW Loop\" .."},
         {"water economisers, two in parallel", "\"Tower 1\" = HEAT-REJECTION",
             "\"WSE HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.7 ..\n"
             "\"WSE HX 2\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   EFFECTIVENESS = 0.9 ..\n"
@@ -1946,6 +1953,16 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
         if (what.rfind("water", 0) == 0) {
             EXPECT_GT(sum(p.economiserCooling), 0.0);
             EXPECT_TRUE(h.model.plant.economiser.present());
+        }
+        if (what.find("cold field") != std::string::npos) {
+            // The field's water precools the chilled water; the field takes
+            // its heat with the chillers', and no tower runs.
+            EXPECT_TRUE(h.model.plant.groundLoop.present());
+            EXPECT_NEAR(sum(p.towerFanPower), 0.0, 1e-9);
+            EXPECT_GT(sum(p.groundHeat), sum(p.economiserCooling));
+            std::printf("reference office, a water economiser on a 40-bore field at 42 F (kWh): economiser %.0f, "
+                        "chillers %.0f electric, field %.0f\n",
+                sum(p.economiserCooling) / 1000, sum(p.chillerPower) / 1000, sum(p.groundHeat) / 1000);
         }
         if (what.find("parallel") != std::string::npos && what.rfind("water", 0) == 0) {
             // 0.02 and 0.06 MBtu/h at 0.7 and 0.9 effective: one exchanger of

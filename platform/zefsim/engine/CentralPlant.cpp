@@ -236,8 +236,10 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
         left -= c.economiser;
     }
     // While economising the chillers never see the tower's water below its
-    // own minimum.
-    const double water = economising ? std::max(condenserWater, plant.tower.minimumLeaving) : condenserWater;
+    // own minimum (a ground field's water they see as it is).
+    const double water = economising && !plant.groundLoop.present()
+        ? std::max(condenserWater, plant.tower.minimumLeaving)
+        : condenserWater;
     left -= discharge(left, true);
     std::vector<double> used(plant.chillers.size(), 0.0);
     c.chillers = runChillers(plant, left, water, s, used);
@@ -535,11 +537,11 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
     const double hotLoss = plant.hotWaterLossDeltaT * loopRate(plant.hotWaterPump);
 
     std::optional<GroundLoopField> ground;
-    if (plant.groundLoop.present()) {
-        if (plant.economiser.present())
-            throw std::invalid_argument("plant: a water economiser on a ground loop's water is not simulated");
+    // A water economiser on the field's water precools the chilled water
+    // when that water is cold enough; its heat goes to the field with the
+    // chillers' (the field's history).
+    if (plant.groundLoop.present())
         ground.emplace(plant.groundLoop);
-    }
 
     const std::size_t n = plant.stores.size();
     // Chilling chillers all sized to nothing (their loop serves no coil)
@@ -684,8 +686,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     towers = operateTowers(first, more, rejected, wetBulb, wh.dryBulb);
                     condenserWater = towers.leavingWater;
                 }
+                // The field's water is no tower's: no freeze guard of the tower's.
                 out.condenserWater =
-                    economising ? std::max(condenserWater, plant.tower.minimumLeaving) : condenserWater;
+                    economising && !ground ? std::max(condenserWater, plant.tower.minimumLeaving) : condenserWater;
                 out.towerFan = towers.fanPower;
                 out.towerFans = towers.fan;
                 return out;

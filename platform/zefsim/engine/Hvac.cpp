@@ -589,10 +589,12 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         if (field)
             continue;
         if (net > 0) {
-            r.heatRejectionElectric[h] = system.loopDryCooler
+            std::vector<double> dryFans;
+            r.heatRejectionElectric[h] = system.loopDryCooler || !system.moreLoopDryCoolers.empty()
                 ? loopCoolerElectric(system, net, kLoopCoolingTemperature,
-                      h < weather.hours.size() ? weather.hours[h].dryBulb : kLoopCoolingTemperature)
+                      h < weather.hours.size() ? weather.hours[h].dryBulb : kLoopCoolingTemperature, nullptr, &dryFans)
                 : system.loopCoolerEir * net;
+            addLoopDryCoolerFans(r, dryFans, h, 1.0);
             r.electric[h] += r.heatRejectionElectric[h];
             r.annualElectric += r.heatRejectionElectric[h];
         } else if (net < 0) {

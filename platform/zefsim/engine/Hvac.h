@@ -236,6 +236,9 @@ struct ZonalSystem
     // takes what it can at the outdoor dry bulb, the cooler the rest
     // (WaterLoops.h loopCoolerElectric); null: none.
     std::shared_ptr<const CoolingTower> loopDryCooler;
+    // HP: further dry coolers on the loop (other units' DRY-HX), staged in
+    // order after loopDryCooler: each takes what the ones before it left.
+    std::vector<std::shared_ptr<const CoolingTower>> moreLoopDryCoolers;
     // HP: a ground field beside the loop's cooler (a HEAT-REJECTION on the
     // loop) takes what it can without its water leaving above this (C, the
     // loop's DESIGN-COOL-T), the cooler the rest; 0: the field takes all.
@@ -307,6 +310,9 @@ struct SystemResults
     std::vector<double> chilledWater; // asked of the plant
     std::vector<double> loopHeat; // put into the heat pumps' water loop (negative: taken from it)
     std::vector<double> heatRejectionElectric; // the loop's fluid cooler
+    // Of heatRejectionElectric: each loop dry cooler's fan (as loopDryCooler,
+    // then moreLoopDryCoolers), for its unit's meter; empty: none.
+    std::vector<std::vector<double>> loopDryCoolerElectric;
     std::vector<double> pumpElectric; // the loop's pump
     std::vector<double> returnHumidityRatio; // kg/kg, the zone's air (a zonal system: its first unit's)
     std::vector<double> returnRelativeHumidity; // 0-1, of the zone's air at its temperature (as the humidity ratio)

@@ -192,6 +192,10 @@ PlantMeters plantMetersFromStd(
         const double fan = waterLoopCoolerEir(loopUnits, c.loop).value_or(0.0);
         out.loopCoolers.push_back(
             {c.unit, name(loops[std::size_t(c.loop - 1)]), coolerMeters[k], fan > 0 ? c.share * c.eir / fan : c.share});
+        for (const WordView& t : units)
+            if (name(t) == c.unit)
+                if (const int hx = code(t, P::HEAT_REJECTION::DRY_HX); hx >= 1 && std::size_t(hx) <= exchangers.size())
+                    out.loopCoolers.back().dryCooler = name(exchangers[std::size_t(hx - 1)]);
     }
     for (const WordView& t : units) {
         if (onWaterLoop(t))
@@ -233,10 +237,24 @@ void plantOnMeters(MeterTree& tree, const PlantMeters& meters, const HvacModel& 
             if (!(z.loopName == c.loop || z.loopName.empty()) ||
                 std::ranges::none_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
                 continue;
-            const std::vector<double>& w = results.zonal[k].heatRejectionElectric;
+            const SystemResults& s = results.zonal[k];
+            const std::vector<double>& w = s.heatRejectionElectric;
             fan.resize(std::max(fan.size(), w.size()), 0.0);
-            for (std::size_t h = 0; h < w.size(); ++h)
-                fan[h] += c.fraction * w[h];
+            // The dry coolers' fans each on its own unit's meter; the
+            // loop's cooler's (the rest) shared by the units' fractions.
+            std::vector<const CoolingTower*> dry{z.loopDryCooler.get()};
+            for (const auto& d : z.moreLoopDryCoolers)
+                dry.push_back(d.get());
+            for (std::size_t h = 0; h < w.size(); ++h) {
+                double rest = w[h];
+                for (std::size_t i = 0; i < s.loopDryCoolerElectric.size() && i < dry.size(); ++i) {
+                    const double d = h < s.loopDryCoolerElectric[i].size() ? s.loopDryCoolerElectric[i][h] : 0.0;
+                    rest -= d;
+                    if (dry[i] && dry[i]->name == c.dryCooler)
+                        fan[h] += d;
+                }
+                fan[h] += c.fraction * rest;
+            }
         }
         put(c.meter, "HEAT-REJECTION " + c.unit, EndUse::heatRejection, fan);
     }

@@ -53,6 +53,7 @@ struct PlantMeters
         std::string unit, loop;
         int meter = -1;
         double fraction = 1; // of the systems' cooler fan: its share of the loop's heat at its ratio
+        std::string dryCooler; // its DRY-HX: that dry cooler's fan is its own, not shared
     };
     std::vector<LoopCooler> loopCoolers;
     // Each further loop's machines (as HvacModel::loopPlants; no heaters).

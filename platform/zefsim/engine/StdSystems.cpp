@@ -518,6 +518,9 @@ private:
         // A dry cooler ahead of its cooler (its unit's DRY-HX) and its fan's ratio.
         std::shared_ptr<CoolingTower> dryCooler;
         double dryCoolerEir = 0;
+        // Further units' dry coolers, staged after it in the units' order,
+        // each with its fan's ratio.
+        std::vector<std::pair<std::shared_ptr<CoolingTower>, double>> moreDryCoolers;
         double coolT = 32.2; // C, DESIGN-COOL-T: a field beside its cooler holds its water below it
     };
     std::map<int, WaterLoopInput> waterLoops_;
@@ -1635,7 +1638,7 @@ void HvacTranslator::waterLoopCoolersApart(const std::vector<WordView>& towers)
     const bool any = !plant.tower.name.empty();
     // A dry cooler ahead of a unit cooling a WLHP loop (dryCoolersAhead put
     // it ahead in the order) runs ahead of the loop's cooler, at its unit's
-    // ratio; one a loop.
+    // ratio; further units' dry coolers are staged after it, in order.
     for (auto& [ordinal, loop] : waterLoops_) {
         CentralPlant aside;
         const std::vector<double> eirs = takeHeatRejection(ordinal, aside);
@@ -1644,16 +1647,15 @@ void HvacTranslator::waterLoopCoolersApart(const std::vector<WordView>& towers)
         for (std::size_t k = 0; k < units.size() && !units[k].name.empty(); ++k) {
             if (units[k].kind != HeatRejectionKind::dryCooler)
                 continue;
+            auto dry = std::make_shared<CoolingTower>(units[k]);
+            const double eir = k < eirs.size() ? eirs[k] : kUsualTowerEir;
+            dry->fanPower = eir * dry->designHeat; // none yet: sized later
             if (loop.dryCooler) {
-                problem("ERROR: HEAT-EXCHANGER " + units[k].name + ": a second dry cooler (DRY-HX) on the WLHP loop " +
-                    loop.name + " beside " + loop.dryCooler->name +
-                    " is not simulated by this engine (give one unit on the loop its DRY-HX).");
+                loop.moreDryCoolers.emplace_back(std::move(dry), eir);
                 continue;
             }
-            auto dry = std::make_shared<CoolingTower>(units[k]);
-            dry->fanPower = (k < eirs.size() ? eirs[k] : kUsualTowerEir) * dry->designHeat; // none yet: sized later
             loop.dryCooler = std::move(dry);
-            loop.dryCoolerEir = k < eirs.size() ? eirs[k] : kUsualTowerEir;
+            loop.dryCoolerEir = eir;
         }
     }
     // None left: the chillers get the usual unit, drawing at the usual ratio.
@@ -3089,18 +3091,34 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
     };
     if (z.groundLoop.present() && fieldWaterLoop_ != 0 && primaryOf(fieldWaterLoop_) != primaryOrdinal)
         z.groundLoop = GroundLoop{};
-    // The loop's dry cooler, sized when its HEAT-EXCHANGER leaves it to the
-    // engine to the heat its units reject at their rating.
-    if (const std::shared_ptr<CoolingTower>& dry = w.dryCooler ? w.dryCooler : primary.dryCooler) {
-        if (!(dry->designHeat > 0)) {
+    // The loop's dry coolers. Those whose HEAT-EXCHANGER leaves the size to
+    // the engine share equally the heat its units reject at their rating
+    // beyond what the sized ones take (the whole of it for a lone one).
+    if (const WaterLoopInput& d = w.dryCooler ? w : primary; d.dryCooler) {
+        std::vector<std::pair<std::shared_ptr<CoolingTower>, double>> dry{{d.dryCooler, d.dryCoolerEir}};
+        dry.insert(dry.end(), d.moreDryCoolers.begin(), d.moreDryCoolers.end());
+        const auto unsized = std::ranges::count_if(dry, [](const auto& c) { return !(c.first->designHeat > 0); });
+        if (unsized > 0) {
+            double rated = 0;
             for (const ZonalSystem& s : out_.model.zonal)
                 if (waterLoopOf(s) == ordinal || waterLoopOf(s) == primaryOrdinal)
                     for (const HvacSystem& u : s.units)
                         if (u.waterLoop)
-                            dry->designHeat += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir);
-            dry->fanPower = (w.dryCooler ? w.dryCoolerEir : primary.dryCoolerEir) * dry->designHeat;
+                            rated += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir);
+            double sized = 0;
+            for (const auto& [c, eir] : dry)
+                sized += c->designHeat > 0 ? c->designHeat : 0.0;
+            const double each = std::max(0.0, rated - sized) / double(unsized);
+            for (const auto& [c, eir] : dry)
+                if (!(c->designHeat > 0)) {
+                    c->designHeat = each;
+                    c->fanPower = eir * each;
+                }
         }
-        z.loopDryCooler = dry;
+        z.loopDryCooler = d.dryCooler;
+        z.moreLoopDryCoolers.clear();
+        for (std::size_t k = 1; k < dry.size(); ++k)
+            z.moreLoopDryCoolers.push_back(dry[k].first);
     }
     // A SECONDARY loop's own COOLING- and HEATING-SCHEDULE: its water is its
     // primary's, so the primary's cooler (boiler) runs in the hours both
@@ -3133,15 +3151,10 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
     }
     // A field beside the loop's cooler (a HEAT-REJECTION on the loop) takes
     // what it can below the loop's DESIGN-COOL-T, the cooler the rest.
-    if (z.groundLoop.present() && primary.coolerEir) {
-        if (primary.band) {
-            problem("ERROR: CIRCULATION-LOOP " + primary.name +
-                ": a GROUND-LOOP-HX and a HEAT-REJECTION beside it on the loop with its COOLING- or "
-                "HEATING-SCHEDULE is not simulated by this engine (the schedules give the field's hours).");
-            return;
-        }
+    // With COOLING-/HEATING-SCHEDULE the field runs first in its hours and
+    // the cooler takes the rest (WaterLoops.h floatFieldLoop).
+    if (z.groundLoop.present() && primary.coolerEir)
         z.loopFieldCoolerAbove = primary.coolT;
-    }
     if (!primary.band)
         return;
     if (!(primary.band->mass > 0)) {
@@ -3238,9 +3251,6 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
             if (const auto flow = given(p, kPlantValue, P::PUMP::FLOW))
                 plant.condenserPump.designFlow = *flow * kGpm;
         }
-        if (target == &plant.groundLoop && (plant.economiser.present() || !plant.economiser.name.empty()))
-            problem(
-                "ERROR: " + user + ": a WATER-ECONOMIZER on the ground loop's water is not simulated by this engine.");
     }
     // Every system of water-loop heat pumps on the WLHP loop puts its loop's
     // net heat into the field (none to a fluid cooler or the hot water).

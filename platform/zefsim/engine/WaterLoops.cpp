@@ -95,8 +95,8 @@ FieldHours runLoopField(
     return r;
 }
 
-FloatingLoopHours floatFieldLoop(
-    const WaterLoopBand& band, const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather)
+FloatingLoopHours floatFieldLoop(const WaterLoopBand& band, const GroundLoop& loop, const std::vector<double>& heat,
+    const WeatherYear& weather, double coolerAbove)
 {
     if (!(band.mass > 0) || !(band.lowest < band.highest))
         throw std::invalid_argument("water loop: its water's mass must be positive and its limits ordered");
@@ -121,16 +121,32 @@ FloatingLoopHours floatFieldLoop(
             // water stores on its way there (the field is linear in its heat:
             // T = T0 + k q, and M c (T - t) / 3600 = Q - q).
             const double t0 = field.leavingWater(0.0), k = field.leavingWaterPerWatt();
-            const double q = (heat[h] - wattsPerKelvin * (t0 - t)) / (1.0 + wattsPerKelvin * k);
+            double q = (heat[h] - wattsPerKelvin * (t0 - t)) / (1.0 + wattsPerKelvin * k);
             r.water[h] = t;
+            double next = t0 + k * q;
+            if (coolerAbove > 0 && heat[h] > 0 && next > coolerAbove) {
+                // The cooler beside the field: the field first, as much as
+                // leaves its water at the limit (none when the ground is
+                // warmer), the cooler the rest, the water ending at the limit.
+                q = k > 0 && coolerAbove > t0 ? (coolerAbove - t0) / k : 0.0;
+                next = q > 0 ? coolerAbove : t + heat[h] * kSecondsPerHour * perJoule;
+                const double held = std::min(next, coolerAbove);
+                r.cooler[h] = heat[h] - q - wattsPerKelvin * (held - t);
+                next = held;
+            }
             r.field[h] = q;
-            t = t0 + k * q;
+            t = next;
             field.endHour(q, wh);
         } else {
             r.water[h] = t;
             field.endHour(0.0, wh);
             if (flows) {
                 double next = t + heat[h] * kSecondsPerHour * perJoule;
+                // The cooler beside the field holds the limit in its hours.
+                if (coolerAbove > 0 && on(band.coolerHours, h) && next > coolerAbove) {
+                    r.cooler[h] = (next - coolerAbove) * wattsPerKelvin;
+                    next = coolerAbove;
+                }
                 if (next > band.highest) {
                     r.spilled[h] = (next - band.highest) * wattsPerKelvin;
                     r.stopped[h] = 1;
@@ -189,7 +205,7 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
             bool stopsChanged = false;
             if (loop.floating) {
                 loop.hours = first.groundLoop.present()
-                    ? floatFieldLoop(*first.loopBand, first.groundLoop, loop.heat, weather)
+                    ? floatFieldLoop(*first.loopBand, first.groundLoop, loop.heat, weather, first.loopFieldCoolerAbove)
                     : floatWaterLoop(*first.loopBand, loop.heat, weather.firstHour);
                 water = loop.hours.water;
                 std::vector<unsigned char> merged = loop.hours.stopped;
@@ -244,8 +260,11 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                         continue;
                     if (cooling) {
                         const double dryBulb = h < weather.hours.size() ? weather.hours[h].dryBulb : 0.0;
-                        const double fan = loopCoolerElectric(systems[k], total, coolerWater, dryBulb) * share;
+                        std::vector<double> dryFans;
+                        const double fan =
+                            loopCoolerElectric(systems[k], total, coolerWater, dryBulb, nullptr, &dryFans) * share;
                         r.heatRejectionElectric[h] += fan;
+                        addLoopDryCoolerFans(r, dryFans, h, share);
                         r.electric[h] += fan;
                         r.annualElectric += fan;
                     } else {
@@ -259,20 +278,52 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
     return out;
 }
 
-double loopCoolerElectric(const ZonalSystem& system, double heat, double water, double dryBulb, double* dryTaken)
+void addLoopDryCoolerFans(SystemResults& r, const std::vector<double>& dryFans, std::size_t hour, double share)
+{
+    if (dryFans.empty())
+        return;
+    if (r.loopDryCoolerElectric.size() < dryFans.size())
+        r.loopDryCoolerElectric.resize(dryFans.size());
+    for (std::size_t i = 0; i < dryFans.size(); ++i) {
+        std::vector<double>& v = r.loopDryCoolerElectric[i];
+        if (v.size() < r.heatRejectionElectric.size())
+            v.resize(r.heatRejectionElectric.size(), 0.0);
+        if (hour < v.size())
+            v[hour] += dryFans[i] * share;
+    }
+}
+
+double loopCoolerElectric(const ZonalSystem& system, double heat, double water, double dryBulb, double* dryTaken,
+    std::vector<double>* dryFans)
 {
     if (dryTaken)
         *dryTaken = 0;
+    if (dryFans)
+        dryFans->assign((system.loopDryCooler ? 1 : 0) + system.moreLoopDryCoolers.size(), 0.0);
     if (!(heat > 0))
         return 0.0;
     double dry = 0, dryFan = 0;
-    if (const CoolingTower* d = system.loopDryCooler.get(); d && d->designHeat > 0 && d->designApproach > 0) {
+    // The dry coolers staged in order: each takes what the ones before it
+    // left, up to its capacity at this air, its fan at the share it uses.
+    std::size_t index = 0;
+    const auto stage = [&](const CoolingTower* d) {
+        const std::size_t i = index++;
+        if (!d || !(d->designHeat > 0) || !(d->designApproach > 0) || !(heat - dry > 0))
+            return;
         const double capacity = d->designHeat * std::max(0.0, water - dryBulb) / d->designApproach;
         if (capacity > 0) {
-            dry = std::min(heat, capacity);
-            dryFan = d->fanPower * towerFanFraction(d->control, dry / capacity);
+            const double taken = std::min(heat - dry, capacity);
+            const double fan = d->fanPower * towerFanFraction(d->control, taken / capacity);
+            dry += taken;
+            dryFan += fan;
+            if (dryFans && i < dryFans->size())
+                (*dryFans)[i] = fan;
         }
-    }
+    };
+    if (system.loopDryCooler)
+        stage(system.loopDryCooler.get());
+    for (const auto& d : system.moreLoopDryCoolers)
+        stage(d.get());
     if (dryTaken)
         *dryTaken = dry;
     return dryFan + system.loopCoolerEir * (heat - dry);
@@ -342,6 +393,11 @@ std::string waterLoopLine(const WaterLoopResults& loop)
             loop.loop.empty() ? "(unnamed)" : loop.loop.c_str(), f.outsideBandHours, rejected / 1000.0, drawn / 1000.0,
             low, high);
     std::string out = line;
+    // A cooler beside the field: what it took.
+    if (!f.field.empty() && cooler > 0) {
+        std::snprintf(line, sizeof line, "; ITS COOLER %.0f KWH", cooler / 1000.0);
+        out += line;
+    }
     // What the passes left past a limit: heat the units moved that the loop could not hold.
     if (spilled > 0) {
         std::snprintf(line, sizeof line, "; %.0f KWH PAST ITS LIMITS", spilled / 1000.0);

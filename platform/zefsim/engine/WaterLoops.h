@@ -91,8 +91,13 @@ FieldHours runLoopField(
 // the field rests (takes nothing, its ground recovering) and the water
 // floats from where it was, with no band held, stopping the units at the
 // limits as floatWaterLoop. Steps the run's calendar (RunCalendar.h).
-FloatingLoopHours floatFieldLoop(
-    const WaterLoopBand& band, const GroundLoop& loop, const std::vector<double>& heat, const WeatherYear& weather);
+// With a cooler beside the field (`coolerAbove` > 0, C: the loop's
+// DESIGN-COOL-T) the field goes first in its hours, taking what leaves its
+// water no warmer than the limit, and the cooler rejects the rest (`cooler`),
+// the water ending the hour at the limit; in the band's other cooler hours
+// the cooler alone holds the floating water at the limit.
+FloatingLoopHours floatFieldLoop(const WaterLoopBand& band, const GroundLoop& loop, const std::vector<double>& heat,
+    const WeatherYear& weather, double coolerAbove = 0);
 
 // A WLHP loop run as one: its systems (indices into the model's zonal
 // systems), its water and, floating, its cooler and boiler.
@@ -121,11 +126,17 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
 // ahead (ZonalSystem::loopDryCooler), the dry cooler takes what it can
 // without its water leaving above the loop's (its capacity at full fan
 // designHeat (water - dryBulb) / designApproach), its fan following its
-// control over the share of that capacity it uses; the loop's cooler
-// rejects the rest at ZonalSystem::loopCoolerEir. `dryTaken`, when given,
-// receives the dry cooler's heat.
-double loopCoolerElectric(
-    const ZonalSystem& system, double heat, double water, double dryBulb, double* dryTaken = nullptr);
+// control over the share of that capacity it uses; further dry coolers
+// (ZonalSystem::moreLoopDryCoolers) take in turn what the ones before them
+// left; the loop's cooler rejects the rest at ZonalSystem::loopCoolerEir.
+// `dryTaken`, when given, receives the dry coolers' heat; `dryFans` each dry
+// cooler's fan (in that order).
+double loopCoolerElectric(const ZonalSystem& system, double heat, double water, double dryBulb,
+    double* dryTaken = nullptr, std::vector<double>* dryFans = nullptr);
+
+// Adds `share` of each dry cooler's fan in `dryFans` to the system's
+// results at `hour` (SystemResults::loopDryCoolerElectric).
+void addLoopDryCoolerFans(SystemResults& r, const std::vector<double>& dryFans, std::size_t hour, double share);
 
 // A WLHP loop no heat-pump system is on, carrying only its process loads'
 // heat (W each hour, positive: heat put into the water) to its cooler (its

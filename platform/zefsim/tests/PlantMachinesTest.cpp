@@ -769,3 +769,84 @@ TEST(PlantMachines, AGroundLoopFollowsTheLineSourceAsWorkedByHand)
 
 } // namespace
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+namespace {
+
+// A water economiser on a ground field's water (20 bores of 100 m, the
+// field above at 6 C): 30 kW of cooling with the chilled water at 6.67 C and
+// 5 kW/K through the exchanger returns at 12.67 C. While the field's water
+// is more than the 1.67 K approach below that, the economiser takes
+// 0.8 x 5 kW/K x (12.67 C - the field's water), the chillers (COP 4) the
+// rest, and the field takes both's heat: the economiser's E and the chillers'
+// 1.25 (30 kW - E). By hand in the first hour, the fresh field's water
+// T = 6 + k (37.5 kW - 0.25 E) gives E = 4000 (6.67 - 37500 k) / (1 - 1000 k).
+// The field warms hour by hour, so the economiser gives less each hour till
+// it stops. On a field as warm as the return water it never runs and the
+// plant is as without it.
+TEST(PlantMachines, AWaterEconomiserOnAGroundFieldsWaterPrecoolsWhileTheFieldIsColdEnough)
+{
+    GroundLoop g;
+    g.name = "GLHX";
+    g.boreLength = 100;
+    g.bores = 20;
+    g.conductivity = 2.0;
+    g.boreRadius = 0.055;
+    g.boreResistance = 0.15;
+    g.groundTemperature = 6.0;
+    const std::size_t hours = 48;
+    const std::vector<double> cooling(hours, 30e3), heating(hours, 0.0);
+    const auto plant = [&](double ground, bool economiser) {
+        CentralPlant p;
+        p.chillers = {unityChiller("CH-1", 100e3, 4)};
+        p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+        p.groundLoop = g;
+        p.groundLoop.groundTemperature = ground;
+        if (economiser) {
+            p.economiser.name = "WSE";
+            p.economiser.capacity = 60e3;
+            p.economiser.chilledWaterFlow = 5e3 / (constants::kWaterDensity * constants::kWaterSpecificHeat);
+        }
+        return simulatePlant(p, cooling, heating, mildHours(hours));
+    };
+    const PlantResults r = plant(6.0, true), without = plant(6.0, false);
+    GroundLoopField field(g);
+    const double k = field.leavingWaterPerWatt();
+    EXPECT_NEAR(r.economiserCooling[0], 4000 * (6.67 - 37500 * k) / (1 - 1000 * k), 0.01 * r.economiserCooling[0]);
+    int economised = 0;
+    for (std::size_t h = 0; h < hours; ++h) {
+        SCOPED_TRACE(h);
+        const double e = r.economiserCooling[h];
+        const double cw = r.condenserWater[h];
+        EXPECT_NEAR(e, cw + 1.67 < 12.67 ? 0.8 * 5e3 * (12.67 - cw) : 0.0, 1e-6);
+        EXPECT_NEAR(r.coolingDelivered[h], 30e3, 1e-6);
+        EXPECT_NEAR(e + r.chillerCooling[h], 30e3, 1e-6);
+        EXPECT_NEAR(r.chillerPower[h], (30e3 - e) / 4, 1e-6);
+        // The field takes the economiser's heat with the chillers'.
+        EXPECT_NEAR(r.groundHeat[h], e + r.condenserHeat[h], 1e-6);
+        EXPECT_NEAR(field.leavingWater(r.groundHeat[h]), cw, 0.05); // the passes' agreement
+        field.endHour(r.groundHeat[h]);
+        if (h > 0 && r.economiserCooling[h - 1] > 0)
+            EXPECT_LT(e, r.economiserCooling[h - 1]);
+        economised += e > 0;
+    }
+    EXPECT_GT(economised, 4);
+    EXPECT_EQ(r.economiserCooling[hours - 1], 0.0);
+    // What it precooled the chillers did not.
+    double power = 0, powerWithout = 0;
+    for (std::size_t h = 0; h < hours; ++h) {
+        power += r.chillerPower[h];
+        powerWithout += without.chillerPower[h];
+    }
+    EXPECT_LT(power, powerWithout);
+    // A field as warm as the return water: nothing to precool with.
+    const PlantResults warm = plant(13.0, true), warmWithout = plant(13.0, false);
+    for (std::size_t h = 0; h < hours; ++h) {
+        EXPECT_EQ(warm.economiserCooling[h], 0.0) << h;
+        EXPECT_EQ(warm.chillerPower[h], warmWithout.chillerPower[h]) << h;
+        EXPECT_EQ(warm.groundHeat[h], warmWithout.groundHeat[h]) << h;
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine

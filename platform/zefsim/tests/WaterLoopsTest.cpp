@@ -170,6 +170,48 @@ TEST(WaterLoops, AFieldOnItsLoopsHoursTakesTheirHeatAndTheLoopFloatsOutsideThem)
     EXPECT_NEAR(r.water[first + 1], 5, 1e-9);
 }
 
+// A cooler beside the field on the mornings' hours, holding 15 C: in the
+// field's hours the field goes first, as far as its water reaching 15 C
+// (then exactly there, the cooler taking the rest); the water keeps the
+// units' heat less the field's and the cooler's; the cooler runs in no
+// other hour; with a limit the water never reaches, it is the field alone.
+TEST(WaterLoops, AFieldOnItsLoopsHoursGoesFirstAndTheCoolerBesideItTakesTheRest)
+{
+    std::vector<double> heat(48);
+    for (std::size_t h = 0; h < 48; ++h)
+        heat[h] = h % 24 < 12 ? 4000.0 : -4000.0;
+    GroundLoop g;
+    g.boreLength = 100;
+    g.bores = 4;
+    const WeatherYear weather;
+    WaterLoopBand mornings = handBand();
+    mornings.coolerHours.assign(48, 0);
+    mornings.boilerHours.assign(48, 0);
+    std::fill_n(mornings.coolerHours.begin(), 12, 1);
+    const FloatingLoopHours alone = floatFieldLoop(mornings, g, heat, weather);
+    const FloatingLoopHours far = floatFieldLoop(mornings, g, heat, weather, 100);
+    const FloatingLoopHours r = floatFieldLoop(mornings, g, heat, weather, 15);
+    int coolerHours = 0;
+    GroundLoopField field(g);
+    for (std::size_t h = 0; h < 48; ++h) {
+        EXPECT_NEAR(far.water[h], alone.water[h], 1e-12) << h;
+        EXPECT_EQ(far.cooler[h], 0.0) << h;
+        const double next = h + 1 < 48 ? r.water[h + 1] : r.endWater;
+        EXPECT_NEAR((next - r.water[h]) * 1000.0, heat[h] - r.field[h] - r.cooler[h] - r.spilled[h], 1e-6) << h;
+        EXPECT_EQ(r.field[h] != 0, h < 12) << h;
+        if (r.cooler[h] > 0) {
+            ++coolerHours;
+            EXPECT_LT(h, 12u);
+            EXPECT_NEAR(next, 15, 1e-9) << h;
+            EXPECT_NEAR(field.leavingWater(r.field[h]), 15, 1e-9) << h; // the field went as far as it could
+        } else {
+            EXPECT_EQ(r.cooler[h], 0.0) << h;
+        }
+        field.endHour(r.field[h]);
+    }
+    EXPECT_GT(coolerHours, 0);
+}
+
 // A dry cooler ahead of the loop's cooler: 10 kW at a 10 K approach to the
 // outdoor air, a 100 W variable-speed fan; the cooler behind it draws 0.02
 // W a W. It takes what it can with the loop's water at 29.4 C; the cooler
@@ -203,6 +245,30 @@ TEST(WaterLoops, ADryCoolerAheadOfTheLoopsCoolerTakesWhatTheOutdoorAirAllows)
         EXPECT_NEAR(taken, c.dry, 1e-9);
         z.loopDryCooler = nullptr; // without it, the cooler's ratio alone
         EXPECT_NEAR(loopCoolerElectric(z, c.heat, 29.4, c.dryBulb), 0.02 * c.heat, 1e-9);
+    }
+    // A second dry cooler (half the first's size, fan 40 W) staged after it:
+    // it takes only what the first left, the cooler what both left.
+    auto second = std::make_shared<CoolingTower>(*dry);
+    second->name = "Dry HX 2";
+    second->designHeat = 5000;
+    second->fanPower = 40;
+    z.loopDryCooler = dry;
+    z.moreLoopDryCoolers = {second};
+    const struct
+    {
+        const char* what;
+        double heat, dryBulb, dry, electric;
+    } staged[] = {
+        {"the first alone at half: the second idle", 5000, 19.4, 5000, 12.5},
+        {"the first full (5 kW at 24.4 C), the second at half its 2.5 kW", 6250, 24.4, 6250, 100 + 40.0 / 8},
+        {"both full, 500 W to the cooler", 8000, 24.4, 7500, 100 + 40 + 0.02 * 500},
+        {"the air too warm for both", 5000, 35, 0, 100},
+    };
+    for (const auto& c : staged) {
+        SCOPED_TRACE(c.what);
+        double taken = -1;
+        EXPECT_NEAR(loopCoolerElectric(z, c.heat, 29.4, c.dryBulb, &taken), c.electric, 1e-9);
+        EXPECT_NEAR(taken, c.dry, 1e-9);
     }
 }
 
