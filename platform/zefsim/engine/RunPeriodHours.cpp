@@ -51,6 +51,8 @@ void keepRunPeriodHours(SystemResults& r, const std::vector<char>& in)
         keepHours(*v, in);
     for (std::vector<double>* v : {&r.evaporativeCooling, &r.evaporatedWater, &r.naturalVentilation})
         keepHours(*v, in);
+    for (std::vector<double>& v : r.loopPartHeat)
+        keepHours(v, in);
 }
 
 void keepRunPeriodHours(VavResults& r, const std::vector<char>& in)
