@@ -28,11 +28,12 @@ const std::string kConference = "   SPACE        = \"Conference\" ..";
 // plant's boiler, the floor-2 system on the first; `edits` more.
 Edits twoLoops(const std::string& second, Edits more, const std::string& systemLoop = "WLHP Loop")
 {
-    more.push_back({kFloorVav, "   TYPE         = HP\n   CW-LOOP      = \"" + systemLoop + "\"\n"});
-    more.push_back({kBoilerLine,
-        "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
-        "\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n" +
-            second + "   ..\n" + kBoilerLine});
+    more.insert(more.begin(), {kFloorVav, "   TYPE         = HP\n   CW-LOOP      = \"" + systemLoop + "\"\n"});
+    more.insert(more.begin() + 1,
+        {kBoilerLine,
+            "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP ..\n"
+            "\"WLHP 2\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n" +
+                second + "   ..\n" + kBoilerLine});
     return more;
 }
 
@@ -131,21 +132,36 @@ TEST(ZoneWaterLoopsRoad, EachZonesHeatPumpIsOnItsOwnZonesLoop)
         1e-9 * system->results.plant.annualBoilerFuel);
 }
 
-// A loop of such a system that floats, has a ground field, a dry cooler, a
-// process load or a secondary loop is refused naming the system and loop.
+// A loop of such a system that floats or has a ground field is refused
+// naming the system, its loops and what the loop has.
 TEST(ZoneWaterLoopsRoad, WhatSeveralLoopsOfOneSystemCannotRunIsNamed)
 {
+    const std::string named = "SYSTEM Floor 2 VAV: its zones' CW-LOOP values put its heat pumps on the WLHP loops "
+                              "WLHP Loop, WLHP 2; this engine runs a heat-pump system on several loops only when each "
+                              "is at its fixed temperatures: CIRCULATION-LOOP ";
     const Edits conference = {{kConference, "   SPACE        = \"Conference\"\n   CW-LOOP      = \"WLHP 2\" .."}};
-    const StdHvac h = officeYear("reference-zone-water-loops", "refused.inp",
-        twoLoops("   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n", conference),
-        SystemsProblems::keep, false)
-                          ->year.hvac;
-    ASSERT_FALSE(h.ok());
-    expectNamed(h.problems,
-        "SYSTEM Floor 2 VAV: its zones' CW-LOOP values put its heat pumps on the WLHP loops "
-        "WLHP Loop, WLHP 2; this engine runs a heat-pump system on several loops only when each is "
-        "at its fixed temperatures: CIRCULATION-LOOP WLHP 2 has a COOLING- or HEATING-SCHEDULE",
-        "floating second loop");
+    Edits field = conference;
+    field.push_back({kBoilerLine,
+        "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n   NUMBER-OF-BORES = 6\n  "
+        " CIRCULATION-LOOP = \"WLHP Loop\" ..\n" +
+            kBoilerLine});
+    const struct
+    {
+        const char* what;
+        Edits edits;
+        std::string has;
+    } cases[] = {
+        {"the second loop floats",
+            twoLoops("   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n", conference),
+            "WLHP 2 has a COOLING- or HEATING-SCHEDULE"},
+        {"a field on the system's loop", twoLoops("", field), "WLHP Loop has a GROUND-LOOP-HX"},
+    };
+    for (const auto& c : cases) {
+        const StdHvac h =
+            officeYear("reference-zone-water-loops", "refused.inp", c.edits, SystemsProblems::keep, false)->year.hvac;
+        EXPECT_FALSE(h.ok()) << c.what;
+        expectNamed(h.problems, named + c.has, c.what);
+    }
 }
 
 } // namespace
