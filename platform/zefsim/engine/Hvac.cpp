@@ -520,9 +520,23 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         loopOff[h] = h < system.loopHours.size() && !system.loopHours[h] ? 3
             : h < system.loopStopped.size()                              ? system.loopStopped[h]
                                                                          : 0;
-    for (const HvacSystem& original : system.units) {
+    // Several loops: each further loop's hours off, and each loop's units'
+    // heat and fans.
+    const bool parts = !system.unitLoopPart.empty();
+    std::vector<std::vector<unsigned char>> partOff(system.loopParts.size());
+    for (std::size_t k = 0; k < partOff.size(); ++k)
+        for (unsigned char on : system.loopParts[k].hours)
+            partOff[k].push_back(on ? 0 : 3);
+    std::vector<std::vector<double>> partFans(parts ? system.loopParts.size() + 1 : 0);
+    if (parts)
+        r.loopPartHeat.resize(system.loopParts.size() + 1);
+    for (std::size_t i = 0; i < system.units.size(); ++i) {
+        const HvacSystem& original = system.units[i];
+        const std::size_t part =
+            parts && i < system.unitLoopPart.size() ? std::size_t(std::max(0, system.unitLoopPart[i])) : 0;
+        const std::vector<unsigned char>& off = part > 0 && part <= partOff.size() ? partOff[part - 1] : loopOff;
         const bool nightAsks = !asks.empty() && original.controls.nightCycle;
-        const bool loopHours = original.waterLoop && (!loopOff.empty() || system.loopWater);
+        const bool loopHours = original.waterLoop && (!off.empty() || system.loopWater);
         HvacSystem withAsks;
         if (nightAsks || system.twoPipe || loopHours) {
             withAsks = original;
@@ -531,13 +545,22 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
             if (system.twoPipe)
                 withAsks.twoPipeHot = hot;
             if (loopHours) {
-                withAsks.loopOff = loopOff;
+                withAsks.loopOff = off;
                 withAsks.loopWater = system.loopWater;
             }
         }
         const HvacSystem& unit = nightAsks || system.twoPipe || loopHours ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         HourSeries<float> unitW = zoneAirAfterCoils(u, loads.spaces[unit.zone]);
+        if (parts && part < r.loopPartHeat.size()) {
+            const auto add = [](std::vector<double>& to, const std::vector<double>& from) {
+                to.resize(std::max(to.size(), from.size()), 0.0);
+                for (std::size_t h = 0; h < from.size(); ++h)
+                    to[h] += from[h];
+            };
+            add(r.loopPartHeat[part], u.loopHeat);
+            add(partFans[part], u.fanPower);
+        }
         if (system.unitWater) {
             r.unitChilledWater.push_back(u.chilledWater);
             std::vector<double>& hot = r.unitHotWater.emplace_back(u.hotWater);
@@ -549,10 +572,12 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         if (r.zoneLoad.empty()) {
             auto chilled = std::move(r.unitChilledWater);
             auto hot = std::move(r.unitHotWater);
+            auto partHeat = std::move(r.loopPartHeat);
             r = u;
             r.name = system.name;
             r.unitChilledWater = std::move(chilled);
             r.unitHotWater = std::move(hot);
+            r.loopPartHeat = std::move(partHeat);
             r.outsideAirFraction.clear(); // a unit's own
             r.supplyFlowFraction.clear();
             r.supplyTemperature.clear();
@@ -574,6 +599,39 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
     // its pump runs while any unit's fan does.
     // A floating loop's cooler and boiler are the loop's (WaterLoops.h).
     const bool field = system.groundLoop.present() || system.loopBand;
+    if (parts) {
+        // Every loop on its own units: nothing of one loop's heat offsets
+        // another's (the translation keeps fields, floating loops, dry
+        // coolers and process loads off such a system).
+        for (std::size_t k = 0; k < r.loopPartHeat.size(); ++k) {
+            r.loopPartHeat[k].resize(r.loopHeat.size(), 0.0); // a loop none of the units is on: no heat
+            const ZonalSystem::LoopPart* p = k > 0 ? &system.loopParts[k - 1] : nullptr;
+            const std::vector<unsigned char>& hours = p ? p->hours : system.loopHours;
+            const bool heldOn = p ? p->heldOn : system.loopHeldOn;
+            const double pump = p ? p->pumpPower : system.loopPumpPower;
+            const double eir = p ? p->coolerEir : system.loopCoolerEir;
+            const std::vector<double>& heat = r.loopPartHeat[k];
+            const std::vector<double>& fans = partFans[k];
+            for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
+                const bool loopRuns = h >= hours.size() || hours[h];
+                if (pump > 0 && loopRuns && ((h < fans.size() && fans[h] > 0) || heldOn)) {
+                    r.pumpElectric[h] += pump;
+                    r.electric[h] += pump;
+                    r.annualElectric += pump;
+                }
+                const double net = h < heat.size() ? heat[h] : 0.0;
+                if (net > 0) {
+                    r.heatRejectionElectric[h] += eir * net;
+                    r.electric[h] += eir * net;
+                    r.annualElectric += eir * net;
+                } else if (net < 0) {
+                    r.hotWater[h] -= net;
+                    r.annualHotWater -= net;
+                }
+            }
+        }
+        return r;
+    }
     for (std::size_t h = 0; h < r.loopHeat.size() && h < system.loopProcess.size(); ++h)
         r.loopHeat[h] += system.loopProcess[h];
     for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {

@@ -277,6 +277,23 @@ struct ZonalSystem
     // HP: W each hour process loads add to its WLHP loop's water (negative:
     // take from it), in its loop's net heat; empty: none (LoopProcess.h).
     std::vector<double> loopProcess;
+    // HP whose zones name several WLHP loops (a zone's CW-LOOP, else the
+    // system's): each unit's loop by the unit's place (0: the system's,
+    // k: loopParts[k - 1]); empty: every unit on the system's loop. Every
+    // loop then runs at the fixed temperatures on its own units' heat: its
+    // net heat each hour to its own cooler or from the hot water, its pump
+    // in its own hours while one of its units' fans runs (or held on).
+    struct LoopPart
+    {
+        std::string name;
+        double coolerEir = 0.011;
+        double pumpPower = 0; // W
+        double flow = 0, head = 0; // m3/s, m
+        std::vector<unsigned char> hours; // empty: every hour
+        bool heldOn = false;
+    };
+    std::vector<int> unitLoopPart;
+    std::vector<LoopPart> loopParts;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.
@@ -332,6 +349,9 @@ struct SystemResults
     // share of the hour it runs) and its temperature (C) while the fan runs
     // (the zone's while it is off) (empty: a constant air).
     std::vector<double> supplyFlowFraction, supplyTemperature;
+    // ZonalSystem::loopParts: each loop's net heat, W hourly (0: the
+    // system's loop, k: loopParts[k - 1]); its sum is loopHeat.
+    std::vector<std::vector<double>> loopPartHeat;
     // A zonal system with ZonalSystem::unitWater: each unit's chilled water
     // and its hot water asked of the plant (not of the DHW loop), W hourly.
     std::vector<std::vector<double>> unitChilledWater, unitHotWater;

@@ -54,6 +54,14 @@ std::vector<double> waterLoopMakeUp(const HvacModel& model, const HvacRunResults
         // Only what the central plant's hot water makes up.
         const bool ownPlant = std::ranges::any_of(model.loopPlants,
             [&](const LoopPlant& l) { return !l.chilled && std::ranges::find(l.systems, z.name) != l.systems.end(); });
+        // A system on several loops (ZonalSystem::loopParts): that loop's units' heat only.
+        if (const auto& parts = results.zonal[k].loopPartHeat; !parts.empty() && !ownPlant) {
+            for (std::size_t p = 0; p < parts.size(); ++p)
+                if ((p > 0 && p <= z.loopParts.size() ? z.loopParts[p - 1].name : z.loopName) == loop)
+                    for (std::size_t h = 0; h < parts[p].size() && h < out.size(); ++h)
+                        out[h] += std::max(0.0, -parts[p][h]);
+            continue;
+        }
         if (!onLoop(z, loop) || z.groundLoop.present() || ownPlant)
             continue;
         const std::vector<double>& net = results.zonal[k].loopHeat;

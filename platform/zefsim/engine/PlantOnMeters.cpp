@@ -234,6 +234,20 @@ void plantOnMeters(MeterTree& tree, const PlantMeters& meters, const HvacModel& 
         std::vector<double> fan;
         for (std::size_t k = 0; k < model.zonal.size() && k < results.zonal.size(); ++k) {
             const ZonalSystem& z = model.zonal[k];
+            // A system on several loops (ZonalSystem::loopParts): each loop's cooler its own units' heat.
+            if (const auto& parts = results.zonal[k].loopPartHeat; !parts.empty()) {
+                for (std::size_t p = 0; p < parts.size(); ++p) {
+                    const ZonalSystem::LoopPart* part =
+                        p > 0 && p <= z.loopParts.size() ? &z.loopParts[p - 1] : nullptr;
+                    if ((part ? part->name : z.loopName) != c.loop)
+                        continue;
+                    const double eir = part ? part->coolerEir : z.loopCoolerEir;
+                    fan.resize(std::max(fan.size(), parts[p].size()), 0.0);
+                    for (std::size_t h = 0; h < parts[p].size(); ++h)
+                        fan[h] += c.fraction * eir * std::max(0.0, parts[p][h]);
+                }
+                continue;
+            }
             if (!(z.loopName == c.loop || z.loopName.empty()) ||
                 std::ranges::none_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
                 continue;

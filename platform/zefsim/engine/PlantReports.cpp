@@ -104,16 +104,22 @@ void addWaterLoops(ReportFileWriter& w, const HvacModel& model, const HvacRunRes
         const ZonalSystem& z = model.zonal[k];
         if (z.loopName.empty())
             continue;
-        auto it = std::ranges::find_if(loops, [&](const Loop& l) { return l.name == z.loopName; });
-        if (it == loops.end())
-            it = loops.insert(loops.end(), Loop{z.loopName, 0.0, 0.0, {}});
-        it->flow += z.loopFlow;
-        it->head = std::max(it->head, z.loopHead);
-        const std::vector<double>& heat = results.zonal[k].loopHeat;
-        if (it->net.size() < heat.size())
-            it->net.resize(heat.size(), 0.0);
-        for (std::size_t h = 0; h < heat.size(); ++h)
-            it->net[h] += heat[h];
+        // A system on several loops (ZonalSystem::loopParts): each loop its own units' heat.
+        const std::vector<std::vector<double>>& parts = results.zonal[k].loopPartHeat;
+        for (std::size_t p = 0; p < std::max<std::size_t>(1, parts.size()); ++p) {
+            const ZonalSystem::LoopPart* part = p > 0 && p <= z.loopParts.size() ? &z.loopParts[p - 1] : nullptr;
+            const std::string& name = part ? part->name : z.loopName;
+            auto it = std::ranges::find_if(loops, [&](const Loop& l) { return l.name == name; });
+            if (it == loops.end())
+                it = loops.insert(loops.end(), Loop{name, 0.0, 0.0, {}});
+            it->flow += part ? part->flow : z.loopFlow;
+            it->head = std::max(it->head, part ? part->head : z.loopHead);
+            const std::vector<double>& heat = parts.empty() ? results.zonal[k].loopHeat : parts[p];
+            if (it->net.size() < heat.size())
+                it->net.resize(heat.size(), 0.0);
+            for (std::size_t h = 0; h < heat.size(); ++h)
+                it->net[h] += heat[h];
+        }
     }
     const double cpWater = constants::kSizingWaterSpecificHeat / 1e3;
     for (const Loop& l : loops) {
@@ -285,9 +291,13 @@ void addPlantKeyObjects(KeyObjectFileWriter& writer, const HvacModel& model)
     addPlant(model.plant);
     for (const LoopPlant& l : model.loopPlants)
         addPlant(l.plant);
-    for (const ZonalSystem& z : model.zonal)
+    for (const ZonalSystem& z : model.zonal) {
         if (!z.loopName.empty() && std::ranges::none_of(loops, [&](const auto& c) { return c.name == z.loopName; }))
             loops.push_back({z.loopName, 0});
+        for (const ZonalSystem::LoopPart& part : z.loopParts)
+            if (std::ranges::none_of(loops, [&](const auto& c) { return c.name == part.name; }))
+                loops.push_back({part.name, 0});
+    }
     add(2061, "PUMP", std::move(pumps));
     add(2062, "CIRCULATION-LOOP", std::move(loops));
     add(2063, "CHILLER", std::move(machines));

@@ -53,6 +53,8 @@ void keepRunPeriodHours(SystemResults& r, const std::vector<char>& in)
         keepHours(*v, in);
     for (std::vector<double>& v : r.loopDryCoolerElectric)
         keepHours(v, in);
+    for (std::vector<double>& v : r.loopPartHeat)
+        keepHours(v, in);
 }
 
 void keepRunPeriodHours(VavResults& r, const std::vector<char>& in)

@@ -525,6 +525,11 @@ private:
     };
     std::map<int, WaterLoopInput> waterLoops_;
     std::map<std::string, int> systemWaterLoops_; // each system's CW-LOOP ordinal (0: none)
+    // An HP system's units' zones' CW-LOOP ordinals (0: none), by the unit's place.
+    std::map<std::string, std::vector<int>> unitZoneWaterLoops_;
+    // Puts an HP system's units on their zones' WLHP loops where these name
+    // another loop than the system's (ZonalSystem::loopParts).
+    void unitsOnZonesWaterLoops(ZonalSystem& z);
     int fieldWaterLoop_ = 0; // the WLHP loop a GROUND-LOOP-HX serves (0: none)
     // A SECONDARY condenser-, heat-recovery or DHW loop's hours: its
     // consumers hang on it, so they join its primary's.
@@ -1065,6 +1070,9 @@ void HvacTranslator::zonal(const WordView& v, const std::string& nm, int type, c
         unitChilledCoils_.push_back(chilledWaterCoils_ - chilledBefore);
         unitHotCoils_.push_back(hotWaterCoils_ - hotBefore);
         if (u) {
+            if (type == int(SystemType::HP))
+                unitZoneWaterLoops_[nm].push_back(
+                    zi < zoneRecords_.size() ? code(zoneRecords_[zi], kZoneValue, P::ZONE::CW_LOOP) : 0);
             s.floorArea += u->floorArea;
             spaces.push_back(u->zone);
             s.units.push_back(std::move(*u));
@@ -3060,6 +3068,83 @@ int HvacTranslator::waterLoopOf(const ZonalSystem& z) const
     return ordinal;
 }
 
+// An HP system whose zones name other WLHP loops (their CW-LOOP) than the
+// system's: each zone's unit rejects its heat to and draws it from its own
+// zone's loop, each loop with its own pump (sized on its own units), hours
+// and cooler, at the loops' fixed temperatures.
+void HvacTranslator::unitsOnZonesWaterLoops(ZonalSystem& z)
+{
+    const auto named = unitZoneWaterLoops_.find(z.name);
+    if (named == unitZoneWaterLoops_.end() || z.type != int(SystemType::HP))
+        return;
+    const int own = waterLoopOf(z);
+    std::vector<int> further; // in their zones' order
+    std::vector<int> unitPart(z.units.size(), 0);
+    for (std::size_t i = 0; i < z.units.size() && i < named->second.size(); ++i) {
+        const int o = named->second[i];
+        if (o == 0 || o == own || !waterLoops_.contains(o) || !z.units[i].waterLoop)
+            continue;
+        auto it = std::ranges::find(further, o);
+        if (it == further.end())
+            it = further.insert(further.end(), o);
+        unitPart[i] = int(it - further.begin()) + 1;
+    }
+    if (further.empty())
+        return;
+    std::vector<int> loops = further;
+    if (own != 0)
+        loops.insert(loops.begin(), own);
+    std::string names;
+    for (int o : loops)
+        names += (names.empty() ? "" : ", ") + waterLoops_.at(o).name;
+    for (int o : loops) {
+        const WaterLoopInput& w = waterLoops_.at(o);
+        const bool secondary =
+            w.primary != 0 || std::ranges::any_of(waterLoops_, [&](const auto& l) { return l.second.primary == o; });
+        const bool process = std::ranges::any_of(
+            waterLoopProcess_, [&](const auto& p) { return p.first == w.name && !p.second.empty(); });
+        const bool field = fieldWaterLoop_ != 0 &&
+            (fieldWaterLoop_ == o ||
+                (waterLoops_.contains(fieldWaterLoop_) && waterLoops_.at(fieldWaterLoop_).primary == o));
+        if (secondary || w.band || w.dryCooler || field || process) {
+            problem("ERROR: SYSTEM " + z.name + ": its zones' CW-LOOP values put its heat pumps on the WLHP loops " +
+                names + "; this engine runs a heat-pump system on several loops only when each is at its fixed " +
+                "temperatures: CIRCULATION-LOOP " + w.name + " has " +
+                (secondary            ? "a SECONDARY loop"
+                        : w.band      ? "a COOLING- or HEATING-SCHEDULE"
+                        : w.dryCooler ? "a dry cooler (DRY-HX)"
+                        : field       ? "a GROUND-LOOP-HX"
+                                      : "a process load") +
+                ".");
+            return;
+        }
+    }
+    for (std::size_t k = 0; k < further.size(); ++k) {
+        ZonalSystem part;
+        part.name = z.name + " on " + waterLoops_.at(further[k]).name;
+        part.loopCoolerEir = towerEir_;
+        Pump pump;
+        pump.name = waterLoops_.at(further[k]).name + " loop pump";
+        pump.head = 60.0 * kFoot;
+        for (std::size_t i = 0; i < z.units.size(); ++i)
+            if (unitPart[i] == int(k + 1))
+                pump.designFlow += z.units[i].coolingCoil.ratedCapacity * (1.0 + z.units[i].coolingCoil.ratedEir) /
+                    (kWaterRhoCp * 5.56);
+        systemWaterLoops_[part.name] = further[k];
+        waterLoopOfSystem(part, pump);
+        systemWaterLoops_.erase(part.name);
+        ZonalSystem::LoopPart& l = z.loopParts.emplace_back();
+        l.name = part.loopName;
+        l.coolerEir = part.loopCoolerEir;
+        l.pumpPower = pump.designFlow > 0 ? pump.designPower() : 0.0;
+        l.flow = pump.designFlow;
+        l.head = pump.head;
+        l.hours = std::move(part.loopHours);
+        l.heldOn = part.loopHeldOn;
+    }
+    z.unitLoopPart = std::move(unitPart);
+}
+
 // Its loop's hours (a secondary loop's joined with its primary's), the
 // loop's pump of the data (head and motor; a secondary loop's own, else its
 // primary's) and, when the primary floats, its band: the loop's water is 3
@@ -4360,13 +4445,15 @@ StdHvac HvacTranslator::run()
     plant();
     for (ZonalSystem& z : out_.model.zonal) {
         z.loopCoolerEir = towerEir_; // the heat pumps' fluid cooler draws as the tower's fan
+        unitsOnZonesWaterLoops(z);
         // The loop's pump: the units' rejected heat at 5.6 K (10 F) against 60 ft of water.
         Pump loop;
         loop.name = z.name + " loop pump";
         loop.head = 60.0 * kFoot;
-        for (const HvacSystem& u : z.units)
-            if (u.waterLoop)
-                loop.designFlow += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir) / (kWaterRhoCp * 5.56);
+        for (std::size_t i = 0; i < z.units.size(); ++i)
+            if (z.units[i].waterLoop && (i >= z.unitLoopPart.size() || z.unitLoopPart[i] == 0))
+                loop.designFlow += z.units[i].coolingCoil.ratedCapacity * (1.0 + z.units[i].coolingCoil.ratedEir) /
+                    (kWaterRhoCp * 5.56);
         // Its WLHP loop's hours, pump of the data (head and motor) and band.
         if (std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
             waterLoopOfSystem(z, loop);
