@@ -641,10 +641,14 @@ TEST(FurtherLoopsRoad, AFurtherLoopsChillerHeatsTheFirstHotWaterLoop)
 {
     const std::pair<std::string, std::string> floorOnSecond{
         "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"};
-    const auto run = [&](const std::string& machine) {
+    // A heat-recovery loop, its water going to the first HW loop.
+    const std::string recoveryLoop = "\"HR Pump\" = PUMP\n   HEAD         = 30 ..\n"
+                                     "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC\n"
+                                     "   LOOP-PUMP    = \"HR Pump\" ..\n";
+    const auto run = [&](const std::string& machine, const std::string& loops = "") {
         std::string second = kSecondChilled;
         replaceOnce(second, "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"", machine);
-        return officeYear({floorOnSecond, {kTower, second + kTower}});
+        return officeYear({floorOnSecond, {kTower, loops + second + kTower}});
     };
     const auto plain = run("   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"");
     ASSERT_TRUE(plain->year.hvac.ok());
@@ -655,10 +659,23 @@ TEST(FurtherLoopsRoad, AFurtherLoopsChillerHeatsTheFirstHotWaterLoop)
             d += b.delivered;
         return d;
     };
-    for (const char* type : {"ELEC-HTREC", "HEAT-PUMP"}) {
-        SCOPED_TRACE(type);
-        const auto r = run(
-            std::string("   TYPE         = ") + type + "\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\"");
+    const struct
+    {
+        const char* type;
+        const char* heatLoop; // its keyword and loop
+        bool recoveryLoop; // the HR Loop in the input
+    } cases[] = {
+        {"ELEC-HTREC", "   HW-LOOP      = \"HW Loop\"", false},
+        {"HEAT-PUMP", "   HW-LOOP      = \"HW Loop\"", false},
+        // Through the heat-recovery loop's water, on its pump.
+        {"ELEC-HTREC", "   HTREC-LOOP   = \"HR Loop\"", true},
+    };
+    for (const auto& c : cases) {
+        const char* type = c.type;
+        SCOPED_TRACE(std::string(type) + c.heatLoop);
+        const std::string loops = c.recoveryLoop ? recoveryLoop : "";
+        const auto r =
+            run(std::string("   TYPE         = ") + type + "\n" + c.heatLoop + "\n   CHW-LOOP     = \"CHW 2\"", loops);
         ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
         const HvacModel& m = r->year.hvac.model;
         ASSERT_EQ(m.loopPlants.size(), 1u);
@@ -685,20 +702,124 @@ TEST(FurtherLoopsRoad, AFurtherLoopsChillerHeatsTheFirstHotWaterLoop)
         EXPECT_LT(sum(p1.boilerFuel), sum(n1.boilerFuel));
         // The same machine on the first loops (serving the same coils) gives
         // the same heat and leaves the boilers the same fuel.
-        const auto first = officeYear({{"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"",
-            std::string("   TYPE         = ") + type +
-                "\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\""}});
+        const auto first = officeYear(
+            {{"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"",
+                 std::string("   TYPE         = ") + type + "\n" + c.heatLoop + "\n   CHW-LOOP     = \"CHW Loop\""},
+                {kBoiler, loops + kBoiler}});
         ASSERT_TRUE(first->year.hvac.ok());
         const PlantResults& f = first->results.plant;
         EXPECT_NEAR(sum(p2.recoveredHeat), sum(f.recoveredHeat), 1e-6 * given);
         EXPECT_NEAR(sum(p2.heatPumpHeating), sum(f.heatPumpHeating), 1e-6 * given);
         EXPECT_NEAR(sum(p1.boilerFuel), sum(f.boilerFuel), 1e-6 * sum(f.boilerFuel));
+        if (c.recoveryLoop) {
+            // The recovery loop's pump runs with the further loop's chiller:
+            // the further plant's pumps carry it, as the first plant's do
+            // when the chiller is on the first loops.
+            ASSERT_FALSE(m.loopPlants[0].plant.heatRecoveryPump.name.empty());
+            EXPECT_TRUE(m.plant.heatRecoveryPump.name.empty());
+            EXPECT_NEAR(m.loopPlants[0].plant.heatRecoveryPump.designFlow,
+                first->year.hvac.model.plant.heatRecoveryPump.designFlow,
+                1e-9 * first->year.hvac.model.plant.heatRecoveryPump.designFlow);
+            EXPECT_GT(sum(p2.pumpPower), sum(plain->results.loopPlants[0].plant.pumpPower));
+        }
         if (std::string(type) == "HEAT-PUMP") {
             EXPECT_GT(sum(p2.heatPumpHeating), 0.0);
             // Its own heating's input is on the meters as space heating.
             EXPECT_GT(sum(r->results.meters.hourly(Fuel::electricity, EndUse::spaceHeating)),
                 sum(plain->results.meters.hourly(Fuel::electricity, EndUse::spaceHeating)));
         }
+    }
+}
+
+// An absorber on a further chilled-water loop whose HW-LOOP is the first
+// hot-water loop: its heat is drawn from the central plant's boilers, with
+// the first loop's own absorbers ahead of the coils. Against a plain chiller
+// on CHW 2: CHW 2 cools as much; the first loop's coils are heated as much,
+// hour by hour; the boilers give the absorber every hour exactly the heat it
+// took and deliver that much more, burning more fuel. The same absorber on
+// the first chilled-water loop, serving the same coils, gives the same year:
+// its heat, cooling and the boilers' fuel. With the boiler too small for both
+// (the absorber short of heat, cooling in proportion), the same holds hour
+// by hour, the shortfall unmet on CHW 2 as it is on the first loop.
+TEST(FurtherLoopsRoad, AFurtherLoopsAbsorberTakesTheFirstHotWaterLoopsHeat)
+{
+    const std::pair<std::string, std::string> floorOnSecond{
+        "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE", "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"};
+    const std::string absorber = "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = ";
+    const auto split = [&](const std::string& machine, const std::string& boiler) {
+        std::string second = kSecondChilled;
+        replaceOnce(second, "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"", machine);
+        return officeYear({floorOnSecond, {kTower, second + kTower}, {kBoiler, boiler}});
+    };
+    const auto boilersDelivered = [](const PlantResults& p) {
+        double d = 0;
+        for (const MachineTotals& b : p.boilers)
+            d += b.delivered;
+        return d;
+    };
+    const auto fuel = [](const PlantResults& p) { return sum(p.boilerFuel) + sum(p.chillerFuel); };
+    const struct
+    {
+        const char* what;
+        std::string boiler;
+        bool short_;
+    } cases[] = {
+        {"boiler sized", kBoiler, false},
+        {"boiler short",
+            std::string(kBoiler).substr(0, std::string(kBoiler).size() - 3) + "\n   CAPACITY     = 0.03 ..", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto plain = split("   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"", c.boiler);
+        const auto r = split(absorber + "\"CHW 2\"", c.boiler);
+        // The same absorber as the first loop's chiller, serving the same coils.
+        const auto first =
+            officeYear({{"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"", absorber + "\"CHW Loop\""},
+                {kBoiler, c.boiler}});
+        ASSERT_TRUE(plain->year.hvac.ok() && first->year.hvac.ok());
+        ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+        const HvacModel& m = r->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        EXPECT_TRUE(m.loopPlants[0].plant.absorbersHeatedElsewhere);
+        EXPECT_TRUE(m.loopPlants[0].plant.boilers.empty());
+        const PlantResults& p1 = r->results.plant;
+        const PlantResults& p2 = r->results.loopPlants[0].plant;
+        const PlantResults& n1 = plain->results.plant;
+        const PlantResults& f = first->results.plant;
+        expectBalance(p2, r->results.loopPlants[0].demand, true, "CHW 2");
+        expectBalance(p1, r->results.hotWaterDemand, false, "first HW loop");
+        ASSERT_EQ(p1.otherAbsorberHeatGiven.size(), 8760u);
+        double given = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            // The heat the absorber took is what the boilers gave it.
+            ASSERT_NEAR(p1.otherAbsorberHeatGiven[h], p2.absorberHeat[h], 1e-6 * (1 + p2.absorberHeat[h])) << h;
+            ASSERT_NEAR(p2.absorberHeat[h], f.absorberHeat[h], 1e-6 * (1 + f.absorberHeat[h])) << h;
+            ASSERT_NEAR(p2.coolingDelivered[h], f.coolingDelivered[h], 1e-6 * (1 + f.coolingDelivered[h])) << h;
+            ASSERT_NEAR(p1.heatingDelivered[h], f.heatingDelivered[h], 1e-6 * (1 + f.heatingDelivered[h])) << h;
+            given += p1.otherAbsorberHeatGiven[h];
+        }
+        EXPECT_GT(given, 0.0);
+        EXPECT_EQ(p2.coolingUnmetHours, f.coolingUnmetHours);
+        EXPECT_NEAR(fuel(p1), fuel(f), 1e-6 * fuel(f));
+        EXPECT_NEAR(sum(p1.chillerFuel), sum(f.chillerFuel), 1e-6 * fuel(f));
+        if (c.short_) {
+            // Short of heat: the absorber cools less and the rest is unmet.
+            EXPECT_GT(p2.coolingUnmetHours, 0);
+            EXPECT_LT(p2.annualCooling, plain->results.loopPlants[0].plant.annualCooling);
+            continue;
+        }
+        EXPECT_EQ(p2.unmetHours, 0);
+        EXPECT_EQ(p1.heatingUnmetHours, 0);
+        EXPECT_NEAR(p2.annualCooling, plain->results.loopPlants[0].plant.annualCooling, 1e-9 * p2.annualCooling);
+        for (std::size_t h = 0; h < 8760; ++h)
+            ASSERT_NEAR(p1.heatingDelivered[h], n1.heatingDelivered[h], 1e-9 * (1 + n1.heatingDelivered[h])) << h;
+        // The boilers deliver the absorber's heat besides the coils', and burn for it.
+        EXPECT_NEAR(boilersDelivered(p1) - boilersDelivered(n1), given, 1e-6 * given);
+        EXPECT_GT(fuel(p1), fuel(n1));
+        EXPECT_GT(sum(p1.chillerFuel), 0.0);
+        // Its boilers' fuel for it is cooling on the meters, as the first loop's absorber's.
+        EXPECT_NEAR(sum(r->results.meters.hourly(Fuel::naturalGas, EndUse::spaceCooling)),
+            sum(first->results.meters.hourly(Fuel::naturalGas, EndUse::spaceCooling)), 1e-6 * fuel(f));
     }
 }
 
@@ -838,16 +959,35 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
         std::vector<std::pair<std::string, std::string>> edits;
         const char* problem;
     } cases[] = {
-        // An absorber on CHW 2 taking the first HW loop's heat.
-        {{{kTower, kSecondChilled + kTower},
+        // An absorber on CHW 2 taking the first HW loop's heat while its other
+        // chiller heats HW 2.
+        {{{kTower,
+              "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW ..\n"
+              "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n" +
+                  kSecondChilled +
+                  "\"Chiller 3\" = CHILLER\n   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n"
+                  "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n" +
+                  kTower},
              {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
                  "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
-            "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
-            "the boilers' heat needs a further HW loop of its own"},
-        // A recovering chiller on CHW 2 whose HTREC-LOOP is a heat-recovery loop.
-        {{{kTower, "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC ..\n" + kSecondChilled + kTower},
+            "CHILLER Chiller 2: an absorber on CHW 2 takes the first HW loop's heat while the loop's other chillers "
+            "name the further HW loop HW 2"},
+        // Recovering chillers on the first loop and on CHW 2 on one HTREC loop.
+        {{{kBoiler,
+              std::string(
+                  "\"HR Pump\" = PUMP\n   HEAD         = 30 ..\n"
+                  "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC\n   LOOP-PUMP    = \"HR Pump\" ..\n") +
+                  kBoiler},
+             {kTower, kSecondChilled + kTower},
+             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"",
+                 "   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n   CHW-LOOP     = \"CHW Loop\""},
              {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
                  "   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
+            "CIRCULATION-LOOP CHW 2: its chillers and another plant's recover heat to the same HTREC loop"},
+        // An absorber on CHW 2 whose heat loop is the HTREC loop.
+        {{{kTower, "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC ..\n" + kSecondChilled + kTower},
+             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+                 "   TYPE         = ABSOR-1\n   HTREC-LOOP   = \"HR Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
             "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
             "the boilers' heat needs a further HW loop of its own"},
         // CHW 2's chillers heating both the first HW loop and HW 2.

@@ -484,6 +484,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         v->assign(hours, 0.0);
     if (!plant.otherPlantHeat.empty())
         r.otherPlantHeatUsed.assign(hours, 0.0);
+    if (!plant.otherAbsorberHeat.empty())
+        r.otherAbsorberHeatGiven.assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
     r.meterLimitShed.assign(plant.meterLimits.size(), 0.0);
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
@@ -879,7 +881,26 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.pumpPower[h] += loopPump(plant.heatRecoveryPump, kHeldFlow);
         const double heatLeft = std::max(0.0, rest);
         chargeAsk = std::max(0.0, chargeAsk);
-        const double absorbers = r.absorberHeat[h];
+        // Heat short: the absorbers cool in proportion to the heat they got.
+        const auto absorbersShort = [&](double got) {
+            const double lost = c.chillers.absorberCooling * (1.0 - got);
+            r.coolingDelivered[h] -= lost;
+            for (ChillerResult& each : c.chillers.each)
+                if (each.heatInput > 0) {
+                    each.delivered *= got;
+                    each.heatInput *= got;
+                }
+        };
+        if (plant.absorbersHeatedElsewhere && h < plant.absorberHeatLimit.size() &&
+            r.absorberHeat[h] > std::max(0.0, plant.absorberHeatLimit[h])) {
+            const double limit = std::max(0.0, plant.absorberHeatLimit[h]);
+            absorbersShort(limit / r.absorberHeat[h]);
+            r.absorberHeat[h] = limit;
+        }
+        // Another plant's absorbers' heat rides with this plant's own.
+        const double otherAbsorbers =
+            h < plant.otherAbsorberHeat.size() ? std::max(0.0, plant.otherAbsorberHeat[h]) : 0.0;
+        const double absorbers = plant.absorbersHeatedElsewhere ? 0.0 : r.absorberHeat[h] + otherAbsorbers;
         double toHeating = 0;
         if (heatLeft > 0 || absorbers > 0 || chargeAsk > 0) {
             if (plant.boilers.empty() && absorbers > 0)
@@ -920,16 +941,11 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.chillerFuel[h] += fuel * share;
             r.boilerHeatingElectric[h] = heatingElectric * (1.0 - share);
             r.chillerBoilerElectric[h] = heatingElectric * share;
-            if (absorbers > toAbsorbers) {
-                // Heat short: the absorbers cool in proportion to the heat they got.
-                const double lost = c.chillers.absorberCooling * (1.0 - toAbsorbers / absorbers);
-                r.coolingDelivered[h] -= lost;
-                for (ChillerResult& each : c.chillers.each)
-                    if (each.heatInput > 0) {
-                        each.delivered *= toAbsorbers / absorbers;
-                        each.heatInput *= toAbsorbers / absorbers;
-                    }
-            }
+            // The absorbers' heat is shared by the plants in proportion to what each asked.
+            if (otherAbsorbers > 0)
+                r.otherAbsorberHeatGiven[h] = otherAbsorbers * toAbsorbers / absorbers;
+            if (absorbers > toAbsorbers)
+                absorbersShort(toAbsorbers / absorbers);
             for (std::size_t k = 0; k < plant.boilers.size(); ++k) {
                 const BoilerResult& br = eachBoiler[k];
                 tally(r.boilers[k], br.delivered, br.electric + br.heatingElectric, br.fuel, br.unmet > kUnmetFloor);

@@ -196,6 +196,19 @@ struct CentralPlant
     // first (its own chillers recover against what it leaves), ahead of the
     // generators', the stores and the boilers.
     std::vector<double> otherPlantHeat;
+    // Its hot-water absorbers take their heat from another plant's boilers
+    // (a further chilled-water loop's absorbers on the first hot-water loop):
+    // none of this plant's boilers give it; its absorberHeat is what they
+    // asked, within absorberHeatLimit (W each hour, when given) where that
+    // plant gave less, the absorbers then cooling in proportion to the heat
+    // they got.
+    bool absorbersHeatedElsewhere = false;
+    std::vector<double> absorberHeatLimit;
+    // W another plant's absorbers ask of this plant's boilers each hour,
+    // served with its own absorbers ahead of the coils, and their design
+    // heat, W (the boilers sized for it).
+    std::vector<double> otherAbsorberHeat;
+    double otherAbsorberDesign = 0;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -265,6 +278,8 @@ struct PlantResults
     std::vector<std::vector<double>> boilerFuelHeating, boilerFuelCooling, chillerFuelEach;
     // With CentralPlant::otherPlantHeat: what of it the hot water took, W.
     std::vector<double> otherPlantHeatUsed;
+    // With CentralPlant::otherAbsorberHeat: what of it the boilers gave, W.
+    std::vector<double> otherAbsorberHeatGiven;
 };
 
 // The listing line of the plant's shortfall: the hours a loop's load was not

@@ -33,6 +33,59 @@ struct StopRequested
 {
 };
 
+// The further loops' absorbers heated by the first hot-water loop's boilers
+// (`asked` by them all, W each hour): where the boilers gave less than
+// asked (the loop off, or short of capacity), each such loop runs again with
+// its share of what they gave, its absorbers cooling in proportion to it.
+// Then every hour the heat the further absorbers took is what the boilers
+// gave them; a loop whose rerun asks otherwise (its plant carrying state from
+// hour to hour, or shed under a demand limit) fails the run naming it.
+void settleFurtherAbsorbers(const HvacModel& model, const WeatherYear& weather, const std::vector<double>& firstHot,
+    const std::vector<double>& asked, HvacRunResults& r)
+{
+    const std::vector<double>& given = r.plant.otherAbsorberHeatGiven;
+    const auto close = [](double a, double b) { return std::abs(a - b) <= 1e-6 * (1.0 + std::abs(b)); };
+    bool short_ = false;
+    for (std::size_t h = 0; h < asked.size(); ++h)
+        short_ = short_ || !close(asked[h], h < given.size() ? given[h] : 0.0);
+    if (!short_)
+        return;
+    std::vector<double> took;
+    const std::vector<double> none(kHoursPerYear, 0.0);
+    for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k) {
+        const LoopPlant& l = model.loopPlants[k];
+        if (!l.plant.absorbersHeatedElsewhere)
+            continue;
+        LoopPlantResults& lr = r.loopPlants[k];
+        CentralPlant again = l.plant;
+        again.absorberHeatLimit.assign(kHoursPerYear, 0.0);
+        for (std::size_t h = 0; h < kHoursPerYear && h < lr.plant.absorberHeat.size(); ++h) {
+            const double all = h < asked.size() ? asked[h] : 0.0;
+            const double gave = h < given.size() ? given[h] : 0.0;
+            again.absorberHeatLimit[h] = all > 0 ? lr.plant.absorberHeat[h] * std::min(1.0, gave / all) : 0.0;
+        }
+        PlantResults rerun = simulatePlant(again, lr.demand, l.heatsFirstLoop ? firstHot : none, weather);
+        bool same = !l.heatsFirstLoop;
+        if (l.heatsFirstLoop) {
+            same = true;
+            for (std::size_t h = 0; h < rerun.heatingDelivered.size() && same; ++h)
+                same = close(rerun.heatingDelivered[h], lr.plant.heatingDelivered[h]);
+        }
+        if (!same)
+            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
+                ": its absorbers were short of the first HW loop's heat while its chillers heat that loop; this "
+                "engine does not settle the two (size the first loop's BOILERs for the absorbers).");
+        lr.plant = std::move(rerun);
+        addInto(took, lr.plant.absorberHeat);
+    }
+    for (std::size_t h = 0; h < took.size(); ++h)
+        if (!close(took[h], h < given.size() ? given[h] : 0.0))
+            throw std::invalid_argument("plant: the further loops' absorbers on the first HW loop took " +
+                std::to_string(took[h]) + " W in hour " + std::to_string(h) + " but its boilers gave " +
+                std::to_string(h < given.size() ? given[h] : 0.0) +
+                " W; this engine does not settle them (a store on their loop, or a demand limit shedding them).");
+}
+
 // A demand limit on the building's meter weighs every loop's chillers. Each
 // hour it is passed, the excess is shared among the plants in proportion to
 // their chillers' power without the limit: each further loop's plant is run
@@ -484,6 +537,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // What the further loops' chillers give the first hot-water loop, W, and
     // the loop's demand they work against (its coils and process).
     std::vector<double> furtherHeat, firstHot;
+    // The heat the further loops' absorbers ask of the first hot-water loop's boilers, W.
+    std::vector<double> furtherAbsorbers;
     if (std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) { return l.heatsFirstLoop; })) {
         firstHot = r.hotWaterDemand;
         firstHot.resize(kHoursPerYear, 0.0);
@@ -504,6 +559,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         addInto(furtherChillers, lr.plant.chillerPower);
         if (l.heatsFirstLoop)
             addInto(furtherHeat, lr.plant.heatingDelivered);
+        if (l.plant.absorbersHeatedElsewhere)
+            addInto(furtherAbsorbers, lr.plant.absorberHeat);
     }
     // Under a demand limit on the building's meter the further loops' chillers
     // give up their share of each hour's excess too (shedFurtherLoops).
@@ -562,9 +619,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         const CentralPlant* run = &model.plant;
         CentralPlant plant;
         if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty() ||
-            !model.plant.meterLimits.empty() || !furtherHeat.empty()) {
+            !model.plant.meterLimits.empty() || !furtherHeat.empty() || !furtherAbsorbers.empty()) {
             plant = model.plant;
             plant.otherPlantHeat = furtherHeat;
+            plant.otherAbsorberHeat = furtherAbsorbers;
             plant.otherCondenserHeat = std::move(toCondenser);
             plant.generatorHeat = generatorHeat;
             if (plant.demandLimit.given() && !model.demandLimitMeter.meters.empty()) {
@@ -581,6 +639,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     free.otherCondenserHeat = plant.otherCondenserHeat;
                     free.generatorHeat = plant.generatorHeat;
                     free.otherPlantHeat = plant.otherPlantHeat;
+                    free.otherAbsorberHeat = plant.otherAbsorberHeat;
                     const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
                     furtherChillers = shedFurtherLoops(model, model.plant.demandLimit, furtherUnlimited,
                         unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants);
@@ -618,6 +677,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 if (r.plant.otherCondenserHeat[h] > 0)
                     condenserWater[h] = r.plant.condenserWater[h];
     }
+    if (!furtherAbsorbers.empty())
+        settleFurtherAbsorbers(model, weather, firstHot, furtherAbsorbers, r);
     const auto meterPlant = [&](const PlantResults& p) {
         m.add(Fuel::electricity, EndUse::spaceCooling, p.chillerPower);
         m.add(Fuel::electricity, EndUse::heatRejection, p.towerFanPower);

@@ -89,6 +89,9 @@ void keepRunPeriodHours(PlantResults& r, const std::vector<char>& in)
              &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling, &r.loopGain, &r.loopLoss,
              &r.groundHeat, &r.purchasedCooling, &r.purchasedHeating, &r.otherCondenserHeat})
         keepHours(*v, in);
+    // What another plant gave or was given (empty unless the input couples two plants).
+    keepHours(r.otherPlantHeatUsed, in);
+    keepHours(r.otherAbsorberHeatGiven, in);
     for (StorageResults& s : r.stores)
         keepRunPeriodHours(s, in);
     for (auto* each : {&r.boilerFuelHeating, &r.boilerFuelCooling, &r.chillerFuelEach})

@@ -1241,6 +1241,8 @@ void HvacTranslator::splitLoopPlants()
     // loop's. Nothing couples a further loop's plant to the central one.
     std::vector<int> pairOf(loopPlants_.size(), -1);
     std::vector<bool> paired(loopPlants_.size(), false), heatsFirst(loopPlants_.size(), false);
+    // The further loops whose absorbers take the first hot-water loop's heat (one of them, by name).
+    std::vector<std::string> absorbsFirst(loopPlants_.size());
     const auto firstHotWaterLoop = [&](int ordinal) {
         namespace L = P::CIRCULATION_LOOP;
         const int primary = primaryLoop(ordinal);
@@ -1250,6 +1252,22 @@ void HvacTranslator::splitLoopPlants()
         const int type = code(loops[std::size_t(primary - 1)], kPlantValue, L::TYPE);
         return type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
     };
+    // The heat-recovery (HTREC) loop, whose water goes to the first HW loop.
+    const auto recoveryLoop = [&](int ordinal) {
+        const int primary = primaryLoop(ordinal);
+        const auto loops = records(file_.plant.sections[1]);
+        if (primary < 1 || std::size_t(primary) > loops.size() || loopPlantOf(primary))
+            return false;
+        return code(loops[std::size_t(primary - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE) == C::LOOP_TYPE_HTREC;
+    };
+    // The further loops whose chillers recover to the HTREC loop, and
+    // whether the first loops' chillers do too.
+    std::vector<bool> onRecoveryLoop(loopPlants_.size(), false);
+    bool centralOnRecoveryLoop = false;
+    for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size() && i < chillerHeatLoops_.size(); ++i)
+        if (!loopPlantOf(primaryLoop(chillerLoops_[i])) && chillerHeatLoops_[i] != 0 &&
+            recoveryLoop(chillerHeatLoops_[i]))
+            centralOnRecoveryLoop = true;
     for (std::size_t i = 0; i < plant.chillers.size() && i < chillerLoops_.size(); ++i) {
         const Chiller& c = plant.chillers[i];
         LoopPlant* l = loopPlantOf(primaryLoop(chillerLoops_[i]));
@@ -1261,8 +1279,18 @@ void HvacTranslator::splitLoopPlants()
         const LoopPlant* h = heat != 0 ? loopPlantOf(primaryLoop(heat)) : nullptr;
         // One recovering or heating for the first hot-water loop gives it its
         // heat: the central plant takes it ahead of its boilers.
-        if (!h && heat != 0 && c.drive != ChillerDrive::hotWaterAbsorption && firstHotWaterLoop(heat)) {
+        if (!h && heat != 0 && c.drive != ChillerDrive::hotWaterAbsorption &&
+            (firstHotWaterLoop(heat) || recoveryLoop(heat))) {
             heatsFirst[k] = true;
+            // Through the HTREC loop's water, on its pump.
+            if (recoveryLoop(heat))
+                onRecoveryLoop[k] = true;
+            continue;
+        }
+        // An absorber on the first hot-water loop takes its heat from the
+        // central plant's boilers, with the central plant's own absorbers.
+        if (!h && heat != 0 && c.drive == ChillerDrive::hotWaterAbsorption && firstHotWaterLoop(heat)) {
+            absorbsFirst[k] = c.name;
             continue;
         }
         if (!h || h->chilled) {
@@ -1270,7 +1298,8 @@ void HvacTranslator::splitLoopPlants()
                 ", a chiller that recovers heat, heats or takes the boilers' heat needs a further HW loop of its own "
                 "(its HW-LOOP, or the HW loop it serves as PRIMARY-LOOP); this engine does not couple a further "
                 "loop's plant to the first loops' (name the first chilled-water loop, or a further HW loop; one "
-                "that only recovers heat or heats may name the first HW loop, an absorber or an HTREC loop not).");
+                "that recovers heat, heats or absorbs may name the first HW loop, one that recovers or heats the "
+                "HTREC loop).");
             continue;
         }
         const int j = int(h - loopPlants_.data());
@@ -1450,8 +1479,43 @@ void HvacTranslator::splitLoopPlants()
             problem("ERROR: CIRCULATION-LOOP " + loopPlants_[k].loop +
                 ": its chillers recover heat or heat for both the first HW loop and the further HW loop " +
                 loopPlants_[std::size_t(pairOf[k])].loop + "; this engine gives a loop's chillers' heat to one loop.");
-        else if (heatsFirst[k])
+        else if (heatsFirst[k]) {
             lendFirstHotSide(loopPlants_[k], plant);
+            if (!onRecoveryLoop[k])
+                continue;
+            // The HTREC loop's pump carries this plant's recovered heat: one
+            // plant's chillers on it (its pump sized to them, its secondary's
+            // head in series).
+            if (centralOnRecoveryLoop || plant.heatRecoveryPump.name.empty()) {
+                if (centralOnRecoveryLoop || std::ranges::count(onRecoveryLoop, true) > 1)
+                    problem("ERROR: CIRCULATION-LOOP " + loopPlants_[k].loop +
+                        ": its chillers and another plant's recover heat to the same HTREC loop; this engine runs a "
+                        "heat-recovery loop's pump for one plant's chillers (give the first loops' and this loop's "
+                        "chillers HW-LOOP, or one HTREC loop to one of them).");
+                continue;
+            }
+            Pump& pump = loopPlants_[k].plant.heatRecoveryPump;
+            pump = plant.heatRecoveryPump;
+            if (pump.head > 0)
+                pump.head += recoverySecondaryHead_;
+            plant.heatRecoveryPump = Pump{};
+        }
+    // A loop's absorbers are heated by one plant: the first HW loop's
+    // boilers, or those of the further HW loop it runs with.
+    for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
+        if (absorbsFirst[k].empty())
+            continue;
+        if (pairOf[k] >= 0)
+            problem("ERROR: CHILLER " + absorbsFirst[k] + ": an absorber on " + loopPlants_[k].loop +
+                " takes the first HW loop's heat while the loop's other chillers name the further HW loop " +
+                loopPlants_[std::size_t(pairOf[k])].loop +
+                "; this engine heats a loop's absorbers from one loop's boilers (name the same HW-LOOP).");
+        else if (plant.boilers.empty())
+            problem("ERROR: CHILLER " + absorbsFirst[k] +
+                " is an absorption chiller on the hot-water loop's heat, but there is no BOILER to give it.");
+        else
+            loopPlants_[k].plant.absorbersHeatedElsewhere = true;
+    }
     // Each pair as one plant: the hot loop's side joins the chilled loop's.
     for (std::size_t k = 0; k < loopPlants_.size(); ++k)
         if (pairOf[k] >= 0)
@@ -1471,6 +1535,12 @@ void HvacTranslator::splitLoopPlants()
         if (l.plant.hotWaterPump.name == "hot-water pump")
             l.plant.hotWaterPump.name = hotName + " hot-water pump";
     }
+    // The central boilers are sized for the further absorbers they heat.
+    for (const LoopPlant& l : loopPlants_)
+        if (l.plant.absorbersHeatedElsewhere)
+            for (const Chiller& c : l.plant.chillers)
+                if (c.drive == ChillerDrive::hotWaterAbsorption)
+                    plant.otherAbsorberDesign += c.referenceCapacity * c.heatInputRatio;
     // The hot loops run with a chilled one are its plant's.
     for (std::size_t k = loopPlants_.size(); k-- > 0;)
         if (paired[k]) {
@@ -3683,7 +3753,7 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
                 kSizingRatio * hotWaterCoils / double(heatersOnly.size()) / (1.0 + 1.0 / std::max(c.referenceCop, 0.1));
         plant.chillers.push_back(std::move(c));
     }
-    double heatRejected = 0, absorberHeat = 0;
+    double heatRejected = 0, absorberHeat = plant.otherAbsorberDesign;
     for (const Chiller& c : plant.chillers) {
         heatRejected += c.chills ? designCondenserHeat(c) : 0.0;
         if (c.drive == ChillerDrive::hotWaterAbsorption)

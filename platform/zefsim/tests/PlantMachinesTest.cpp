@@ -4,6 +4,7 @@
 // domestic water heaters of every kind.
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -273,6 +274,61 @@ TEST(PlantMachines, AbsorbersTakeTheBoilersHeatFirstAndTheShortfallIsUnmet)
     // No boiler to heat it: the run fails, never a silent zero.
     p.boilers.clear();
     EXPECT_THROW(simulatePlant(p, cooling, std::vector<double>(3, 0.0), mildHours(3)), std::invalid_argument);
+}
+
+// Another plant's absorbers on these boilers (the plant of the previous
+// test, the other plant asking 30 and 75 kW of heat). Hour 1: the absorbers'
+// 60 + 30 kW come first, the coils get the boiler's last 10 kW of their 20;
+// 90 % of the 125 kW of gas is cooling. Hour 2: 150 + 75 kW asked of 100 kW:
+// each absorber gets 100/225 of what it asked (44.4 kW of cooling here, the
+// other plant 33.3 kW of heat). The other plant's side: its absorber with no
+// boiler of its own runs within the heat it is given (50 kW of the 150 it
+// asks in hour 2: 33.3 kW of cooling), and asks it all when not limited.
+TEST(PlantMachines, AnotherPlantsAbsorbersShareTheBoilersHeat)
+{
+    CentralPlant p;
+    Chiller a;
+    a.name = "ABS-1";
+    a.drive = ChillerDrive::hotWaterAbsorption;
+    a.referenceCapacity = 100e3;
+    a.heatInputRatio = 1.5;
+    a.minimumUnloadRatio = 0;
+    p.chillers = {a};
+    p.boilers = {Boiler{"B-1", 100e3, 0.8}};
+    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    p.otherAbsorberHeat = {30e3, 75e3, 0.0};
+    const std::vector<double> cooling = {40e3, 100e3, 0.0};
+    const std::vector<double> heating = {20e3, 10e3, 30e3};
+    const PlantResults r = simulatePlant(p, cooling, heating, mildHours(3));
+    ASSERT_EQ(r.otherAbsorberHeatGiven.size(), 3u);
+    EXPECT_NEAR(r.otherAbsorberHeatGiven[0], 30e3, 1e-6);
+    EXPECT_NEAR(r.absorberHeat[0], 90e3, 1e-6); // the boilers' heat to both plants' absorbers
+    EXPECT_NEAR(r.coolingDelivered[0], 40e3, 1e-6);
+    EXPECT_NEAR(r.heatingUnmet[0], 10e3, 1e-6);
+    EXPECT_NEAR(r.chillerFuel[0], 0.9 * 125e3, 1e-6);
+    EXPECT_NEAR(r.boilerFuel[0], 0.1 * 125e3, 1e-6);
+    EXPECT_NEAR(r.otherAbsorberHeatGiven[1], 75e3 * 100.0 / 225.0, 1e-6);
+    EXPECT_NEAR(r.coolingDelivered[1], 100e3 * 100.0 / 225.0, 1e-6);
+    EXPECT_NEAR(r.otherAbsorberHeatGiven[2], 0.0, 1e-9);
+    EXPECT_NEAR(r.boilerFuel[2], 30e3 / 0.8, 1e-6);
+
+    CentralPlant q;
+    q.chillers = {a};
+    q.tower = p.tower;
+    q.absorbersHeatedElsewhere = true;
+    const PlantResults all = simulatePlant(q, cooling, std::vector<double>(3, 0.0), mildHours(3));
+    EXPECT_NEAR(all.absorberHeat[1], 150e3, 1e-6);
+    EXPECT_NEAR(all.coolingDelivered[1], 100e3, 1e-6);
+    EXPECT_EQ(std::accumulate(all.chillerFuel.begin(), all.chillerFuel.end(), 0.0),
+        0.0); // its heat's fuel is the other plant's
+    q.absorberHeatLimit = {60e3, 50e3, 0.0};
+    const PlantResults held = simulatePlant(q, cooling, std::vector<double>(3, 0.0), mildHours(3));
+    EXPECT_NEAR(held.absorberHeat[0], 60e3, 1e-6);
+    EXPECT_NEAR(held.coolingDelivered[0], 40e3, 1e-6);
+    EXPECT_NEAR(held.absorberHeat[1], 50e3, 1e-6);
+    EXPECT_NEAR(held.coolingDelivered[1], 100e3 / 3.0, 1e-6);
+    EXPECT_NEAR(held.coolingUnmet[1], 200e3 / 3.0, 1e-6);
+    EXPECT_NEAR(held.chillers[0].fuel, 60e3 + 50e3, 1e-6);
 }
 
 // A 30 kW water heater held at 60 C with a 5 W/K tank, over three hours of
