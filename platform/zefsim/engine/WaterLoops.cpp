@@ -31,6 +31,24 @@ double largestChange(const std::vector<double>& a, const std::vector<double>& b)
     return most;
 }
 
+// The water of a floating loop held within its limits: what would pass one
+// is spilled (the units stop for the hour: 1 above, 2 below).
+double heldWithinLimits(
+    const WaterLoopBand& band, double next, double wattsPerKelvin, FloatingLoopHours& r, std::size_t h)
+{
+    if (next > band.highest) {
+        r.spilled[h] = (next - band.highest) * wattsPerKelvin;
+        r.stopped[h] = 1;
+        return band.highest;
+    }
+    if (next < band.lowest) {
+        r.spilled[h] = (next - band.lowest) * wattsPerKelvin;
+        r.stopped[h] = 2;
+        return band.lowest;
+    }
+    return next;
+}
+
 } // namespace
 
 FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<double>& heat, std::size_t firstHour)
@@ -60,15 +78,7 @@ FloatingLoopHours floatWaterLoop(const WaterLoopBand& band, const std::vector<do
             r.boiler[h] = (band.low - next) * wattsPerKelvin;
             next = band.low;
         }
-        if (next > band.highest) {
-            r.spilled[h] = (next - band.highest) * wattsPerKelvin;
-            r.stopped[h] = 1;
-            next = band.highest;
-        } else if (next < band.lowest) {
-            r.spilled[h] = (next - band.lowest) * wattsPerKelvin;
-            r.stopped[h] = 2;
-            next = band.lowest;
-        }
+        next = heldWithinLimits(band, next, wattsPerKelvin, r, h);
         if (next > band.high + 1e-9 || next < band.low - 1e-9)
             ++r.outsideBandHours;
         t = next;
@@ -147,16 +157,7 @@ FloatingLoopHours floatFieldLoop(const WaterLoopBand& band, const GroundLoop& lo
                     r.cooler[h] = (next - coolerAbove) * wattsPerKelvin;
                     next = coolerAbove;
                 }
-                if (next > band.highest) {
-                    r.spilled[h] = (next - band.highest) * wattsPerKelvin;
-                    r.stopped[h] = 1;
-                    next = band.highest;
-                } else if (next < band.lowest) {
-                    r.spilled[h] = (next - band.lowest) * wattsPerKelvin;
-                    r.stopped[h] = 2;
-                    next = band.lowest;
-                }
-                t = next;
+                t = heldWithinLimits(band, next, wattsPerKelvin, r, h);
             }
         }
         if (flows && (t > band.high + 1e-9 || t < band.low - 1e-9))
