@@ -231,6 +231,22 @@ std::unique_ptr<HeatPumpOffice> heatPumpOffice(const std::string& units, bool re
     return r;
 }
 
+// The run's meters as the program books them (the spaces' gains and the
+// plant on their meters, then each meter's year); `building`, when given,
+// takes the building's meters as booked.
+std::vector<MeterYear> bookedYears(const HeatPumpOffice& run, EnergyMeters* building = nullptr)
+{
+    const StdHvac& h = run.year.hvac;
+    HvacRunResults booked = run.results;
+    meterInternalGains(booked.meters, run.year.loads);
+    MeterTree tree = h.meterTree;
+    plantOnMeters(tree, h.plantMeters, h.model, booked);
+    if (building)
+        *building = booked.meters;
+    const Office& o = *run.office;
+    return bookMeters(tree, booked.meters, o.building.building.year, o.building.building.holidays);
+}
+
 const std::string kTowerOnCondenser =
     "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
 
@@ -293,14 +309,8 @@ TEST(PlantMetersRoad, TheWaterLoopsCoolerIsBookedOnItsMeter)
         EXPECT_EQ(h.plantMeters.loopCoolers[0].meter, 1);
         EXPECT_EQ(h.plantMeters.towers, std::vector<int>{-1});
 
-        HvacRunResults booked = r;
-        meterInternalGains(booked.meters, run->year.loads);
-        MeterTree tree = h.meterTree;
-        plantOnMeters(tree, h.plantMeters, h.model, booked);
-        const EnergyMeters building = booked.meters;
-        const Office& o = *run->office;
-        const std::vector<MeterYear> years =
-            bookMeters(tree, booked.meters, o.building.building.year, o.building.building.holidays);
+        EnergyMeters building;
+        const std::vector<MeterYear> years = bookedYears(*run, &building);
         ASSERT_GE(years.size(), 2u);
         const std::vector<double>& loopFan = r.zonal[0].heatRejectionElectric;
         EXPECT_GT(sum(loopFan), 0.0);
@@ -366,13 +376,7 @@ TEST(PlantMetersRoad, ADryCoolerRunsAheadOfTheWaterLoopsCooler)
     std::printf("WLHP loop cooler fan, Boston year (kWh): alone %.0f; behind a dry cooler %.0f (%d warm hours)\n",
         sum(p.heatRejectionElectric) / 1000, sum(s.heatRejectionElectric) / 1000, warm);
     // Its fan with the cooler's on the unit's meter.
-    HvacRunResults booked = run->results;
-    meterInternalGains(booked.meters, run->year.loads);
-    MeterTree tree = h.meterTree;
-    plantOnMeters(tree, h.plantMeters, h.model, booked);
-    const Office& o = *run->office;
-    const std::vector<MeterYear> years =
-        bookMeters(tree, booked.meters, o.building.building.year, o.building.building.holidays);
+    const std::vector<MeterYear> years = bookedYears(*run);
     ASSERT_GE(years.size(), 2u);
     for (std::size_t k = 0; k < 8760; ++k)
         ASSERT_NEAR(years[1].hourly[k], s.heatRejectionElectric[k], 1e-6 * (1 + s.heatRejectionElectric[k])) << k;
@@ -433,12 +437,7 @@ TEST(PlantMetersRoad, ADryCoolerRunsAheadOfTheWaterLoopsCooler)
     EXPECT_LT(sum(s2.heatRejectionElectric), sum(p.heatRejectionElectric));
     std::printf("WLHP loop cooler fan, Boston year (kWh): behind two staged dry coolers %.0f (%d hours both run)\n",
         sum(s2.heatRejectionElectric) / 1000, second);
-    HvacRunResults booked2 = two->results;
-    meterInternalGains(booked2.meters, two->year.loads);
-    MeterTree tree2 = two->year.hvac.meterTree;
-    plantOnMeters(tree2, two->year.hvac.plantMeters, two->year.hvac.model, booked2);
-    const std::vector<MeterYear> years2 =
-        bookMeters(tree2, booked2.meters, two->office->building.building.year, two->office->building.building.holidays);
+    const std::vector<MeterYear> years2 = bookedYears(*two);
     ASSERT_GE(years2.size(), 3u);
     // Each dry cooler's fan on its unit's meter, the loop cooler's rest
     // halved (equal shares at one ratio).
@@ -492,14 +491,8 @@ TEST(PlantMetersRoad, TwoUnitsCoolingOneWaterLoopShareItsHeatEachOnItsMeter)
         EXPECT_NEAR(h.plantMeters.loopCoolers[0].fraction, c.first, 1e-6);
         EXPECT_NEAR(h.plantMeters.loopCoolers[1].fraction, 1 - c.first, 1e-6);
         const HvacRunResults& r = run->results;
-        HvacRunResults booked = r;
-        meterInternalGains(booked.meters, run->year.loads);
-        MeterTree tree = h.meterTree;
-        plantOnMeters(tree, h.plantMeters, h.model, booked);
-        const EnergyMeters building = booked.meters;
-        const Office& o = *run->office;
-        const std::vector<MeterYear> years =
-            bookMeters(tree, booked.meters, o.building.building.year, o.building.building.holidays);
+        EnergyMeters building;
+        const std::vector<MeterYear> years = bookedYears(*run, &building);
         ASSERT_GE(years.size(), 3u);
         const std::vector<double>& loopFan = r.zonal[0].heatRejectionElectric;
         ASSERT_GT(sum(loopFan), 0.0);

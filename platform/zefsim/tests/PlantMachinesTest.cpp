@@ -219,12 +219,8 @@ TEST(PlantMachines, HeatRejectionOfEveryKindAndControlAsWorkedByHand)
 WeatherYear mildHours(std::size_t n) { return fixtures::weatherHours(std::vector<double>(n, 25.0), 15.0); }
 
 // A single-stage absorber (100 kW, heat-input ratio 1.5, curves of 1) on a
-// 100 kW boiler at 0.8. Hour 1: 40 kW of cooling takes 60 kW of heat, the
-// coils 20 kW: the boiler fires 80 kW on 100 kW of gas, 75 kW of it for
-// cooling. Hour 2: 100 kW of cooling asks 150 kW of heat; the boiler gives
-// 100 kW, so the absorber cools 100 x 100/150 = 66.7 kW and 33.3 kW are
-// unmet, as are the coils' 10 kW.
-TEST(PlantMachines, AbsorbersTakeTheBoilersHeatFirstAndTheShortfallIsUnmet)
+// 100 kW boiler at 0.8, with a tower.
+CentralPlant absorberOnABoiler()
 {
     CentralPlant p;
     Chiller a;
@@ -236,6 +232,18 @@ TEST(PlantMachines, AbsorbersTakeTheBoilersHeatFirstAndTheShortfallIsUnmet)
     p.chillers = {a};
     p.boilers = {Boiler{"B-1", 100e3, 0.8}};
     p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    return p;
+}
+
+// A single-stage absorber (100 kW, heat-input ratio 1.5, curves of 1) on a
+// 100 kW boiler at 0.8. Hour 1: 40 kW of cooling takes 60 kW of heat, the
+// coils 20 kW: the boiler fires 80 kW on 100 kW of gas, 75 kW of it for
+// cooling. Hour 2: 100 kW of cooling asks 150 kW of heat; the boiler gives
+// 100 kW, so the absorber cools 100 x 100/150 = 66.7 kW and 33.3 kW are
+// unmet, as are the coils' 10 kW.
+TEST(PlantMachines, AbsorbersTakeTheBoilersHeatFirstAndTheShortfallIsUnmet)
+{
+    CentralPlant p = absorberOnABoiler();
     const std::vector<double> cooling = {40e3, 100e3, 0.0};
     const std::vector<double> heating = {20e3, 10e3, 30e3};
     const PlantResults r = simulatePlant(p, cooling, heating, mildHours(3));
@@ -286,16 +294,7 @@ TEST(PlantMachines, AbsorbersTakeTheBoilersHeatFirstAndTheShortfallIsUnmet)
 // asks in hour 2: 33.3 kW of cooling), and asks it all when not limited.
 TEST(PlantMachines, AnotherPlantsAbsorbersShareTheBoilersHeat)
 {
-    CentralPlant p;
-    Chiller a;
-    a.name = "ABS-1";
-    a.drive = ChillerDrive::hotWaterAbsorption;
-    a.referenceCapacity = 100e3;
-    a.heatInputRatio = 1.5;
-    a.minimumUnloadRatio = 0;
-    p.chillers = {a};
-    p.boilers = {Boiler{"B-1", 100e3, 0.8}};
-    p.tower = {"CT-1", 300e3, 4.0, 5000.0, 29.44, 18.0};
+    CentralPlant p = absorberOnABoiler();
     p.otherAbsorberHeat = {30e3, 75e3, 0.0};
     const std::vector<double> cooling = {40e3, 100e3, 0.0};
     const std::vector<double> heating = {20e3, 10e3, 30e3};
@@ -313,7 +312,7 @@ TEST(PlantMachines, AnotherPlantsAbsorbersShareTheBoilersHeat)
     EXPECT_NEAR(r.boilerFuel[2], 30e3 / 0.8, 1e-6);
 
     CentralPlant q;
-    q.chillers = {a};
+    q.chillers = p.chillers;
     q.tower = p.tower;
     q.absorbersHeatedElsewhere = true;
     const PlantResults all = simulatePlant(q, cooling, std::vector<double>(3, 0.0), mildHours(3));

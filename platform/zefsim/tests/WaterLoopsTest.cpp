@@ -112,6 +112,24 @@ TEST(WaterLoops, AFloatingLoopHoldsItsBandInItsHoursAndLeavesItOutsideThem)
     }
 }
 
+// Two days of units rejecting 4 kW each morning and drawing 4 kW each
+// afternoon and night, and a small field of four 100 m bores.
+std::vector<double> handHeat()
+{
+    std::vector<double> heat(48);
+    for (std::size_t h = 0; h < 48; ++h)
+        heat[h] = h % 24 < 12 ? 4000.0 : -4000.0;
+    return heat;
+}
+
+GroundLoop fourBoreField()
+{
+    GroundLoop g;
+    g.boreLength = 100;
+    g.bores = 4;
+    return g;
+}
+
 // A field on its loop's cooler and boiler hours. Every hour the water keeps
 // the units' heat less the field's and less what a limit could not hold,
 // and leaves a field hour at the field's leaving water. On every hour the
@@ -120,12 +138,8 @@ TEST(WaterLoops, AFloatingLoopHoldsItsBandInItsHoursAndLeavesItOutsideThem)
 // 1 K down for each kW drawn, until the units stop at 5 C; the field rests.
 TEST(WaterLoops, AFieldOnItsLoopsHoursTakesTheirHeatAndTheLoopFloatsOutsideThem)
 {
-    std::vector<double> heat(48);
-    for (std::size_t h = 0; h < 48; ++h)
-        heat[h] = h % 24 < 12 ? 4000.0 : -4000.0;
-    GroundLoop g;
-    g.boreLength = 100;
-    g.bores = 4;
+    const std::vector<double> heat = handHeat();
+    const GroundLoop g = fourBoreField();
     const WeatherYear weather;
     WaterLoopBand never = handBand();
     never.coolerHours.assign(48, 0);
@@ -177,12 +191,8 @@ TEST(WaterLoops, AFieldOnItsLoopsHoursTakesTheirHeatAndTheLoopFloatsOutsideThem)
 // other hour; with a limit the water never reaches, it is the field alone.
 TEST(WaterLoops, AFieldOnItsLoopsHoursGoesFirstAndTheCoolerBesideItTakesTheRest)
 {
-    std::vector<double> heat(48);
-    for (std::size_t h = 0; h < 48; ++h)
-        heat[h] = h % 24 < 12 ? 4000.0 : -4000.0;
-    GroundLoop g;
-    g.boreLength = 100;
-    g.bores = 4;
+    const std::vector<double> heat = handHeat();
+    const GroundLoop g = fourBoreField();
     const WeatherYear weather;
     WaterLoopBand mornings = handBand();
     mornings.coolerHours.assign(48, 0);
