@@ -44,6 +44,23 @@ const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", " 
 const std::pair<std::string, std::string> kConferenceOnSecond{
     "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
 
+// CHW 2 with its chiller rejecting to CW 2, and CW 2 with its pump and an
+// open tower (`keywords` given to the loop).
+std::string secondChilledOnSecondCondenser()
+{
+    std::string second = kSecondChilled;
+    replaceOnce(second, "   CW-LOOP      = \"CW Loop\"", "   CW-LOOP      = \"CW 2\"");
+    return second;
+}
+std::string secondCondenser(const std::string& keywords)
+{
+    return "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
+           "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n" +
+        keywords +
+        "   LOOP-PUMP    = \"CW 2 Pump\" ..\n"
+        "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW 2\" ..\n";
+}
+
 // The reference office with `edits`, its year translated and run.
 std::unique_ptr<OfficeRun> officeYear(const Edits& edits)
 {
@@ -251,8 +268,7 @@ TEST(FurtherLoopsRoad, EachHeatRejectionUnitServesItsOwnCondenserLoop)
                                   "   CW-LOOP      = \"CW 2\"\n   ELEC-METER   = \"Sub\" ..\n";
     const std::string sub =
         "\"Sub\" = ELEC-METER\n   TYPE         = BUILDING\n   ELEC-METER   = \"Building Meter\" ..\n";
-    std::string second = kSecondChilled;
-    replaceOnce(second, "   CW-LOOP      = \"CW Loop\"", "   CW-LOOP      = \"CW 2\"");
+    const std::string second = secondChilledOnSecondCondenser();
     const auto one = officeYear({kFanCoils, {kTower, kSecondChilled + kTower}});
     const auto split = officeYear({kFanCoils, kConferenceOnSecond, {kTower, sub + condenser + second + kTower}});
     ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok());
@@ -306,18 +322,11 @@ TEST(FurtherLoopsRoad, EachHeatRejectionUnitServesItsOwnCondenserLoop)
 // it, while the first loop runs on demand as without it.
 TEST(FurtherLoopsRoad, AFurtherCondenserLoopRunsOnItsOwnHours)
 {
-    const auto condenser = [](const std::string& operation) {
-        return "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
-               "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n" +
-            operation +
-            "   LOOP-PUMP    = \"CW 2 Pump\" ..\n"
-            "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW 2\" ..\n";
-    };
-    std::string second = kSecondChilled;
-    replaceOnce(second, "   CW-LOOP      = \"CW Loop\"", "   CW-LOOP      = \"CW 2\"");
-    const auto onDemand = officeYear({kFanCoils, kConferenceOnSecond, {kTower, condenser("") + second + kTower}});
+    const std::string second = secondChilledOnSecondCondenser();
+    const auto onDemand = officeYear({kFanCoils, kConferenceOnSecond, {kTower, secondCondenser("") + second + kTower}});
     const auto scheduled = officeYear({kFanCoils, kConferenceOnSecond,
-        {kTower, condenser("   LOOP-OPERATION = SCHEDULED\n   COOLING-SCHEDULE = \"Occ Sch\"\n") + second + kTower}});
+        {kTower,
+            secondCondenser("   LOOP-OPERATION = SCHEDULED\n   COOLING-SCHEDULE = \"Occ Sch\"\n") + second + kTower}});
     ASSERT_TRUE(onDemand->year.hvac.ok() && scheduled->year.hvac.ok());
     const HvacModel& m = scheduled->year.hvac.model;
     EXPECT_TRUE(m.plant.condenserWaterOperation.available.empty());
@@ -1031,20 +1040,13 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
 // as without it.
 TEST(FurtherLoopsRoad, AProcessOnAFurtherCondenserLoopGoesToThatLoopsUnits)
 {
-    const auto condenser = [](const std::string& process) {
-        return "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
-               "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n" +
-            process +
-            "   LOOP-PUMP    = \"CW 2 Pump\" ..\n"
-            "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW 2\" ..\n";
-    };
     const std::string command = "\"Cooling Process\" = PROCESS-LOAD\n   TYPE = PROCESS\n"
                                 "   CIRCULATION-LOOP = \"CW 2\"\n   PROCESS-FLOW = 2\n   PROCESS-T = 95 ..\n";
-    std::string second = kSecondChilled;
-    replaceOnce(second, "   CW-LOOP      = \"CW Loop\"", "   CW-LOOP      = \"CW 2\"");
-    const auto without = officeYear({kFanCoils, kConferenceOnSecond, {kTower, condenser("") + second + kTower}});
+    const std::string second = secondChilledOnSecondCondenser();
+    const auto without = officeYear({kFanCoils, kConferenceOnSecond, {kTower, secondCondenser("") + second + kTower}});
     const auto with = officeYear({kFanCoils, kConferenceOnSecond,
-        {kTower, condenser("   PROCESS-LOAD = ( 0.02 )\n   PROCESS-FLOW = ( 1 )\n") + command + second + kTower}});
+        {kTower,
+            secondCondenser("   PROCESS-LOAD = ( 0.02 )\n   PROCESS-FLOW = ( 1 )\n") + command + second + kTower}});
     ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
     constexpr double kBtuPerHour = 0.29307107; // W
     constexpr double kGpmHeatPerKelvin = 6.30901964e-5 * 998.2 * 4182.0; // W per gpm and K
