@@ -1241,7 +1241,8 @@ void Translator::switchable(const WordView& w, Window& win, const std::string& u
     const auto it = std::ranges::find(controls, control, &std::pair<int, C>::first);
     if (it == std::end(controls)) {
         problem("ERROR: " + user + ": SWITCH-CONTROL = code " + std::to_string(control) +
-            " is not simulated by this engine.");
+            " is no switch control of the dictionary (NONE, SOLAR-GAIN, INCIDENT-SOLAR, OUTSIDE-TEMP, ROOM-TEMP, "
+            "GLARE, DAYLIGHT-LEVEL, COOL-LOAD, HEAT-LOAD).");
         return;
     }
     const double lo = real(w, win::SWITCH_SET_LO), hi = real(w, win::SWITCH_SET_HI);

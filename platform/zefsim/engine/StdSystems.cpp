@@ -359,8 +359,6 @@ private:
         double design, double exhaust);
     // The people's schedules' hours, one array for each schedule alike.
     std::vector<std::pair<Schedule, std::shared_ptr<const std::vector<float>>>> peopleHours_;
-    // A heat source the plant does not serve yet: a problem line naming the plant item; false.
-    bool plantServes(int source, const std::string& user, const char* keyword);
     // A steam coil is a hot-water coil on the plant's boilers (the steam
     // boilers among them); a coil on the DHW loop or a gas hydronic heater is
     // a hot-water coil whose system the water heaters serve. Its user is kept
@@ -680,17 +678,6 @@ int HvacTranslator::plantSource(int source, const std::string& user, const char*
     return source;
 }
 
-bool HvacTranslator::plantServes(int source, const std::string& user, const char* keyword)
-{
-    // HEAT-SOURCE and BASEBOARD-SOURCE share their codes.
-    if (source == C::HEAT_SOURCE_STEAM)
-        problem("ERROR: PLANT: the steam that " + user + " asks for (" + keyword +
-            " STEAM) needs a steam BOILER (STM-BOILER), which the plant of this engine does not run yet.");
-    else
-        return true;
-    return false;
-}
-
 std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
     std::size_t index, const std::string& system, const WordView& sys)
 {
@@ -764,7 +751,7 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
         else if (source == C::BASEBOARD_SOURCE_ELECTRIC || source == C::BASEBOARD_SOURCE_HOT_WATER ||
             source == C::BASEBOARD_SOURCE_FURNACE)
             b.heater = heatingCoil(source, heater, capacity, sys);
-        else if (plantServes(source, user + "'s baseboards", "BASEBOARD-SOURCE"))
+        else
             problem("ERROR: SYSTEM " + system + ": BASEBOARD-SOURCE code " + std::to_string(source) +
                 " is not one of the list (ELECTRIC, HOT-WATER, FURNACE, STEAM, DHW-LOOP, GAS-HYDRONIC, NONE).");
     }
@@ -1875,7 +1862,7 @@ std::optional<HvacSystem> HvacTranslator::unit(
         s.heatingCoil = heatingCoil(C::HEAT_SOURCE_ELECTRIC, nm + " (no heating)", 0.0, v);
         if (s.baseboard.heater.capacity <= 0)
             note("SYSTEM " + nm + ": HEAT-SOURCE NONE: its zone's heating is left unmet.");
-    } else if (plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE")) {
+    } else {
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
             " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, GAS-HEAT-PUMP, STEAM, DHW-LOOP "
             "or NONE).");
@@ -2189,7 +2176,7 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         else if (zoneSource == C::HEAT_SOURCE_HOT_WATER || zoneSource == C::HEAT_SOURCE_ELECTRIC ||
             zoneSource == C::HEAT_SOURCE_FURNACE) // a gas duct furnace in each box: the system's FURNACE-* keywords
             box.reheat = heatingCoil(zoneSource, nm + " box of " + building_.spaces[z->space].name, reheat, v);
-        else if (zoneSource != C::HEAT_SOURCE_NONE && plantServes(zoneSource, "SYSTEM " + nm, "ZONE-HEAT-SOURCE"))
+        else if (zoneSource != C::HEAT_SOURCE_NONE)
             problem("ERROR: SYSTEM " + nm + ": ZONE-HEAT-SOURCE code " + std::to_string(zoneSource) +
                 " is not one a VAV or reheat box has (HOT-WATER, ELECTRIC, FURNACE, STEAM, DHW-LOOP, GAS-HYDRONIC or "
                 "NONE).");
@@ -2349,8 +2336,8 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
         const double eir = numberOr(v, kSystemValue, P::SYSTEM::HEATING_EIR, 1.0 / 3.0);
         s.heatPump.ratedCop = eir > 0 ? 1.0 / eir : 3.0;
         s.heatPump.supplementaryCapacity = std::max(heating, 1.0);
-    } else if (source != C::HEAT_SOURCE_NONE && plantServes(source, "SYSTEM " + nm, "HEAT-SOURCE") &&
-        source != C::HEAT_SOURCE_ELECTRIC && source != C::HEAT_SOURCE_FURNACE && source != C::HEAT_SOURCE_HOT_WATER)
+    } else if (source != C::HEAT_SOURCE_NONE && source != C::HEAT_SOURCE_ELECTRIC && source != C::HEAT_SOURCE_FURNACE &&
+        source != C::HEAT_SOURCE_HOT_WATER)
         problem("ERROR: SYSTEM " + nm + ": HEAT-SOURCE code " + std::to_string(source) +
             " is not one a central coil has (HOT-WATER, ELECTRIC, FURNACE, HEAT-PUMP, GAS-HEAT-PUMP, STEAM, DHW-LOOP "
             "or NONE).");
