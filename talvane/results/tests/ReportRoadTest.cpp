@@ -131,8 +131,6 @@ public:
                     fs::copy_file(
                         file.path(), folder / ("second" + name.substr(9)), fs::copy_options::overwrite_existing);
             }
-        shown.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-        ASSERT_TRUE(shown.view.SwitchReport(reportId));
         shown.list = std::make_unique<CQVResultsArray>((folder / "reference.qvh").string(), "Reference Office");
         auto& entries = shown.list->m_entries;
         if (compared)
@@ -140,9 +138,16 @@ public:
                 std::make_unique<CQVResultsEntry>("Lower lighting", "second", 1'800'000'100, shown.list.get()));
         entries.push_back(std::make_unique<CQVResultsEntry>("Baseline", "reference", 1'800'000'000, shown.list.get()));
         if (compared)
-            ASSERT_TRUE(shown.view.SwitchRuns({entries[1].get(), entries[0].get()}));
+            showRuns(shown, reportId, {entries[1].get(), entries[0].get()});
         else
-            ASSERT_TRUE(shown.view.SwitchRuns({entries[0].get()}));
+            showRuns(shown, reportId, {entries[0].get()});
+    }
+    // Shows report `reportId` for `runs` of a list of the test's own.
+    static void showRuns(Shown& shown, int reportId, const std::vector<CQVResultsEntry*>& runs)
+    {
+        shown.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
+        ASSERT_TRUE(shown.view.SwitchReport(reportId));
+        ASSERT_TRUE(shown.view.SwitchRuns(runs));
         ASSERT_NO_FATAL_FAILURE(prepare(shown));
     }
     // Prepares the active report again (after a switch) and collects its page.
@@ -624,27 +629,13 @@ TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
     list->m_entries.push_back(std::make_unique<CQVResultsEntry>("Office", "office", 1'800'000'100, list.get()));
     CQVResultsEntry* fuelRun = list->m_entries[0].get();
     CQVResultsEntry* officeRun = list->m_entries[1].get();
-    const auto collect = [](Shown& shown) {
-        shown.charts.clear();
-        shown.tables.clear();
-        for (const auto& object : shown.report->pages[0]->GetObjects())
-            if (object->GetObjectType() == kReportObjectChart)
-                shown.charts.push_back(static_cast<const CReportChart&>(*object).viewFill.get());
-            else if (object->GetObjectType() == kReportObjectTable)
-                shown.tables.push_back(static_cast<const CReportTable*>(object.get()));
-    };
 
     ShownBoxes boxes;
     {
         // The pies: electricity and natural gas, then steam, chilled water
         // and LPG, each with its column.
         Shown pies;
-        pies.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-        ASSERT_TRUE(pies.view.SwitchReport(2));
-        ASSERT_TRUE(pies.view.SwitchRuns({fuelRun}));
-        EXPECT_EQ(pies.view.PrepareActiveReport(kCatalogue), "");
-        pies.report = pies.view.ActiveReport();
-        collect(pies);
+        ASSERT_NO_FATAL_FAILURE(showRuns(pies, 2, {fuelRun}));
         ASSERT_EQ(pies.charts.size(), 5u);
         ASSERT_EQ(pies.tables.size(), 2u);
         const CReportTable& figures = *pies.tables[1];
@@ -669,12 +660,7 @@ TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
 
         // The peak demand pies the same, each fuel's peaks by end use.
         Shown peaks;
-        peaks.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-        ASSERT_TRUE(peaks.view.SwitchReport(7));
-        ASSERT_TRUE(peaks.view.SwitchRuns({fuelRun}));
-        EXPECT_EQ(peaks.view.PrepareActiveReport(kCatalogue), "");
-        peaks.report = peaks.view.ActiveReport();
-        collect(peaks);
+        ASSERT_NO_FATAL_FAILURE(showRuns(peaks, 7, {fuelRun}));
         ASSERT_EQ(peaks.charts.size(), 5u);
         for (std::size_t i = 0; i < 5; ++i) {
             EXPECT_EQ(peaks.charts[i]->FooterText(), fuels[i].name);
@@ -702,11 +688,8 @@ TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
         // The monthly end uses: two fuels a page, the third page LPG's
         // alone; the office again, one page.
         Shown monthly;
-        monthly.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-        ASSERT_TRUE(monthly.view.SwitchReport(1));
-        ASSERT_TRUE(monthly.view.SwitchRuns({fuelRun}));
-        EXPECT_EQ(monthly.view.PrepareActiveReport(kCatalogue), "");
-        CQV2Report& report = *monthly.view.ActiveReport();
+        ASSERT_NO_FATAL_FAILURE(showRuns(monthly, 1, {fuelRun}));
+        CQV2Report& report = *monthly.report;
         ASSERT_EQ(report.GetPageCount(), 3);
         EXPECT_TRUE(monthly.view.NextPage());
         EXPECT_TRUE(monthly.view.NextPage());
@@ -751,11 +734,8 @@ TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
 
         // The monthly totals compared: the same three pages, a series per run.
         Shown totals;
-        totals.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-        ASSERT_TRUE(totals.view.SwitchReport(5));
-        ASSERT_TRUE(totals.view.SwitchRuns({fuelRun, officeRun}));
-        EXPECT_EQ(totals.view.PrepareActiveReport(kCatalogue), "");
-        CQV2Report& compared = *totals.view.ActiveReport();
+        ASSERT_NO_FATAL_FAILURE(showRuns(totals, 5, {fuelRun, officeRun}));
+        CQV2Report& compared = *totals.report;
         ASSERT_EQ(compared.GetPageCount(), 3);
         const CChart2D& lpgTotals = *fillsOf(*compared.pages[2])[0];
         EXPECT_EQ(lpgTotals.HeaderText(), " LPG Consumption (Btu) ");
@@ -767,12 +747,7 @@ TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
         // The comparison: a chart for each of the five fuels, the office's
         // steam and chilled water missing.
         Shown compared;
-        compared.view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
-        ASSERT_TRUE(compared.view.SwitchReport(9));
-        ASSERT_TRUE(compared.view.SwitchRuns({fuelRun, officeRun}));
-        EXPECT_EQ(compared.view.PrepareActiveReport(kCatalogue), "");
-        compared.report = compared.view.ActiveReport();
-        collect(compared);
+        ASSERT_NO_FATAL_FAILURE(showRuns(compared, 9, {fuelRun, officeRun}));
         ASSERT_EQ(compared.charts.size(), 7u);
         EXPECT_EQ(compared.charts[0]->HeaderText(), " Annual Energy Consumption by Enduse ");
         const char* const stems[] = {
