@@ -1,7 +1,8 @@
 // Start-up of the viewer against a bare Qt window (empty, and drawing one
 // line of text), each a process of its own on the offscreen platform, from
 // its start to the first paint of its contents (the probes end there): the
-// viewer with a small listing and with a 200 MB one. Run with
+// viewer with a small listing and with a 200 MB one; the probe's CPU time is
+// the counter cpu_ms. Run with
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=N to
 // alternate the kinds and compare medians.
 #include "skimlet/testing/ListingMaker.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -47,9 +49,14 @@ const Listings& listings()
     return *made;
 }
 
-// Runs the probe once; the wall time from spawning it to its end, or a negative
-// number when it failed.
-double runProbe(const std::vector<std::string>& arguments)
+struct ProbeTimes
+{
+    double wall = -1; // seconds from spawning the probe to its end; negative when it failed
+    double cpu = 0; // the probe's user and system time, every thread's, in seconds
+};
+
+// Runs the probe once.
+ProbeTimes runProbe(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -70,24 +77,31 @@ double runProbe(const std::vector<std::string>& arguments)
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
+        return {};
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+        seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
 void timeProbe(benchmark::State& state, const std::vector<std::string>& arguments)
 {
     listings();
+    double cpu = 0;
     for (auto _ : state) {
-        const double seconds = runProbe(arguments);
-        if (seconds < 0) {
+        const ProbeTimes times = runProbe(arguments);
+        if (times.wall < 0) {
             state.SkipWithError("the probe did not reach its first paint");
             return;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(times.wall);
+        cpu += times.cpu;
     }
+    // The probe's CPU time a start, in milliseconds.
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3 / static_cast<double>(state.iterations()));
 }
 
 // The viewer probe to start: SKIMLET_STARTUP_PROBE names another build's

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <QProgressDialog>
 #include <QScrollBar>
 
@@ -531,7 +531,7 @@ void CSimOutputView::focusInEvent(QFocusEvent* event)
     CheckFileChanged();
 }
 
-int CSimOutputView::printPages(QPrinter& printer, const std::vector<std::size_t>& pages)
+int CSimOutputView::printPages(QPagedPaintDevice& printer, const std::vector<std::size_t>& pages)
 {
     if (pages.empty())
         return 0;
@@ -545,7 +545,7 @@ int CSimOutputView::printPages(QPrinter& printer, const std::vector<std::size_t>
     painter.setFont(font);
     const QFontMetrics metrics(font, &printer);
     const int height = std::max(1, metrics.lineSpacing());
-    const int sheetHeight = printer.pageLayout().paintRectPixels(printer.resolution()).height();
+    const int sheetHeight = printer.pageLayout().paintRectPixels(printer.logicalDpiY()).height();
     LongWork work(this, "Printing...");
     int sheets = 1;
     int y = 0;

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace talvane::skimlet {
 
@@ -97,7 +97,7 @@ public:
 
     // Prints listing pages (from 0), each starting a new sheet; a page longer
     // than a sheet goes on over the next. Returns the sheets printed.
-    int printPages(QPrinter& printer, const std::vector<std::size_t>& pages);
+    int printPages(QPagedPaintDevice& printer, const std::vector<std::size_t>& pages);
 
 signals:
     // New entries for the Report list (file order).

@@ -2,6 +2,7 @@
 
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletDocManager.h"
+#include "skimlet/app/WindowPrinting.h"
 
 #include "common/MessageBox.h"
 
@@ -17,10 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -315,18 +312,31 @@ void CSkmvMainFrame::changeEvent(QEvent* event)
         m_view->CheckFileChanged();
 }
 
-QPrinter& CSkmvMainFrame::printer()
+WindowPrinting* CSkmvMainFrame::printing()
 {
-    if (!m_printer) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setPageSize(QPageSize(QPageSize::Letter));
-        m_printer->setPageOrientation(QPageLayout::Landscape);
-        m_printer->setDocName(m_view->listingPath());
+    if (!m_printing) {
+        QString error;
+        m_printing = MakeWindowPrinting(&error);
+        if (!m_printing)
+            ShowMessageBox(error.toStdString(), kAppTitle, MB_OK | MB_ICONERROR);
     }
-    return *m_printer;
+    return m_printing.get();
 }
 
-int CSkmvMainFrame::printReports(const QStringList& names, QPrinter& target)
+PrintListing CSkmvMainFrame::printListing()
+{
+    PrintListing listing;
+    listing.window = this;
+    listing.documentName = m_view->listingPath();
+    listing.pageCount = m_view->document().pageCount();
+    listing.currentPage = m_view->currentPage();
+    listing.printPages = [this](QPagedPaintDevice& device, const std::vector<std::size_t>& pages) {
+        return m_view->printPages(device, pages);
+    };
+    return listing;
+}
+
+std::vector<std::size_t> CSkmvMainFrame::pagesOfReports(const QStringList& names) const
 {
     std::vector<std::size_t> pages;
     std::set<std::size_t> taken;
@@ -334,64 +344,43 @@ int CSkmvMainFrame::printReports(const QStringList& names, QPrinter& target)
         for (std::size_t page : m_view->document().pagesOfReport(name.toStdString()))
             if (taken.insert(page).second)
                 pages.push_back(page);
-    target.setDocName(m_view->listingPath());
-    return m_view->printPages(target, pages);
+    return pages;
+}
+
+int CSkmvMainFrame::printReports(const QStringList& names, QPagedPaintDevice& target)
+{
+    return m_view->printPages(target, pagesOfReports(names));
 }
 
 void CSkmvMainFrame::OnPrint()
 {
-    const std::size_t count = m_view->document().pageCount();
-    if (count == 0)
+    if (m_view->document().pageCount() == 0)
         return;
-    QPrintDialog dialog(&printer(), this);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage);
-    dialog.setMinMax(1, static_cast<int>(std::min<std::size_t>(count, INT32_MAX)));
-    dialog.setFromTo(1, static_cast<int>(std::min<std::size_t>(count, INT32_MAX)));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    std::vector<std::size_t> pages;
-    std::size_t first = 0;
-    std::size_t last = count - 1;
-    if (printer().printRange() == QPrinter::PageRange) {
-        first = static_cast<std::size_t>(std::max(1, printer().fromPage())) - 1;
-        last = std::min(count, static_cast<std::size_t>(std::max(1, printer().toPage()))) - 1;
-    } else if (printer().printRange() == QPrinter::CurrentPage) {
-        first = last = m_view->currentPage();
-    }
-    for (std::size_t page = first; page <= last; ++page)
-        pages.push_back(page);
-    m_view->printPages(printer(), pages);
+    if (WindowPrinting* printing = this->printing())
+        printing->print(printListing());
 }
 
 void CSkmvMainFrame::OnPrintPage()
 {
     if (m_view->document().pageCount() == 0)
         return;
-    QPrintDialog dialog(&printer(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        m_view->printPages(printer(), {m_view->currentPage()});
+    if (WindowPrinting* printing = this->printing())
+        printing->printCurrentPage(printListing());
 }
 
 void CSkmvMainFrame::OnPrintPreview()
 {
-    const std::size_t count = m_view->document().pageCount();
-    if (count == 0)
+    if (m_view->document().pageCount() == 0)
         return;
     m_pagePane->clear();
-    QPrintPreviewDialog preview(&printer(), this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, count](QPrinter* target) {
-        std::vector<std::size_t> pages;
-        for (std::size_t page = m_view->currentPage(); page < count && pages.size() < kPreviewPages; ++page)
-            pages.push_back(page);
-        m_view->printPages(*target, pages);
-    });
-    preview.exec();
+    if (WindowPrinting* printing = this->printing())
+        printing->preview(printListing(), kPreviewPages);
 }
 
 void CSkmvMainFrame::OnPrintSetup()
 {
-    QPageSetupDialog dialog(&printer(), this);
-    dialog.exec();
+    if (WindowPrinting* printing = this->printing())
+        printing->setup(this);
 }
 
 void CSkmvMainFrame::OnPrintReport()
@@ -471,10 +460,8 @@ void CPrintReport::OnPrint()
             names << m_list->item(i)->text();
     if (names.isEmpty())
         return;
-    QPrintDialog dialog(&m_frame->printer(), this);
-    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
-    if (dialog.exec() == QDialog::Accepted)
-        m_frame->printReports(names, m_frame->printer());
+    if (WindowPrinting* printing = m_frame->printing())
+        printing->printAfterDialog(m_frame->printListing(), this, m_frame->pagesOfReports(names));
 }
 
 CFindDlg::CFindDlg(CSkmvMainFrame* frame)

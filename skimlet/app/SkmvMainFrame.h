@@ -8,12 +8,14 @@
 #include <QPointer>
 
 #include <array>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
 class QListWidget;
-class QPrinter;
+class QPagedPaintDevice;
 class QCheckBox;
 class QLineEdit;
 
@@ -21,6 +23,8 @@ namespace talvane::skimlet {
 
 class CSimOutputView;
 class CSkimletDocManager;
+class WindowPrinting;
+struct PrintListing;
 
 inline constexpr const char* kAppTitle = "Skimlet";
 inline constexpr const char* kAboutText = "Skimlet v1.02";
@@ -52,10 +56,16 @@ public:
     // Rebuilds the window list at the end of the Window menu.
     void RebuildWindowMenu();
 
-    // The printer set-up of this window (Letter, landscape by default).
-    QPrinter& printer();
+    // The printing of this window (its printer set-up: Letter, landscape at
+    // first), made on first use; null after a box saying why printing is not
+    // available.
+    WindowPrinting* printing();
+    // What this window prints: its listing's pages.
+    PrintListing printListing();
+    // Every page of the named reports, in the order given, each once.
+    std::vector<std::size_t> pagesOfReports(const QStringList& names) const;
     // Prints every page of the named reports, in the order given; returns the sheets.
-    int printReports(const QStringList& names, QPrinter& printer);
+    int printReports(const QStringList& names, QPagedPaintDevice& printer);
 
     void OnFind();
     void OnPrint();
@@ -93,7 +103,7 @@ private:
     QLabel* m_pagePane = nullptr;
     QMenu* m_windowMenu = nullptr;
     QList<QAction*> m_windowListActions;
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<WindowPrinting> m_printing;
     QPointer<QDialog> m_findDialog;
     bool m_fillingLists = false;
 };

@@ -1,8 +1,10 @@
 #include "skimlet/app/SkimletApp.h"
+#include "skimlet/app/InlineFills.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
 #include "skimlet/app/ViewerCommand.h"
+#include "skimlet/app/WindowPrinting.h"
 #include "skimlet/testing/ListingMaker.h"
 
 #include "common/MessageBox.h"
@@ -25,6 +27,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QtTest>
 
@@ -304,6 +307,40 @@ private slots:
             plain->standardIcon(QStyle::SP_DialogOkButton).availableSizes());
     }
 
+    void fillsRunInlineLookTheSameAndOtherWorkStillGoesToThePool()
+    {
+        if (!FillsCanRunInline())
+            QSKIP("this Qt's thread pool is not taken over; its fills go to the pool");
+        // A window with both scroll bars: their long one-pixel lines are the
+        // fills Qt hands to its thread pool.
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(listing("fills.sim", 40));
+        QVERIFY(frame);
+        frame->createBars();
+        frame->resize(600, 900);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QVERIFY(frame->view()->verticalScrollBar()->isVisible());
+        QVERIFY(frame->view()->horizontalScrollBar()->isVisible());
+        const bool given = FillsRunInline();
+        SetFillsRunInline(false);
+        const QImage pooled = frame->grab().toImage();
+        SetFillsRunInline(true);
+        const std::size_t before = FillsRunInlineCount();
+        const QImage inlined = frame->grab().toImage();
+        const std::size_t after = FillsRunInlineCount();
+        QVERIFY(after > before);
+        QCOMPARE(inlined, pooled);
+        // Work that is not Qt's painting still runs on a pool thread.
+        std::promise<bool> ranElsewhere;
+        auto ran = ranElsewhere.get_future();
+        const std::thread::id here = std::this_thread::get_id();
+        QThreadPool::globalInstance()->start(std::function<void()>(
+            [&ranElsewhere, here] { ranElsewhere.set_value(std::this_thread::get_id() != here); }));
+        QVERIFY(ran.get());
+        QCOMPARE(FillsRunInlineCount(), after);
+        SetFillsRunInline(given);
+    }
+
     void positionedOpenScrollsToTheLine()
     {
         const QString path = listing("long.sim", 200);
@@ -553,6 +590,82 @@ private slots:
         QCOMPARE(frame->printReports({"REP-1"}, printer), 3);
         QCOMPARE(pdfPageCount(pdf), 3);
         QCOMPARE(frame->printReports({"NO SUCH REPORT"}, printer), 0);
+    }
+
+    void aWindowPrintsThroughThePrintingLibraryOpenedOnFirstUse()
+    {
+        const QString path =
+            QString::fromStdString(m_dir->write("library.sim", talvane::skimlet::testing::makeListing(9, 20)));
+        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(path);
+        QVERIFY(frame);
+        WindowPrinting* printing = frame->printing();
+        QVERIFY(printing);
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(frame->printing(), printing); // made once per window
+        // Two reports, one named twice: each page once, in the order asked.
+        const std::vector<std::size_t> pages = frame->pagesOfReports({"REP-2", "REP-0", "REP-2"});
+        QCOMPARE(pages, (std::vector<std::size_t>{6, 7, 8, 0, 1, 2}));
+        const QString pdf = QString::fromStdString(m_dir->file("library.pdf"));
+        QCOMPARE(printing->printToPdf(frame->printListing(), pages, pdf), 6);
+        QCOMPARE(pdfPageCount(pdf), 6);
+        // A file that cannot be written: nothing printed, nothing left.
+        const QString nowhere = QString::fromStdString(m_dir->file("no/such/folder/x.pdf"));
+        QCOMPARE(printing->printToPdf(frame->printListing(), pages, nowhere), 0);
+        QVERIFY(!QFile::exists(nowhere));
+    }
+
+    void aPrintingLibraryThatCannotServeIsNamed()
+    {
+        const struct
+        {
+            std::string library;
+            QString says;
+        } cases[] = {
+            {"/nowhere/libskimlet_print.so", "/nowhere/libskimlet_print.so cannot be loaded"},
+            {"libm.so.6", "libm.so.6 has no export skimlet_make_window_printing"},
+        };
+        for (const auto& c : cases) {
+            QString error;
+            QVERIFY(!MakeWindowPrintingFrom(c.library, &error));
+            QVERIFY2(error.startsWith("Printing is not available: ") && error.contains(c.says), qPrintable(error));
+        }
+    }
+
+    void startingTheViewerLoadsNoPrintingCode()
+    {
+        // The program itself, with a listing, serving its own socket: by then
+        // its window is built, and Qt's printing library is not mapped.
+        const QString socket = QString::fromStdString(m_dir->file("started.sock"));
+        QProcess viewer;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kSocketEnvironment, socket);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        viewer.setProcessEnvironment(environment);
+        const QString path = listing("started.sim", 4);
+        viewer.start(SKIMLET_PROGRAM, {path});
+        QVERIFY(viewer.waitForStarted());
+        std::optional<int> answer;
+        for (int i = 0; i < 200 && !answer; ++i) {
+            auto future = std::async(std::launch::async, [socket, path] {
+                return sendViewerCommand(socket, {ViewerCommand::Kind::check, path, 0}, 200);
+            });
+            answer = await(future);
+            if (!answer)
+                QTest::qWait(50);
+        }
+        QVERIFY(answer);
+        QTest::qWait(200); // the tool bars and whatever else follows the first paint
+        QFile maps(QString("/proc/%1/maps").arg(viewer.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libQt6Widgets"));
+        QVERIFY(!mapped.contains("libQt6PrintSupport"));
+        QVERIFY(!mapped.contains(kPrintingLibrary));
+        auto bye = std::async(std::launch::async, [socket] {
+            return sendViewerCommand(socket, {ViewerCommand::Kind::exit, {}, 0});
+        });
+        QVERIFY(await(bye));
+        QVERIFY(viewer.waitForFinished(10000));
     }
 
     void findGoesRoundAndSaysWhenThereIsNothing()
