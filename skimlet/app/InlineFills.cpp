@@ -19,11 +19,6 @@ namespace {
 std::atomic<bool> g_inline{false};
 std::atomic<std::size_t> g_inlineCount{0};
 
-// Qt 6.6 gave QThreadPool::start a callable of any kind (a template): the
-// function form taken over below exists before it only.
-#if QT_VERSION < QT_VERSION_CHECK(6, 6, 0)
-#define SKIMLET_FILLS_CAN_RUN_INLINE 1
-
 // Work from Qt's GUI library (its raster fills, image scaling and
 // conversion: each handed out in pieces and waited for at once) on the GUI
 // thread; any other caller's work goes to the pool as it asked.
@@ -69,7 +64,6 @@ bool isPaintingWork(const void* caller)
     const auto address = reinterpret_cast<std::uintptr_t>(caller);
     return address >= gui.begin && address < gui.end;
 }
-#endif
 
 } // namespace
 
@@ -77,18 +71,8 @@ void SetFillsRunInline(bool inlined) { g_inline = inlined; }
 bool FillsRunInline() { return g_inline; }
 std::size_t FillsRunInlineCount() { return g_inlineCount; }
 
-bool FillsCanRunInline()
-{
-#ifdef SKIMLET_FILLS_CAN_RUN_INLINE
-    return true;
-#else
-    return false;
-#endif
-}
-
 } // namespace talvane::skimlet
 
-#ifdef SKIMLET_FILLS_CAN_RUN_INLINE
 // This program's definition comes before Qt's in the dynamic linker's search,
 // so Qt's GUI library calls it (the function form of QThreadPool::start is
 // the one its painting uses): that work runs inline while asked for, and
@@ -109,4 +93,3 @@ void QThreadPool::start(std::function<void()> functionToRun, int priority)
     }
     qtStart(this, std::move(functionToRun), priority);
 }
-#endif

@@ -14,8 +14,6 @@ namespace talvane::skimlet {
 // Whether Qt's painting work for the thread pool runs inline on the GUI thread (off unless set).
 void SetFillsRunInline(bool inlined);
 bool FillsRunInline();
-// Whether this build can run that work inline (with the Qt it was built for).
-bool FillsCanRunInline();
 // How many pieces of that work ran inline so far.
 std::size_t FillsRunInlineCount();
 

@@ -309,8 +309,6 @@ private slots:
 
     void fillsRunInlineLookTheSameAndOtherWorkStillGoesToThePool()
     {
-        if (!FillsCanRunInline())
-            QSKIP("this Qt's thread pool is not taken over; its fills go to the pool");
         // A window with both scroll bars: their long one-pixel lines are the
         // fills Qt hands to its thread pool.
         CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(listing("fills.sim", 40));
