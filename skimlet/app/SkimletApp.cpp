@@ -1,6 +1,5 @@
 #include "skimlet/app/SkimletApp.h"
 
-#include "skimlet/app/InlineFills.h"
 #include "skimlet/app/LocalSocket.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletStyle.h"
@@ -302,9 +301,6 @@ int RunViewer(QApplication& app)
     QApplication::setApplicationDisplayName(kAppTitle);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new CSkimletStyle);
-    // The viewer's fills are small: starting painting threads for them cost
-    // more than they gave, on the way to the first paint most of all.
-    SetFillsRunInline(true);
     talvane::qtbox::InstallQtMessageBoxHandler(kAppTitle);
 
     const StartOptions options = ReadCommandLine(QApplication::arguments().mid(1));

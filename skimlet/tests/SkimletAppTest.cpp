@@ -1,5 +1,4 @@
 #include "skimlet/app/SkimletApp.h"
-#include "skimlet/app/InlineFills.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
@@ -27,7 +26,6 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyleFactory>
-#include <QThreadPool>
 #include <QToolBar>
 #include <QtTest>
 
@@ -305,38 +303,6 @@ private slots:
         QVERIFY(ReadPngIcon({":/no/such/image.png"}).isNull());
         QCOMPARE(style.standardIcon(QStyle::SP_DialogOkButton).availableSizes(),
             plain->standardIcon(QStyle::SP_DialogOkButton).availableSizes());
-    }
-
-    void fillsRunInlineLookTheSameAndOtherWorkStillGoesToThePool()
-    {
-        // A window with both scroll bars: their long one-pixel lines are the
-        // fills Qt hands to its thread pool.
-        CSkmvMainFrame* frame = m_app->manager().OpenDocumentFile(listing("fills.sim", 40));
-        QVERIFY(frame);
-        frame->createBars();
-        frame->resize(600, 900);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
-        QVERIFY(frame->view()->verticalScrollBar()->isVisible());
-        QVERIFY(frame->view()->horizontalScrollBar()->isVisible());
-        const bool given = FillsRunInline();
-        SetFillsRunInline(false);
-        const QImage pooled = frame->grab().toImage();
-        SetFillsRunInline(true);
-        const std::size_t before = FillsRunInlineCount();
-        const QImage inlined = frame->grab().toImage();
-        const std::size_t after = FillsRunInlineCount();
-        QVERIFY(after > before);
-        QCOMPARE(inlined, pooled);
-        // Work that is not Qt's painting still runs on a pool thread.
-        std::promise<bool> ranElsewhere;
-        auto ran = ranElsewhere.get_future();
-        const std::thread::id here = std::this_thread::get_id();
-        QThreadPool::globalInstance()->start(std::function<void()>(
-            [&ranElsewhere, here] { ranElsewhere.set_value(std::this_thread::get_id() != here); }));
-        QVERIFY(ran.get());
-        QCOMPARE(FillsRunInlineCount(), after);
-        SetFillsRunInline(given);
     }
 
     void positionedOpenScrollsToTheLine()
