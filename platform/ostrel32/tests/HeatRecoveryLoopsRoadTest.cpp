@@ -321,5 +321,44 @@ TEST(HeatRecoveryLoopsRoad, AFurtherLoopsAbsorbersTakeTheFirstLoopsHeatBesideIts
         (sum(o2.boilerFuel) + sum(o2.chillerFuel)) / 1e3, sum(p2.recoveredHeat) / 1e3);
 }
 
+// A demand limit on the building's meter sheds CHW 2's recovering chiller
+// (Chiller 2, its HW-LOOP the first HW loop; the fan coils' conference unit
+// on CHW 2) with the first loop's: held, it still recovers against the first
+// HW loop's demand, and every hour the first loop takes exactly what the
+// held chiller recovered (no more than without the limit), its balance
+// closing.
+TEST(HeatRecoveryLoopsRoad, UnderADemandLimitAFurtherLoopGivesTheHeatItRecoveredWhileHeld)
+{
+    Edits edits = fanCoilsOn("CHW Loop", "CHW 2");
+    edits.push_back({kTower,
+        chilledLoop("CHW 2", "Chiller 2", "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n") + kTower});
+    const auto plain = officeYear(edits);
+    ASSERT_TRUE(plain->year.hvac.ok()) << plain->year.hvac.problems.front();
+    const std::vector<double> use = electricityUse(plain->results, plain->year.loads);
+    const double chillers = *std::ranges::max_element(plain->results.plant.chillerPower);
+    ASSERT_GT(chillers, 0.0);
+    char kw[64];
+    std::snprintf(kw, sizeof kw, "%.3f", (*std::ranges::max_element(use) - 0.5 * chillers) / 1000.0);
+    edits.back().second =
+        chilledLoop("CHW 2", "Chiller 2", "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n") +
+        "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = " + kw + " ..\n" + kTower;
+    const auto limited = officeYear(edits);
+    ASSERT_TRUE(limited->year.hvac.ok()) << limited->year.hvac.problems.front();
+    ASSERT_TRUE(limited->year.hvac.model.plant.demandLimit.given());
+    const PlantResults& p1 = limited->results.plant;
+    const PlantResults& p2 = limited->results.loopPlants.at(0).plant;
+    const PlantResults& u2 = plain->results.loopPlants.at(0).plant;
+    expectBalance(p1, limited->results.hotWaterDemand, false, "first HW loop");
+    ASSERT_EQ(p1.otherPlantHeatUsed.size(), 8760u);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(p1.otherPlantHeatUsed[h], p2.heatingDelivered[h], 1e-6 * (1 + p2.heatingDelivered[h])) << h;
+        ASSERT_LE(p2.recoveredHeat[h], u2.recoveredHeat[h] + 1e-6 * (1 + u2.recoveredHeat[h])) << h;
+    }
+    EXPECT_GT(sum(p2.coolingShed), 0.0);
+    EXPECT_GT(sum(p2.recoveredHeat), 0.0);
+    std::printf("under a demand limit: CHW 2 recovered %8.0f (unlimited %8.0f), shed %8.0f kWh\n",
+        sum(p2.recoveredHeat) / 1e3, sum(u2.recoveredHeat) / 1e3, sum(p2.coolingShed) / 1e3);
+}
+
 } // namespace
 } // namespace zefsim::engine

@@ -293,7 +293,8 @@ TEST(PlantMachines, AbsorbersTakeTheBoilersHeatFirstAndTheShortfallIsUnmet)
 // each absorber gets 100/225 of what it asked (44.4 kW of cooling here, the
 // other plant 33.3 kW of heat). The other plant's side: its absorber with no
 // boiler of its own runs within the heat it is given (50 kW of the 150 it
-// asks in hour 2: 33.3 kW of cooling), and asks it all when not limited.
+// asks in hour 2: 33.3 kW of cooling), and asks it all when not limited;
+// its own boilers, if it has any, serve its coils alone.
 TEST(PlantMachines, AnotherPlantsAbsorbersShareTheBoilersHeat)
 {
     CentralPlant p = absorberOnABoiler();
@@ -330,6 +331,21 @@ TEST(PlantMachines, AnotherPlantsAbsorbersShareTheBoilersHeat)
     EXPECT_NEAR(held.coolingDelivered[1], 100e3 / 3.0, 1e-6);
     EXPECT_NEAR(held.coolingUnmet[1], 200e3 / 3.0, 1e-6);
     EXPECT_NEAR(held.chillers[0].fuel, 60e3 + 50e3, 1e-6);
+
+    // With boilers of its own (its loop's other chillers on a further HW
+    // loop): they serve its coils alone, 20, 10 and 30 kW, all of their gas
+    // heating, while its absorber still asks the other plant its 60 and
+    // 150 kW and cools in full.
+    q.absorberHeatLimit.clear();
+    q.boilers = {Boiler{"B-2", 100e3, 0.8}};
+    const PlantResults own = simulatePlant(q, cooling, heating, mildHours(3));
+    for (std::size_t h = 0; h < 3; ++h) {
+        EXPECT_NEAR(own.absorberHeat[h], 1.5 * cooling[h], 1e-6) << h;
+        EXPECT_NEAR(own.coolingDelivered[h], cooling[h], 1e-6) << h;
+        EXPECT_NEAR(own.heatingDelivered[h], heating[h], 1e-6) << h;
+        EXPECT_NEAR(own.boilerFuel[h], heating[h] / 0.8, 1e-6) << h;
+        EXPECT_NEAR(own.chillerFuel[h], 0.0, 1e-9) << h;
+    }
 }
 
 // A 30 kW water heater held at 60 C with a 5 W/K tank, over three hours of
