@@ -968,37 +968,19 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
         std::vector<std::pair<std::string, std::string>> edits;
         const char* problem;
     } cases[] = {
-        // An absorber on CHW 2 taking the first HW loop's heat while its other
-        // chiller heats HW 2.
+        // An absorber on CHW 2 taking the first HW loop's heat while another
+        // absorber there takes HW 2's.
         {{{kTower,
               "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW ..\n"
               "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n" +
                   kSecondChilled +
-                  "\"Chiller 3\" = CHILLER\n   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n"
+                  "\"Chiller 3\" = CHILLER\n   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW 2\"\n"
                   "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n" +
                   kTower},
              {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
                  "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
-            "CHILLER Chiller 2: an absorber on CHW 2 takes the first HW loop's heat while the loop's other chillers "
-            "name the further HW loop HW 2"},
-        // Recovering chillers on the first loop and on CHW 2 on one HTREC loop.
-        {{{kBoiler,
-              std::string(
-                  "\"HR Pump\" = PUMP\n   HEAD         = 30 ..\n"
-                  "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC\n   LOOP-PUMP    = \"HR Pump\" ..\n") +
-                  kBoiler},
-             {kTower, kSecondChilled + kTower},
-             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"",
-                 "   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n   CHW-LOOP     = \"CHW Loop\""},
-             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
-                 "   TYPE         = ELEC-HTREC\n   HTREC-LOOP   = \"HR Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
-            "CIRCULATION-LOOP CHW 2: its chillers and another plant's recover heat to the same HTREC loop"},
-        // An absorber on CHW 2 whose heat loop is the HTREC loop.
-        {{{kTower, "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC ..\n" + kSecondChilled + kTower},
-             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
-                 "   TYPE         = ABSOR-1\n   HTREC-LOOP   = \"HR Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
-            "CHILLER Chiller 2: on the further chilled-water loop CHW 2, a chiller that recovers heat, heats or takes "
-            "the boilers' heat needs a further HW loop of its own"},
+            "CHILLER Chiller 2: an absorber on CHW 2 takes the first HW loop's heat while the absorber Chiller 3 on "
+            "the same loop takes the further HW loop HW 2's"},
         // CHW 2's chillers heating both the first HW loop and HW 2.
         {{{kTower,
               "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW ..\n"

@@ -486,6 +486,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         r.otherPlantHeatUsed.assign(hours, 0.0);
     if (!plant.otherAbsorberHeat.empty())
         r.otherAbsorberHeatGiven.assign(hours, 0.0);
+    if (plant.hotSideElsewhere)
+        r.recoveryLoopHeat.assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
     r.meterLimitShed.assign(plant.meterLimits.size(), 0.0);
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
@@ -875,8 +877,14 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const double onLoop = allRecoverable > 0
             ? chillersRecovered * std::max(0.0, 1.0 - c.chillers.recoverableOnHotWater / allRecoverable)
             : 0.0;
-        if (onLoop > 0)
-            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, onLoop / heatingCapacity);
+        if (plant.hotSideElsewhere)
+            r.recoveryLoopHeat[h] = onLoop;
+        // Other plants' heat through the same loop rides on its pump.
+        const double otherOnLoop = h < plant.otherRecoveryLoopHeat.size()
+            ? std::min(std::max(0.0, plant.otherRecoveryLoopHeat[h]), otherToHeating)
+            : 0.0;
+        if (onLoop + otherOnLoop > 0)
+            r.pumpPower[h] += loopPump(plant.heatRecoveryPump, (onLoop + otherOnLoop) / heatingCapacity);
         else if (s.recoveryOn && plant.heatRecoveryOperation.heldOn)
             r.pumpPower[h] += loopPump(plant.heatRecoveryPump, kHeldFlow);
         const double heatLeft = std::max(0.0, rest);
@@ -936,7 +944,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 toCharge -= q;
             }
             const double share = delivered > 0 ? toAbsorbers / delivered : 0.0;
-            r.absorberHeat[h] = toAbsorbers;
+            // Absorbers heated by another plant keep the heat they asked of it.
+            if (!plant.absorbersHeatedElsewhere)
+                r.absorberHeat[h] = toAbsorbers;
             r.boilerFuel[h] = fuel * (1.0 - share);
             r.chillerFuel[h] += fuel * share;
             r.boilerHeatingElectric[h] = heatingElectric * (1.0 - share);

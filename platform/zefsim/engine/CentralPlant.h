@@ -209,6 +209,12 @@ struct CentralPlant
     // heat, W (the boilers sized for it).
     std::vector<double> otherAbsorberHeat;
     double otherAbsorberDesign = 0;
+    // W of otherPlantHeat each hour that reaches this plant through its
+    // heat-recovery loop (other plants' chillers recovering to the same HTREC
+    // loop): its pump carries it with its own chillers' recovered heat. And
+    // those chillers' design recoverable heat, W (the pump sized for it).
+    std::vector<double> otherRecoveryLoopHeat;
+    double otherRecoveryDesign = 0;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -280,6 +286,9 @@ struct PlantResults
     std::vector<double> otherPlantHeatUsed;
     // With CentralPlant::otherAbsorberHeat: what of it the boilers gave, W.
     std::vector<double> otherAbsorberHeatGiven;
+    // With CentralPlant::hotSideElsewhere: the part of its chillers'
+    // recovered heat that went through the heat-recovery loop, W.
+    std::vector<double> recoveryLoopHeat;
 };
 
 // The listing line of the plant's shortfall: the hours a loop's load was not

@@ -40,8 +40,8 @@ struct StopRequested
 // Then every hour the heat the further absorbers took is what the boilers
 // gave them; a loop whose rerun asks otherwise (its plant carrying state from
 // hour to hour, or shed under a demand limit) fails the run naming it.
-void settleFurtherAbsorbers(const HvacModel& model, const WeatherYear& weather, const std::vector<double>& firstHot,
-    const std::vector<double>& asked, HvacRunResults& r)
+void settleFurtherAbsorbers(
+    const HvacModel& model, const WeatherYear& weather, const std::vector<double>& asked, HvacRunResults& r)
 {
     const std::vector<double>& given = r.plant.otherAbsorberHeatGiven;
     const auto close = [](double a, double b) { return std::abs(a - b) <= 1e-6 * (1.0 + std::abs(b)); };
@@ -64,17 +64,17 @@ void settleFurtherAbsorbers(const HvacModel& model, const WeatherYear& weather, 
             const double gave = h < given.size() ? given[h] : 0.0;
             again.absorberHeatLimit[h] = all > 0 ? lr.plant.absorberHeat[h] * std::min(1.0, gave / all) : 0.0;
         }
-        PlantResults rerun = simulatePlant(again, lr.demand, l.heatsFirstLoop ? firstHot : none, weather);
-        bool same = !l.heatsFirstLoop;
-        if (l.heatsFirstLoop) {
-            same = true;
-            for (std::size_t h = 0; h < rerun.heatingDelivered.size() && same; ++h)
-                same = close(rerun.heatingDelivered[h], lr.plant.heatingDelivered[h]);
-        }
+        // Its hot side as it ran: the first loop's demand it worked against,
+        // or its own further HW loop's.
+        const bool hotSide = l.heatsFirstLoop || !l.hotLoop.empty();
+        PlantResults rerun = simulatePlant(again, lr.demand, hotSide ? lr.hotDemand : none, weather);
+        bool same = true;
+        for (std::size_t h = 0; h < rerun.heatingDelivered.size() && same && hotSide; ++h)
+            same = close(rerun.heatingDelivered[h], lr.plant.heatingDelivered[h]);
         if (!same)
             throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
-                ": its absorbers were short of the first HW loop's heat while its chillers heat that loop; this "
-                "engine does not settle the two (size the first loop's BOILERs for the absorbers).");
+                ": its absorbers were short of the first HW loop's heat while its chillers heat a hot-water loop; "
+                "this engine does not settle the two (size the first loop's BOILERs for the absorbers).");
         lr.plant = std::move(rerun);
         addInto(took, lr.plant.absorberHeat);
     }
@@ -141,7 +141,8 @@ std::vector<double> shedFurtherLoops(const HvacModel& model, const DemandLimit& 
         const LoopPlant& l = model.loopPlants[k];
         LoopPlantResults& lr = loops[k];
         lr = u;
-        const std::vector<double>& hot = l.chilled ? (l.hotLoop.empty() ? none : u.hotDemand) : u.demand;
+        const std::vector<double>& hot =
+            l.chilled ? (l.hotLoop.empty() && !l.heatsFirstLoop ? none : u.hotDemand) : u.demand;
         lr.plant = simulatePlant(plant, l.chilled ? u.demand : none, hot, weather);
         addInto(total, lr.plant.chillerPower);
     }
@@ -534,9 +535,12 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // loop's.
     r.loopPlants.resize(model.loopPlants.size());
     std::vector<double> furtherChillers;
-    // What the further loops' chillers give the first hot-water loop, W, and
-    // the loop's demand they work against (its coils and process).
-    std::vector<double> furtherHeat, firstHot;
+    // What the further loops' chillers give the first hot-water loop, W (and
+    // the part through a heat-recovery loop the central plant's pump runs),
+    // and the loop's demand they work against (its coils and process): each
+    // such plant, in order, against what the ones before it left, so their
+    // heat together never passes the demand.
+    std::vector<double> furtherHeat, furtherOnRecoveryLoop, firstHot;
     // The heat the further loops' absorbers ask of the first hot-water loop's boilers, W.
     std::vector<double> furtherAbsorbers;
     if (std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) { return l.heatsFirstLoop; })) {
@@ -552,13 +556,20 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         // A chilled-water loop run with a hot-water loop serves both sides.
         if (!l.hotLoop.empty())
             lr.hotDemand.resize(kHoursPerYear, 0.0);
-        const std::vector<double>& hot = l.heatsFirstLoop ? firstHot
+        if (l.heatsFirstLoop) {
+            lr.hotDemand = firstHot;
+            for (std::size_t h = 0; h < lr.hotDemand.size() && h < furtherHeat.size(); ++h)
+                lr.hotDemand[h] = std::max(0.0, lr.hotDemand[h] - furtherHeat[h]);
+        }
+        const std::vector<double>& hot = l.heatsFirstLoop ? lr.hotDemand
             : l.chilled                                   ? (l.hotLoop.empty() ? none : lr.hotDemand)
                                                           : lr.demand;
         lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
         addInto(furtherChillers, lr.plant.chillerPower);
         if (l.heatsFirstLoop)
             addInto(furtherHeat, lr.plant.heatingDelivered);
+        if (l.sharesRecoveryLoop)
+            addInto(furtherOnRecoveryLoop, lr.plant.recoveryLoopHeat);
         if (l.plant.absorbersHeatedElsewhere)
             addInto(furtherAbsorbers, lr.plant.absorberHeat);
     }
@@ -571,6 +582,20 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
         ? r.loopPlants
         : std::vector<LoopPlantResults>();
+    // The further loops' heat for the first loop as they gave it when held
+    // under a demand limit (a chiller shed recovers less).
+    const auto heldFurtherHeat = [&](CentralPlant& plant) {
+        if (furtherHeat.empty())
+            return;
+        plant.otherPlantHeat.assign(furtherHeat.size(), 0.0);
+        plant.otherRecoveryLoopHeat.clear();
+        for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k) {
+            if (model.loopPlants[k].heatsFirstLoop)
+                addInto(plant.otherPlantHeat, r.loopPlants[k].plant.heatingDelivered);
+            if (model.loopPlants[k].sharesRecoveryLoop)
+                addInto(plant.otherRecoveryLoopHeat, r.loopPlants[k].plant.recoveryLoopHeat);
+        }
+    };
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
     for (int pass = 0; pass < passes; ++pass) {
         const bool last = pass + 1 == passes;
@@ -622,6 +647,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             !model.plant.meterLimits.empty() || !furtherHeat.empty() || !furtherAbsorbers.empty()) {
             plant = model.plant;
             plant.otherPlantHeat = furtherHeat;
+            plant.otherRecoveryLoopHeat = furtherOnRecoveryLoop;
             plant.otherAbsorberHeat = furtherAbsorbers;
             plant.otherCondenserHeat = std::move(toCondenser);
             plant.generatorHeat = generatorHeat;
@@ -643,6 +669,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
                     furtherChillers = shedFurtherLoops(model, model.plant.demandLimit, furtherUnlimited,
                         unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants);
+                    heldFurtherHeat(plant);
                 }
                 addInto(plant.otherElectric, furtherChillers);
             }
@@ -664,6 +691,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
                     furtherChillers = shedFurtherLoops(model, plant.meterLimits[l].limit, furtherUnlimited,
                         unlimited.chillerPower, other, weather, r.loopPlants);
+                    heldFurtherHeat(plant);
                 }
                 addInto(other, furtherChillers);
                 plant.meterLimits[l].otherElectric = std::move(other);
@@ -678,7 +706,23 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     condenserWater[h] = r.plant.condenserWater[h];
     }
     if (!furtherAbsorbers.empty())
-        settleFurtherAbsorbers(model, weather, firstHot, furtherAbsorbers, r);
+        settleFurtherAbsorbers(model, weather, furtherAbsorbers, r);
+    // Every hour the first loop took all the further loops' heat, as they
+    // gave it (held under a demand limit, they give what they recovered then).
+    if (!furtherHeat.empty()) {
+        std::vector<double> gave;
+        for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k)
+            if (model.loopPlants[k].heatsFirstLoop)
+                addInto(gave, r.loopPlants[k].plant.heatingDelivered);
+        const std::vector<double>& took = r.plant.otherPlantHeatUsed;
+        for (std::size_t h = 0; h < gave.size(); ++h) {
+            const double t = h < took.size() ? took[h] : 0.0;
+            if (std::abs(t - gave[h]) > 1e-6 * (1.0 + gave[h]))
+                throw std::invalid_argument("plant: the further loops' chillers gave the first HW loop " +
+                    std::to_string(gave[h]) + " W in hour " + std::to_string(h) + " but it took " + std::to_string(t) +
+                    " W; this engine does not settle them (a demand limit shedding them).");
+        }
+    }
     const auto meterPlant = [&](const PlantResults& p) {
         m.add(Fuel::electricity, EndUse::spaceCooling, p.chillerPower);
         m.add(Fuel::electricity, EndUse::heatRejection, p.towerFanPower);

@@ -50,6 +50,10 @@ struct LoopPlant
     // supply, reset and hours lent by lendFirstHotSide) and the central
     // plant takes what they give ahead of its boilers.
     bool heatsFirstLoop = false;
+    // Its chillers recover through the HTREC loop that other plants'
+    // chillers recover to as well: the central plant (run last) runs that
+    // loop's pump for them all, this plant's share handed to it each hour.
+    bool sharesRecoveryLoop = false;
 };
 
 // The first hot-water loop's controls lent to `loop`'s plant: its hours and
@@ -64,7 +68,10 @@ struct LoopPlantResults
 {
     std::vector<double> demand; // W each hour its systems' coils asked of it
     PlantResults plant;
-    std::vector<double> hotDemand; // with LoopPlant::hotLoop: W each hour asked of its hot side
+    // With LoopPlant::hotLoop: W each hour asked of its hot side. With
+    // LoopPlant::heatsFirstLoop: the first hot-water loop's demand it worked
+    // against (what the further plants run before it left).
+    std::vector<double> hotDemand;
 };
 
 // A zonal system's water of a kind, `total`, shared out among the loops:

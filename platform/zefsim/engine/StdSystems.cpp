@@ -1230,6 +1230,8 @@ void HvacTranslator::splitLoopPlants()
     std::vector<bool> paired(loopPlants_.size(), false), heatsFirst(loopPlants_.size(), false);
     // The further loops whose absorbers take the first hot-water loop's heat (one of them, by name).
     std::vector<std::string> absorbsFirst(loopPlants_.size());
+    // The further loops whose absorbers take their further HW loop's heat (one of them, by name).
+    std::vector<std::string> absorbsOwn(loopPlants_.size());
     const auto firstHotWaterLoop = [&](int ordinal) {
         namespace L = P::CIRCULATION_LOOP;
         const int primary = primaryLoop(ordinal);
@@ -1275,8 +1277,11 @@ void HvacTranslator::splitLoopPlants()
             continue;
         }
         // An absorber on the first hot-water loop takes its heat from the
-        // central plant's boilers, with the central plant's own absorbers.
-        if (!h && heat != 0 && c.drive == ChillerDrive::hotWaterAbsorption && firstHotWaterLoop(heat)) {
+        // central plant's boilers, with the central plant's own absorbers; so
+        // does one on the HTREC loop, whose make-up is the first loop's (the
+        // first loops' absorbers naming it are heated so too).
+        if (!h && heat != 0 && c.drive == ChillerDrive::hotWaterAbsorption &&
+            (firstHotWaterLoop(heat) || recoveryLoop(heat))) {
             absorbsFirst[k] = c.name;
             continue;
         }
@@ -1285,8 +1290,7 @@ void HvacTranslator::splitLoopPlants()
                 ", a chiller that recovers heat, heats or takes the boilers' heat needs a further HW loop of its own "
                 "(its HW-LOOP, or the HW loop it serves as PRIMARY-LOOP); this engine does not couple a further "
                 "loop's plant to the first loops' (name the first chilled-water loop, or a further HW loop; one "
-                "that recovers heat, heats or absorbs may name the first HW loop, one that recovers or heats the "
-                "HTREC loop).");
+                "that recovers heat, heats or absorbs may name the first HW loop or the HTREC loop).");
             continue;
         }
         const int j = int(h - loopPlants_.data());
@@ -1299,6 +1303,8 @@ void HvacTranslator::splitLoopPlants()
         }
         pairOf[k] = j;
         paired[std::size_t(j)] = true;
+        if (c.drive == ChillerDrive::hotWaterAbsorption && absorbsOwn[k].empty())
+            absorbsOwn[k] = c.name;
     }
     std::vector<double> loadOf(loopPlants_.size(), 0.0); // W, each loop's coils and process peak
     std::vector<double> towerEirOf(loopPlants_.size(), towerEir_);
@@ -1470,17 +1476,17 @@ void HvacTranslator::splitLoopPlants()
             lendFirstHotSide(loopPlants_[k], plant);
             if (!onRecoveryLoop[k])
                 continue;
-            // The HTREC loop's pump carries this plant's recovered heat: one
-            // plant's chillers on it (its pump sized to them, its secondary's
-            // head in series).
-            if (centralOnRecoveryLoop || plant.heatRecoveryPump.name.empty()) {
-                if (centralOnRecoveryLoop || std::ranges::count(onRecoveryLoop, true) > 1)
-                    problem("ERROR: CIRCULATION-LOOP " + loopPlants_[k].loop +
-                        ": its chillers and another plant's recover heat to the same HTREC loop; this engine runs a "
-                        "heat-recovery loop's pump for one plant's chillers (give the first loops' and this loop's "
-                        "chillers HW-LOOP, or one HTREC loop to one of them).");
+            // The HTREC loop's pump carries this plant's recovered heat: with
+            // this plant's chillers alone on it, it is this plant's (sized to
+            // them, its secondary's head in series); with the first loops' or
+            // another further loop's chillers on it too, it stays the central
+            // plant's, which runs last and carries every plant's share.
+            if (centralOnRecoveryLoop || std::ranges::count(onRecoveryLoop, true) > 1) {
+                loopPlants_[k].sharesRecoveryLoop = true;
                 continue;
             }
+            if (plant.heatRecoveryPump.name.empty())
+                continue;
             Pump& pump = loopPlants_[k].plant.heatRecoveryPump;
             pump = plant.heatRecoveryPump;
             if (pump.head > 0)
@@ -1492,11 +1498,11 @@ void HvacTranslator::splitLoopPlants()
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
         if (absorbsFirst[k].empty())
             continue;
-        if (pairOf[k] >= 0)
+        if (!absorbsOwn[k].empty())
             problem("ERROR: CHILLER " + absorbsFirst[k] + ": an absorber on " + loopPlants_[k].loop +
-                " takes the first HW loop's heat while the loop's other chillers name the further HW loop " +
-                loopPlants_[std::size_t(pairOf[k])].loop +
-                "; this engine heats a loop's absorbers from one loop's boilers (name the same HW-LOOP).");
+                " takes the first HW loop's heat while the absorber " + absorbsOwn[k] +
+                " on the same loop takes the further HW loop " + loopPlants_[std::size_t(pairOf[k])].loop +
+                "'s; this engine heats a loop's absorbers from one loop's boilers (name the same HW-LOOP).");
         else if (plant.boilers.empty())
             problem("ERROR: CHILLER " + absorbsFirst[k] +
                 " is an absorption chiller on the hot-water loop's heat, but there is no BOILER to give it.");
@@ -1522,12 +1528,18 @@ void HvacTranslator::splitLoopPlants()
         if (l.plant.hotWaterPump.name == "hot-water pump")
             l.plant.hotWaterPump.name = hotName + " hot-water pump";
     }
-    // The central boilers are sized for the further absorbers they heat.
-    for (const LoopPlant& l : loopPlants_)
+    // The central boilers are sized for the further absorbers they heat, the
+    // central heat-recovery loop's pump for the further chillers sharing it.
+    for (const LoopPlant& l : loopPlants_) {
         if (l.plant.absorbersHeatedElsewhere)
             for (const Chiller& c : l.plant.chillers)
                 if (c.drive == ChillerDrive::hotWaterAbsorption)
                     plant.otherAbsorberDesign += c.referenceCapacity * c.heatInputRatio;
+        if (l.sharesRecoveryLoop)
+            for (const Chiller& c : l.plant.chillers)
+                if (c.recovery != HeatRecovery::none)
+                    plant.otherRecoveryDesign += designCondenserHeat(c);
+    }
     // The hot loops run with a chilled one are its plant's.
     for (std::size_t k = loopPlants_.size(); k-- > 0;)
         if (paired[k]) {
@@ -3743,7 +3755,8 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
     double heatRejected = 0, absorberHeat = plant.otherAbsorberDesign;
     for (const Chiller& c : plant.chillers) {
         heatRejected += c.chills ? designCondenserHeat(c) : 0.0;
-        if (c.drive == ChillerDrive::hotWaterAbsorption)
+        // Absorbers heated by another plant's boilers ask none of this one's.
+        if (c.drive == ChillerDrive::hotWaterAbsorption && !plant.absorbersHeatedElsewhere)
             absorberHeat += c.referenceCapacity * c.heatInputRatio;
     }
     if (plant.economiser.present() || !plant.economiser.name.empty()) {
@@ -3793,7 +3806,7 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
         pumpOf(plant.condenserPump, "condenser-water pump", 60.0);
     // A secondary loop's pump or a heat-recovery loop's, with the data's
     // pump: sized on its primary's flow or on the recovering chillers' heat.
-    double recoverable = 0;
+    double recoverable = plant.otherRecoveryDesign;
     for (const Chiller& c : plant.chillers)
         if (c.recovery != HeatRecovery::none)
             recoverable += designCondenserHeat(c);

@@ -2,6 +2,7 @@
 // their curves, at full load and at part load, the plant sharing the
 // boilers' heat between the coils and its absorption chillers, and the
 // domestic water heaters of every kind.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -12,6 +13,7 @@
 #include "engine/CentralPlant.h"
 #include "engine/DomesticHotWater.h"
 #include "engine/HvacRun.h"
+#include "engine/LoopPlants.h"
 #include "engine/PhysicalConstants.h"
 #include "engine/Plant.h"
 #include "engine/Psychrometrics.h"
@@ -291,7 +293,8 @@ TEST(PlantMachines, AbsorbersTakeTheBoilersHeatFirstAndTheShortfallIsUnmet)
 // each absorber gets 100/225 of what it asked (44.4 kW of cooling here, the
 // other plant 33.3 kW of heat). The other plant's side: its absorber with no
 // boiler of its own runs within the heat it is given (50 kW of the 150 it
-// asks in hour 2: 33.3 kW of cooling), and asks it all when not limited.
+// asks in hour 2: 33.3 kW of cooling), and asks it all when not limited;
+// its own boilers, if it has any, serve its coils alone.
 TEST(PlantMachines, AnotherPlantsAbsorbersShareTheBoilersHeat)
 {
     CentralPlant p = absorberOnABoiler();
@@ -328,6 +331,21 @@ TEST(PlantMachines, AnotherPlantsAbsorbersShareTheBoilersHeat)
     EXPECT_NEAR(held.coolingDelivered[1], 100e3 / 3.0, 1e-6);
     EXPECT_NEAR(held.coolingUnmet[1], 200e3 / 3.0, 1e-6);
     EXPECT_NEAR(held.chillers[0].fuel, 60e3 + 50e3, 1e-6);
+
+    // With boilers of its own (its loop's other chillers on a further HW
+    // loop): they serve its coils alone, 20, 10 and 30 kW, all of their gas
+    // heating, while its absorber still asks the other plant its 60 and
+    // 150 kW and cools in full.
+    q.absorberHeatLimit.clear();
+    q.boilers = {Boiler{"B-2", 100e3, 0.8}};
+    const PlantResults own = simulatePlant(q, cooling, heating, mildHours(3));
+    for (std::size_t h = 0; h < 3; ++h) {
+        EXPECT_NEAR(own.absorberHeat[h], 1.5 * cooling[h], 1e-6) << h;
+        EXPECT_NEAR(own.coolingDelivered[h], cooling[h], 1e-6) << h;
+        EXPECT_NEAR(own.heatingDelivered[h], heating[h], 1e-6) << h;
+        EXPECT_NEAR(own.boilerFuel[h], heating[h] / 0.8, 1e-6) << h;
+        EXPECT_NEAR(own.chillerFuel[h], 0.0, 1e-9) << h;
+    }
 }
 
 // A 30 kW water heater held at 60 C with a 5 W/K tank, over three hours of
@@ -558,6 +576,90 @@ TEST(PlantMachines, AHeatRecoveryChillerCutsTheBoilersFuelByTheHeatItRecovers)
     EXPECT_NEAR(b.recoveredHeat[0], 60e3, 1e-6);
     EXPECT_NEAR(b.heatPumpHeating[0], 40e3, 1e-6);
     EXPECT_NEAR(b.heatPumpPower[0], h.heatPumpPower[0], 1e-6); // the same hour's temperatures
+}
+
+// Three plants' heat-recovery chillers (100 kW, COP 5, curves of 1: 1.2 kW
+// recoverable a kW of cooling) on one heat-recovery loop feeding the first
+// hot-water loop, each chilling 50 kW of its own loop's process every hour
+// (60 kW recoverable each); the hot-water process asks 100, 150, 200 and 30 kW.
+// The further loops run first, in order, each taking what the ones before it
+// left; the central plant's own chiller the rest, then its 200 kW boiler at
+// 0.8:
+//   hour    A    B   central  boiler
+//   100    60   40      0       0
+//   150    60   60     30       0
+//   200    60   60     60      20   (25 kW of gas)
+//    30    30    0      0       0
+// Never more than the loop asks; the central plant's pump (variable, power
+// in proportion to flow, flow as heat over the 200 kW of boilers) carries
+// all three plants' heat. The same three chillers on one plant recover the
+// same heat, leave the boiler the same fuel and run the pump the same.
+TEST(PlantMachines, PlantsOnOneHeatRecoveryLoopShareItsDemandInOrder)
+{
+    const std::size_t hours = 8760;
+    const std::vector<double> asked = {100e3, 150e3, 200e3, 30e3};
+    std::vector<double> heating(hours, 0.0), cooling(hours, 50e3);
+    std::copy(asked.begin(), asked.end(), heating.begin());
+    const auto recovering = [](const char* name) {
+        return fixtures::plainChiller(name, 100e3, 5, HeatRecovery::condenser);
+    };
+    HvacModel model;
+    CentralPlant& c = model.plant;
+    c.chillers = {recovering("HR-C")};
+    c.boilers = {Boiler{"B-1", 200e3, 0.8}};
+    c.tower = {"CT-1", 600e3, 4.0, 5000.0, 29.44, 18.0};
+    c.chilledWaterOperation.process = cooling;
+    c.heatRecoveryPump = {"HR pump", 0.01, 10.0};
+    c.heatRecoveryPump.control = PumpControl::variableSpeed;
+    c.heatRecoveryPump.partLoad = curveOf(3, {0, 1, 0, 0, 0, 0});
+    model.processHeating = heating;
+    for (const char* name : {"A", "B"}) {
+        LoopPlant l;
+        l.loop = name;
+        l.plant.chillers = {recovering(name)};
+        l.plant.tower = c.tower;
+        l.plant.chilledWaterOperation.process = cooling;
+        lendFirstHotSide(l, c);
+        l.sharesRecoveryLoop = true;
+        model.loopPlants.push_back(l);
+    }
+    const WeatherYear weather = fixtures::weatherHours(std::vector<double>(hours, 25.0), 15.0);
+    const HvacRunResults r = simulateHvac(model, LoadsResults{}, weather);
+    ASSERT_EQ(r.loopPlants.size(), 2u);
+    const PlantResults& a = r.loopPlants[0].plant;
+    const PlantResults& b = r.loopPlants[1].plant;
+    const double fromA[] = {60e3, 60e3, 60e3, 30e3}, fromB[] = {40e3, 60e3, 60e3, 0}, own[] = {0, 30e3, 60e3, 0},
+                 boiler[] = {0, 0, 20e3, 0};
+    for (std::size_t h = 0; h < asked.size(); ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_NEAR(a.heatingDelivered[h], fromA[h], 1e-6);
+        EXPECT_NEAR(b.heatingDelivered[h], fromB[h], 1e-6);
+        EXPECT_NEAR(r.plant.otherPlantHeatUsed[h], fromA[h] + fromB[h], 1e-6);
+        EXPECT_NEAR(r.plant.recoveredHeat[h], own[h], 1e-6);
+        EXPECT_NEAR(r.plant.boilerFuel[h], boiler[h] / 0.8, 1e-6);
+        EXPECT_NEAR(r.plant.heatingDelivered[h], asked[h], 1e-6);
+        EXPECT_NEAR(r.plant.heatingUnmet[h], 0.0, 1e-6);
+        // All of it through the heat-recovery loop, on the central pump.
+        EXPECT_NEAR(a.recoveryLoopHeat[h], fromA[h], 1e-6);
+        EXPECT_NEAR(b.recoveryLoopHeat[h], fromB[h], 1e-6);
+        const double onLoop = fromA[h] + fromB[h] + own[h];
+        EXPECT_NEAR(r.plant.pumpPower[h], c.heatRecoveryPump.designPower() * onLoop / 200e3, 1e-6);
+        EXPECT_NEAR(a.pumpPower[h] + b.pumpPower[h], 0.0, 1e-9);
+    }
+    // The same machines on one plant.
+    HvacModel one;
+    one.plant = c;
+    one.plant.chillers = {recovering("HR-C"), recovering("A"), recovering("B")};
+    for (double& q : one.plant.chilledWaterOperation.process)
+        q *= 3;
+    one.processHeating = heating;
+    const HvacRunResults o = simulateHvac(one, LoadsResults{}, weather);
+    for (std::size_t h = 0; h < asked.size(); ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_NEAR(o.plant.recoveredHeat[h], fromA[h] + fromB[h] + own[h], 1e-6);
+        EXPECT_NEAR(o.plant.boilerFuel[h], r.plant.boilerFuel[h], 1e-6);
+        EXPECT_NEAR(o.plant.pumpPower[h], r.plant.pumpPower[h], 1e-6);
+    }
 }
 
 // The water economiser (0.8 effective, 2 K approach, 10 kW/K of chilled
