@@ -14,6 +14,8 @@
 #include "RoadSupport.h"
 #include "engine/HvacRun.h"
 #include "engine/StdSystems.h"
+#include "engine/WaterLoopFields.h"
+#include "engine/WaterLoops.h"
 
 namespace zefsim::engine {
 namespace {
@@ -132,36 +134,175 @@ TEST(ZoneWaterLoopsRoad, EachZonesHeatPumpIsOnItsOwnZonesLoop)
         1e-9 * system->results.plant.annualBoilerFuel);
 }
 
-// A loop of such a system that floats or has a ground field is refused
-// naming the system, its loops and what the loop has.
-TEST(ZoneWaterLoopsRoad, WhatSeveralLoopsOfOneSystemCannotRunIsNamed)
+// The further loop's own water, whatever it is: with every zone on the
+// second loop (the system naming the first) the run is, hour by hour, the
+// one-loop run of the system on the second loop, for a loop that floats on
+// its schedules, one with a ground field, one whose cooler has a dry cooler
+// ahead of it and one with a process load; and with the system naming a
+// SECONDARY loop and its zones its floating primary, one water: the run of
+// the system on the primary.
+TEST(ZoneWaterLoopsRoad, AFurtherLoopCarriesItsUnitsOnItsOwnWaterAsTheirSystemWould)
 {
-    const std::string named = "SYSTEM Floor 2 VAV: its zones' CW-LOOP values put its heat pumps on the WLHP loops "
-                              "WLHP Loop, WLHP 2; this engine runs a heat-pump system on several loops only when each "
-                              "is at its fixed temperatures: CIRCULATION-LOOP ";
-    const Edits conference = {{kConference, "   SPACE        = \"Conference\"\n   CW-LOOP      = \"WLHP 2\" .."}};
-    Edits field = conference;
-    field.push_back({kBoilerLine,
-        "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n   NUMBER-OF-BORES = 6\n  "
-        " CIRCULATION-LOOP = \"WLHP Loop\" ..\n" +
-            kBoilerLine});
+    const std::string occupied = "   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n";
+    const auto after = [](const std::string& text) { return Edits{{kBoilerLine, text + kBoilerLine}}; };
+    const Edits field = after("\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+                              "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"WLHP 2\" ..\n");
+    const Edits dry = after("\"Dry HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME\n   HX-APPROACH  = 12 ..\n"
+                            "\"Loop Cooler\" = HEAT-REJECTION\n   TYPE         = FLUID-COOLER\n"
+                            "   CW-LOOP      = \"WLHP 2\"\n   CAPACITY-CTRL = VARIABLE-SPEED-FAN\n"
+                            "   ELEC-INPUT-RATIO = 0.03\n   DRY-HX       = \"Dry HX\" ..\n");
+    const auto everyZoneOn = [](const std::string& loop) {
+        return Edits{{"   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE",
+            "   CHW-LOOP     = \"CHW Loop\"\n   CW-LOOP      = \"" + loop + "\"\n   TERMINAL-TYPE"}};
+    };
     const struct
     {
         const char* what;
-        Edits edits;
-        std::string has;
+        std::string second;
+        Edits more;
+        std::string zonesLoop = "WLHP 2", systemLoop = "WLHP Loop";
     } cases[] = {
-        {"the second loop floats",
-            twoLoops("   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n", conference),
-            "WLHP 2 has a COOLING- or HEATING-SCHEDULE"},
-        {"a field on the system's loop", twoLoops("", field), "WLHP Loop has a GROUND-LOOP-HX"},
+        {"floating on its schedules", occupied, {}},
+        {"a ground field", "", field},
+        {"a dry cooler ahead of its cooler", "", dry},
+        {"a process load", "   PROCESS-LOAD = ( 0.01 )\n", {}},
+        {"a SECONDARY loop of the first, which floats",
+            "   SUBTYPE      = SECONDARY\n   PRIMARY-LOOP = \"WLHP Loop\"\n",
+            {{"   TYPE         = WLHP ..\n", "   TYPE         = WLHP\n" + occupied + "   ..\n"}}, "WLHP Loop",
+            "WLHP 2"},
     };
     for (const auto& c : cases) {
-        const StdHvac h =
-            officeYear("reference-zone-water-loops", "refused.inp", c.edits, SystemsProblems::keep, false)->year.hvac;
-        EXPECT_FALSE(h.ok()) << c.what;
-        expectNamed(h.problems, named + c.has, c.what);
+        Edits zonesEdits = c.more;
+        zonesEdits.push_back(everyZoneOn(c.zonesLoop).front());
+        const auto zones = year(twoLoops(c.second, zonesEdits, c.systemLoop));
+        const auto system = year(twoLoops(c.second, c.more, c.zonesLoop));
+        ASSERT_TRUE(zones->year.hvac.ok()) << c.what << ": " << zones->year.hvac.problems.front();
+        ASSERT_TRUE(system->year.hvac.ok()) << c.what << ": " << system->year.hvac.problems.front();
+        ASSERT_EQ(zones->year.hvac.model.zonal.at(0).loopParts.size(), 1u) << c.what;
+        const SystemResults& zr = zones->results.zonal.at(0);
+        const SystemResults& sr = system->results.zonal.at(0);
+        ASSERT_EQ(zr.loopPartHeat.size(), 2u) << c.what;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_EQ(zr.loopPartHeat[0][h], 0.0) << c.what << " " << h;
+            for (const auto series : {&SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
+                     &SystemResults::hotWater, &SystemResults::pumpElectric, &SystemResults::electric,
+                     &SystemResults::coolingElectric, &SystemResults::heatingElectric, &SystemResults::unmet})
+                ASSERT_NEAR((zr.*series)[h], (sr.*series)[h], 1e-9 * (1 + std::abs((sr.*series)[h])))
+                    << c.what << " " << h;
+        }
+        EXPECT_EQ(zr.unmetHours, sr.unmetHours) << c.what;
+        EXPECT_EQ(zones->results.waterLoops.size(), system->results.waterLoops.size()) << c.what;
+        EXPECT_EQ(zones->results.waterLoopFields.size(), system->results.waterLoopFields.size()) << c.what;
+        EXPECT_NEAR(zones->results.plant.annualBoilerFuel, system->results.plant.annualBoilerFuel,
+            1e-9 * system->results.plant.annualBoilerFuel)
+            << c.what;
     }
+}
+
+// Both loops floating alike on "Occ Sch", the conference zone on the
+// second: each loop's water takes only its own units' heat and balances
+// every hour (its water's change is their heat less its cooler's, plus its
+// boiler's, less what a limit could not hold); the system's cooler fan is
+// the two coolers' at their ratio. Apart, neither loop can hand the other
+// the heat one side rejects while the other draws, so the two coolers and
+// boilers together move more heat over the year than the one loop's.
+TEST(ZoneWaterLoopsRoad, EachFloatingLoopBalancesOnItsOwnUnitsWater)
+{
+    const std::string occupied = "   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n";
+    const Edits conference = {{kConference, "   SPACE        = \"Conference\"\n   CW-LOOP      = \"WLHP 2\" .."}};
+    Edits bothFloat = {{"   TYPE         = WLHP ..\n", "   TYPE         = WLHP\n" + occupied + "   ..\n"}};
+    Edits splitEdits = bothFloat;
+    splitEdits.insert(splitEdits.end(), conference.begin(), conference.end());
+    const auto one = year(twoLoops(occupied, bothFloat));
+    const auto split = year(twoLoops(occupied, splitEdits));
+    ASSERT_TRUE(one->year.hvac.ok()) << one->year.hvac.problems.front();
+    ASSERT_TRUE(split->year.hvac.ok()) << split->year.hvac.problems.front();
+    const ZonalSystem& z = split->year.hvac.model.zonal.at(0);
+    ASSERT_EQ(z.loopParts.size(), 1u);
+    ASSERT_TRUE(z.loopBand && z.loopParts[0].band);
+    ASSERT_NE(z.loopBand, z.loopParts[0].band);
+    // Each loop's water is 3 gallons a ton of its own units.
+    const double whole = one->year.hvac.model.zonal.at(0).loopBand->mass;
+    EXPECT_NEAR(z.loopBand->mass + z.loopParts[0].band->mass, whole, 1e-9 * whole);
+    EXPECT_LT(z.loopParts[0].band->mass, z.loopBand->mass);
+
+    const SystemResults& s = split->results.zonal.at(0);
+    ASSERT_EQ(s.loopPartHeat.size(), 2u);
+    ASSERT_EQ(split->results.waterLoops.size(), 2u);
+    ASSERT_EQ(one->results.waterLoops.size(), 1u);
+    double movedSplit = 0, movedOne = 0;
+    std::vector<double> cooler(8760, 0.0);
+    for (const WaterLoopResults& l : split->results.waterLoops) {
+        ASSERT_TRUE(l.floating);
+        const std::size_t p = l.loop == "WLHP 2" ? 1 : 0;
+        EXPECT_EQ(l.loop, p ? "WLHP 2" : "WLHP Loop");
+        const WaterLoopBand& band = p ? *z.loopParts[0].band : *z.loopBand;
+        const double wattsPerKelvin = band.mass * 4186.0 / 3600.0;
+        const FloatingLoopHours& f = l.hours;
+        double outside = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_EQ(l.heat[h], s.loopPartHeat[p][h]) << l.loop << " " << h;
+            const double next = h + 1 < 8760 ? f.water[h + 1] : f.endWater;
+            ASSERT_NEAR((next - f.water[h]) * wattsPerKelvin, l.heat[h] - f.cooler[h] + f.boiler[h] - f.spilled[h],
+                1e-6 * (1 + std::abs(l.heat[h])))
+                << l.loop << " " << h;
+            cooler[h] += f.cooler[h];
+            movedSplit += f.cooler[h] + f.boiler[h];
+            outside += std::abs(f.spilled[h]);
+        }
+        std::printf("WLHP floating on Occ Sch, conference zone on WLHP 2, Boston year: %s\n", waterLoopLine(l).c_str());
+    }
+    for (std::size_t h = 0; h < 8760; ++h)
+        ASSERT_NEAR(s.heatRejectionElectric[h], z.loopCoolerEir * cooler[h], 1e-9 * (1 + cooler[h])) << h;
+    const FloatingLoopHours& f1 = one->results.waterLoops[0].hours;
+    for (std::size_t h = 0; h < 8760; ++h)
+        movedOne += f1.cooler[h] + f1.boiler[h];
+    std::printf("  one loop: %s\n  coolers and boilers moved %.0f kWh apart, %.0f kWh on one loop\n",
+        waterLoopLine(one->results.waterLoops[0]).c_str(), movedSplit / 1000, movedOne / 1000);
+    EXPECT_GT(movedSplit, movedOne);
+}
+
+// A ground field on the second loop only, the conference zone on it: the
+// field takes that zone's unit's heat alone, hour by hour, and the first
+// loop, at its fixed temperatures, sends its own units' heat to its cooler
+// or asks it of the hot water; the one-loop run's field takes every unit's.
+TEST(ZoneWaterLoopsRoad, AFieldOnOneLoopTakesOnlyItsOwnUnitsHeat)
+{
+    const Edits onField = {{kBoilerLine,
+        "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n   NUMBER-OF-BORES = 6\n"
+        "   CIRCULATION-LOOP = \"WLHP 2\" ..\n" +
+            kBoilerLine}};
+    Edits splitEdits = onField;
+    splitEdits.push_back({kConference, "   SPACE        = \"Conference\"\n   CW-LOOP      = \"WLHP 2\" .."});
+    const auto split = year(twoLoops("", splitEdits));
+    const auto one = year(twoLoops("", onField, "WLHP 2"));
+    ASSERT_TRUE(split->year.hvac.ok()) << split->year.hvac.problems.front();
+    ASSERT_TRUE(one->year.hvac.ok()) << one->year.hvac.problems.front();
+    const ZonalSystem& z = split->year.hvac.model.zonal.at(0);
+    ASSERT_EQ(z.loopParts.size(), 1u);
+    EXPECT_FALSE(z.groundLoop.present());
+    EXPECT_TRUE(z.loopParts[0].groundLoop.present());
+    const SystemResults& s = split->results.zonal.at(0);
+    ASSERT_EQ(split->results.waterLoopFields.size(), 1u);
+    const WaterLoopFieldResults& f = split->results.waterLoopFields[0];
+    EXPECT_EQ(f.loop, "WLHP 2");
+    ASSERT_EQ(f.heat.size(), 8760u);
+    double field = 0, fieldOne = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(f.heat[h], s.loopPartHeat[1][h], 1e-9 * (1 + std::abs(f.heat[h]))) << h;
+        ASSERT_NEAR(s.heatRejectionElectric[h], z.loopCoolerEir * std::max(0.0, s.loopPartHeat[0][h]),
+            1e-9 * (1 + std::abs(s.loopPartHeat[0][h])))
+            << h;
+        field += std::abs(f.heat[h]);
+        fieldOne += std::abs(one->results.waterLoopFields.at(0).heat[h]);
+    }
+    EXPECT_GT(field, 0.0);
+    EXPECT_LT(field, fieldOne);
+    const auto [low, high] = std::ranges::minmax(f.water);
+    std::printf(
+        "WLHP, field on WLHP 2 with the conference zone, Boston year: field moved %.0f kWh (%.0f kWh with every "
+        "zone on it), water %.1f to %.1f C\n",
+        field / 1000, fieldOne / 1000, low, high);
 }
 
 } // namespace

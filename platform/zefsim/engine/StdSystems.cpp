@@ -530,6 +530,9 @@ private:
     // Puts an HP system's units on their zones' WLHP loops where these name
     // another loop than the system's (ZonalSystem::loopParts).
     void unitsOnZonesWaterLoops(ZonalSystem& z);
+    // The WLHP loop a system's unit is on: its zone's CW-LOOP where that
+    // names one (an HP system), else the system's (0: none).
+    int unitWaterLoop(const ZonalSystem& z, std::size_t unit) const;
     int fieldWaterLoop_ = 0; // the WLHP loop a GROUND-LOOP-HX serves (0: none)
     // A SECONDARY condenser-, heat-recovery or DHW loop's hours: its
     // consumers hang on it, so they join its primary's.
@@ -3140,8 +3143,9 @@ int HvacTranslator::waterLoopOf(const ZonalSystem& z) const
 
 // An HP system whose zones name other WLHP loops (their CW-LOOP) than the
 // system's: each zone's unit rejects its heat to and draws it from its own
-// zone's loop, each loop with its own pump (sized on its own units), hours
-// and cooler, at the loops' fixed temperatures.
+// zone's loop, each loop with its own pump (sized on its own units), hours,
+// water (fixed, floating on its band or its ground field's), coolers and
+// process loads, as a system whose units are all on that loop.
 void HvacTranslator::unitsOnZonesWaterLoops(ZonalSystem& z)
 {
     const auto named = unitZoneWaterLoops_.find(z.name);
@@ -3161,34 +3165,6 @@ void HvacTranslator::unitsOnZonesWaterLoops(ZonalSystem& z)
     }
     if (further.empty())
         return;
-    std::vector<int> loops = further;
-    if (own != 0)
-        loops.insert(loops.begin(), own);
-    std::string names;
-    for (int o : loops)
-        names += (names.empty() ? "" : ", ") + waterLoops_.at(o).name;
-    for (int o : loops) {
-        const WaterLoopInput& w = waterLoops_.at(o);
-        const bool secondary =
-            w.primary != 0 || std::ranges::any_of(waterLoops_, [&](const auto& l) { return l.second.primary == o; });
-        const bool process = std::ranges::any_of(
-            waterLoopProcess_, [&](const auto& p) { return p.first == w.name && !p.second.empty(); });
-        const bool field = fieldWaterLoop_ != 0 &&
-            (fieldWaterLoop_ == o ||
-                (waterLoops_.contains(fieldWaterLoop_) && waterLoops_.at(fieldWaterLoop_).primary == o));
-        if (secondary || w.band || w.dryCooler || field || process) {
-            problem("ERROR: SYSTEM " + z.name + ": its zones' CW-LOOP values put its heat pumps on the WLHP loops " +
-                names + "; this engine runs a heat-pump system on several loops only when each is at its fixed " +
-                "temperatures: CIRCULATION-LOOP " + w.name + " has " +
-                (secondary            ? "a SECONDARY loop"
-                        : w.band      ? "a COOLING- or HEATING-SCHEDULE"
-                        : w.dryCooler ? "a dry cooler (DRY-HX)"
-                        : field       ? "a GROUND-LOOP-HX"
-                                      : "a process load") +
-                ".");
-            return;
-        }
-    }
     for (std::size_t k = 0; k < further.size(); ++k) {
         ZonalSystem part;
         part.name = z.name + " on " + waterLoops_.at(further[k]).name;
@@ -3201,6 +3177,7 @@ void HvacTranslator::unitsOnZonesWaterLoops(ZonalSystem& z)
                 pump.designFlow += z.units[i].coolingCoil.ratedCapacity * (1.0 + z.units[i].coolingCoil.ratedEir) /
                     (kWaterRhoCp * 5.56);
         systemWaterLoops_[part.name] = further[k];
+        part.groundLoop = z.groundLoop; // kept only when the field is on this loop
         waterLoopOfSystem(part, pump);
         systemWaterLoops_.erase(part.name);
         ZonalSystem::LoopPart& l = z.loopParts.emplace_back();
@@ -3211,8 +3188,23 @@ void HvacTranslator::unitsOnZonesWaterLoops(ZonalSystem& z)
         l.head = pump.head;
         l.hours = std::move(part.loopHours);
         l.heldOn = part.loopHeldOn;
+        l.band = std::move(part.loopBand);
+        l.groundLoop = std::move(part.groundLoop);
+        l.fieldCoolerAbove = part.loopFieldCoolerAbove;
+        l.dryCooler = std::move(part.loopDryCooler);
+        l.moreDryCoolers = std::move(part.moreLoopDryCoolers);
     }
     z.unitLoopPart = std::move(unitPart);
+}
+
+int HvacTranslator::unitWaterLoop(const ZonalSystem& z, std::size_t unit) const
+{
+    const int own = waterLoopOf(z);
+    const auto named = unitZoneWaterLoops_.find(z.name);
+    if (z.type != int(SystemType::HP) || named == unitZoneWaterLoops_.end() || unit >= named->second.size())
+        return own;
+    const int o = named->second[unit];
+    return o != 0 && waterLoops_.contains(o) ? o : own;
 }
 
 // Its loop's hours (a secondary loop's joined with its primary's), the
@@ -3256,10 +3248,10 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
         if (unsized > 0) {
             double rated = 0;
             for (const ZonalSystem& s : out_.model.zonal)
-                if (waterLoopOf(s) == ordinal || waterLoopOf(s) == primaryOrdinal)
-                    for (const HvacSystem& u : s.units)
-                        if (u.waterLoop)
-                            rated += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir);
+                for (std::size_t i = 0; i < s.units.size(); ++i)
+                    if (const HvacSystem& u = s.units[i];
+                        u.waterLoop && (unitWaterLoop(s, i) == ordinal || unitWaterLoop(s, i) == primaryOrdinal))
+                        rated += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir);
             double sized = 0;
             for (const auto& [c, eir] : dry)
                 sized += c->designHeat > 0 ? c->designHeat : 0.0;
@@ -3315,10 +3307,9 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
     if (!(primary.band->mass > 0)) {
         double capacity = 0;
         for (const ZonalSystem& s : out_.model.zonal)
-            if (primaryOf(waterLoopOf(s)) == primaryOrdinal)
-                for (const HvacSystem& u : s.units)
-                    if (u.waterLoop)
-                        capacity += u.coolingCoil.ratedCapacity;
+            for (std::size_t i = 0; i < s.units.size(); ++i)
+                if (s.units[i].waterLoop && primaryOf(unitWaterLoop(s, i)) == primaryOrdinal)
+                    capacity += s.units[i].coolingCoil.ratedCapacity;
         primary.band->mass = std::max(capacity, 1000.0) * kLoopWaterPerWatt;
         primary.band->loopHours = z.loopHours;
     }
