@@ -305,5 +305,132 @@ TEST(ZoneWaterLoopsRoad, AFieldOnOneLoopTakesOnlyItsOwnUnitsHeat)
         field / 1000, fieldOne / 1000, low, high);
 }
 
+// The heat-pump system whose conference zone names a second hot-water loop
+// (HW 2, its own boiler): the loop's make-up goes to each unit as it draws
+// heat from the loop, and each unit's hot water to its zone's HW loop. On
+// one WLHP loop the two HW loops together ask, hour by hour, what the one
+// HW loop asked (the units see the same water), HW 2 never more than the
+// conference unit drew; with the conference zone also on WLHP 2, HW 2
+// asks exactly WLHP 2's make-up. Each HW loop's plant balances on its own.
+// Zones naming two chilled-water loops leave the second idle.
+TEST(ZoneWaterLoopsRoad, EachHotWaterLoopMakesUpItsOwnZonesHeatPumps)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const Edits hw2 = {{kBoilerLine, secondHot + kBoilerLine}};
+    Edits onHw2 = hw2;
+    onHw2.push_back({kConference, "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."});
+    Edits onBoth = hw2;
+    onBoth.push_back(
+        {kConference, "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\"\n   CW-LOOP      = \"WLHP 2\" .."});
+    const auto one = year(twoLoops("", hw2));
+    const auto split = year(twoLoops("", onHw2));
+    const auto both = year(twoLoops("", onBoth));
+    for (const auto* r : {one.get(), split.get(), both.get()})
+        ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const HvacModel& m = split->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    ASSERT_EQ(m.loopPlants[0].units.size(), 1u);
+    EXPECT_TRUE(m.zonal.at(0).unitWater);
+    EXPECT_FALSE(one->year.hvac.model.zonal.at(0).unitWater);
+    const std::size_t conference = m.loopPlants[0].units[0].unit;
+    EXPECT_EQ(split->building.building.spaces.at(m.zonal[0].units.at(conference).zone).name, "Conference");
+
+    const SystemResults& s = split->results.zonal.at(0);
+    ASSERT_EQ(s.unitLoopHeat.size(), m.zonal[0].units.size());
+    ASSERT_EQ(s.unitHotWater.size(), m.zonal[0].units.size());
+    const std::vector<double>& first = split->results.hotWaterDemand;
+    const std::vector<double>& second = split->results.loopPlants[0].demand;
+    double drawnByConference = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double whole = one->results.hotWaterDemand[h];
+        ASSERT_NEAR(first[h] + second[h], whole, 1e-6 * (1 + whole)) << h;
+        ASSERT_NEAR(second[h], s.unitHotWater[conference][h], 1e-9 * (1 + second[h])) << h;
+        // The loop's make-up shared by the units' draws: the conference's share.
+        double drawn = 0;
+        for (const std::vector<double>& q : s.unitLoopHeat)
+            drawn += std::max(0.0, -q[h]);
+        const double own = std::max(0.0, -s.unitLoopHeat[conference][h]);
+        const double makeUp = std::max(0.0, -s.loopHeat[h]);
+        const double share = drawn > 0 ? makeUp * own / drawn : 0.0;
+        ASSERT_NEAR(s.unitHotWater[conference][h], share, 1e-6 * (1 + share)) << h;
+        ASSERT_LE(second[h], own + 1e-6) << h;
+        drawnByConference += own;
+    }
+    EXPECT_GT(sum(second), 0.0);
+    EXPECT_LT(sum(second), drawnByConference); // the other units' heat met some of its draw
+    expectBalance(split->results.plant, first, false, "first HW loop");
+    expectBalance(split->results.loopPlants[0].plant, second, false, "HW 2");
+    EXPECT_GT(split->results.loopPlants[0].plant.boilers.at(0).delivered, 0.0);
+    EXPECT_EQ(split->results.loopPlants[0].plant.heatingUnmetHours, 0);
+    EXPECT_EQ(split->results.plant.heatingUnmetHours, 0);
+
+    // The conference zone on WLHP 2 and HW 2: HW 2 makes up WLHP 2 alone.
+    const SystemResults& b = both->results.zonal.at(0);
+    ASSERT_EQ(b.loopPartHeat.size(), 2u);
+    ASSERT_EQ(both->results.loopPlants.size(), 1u);
+    const std::vector<double>& bFirst = both->results.hotWaterDemand;
+    const std::vector<double>& bSecond = both->results.loopPlants[0].demand;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double wlhp2 = std::max(0.0, -b.loopPartHeat[1][h]), wlhp1 = std::max(0.0, -b.loopPartHeat[0][h]);
+        ASSERT_NEAR(bSecond[h], wlhp2, 1e-6 * (1 + wlhp2)) << h;
+        ASSERT_NEAR(bFirst[h], wlhp1, 1e-6 * (1 + wlhp1)) << h;
+    }
+    expectBalance(both->results.plant, bFirst, false, "first HW loop, two WLHP loops");
+    expectBalance(both->results.loopPlants[0].plant, bSecond, false, "HW 2, two WLHP loops");
+    // The WLHP loop floating on "Occ Sch": its boiler's heat shared the same
+    // way (all of it to the units in hours one draws), the two HW loops
+    // asking together what the one did.
+    const Edits floats = {{"   TYPE         = WLHP ..\n",
+        "   TYPE         = WLHP\n   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n   ..\n"}};
+    Edits floatsOne = hw2, floatsSplit = onHw2;
+    floatsOne.push_back(floats.front());
+    floatsSplit.push_back(floats.front());
+    const auto fOne = year(twoLoops("", floatsOne));
+    const auto fSplit = year(twoLoops("", floatsSplit));
+    ASSERT_TRUE(fOne->year.hvac.ok() && fSplit->year.hvac.ok());
+    ASSERT_EQ(fSplit->results.waterLoops.size(), 1u);
+    const SystemResults& fs = fSplit->results.zonal.at(0);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double whole = fOne->results.hotWaterDemand[h];
+        const double boiler = fSplit->results.waterLoops[0].hours.boiler[h];
+        ASSERT_NEAR(
+            fSplit->results.hotWaterDemand[h] + fSplit->results.loopPlants.at(0).demand[h], whole, 1e-6 * (1 + whole))
+            << h;
+        double units = 0;
+        for (const std::vector<double>& w : fs.unitHotWater)
+            units += w[h];
+        if (std::ranges::any_of(fs.unitLoopHeat, [&](const std::vector<double>& q) { return q[h] < 0; }))
+            ASSERT_NEAR(units, boiler, 1e-6 * (1 + boiler)) << h;
+    }
+    EXPECT_GT(sum(fSplit->results.loopPlants.at(0).demand), 0.0);
+
+    // Its zones naming two chilled-water loops: the heat pumps take none,
+    // so the second loop is idle and the first asks what it did.
+    const std::string secondChilled = "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW ..\n"
+                                      "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
+                                      "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+    const auto chilled = year(twoLoops("",
+        {{kBoilerLine, secondChilled + kBoilerLine},
+            {kConference,
+                "   SPACE        = \"Conference\"\n   CHW-LOOP     = "
+                "\"CHW 2\" .."}}));
+    ASSERT_TRUE(chilled->year.hvac.ok()) << chilled->year.hvac.problems.front();
+    ASSERT_EQ(chilled->results.loopPlants.size(), 1u);
+    EXPECT_EQ(sum(chilled->results.loopPlants[0].demand), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h)
+        ASSERT_NEAR(chilled->results.chilledWaterDemand[h], one->results.chilledWaterDemand[h],
+            1e-9 * (1 + one->results.chilledWaterDemand[h]))
+            << h;
+    std::printf(
+        "WLHP make-up, Boston year (kWh): one HW loop %.0f; conference on HW 2: first %.0f, HW 2 %.0f (it drew "
+        "%.0f); also on WLHP 2: first %.0f, HW 2 %.0f; WLHP loop floating: one HW loop %.0f, first %.0f, HW 2 %.0f\n",
+        sum(one->results.hotWaterDemand) / 1000, sum(first) / 1000, sum(second) / 1000, drawnByConference / 1000,
+        sum(bFirst) / 1000, sum(bSecond) / 1000, sum(fOne->results.hotWaterDemand) / 1000,
+        sum(fSplit->results.hotWaterDemand) / 1000, sum(fSplit->results.loopPlants[0].demand) / 1000);
+}
+
 } // namespace
 } // namespace zefsim::engine

@@ -497,14 +497,13 @@ void shareMakeUpToUnits(SystemResults& r, std::size_t h, double makeUp)
         drawn += h < q.size() ? std::max(0.0, -q[h]) : 0.0;
     if (!(drawn > 0))
         return;
-    const double taken = std::min(makeUp, drawn);
     for (std::size_t i = 0; i < r.unitLoopHeat.size() && i < r.unitHotWater.size(); ++i) {
         const std::vector<double>& q = r.unitLoopHeat[i];
         std::vector<double>& hot = r.unitHotWater[i];
         if (h < q.size() && q[h] < 0) {
             if (hot.size() <= h)
                 hot.resize(q.size(), 0.0);
-            hot[h] += taken * -q[h] / drawn;
+            hot[h] += makeUp * -q[h] / drawn;
         }
     }
 }

@@ -399,8 +399,8 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
 // A water-loop heat-pump system's units each served by their own zone's
 // hot-water loop (SystemResults::unitLoopHeat): the `makeUp` W its loop's
 // hot water gives it in hour `h`, added to the units' hot water
-// (unitHotWater) as each draws heat from the loop; what no unit draws (a
-// process's) stays the system's own.
+// (unitHotWater) as each draws heat from the loop in the hour; in an hour
+// none draws (a process's draw alone) it stays the system's own.
 void shareMakeUpToUnits(SystemResults& r, std::size_t h, double makeUp);
 
 // Adds a zonal system's hourly series, unmet hours and annual sums of

@@ -570,8 +570,7 @@ private:
         std::vector<int> chilled, hot; // loop ordinals named, 0 left out
         double chilledCoils = 0, hotCoils = 0; // W
         // A zonal system's: its index in the model's zonal systems (-1: not
-        // one, or one whose units share a water loop), and each zone's unit's
-        // coils, W, by the zone's position.
+        // one), and each zone's unit's coils, W, by the zone's position.
         int zonal = -1;
         std::vector<double> unitChilledCoils, unitHotCoils;
         // An air handler's (VAV family): its index in the model's VAV systems
@@ -1374,8 +1373,8 @@ void HvacTranslator::splitLoopPlants()
                         " values name " + l.loop + " and another loop of its kind; this engine serves a system's " +
                         (l.chilled ? "chilled" : "hot") +
                         " water from one loop unless the system is a zonal one whose zones name the loops, or an air "
-                        "handler whose zones name the hot-water loops of their boxes (an air handler's own coils, and "
-                        "a water-loop heat pump's loop, are the system's).");
+                        "handler whose zones name the hot-water loops of their boxes (an air handler's own coils are "
+                        "the system's).");
                     continue;
                 }
                 // Each zone's coils are as much of the system's as its share
@@ -4490,9 +4489,9 @@ StdHvac HvacTranslator::run()
             coilsOnDomesticWater(nm);
         loopsOf.chilledCoils = chilledWaterCoils_ - chilledBefore;
         loopsOf.hotCoils = hotWaterCoils_ - hotBefore;
-        // A zonal system's units on their own coils; a water-loop heat
-        // pump's heat is the loop's (the system's), not a unit's.
-        if (out_.model.zonal.size() > zonalBefore && type != int(SystemType::HP)) {
+        // A zonal system's units on their own coils (a water-loop heat
+        // pump's also with its share of its loop's make-up).
+        if (out_.model.zonal.size() > zonalBefore) {
             loopsOf.zonal = int(zonalBefore);
             loopsOf.unitChilledCoils = std::move(unitChilledCoils_);
             loopsOf.unitHotCoils = std::move(unitHotCoils_);
