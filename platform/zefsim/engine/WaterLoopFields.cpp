@@ -38,7 +38,8 @@ std::vector<WaterLoopFieldResults> runWaterLoopFields(
         // A system split over loops (LoopParts.h): each loop's units' heat to that loop's field.
         if (!s.loopParts.empty() && results[k].loopParts.size() == s.loopParts.size() + 1) {
             for (std::size_t p = 0; p < results[k].loopParts.size(); ++p)
-                add(loopPartShell(s, p), s.name, results[k].loopParts[p].loopHeat);
+                if (!results[k].loopParts[p].loopHeat.empty()) // a loop none of its units is on: no field run
+                    add(loopPartShell(s, p), s.name, results[k].loopParts[p].loopHeat);
             continue;
         }
         add(s, s.name, results[k].loopHeat);
