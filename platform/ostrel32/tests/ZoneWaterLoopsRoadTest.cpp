@@ -1,7 +1,9 @@
 // The reference office's floor-2 system as water-loop heat pumps whose
 // zones name their own WLHP loops: read by READ_BDL, translated from the
 // simulation data file and run for a year in Boston. Each loop carries its
-// own units' heat to its own cooler or from the hot water.
+// own units' heat on its own water (fixed, floating or its ground field) to
+// its own cooler or field, or from the hot water; each zone's HW loop makes
+// up its own unit's share.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -262,47 +264,54 @@ TEST(ZoneWaterLoopsRoad, EachFloatingLoopBalancesOnItsOwnUnitsWater)
     EXPECT_GT(movedSplit, movedOne);
 }
 
-// A ground field on the second loop only, the conference zone on it: the
-// field takes that zone's unit's heat alone, hour by hour, and the first
-// loop, at its fixed temperatures, sends its own units' heat to its cooler
-// or asks it of the hot water; the one-loop run's field takes every unit's.
+// A ground field on one loop only, the conference zone on the second: on
+// the second loop the field takes that zone's unit's heat alone, hour by
+// hour, and the first loop, at its fixed temperatures, sends its own units'
+// heat to its cooler or asks it of the hot water; on the first loop (the
+// system's) the field takes the other units' heat and the second loop's
+// cooler the conference's. Either way it moves less than the one-loop
+// run's field, which takes every unit's.
 TEST(ZoneWaterLoopsRoad, AFieldOnOneLoopTakesOnlyItsOwnUnitsHeat)
 {
-    const Edits onField = {{kBoilerLine,
-        "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n   NUMBER-OF-BORES = 6\n"
-        "   CIRCULATION-LOOP = \"WLHP 2\" ..\n" +
-            kBoilerLine}};
-    Edits splitEdits = onField;
-    splitEdits.push_back({kConference, "   SPACE        = \"Conference\"\n   CW-LOOP      = \"WLHP 2\" .."});
-    const auto split = year(twoLoops("", splitEdits));
-    const auto one = year(twoLoops("", onField, "WLHP 2"));
-    ASSERT_TRUE(split->year.hvac.ok()) << split->year.hvac.problems.front();
-    ASSERT_TRUE(one->year.hvac.ok()) << one->year.hvac.problems.front();
-    const ZonalSystem& z = split->year.hvac.model.zonal.at(0);
-    ASSERT_EQ(z.loopParts.size(), 1u);
-    EXPECT_FALSE(z.groundLoop.present());
-    EXPECT_TRUE(z.loopParts[0].groundLoop.present());
-    const SystemResults& s = split->results.zonal.at(0);
-    ASSERT_EQ(split->results.waterLoopFields.size(), 1u);
-    const WaterLoopFieldResults& f = split->results.waterLoopFields[0];
-    EXPECT_EQ(f.loop, "WLHP 2");
-    ASSERT_EQ(f.heat.size(), 8760u);
-    double field = 0, fieldOne = 0;
-    for (std::size_t h = 0; h < 8760; ++h) {
-        ASSERT_NEAR(f.heat[h], s.loopPartHeat[1][h], 1e-9 * (1 + std::abs(f.heat[h]))) << h;
-        ASSERT_NEAR(s.heatRejectionElectric[h], z.loopCoolerEir * std::max(0.0, s.loopPartHeat[0][h]),
-            1e-9 * (1 + std::abs(s.loopPartHeat[0][h])))
-            << h;
-        field += std::abs(f.heat[h]);
-        fieldOne += std::abs(one->results.waterLoopFields.at(0).heat[h]);
+    for (const std::string fieldLoop : {"WLHP 2", "WLHP Loop"}) {
+        const std::size_t onField = fieldLoop == "WLHP 2" ? 1 : 0, fixed = 1 - onField;
+        const Edits field = {{kBoilerLine,
+            "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 250\n"
+            "   NUMBER-OF-BORES = 6\n   CIRCULATION-LOOP = \"" +
+                fieldLoop + "\" ..\n" + kBoilerLine}};
+        Edits splitEdits = field;
+        splitEdits.push_back({kConference, "   SPACE        = \"Conference\"\n   CW-LOOP      = \"WLHP 2\" .."});
+        const auto split = year(twoLoops("", splitEdits));
+        const auto one = year(twoLoops("", field, fieldLoop));
+        ASSERT_TRUE(split->year.hvac.ok()) << split->year.hvac.problems.front();
+        ASSERT_TRUE(one->year.hvac.ok()) << one->year.hvac.problems.front();
+        const ZonalSystem& z = split->year.hvac.model.zonal.at(0);
+        ASSERT_EQ(z.loopParts.size(), 1u);
+        EXPECT_EQ(z.groundLoop.present(), onField == 0) << fieldLoop;
+        EXPECT_EQ(z.loopParts[0].groundLoop.present(), onField == 1) << fieldLoop;
+        const double eir = onField == 1 ? z.loopCoolerEir : z.loopParts[0].coolerEir;
+        const SystemResults& s = split->results.zonal.at(0);
+        ASSERT_EQ(split->results.waterLoopFields.size(), 1u);
+        const WaterLoopFieldResults& f = split->results.waterLoopFields[0];
+        EXPECT_EQ(f.loop, fieldLoop);
+        ASSERT_EQ(f.heat.size(), 8760u);
+        double moved = 0, movedOne = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_NEAR(f.heat[h], s.loopPartHeat[onField][h], 1e-9 * (1 + std::abs(f.heat[h])))
+                << fieldLoop << " " << h;
+            ASSERT_NEAR(s.heatRejectionElectric[h], eir * std::max(0.0, s.loopPartHeat[fixed][h]),
+                1e-9 * (1 + std::abs(s.loopPartHeat[fixed][h])))
+                << fieldLoop << " " << h;
+            moved += std::abs(f.heat[h]);
+            movedOne += std::abs(one->results.waterLoopFields.at(0).heat[h]);
+        }
+        EXPECT_GT(moved, 0.0) << fieldLoop;
+        EXPECT_LT(moved, movedOne) << fieldLoop;
+        const auto [low, high] = std::ranges::minmax(f.water);
+        std::printf("WLHP, field on %s, conference zone on WLHP 2, Boston year: field moved %.0f kWh (%.0f kWh with "
+                    "every zone on it), water %.1f to %.1f C\n",
+            fieldLoop.c_str(), moved / 1000, movedOne / 1000, low, high);
     }
-    EXPECT_GT(field, 0.0);
-    EXPECT_LT(field, fieldOne);
-    const auto [low, high] = std::ranges::minmax(f.water);
-    std::printf(
-        "WLHP, field on WLHP 2 with the conference zone, Boston year: field moved %.0f kWh (%.0f kWh with every "
-        "zone on it), water %.1f to %.1f C\n",
-        field / 1000, fieldOne / 1000, low, high);
 }
 
 // The heat-pump system whose conference zone names a second hot-water loop
