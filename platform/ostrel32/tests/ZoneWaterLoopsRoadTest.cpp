@@ -140,7 +140,8 @@ TEST(ZoneWaterLoopsRoad, EachZonesHeatPumpIsOnItsOwnZonesLoop)
 // second loop (the system naming the first) the run is, hour by hour, the
 // one-loop run of the system on the second loop, for a loop that floats on
 // its schedules, one with a ground field, one whose cooler has a dry cooler
-// ahead of it and one with a process load; and with the system naming a
+// ahead of it and one with a process load (and a process on the first loop,
+// which none of the units is on, carried alone); and with the system naming a
 // SECONDARY loop and its zones its floating primary, one water: the run of
 // the system on the primary.
 TEST(ZoneWaterLoopsRoad, AFurtherLoopCarriesItsUnitsOnItsOwnWaterAsTheirSystemWould)
@@ -168,6 +169,8 @@ TEST(ZoneWaterLoopsRoad, AFurtherLoopCarriesItsUnitsOnItsOwnWaterAsTheirSystemWo
         {"a ground field", "", field},
         {"a dry cooler ahead of its cooler", "", dry},
         {"a process load", "   PROCESS-LOAD = ( 0.01 )\n", {}},
+        {"a process drawing from the first loop, which none of the units is on", "",
+            {{"   TYPE         = WLHP ..\n", "   TYPE         = WLHP\n   PROCESS-LOAD = ( -0.01 ) ..\n"}}},
         {"a SECONDARY loop of the first, which floats",
             "   SUBTYPE      = SECONDARY\n   PRIMARY-LOOP = \"WLHP Loop\"\n",
             {{"   TYPE         = WLHP ..\n", "   TYPE         = WLHP\n" + occupied + "   ..\n"}}, "WLHP Loop",
@@ -195,6 +198,10 @@ TEST(ZoneWaterLoopsRoad, AFurtherLoopCarriesItsUnitsOnItsOwnWaterAsTheirSystemWo
         EXPECT_EQ(zr.unmetHours, sr.unmetHours) << c.what;
         EXPECT_EQ(zones->results.waterLoops.size(), system->results.waterLoops.size()) << c.what;
         EXPECT_EQ(zones->results.waterLoopFields.size(), system->results.waterLoopFields.size()) << c.what;
+        EXPECT_EQ(zones->results.plainWaterLoops.size(), system->results.plainWaterLoops.size()) << c.what;
+        EXPECT_NEAR(sum(zones->results.hotWaterDemand), sum(system->results.hotWaterDemand),
+            1e-9 * sum(system->results.hotWaterDemand))
+            << c.what;
         EXPECT_NEAR(zones->results.plant.annualBoilerFuel, system->results.plant.annualBoilerFuel,
             1e-9 * system->results.plant.annualBoilerFuel)
             << c.what;

@@ -8,25 +8,19 @@ namespace zefsim::engine {
 
 namespace {
 
-bool onLoop(const ZonalSystem& z, const std::string& loop)
+// The loop of `z` that a process on `loop` joins: the one (0: the system's
+// own, k: loopParts[k - 1]) with units on it; -1: none of its units is on it.
+int processPart(const ZonalSystem& z, const std::string& loop)
 {
-    if (!z.loopParts.empty()) // split over loops (LoopParts.h): any of its loops with units on it
-        for (std::size_t i = 0; i < z.units.size(); ++i) {
-            const std::size_t p = unitLoopPart(z, i);
-            if (z.units[i].waterLoop && (p > 0 ? z.loopParts[p - 1].name : z.loopName) == loop)
-                return true;
-        }
-    return z.loopName == loop && std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; });
+    for (std::size_t i = 0; i < z.units.size(); ++i) {
+        const std::size_t p = unitLoopPart(z, i);
+        if (z.units[i].waterLoop && (p > 0 ? z.loopParts[p - 1].name : z.loopName) == loop)
+            return int(p);
+    }
+    return -1;
 }
 
-// The process heat of loop `loop` on system `z`: its own, or its further loop's.
-std::vector<double>& processOf(ZonalSystem& z, const std::string& loop)
-{
-    for (ZonalSystem::LoopPart& part : z.loopParts)
-        if (part.name == loop && z.loopName != loop)
-            return part.process;
-    return z.loopProcess;
-}
+bool onLoop(const ZonalSystem& z, const std::string& loop) { return processPart(z, loop) >= 0; }
 
 } // namespace
 
@@ -42,7 +36,8 @@ std::vector<std::pair<std::string, std::vector<double>>> waterLoopProcessToSyste
             left.push_back(entry);
             continue;
         }
-        std::vector<double>& to = processOf(*z, loop);
+        const int p = processPart(*z, loop);
+        std::vector<double>& to = p > 0 ? z->loopParts[std::size_t(p - 1)].process : z->loopProcess;
         to.resize(std::max(to.size(), heat.size()), 0.0);
         for (std::size_t h = 0; h < heat.size(); ++h)
             to[h] += heat[h];
