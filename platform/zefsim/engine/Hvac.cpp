@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "LoopParts.h"
 #include "PhysicalConstants.h"
 #include "Psychrometrics.h"
 #include "RunCalendar.h"
@@ -471,27 +472,77 @@ HourSeries<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResult
     return w;
 }
 
+namespace {
+
+// The hourly series a zonal system's results add up over its units.
+using Series = std::vector<double> SystemResults::*;
+constexpr Series kSeries[] = {&SystemResults::zoneLoad, &SystemResults::zoneLoadMet, &SystemResults::unmet,
+    &SystemResults::outsideAirLoad, &SystemResults::fanHeat, &SystemResults::baseboard, &SystemResults::coolingCoil,
+    &SystemResults::coolingCoilTotal, &SystemResults::heatingCoil, &SystemResults::electric, &SystemResults::fanPower,
+    &SystemResults::coolingElectric, &SystemResults::heatingElectric, &SystemResults::supplementaryElectric,
+    &SystemResults::fuel, &SystemResults::hotWater, &SystemResults::chilledWater, &SystemResults::loopHeat,
+    &SystemResults::heatRejectionElectric, &SystemResults::pumpElectric, &SystemResults::heatRecovered,
+    &SystemResults::coolingFuel, &SystemResults::humidification, &SystemResults::recoveryPreheat,
+    &SystemResults::domesticWater, &SystemResults::evaporativeCooling, &SystemResults::evaporatedWater,
+    &SystemResults::naturalVentilation};
+
+} // namespace
+
+void shareMakeUpToUnits(SystemResults& r, std::size_t h, double makeUp)
+{
+    if (r.unitLoopHeat.empty() || !(makeUp > 0))
+        return;
+    double drawn = 0;
+    for (const std::vector<double>& q : r.unitLoopHeat)
+        drawn += h < q.size() ? std::max(0.0, -q[h]) : 0.0;
+    if (!(drawn > 0))
+        return;
+    for (std::size_t i = 0; i < r.unitLoopHeat.size() && i < r.unitHotWater.size(); ++i) {
+        const std::vector<double>& q = r.unitLoopHeat[i];
+        std::vector<double>& hot = r.unitHotWater[i];
+        if (h < q.size() && q[h] < 0) {
+            if (hot.size() <= h)
+                hot.resize(q.size(), 0.0);
+            hot[h] += makeUp * -q[h] / drawn;
+        }
+    }
+}
+
+void addSystemHours(SystemResults& to, const SystemResults& from)
+{
+    for (Series v : kSeries) {
+        if ((to.*v).size() < (from.*v).size())
+            (to.*v).resize((from.*v).size(), 0.0);
+        for (std::size_t h = 0; h < (from.*v).size(); ++h)
+            (to.*v)[h] += (from.*v)[h];
+    }
+    to.unmetHours += from.unmetHours;
+    to.annualElectric += from.annualElectric;
+    to.annualFuel += from.annualFuel;
+    to.annualHotWater += from.annualHotWater;
+}
+
 SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults& loads, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay)
 {
+    // Units on several WLHP loops: each loop's units run as a system on
+    // their own loop (LoopParts.h), the system's results their sum.
+    if (!system.unitLoopPart.empty() && !system.loopParts.empty()) {
+        std::vector<ZonalSystem> parts = loopPartSystems(system, &loads);
+        std::vector<SystemResults> results(parts.size());
+        for (std::size_t p = 0; p < parts.size(); ++p)
+            if (!parts[p].units.empty())
+                results[p] = simulateZonalSystem(parts[p], loads, weather, beforeDay);
+        return joinLoopParts(system, std::move(results));
+    }
     if (system.units.empty())
         throw std::invalid_argument("system " + system.name + ": it serves no zone");
     SystemResults r;
     r.name = system.name;
-    using Series = std::vector<double> SystemResults::*;
-    static constexpr Series kSeries[] = {&SystemResults::zoneLoad, &SystemResults::zoneLoadMet, &SystemResults::unmet,
-        &SystemResults::outsideAirLoad, &SystemResults::fanHeat, &SystemResults::baseboard, &SystemResults::coolingCoil,
-        &SystemResults::coolingCoilTotal, &SystemResults::heatingCoil, &SystemResults::electric,
-        &SystemResults::fanPower, &SystemResults::coolingElectric, &SystemResults::heatingElectric,
-        &SystemResults::supplementaryElectric, &SystemResults::fuel, &SystemResults::hotWater,
-        &SystemResults::chilledWater, &SystemResults::loopHeat, &SystemResults::heatRejectionElectric,
-        &SystemResults::pumpElectric, &SystemResults::heatRecovered, &SystemResults::coolingFuel,
-        &SystemResults::humidification, &SystemResults::recoveryPreheat, &SystemResults::domesticWater,
-        &SystemResults::evaporativeCooling, &SystemResults::evaporatedWater, &SystemResults::naturalVentilation};
     // Night cycling starts every unit when any zone of the system asks.
-    std::vector<unsigned char> asks;
+    std::vector<unsigned char> asks = system.nightAsks;
     for (const HvacSystem& unit : system.units)
-        if (unit.controls.nightCycle && unit.zone < loads.spaces.size()) {
+        if (system.nightAsks.empty() && unit.controls.nightCycle && unit.zone < loads.spaces.size()) {
             const SpaceResults& z = loads.spaces[unit.zone];
             asks.resize(std::max(asks.size(), z.coolingLoad.size()), 0);
             for (std::size_t h = 0; h < z.coolingLoad.size() && h < z.heatingLoad.size(); ++h)
@@ -520,21 +571,9 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         loopOff[h] = h < system.loopHours.size() && !system.loopHours[h] ? 3
             : h < system.loopStopped.size()                              ? system.loopStopped[h]
                                                                          : 0;
-    // Several loops: each further loop's hours off, and each loop's units'
-    // heat and fans.
-    const bool parts = !system.unitLoopPart.empty();
-    std::vector<std::vector<unsigned char>> partOff(system.loopParts.size());
-    for (std::size_t k = 0; k < partOff.size(); ++k)
-        for (unsigned char on : system.loopParts[k].hours)
-            partOff[k].push_back(on ? 0 : 3);
-    std::vector<std::vector<double>> partFans(parts ? system.loopParts.size() + 1 : 0);
-    if (parts)
-        r.loopPartHeat.resize(system.loopParts.size() + 1);
     for (std::size_t i = 0; i < system.units.size(); ++i) {
         const HvacSystem& original = system.units[i];
-        const std::size_t part =
-            parts && i < system.unitLoopPart.size() ? std::size_t(std::max(0, system.unitLoopPart[i])) : 0;
-        const std::vector<unsigned char>& off = part > 0 && part <= partOff.size() ? partOff[part - 1] : loopOff;
+        const std::vector<unsigned char>& off = loopOff;
         const bool nightAsks = !asks.empty() && original.controls.nightCycle;
         const bool loopHours = original.waterLoop && (!off.empty() || system.loopWater);
         HvacSystem withAsks;
@@ -552,32 +591,25 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         const HvacSystem& unit = nightAsks || system.twoPipe || loopHours ? withAsks : original;
         const SystemResults u = simulateSystem(unit, loads, weather, beforeDay);
         HourSeries<float> unitW = zoneAirAfterCoils(u, loads.spaces[unit.zone]);
-        if (parts && part < r.loopPartHeat.size()) {
-            const auto add = [](std::vector<double>& to, const std::vector<double>& from) {
-                to.resize(std::max(to.size(), from.size()), 0.0);
-                for (std::size_t h = 0; h < from.size(); ++h)
-                    to[h] += from[h];
-            };
-            add(r.loopPartHeat[part], u.loopHeat);
-            add(partFans[part], u.fanPower);
-        }
         if (system.unitWater) {
             r.unitChilledWater.push_back(u.chilledWater);
             std::vector<double>& hot = r.unitHotWater.emplace_back(u.hotWater);
             for (std::size_t h = 0; h < hot.size() && h < u.domesticWater.size(); ++h)
                 hot[h] = std::max(0.0, hot[h] - u.domesticWater[h]);
+            if (std::ranges::any_of(system.units, [](const HvacSystem& w) { return w.waterLoop; }))
+                r.unitLoopHeat.push_back(u.loopHeat);
         }
         if (!r.zoneLoad.empty() && u.zoneLoad.size() != r.zoneLoad.size())
             throw std::invalid_argument("system " + system.name + ": its zones' loads do not cover the same hours");
         if (r.zoneLoad.empty()) {
             auto chilled = std::move(r.unitChilledWater);
             auto hot = std::move(r.unitHotWater);
-            auto partHeat = std::move(r.loopPartHeat);
+            auto loop = std::move(r.unitLoopHeat);
             r = u;
             r.name = system.name;
             r.unitChilledWater = std::move(chilled);
             r.unitHotWater = std::move(hot);
-            r.loopPartHeat = std::move(partHeat);
+            r.unitLoopHeat = std::move(loop);
             r.outsideAirFraction.clear(); // a unit's own
             r.supplyFlowFraction.clear();
             r.supplyTemperature.clear();
@@ -599,39 +631,6 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
     // its pump runs while any unit's fan does.
     // A floating loop's cooler and boiler are the loop's (WaterLoops.h).
     const bool field = system.groundLoop.present() || system.loopBand;
-    if (parts) {
-        // Every loop on its own units: nothing of one loop's heat offsets
-        // another's (the translation keeps fields, floating loops, dry
-        // coolers and process loads off such a system).
-        for (std::size_t k = 0; k < r.loopPartHeat.size(); ++k) {
-            r.loopPartHeat[k].resize(r.loopHeat.size(), 0.0); // a loop none of the units is on: no heat
-            const ZonalSystem::LoopPart* p = k > 0 ? &system.loopParts[k - 1] : nullptr;
-            const std::vector<unsigned char>& hours = p ? p->hours : system.loopHours;
-            const bool heldOn = p ? p->heldOn : system.loopHeldOn;
-            const double pump = p ? p->pumpPower : system.loopPumpPower;
-            const double eir = p ? p->coolerEir : system.loopCoolerEir;
-            const std::vector<double>& heat = r.loopPartHeat[k];
-            const std::vector<double>& fans = partFans[k];
-            for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
-                const bool loopRuns = h >= hours.size() || hours[h];
-                if (pump > 0 && loopRuns && ((h < fans.size() && fans[h] > 0) || heldOn)) {
-                    r.pumpElectric[h] += pump;
-                    r.electric[h] += pump;
-                    r.annualElectric += pump;
-                }
-                const double net = h < heat.size() ? heat[h] : 0.0;
-                if (net > 0) {
-                    r.heatRejectionElectric[h] += eir * net;
-                    r.electric[h] += eir * net;
-                    r.annualElectric += eir * net;
-                } else if (net < 0) {
-                    r.hotWater[h] -= net;
-                    r.annualHotWater -= net;
-                }
-            }
-        }
-        return r;
-    }
     for (std::size_t h = 0; h < r.loopHeat.size() && h < system.loopProcess.size(); ++h)
         r.loopHeat[h] += system.loopProcess[h];
     for (std::size_t h = 0; h < r.loopHeat.size(); ++h) {
@@ -658,6 +657,7 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         } else if (net < 0) {
             r.hotWater[h] -= net;
             r.annualHotWater -= net;
+            shareMakeUpToUnits(r, h, -net);
         }
     }
     return r;

@@ -280,9 +280,9 @@ struct ZonalSystem
     // HP whose zones name several WLHP loops (a zone's CW-LOOP, else the
     // system's): each unit's loop by the unit's place (0: the system's,
     // k: loopParts[k - 1]); empty: every unit on the system's loop. Every
-    // loop then runs at the fixed temperatures on its own units' heat: its
-    // net heat each hour to its own cooler or from the hot water, its pump
-    // in its own hours while one of its units' fans runs (or held on).
+    // loop then runs its own units as a system on that loop (LoopParts.h):
+    // its own water, cooler, boiler, field and process on their heat alone,
+    // its pump in its own hours while one of its units' fans runs.
     struct LoopPart
     {
         std::string name;
@@ -291,9 +291,21 @@ struct ZonalSystem
         double flow = 0, head = 0; // m3/s, m
         std::vector<unsigned char> hours; // empty: every hour
         bool heldOn = false;
+        // The loop's own water, as the system's fields of the same names
+        // (LoopParts.h runs each loop's units as a system on that loop).
+        std::shared_ptr<const WaterLoopBand> band;
+        GroundLoop groundLoop;
+        double fieldCoolerAbove = 0;
+        std::shared_ptr<const CoolingTower> dryCooler;
+        std::vector<std::shared_ptr<const CoolingTower>> moreDryCoolers;
+        std::vector<double> process;
     };
     std::vector<int> unitLoopPart;
     std::vector<LoopPart> loopParts;
+    // One loop's units of a system split over loops (LoopParts.h): the whole
+    // system's night-cycle asks (any of its zones), which start these units
+    // too; empty: its own units'.
+    std::vector<unsigned char> nightAsks;
 };
 
 // The water loop of the heat pumps: the temperatures its units see.
@@ -352,9 +364,15 @@ struct SystemResults
     // ZonalSystem::loopParts: each loop's net heat, W hourly (0: the
     // system's loop, k: loopParts[k - 1]); its sum is loopHeat.
     std::vector<std::vector<double>> loopPartHeat;
+    // ZonalSystem::loopParts: each loop's units' results as a system of their
+    // own on that loop (as loopPartHeat; LoopParts.h); their sum is this.
+    std::vector<SystemResults> loopParts;
     // A zonal system with ZonalSystem::unitWater: each unit's chilled water
     // and its hot water asked of the plant (not of the DHW loop), W hourly.
     std::vector<std::vector<double>> unitChilledWater, unitHotWater;
+    // With unitWater, a water-loop heat-pump system's: each unit's loop heat
+    // (as loopHeat), W hourly, which shares out its loop's make-up.
+    std::vector<std::vector<double>> unitLoopHeat;
     int unmetHours = 0; // hours whose unmet load exceeds 1 % of the coil's capacity or 10 W
     double annualElectric = 0, annualFuel = 0, annualHotWater = 0; // Wh
 };
@@ -377,5 +395,16 @@ HourSeries<float> zoneAirAfterCoils(const SystemResults& unit, const SpaceResult
 // the plant). Throws std::invalid_argument naming the system or unit.
 SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults& loads, const WeatherYear& weather,
     const std::function<void(std::size_t day)>& beforeDay = {});
+
+// A water-loop heat-pump system's units each served by their own zone's
+// hot-water loop (SystemResults::unitLoopHeat): the `makeUp` W its loop's
+// hot water gives it in hour `h`, added to the units' hot water
+// (unitHotWater) as each draws heat from the loop in the hour; in an hour
+// none draws (a process's draw alone) it stays the system's own.
+void shareMakeUpToUnits(SystemResults& r, std::size_t h, double makeUp);
+
+// Adds a zonal system's hourly series, unmet hours and annual sums of
+// `from` into `to` (its units' or its loops' results).
+void addSystemHours(SystemResults& to, const SystemResults& from);
 
 } // namespace zefsim::engine

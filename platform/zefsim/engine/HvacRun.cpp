@@ -371,8 +371,9 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         if (beforeDay && beforeDay(HvacPass::systems, reported))
             throw StopRequested{};
     };
-    r.waterLoops = runWaterLoops(model.zonal, r.zonal, weather,
-        [&](const ZonalSystem& s) { return simulateZonalSystem(s, loads, weather, rerunDay); });
+    r.waterLoops = runWaterLoops(
+        model.zonal, r.zonal, weather,
+        [&](const ZonalSystem& s) { return simulateZonalSystem(s, loads, weather, rerunDay); }, &loads);
     for (std::size_t i = 0; i < model.zonal.size(); ++i) {
         const ZonalSystem& s = model.zonal[i];
         const SystemResults& z = r.zonal[i];

@@ -2,14 +2,25 @@
 
 #include <algorithm>
 
+#include "LoopParts.h"
+
 namespace zefsim::engine {
 
 namespace {
 
-bool onLoop(const ZonalSystem& z, const std::string& loop)
+// The loop of `z` that a process on `loop` joins: the one (0: the system's
+// own, k: loopParts[k - 1]) with units on it; -1: none of its units is on it.
+int processPart(const ZonalSystem& z, const std::string& loop)
 {
-    return z.loopName == loop && std::ranges::any_of(z.units, [](const HvacSystem& u) { return u.waterLoop; });
+    for (std::size_t i = 0; i < z.units.size(); ++i) {
+        const std::size_t p = unitLoopPart(z, i);
+        if (z.units[i].waterLoop && (p > 0 ? z.loopParts[p - 1].name : z.loopName) == loop)
+            return int(p);
+    }
+    return -1;
 }
+
+bool onLoop(const ZonalSystem& z, const std::string& loop) { return processPart(z, loop) >= 0; }
 
 } // namespace
 
@@ -25,9 +36,11 @@ std::vector<std::pair<std::string, std::vector<double>>> waterLoopProcessToSyste
             left.push_back(entry);
             continue;
         }
-        z->loopProcess.resize(std::max(z->loopProcess.size(), heat.size()), 0.0);
+        const int p = processPart(*z, loop);
+        std::vector<double>& to = p > 0 ? z->loopParts[std::size_t(p - 1)].process : z->loopProcess;
+        to.resize(std::max(to.size(), heat.size()), 0.0);
         for (std::size_t h = 0; h < heat.size(); ++h)
-            z->loopProcess[h] += heat[h];
+            to[h] += heat[h];
     }
     return left;
 }
@@ -56,10 +69,14 @@ std::vector<double> waterLoopMakeUp(const HvacModel& model, const HvacRunResults
             [&](const LoopPlant& l) { return !l.chilled && std::ranges::find(l.systems, z.name) != l.systems.end(); });
         // A system on several loops (ZonalSystem::loopParts): that loop's units' heat only.
         if (const auto& parts = results.zonal[k].loopPartHeat; !parts.empty() && !ownPlant) {
-            for (std::size_t p = 0; p < parts.size(); ++p)
-                if ((p > 0 && p <= z.loopParts.size() ? z.loopParts[p - 1].name : z.loopName) == loop)
-                    for (std::size_t h = 0; h < parts[p].size() && h < out.size(); ++h)
-                        out[h] += std::max(0.0, -parts[p][h]);
+            for (std::size_t p = 0; p < parts.size(); ++p) {
+                const ZonalSystem::LoopPart* part = p > 0 && p <= z.loopParts.size() ? &z.loopParts[p - 1] : nullptr;
+                if ((part ? part->name : z.loopName) != loop ||
+                    (part ? part->groundLoop.present() : z.groundLoop.present()))
+                    continue;
+                for (std::size_t h = 0; h < parts[p].size() && h < out.size(); ++h)
+                    out[h] += std::max(0.0, -parts[p][h]);
+            }
             continue;
         }
         if (!onLoop(z, loop) || z.groundLoop.present() || ownPlant)

@@ -1,5 +1,6 @@
 #include "PlantOnMeters.h"
 
+#include "LoopParts.h"
 #include "StdRecords.h"
 #include "StdWaterLoops.h"
 #include "bdl/BDLKeys.h"
@@ -232,26 +233,10 @@ void plantOnMeters(MeterTree& tree, const PlantMeters& meters, const HvacModel& 
     // systems name the first WLHP loop; one named by none is the first).
     for (const PlantMeters::LoopCooler& c : meters.loopCoolers) {
         std::vector<double> fan;
-        for (std::size_t k = 0; k < model.zonal.size() && k < results.zonal.size(); ++k) {
-            const ZonalSystem& z = model.zonal[k];
-            // A system on several loops (ZonalSystem::loopParts): each loop's cooler its own units' heat.
-            if (const auto& parts = results.zonal[k].loopPartHeat; !parts.empty()) {
-                for (std::size_t p = 0; p < parts.size(); ++p) {
-                    const ZonalSystem::LoopPart* part =
-                        p > 0 && p <= z.loopParts.size() ? &z.loopParts[p - 1] : nullptr;
-                    if ((part ? part->name : z.loopName) != c.loop)
-                        continue;
-                    const double eir = part ? part->coolerEir : z.loopCoolerEir;
-                    fan.resize(std::max(fan.size(), parts[p].size()), 0.0);
-                    for (std::size_t h = 0; h < parts[p].size(); ++h)
-                        fan[h] += c.fraction * eir * std::max(0.0, parts[p][h]);
-                }
-                continue;
-            }
+        const auto system = [&](const ZonalSystem& z, const SystemResults& s) {
             if (!(z.loopName == c.loop || z.loopName.empty()) ||
                 std::ranges::none_of(z.units, [](const HvacSystem& u) { return u.waterLoop; }))
-                continue;
-            const SystemResults& s = results.zonal[k];
+                return;
             const std::vector<double>& w = s.heatRejectionElectric;
             fan.resize(std::max(fan.size(), w.size()), 0.0);
             // The dry coolers' fans each on its own unit's meter; the
@@ -269,6 +254,17 @@ void plantOnMeters(MeterTree& tree, const PlantMeters& meters, const HvacModel& 
                 }
                 fan[h] += c.fraction * rest;
             }
+        };
+        for (std::size_t k = 0; k < model.zonal.size() && k < results.zonal.size(); ++k) {
+            const ZonalSystem& z = model.zonal[k];
+            // A system on several loops (LoopParts.h): each loop's cooler its own units' heat.
+            if (const auto& parts = results.zonal[k].loopParts; !parts.empty()) {
+                const std::vector<ZonalSystem> loops = loopPartSystems(z, nullptr);
+                for (std::size_t p = 0; p < parts.size() && p < loops.size(); ++p)
+                    system(loops[p], parts[p]);
+                continue;
+            }
+            system(z, results.zonal[k]);
         }
         put(c.meter, "HEAT-REJECTION " + c.unit, EndUse::heatRejection, fan);
     }

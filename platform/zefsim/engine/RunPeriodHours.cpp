@@ -55,6 +55,8 @@ void keepRunPeriodHours(SystemResults& r, const std::vector<char>& in)
         keepHours(v, in);
     for (std::vector<double>& v : r.loopPartHeat)
         keepHours(v, in);
+    for (SystemResults& part : r.loopParts)
+        keepRunPeriodHours(part, in);
 }
 
 void keepRunPeriodHours(VavResults& r, const std::vector<char>& in)

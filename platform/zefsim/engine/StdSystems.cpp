@@ -528,6 +528,9 @@ private:
     // Puts an HP system's units on their zones' WLHP loops where these name
     // another loop than the system's (ZonalSystem::loopParts).
     void unitsOnZonesWaterLoops(ZonalSystem& z);
+    // The WLHP loop a system's unit is on: its zone's CW-LOOP where that
+    // names one (an HP system), else the system's (0: none).
+    int unitWaterLoop(const ZonalSystem& z, std::size_t unit) const;
     int fieldWaterLoop_ = 0; // the WLHP loop a GROUND-LOOP-HX serves (0: none)
     // A SECONDARY condenser-, heat-recovery or DHW loop's hours: its
     // consumers hang on it, so they join its primary's.
@@ -565,8 +568,7 @@ private:
         std::vector<int> chilled, hot; // loop ordinals named, 0 left out
         double chilledCoils = 0, hotCoils = 0; // W
         // A zonal system's: its index in the model's zonal systems (-1: not
-        // one, or one whose units share a water loop), and each zone's unit's
-        // coils, W, by the zone's position.
+        // one), and each zone's unit's coils, W, by the zone's position.
         int zonal = -1;
         std::vector<double> unitChilledCoils, unitHotCoils;
         // An air handler's (VAV family): its index in the model's VAV systems
@@ -1364,8 +1366,8 @@ void HvacTranslator::splitLoopPlants()
                         " values name " + l.loop + " and another loop of its kind; this engine serves a system's " +
                         (l.chilled ? "chilled" : "hot") +
                         " water from one loop unless the system is a zonal one whose zones name the loops, or an air "
-                        "handler whose zones name the hot-water loops of their boxes (an air handler's own coils, and "
-                        "a water-loop heat pump's loop, are the system's).");
+                        "handler whose zones name the hot-water loops of their boxes (an air handler's own coils are "
+                        "the system's).");
                     continue;
                 }
                 // Each zone's coils are as much of the system's as its share
@@ -3139,8 +3141,9 @@ int HvacTranslator::waterLoopOf(const ZonalSystem& z) const
 
 // An HP system whose zones name other WLHP loops (their CW-LOOP) than the
 // system's: each zone's unit rejects its heat to and draws it from its own
-// zone's loop, each loop with its own pump (sized on its own units), hours
-// and cooler, at the loops' fixed temperatures.
+// zone's loop, each loop with its own pump (sized on its own units), hours,
+// water (fixed, floating on its band or its ground field's), coolers and
+// process loads, as a system whose units are all on that loop.
 void HvacTranslator::unitsOnZonesWaterLoops(ZonalSystem& z)
 {
     const auto named = unitZoneWaterLoops_.find(z.name);
@@ -3160,34 +3163,6 @@ void HvacTranslator::unitsOnZonesWaterLoops(ZonalSystem& z)
     }
     if (further.empty())
         return;
-    std::vector<int> loops = further;
-    if (own != 0)
-        loops.insert(loops.begin(), own);
-    std::string names;
-    for (int o : loops)
-        names += (names.empty() ? "" : ", ") + waterLoops_.at(o).name;
-    for (int o : loops) {
-        const WaterLoopInput& w = waterLoops_.at(o);
-        const bool secondary =
-            w.primary != 0 || std::ranges::any_of(waterLoops_, [&](const auto& l) { return l.second.primary == o; });
-        const bool process = std::ranges::any_of(
-            waterLoopProcess_, [&](const auto& p) { return p.first == w.name && !p.second.empty(); });
-        const bool field = fieldWaterLoop_ != 0 &&
-            (fieldWaterLoop_ == o ||
-                (waterLoops_.contains(fieldWaterLoop_) && waterLoops_.at(fieldWaterLoop_).primary == o));
-        if (secondary || w.band || w.dryCooler || field || process) {
-            problem("ERROR: SYSTEM " + z.name + ": its zones' CW-LOOP values put its heat pumps on the WLHP loops " +
-                names + "; this engine runs a heat-pump system on several loops only when each is at its fixed " +
-                "temperatures: CIRCULATION-LOOP " + w.name + " has " +
-                (secondary            ? "a SECONDARY loop"
-                        : w.band      ? "a COOLING- or HEATING-SCHEDULE"
-                        : w.dryCooler ? "a dry cooler (DRY-HX)"
-                        : field       ? "a GROUND-LOOP-HX"
-                                      : "a process load") +
-                ".");
-            return;
-        }
-    }
     for (std::size_t k = 0; k < further.size(); ++k) {
         ZonalSystem part;
         part.name = z.name + " on " + waterLoops_.at(further[k]).name;
@@ -3200,6 +3175,7 @@ void HvacTranslator::unitsOnZonesWaterLoops(ZonalSystem& z)
                 pump.designFlow += z.units[i].coolingCoil.ratedCapacity * (1.0 + z.units[i].coolingCoil.ratedEir) /
                     (kWaterRhoCp * 5.56);
         systemWaterLoops_[part.name] = further[k];
+        part.groundLoop = z.groundLoop; // kept only when the field is on this loop
         waterLoopOfSystem(part, pump);
         systemWaterLoops_.erase(part.name);
         ZonalSystem::LoopPart& l = z.loopParts.emplace_back();
@@ -3210,8 +3186,23 @@ void HvacTranslator::unitsOnZonesWaterLoops(ZonalSystem& z)
         l.head = pump.head;
         l.hours = std::move(part.loopHours);
         l.heldOn = part.loopHeldOn;
+        l.band = std::move(part.loopBand);
+        l.groundLoop = std::move(part.groundLoop);
+        l.fieldCoolerAbove = part.loopFieldCoolerAbove;
+        l.dryCooler = std::move(part.loopDryCooler);
+        l.moreDryCoolers = std::move(part.moreLoopDryCoolers);
     }
     z.unitLoopPart = std::move(unitPart);
+}
+
+int HvacTranslator::unitWaterLoop(const ZonalSystem& z, std::size_t unit) const
+{
+    const int own = waterLoopOf(z);
+    const auto named = unitZoneWaterLoops_.find(z.name);
+    if (z.type != int(SystemType::HP) || named == unitZoneWaterLoops_.end() || unit >= named->second.size())
+        return own;
+    const int o = named->second[unit];
+    return o != 0 && waterLoops_.contains(o) ? o : own;
 }
 
 // Its loop's hours (a secondary loop's joined with its primary's), the
@@ -3255,10 +3246,10 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
         if (unsized > 0) {
             double rated = 0;
             for (const ZonalSystem& s : out_.model.zonal)
-                if (waterLoopOf(s) == ordinal || waterLoopOf(s) == primaryOrdinal)
-                    for (const HvacSystem& u : s.units)
-                        if (u.waterLoop)
-                            rated += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir);
+                for (std::size_t i = 0; i < s.units.size(); ++i)
+                    if (const HvacSystem& u = s.units[i];
+                        u.waterLoop && (unitWaterLoop(s, i) == ordinal || unitWaterLoop(s, i) == primaryOrdinal))
+                        rated += u.coolingCoil.ratedCapacity * (1.0 + u.coolingCoil.ratedEir);
             double sized = 0;
             for (const auto& [c, eir] : dry)
                 sized += c->designHeat > 0 ? c->designHeat : 0.0;
@@ -3314,10 +3305,9 @@ void HvacTranslator::waterLoopOfSystem(ZonalSystem& z, Pump& pump)
     if (!(primary.band->mass > 0)) {
         double capacity = 0;
         for (const ZonalSystem& s : out_.model.zonal)
-            if (primaryOf(waterLoopOf(s)) == primaryOrdinal)
-                for (const HvacSystem& u : s.units)
-                    if (u.waterLoop)
-                        capacity += u.coolingCoil.ratedCapacity;
+            for (std::size_t i = 0; i < s.units.size(); ++i)
+                if (s.units[i].waterLoop && primaryOf(unitWaterLoop(s, i)) == primaryOrdinal)
+                    capacity += s.units[i].coolingCoil.ratedCapacity;
         primary.band->mass = std::max(capacity, 1000.0) * kLoopWaterPerWatt;
         primary.band->loopHours = z.loopHours;
     }
@@ -4499,9 +4489,9 @@ StdHvac HvacTranslator::run()
             coilsOnDomesticWater(nm);
         loopsOf.chilledCoils = chilledWaterCoils_ - chilledBefore;
         loopsOf.hotCoils = hotWaterCoils_ - hotBefore;
-        // A zonal system's units on their own coils; a water-loop heat
-        // pump's heat is the loop's (the system's), not a unit's.
-        if (out_.model.zonal.size() > zonalBefore && type != int(SystemType::HP)) {
+        // A zonal system's units on their own coils (a water-loop heat
+        // pump's also with its share of its loop's make-up).
+        if (out_.model.zonal.size() > zonalBefore) {
             loopsOf.zonal = int(zonalBefore);
             loopsOf.unitChilledCoils = std::move(unitChilledCoils_);
             loopsOf.unitHotCoils = std::move(unitHotCoils_);

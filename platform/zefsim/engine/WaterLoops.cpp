@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "HeatExchangers.h"
+#include "LoopParts.h"
 #include "PhysicalConstants.h"
 #include "Plant.h"
 #include "RunCalendar.h"
@@ -167,31 +168,50 @@ FloatingLoopHours floatFieldLoop(const WaterLoopBand& band, const GroundLoop& lo
     return r;
 }
 
-std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& systems,
-    std::vector<SystemResults>& results, const WeatherYear& weather,
-    const std::function<SystemResults(const ZonalSystem&)>& simulate)
+std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& systemsGiven,
+    std::vector<SystemResults>& resultsGiven, const WeatherYear& weather,
+    const std::function<SystemResults(const ZonalSystem&)>& simulate, const LoadsResults* loads)
 {
+    // The systems on loops: a system split over loops (LoopParts.h) as one
+    // system a loop, its results each loop's.
+    const std::vector<LoopMember> members = loopMembers(systemsGiven, resultsGiven, loads);
+    std::vector<const ZonalSystem*> systems;
+    std::vector<SystemResults*> resultsOf;
+    for (const LoopMember& m : members) {
+        systems.push_back(m.system);
+        resultsOf.push_back(m.results);
+    }
+    const auto results = [&](std::size_t k) -> SystemResults& { return *resultsOf[k]; };
     std::vector<WaterLoopResults> out;
-    for (std::size_t k = 0; k < systems.size() && k < results.size(); ++k) {
-        const ZonalSystem& s = systems[k];
+    std::vector<std::vector<std::size_t>> onLoop; // as out: its members
+    std::vector<unsigned char> split(systemsGiven.size(), 0); // a split system one of whose loops runs here
+    for (std::size_t k = 0; k < systems.size(); ++k) {
+        const ZonalSystem& s = *systems[k];
         if ((!s.loopBand && !s.groundLoop.present()) ||
             std::ranges::none_of(s.units, [](const HvacSystem& u) { return u.waterLoop; }))
             continue;
         auto it = std::ranges::find(out, s.loopName, &WaterLoopResults::loop);
         if (it == out.end()) {
             out.push_back({});
+            onLoop.emplace_back();
             it = out.end() - 1;
             it->loop = s.loopName;
             it->floating = s.loopBand != nullptr;
         }
-        it->systems.push_back(k);
+        onLoop[std::size_t(it - out.begin())].push_back(k);
+        if (std::ranges::find(it->systems, members[k].owner) == it->systems.end())
+            it->systems.push_back(members[k].owner);
+        if (members[k].part >= 0)
+            split[members[k].owner] = 1;
     }
-    for (WaterLoopResults& loop : out) {
-        const ZonalSystem& first = systems[loop.systems.front()];
+    for (std::size_t index = 0; index < out.size(); ++index) {
+        WaterLoopResults& loop = out[index];
+        const std::vector<std::size_t>& loopSystems = onLoop[index];
+        const ZonalSystem& first = *systems[loopSystems.front()];
         const auto summed = [&] {
             std::vector<double> heat;
-            for (std::size_t k : loop.systems) {
-                const std::vector<double>& q = results[k].loopHeat;
+            for (std::size_t k : loopSystems) {
+                const std::vector<double>& q = results(k).loopHeat;
                 heat.resize(std::max(heat.size(), q.size()), 0.0);
                 for (std::size_t h = 0; h < q.size(); ++h)
                     heat[h] += q[h];
@@ -226,11 +246,11 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
             loop.seen = water;
             loop.unitsStopped = stopped;
             const auto shared = std::make_shared<const std::vector<double>>(water);
-            for (std::size_t k : loop.systems) {
-                ZonalSystem s = systems[k];
+            for (std::size_t k : loopSystems) {
+                ZonalSystem s = *systems[k];
                 s.loopWater = shared;
                 s.loopStopped = stopped;
-                results[k] = simulate(s);
+                results(k) = simulate(s);
             }
         }
         if (!loop.floating && first.loopFieldCoolerAbove <= 0)
@@ -248,22 +268,22 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                 if (!(total > 0))
                     continue;
                 double side = 0;
-                for (std::size_t k : loop.systems)
-                    if (h < results[k].loopHeat.size())
-                        side += std::max(0.0, cooling ? results[k].loopHeat[h] : -results[k].loopHeat[h]);
-                for (std::size_t k : loop.systems) {
-                    SystemResults& r = results[k];
+                for (std::size_t k : loopSystems)
+                    if (h < results(k).loopHeat.size())
+                        side += std::max(0.0, cooling ? results(k).loopHeat[h] : -results(k).loopHeat[h]);
+                for (std::size_t k : loopSystems) {
+                    SystemResults& r = results(k);
                     if (h >= r.loopHeat.size())
                         continue;
                     const double own = std::max(0.0, cooling ? r.loopHeat[h] : -r.loopHeat[h]);
-                    const double share = side > 0 ? own / side : k == loop.systems.front() ? 1.0 : 0.0;
+                    const double share = side > 0 ? own / side : k == loopSystems.front() ? 1.0 : 0.0;
                     if (!(share > 0))
                         continue;
                     if (cooling) {
                         const double dryBulb = h < weather.hours.size() ? weather.hours[h].dryBulb : 0.0;
                         std::vector<double> dryFans;
                         const double fan =
-                            loopCoolerElectric(systems[k], total, coolerWater, dryBulb, nullptr, &dryFans) * share;
+                            loopCoolerElectric(*systems[k], total, coolerWater, dryBulb, nullptr, &dryFans) * share;
                         r.heatRejectionElectric[h] += fan;
                         addLoopDryCoolerFans(r, dryFans, h, share);
                         r.electric[h] += fan;
@@ -271,12 +291,36 @@ std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& syst
                     } else {
                         r.hotWater[h] += total * share;
                         r.annualHotWater += total * share;
+                        shareMakeUpToUnits(r, h, total * share);
                     }
                 }
             }
         }
     }
+    // A split system's results again the sum of its loops'.
+    for (std::size_t k = 0; k < systemsGiven.size() && k < resultsGiven.size(); ++k)
+        if (split[k]) {
+            std::vector<SystemResults> parts = std::move(resultsGiven[k].loopParts);
+            resultsGiven[k] = joinLoopParts(systemsGiven[k], std::move(parts), &resultsGiven[k]);
+        }
     return out;
+}
+
+std::vector<LoopMember> loopMembers(
+    const std::vector<ZonalSystem>& systems, std::vector<SystemResults>& results, const LoadsResults* loads)
+{
+    std::vector<LoopMember> members;
+    for (std::size_t k = 0; k < systems.size() && k < results.size(); ++k) {
+        const ZonalSystem& s = systems[k];
+        if (s.unitLoopPart.empty() || s.loopParts.empty() || results[k].loopParts.size() != s.loopParts.size() + 1) {
+            members.push_back({&s, &results[k], k, -1, nullptr});
+            continue;
+        }
+        const auto parts = std::make_shared<const std::vector<ZonalSystem>>(loopPartSystems(s, loads));
+        for (std::size_t p = 0; p < parts->size(); ++p)
+            members.push_back({&(*parts)[p], &results[k].loopParts[p], k, int(p), parts});
+    }
+    return members;
 }
 
 void addLoopDryCoolerFans(SystemResults& r, const std::vector<double>& dryFans, std::size_t hour, double share)

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,9 +118,27 @@ struct WaterLoopResults
 // ground field over its systems: re-simulates them on the loop's water and
 // writes each system's share of the cooler's electricity and the boiler's
 // hot water into `results` (as `systems`). `simulate` runs one system.
+// A system split over loops (ZonalSystem::loopParts) runs as one system a
+// loop (LoopParts.h; `loads` gives them the whole system's night-cycle
+// asks); its results are joined again after. `systems` of the results are
+// the systems' indices.
 std::vector<WaterLoopResults> runWaterLoops(const std::vector<ZonalSystem>& systems,
     std::vector<SystemResults>& results, const WeatherYear& weather,
-    const std::function<SystemResults(const ZonalSystem&)>& simulate);
+    const std::function<SystemResults(const ZonalSystem&)>& simulate, const LoadsResults* loads = nullptr);
+
+// The systems as the loop passes take them: a system on one loop as it is,
+// one split over loops (LoopParts.h) as one system a loop with that loop's
+// results (SystemResults::loopParts, as its last join left them).
+struct LoopMember
+{
+    const ZonalSystem* system = nullptr;
+    SystemResults* results = nullptr;
+    std::size_t owner = 0; // the system's index
+    int part = -1; // its loop (ZonalSystem::loopParts), -1: not split
+    std::shared_ptr<const std::vector<ZonalSystem>> keep; // the split systems pointed at
+};
+std::vector<LoopMember> loopMembers(
+    const std::vector<ZonalSystem>& systems, std::vector<SystemResults>& results, const LoadsResults* loads);
 
 // The electricity of a WLHP loop's cooler rejecting `heat` W with the loop's
 // water at `water` C and the outdoor air at `dryBulb` C: with a dry cooler
