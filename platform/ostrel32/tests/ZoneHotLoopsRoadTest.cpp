@@ -170,6 +170,44 @@ TEST(ZoneHotLoopsRoad, ASingleZoneUnitsBaseboardsOnAnotherLoopAreRefused)
     }
 }
 
+// Fan coils whose system names CHW 2 and whose conference zone names HW 2:
+// the units are served one by one for their hot water, the conference unit
+// by HW 2 and the office unit by the first HW loop, while every unit's
+// chilled water stays on the system's CHW 2 (a unit on no loop's list goes
+// with its system's coils, not to the first loop).
+TEST(ZoneHotLoopsRoad, UnitsSplitByTheirHotWaterKeepTheirSystemsChilledLoop)
+{
+    const std::string secondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
+                                      "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+                                      "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
+                                      "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
+                                      "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+    const auto r = year({{"   TYPE         = VAVS", "   TYPE         = FC"}, {kTower, secondChilled + kTower},
+        {kZoneSource, kZoneSource + "   CHW-LOOP     = \"CHW 2\"\n"},
+        {kConference, "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}});
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 2u);
+    ASSERT_TRUE(m.zonal.at(0).unitWater);
+    std::size_t chw = 0, hw = 1;
+    if (!m.loopPlants[0].chilled)
+        std::swap(chw, hw);
+    ASSERT_EQ(m.loopPlants[chw].loop, "CHW 2");
+    EXPECT_EQ(m.loopPlants[chw].systems, std::vector<std::string>{"Floor 2 VAV"});
+    EXPECT_EQ(m.loopPlants[hw].units.size(), 1u);
+    const SystemResults& fc = r->results.zonal.at(0);
+    const std::vector<double>& chilled = r->results.loopPlants.at(chw).demand;
+    const std::vector<double>& hot = r->results.loopPlants.at(hw).demand;
+    const std::size_t conference = m.loopPlants[hw].units.at(0).unit;
+    ASSERT_GT(sum(fc.chilledWater), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(chilled[h], fc.chilledWater[h], 1e-9 * (1 + fc.chilledWater[h])) << h;
+        ASSERT_NEAR(hot[h], fc.unitHotWater.at(conference)[h], 1e-9 * (1 + hot[h])) << h;
+    }
+    EXPECT_EQ(sum(r->results.chilledWaterDemand), 0.0);
+    EXPECT_GT(sum(r->results.hotWaterDemand), 0.0);
+}
+
 // The plant's PIPE-LOSS-FRAC on a further loop: its coils' water asked of
 // its machines grows by the fraction every hour, and so does the heat or
 // cooling they give over the year (besides the loop's own standing loss or
