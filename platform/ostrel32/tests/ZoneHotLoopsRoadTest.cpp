@@ -170,6 +170,48 @@ TEST(ZoneHotLoopsRoad, ASingleZoneUnitsBaseboardsOnAnotherLoopAreRefused)
     }
 }
 
+// A PHW-LOOP or BBRD-LOOP (the zone's, else the system's) naming another
+// loop than the one its coils are served from stops the run naming the
+// keyword; naming that same loop runs.
+TEST(ZoneHotLoopsRoad, APreheatOrBaseboardLoopElsewhereIsRefused)
+{
+    const std::string baseboards = kZoneSource + "   BASEBOARD-SOURCE = HOT-WATER\n";
+    const std::string rated = "   TERMINAL-TYPE = SVAV ..";
+    const struct
+    {
+        const char* name;
+        Edits edits;
+        const char* refused; // empty: runs
+    } cases[] = {
+        {"PHW-LOOP HW 2, HW-LOOP the first", {{kZoneSource, kZoneSource + "   PHW-LOOP     = \"HW 2\"\n"}},
+            "ERROR: SYSTEM Floor 2 VAV: its PHW-LOOP names HW 2"},
+        {"PHW-LOOP HW 2 with HW-LOOP HW 2",
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n   PHW-LOOP     = \"HW 2\"\n"}}, ""},
+        {"the zones' BBRD-LOOP HW 2, their HW-LOOP the first",
+            {{kZoneSource, baseboards}, {rated, "   BBRD-LOOP    = \"HW 2\"\n   BASEBOARD-RATING = -20000\n" + rated}},
+            "ERROR: ZONE Office 2 Zone (SYSTEM Floor 2 VAV): its BBRD-LOOP"},
+        {"the system's BBRD-LOOP HW 2, the zones' HW-LOOP the first",
+            {{kZoneSource, baseboards + "   BBRD-LOOP    = \"HW 2\"\n"},
+                {rated, "   BASEBOARD-RATING = -20000\n" + rated}},
+            "ERROR: ZONE Office 2 Zone (SYSTEM Floor 2 VAV): its BBRD-LOOP"},
+        {"the zones' BBRD-LOOP and HW-LOOP HW 2",
+            {{kZoneSource, baseboards},
+                {kOfficeZoneLoop, "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"},
+                {rated, "   BBRD-LOOP    = \"HW 2\"\n   BASEBOARD-RATING = -20000\n" + rated}},
+            ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edits e{{kTower, kSecondHot + kTower}};
+        e.insert(e.end(), c.edits.begin(), c.edits.end());
+        const auto r = officeYear("reference-zone-hot-loops", "loops.inp", e, SystemsProblems::keep, false);
+        if (*c.refused)
+            expectNamed(r->year.hvac.problems, c.refused, c.name);
+        else
+            EXPECT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    }
+}
+
 // Fan coils whose system names CHW 2 and whose conference zone names HW 2:
 // the units are served one by one for their hot water, the conference unit
 // by HW 2 and the office unit by the first HW loop, while every unit's

@@ -580,6 +580,9 @@ private:
         // loop), by the zone's position.
         std::vector<std::size_t> zones;
         std::vector<double> zoneBaseboards;
+        // The system's PHW-LOOP and BBRD-LOOP, and each zone's BBRD-LOOP (0: none).
+        int preheatLoop = 0, baseboardLoop = 0;
+        std::vector<int> zoneBaseboardLoops;
     };
     // Where a system's hot-water coils are: the further hot-water loop (its
     // place in loopPlants_, -1 the first loop) of the system's own coils and
@@ -1261,6 +1264,25 @@ std::vector<HvacTranslator::HotPlaces> HvacTranslator::hotPlaces()
         }
         for (int o : named)
             h.zones.push_back(o != 0 ? place(o) : h.own);
+        // The preheat coil and the baseboards are served where the system's
+        // own coils and the zone's are: a PHW-LOOP or BBRD-LOOP naming
+        // another loop fails the run.
+        if (sys.preheatLoop != 0 && place(sys.preheatLoop) != h.own)
+            problem("ERROR: SYSTEM " + sys.name + ": its PHW-LOOP names " + loopName(place(sys.preheatLoop)) +
+                " and its own coils are on " + loopName(h.own) +
+                " (its HW-LOOP); this engine heats a system's preheat with its other coils: name the same loop "
+                "or leave PHW-LOOP out.");
+        for (std::size_t p = 0; p < h.zones.size() && p < sys.zoneBaseboardLoops.size() && p < sys.zones.size() &&
+             p < sys.zoneBaseboards.size();
+             ++p) {
+            const int o = sys.zoneBaseboardLoops[p] != 0 ? sys.zoneBaseboardLoops[p] : sys.baseboardLoop;
+            if (o != 0 && sys.zoneBaseboards[p] > 0 && place(o) != h.zones[p])
+                problem("ERROR: ZONE " + name(zoneRecords_[sys.zones[p]]) + " (SYSTEM " + sys.name +
+                    "): its BBRD-LOOP (else the system's) names " + loopName(place(o)) +
+                    " and its hot-water baseboards are served with its other coils on " + loopName(h.zones[p]) +
+                    " (the zone's HW-LOOP, else the system's ZONE-HW-LOOP, else its HW-LOOP); name the same loop or "
+                    "leave BBRD-LOOP out.");
+        }
         h.split = std::ranges::any_of(h.zones, [&](int z) { return z != h.own; });
         if (!h.split)
             continue;
@@ -4582,7 +4604,10 @@ StdHvac HvacTranslator::run()
                 loopsOf.chilled.push_back(code(zoneRecords_[zi], kZoneValue, P::ZONE::CHW_LOOP));
                 loopsOf.hot.push_back(zoneHwLoop(zoneRecords_[zi]));
                 loopsOf.zones.push_back(zi);
+                loopsOf.zoneBaseboardLoops.push_back(code(zoneRecords_[zi], kZoneValue, P::ZONE::BBRD_LOOP));
             }
+        loopsOf.preheatLoop = code(v, kSystemValue, P::SYSTEM::PHW_LOOP);
+        loopsOf.baseboardLoop = code(v, kSystemValue, P::SYSTEM::BBRD_LOOP);
         const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
         const std::size_t zonalBefore = out_.model.zonal.size(), vavBefore = out_.model.vav.size();
         unitChilledCoils_.clear();
