@@ -374,7 +374,10 @@ TEST(FurtherLoopsRoad, AChillerUsingHotWaterRunsWithTheFurtherHotLoopItNames)
         std::string second = kSecondChilled;
         replaceOnce(second, "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
             machine + "\n   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW 2\"");
-        const auto further = officeYear({floorOnSecond, {kTower, secondHot + second + kTower}});
+        // The floor's zones (the office zone, the conference zone LIKE it) name HW 2 for their boxes too.
+        const auto further = officeYear({floorOnSecond, {kTower, secondHot + second + kTower},
+            {"   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"\n",
+                "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"}});
         ASSERT_TRUE(first->year.hvac.ok() && further->year.hvac.ok());
 
         const HvacModel& m = further->year.hvac.model;

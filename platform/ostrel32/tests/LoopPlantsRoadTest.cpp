@@ -273,9 +273,9 @@ namespace zefsim::engine {
 namespace {
 
 // A second hot-water loop with its own boiler serving the floor-2 system
-// (named by the system's HW-LOOP and ZONE-HW-LOOP, or by its zones' HW-LOOP
-// alone): that boiler burns the gas the first one burnt without it, and the
-// first boiler burns none.
+// (named by the system's HW-LOOP and ZONE-HW-LOOP, its zones naming none, or
+// by its zones' HW-LOOP alone): that boiler burns the gas the first one burnt
+// without it, and the first boiler burns none.
 TEST(LoopPlantsRoad, EachHotWaterLoopRunsOnItsOwnBoiler)
 {
     const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
@@ -287,15 +287,19 @@ TEST(LoopPlantsRoad, EachHotWaterLoopRunsOnItsOwnBoiler)
     const struct
     {
         const char* what;
-        std::pair<std::string, std::string> edit;
+        Edits edits;
     } cases[] = {
-        {"the system's", {vav, vav + "   HW-LOOP      = \"HW 2\"\n   ZONE-HW-LOOP = \"HW 2\"\n"}},
-        {"the zones'", {zoneHot, "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"}},
+        {"the system's",
+            {{vav, vav + "   HW-LOOP      = \"HW 2\"\n   ZONE-HW-LOOP = \"HW 2\"\n"},
+                {zoneHot, "   CHW-LOOP     = \"CHW Loop\"\n"}}},
+        {"the zones'", {{zoneHot, "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"}}},
     };
     const auto base = officeYear({});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto moved = officeYear({{kTower, secondHot + kTower}, c.edit});
+        Edits edits{{kTower, secondHot + kTower}};
+        edits.insert(edits.end(), c.edits.begin(), c.edits.end());
+        const auto moved = officeYear(edits);
         ASSERT_TRUE(moved->year.hvac.ok());
         const HvacModel& m = moved->year.hvac.model;
         ASSERT_EQ(m.loopPlants.size(), 1u);

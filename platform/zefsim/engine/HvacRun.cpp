@@ -314,14 +314,22 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     const auto demandOf = [&](const std::string& system, bool chilled) -> std::vector<double>& {
         return demandServing(system, chilled, &LoopPlant::systems, &LoopPlant::hotSystems);
     };
-    // A zonal system served unit by unit: each unit's water to the loop
-    // serving its zone, the rest to the system's own.
+    // A system served unit by unit: each unit's water to the loop serving
+    // its zone, the rest to the system's own. A unit no further loop lists
+    // is on the first loop when listed there, else with the system's own
+    // coils.
     const auto unitsWater = [&](const std::string& system, const std::vector<double>& total,
                                 const std::vector<std::vector<double>>& units, bool chilled) {
+        std::vector<double>& central = chilled ? r.chilledWaterDemand : r.hotWaterDemand;
         addUnitsWater(
             total, units,
             [&](std::size_t unit) -> std::vector<double>& {
-                return demandServing(LoopPlant::Unit{system, unit}, chilled, &LoopPlant::units, &LoopPlant::hotUnits);
+                const LoopPlant::Unit u{system, unit};
+                std::vector<double>& d = demandServing(u, chilled, &LoopPlant::units, &LoopPlant::hotUnits);
+                if (&d != &central ||
+                    (!chilled && std::ranges::find(model.firstLoopHotUnits, u) != model.firstLoopHotUnits.end()))
+                    return d;
+                return demandOf(system, chilled);
             },
             demandOf(system, chilled));
     };

@@ -87,6 +87,10 @@ struct HvacModel
     // The further primary chilled- and hot-water loops, each a plant of its
     // own serving its systems' coils (their demand is not the plant's).
     std::vector<LoopPlant> loopPlants;
+    // The air handlers' boxes and zonal systems' units on the first hot-water
+    // loop whose system's own coils are on a further one (a box or unit on no
+    // loop's list is served with its system's own coils).
+    std::vector<LoopPlant::Unit> firstLoopHotUnits;
     // The zone air of zones that meet a zone of another system through an
     // opening (OtherSystemsAir.h), shared with the systems; null when no
     // such opening (markServedSpaces).

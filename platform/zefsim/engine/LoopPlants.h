@@ -27,9 +27,10 @@ struct LoopPlant
     // their own, sized to them).
     CentralPlant plant;
     std::vector<std::string> systems; // the systems whose coils of its kind it serves, by name
-    // The units of zonal systems it serves one by one: a system whose zones
-    // name several loops of the kind has each unit's coil served by its own
-    // zone's loop (the units naming none, or the first, by the central plant).
+    // The units of zonal systems (and an air handler's boxes) it serves one by
+    // one: a system whose zones' coils are on several loops of the kind has
+    // each unit's coil served by its own zone's loop (a unit on no loop's list
+    // with the system's own coils; HvacModel::firstLoopHotUnits on the first).
     struct Unit
     {
         std::string system;

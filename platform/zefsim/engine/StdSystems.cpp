@@ -576,7 +576,28 @@ private:
         // position; unitHotCoils then holds each zone's box and baseboards.
         int vav = -1;
         std::vector<int> vavBoxes;
+        // Each zone's record, and its hot-water baseboards, W (0 on the DHW
+        // loop), by the zone's position.
+        std::vector<std::size_t> zones;
+        std::vector<double> zoneBaseboards;
+        // The system's PHW-LOOP and BBRD-LOOP, and each zone's BBRD-LOOP (0: none).
+        int preheatLoop = 0, baseboardLoop = 0;
+        std::vector<int> zoneBaseboardLoops;
     };
+    // Where a system's hot-water coils are: the further hot-water loop (its
+    // place in loopPlants_, -1 the first loop) of the system's own coils and
+    // of each zone's, by the zone's position; `split` when a zone's is not
+    // the system's own (its boxes or units then served one by one).
+    struct HotPlaces
+    {
+        int own = -1;
+        std::vector<int> zones;
+        bool split = false;
+    };
+    std::vector<HotPlaces> hotPlaces();
+    // The hot-water coils, W, further hot-water loop `k` serves, its systems and units listed on it.
+    double hotCoilsOn(std::size_t k, const std::vector<HotPlaces>& places);
+    std::map<std::size_t, double> zoneBaseboardWater_; // W, each zone's hot-water baseboards, by its record
     std::vector<double> unitChilledCoils_, unitHotCoils_; // of the zonal system being read
     std::vector<int> vavBoxes_; // of the VAV system being read: each zone's box (-1: none)
     // The CW-LOOP ordinal of each heat-rejection unit (and of the dry cooler
@@ -751,9 +772,11 @@ std::optional<HvacTranslator::ZoneSizing> HvacTranslator::zone(
         if (source == C::BASEBOARD_SOURCE_NONE)
             note(user + ": BASEBOARD-RATING with the system's BASEBOARD-SOURCE NONE: the baseboards give no heat.");
         else if (source == C::BASEBOARD_SOURCE_ELECTRIC || source == C::BASEBOARD_SOURCE_HOT_WATER ||
-            source == C::BASEBOARD_SOURCE_FURNACE)
+            source == C::BASEBOARD_SOURCE_FURNACE) {
             b.heater = heatingCoil(source, heater, capacity, sys);
-        else
+            if (b.heater.source == HeatingSource::hotWater)
+                zoneBaseboardWater_[index] = b.heater.capacity;
+        } else
             problem("ERROR: SYSTEM " + system + ": BASEBOARD-SOURCE code " + std::to_string(source) +
                 " is not one of the list (ELECTRIC, HOT-WATER, FURNACE, STEAM, DHW-LOOP, GAS-HYDRONIC, NONE).");
     }
@@ -1192,11 +1215,140 @@ LoopPlant* HvacTranslator::loopPlantOf(int ordinal)
     return nullptr;
 }
 
+// A system's hot-water coils each on its own loop: the system's own coils
+// (preheat, central heating, a heat-pump loop's make-up) on its HW-LOOP; each
+// zone's (its box's reheat, its baseboards, its unit's heating) on the zone's
+// HW-LOOP, else the system's ZONE-HW-LOOP, else its HW-LOOP. A system naming
+// no HW-LOOP has its own coils on the one loop its zones name, else (none,
+// or several) on the first loop, and a zone naming none is where the system's
+// own coils are. An air handler's boxes and a zonal system's units are served
+// one by one; a system without such (single-zone units, water-loop heat
+// pumps) has its zones' baseboards on its own loop, and one whose zones'
+// baseboards name another loop fails the run naming the zone.
+std::vector<HvacTranslator::HotPlaces> HvacTranslator::hotPlaces()
+{
+    const auto place = [&](int ordinal) {
+        const LoopPlant* l = ordinal != 0 ? loopPlantOf(primaryLoop(ordinal)) : nullptr;
+        return l && !l->chilled ? int(l - loopPlants_.data()) : -1;
+    };
+    const auto loopName = [&](int at) {
+        return at >= 0 ? loopPlants_[std::size_t(at)].loop : std::string("the first hot-water loop");
+    };
+    std::vector<HotPlaces> out;
+    for (const SystemLoops& sys : systemLoops_) {
+        HotPlaces& h = out.emplace_back();
+        const int hwLoop = !sys.hot.empty() ? sys.hot[0] : 0;
+        const int zoneHwLoop = sys.hot.size() > 1 && sys.hot[1] != 0 ? sys.hot[1] : hwLoop;
+        std::vector<int> named; // each zone's loop ordinal (0: none named)
+        for (std::size_t p = 2; p < sys.hot.size(); ++p)
+            named.push_back(sys.hot[p] != 0 ? sys.hot[p] : zoneHwLoop);
+        if (hwLoop != 0)
+            h.own = place(hwLoop);
+        else {
+            std::vector<int> places;
+            for (int o : named)
+                if (o != 0 && std::ranges::find(places, place(o)) == places.end())
+                    places.push_back(place(o));
+            h.own = places.size() == 1 ? places.front() : -1;
+        }
+        for (int o : named)
+            h.zones.push_back(o != 0 ? place(o) : h.own);
+        // The preheat coil and the baseboards are served where the system's
+        // own coils and the zone's are: a PHW-LOOP or BBRD-LOOP naming
+        // another loop fails the run.
+        if (sys.preheatLoop != 0 && place(sys.preheatLoop) != h.own)
+            problem("ERROR: SYSTEM " + sys.name + ": its PHW-LOOP names " + loopName(place(sys.preheatLoop)) +
+                " and its own coils are on " + loopName(h.own) +
+                " (its HW-LOOP); this engine heats a system's preheat with its other coils: name the same loop "
+                "or leave PHW-LOOP out.");
+        for (std::size_t p = 0; p < h.zones.size() && p < sys.zoneBaseboardLoops.size() && p < sys.zones.size() &&
+             p < sys.zoneBaseboards.size();
+             ++p) {
+            const int o = sys.zoneBaseboardLoops[p] != 0 ? sys.zoneBaseboardLoops[p] : sys.baseboardLoop;
+            if (o != 0 && sys.zoneBaseboards[p] > 0 && place(o) != h.zones[p])
+                problem("ERROR: ZONE " + name(zoneRecords_[sys.zones[p]]) + " (SYSTEM " + sys.name +
+                    "): its BBRD-LOOP (else the system's) names " + loopName(place(o)) +
+                    " and its hot-water baseboards are served with its other coils on " + loopName(h.zones[p]) +
+                    " (the zone's HW-LOOP, else the system's ZONE-HW-LOOP, else its HW-LOOP); name the same loop or "
+                    "leave BBRD-LOOP out.");
+        }
+        h.split = std::ranges::any_of(h.zones, [&](int z) { return z != h.own; });
+        if (!h.split)
+            continue;
+        const bool boxes = sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size();
+        const bool units = sys.zonal >= 0 && std::size_t(sys.zonal) < out_.model.zonal.size();
+        if (boxes || units) {
+            (boxes ? out_.model.vav[std::size_t(sys.vav)].unitWater
+                   : out_.model.zonal[std::size_t(sys.zonal)].unitWater) = true;
+            // A box or unit on the first loop while the system's own coils are
+            // on a further one is served by the central plant.
+            for (std::size_t p = 0; p < h.zones.size(); ++p) {
+                const int unit = boxes ? (p < sys.vavBoxes.size() ? sys.vavBoxes[p] : -1) : int(p);
+                if (h.zones[p] < 0 && h.own >= 0 && unit >= 0)
+                    out_.model.firstLoopHotUnits.push_back({sys.name, std::size_t(unit)});
+            }
+            continue;
+        }
+        // No box or unit of its own: a zone's hot water is its baseboards'.
+        h.split = false;
+        for (std::size_t p = 0; p < h.zones.size() && p < sys.zoneBaseboards.size() && p < sys.zones.size(); ++p)
+            if (h.zones[p] != h.own && sys.zoneBaseboards[p] > 0) {
+                problem("ERROR: ZONE " + name(zoneRecords_[sys.zones[p]]) + " (SYSTEM " + sys.name +
+                    "): its hot-water baseboards are on " + loopName(h.zones[p]) +
+                    " (the zone's HW-LOOP, else the system's ZONE-HW-LOOP) and the system's own coils on " +
+                    loopName(h.own) +
+                    " (its HW-LOOP); this engine serves the baseboards of a system without zone boxes or units "
+                    "(a single-zone or water-loop heat-pump system) from the system's loop: name that loop for the "
+                    "zone too.");
+                break;
+            }
+    }
+    return out;
+}
+
+double HvacTranslator::hotCoilsOn(std::size_t k, const std::vector<HotPlaces>& places)
+{
+    LoopPlant& l = loopPlants_[k];
+    double coils = 0;
+    for (std::size_t s = 0; s < systemLoops_.size() && s < places.size(); ++s) {
+        const SystemLoops& sys = systemLoops_[s];
+        const HotPlaces& h = places[s];
+        if (!h.split) {
+            if (h.own == int(k)) {
+                l.systems.push_back(sys.name);
+                coils += sys.hotCoils;
+            }
+            continue;
+        }
+        // An air handler's boxes (reheat and baseboards) at their own
+        // capacities; a zonal system's units at their share of the system's
+        // coils read zone by zone. What no box or unit holds is the system's own.
+        const bool boxes = sys.vav >= 0;
+        const double unitsCoils = std::accumulate(sys.unitHotCoils.begin(), sys.unitHotCoils.end(), 0.0);
+        for (std::size_t p = 0; p < h.zones.size() && p < sys.unitHotCoils.size(); ++p) {
+            const int unit = boxes ? (p < sys.vavBoxes.size() ? sys.vavBoxes[p] : -1) : int(p);
+            if (h.zones[p] != int(k) || unit < 0)
+                continue;
+            l.units.push_back({sys.name, std::size_t(unit)});
+            if (boxes)
+                coils += sys.unitHotCoils[p];
+            else if (unitsCoils > 0)
+                coils += sys.unitHotCoils[p] / unitsCoils * sys.hotCoils;
+        }
+        if (h.own == int(k)) {
+            l.systems.push_back(sys.name);
+            coils += std::max(0.0, sys.hotCoils - unitsCoils);
+        }
+    }
+    return coils;
+}
+
 // Each further primary chilled- or hot-water loop takes the chillers whose
 // CHW-LOOP and the boilers whose HW-LOOP name it (or one of its secondary
 // loops), and the systems whose loop of its kind it is: the system's own
-// CHW-LOOP (HW-LOOP, else ZONE-HW-LOOP), else its zones'. Machines and systems
-// naming no loop of the kind serve the first. Its machines left to the
+// CHW-LOOP, else its zones'; the hot-water coils each by its own loop
+// (hotPlaces). Machines and systems naming no loop of the kind serve the
+// first. Its machines left to the
 // simulation are sized on its systems' coils and its process load; a
 // chilled-water loop's chillers reject to heat-rejection units of their own
 // (the first unit's kind and control) and condenser pump, sized to them.
@@ -1318,6 +1470,7 @@ void HvacTranslator::splitLoopPlants()
             centralCondensers.push_back(chillerCondenserLoops_[i]);
     moveMachines(plant.chillers, chillerLoops_, &CentralPlant::chillers, true);
     moveMachines(plant.boilers, boilerLoops_, &CentralPlant::boilers, false);
+    const std::vector<HotPlaces> hot = hotPlaces();
     std::vector<bool> economiserTaken(economisers_.size(), false);
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
         LoopPlant& l = loopPlants_[k];
@@ -1336,8 +1489,10 @@ void HvacTranslator::splitLoopPlants()
                     pipeInParallel(l.plant.economiser, economisers_[e]);
                 economiserTaken[e] = true;
             }
-        double coils = 0;
+        double coils = l.chilled ? 0.0 : hotCoilsOn(k, hot);
         for (const SystemLoops& sys : systemLoops_) {
+            if (!l.chilled)
+                break;
             // The system's own loop when it names one, else its zones'.
             const std::vector<int>& all = l.chilled ? sys.chilled : sys.hot;
             const std::size_t own = l.chilled ? 1 : 2; // the system's own values come first
@@ -1519,6 +1674,8 @@ void HvacTranslator::splitLoopPlants()
         if (paired[k])
             continue;
         LoopPlant& l = loopPlants_[k];
+        // PIPE-LOSS-FRAC is the plant's: every loop's pipes lose that share of its coils' load.
+        l.plant.pipeLossFraction = plant.pipeLossFraction;
         const double hot = l.chilled ? (pairOf[k] >= 0 ? loadOf[std::size_t(pairOf[k])] : 0.0) : loadOf[k];
         sizePlant(l.plant, l.chilled ? loadOf[k] * plantSizingRatio_ : 0.0, hot * plantSizingRatio_, towerEirOf[k]);
         for (std::size_t t = 0; t < l.plant.moreTowers.size() && t + 1 < towerEirsOf[k].size(); ++t)
@@ -4436,7 +4593,11 @@ StdHvac HvacTranslator::run()
             if (zi < zoneRecords_.size()) {
                 loopsOf.chilled.push_back(code(zoneRecords_[zi], kZoneValue, P::ZONE::CHW_LOOP));
                 loopsOf.hot.push_back(zoneHwLoop(zoneRecords_[zi]));
+                loopsOf.zones.push_back(zi);
+                loopsOf.zoneBaseboardLoops.push_back(code(zoneRecords_[zi], kZoneValue, P::ZONE::BBRD_LOOP));
             }
+        loopsOf.preheatLoop = code(v, kSystemValue, P::SYSTEM::PHW_LOOP);
+        loopsOf.baseboardLoop = code(v, kSystemValue, P::SYSTEM::BBRD_LOOP);
         const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
         const std::size_t zonalBefore = out_.model.zonal.size(), vavBefore = out_.model.vav.size();
         unitChilledCoils_.clear();
@@ -4487,6 +4648,11 @@ StdHvac HvacTranslator::run()
         }
         if (systemOnDomesticWater_) // its coils on the DHW loop are the water heaters' to serve
             coilsOnDomesticWater(nm);
+        for (std::size_t zi : loopsOf.zones) {
+            const auto b = zoneBaseboardWater_.find(zi);
+            const bool domestic = std::ranges::find(domesticKeywords_, "BASEBOARD-SOURCE") != domesticKeywords_.end();
+            loopsOf.zoneBaseboards.push_back(b != zoneBaseboardWater_.end() && !domestic ? b->second : 0.0);
+        }
         loopsOf.chilledCoils = chilledWaterCoils_ - chilledBefore;
         loopsOf.hotCoils = hotWaterCoils_ - hotBefore;
         // A zonal system's units on their own coils (a water-loop heat

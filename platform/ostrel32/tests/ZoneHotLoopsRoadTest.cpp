@@ -1,0 +1,319 @@
+// The reference office with a second hot-water loop: each of an air
+// handler's hot-water coils is served by its own loop (the system's own coils
+// by the system's HW-LOOP, each zone's box by the zone's HW-LOOP, else the
+// system's ZONE-HW-LOOP, else its HW-LOOP), and the plant's pipe loss on a
+// further loop. Read by READ_BDL, translated and run for a year in Boston.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RoadSupport.h"
+#include "engine/HvacRun.h"
+#include "engine/LoopPlants.h"
+#include "engine/StdSystems.h"
+
+namespace zefsim::engine {
+namespace {
+
+using namespace talvane::road;
+
+const std::string kSecondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                               "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                               "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                               "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+// The floor-2 air handler's keywords (after its ZONE-HEAT-SOURCE).
+const std::string kZoneSource = "   ZONE-HEAT-SOURCE = HOT-WATER\n";
+// The office zone's HW-LOOP ("HW Loop"), the conference zone LIKE it.
+const std::string kOfficeZoneLoop = "   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"\n";
+const std::string kConference = "   SPACE        = \"Conference\" ..";
+
+std::unique_ptr<OfficeRun> year(Edits edits)
+{
+    edits.insert(edits.begin(), {kTower, kSecondHot + kTower});
+    return officeYear("reference-zone-hot-loops", "loops.inp", edits);
+}
+
+// Each case moves some of the floor-2 air handler's coils to HW 2: the
+// system's own (its preheat coil) when its HW-LOOP names HW 2, and each
+// zone's box as its zone's HW-LOOP, else the system's ZONE-HW-LOOP, else the
+// system's HW-LOOP says. Hour by hour HW 2 asks exactly its own coils' water
+// (the system's own: its water less its boxes'; each box's own) and the two
+// loops together ask what the one loop did with every coil on it.
+TEST(ZoneHotLoopsRoad, EachCoilIsServedByItsOwnLoop)
+{
+    struct Case
+    {
+        const char* name;
+        Edits edits;
+        bool ownOnSecond; // the system's own coils on HW 2
+        std::vector<std::string> boxesOnSecond; // the zones (their spaces) whose boxes are on HW 2
+    };
+    const Case cases[] = {
+        {"the system's HW-LOOP HW 2, its zones naming the first loop",
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n"}}, true, {}},
+        {"the system's HW-LOOP HW 2, its zones naming none",
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n"},
+                {kOfficeZoneLoop, "   CHW-LOOP     = \"CHW Loop\"\n"}},
+            true, {"Office 2", "Conference"}},
+        {"the system's ZONE-HW-LOOP HW 2 (HW-LOOP the first), its zones naming none",
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW Loop\"\n   ZONE-HW-LOOP = \"HW 2\"\n"},
+                {kOfficeZoneLoop, "   CHW-LOOP     = \"CHW Loop\"\n"}},
+            false, {"Office 2", "Conference"}},
+        {"the system's HW-LOOP HW 2, the conference zone's too, the office zone's the first",
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n"},
+                {kConference, "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}},
+            true, {"Conference"}},
+    };
+    const auto one = year({});
+    ASSERT_TRUE(one->year.hvac.ok());
+    const std::vector<double>& whole = one->results.hotWaterDemand;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = year(c.edits);
+        ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+        const HvacModel& m = r->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const LoopPlant& l = m.loopPlants[0];
+        ASSERT_EQ(l.loop, "HW 2");
+        EXPECT_EQ(l.systems, c.ownOnSecond ? std::vector<std::string>{"Floor 2 VAV"} : std::vector<std::string>{});
+        // The boxes on HW 2, by their zones' spaces.
+        const VavSystem& vav = m.vav.at(0);
+        const bool whole2 = c.ownOnSecond && c.boxesOnSecond.size() == vav.zones.size();
+        EXPECT_EQ(vav.unitWater, !whole2);
+        std::vector<bool> onSecond(vav.zones.size(), whole2);
+        for (const LoopPlant::Unit& u : l.units) {
+            ASSERT_EQ(u.system, "Floor 2 VAV");
+            ASSERT_LT(u.unit, vav.zones.size());
+            onSecond[u.unit] = true;
+        }
+        std::vector<std::string> spaces;
+        for (std::size_t b = 0; b < vav.zones.size(); ++b)
+            if (onSecond[b])
+                spaces.push_back(r->building.building.spaces.at(vav.zones[b].zone).name);
+        std::ranges::sort(spaces);
+        std::vector<std::string> expected = c.boxesOnSecond;
+        std::ranges::sort(expected);
+        EXPECT_EQ(spaces, expected);
+
+        const VavResults& v = r->results.vav.at(0);
+        const std::vector<double>& first = r->results.hotWaterDemand;
+        const std::vector<double>& second = r->results.loopPlants.at(0).demand;
+        ASSERT_GT(sum(second), 0.0);
+        std::size_t checked = 8760; // an hour the system's own coil and both boxes heat
+        for (std::size_t h = 0; h < 8760; ++h) {
+            double boxes = 0, boxesHere = 0;
+            for (std::size_t b = 0; b < vav.zones.size(); ++b) {
+                const double w = whole2 ? 0.0 : v.unitHotWater.at(b).at(h);
+                boxes += w;
+                boxesHere += onSecond[b] ? w : 0.0;
+            }
+            const double own = whole2 ? v.hotWater[h] : v.hotWater[h] - boxes;
+            const double expect = (c.ownOnSecond ? own : 0.0) + boxesHere;
+            ASSERT_NEAR(second[h], expect, 1e-9 * (1 + expect)) << h;
+            ASSERT_NEAR(first[h] + second[h], whole[h], 1e-6 * (1 + whole[h])) << h;
+            if (checked == 8760 && !whole2 && v.preheat[h] > 1000 &&
+                std::ranges::all_of(v.unitHotWater, [&](const std::vector<double>& u) { return u[h] > 1000; }))
+                checked = h;
+        }
+        // By hand on one hour: the system's own share is what its central
+        // coil delivered, each box's what its reheat coil and baseboards did.
+        if (!whole2) {
+            ASSERT_LT(checked, 8760u);
+            const std::size_t h = checked;
+            double boxes = 0;
+            for (std::size_t b = 0; b < vav.zones.size(); ++b) {
+                const double delivered = v.zones[b].reheat[h] + v.zones[b].baseboard[h];
+                EXPECT_NEAR(v.unitHotWater[b][h], delivered, 1e-6 * delivered) << b;
+                boxes += delivered;
+            }
+            EXPECT_NEAR(v.hotWater[h] - boxes, v.preheat[h], 1e-6 * v.preheat[h]);
+            std::printf("%s: hour %zu, the central coil %.0f W, the boxes %.0f W; HW 2 asked %.0f W, the first loop "
+                        "%.0f W\n",
+                c.name, h, v.preheat[h], boxes, second[h], first[h]);
+        }
+        const PlantResults& p2 = r->results.loopPlants[0].plant;
+        expectBalance(p2, second, false, "HW 2");
+        EXPECT_EQ(p2.heatingUnmetHours, 0);
+        EXPECT_GT(p2.boilers.at(0).delivered, 0.0);
+    }
+}
+
+// A single-zone unit has no box of its zone's own: its zone's hot-water
+// baseboards go with its heating coil. Baseboards on another loop than the
+// system's stop the run naming the zone; a zone naming another loop without
+// hot-water baseboards changes nothing.
+TEST(ZoneHotLoopsRoad, ASingleZoneUnitsBaseboardsOnAnotherLoopAreRefused)
+{
+    const std::string psz = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..";
+    const std::string pszOnSecond = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = HOT-WATER\n"
+                                    "   BASEBOARD-SOURCE = HOT-WATER\n   HW-LOOP      = \"HW 2\" ..";
+    const std::string zone = "   SPACE        = \"Office 1\"\n";
+    const std::string zoneOnFirst = zone + "   HW-LOOP      = \"HW Loop\"\n";
+    const auto read = [&](const Edits& more) {
+        Edits e{{kTower, kSecondHot + kTower}, {psz, pszOnSecond}};
+        e.insert(e.end(), more.begin(), more.end());
+        return officeYear("reference-zone-hot-loops", "loops.inp", e, SystemsProblems::keep, false);
+    };
+    const auto refused = read({{zone, zoneOnFirst + "   BASEBOARD-RATING = -20000\n"}});
+    expectNamed(refused->year.hvac.problems, "ERROR: ZONE Office 1 Zone (SYSTEM Office 1 PSZ)", "baseboards elsewhere");
+    expectNamed(refused->year.hvac.problems, "HW-LOOP", "baseboards elsewhere");
+    for (const Edits& e : {Edits{{zone, zoneOnFirst}}, Edits{{zone, zone + "   BASEBOARD-RATING = -20000\n"}}}) {
+        const auto ran = read(e);
+        ASSERT_TRUE(ran->year.hvac.ok()) << ran->year.hvac.problems.front();
+        ASSERT_EQ(ran->year.hvac.model.loopPlants.size(), 1u);
+        EXPECT_EQ(ran->year.hvac.model.loopPlants[0].systems, std::vector<std::string>{"Office 1 PSZ"});
+    }
+}
+
+// A PHW-LOOP or BBRD-LOOP (the zone's, else the system's) naming another
+// loop than the one its coils are served from stops the run naming the
+// keyword; naming that same loop runs.
+TEST(ZoneHotLoopsRoad, APreheatOrBaseboardLoopElsewhereIsRefused)
+{
+    const std::string baseboards = kZoneSource + "   BASEBOARD-SOURCE = HOT-WATER\n";
+    const std::string rated = "   TERMINAL-TYPE = SVAV ..";
+    const struct
+    {
+        const char* name;
+        Edits edits;
+        const char* refused; // empty: runs
+    } cases[] = {
+        {"PHW-LOOP HW 2, HW-LOOP the first", {{kZoneSource, kZoneSource + "   PHW-LOOP     = \"HW 2\"\n"}},
+            "ERROR: SYSTEM Floor 2 VAV: its PHW-LOOP names HW 2"},
+        {"PHW-LOOP HW 2 with HW-LOOP HW 2",
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n   PHW-LOOP     = \"HW 2\"\n"}}, ""},
+        {"the zones' BBRD-LOOP HW 2, their HW-LOOP the first",
+            {{kZoneSource, baseboards}, {rated, "   BBRD-LOOP    = \"HW 2\"\n   BASEBOARD-RATING = -20000\n" + rated}},
+            "ERROR: ZONE Office 2 Zone (SYSTEM Floor 2 VAV): its BBRD-LOOP"},
+        {"the system's BBRD-LOOP HW 2, the zones' HW-LOOP the first",
+            {{kZoneSource, baseboards + "   BBRD-LOOP    = \"HW 2\"\n"},
+                {rated, "   BASEBOARD-RATING = -20000\n" + rated}},
+            "ERROR: ZONE Office 2 Zone (SYSTEM Floor 2 VAV): its BBRD-LOOP"},
+        {"the zones' BBRD-LOOP and HW-LOOP HW 2",
+            {{kZoneSource, baseboards},
+                {kOfficeZoneLoop, "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"},
+                {rated, "   BBRD-LOOP    = \"HW 2\"\n   BASEBOARD-RATING = -20000\n" + rated}},
+            ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edits e{{kTower, kSecondHot + kTower}};
+        e.insert(e.end(), c.edits.begin(), c.edits.end());
+        const auto r = officeYear("reference-zone-hot-loops", "loops.inp", e, SystemsProblems::keep, false);
+        if (*c.refused)
+            expectNamed(r->year.hvac.problems, c.refused, c.name);
+        else
+            EXPECT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    }
+}
+
+// Fan coils whose system names CHW 2 and whose conference zone names HW 2:
+// the units are served one by one for their hot water, the conference unit
+// by HW 2 and the office unit by the first HW loop, while every unit's
+// chilled water stays on the system's CHW 2 (a unit on no loop's list goes
+// with its system's coils, not to the first loop).
+TEST(ZoneHotLoopsRoad, UnitsSplitByTheirHotWaterKeepTheirSystemsChilledLoop)
+{
+    const std::string secondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
+                                      "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+                                      "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
+                                      "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
+                                      "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+    const auto r = year({{"   TYPE         = VAVS", "   TYPE         = FC"}, {kTower, secondChilled + kTower},
+        {kZoneSource, kZoneSource + "   CHW-LOOP     = \"CHW 2\"\n"},
+        {kConference, "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}});
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 2u);
+    ASSERT_TRUE(m.zonal.at(0).unitWater);
+    std::size_t chw = 0, hw = 1;
+    if (!m.loopPlants[0].chilled)
+        std::swap(chw, hw);
+    ASSERT_EQ(m.loopPlants[chw].loop, "CHW 2");
+    EXPECT_EQ(m.loopPlants[chw].systems, std::vector<std::string>{"Floor 2 VAV"});
+    EXPECT_EQ(m.loopPlants[hw].units.size(), 1u);
+    const SystemResults& fc = r->results.zonal.at(0);
+    const std::vector<double>& chilled = r->results.loopPlants.at(chw).demand;
+    const std::vector<double>& hot = r->results.loopPlants.at(hw).demand;
+    const std::size_t conference = m.loopPlants[hw].units.at(0).unit;
+    ASSERT_GT(sum(fc.chilledWater), 0.0);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(chilled[h], fc.chilledWater[h], 1e-9 * (1 + fc.chilledWater[h])) << h;
+        ASSERT_NEAR(hot[h], fc.unitHotWater.at(conference)[h], 1e-9 * (1 + hot[h])) << h;
+    }
+    EXPECT_EQ(sum(r->results.chilledWaterDemand), 0.0);
+    EXPECT_GT(sum(r->results.hotWaterDemand), 0.0);
+}
+
+// The plant's PIPE-LOSS-FRAC on a further loop: its coils' water asked of
+// its machines grows by the fraction every hour, and so does the heat or
+// cooling they give over the year (besides the loop's own standing loss or
+// gain), their energy growing with it.
+TEST(ZoneHotLoopsRoad, AFurtherLoopCarriesThePlantsPipeLoss)
+{
+    const std::string secondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
+                                      "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+                                      "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
+                                      "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
+                                      "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+    const std::string params = "\n\"Plant Params\" = PLANT-PARAMETERS\n   PIPE-LOSS-FRAC = 0.1 ..\n";
+    struct Case
+    {
+        const char* name;
+        std::string loops;
+        Edits edits;
+        bool chilled;
+    };
+    const Case cases[] = {
+        {"HW 2", kSecondHot,
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n"},
+                {kOfficeZoneLoop, "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"}},
+            false},
+        {"CHW 2", secondChilled, {{kZoneSource, kZoneSource + "   CHW-LOOP     = \"CHW 2\"\n"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&](const std::string& more) {
+            Edits e{{kTower, c.loops + kTower + more}};
+            e.insert(e.end(), c.edits.begin(), c.edits.end());
+            return officeYear("reference-zone-hot-loops", "loops.inp", e);
+        };
+        const auto plain = run(""), lossy = run(params);
+        ASSERT_TRUE(plain->year.hvac.ok() && lossy->year.hvac.ok());
+        const HvacModel& m = lossy->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        EXPECT_EQ(m.loopPlants[0].loop, c.name);
+        EXPECT_EQ(m.loopPlants[0].systems, std::vector<std::string>{"Floor 2 VAV"});
+        EXPECT_NEAR(m.loopPlants[0].plant.pipeLossFraction, 0.1, 1e-6);
+        EXPECT_EQ(plain->year.hvac.model.loopPlants.at(0).plant.pipeLossFraction, 0.0);
+        const std::vector<double>& demand = lossy->results.loopPlants.at(0).demand;
+        ASSERT_EQ(demand, plain->results.loopPlants.at(0).demand); // the coils ask the same
+        const PlantResults& a = plain->results.loopPlants[0].plant;
+        const PlantResults& b = lossy->results.loopPlants[0].plant;
+        const std::vector<double>& gaveA = c.chilled ? a.coolingDelivered : a.heatingDelivered;
+        const std::vector<double>& gaveB = c.chilled ? b.coolingDelivered : b.heatingDelivered;
+        const std::vector<double>& unmetB = c.chilled ? b.coolingUnmet : b.heatingUnmet;
+        const std::vector<double>& standing = c.chilled ? b.loopGain : b.loopLoss;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double asked = 1.1 * demand[h] + standing[h];
+            ASSERT_NEAR(gaveB[h] + unmetB[h], asked, 1e-6 * (1 + asked)) << h;
+        }
+        EXPECT_EQ(c.chilled ? b.unmetHours : b.heatingUnmetHours, 0);
+        EXPECT_NEAR(sum(gaveB) - sum(gaveA), 0.1 * sum(demand), 1e-6 * sum(demand));
+        EXPECT_GT(c.chilled ? b.annualChillerPower : b.annualBoilerFuel,
+            c.chilled ? a.annualChillerPower : a.annualBoilerFuel);
+        std::printf("%s, PIPE-LOSS-FRAC 0.1: its coils %.0f kWh, its machines gave %.0f kWh (%.0f without), "
+                    "%s %.0f kWh (%.0f without)\n",
+            c.name, sum(demand) / 1e3, sum(gaveB) / 1e3, sum(gaveA) / 1e3, c.chilled ? "chiller power" : "boiler fuel",
+            (c.chilled ? b.annualChillerPower : b.annualBoilerFuel) / 1e3,
+            (c.chilled ? a.annualChillerPower : a.annualBoilerFuel) / 1e3);
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine
