@@ -282,7 +282,9 @@ bool StreamFile::put(const void* data, std::size_t size)
 {
     if (!startWriting())
         return false;
-    if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
+    // The stream is never shared between threads: no lock (a listing line
+    // or a data file frame is a call each).
+    if (size > 0 && fwrite_unlocked(data, 1, size, file_) != size) {
         fail(lastError());
         position_ = -1;
         return false;
