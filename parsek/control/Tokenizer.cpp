@@ -128,8 +128,13 @@ bool tokuIs(const ParsekContext& ctx, std::string_view word)
     // The word's first 16 characters, blank-filled, packed as the token is.
     word = word.substr(0, std::min<std::size_t>(word.size(), 16));
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::size_t at = 4 * i;
-        if (ctx.reader.card.toku[i] != (at < word.size() ? packWord(word.substr(at, 4)) : kBlankWord))
+        // Packed here, as packWord packs: the first character in the low byte.
+        std::uint32_t w = 0;
+        for (std::size_t k = 4; k-- > 0;) {
+            const std::size_t at = 4 * i + k;
+            w = (w << 8) | (at < word.size() ? static_cast<unsigned char>(word[at]) : static_cast<unsigned char>(' '));
+        }
+        if (ctx.reader.card.toku[i] != static_cast<Word>(w))
             return false;
     }
     return true;
