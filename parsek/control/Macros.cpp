@@ -1037,8 +1037,7 @@ void MacroLayer::nextToken()
         } else if ((first == '*' && !beforeMarker(c.pos)) || first == '"') {
             c.literal = true;
             doubleQuote = first == '"';
-            const std::int32_t close =
-                scanWhile(c, c.pos + 1, c.last - 1, [first](char ch) { return ch != first; });
+            const std::int32_t close = scanWhile(c, c.pos + 1, c.last - 1, [first](char ch) { return ch != first; });
             if (close < c.last) {
                 c.pos = close;
             } else {

@@ -393,11 +393,7 @@ bool StreamFile::writeRecord(WordsIn words, Markers markers)
     if (words.size() * 4 > recordLimit_)
         return false;
     const auto sink = [this](std::span<const std::byte> bytes) { return put(bytes.data(), bytes.size()); };
-    const auto zeroMarkers = [](Word w) {
-        // Without branches, so that a run of words becomes vector work.
-        const bool marker = (w == kMarkRequired) | (w == kMarkUnused) | (w == kMarkNoDefault);
-        return static_cast<std::uint32_t>(marker ? 0 : w);
-    };
+    const auto zeroMarkers = [](Word w) { return static_cast<std::uint32_t>(dataFileWord(w)); };
     const bool written = markers == Markers::AsZero ? bdlkey::writeWordFrame(words, sink, zeroMarkers)
                                                     : bdlkey::writeWordFrame(words, sink);
     if (!written)

@@ -56,9 +56,15 @@ void packToken(
                     return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + k])) << (8 * k);
                 };
                 switch (n - at) {
-                case 1: w = 0x20202000u | ch(0); break;
-                case 2: w = 0x20200000u | ch(0) | ch(1); break;
-                default: w = 0x20000000u | ch(0) | ch(1) | ch(2); break;
+                case 1:
+                    w = 0x20202000u | ch(0);
+                    break;
+                case 2:
+                    w = 0x20200000u | ch(0) | ch(1);
+                    break;
+                default:
+                    w = 0x20000000u | ch(0) | ch(1) | ch(2);
+                    break;
                 }
             }
         } else {
