@@ -74,6 +74,12 @@ struct CardBuffer
     // The first position at or after p that is not a blank or tab (last when none).
     std::int32_t nonBlankFrom(std::int32_t p) const
     {
+        if (p >= 1 && last <= kCardColumns + 1) {
+            // Within the columns: straight from the buffer.
+            while (p < last && (kard[static_cast<std::size_t>(p)] == ' ' || kard[static_cast<std::size_t>(p)] == kTab))
+                ++p;
+            return p;
+        }
         while (p < last && (at(p) == ' ' || at(p) == kTab))
             ++p;
         return p;

@@ -143,10 +143,21 @@ const std::vector<ResolveStep>& resolveSteps(const KeywordPlan& plan, std::int32
             continue;
         const std::int32_t last = std::min(index + kw.count - 1, length);
         handled = last;
+        ResolveStep step;
         if (type == 2 || type == 3 || type == 8 || type == 10)
-            made.steps.push_back({index, last, 0, true});
-        else if (metric && type != 4 && type != 6)
-            made.steps.push_back({index, last, kw.unitClass, false});
+            step = {index, last, 0, true};
+        else if (metric && type != 4 && type != 6 && kw.unitClass > 2 && kw.unitClass <= kUnitClasses)
+            step = {index, last, kw.unitClass, false};
+        else
+            continue; // nothing to do (a unit class without a factor converts nothing)
+        // Each word is resolved on its own: a step that continues the one
+        // before it with the same work joins it, so that a component's values
+        // take a few passes, not one a keyword.
+        if (!made.steps.empty() && made.steps.back().last + 1 == step.first &&
+            made.steps.back().references == step.references && made.steps.back().unitClass == step.unitClass)
+            made.steps.back().last = step.last;
+        else
+            made.steps.push_back(step);
     }
     return plan.resolves.emplace_back(std::move(made)).steps;
 }

@@ -41,6 +41,23 @@ constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
 bool isSeparator(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kSeparator) != 0; }
 bool endsWord(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kWordEnd) != 0; }
 
+// The first position from p up to last whose character does not satisfy
+// `keepGoing` (last + 1 when every one does). A card that lies within the
+// buffer's columns is read straight from it, one load a character; any other
+// goes through at(), which reads the positions outside the columns as blanks.
+template <class Pred> std::int32_t scanWhile(const CardBuffer& c, std::int32_t p, std::int32_t last, Pred keepGoing)
+{
+    if (p >= 1 && last <= kCardColumns) {
+        const char* const k = c.kard.data();
+        while (p <= last && keepGoing(k[p]))
+            ++p;
+        return p;
+    }
+    while (p <= last && keepGoing(c.at(p)))
+        ++p;
+    return p;
+}
+
 std::string trimmedRight(std::string s)
 {
     s.erase(s.find_last_not_of(' ') + 1);
@@ -989,8 +1006,7 @@ void MacroLayer::nextToken()
         trace_.reset();
         recordFrom_ = c.pos;
         for (;;) {
-            while (c.pos <= c.last && isSeparator(c.at(c.pos)))
-                ++c.pos;
+            c.pos = scanWhile(c, c.pos, c.last, isSeparator);
             if (c.pos > c.last) {
                 NEXTCARD();
                 trace_.reset();
@@ -1021,9 +1037,7 @@ void MacroLayer::nextToken()
         } else if ((first == '*' && !beforeMarker(c.pos)) || first == '"') {
             c.literal = true;
             doubleQuote = first == '"';
-            std::int32_t close = c.pos + 1;
-            while (close < c.last && c.at(close) != first)
-                ++close;
+            const std::int32_t close = scanWhile(c, c.pos + 1, c.last - 1, [first](char ch) { return ch != first; });
             if (close < c.last) {
                 c.pos = close;
             } else {
@@ -1031,9 +1045,7 @@ void MacroLayer::nextToken()
                 host_.message(Msg1::LiteralNotClosed);
             }
         } else {
-            ++c.pos;
-            while (c.pos <= c.last && !endsWord(c.at(c.pos)))
-                ++c.pos;
+            c.pos = scanWhile(c, c.pos + 1, c.last, [](char ch) { return !endsWord(ch); });
         }
         tokLen_ = c.pos - c.tokenStart - (c.literal ? 1 : 0);
         c.tokLen = tokLen_;

@@ -282,7 +282,9 @@ bool StreamFile::put(const void* data, std::size_t size)
 {
     if (!startWriting())
         return false;
-    if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
+    // The stream is never shared between threads: no lock (a listing line
+    // or a data file frame is a call each).
+    if (size > 0 && fwrite_unlocked(data, 1, size, file_) != size) {
         fail(lastError());
         position_ = -1;
         return false;
@@ -391,11 +393,7 @@ bool StreamFile::writeRecord(WordsIn words, Markers markers)
     if (words.size() * 4 > recordLimit_)
         return false;
     const auto sink = [this](std::span<const std::byte> bytes) { return put(bytes.data(), bytes.size()); };
-    const auto zeroMarkers = [](Word w) {
-        // Without branches, so that a run of words becomes vector work.
-        const bool marker = (w == kMarkRequired) | (w == kMarkUnused) | (w == kMarkNoDefault);
-        return static_cast<std::uint32_t>(marker ? 0 : w);
-    };
+    const auto zeroMarkers = [](Word w) { return static_cast<std::uint32_t>(dataFileWord(w)); };
     const bool written = markers == Markers::AsZero ? bdlkey::writeWordFrame(words, sink, zeroMarkers)
                                                     : bdlkey::writeWordFrame(words, sink);
     if (!written)

@@ -51,10 +51,21 @@ void packToken(
             if (at + 4 <= n) {
                 std::memcpy(&w, text.data() + at, 4);
             } else {
-                w = 0x20202020u;
-                for (std::size_t k = 0; at + k < n; ++k)
-                    w = (w & ~(0xFFu << (8 * k))) |
-                        (static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + k])) << (8 * k));
+                // The last one to three characters over blanks, by their count.
+                const auto ch = [&](std::size_t k) {
+                    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + k])) << (8 * k);
+                };
+                switch (n - at) {
+                case 1:
+                    w = 0x20202000u | ch(0);
+                    break;
+                case 2:
+                    w = 0x20200000u | ch(0) | ch(1);
+                    break;
+                default:
+                    w = 0x20000000u | ch(0) | ch(1) | ch(2);
+                    break;
+                }
             }
         } else {
             char chars[4] = {' ', ' ', ' ', ' '};
@@ -123,12 +134,36 @@ bool tokuIs(const ParsekContext& ctx, std::string_view word)
     // The word's first 16 characters, blank-filled, packed as the token is.
     word = word.substr(0, std::min<std::size_t>(word.size(), 16));
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::size_t at = 4 * i;
-        if (ctx.reader.card.toku[i] != (at < word.size() ? packWord(word.substr(at, 4)) : kBlankWord))
+        // Packed here, as packWord packs: the first character in the low byte.
+        std::uint32_t w = 0;
+        for (std::size_t k = 4; k-- > 0;) {
+            const std::size_t at = 4 * i + k;
+            w = (w << 8) | (at < word.size() ? static_cast<unsigned char>(word[at]) : static_cast<unsigned char>(' '));
+        }
+        if (ctx.reader.card.toku[i] != static_cast<Word>(w))
             return false;
     }
     return true;
 }
+
+namespace {
+
+// A token to cut: NAMEPACK takes its characters one a word, cuts them and
+// says so. Rare, and kept out of the token loop.
+[[gnu::noinline]] void cutToken(ParsekContext& ctx, std::string_view text, std::int32_t maximum, bool word)
+{
+    auto& c = ctx.reader.card;
+    c.token.resize(text.size());
+    std::transform(text.begin(), text.end(), c.token.begin(), charWord);
+    c.tokenWords.fill(kBlankWord);
+    NAMEPACK(ctx, c.tokenWords, c.tokLen, maximum);
+    if (word)
+        UPCASE(WordsIn(c.tokenWords.data(), kTokuWords), c.toku, kTokuWords);
+    else
+        std::copy_n(c.tokenWords.begin(), kTokuWords, c.toku.begin());
+}
+
+} // namespace
 
 void GETTOKEN(ParsekContext& ctx)
 {
@@ -142,20 +177,10 @@ void GETTOKEN(ParsekContext& ctx)
     const std::string_view text = ctx.macros.tokenText();
     const std::int32_t maximum = c.literal ? kLiteralMax : kWordMax;
     const bool word = ctx.macros.wordToken();
-    if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size())) {
+    if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size())) [[likely]]
         packToken(text, c.tokenWords, c.toku, word);
-    } else {
-        // A token to cut: NAMEPACK takes its characters one a word, cuts
-        // them and says so.
-        c.token.resize(text.size());
-        std::transform(text.begin(), text.end(), c.token.begin(), charWord);
-        c.tokenWords.fill(kBlankWord);
-        NAMEPACK(ctx, c.tokenWords, c.tokLen, maximum);
-        if (word)
-            UPCASE(WordsIn(c.tokenWords.data(), kTokuWords), c.toku, kTokuWords);
-        else
-            std::copy_n(c.tokenWords.begin(), kTokuWords, c.toku.begin());
-    }
+    else
+        cutToken(ctx, text, maximum, word);
     c.endCmd = c.tokenWords[0] == kTerminatorWord;
 }
 

@@ -25,6 +25,15 @@ inline constexpr Word kMarkUnused = bdlkey::kNotApplicableWord;
 inline constexpr Word kMarkNoDefault = bdlkey::kNoDefaultWord;
 inline constexpr Word kMarkSimCalc = bdlkey::kSimulatedWord;
 
+// A word as the simulation data file holds it: the three unset markers as
+// 0 (the simulated-value marker stays). Without branches, so that a run of
+// words becomes vector work.
+constexpr Word dataFileWord(Word w)
+{
+    const bool marker = (w == kMarkRequired) | (w == kMarkUnused) | (w == kMarkNoDefault);
+    return marker ? 0 : w;
+}
+
 // Four blanks: the padding word of every packed text.
 inline constexpr Word kBlankWord = 0x20202020;
 

@@ -496,7 +496,7 @@ void LDLBUILD(ParsekContext& ctx)
         if (data.words.empty())
             data.count = 0;
         b.*section.count = data.count;
-        writeStdSection(ctx, data.count, data.words);
+        writeStdSection(ctx, data.count, data.words, data.markersZeroed);
         base += std::max<std::int32_t>(1, static_cast<std::int32_t>(data.words.size()));
         keepSectionWords(ctx, std::move(data.words));
     }

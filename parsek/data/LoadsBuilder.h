@@ -87,6 +87,9 @@ struct SectionData
 {
     std::int32_t count = 0;
     std::vector<Word> words;
+    // The builder wrote its records' unset markers as 0 already, as each
+    // record was made (while it was in the cache): the writer need not.
+    bool markersZeroed = false;
 };
 
 using SectionBuilder = SectionData (*)(ParsekContext&, LoadsBuild&);

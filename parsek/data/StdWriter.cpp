@@ -4,6 +4,7 @@
 #include "common/IOException.h"
 #include "control/Diagnostics.h"
 #include "control/Pending.h"
+#include "control/Streams.h"
 #include "control/SymbolTable.h"
 #include "data/EconomicsData.h"
 #include "data/LoadsBuilder.h"
@@ -66,7 +67,7 @@ void writeStdRecord(ParsekContext& ctx, WordsIn words)
     }
 }
 
-void writeStdSection(ParsekContext& ctx, std::int32_t count, WordsIn words)
+void writeStdSection(ParsekContext& ctx, std::int32_t count, WordsIn words, bool markersZeroed)
 {
     if (words.empty()) {
         writeStdRecord(ctx, std::vector<Word>{0, 1});
@@ -74,7 +75,26 @@ void writeStdSection(ParsekContext& ctx, std::int32_t count, WordsIn words)
         return;
     }
     writeStdRecord(ctx, std::vector<Word>{count, static_cast<Word>(words.size())});
-    writeStdRecord(ctx, words);
+    if (!markersZeroed) {
+        writeStdRecord(ctx, words);
+        return;
+    }
+    // Written as they are, in one piece: no second pass over megabytes.
+    StreamFile* file = ctx.reader.streams.get(kStreamStandardData);
+    if (file == nullptr || words.size() * 4 > file->recordLimit() || !file->writeRecord(words)) {
+        ctx.run.stdWriteFailed = true;
+        throw StdRecordRefused();
+    }
+}
+
+void zeroUnsetMarkers(WordsOut words)
+{
+    std::size_t i = 0;
+    for (; i + 16 <= words.size(); i += 16)
+        for (std::size_t j = 0; j < 16; ++j)
+            words[i + j] = dataFileWord(words[i + j]);
+    for (; i < words.size(); ++i)
+        words[i] = dataFileWord(words[i]);
 }
 
 void buildDataRecords(ParsekContext& ctx)

@@ -23,7 +23,12 @@ public:
 void writeStdRecord(ParsekContext& ctx, WordsIn words);
 // A section: its count record (count, W) and its data record of W words;
 // without words the empty section (0, 1) + (0).
-void writeStdSection(ParsekContext& ctx, std::int32_t count, WordsIn words);
+// `markersZeroed`: the words hold no unset markers (dataFileWord applied),
+// and are written as they are.
+void writeStdSection(ParsekContext& ctx, std::int32_t count, WordsIn words, bool markersZeroed = false);
+// Writes the words of a section's record as the data file holds them
+// (dataFileWord of each), in place, a fixed count at a time.
+void zeroUnsetMarkers(WordsOut words);
 
 // Builds the LOADS part, its closing separator, the SYSTEMS and PLANT parts
 // and a second separator into a temporary file beside the file of stream 3,

@@ -10,6 +10,7 @@
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 #include "data/Layers.h"
+#include "data/StdWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -247,6 +248,10 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
     std::vector<Word> words = sectionWords(ctx, static_cast<std::size_t>(ctx.command(kind).componentCount()) * length);
     std::int32_t count = 0;
     std::vector<Word> v;
+    // Each record takes the data file's form as soon as it is made, while it
+    // is in the cache; a dump of the section shows the markers, so then the
+    // writer does it.
+    const bool zeroMarkersHere = !b.debugDumps();
     for (const auto& [wallKind, wall] : walls) {
         setHeaderWord(ctx, wallKind, wall, firstHeader, static_cast<std::int32_t>(words.size()) + 1);
         std::int32_t n = 0;
@@ -305,6 +310,8 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                     rec.word(DR::value(k)) = at(v, k);
                 areaSum += a * realAt(v, 8, 1.0f);
             }
+            if (zeroMarkersHere)
+                zeroUnsetMarkers(std::span(words).subspan(start, static_cast<std::size_t>(length)));
             b.surfaceCount += 1;
             ++n;
             ++count;
@@ -318,7 +325,7 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
     dump(ctx, b, windows ? "WINDOWS" : "DOORS", words);
     // Openings without a wall of these kinds have no record and are not
     // counted.
-    return {count, std::move(words)};
+    return {count, std::move(words), zeroMarkersHere};
 }
 
 SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
@@ -334,6 +341,8 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
     std::vector<Word> words = sectionWords(ctx, walls.size() * kLEW); // one allocation for the section
     const std::vector<std::int32_t> generators = componentsOf(ctx, ELEC_GENERATOR);
     std::vector<Word> v;
+    // Each record in the data file's form as soon as it is made (see WDLDATA).
+    const bool zeroMarkersHere = !b.debugDumps();
     const std::int32_t count = recordsBySpace(ctx, EXTERIOR_WALL, spaces, spaceheader::kExteriorWalls,
         spaceheader::kFirstExteriorWall, words, [&](std::int32_t space, std::int32_t wall) {
             ctx.reader.current.kind = EXTERIOR_WALL;
@@ -417,11 +426,13 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 std::ranges::copy(gname, rec.span(EWR::GeneratorName).begin());
                 break;
             }
+            if (zeroMarkersHere)
+                zeroUnsetMarkers(std::span(words).subspan(start, kLEW));
         });
     ctx.reader.current.kind = 0;
     ctx.reader.current.component = 0;
     dump(ctx, b, "EXTERIOR-WALL", words);
-    return {count, std::move(words)};
+    return {count, std::move(words), zeroMarkersHere};
 }
 
 void defaultFloor(ParsekContext& ctx)

@@ -429,8 +429,43 @@ std::vector<Word> resolvedInPlace(ParsekContext& ctx, std::int32_t component, st
     return words;
 }
 
+// The same resolution one keyword at a time, as each keyword's row says:
+// the kept steps join neighbouring keywords that take the same work.
+std::vector<Word> resolvedByKeyword(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    const auto cmd = ctx.command(kind);
+    const std::int32_t length = cmd.valueLength();
+    const std::int32_t from = componentBlock(ctx, component, kind) + cmd.headerWords() + 2 * length + 1;
+    std::vector<Word> words(
+        std::as_const(ctx.ia).span(from, length).begin(), std::as_const(ctx.ia).span(from, length).end());
+    KeywordSet keys{cmd.firstKeywordRow(), cmd.keywordsPerSet()};
+    if (cmd.typeCount() < 0)
+        keys.firstRow += (KEYVIEW(ctx, component, kind) - 1) * keys.count;
+    if (keys.firstRow <= 0 || keys.count <= 0)
+        return words;
+    const bool metric = ctx.tables.unitSystem[0] != 0;
+    std::int32_t handled = 0;
+    for (const PlannedKeyword& kw : keywordPlan(ctx, keys).keywords) {
+        if (kw.index <= handled || kw.index < 1 || kw.index > length)
+            continue;
+        const std::int32_t last = std::min(kw.index + kw.count - 1, length);
+        handled = last;
+        const WordsOut range = std::span(words).subspan(
+            static_cast<std::size_t>(kw.index - 1), static_cast<std::size_t>(last - kw.index + 1));
+        if (kw.type == 2 || kw.type == 3 || kw.type == 8 || kw.type == 10) {
+            for (Word& w : range)
+                if (VALSET(w) && w > 0 && w <= ctx.tables.symbolControl[0])
+                    w = symbolAt(ctx, w).ordinal();
+        } else if (metric && kw.type != 4 && kw.type != 6) {
+            UNITCONV(ctx, range, bdlkey::UnitDirection::ToMetric, kw.unitClass, static_cast<int>(range.size()));
+        }
+    }
+    return words;
+}
+
 // The loads build resolves a copy of the values it holds itself: the same
-// words as the resolution in place, and kept steps the same as fresh ones.
+// words as the resolution in place and as one keyword at a time, and kept
+// steps the same as fresh ones.
 TEST(ResolvePlans, KeptStepsGiveTheWordsOfFreshOnes)
 {
     test::BuildingRun office;
@@ -450,9 +485,12 @@ TEST(ResolvePlans, KeptStepsGiveTheWordsOfFreshOnes)
             for (std::int32_t c = 0; c < cmd.componentCount(); ++c) {
                 ctx.caches.keywordPlans.invalidate();
                 fresh.push_back({kind, cmd.firstComponent() + c, resolvedValues(ctx, cmd.firstComponent() + c, kind)});
-                if (componentBlock(ctx, fresh.back().component, kind) > 0 && cmd.valueLength() > 0)
+                if (componentBlock(ctx, fresh.back().component, kind) > 0 && cmd.valueLength() > 0) {
                     EXPECT_EQ(resolvedInPlace(ctx, fresh.back().component, kind), fresh.back().words)
                         << "kind " << kind << " component " << fresh.back().component << " metric " << metric;
+                    EXPECT_EQ(resolvedByKeyword(ctx, fresh.back().component, kind), fresh.back().words)
+                        << "kind " << kind << " component " << fresh.back().component << " metric " << metric;
+                }
             }
         }
         ASSERT_GT(fresh.size(), 40u);

@@ -416,6 +416,36 @@ TEST_F(SpaceData, OpeningsOfOtherWallsAndNetAreas)
     EXPECT_EQ(b.surfaceCount, 3);
 }
 
+// The window and exterior-wall records take the data file's form (unset
+// markers as 0) as each is made; with the builders' dump asked for they keep
+// their markers for the dump and the writer zeroes them. The words written
+// are the same either way.
+TEST_F(SpaceData, SurfaceRecordsTakeTheDataFileFormAsMadeOrAfterTheirDump)
+{
+    read(kWall);
+    const auto sections = [&](bool dumps) {
+        LoadsBuild b;
+        b.IREPRT[kDebugDumpRequest - 1] = dumps ? 1 : 0;
+        SectionData windows = windowData(ctx, b);
+        SectionData walls = EWLDATA(ctx, b);
+        return std::array<SectionData, 2>{std::move(windows), std::move(walls)};
+    };
+    const auto asMade = sections(false), dumped = sections(true);
+    const auto isMarker = [](Word w) { return dataFileWord(w) != w; };
+    for (std::size_t s = 0; s < asMade.size(); ++s) {
+        SCOPED_TRACE(s == 0 ? "windows" : "exterior walls");
+        EXPECT_TRUE(asMade[s].markersZeroed);
+        EXPECT_FALSE(dumped[s].markersZeroed);
+        ASSERT_FALSE(asMade[s].words.empty());
+        EXPECT_TRUE(std::ranges::none_of(asMade[s].words, isMarker));
+        EXPECT_TRUE(std::ranges::any_of(dumped[s].words, isMarker)) << "the records hold unset values";
+        std::vector<Word> written = dumped[s].words;
+        zeroUnsetMarkers(written);
+        EXPECT_EQ(written, asMade[s].words);
+    }
+    EXPECT_NE(listing().find("EXTERIOR-WALL"), std::string::npos) << "the dump lists the section";
+}
+
 TEST_F(SpaceData, OpeningsThatCoverTheirWallReportANegativeNetArea)
 {
     read(R"(
