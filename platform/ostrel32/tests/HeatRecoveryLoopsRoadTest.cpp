@@ -267,7 +267,10 @@ TEST(HeatRecoveryLoopsRoad, AFurtherLoopsAbsorbersTakeTheFirstLoopsHeatBesideIts
                     chilledLoop("CHW 2", "Chiller 3",
                         "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n   CAPACITY     = 0.01\n") +
                     "\"Chiller 2\" = CHILLER\n   TYPE         = ABSOR-1\n   HW-LOOP      = \"" + absorberLoop +
-                    "\"\n   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n" + kTower}});
+                    "\"\n   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n" + kTower},
+            // The floor's zones (the office zone, the conference zone LIKE it) name HW 2 for their boxes too.
+            {"   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"\n",
+                "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"}});
     };
     const auto r = run("HW Loop");
     const auto own = run("HW 2");
