@@ -209,6 +209,12 @@ struct CentralPlant
     // heat, W (the boilers sized for it).
     std::vector<double> otherAbsorberHeat;
     double otherAbsorberDesign = 0;
+    // Its chillers reject to another plant's condenser water (a further
+    // chilled-water loop's chillers on the first condenser loop's ground
+    // field): when given, the water entering them each hour, C. None of its
+    // own towers or condenser pump runs; the heat they reject is
+    // PlantResults::condenserRejected, for that plant's field to take.
+    std::vector<double> condenserWaterGiven;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -280,6 +286,9 @@ struct PlantResults
     std::vector<double> otherPlantHeatUsed;
     // With CentralPlant::otherAbsorberHeat: what of it the boilers gave, W.
     std::vector<double> otherAbsorberHeatGiven;
+    // With CentralPlant::condenserWaterGiven: the heat its chillers (and
+    // economiser) rejected to that water each hour, W.
+    std::vector<double> condenserRejected;
 };
 
 // The listing line of the plant's shortfall: the hours a loop's load was not

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
@@ -27,6 +28,21 @@ void addInto(std::vector<double>& sum, const std::vector<double>& v)
 
 // Refrigeration on the condenser water and the plant, solved together.
 constexpr int kRefrigerationPlantPasses = 3;
+
+// Further loops whose chillers reject to the first condenser water's ground
+// field share it with the central plant. The field's water each hour depends
+// on both plants' heat and on its history, so the two plants' years are
+// settled by successive substitution over whole-year passes: the further
+// plants run with the field's water of the pass before (the undisturbed
+// ground's on the first), their hourly rejected heat goes onto the central
+// plant's condenser water with its own, and the passes repeat until the
+// field's water each hour they reject in moves by no more than
+// kSharedFieldTolerance between passes. The chillers' rejected heat varies
+// little with their condenser water (a few per cent per kelvin), so the
+// passes contract fast; one that has not settled in kSharedFieldPasses fails
+// the run naming the loop.
+constexpr int kSharedFieldPasses = 12;
+constexpr double kSharedFieldTolerance = 0.05; // K
 
 // Thrown by a day hook when the run is asked to stop.
 struct StopRequested
@@ -544,7 +560,15 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         firstHot.resize(kHoursPerYear, 0.0);
         addInto(firstHot, model.processHeating);
     }
-    for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+    // The water each further loop on the first condenser water's field
+    // enters its chillers with (kSharedFieldPasses), and the heat they all
+    // reject to it, W each hour.
+    std::vector<std::vector<double>> fieldWater(model.loopPlants.size());
+    std::vector<double> furtherToField;
+    // The first chilled-water loop's load before the further loops' stores
+    // discharging into it (ThermalStorage::dischargesAway) took their part.
+    const std::vector<double> firstCooling = plantCooling;
+    const auto runFurther = [&](std::size_t k) {
         const LoopPlant& l = model.loopPlants[k];
         LoopPlantResults& lr = r.loopPlants[k];
         lr.demand.resize(kHoursPerYear, 0.0);
@@ -555,13 +579,61 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         const std::vector<double>& hot = l.heatsFirstLoop ? firstHot
             : l.chilled                                   ? (l.hotLoop.empty() ? none : lr.hotDemand)
                                                           : lr.demand;
-        lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
-        addInto(furtherChillers, lr.plant.chillerPower);
-        if (l.heatsFirstLoop)
-            addInto(furtherHeat, lr.plant.heatingDelivered);
-        if (l.plant.absorbersHeatedElsewhere)
-            addInto(furtherAbsorbers, lr.plant.absorberHeat);
-    }
+        const bool away =
+            std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
+        if (!l.rejectsToFirstField && !away) {
+            lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
+            return;
+        }
+        CentralPlant given = l.plant;
+        if (l.rejectsToFirstField) {
+            if (fieldWater[k].empty())
+                fieldWater[k].assign(kHoursPerYear, model.plant.groundLoop.groundTemperature);
+            given.condenserWaterGiven = fieldWater[k];
+        }
+        // Its stores discharging into the first chilled-water loop are asked
+        // that loop's coils' load with its pipes' loss.
+        const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
+        for (ThermalStorage& t : given.stores)
+            if (t.dischargesAway) {
+                t.awayLoad.assign(kHoursPerYear, 0.0);
+                for (std::size_t h = 0; h < kHoursPerYear && h < firstCooling.size(); ++h)
+                    t.awayLoad[h] = pipes * std::max(0.0, firstCooling[h]);
+            }
+        lr.plant = simulatePlant(given, l.chilled ? lr.demand : none, hot, weather);
+    };
+    // What the further plants hand on: their chillers' power, their heat to
+    // the first hot-water loop, their absorbers' ask of its boilers and
+    // their heat on the first condenser water's field.
+    const auto gatherFurther = [&] {
+        furtherChillers.clear();
+        furtherHeat.clear();
+        furtherAbsorbers.clear();
+        furtherToField.clear();
+        plantCooling = firstCooling;
+        const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+            const LoopPlant& l = model.loopPlants[k];
+            const LoopPlantResults& lr = r.loopPlants[k];
+            for (std::size_t t = 0; t < l.plant.stores.size() && t < lr.plant.stores.size(); ++t) {
+                if (!l.plant.stores[t].dischargesAway)
+                    continue;
+                const std::vector<double>& gave = lr.plant.stores[t].discharged;
+                for (std::size_t h = 0; h < plantCooling.size() && h < gave.size(); ++h)
+                    plantCooling[h] = std::max(0.0, plantCooling[h] - gave[h] / pipes);
+            }
+            addInto(furtherChillers, lr.plant.chillerPower);
+            if (l.heatsFirstLoop)
+                addInto(furtherHeat, lr.plant.heatingDelivered);
+            if (l.plant.absorbersHeatedElsewhere)
+                addInto(furtherAbsorbers, lr.plant.absorberHeat);
+            if (l.rejectsToFirstField)
+                addInto(furtherToField, lr.plant.condenserRejected);
+        }
+    };
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+        runFurther(k);
+    gatherFurther();
     // Under a demand limit on the building's meter the further loops' chillers
     // give up their share of each hour's excess too (shedFurtherLoops).
     // (With limits on several meters, the building meter's among them.)
@@ -571,9 +643,33 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
         ? r.loopPlants
         : std::vector<LoopPlantResults>();
+    const bool sharedField = std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) {
+        return l.rejectsToFirstField;
+    });
+    for (const LoopPlant& l : model.loopPlants) {
+        // Both rerun a further plant on its own year, without the field's water.
+        if (l.rejectsToFirstField && !furtherUnlimited.empty())
+            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
+                ": a demand limit on the building's meter beside further chillers rejecting to the first condenser "
+                "water's GROUND-LOOP-HX is not simulated by this engine.");
+        const bool away = std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) {
+            return t.dischargesAway;
+        });
+        if (away && (!furtherUnlimited.empty() || l.plant.absorbersHeatedElsewhere))
+            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
+                ": a store it charges discharging into the first chilled-water loop beside a demand limit on the "
+                "building's meter or absorbers heated by the first HW loop is not simulated by this engine.");
+        if (l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere)
+            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
+                ": absorbers heated by the first HW loop on a loop rejecting to the first condenser water's "
+                "GROUND-LOOP-HX are not simulated by this engine.");
+    }
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        const bool last = pass + 1 == passes;
+    bool fieldSettled = !sharedField;
+    int fieldPasses = 1;
+    double fieldChange = 0;
+    for (int pass = 0;; ++pass) {
+        const bool last = pass + 1 >= passes && fieldSettled;
         r.refrigeration.clear();
         plantHeating = r.hotWaterDemand;
         addInto(plantHeating, model.processHeating);
@@ -582,6 +678,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         domesticLeft = dhw;
         std::vector<double> toCondenser(model.processCondenser), refrigerationElectric;
         addInto(toCondenser, generatorCondenserHeat);
+        addInto(toCondenser, furtherToField);
         std::map<std::string, std::vector<double>> makeUp; // a WLHP loop's hot-water make-up heat left
         // The further loops' heat comes first: the desuperheaters reclaim
         // against what it leaves (given back for the plant to take).
@@ -676,7 +773,50 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             for (std::size_t h = 0; h < condenserWater.size() && h < r.plant.condenserWater.size(); ++h)
                 if (r.plant.otherCondenserHeat[h] > 0)
                     condenserWater[h] = r.plant.condenserWater[h];
+        if (last)
+            break;
+        if (fieldSettled)
+            continue;
+        // The field's water this pass against what the further chillers saw.
+        fieldChange = 0;
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+            const std::vector<double>& rejected = r.loopPlants[k].plant.condenserRejected;
+            for (std::size_t h = 0; h < rejected.size() && h < fieldWater[k].size(); ++h)
+                if (rejected[h] > 0 && h < r.plant.condenserWater.size())
+                    fieldChange = std::max(fieldChange, std::abs(r.plant.condenserWater[h] - fieldWater[k][h]));
+        }
+        if (fieldChange <= kSharedFieldTolerance) {
+            fieldSettled = true;
+            continue;
+        }
+        const auto onField = std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) {
+            return l.rejectsToFirstField;
+        });
+        if (fieldPasses == kSharedFieldPasses) {
+            char change[32];
+            std::snprintf(change, sizeof change, "%.3f", fieldChange);
+            throw std::invalid_argument("CIRCULATION-LOOP " + onField->loop +
+                ": the first condenser water's GROUND-LOOP-HX did not settle with its chillers' heat in " +
+                std::to_string(kSharedFieldPasses) + " passes (its water still moved " + change + " K).");
+        }
+        ++fieldPasses;
+        // The field's water where the central plant ran its condenser water;
+        // the hours it did not, the further chillers rejected nothing.
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+            if (!model.loopPlants[k].rejectsToFirstField)
+                continue;
+            for (std::size_t h = 0; h < fieldWater[k].size() && h < r.plant.condenserWater.size(); ++h)
+                if (r.plant.otherCondenserHeat[h] > 0 || r.plant.condenserHeat[h] > 0)
+                    fieldWater[k][h] = r.plant.condenserWater[h];
+            runFurther(k);
+        }
+        gatherFurther();
     }
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+        if (model.loopPlants[k].rejectsToFirstField) {
+            r.loopPlants[k].fieldPasses = fieldPasses;
+            r.loopPlants[k].fieldChange = fieldChange;
+        }
     if (!furtherAbsorbers.empty())
         settleFurtherAbsorbers(model, weather, firstHot, furtherAbsorbers, r);
     const auto meterPlant = [&](const PlantResults& p) {

@@ -50,6 +50,10 @@ struct LoopPlant
     // supply, reset and hours lent by lendFirstHotSide) and the central
     // plant takes what they give ahead of its boilers.
     bool heatsFirstLoop = false;
+    // A further chilled-water loop whose chillers reject to the first
+    // condenser water, whose sink is the central plant's ground field: the
+    // two plants' heat goes to one field (settleSharedField in the run).
+    bool rejectsToFirstField = false;
 };
 
 // The first hot-water loop's controls lent to `loop`'s plant: its hours and
@@ -65,6 +69,11 @@ struct LoopPlantResults
     std::vector<double> demand; // W each hour its systems' coils asked of it
     PlantResults plant;
     std::vector<double> hotDemand; // with LoopPlant::hotLoop: W each hour asked of its hot side
+    // With LoopPlant::rejectsToFirstField: the passes over both plants' year
+    // that settled the field's water, and the largest change of its hourly
+    // water in the last of them, K.
+    int fieldPasses = 0;
+    double fieldChange = 0;
 };
 
 // A zonal system's water of a kind, `total`, shared out among the loops:
@@ -95,5 +104,8 @@ EquipmentControl stagingPart(const EquipmentControl& staging, const std::functio
 std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);
 // The same of its hot side (LoopPlant::hotLoop; empty when it has none).
 std::string loopPlantHotUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);
+// With LoopPlant::rejectsToFirstField: the listing line of the passes that
+// settled the first condenser water's field with its heat (empty otherwise).
+std::string loopPlantFieldLine(const LoopPlant& loop, const LoopPlantResults& results);
 
 } // namespace zefsim::engine

@@ -1,0 +1,167 @@
+// The reference office with a second chilled-water loop whose chiller
+// rejects to the first condenser water, whose sink is a ground field: the
+// two plants' heat on one field, read by READ_BDL, translated from the
+// simulation data file and run for a year in Boston.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RoadSupport.h"
+#include "engine/HvacRun.h"
+#include "engine/LoopPlants.h"
+#include "engine/Plant.h"
+#include "engine/StdSystems.h"
+
+namespace zefsim::engine {
+namespace {
+
+using namespace talvane::road;
+
+// A second chilled-water loop with its pump and its own chiller on `condenser`.
+std::string secondChilled(const std::string& condenser)
+{
+    return "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
+           "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+           "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
+           "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n"
+           "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"" +
+        condenser + "\" ..\n";
+}
+// The floor-2 system as fan coils, its conference zone on CHW 2.
+const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", "   TYPE         = FC"};
+const std::pair<std::string, std::string> kConferenceOnSecond{
+    "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
+// The first condenser water's sink: a field of 4 bores 300 ft deep in place of Tower 1.
+const std::string kField = "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+                           "   NUMBER-OF-BORES = 4\n   CIRCULATION-LOOP = \"CW Loop\" ..\n";
+// Both chillers' input rising with their condenser water, 0.5 % a degree F
+// (1 at 80 F): the unit curve would leave their power blind to it.
+const std::pair<std::string, std::string> kRisingEir{kChiller,
+    "\"Rising EIR\" = CURVE-FIT\n   TYPE         = BI-QUADRATIC\n   COEFFICIENTS = ( 0.6, 0, 0, 0.005, 0, 0 ) ..\n"
+    "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n"
+    "   CHW-LOOP     = \"CHW Loop\"\n   CW-LOOP      = \"CW Loop\" .."};
+// CW 2 with its pump and an open tower.
+const std::string kSecondCondenser = "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
+                                     "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n"
+                                     "   LOOP-PUMP    = \"CW 2 Pump\" ..\n"
+                                     "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n"
+                                     "   CW-LOOP      = \"CW 2\" ..\n";
+
+std::unique_ptr<OfficeRun> officeYear(const Edits& edits)
+{
+    return talvane::road::officeYear("reference-shared-field", "field.inp", edits);
+}
+
+// The mean of `v` over the hours `on` is positive in.
+double meanWhile(const std::vector<double>& v, const std::vector<double>& on)
+{
+    double s = 0;
+    int n = 0;
+    for (std::size_t h = 0; h < v.size() && h < on.size(); ++h)
+        if (on[h] > 0) {
+            s += v[h];
+            ++n;
+        }
+    return n > 0 ? s / n : 0.0;
+}
+
+// CHW 2's chiller rejects to the field with Chiller 1 (shared), against the
+// same building with it on CW 2's own tower (apart). Shared: the field takes
+// both plants' heat every hour, the first condenser loop's pump and the
+// field are sized for both, each plant's chillers saw the field's water of
+// the settled pass, and the extra heat warms the field, so Chiller 1 runs
+// on warmer water and draws more power for the same cooling.
+TEST(SharedFieldRoad, AFurtherLoopsChillersRejectToTheFirstCondenserWatersField)
+{
+    const auto apart = officeYear(
+        {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kField + kSecondCondenser + secondChilled("CW 2")}});
+    const auto shared =
+        officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kField + secondChilled("CW Loop")}});
+    ASSERT_TRUE(apart->year.hvac.ok() && shared->year.hvac.ok());
+
+    const HvacModel& m = shared->year.hvac.model;
+    const HvacModel& m0 = apart->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    const LoopPlant& loop = m.loopPlants[0];
+    EXPECT_TRUE(loop.rejectsToFirstField);
+    EXPECT_FALSE(m0.loopPlants.at(0).rejectsToFirstField);
+    ASSERT_TRUE(m.plant.groundLoop.present());
+    // Sized for both: the first condenser pump carries Chiller 2's heat too;
+    // CHW 2 has no condenser pump or heat rejection of its own.
+    const double second = designCondenserHeat(loop.plant.chillers.at(0));
+    EXPECT_NEAR(m.plant.otherCondenserDesign - m0.plant.otherCondenserDesign, second, 1e-6 * second);
+    EXPECT_GT(m.plant.condenserPump.designFlow, m0.plant.condenserPump.designFlow);
+    EXPECT_FALSE(loop.plant.condenserPump.designFlow > 0);
+
+    const PlantResults& first = shared->results.plant;
+    const PlantResults& further = shared->results.loopPlants.at(0).plant;
+    const PlantResults& first0 = apart->results.plant;
+    const PlantResults& further0 = apart->results.loopPlants.at(0).plant;
+    const LoopPlantResults& lr = shared->results.loopPlants.at(0);
+    // Each loop's load met as apart (the loads are the same).
+    expectBalance(first, shared->results.chilledWaterDemand, true, "first loop");
+    expectBalance(further, lr.demand, true, "CHW 2");
+    EXPECT_NEAR(sum(further.coolingDelivered), sum(further0.coolingDelivered), 1e-6 * sum(further0.coolingDelivered));
+    EXPECT_EQ(further.coolingUnmetHours, 0);
+    EXPECT_EQ(first.coolingUnmetHours, first0.coolingUnmetHours);
+
+    // The field's balance: every hour it takes what both plants' chillers
+    // rejected (no tower, no recovery, no heat pump on it).
+    ASSERT_EQ(further.condenserRejected.size(), 8760u);
+    EXPECT_TRUE(further0.condenserRejected.empty());
+    int sharedHours = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double both = first.condenserHeat[h] + further.condenserRejected[h];
+        ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
+        ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
+        ASSERT_EQ(further.towerFanPower[h], 0.0) << h;
+        if (further.condenserRejected[h] > 0) {
+            ++sharedHours;
+            // Settled: Chiller 2 ran on the field's water of the last pass.
+            ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+        }
+    }
+    EXPECT_GT(sharedHours, 500);
+    EXPECT_GE(lr.fieldPasses, 2);
+    EXPECT_LE(lr.fieldPasses, 12);
+    EXPECT_LE(lr.fieldChange, 0.05);
+    const std::string line = loopPlantFieldLine(loop, lr);
+    EXPECT_NE(line.find("LOOP CHW 2: "), std::string::npos) << line;
+    EXPECT_NE(line.find("SETTLED IN " + std::to_string(lr.fieldPasses) + " PASSES"), std::string::npos) << line;
+
+    // The further heat warms the field: Chiller 1 sees warmer water and
+    // draws more for its (unchanged) cooling, which the field takes too.
+    const double heat = sum(first.groundHeat), heat0 = sum(first0.groundHeat);
+    const double more = sum(first.chillerPower) - sum(first0.chillerPower);
+    EXPECT_NEAR(heat - heat0, sum(further.condenserRejected) + more, 1e-6 * heat);
+    const double water = meanWhile(first.condenserWater, first.condenserHeat);
+    const double water0 = meanWhile(first0.condenserWater, first0.condenserHeat);
+    const double peakWater = *std::ranges::max_element(first.condenserWater);
+    const double peakWater0 = *std::ranges::max_element(first0.condenserWater);
+    EXPECT_GT(water, water0);
+    EXPECT_GT(peakWater, peakWater0);
+    EXPECT_NEAR(sum(first.chillerCooling), sum(first0.chillerCooling), 1e-6 * sum(first0.chillerCooling));
+    EXPECT_GT(more, 0.0);
+    // Chiller 2 on the field's water, colder than Tower 2's in summer, draws less.
+    EXPECT_LT(meanWhile(further.condenserWater, further.condenserRejected),
+        meanWhile(further0.condenserWater, further0.condenserHeat));
+    EXPECT_LT(sum(further.chillerPower), sum(further0.chillerPower));
+    std::printf("field shared/apart: field heat %.0f/%.0f kWh, Chiller 1 water %.2f/%.2f C (peak %.2f/%.2f), "
+                "Chiller 1 %.0f/%.0f kWh, Chiller 2 %.0f/%.0f kWh (water %.2f/%.2f C), Chiller 2 rejected %.0f kWh, "
+                "tower 2 %.0f kWh, condenser pumps %.0f/%.0f kWh, passes %d (%.4f K)\n",
+        heat / 1000, heat0 / 1000, water, water0, peakWater, peakWater0, sum(first.chillerPower) / 1000,
+        sum(first0.chillerPower) / 1000, sum(further.chillerPower) / 1000, sum(further0.chillerPower) / 1000,
+        meanWhile(further.condenserWater, further.condenserRejected),
+        meanWhile(further0.condenserWater, further0.condenserHeat), sum(further.condenserRejected) / 1000,
+        sum(further0.towerFanPower) / 1000, (sum(first.pumpPower) + sum(further.pumpPower)) / 1000,
+        (sum(first0.pumpPower) + sum(further0.pumpPower)) / 1000, lr.fieldPasses, lr.fieldChange);
+}
+
+} // namespace
+} // namespace zefsim::engine
