@@ -1,7 +1,8 @@
-// The reference office with a second chilled-water loop whose chiller
-// rejects to the first condenser water, whose sink is a ground field: the
-// two plants' heat on one field, read by READ_BDL, translated from the
-// simulation data file and run for a year in Boston.
+// The reference office with a second chilled-water loop sharing state with
+// the first loop's plant hour by hour: its chiller rejecting to the first
+// condenser water's ground field, or charging an ice store that discharges
+// into the first loop; read by READ_BDL, translated from the simulation
+// data file and run for a year in Boston.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -55,7 +56,7 @@ const std::string kSecondCondenser = "\"CW 2 Pump\" = PUMP\n   HEAD         = 50
 
 std::unique_ptr<OfficeRun> officeYear(const Edits& edits)
 {
-    return talvane::road::officeYear("reference-shared-field", "field.inp", edits);
+    return talvane::road::officeYear("reference-shared-plants", "shared.inp", edits);
 }
 
 // The mean of `v` over the hours `on` is positive in.
@@ -161,6 +162,94 @@ TEST(SharedFieldRoad, AFurtherLoopsChillersRejectToTheFirstCondenserWatersField)
         meanWhile(further0.condenserWater, further0.condenserHeat), sum(further.condenserRejected) / 1000,
         sum(further0.towerFanPower) / 1000, (sum(first.pumpPower) + sum(further.pumpPower)) / 1000,
         (sum(first0.pumpPower) + sum(further0.pumpPower)) / 1000, lr.fieldPasses, lr.fieldChange);
+}
+
+// An ice store charged by CHW 2's chiller (its CHRG-LOOP) and discharged
+// into the first loop (its DCHRG-LOOP), against the same building without
+// it. CHW 2's plant holds it: its chiller makes the ice at night on top of
+// its own load, and by day the store takes what it can of the first loop's
+// coils' load ahead of Chiller 1, which meets the rest. Every hour the first
+// loop's coils get the store's discharge plus what the first plant
+// delivered, and the store's books close through the year.
+TEST(SharedPlantsRoad, AStoreChargedByAFurtherLoopDischargesIntoTheFirst)
+{
+    const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+                             "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n"
+                             "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW Loop\" ..\n";
+    const std::string plant = kSecondCondenser + secondChilled("CW 2");
+    const auto without = officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + kTower}});
+    const auto with = officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}});
+    ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
+
+    const HvacModel& m = with->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    EXPECT_TRUE(m.plant.stores.empty());
+    ASSERT_EQ(m.loopPlants[0].plant.stores.size(), 1u);
+    EXPECT_TRUE(m.loopPlants[0].plant.stores[0].dischargesAway);
+
+    const PlantResults& first = with->results.plant;
+    const PlantResults& further = with->results.loopPlants.at(0).plant;
+    const PlantResults& first0 = without->results.plant;
+    const PlantResults& further0 = without->results.loopPlants.at(0).plant;
+    const StorageResults& ice = further.stores.at(0);
+    const std::vector<double>& coils = with->results.chilledWaterDemand;
+    ASSERT_GT(ice.annualDischarged, 0.0);
+    ASSERT_GT(ice.annualCharged, 0.0);
+    double before = 0, byDay = 0, byNight = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        // The first loop's coils: the store's part, then the first plant's.
+        ASSERT_NEAR(first.coolingDemand[h] + ice.discharged[h], coils[h] + first.loopGain[h], 1e-6 * (1 + coils[h]))
+            << h;
+        ASSERT_NEAR(first.coolingDelivered[h] + first.coolingUnmet[h], first.coolingDemand[h], 1e-6 * (1 + coils[h]))
+            << h;
+        ASSERT_LE(ice.discharged[h], coils[h] + first.loopGain[h] + 1e-6) << h;
+        // CHW 2's own loop: its load met as without the store.
+        ASSERT_NEAR(further.coolingDelivered[h], further0.coolingDelivered[h], 1e-6 * (1 + further0.coolingDelivered[h]))
+            << h;
+        ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
+            1e-6 * (1 + before))
+            << h;
+        before = ice.stored[h];
+        const std::size_t clock = h % 24; // the hour ending clock + 1
+        (clock >= 22 || clock < 7 ? byNight : byDay) += ice.charged[h];
+        if (ice.discharged[h] > 0)
+            ASSERT_TRUE(clock >= 7 && clock < 22) << h;
+    }
+    EXPECT_EQ(byDay, 0.0);
+    EXPECT_GT(byNight, 0.0);
+    // CHW 2's chiller makes the ice (more power); Chiller 1 cools less by what the store gave.
+    EXPECT_GT(sum(further.chillerPower), sum(further0.chillerPower));
+    EXPECT_LT(sum(first.chillerCooling), sum(first0.chillerCooling));
+    EXPECT_LT(sum(first.chillerPower), sum(first0.chillerPower));
+    std::printf("store shared/none: charged %.0f kWh, discharged %.0f kWh, lost %.0f kWh; Chiller 1 cooling %.0f/%.0f "
+                "kWh, power %.0f/%.0f kWh; Chiller 2 power %.0f/%.0f kWh; first unmet hours %d/%d\n",
+        ice.annualCharged / 1000, ice.annualDischarged / 1000, ice.annualLoss / 1000, sum(first.chillerCooling) / 1000,
+        sum(first0.chillerCooling) / 1000, sum(first.chillerPower) / 1000, sum(first0.chillerPower) / 1000,
+        sum(further.chillerPower) / 1000, sum(further0.chillerPower) / 1000, first.coolingUnmetHours,
+        first0.coolingUnmetHours);
+}
+
+// A store across the two plants the other way (charged by the first loop
+// and discharged into CHW 2), or a hot one, is still named.
+TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
+{
+    const std::string plant = kSecondCondenser + secondChilled("CW 2");
+    for (const char* tank : {"\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+                             "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW 2\" ..\n",
+             "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
+             "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n"}) {
+        SCOPED_TRACE(tank);
+        const auto r = talvane::road::officeYear("reference-shared-refused", "refused.inp",
+            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}}, SystemsProblems::keep, false);
+        ASSERT_TRUE(r->building.ok());
+        const StdHvac& h = r->year.hvac;
+        ASSERT_FALSE(h.ok());
+        EXPECT_TRUE(std::ranges::any_of(h.problems, [](const std::string& p) {
+            return p.find(": its loops are the further loop CHW 2 and a first loop; this engine runs a store across "
+                          "two plants only when it is cold, charged by the further chilled-water loop") !=
+                std::string::npos;
+        })) << h.problems.front();
+    }
 }
 
 } // namespace
