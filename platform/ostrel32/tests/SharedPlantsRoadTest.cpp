@@ -164,89 +164,105 @@ TEST(SharedFieldRoad, AFurtherLoopsChillersRejectToTheFirstCondenserWatersField)
         (sum(first0.pumpPower) + sum(further0.pumpPower)) / 1000, lr.fieldPasses, lr.fieldChange);
 }
 
-// An ice store charged by CHW 2's chiller (its CHRG-LOOP) and discharged
-// into the first loop (its DCHRG-LOOP), against the same building without
-// it. CHW 2's plant holds it: its chiller makes the ice at night on top of
-// its own load, and by day the store takes what it can of the first loop's
-// coils' load ahead of Chiller 1, which meets the rest. Every hour the first
-// loop's coils get the store's discharge plus what the first plant
-// delivered, and the store's books close through the year.
-TEST(SharedPlantsRoad, AStoreChargedByAFurtherLoopDischargesIntoTheFirst)
+// An ice store charged by one plant's chiller (its CHRG-LOOP) and
+// discharged into the other plant's loop (its DCHRG-LOOP), both ways
+// between the first loop and CHW 2, against the same building without it.
+// The charging plant holds it: its chiller makes the ice at night on top of
+// its own load, and by day the store takes what it can of the other loop's
+// coils' load ahead of that loop's chiller, which meets the rest. Every hour
+// the other loop's coils get the store's discharge plus what its plant
+// delivered, the charging loop's own load is met as without the store, and
+// the store's books close through the year.
+TEST(SharedPlantsRoad, AStoreChargedByOnePlantDischargesIntoTheOther)
 {
-    const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
-                             "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n"
-                             "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW Loop\" ..\n";
     const std::string plant = kSecondCondenser + secondChilled("CW 2");
     const auto without = officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + kTower}});
-    const auto with = officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}});
-    ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
+    ASSERT_TRUE(without->year.hvac.ok());
+    for (const bool byFurther : {true, false}) {
+        SCOPED_TRACE(byFurther ? "charged by CHW 2" : "charged by the first loop");
+        const std::string charge = byFurther ? "CHW 2" : "CHW Loop", discharge = byFurther ? "CHW Loop" : "CHW 2";
+        const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n"
+                                 "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n"
+                                 "   TANK-UA      = 20\n   CHRG-LOOP    = \"" +
+            charge + "\"\n   DCHRG-LOOP   = \"" + discharge + "\" ..\n";
+        const auto with = officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}});
+        ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
 
-    const HvacModel& m = with->year.hvac.model;
-    ASSERT_EQ(m.loopPlants.size(), 1u);
-    EXPECT_TRUE(m.plant.stores.empty());
-    ASSERT_EQ(m.loopPlants[0].plant.stores.size(), 1u);
-    EXPECT_TRUE(m.loopPlants[0].plant.stores[0].dischargesAway);
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const CentralPlant& holder = byFurther ? m.loopPlants[0].plant : m.plant;
+        EXPECT_TRUE((byFurther ? m.plant : m.loopPlants[0].plant).stores.empty());
+        ASSERT_EQ(holder.stores.size(), 1u);
+        EXPECT_TRUE(holder.stores[0].dischargesAway);
+        EXPECT_EQ(holder.stores[0].dischargeLoop, byFurther ? "" : "CHW 2");
 
-    const PlantResults& first = with->results.plant;
-    const PlantResults& further = with->results.loopPlants.at(0).plant;
-    const PlantResults& first0 = without->results.plant;
-    const PlantResults& further0 = without->results.loopPlants.at(0).plant;
-    const StorageResults& ice = further.stores.at(0);
-    const std::vector<double>& coils = with->results.chilledWaterDemand;
-    ASSERT_GT(ice.annualDischarged, 0.0);
-    ASSERT_GT(ice.annualCharged, 0.0);
-    double before = 0, byDay = 0, byNight = 0;
-    for (std::size_t h = 0; h < 8760; ++h) {
-        // The first loop's coils: the store's part, then the first plant's.
-        ASSERT_NEAR(first.coolingDemand[h] + ice.discharged[h], coils[h] + first.loopGain[h], 1e-6 * (1 + coils[h]))
-            << h;
-        ASSERT_NEAR(first.coolingDelivered[h] + first.coolingUnmet[h], first.coolingDemand[h], 1e-6 * (1 + coils[h]))
-            << h;
-        ASSERT_LE(ice.discharged[h], coils[h] + first.loopGain[h] + 1e-6) << h;
-        // CHW 2's own loop: its load met as without the store.
-        ASSERT_NEAR(further.coolingDelivered[h], further0.coolingDelivered[h], 1e-6 * (1 + further0.coolingDelivered[h]))
-            << h;
-        ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
-            1e-6 * (1 + before))
-            << h;
-        before = ice.stored[h];
-        const std::size_t clock = h % 24; // the hour ending clock + 1
-        (clock >= 22 || clock < 7 ? byNight : byDay) += ice.charged[h];
-        if (ice.discharged[h] > 0)
-            ASSERT_TRUE(clock >= 7 && clock < 22) << h;
+        const HvacRunResults& r = with->results;
+        const HvacRunResults& r0 = without->results;
+        const PlantResults& charging = byFurther ? r.loopPlants.at(0).plant : r.plant;
+        const PlantResults& charging0 = byFurther ? r0.loopPlants.at(0).plant : r0.plant;
+        const PlantResults& other = byFurther ? r.plant : r.loopPlants.at(0).plant;
+        const PlantResults& other0 = byFurther ? r0.plant : r0.loopPlants.at(0).plant;
+        const std::vector<double>& coils = byFurther ? r.chilledWaterDemand : r.loopPlants.at(0).demand;
+        const StorageResults& ice = charging.stores.at(0);
+        ASSERT_GT(ice.annualDischarged, 0.0);
+        ASSERT_GT(ice.annualCharged, 0.0);
+        double before = 0, byDay = 0, byNight = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            // The other loop's coils: the store's part, then its plant's.
+            const double asked = coils[h] + other.loopGain[h];
+            ASSERT_NEAR(other.coolingDemand[h] + ice.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            ASSERT_NEAR(other.coolingDelivered[h] + other.coolingUnmet[h], other.coolingDemand[h], 1e-6 * (1 + asked))
+                << h;
+            // The charging loop's own load met as without the store.
+            ASSERT_NEAR(
+                charging.coolingDelivered[h], charging0.coolingDelivered[h], 1e-6 * (1 + charging0.coolingDelivered[h]))
+                << h;
+            ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
+                1e-6 * (1 + before))
+                << h;
+            before = ice.stored[h];
+            const std::size_t clock = h % 24; // the hour ending clock + 1
+            (clock >= 22 || clock < 7 ? byNight : byDay) += ice.charged[h];
+            if (ice.discharged[h] > 0)
+                ASSERT_TRUE(clock >= 7 && clock < 22) << h;
+        }
+        EXPECT_EQ(byDay, 0.0);
+        EXPECT_GT(byNight, 0.0);
+        // The charging chiller makes the ice (more power); the other loop's
+        // chiller cools less by what the store gave, and draws less.
+        EXPECT_GT(sum(charging.chillerPower), sum(charging0.chillerPower));
+        EXPECT_LT(sum(other.chillerCooling), sum(other0.chillerCooling));
+        EXPECT_LT(sum(other.chillerPower), sum(other0.chillerPower));
+        EXPECT_EQ(other.coolingUnmetHours, other0.coolingUnmetHours);
+        std::printf("store charged by %s: charged %.0f kWh, discharged %.0f kWh, lost %.0f kWh; the other loop's "
+                    "chiller cooling %.0f/%.0f kWh, power %.0f/%.0f kWh; the charging chiller's power %.0f/%.0f kWh\n",
+            charge.c_str(), ice.annualCharged / 1000, ice.annualDischarged / 1000, ice.annualLoss / 1000,
+            sum(other.chillerCooling) / 1000, sum(other0.chillerCooling) / 1000, sum(other.chillerPower) / 1000,
+            sum(other0.chillerPower) / 1000, sum(charging.chillerPower) / 1000, sum(charging0.chillerPower) / 1000);
     }
-    EXPECT_EQ(byDay, 0.0);
-    EXPECT_GT(byNight, 0.0);
-    // CHW 2's chiller makes the ice (more power); Chiller 1 cools less by what the store gave.
-    EXPECT_GT(sum(further.chillerPower), sum(further0.chillerPower));
-    EXPECT_LT(sum(first.chillerCooling), sum(first0.chillerCooling));
-    EXPECT_LT(sum(first.chillerPower), sum(first0.chillerPower));
-    std::printf("store shared/none: charged %.0f kWh, discharged %.0f kWh, lost %.0f kWh; Chiller 1 cooling %.0f/%.0f "
-                "kWh, power %.0f/%.0f kWh; Chiller 2 power %.0f/%.0f kWh; first unmet hours %d/%d\n",
-        ice.annualCharged / 1000, ice.annualDischarged / 1000, ice.annualLoss / 1000, sum(first.chillerCooling) / 1000,
-        sum(first0.chillerCooling) / 1000, sum(first.chillerPower) / 1000, sum(first0.chillerPower) / 1000,
-        sum(further.chillerPower) / 1000, sum(further0.chillerPower) / 1000, first.coolingUnmetHours,
-        first0.coolingUnmetHours);
 }
 
-// A store across the two plants the other way (charged by the first loop
-// and discharged into CHW 2), or a hot one, is still named.
+// A store across the two plants that is hot, or that names the further
+// loop only as its FREEZE-LOOP beside the first loop's charge and discharge,
+// is still named.
 TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
 {
     const std::string plant = kSecondCondenser + secondChilled("CW 2");
     for (const char* tank : {"\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
-                             "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW 2\" ..\n",
+                             "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW Loop\"\n"
+                             "   FREEZE-LOOP  = \"CHW 2\" ..\n",
              "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
              "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n"}) {
         SCOPED_TRACE(tank);
         const auto r = talvane::road::officeYear("reference-shared-refused", "refused.inp",
-            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}}, SystemsProblems::keep, false);
+            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}}, SystemsProblems::keep,
+            false);
         ASSERT_TRUE(r->building.ok());
         const StdHvac& h = r->year.hvac;
         ASSERT_FALSE(h.ok());
         EXPECT_TRUE(std::ranges::any_of(h.problems, [](const std::string& p) {
             return p.find(": its loops are the further loop CHW 2 and a first loop; this engine runs a store across "
-                          "two plants only when it is cold, charged by the further chilled-water loop") !=
+                          "two plants only when it is cold, charged by one plant's chilled-water loop") !=
                 std::string::npos;
         })) << h.problems.front();
     }

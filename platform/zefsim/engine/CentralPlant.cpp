@@ -861,10 +861,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         // Their source: the ground field's water (before their own draw of
         // the hour), else the outdoor air; their warm side takes the hot
         // water's return. They heat the coils first, then the hot stores' charge.
-        const double sourceWater = ground
-            ? ground->leavingWater(
-                  c.economiser + c.chillers.heat - c.recoveredCondenser + r.otherCondenserHeat[h] - c.towersRejected)
-            : wh.dryBulb;
+        const double sourceWater = ground ? ground->leavingWater(c.economiser + c.chillers.heat - c.recoveredCondenser +
+                                                r.otherCondenserHeat[h] - c.towersRejected)
+                                          : wh.dryBulb;
         double hpToCoils = 0;
         for (std::size_t k = 0; k < plant.chillers.size() && rest + chargeAsk > 0; ++k) {
             const Chiller& ch = plant.chillers[k];
@@ -893,8 +892,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             // The field takes the heat rejected (the other equipment's on its
             // water too) and gives what the heat pumps draw.
             r.groundHeat[h] = c.economiser + c.chillers.heat - c.recoveredCondenser + r.otherCondenserHeat[h] -
-                c.towersRejected -
-                (r.heatPumpHeating[h] - r.heatPumpPower[h]);
+                c.towersRejected - (r.heatPumpHeating[h] - r.heatPumpPower[h]);
             ground->endHour(r.groundHeat[h], &wh);
         }
         // The heat-recovery loop's pump carries what its chillers recovered,

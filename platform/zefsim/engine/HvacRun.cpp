@@ -579,8 +579,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         const std::vector<double>& hot = l.heatsFirstLoop ? firstHot
             : l.chilled                                   ? (l.hotLoop.empty() ? none : lr.hotDemand)
                                                           : lr.demand;
-        const bool away =
-            std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
+        const bool away = std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
         if (!l.rejectsToFirstField && !away) {
             lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
             return;
@@ -631,8 +630,20 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 addInto(furtherToField, lr.plant.condenserRejected);
         }
     };
+    // The further loops a store of the first loop's plant discharges into
+    // (ThermalStorage::dischargeLoop) run after that plant, on what it left.
+    std::vector<char> afterFirst(model.loopPlants.size(), 0);
+    for (const ThermalStorage& t : model.plant.stores)
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+            if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop)
+                afterFirst[k] = 1;
+    const bool storesAway = std::ranges::any_of(afterFirst, [](char a) { return a != 0; });
+    if (storesAway && (model.plant.demandLimit.given() || !model.plant.meterLimits.empty()))
+        throw std::invalid_argument("THERMAL-STORAGE: a store of the first chilled-water loop discharging into a "
+                                    "further loop beside a demand limit is not simulated by this engine.");
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-        runFurther(k);
+        if (!afterFirst[k])
+            runFurther(k);
     gatherFurther();
     // Under a demand limit on the building's meter the further loops' chillers
     // give up their share of each hour's excess too (shedFurtherLoops).
@@ -643,18 +654,15 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
         ? r.loopPlants
         : std::vector<LoopPlantResults>();
-    const bool sharedField = std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) {
-        return l.rejectsToFirstField;
-    });
+    const bool sharedField =
+        std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; });
     for (const LoopPlant& l : model.loopPlants) {
         // Both rerun a further plant on its own year, without the field's water.
         if (l.rejectsToFirstField && !furtherUnlimited.empty())
             throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
                 ": a demand limit on the building's meter beside further chillers rejecting to the first condenser "
                 "water's GROUND-LOOP-HX is not simulated by this engine.");
-        const bool away = std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) {
-            return t.dischargesAway;
-        });
+        const bool away = std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
         if (away && (!furtherUnlimited.empty() || l.plant.absorbersHeatedElsewhere))
             throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
                 ": a store it charges discharging into the first chilled-water loop beside a demand limit on the "
@@ -716,12 +724,23 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         const CentralPlant* run = &model.plant;
         CentralPlant plant;
         if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty() ||
-            !model.plant.meterLimits.empty() || !furtherHeat.empty() || !furtherAbsorbers.empty()) {
+            !model.plant.meterLimits.empty() || !furtherHeat.empty() || !furtherAbsorbers.empty() || storesAway) {
             plant = model.plant;
             plant.otherPlantHeat = furtherHeat;
             plant.otherAbsorberHeat = furtherAbsorbers;
             plant.otherCondenserHeat = std::move(toCondenser);
             plant.generatorHeat = generatorHeat;
+            // Its stores discharging into a further loop are asked that
+            // loop's coils' load with its pipes' loss.
+            for (ThermalStorage& t : plant.stores)
+                for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+                    if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop) {
+                        const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
+                        t.awayLoad.assign(kHoursPerYear, 0.0);
+                        const std::vector<double>& coils = r.loopPlants[k].demand;
+                        for (std::size_t h = 0; h < kHoursPerYear && h < coils.size(); ++h)
+                            t.awayLoad[h] = pipes * std::max(0.0, coils[h]);
+                    }
             if (plant.demandLimit.given() && !model.demandLimitMeter.meters.empty()) {
                 // On a sub-meter: against the rest of that meter.
                 plant.otherElectric = subMeterOtherElectric(model, r);
@@ -789,9 +808,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             fieldSettled = true;
             continue;
         }
-        const auto onField = std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) {
-            return l.rejectsToFirstField;
-        });
+        const auto onField =
+            std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; });
         if (fieldPasses == kSharedFieldPasses) {
             char change[32];
             std::snprintf(change, sizeof change, "%.3f", fieldChange);
@@ -817,6 +835,26 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             r.loopPlants[k].fieldPasses = fieldPasses;
             r.loopPlants[k].fieldChange = fieldChange;
         }
+    // The further loops the first loop's stores discharged into, on the rest
+    // of their coils' load (their demand as their coils asked it).
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+        if (!afterFirst[k])
+            continue;
+        LoopPlantResults& lr = r.loopPlants[k];
+        lr.demand.resize(kHoursPerYear, 0.0);
+        const std::vector<double> coils = lr.demand;
+        const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
+        for (std::size_t t = 0; t < model.plant.stores.size() && t < r.plant.stores.size(); ++t) {
+            if (!model.plant.stores[t].dischargesAway ||
+                model.plant.stores[t].dischargeLoop != model.loopPlants[k].loop)
+                continue;
+            const std::vector<double>& gave = r.plant.stores[t].discharged;
+            for (std::size_t h = 0; h < lr.demand.size() && h < gave.size(); ++h)
+                lr.demand[h] = std::max(0.0, lr.demand[h] - gave[h] / pipes);
+        }
+        runFurther(k);
+        lr.demand = coils;
+    }
     if (!furtherAbsorbers.empty())
         settleFurtherAbsorbers(model, weather, firstHot, furtherAbsorbers, r);
     const auto meterPlant = [&](const PlantResults& p) {

@@ -1621,20 +1621,33 @@ void HvacTranslator::storesAndControlToLoops()
             const auto it =
                 std::ranges::find_if(plant.stores, [&](const ThermalStorage& t) { return t.name == store; });
             if (first) {
-                // Charged by a further loop's chillers (its CHRG-LOOP, else
-                // FREEZE-LOOP) and discharged into the first chilled-water
-                // loop (DCHRG-LOOP): the charging plant holds it, and the run
-                // takes what it gives off the first loop's load.
+                // A cold store charged by one plant's chillers (its
+                // CHRG-LOOP, else FREEZE-LOOP) and discharged into the other
+                // plant's chilled-water loop (DCHRG-LOOP): the charging plant
+                // holds it, and the run takes what it gives off the other
+                // loop's load. Charged by a further loop: the further loops
+                // run first. Charged by the first loop: the further loop it
+                // discharges into runs after the first loop's plant, so it
+                // must give that plant nothing (heat, absorbers, a shared field).
                 const int charge = code(v, kPlantValue, S::CHRG_LOOP) != 0 ? code(v, kPlantValue, S::CHRG_LOOP)
-                                                                            : code(v, kPlantValue, S::FREEZE_LOOP);
+                                                                           : code(v, kPlantValue, S::FREEZE_LOOP);
                 const int discharge = code(v, kPlantValue, S::DCHRG_LOOP);
                 LoopPlant* charger = charge != 0 ? plantOf(charge) : nullptr;
+                LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
                 const bool cold = it != plant.stores.end() && it->cold() && it->kind != StorageKind::hotColdWater;
-                if (!charger || discharge == 0 || plantOf(discharge) || !cold || !charger->chilled) {
+                if (cold && charge != 0 && !charger && discharger && discharger->chilled &&
+                    !discharger->heatsFirstLoop && !discharger->rejectsToFirstField &&
+                    !discharger->plant.absorbersHeatedElsewhere) {
+                    it->dischargesAway = true;
+                    it->dischargeLoop = discharger->loop;
+                    continue;
+                }
+                if (!charger || discharge == 0 || discharger || !cold || !charger->chilled) {
                     problem("ERROR: THERMAL-STORAGE " + store + ": its loops are the further loop " + to->loop +
                         " and a first loop; this engine runs a store across two plants only when it is cold, "
-                        "charged by the further chilled-water loop (CHRG-LOOP) and discharged into the first "
-                        "(DCHRG-LOOP).");
+                        "charged by one plant's chilled-water loop (CHRG-LOOP) and discharged into the other's "
+                        "(DCHRG-LOOP), and a further loop it discharges into gives the first loop's plant no "
+                        "heat, absorber load or field.");
                     continue;
                 }
                 it->dischargesAway = true;
