@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,6 +266,40 @@ TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
                           "two plants only when it is cold, charged by one plant's chilled-water loop") !=
                 std::string::npos;
         })) << h.problems.front();
+    }
+}
+
+// Beside a demand limit on the building's meter (which weighs and reruns
+// the further plants on their own years) the shared field and a store of the
+// first loop discharging into CHW 2 fail the run naming them.
+TEST(SharedPlantsRoad, BesideADemandLimitTheSharedItemsAreNamed)
+{
+    const std::string limit = "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 50 ..\n";
+    const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+                             "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW 2\" ..\n";
+    const struct
+    {
+        std::string plant;
+        const char* problem;
+    } cases[] = {
+        {kField + secondChilled("CW Loop") + limit,
+            "CIRCULATION-LOOP CHW 2: a demand limit on the building's meter beside further chillers rejecting to the "
+            "first condenser water's GROUND-LOOP-HX is not simulated"},
+        {kSecondCondenser + secondChilled("CW 2") + tank + limit + kTower,
+            "THERMAL-STORAGE Ice Tank: a store of the first chilled-water loop discharging into the further loop CHW "
+            "2 beside a demand limit is not simulated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const auto r = talvane::road::officeYear("reference-shared-limit", "limit.inp",
+            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, c.plant}}, SystemsProblems::fail, false);
+        ASSERT_TRUE(r->year.hvac.ok());
+        try {
+            simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
+            ADD_FAILURE() << "the run went through";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -633,14 +633,19 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // The further loops a store of the first loop's plant discharges into
     // (ThermalStorage::dischargeLoop) run after that plant, on what it left.
     std::vector<char> afterFirst(model.loopPlants.size(), 0);
+    const bool limited = model.plant.demandLimit.given() || !model.plant.meterLimits.empty();
     for (const ThermalStorage& t : model.plant.stores)
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-            if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop)
+            if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop) {
                 afterFirst[k] = 1;
+                // A limit weighs the further loops' chillers ahead of the first plant's.
+                if (limited)
+                    throw std::invalid_argument("THERMAL-STORAGE " + t.name +
+                        ": a store of the first chilled-water "
+                        "loop discharging into the further loop " +
+                        t.dischargeLoop + " beside a demand limit is not simulated by this engine.");
+            }
     const bool storesAway = std::ranges::any_of(afterFirst, [](char a) { return a != 0; });
-    if (storesAway && (model.plant.demandLimit.given() || !model.plant.meterLimits.empty()))
-        throw std::invalid_argument("THERMAL-STORAGE: a store of the first chilled-water loop discharging into a "
-                                    "further loop beside a demand limit is not simulated by this engine.");
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
         if (!afterFirst[k])
             runFurther(k);
