@@ -791,10 +791,15 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         for (std::size_t k = 0; k < n; ++k)
             if (!plant.stores[k].cold() && plant.stores[k].dischargeAt(h))
                 hotAvailable[k] = dischargeAvailable(plant.stores[k], stored[k]);
+        // A hot store discharging into another plant's loop gives that load what it can.
+        for (std::size_t k = 0; k < n; ++k)
+            if (!plant.stores[k].cold() && plant.stores[k].dischargesAway && h < plant.stores[k].awayLoad.size())
+                hotGiven[k] = std::clamp(plant.stores[k].awayLoad[h], 0.0, hotAvailable[k]);
         const auto giveHeat = [&](double want, bool firstOnly) {
             double given = 0;
             for (std::size_t k = 0; k < n && want > given; ++k) {
-                if (firstOnly && plant.stores[k].priority != StoragePriority::storageFirst)
+                if (plant.stores[k].dischargesAway ||
+                    (firstOnly && plant.stores[k].priority != StoragePriority::storageFirst))
                     continue;
                 const double d = std::min(want - given, hotAvailable[k] - hotGiven[k]);
                 if (d > 0) {

@@ -568,6 +568,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // The first chilled-water loop's load before the further loops' stores
     // discharging into it (ThermalStorage::dischargesAway) took their part.
     const std::vector<double> firstCooling = plantCooling;
+    std::vector<double> firstHeating(r.hotWaterDemand);
+    addInto(firstHeating, model.processHeating);
+    // What the further loops' hot stores gave the first HW loop, W.
+    std::vector<double> furtherHotStores;
     const auto runFurther = [&](std::size_t k) {
         const LoopPlant& l = model.loopPlants[k];
         LoopPlantResults& lr = r.loopPlants[k];
@@ -590,14 +594,15 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 fieldWater[k].assign(kHoursPerYear, model.plant.groundLoop.groundTemperature);
             given.condenserWaterGiven = fieldWater[k];
         }
-        // Its stores discharging into the first chilled-water loop are asked
-        // that loop's coils' load with its pipes' loss.
+        // Its stores discharging into the first chilled- or hot-water loop
+        // are asked that loop's coils' (and process) load with its pipes' loss.
         const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
         for (ThermalStorage& t : given.stores)
             if (t.dischargesAway) {
+                const std::vector<double>& first = t.cold() ? firstCooling : firstHeating;
                 t.awayLoad.assign(kHoursPerYear, 0.0);
-                for (std::size_t h = 0; h < kHoursPerYear && h < firstCooling.size(); ++h)
-                    t.awayLoad[h] = pipes * std::max(0.0, firstCooling[h]);
+                for (std::size_t h = 0; h < kHoursPerYear && h < first.size(); ++h)
+                    t.awayLoad[h] = pipes * std::max(0.0, first[h]);
             }
         lr.plant = simulatePlant(given, l.chilled ? lr.demand : none, hot, weather);
     };
@@ -609,6 +614,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         furtherHeat.clear();
         furtherAbsorbers.clear();
         furtherToField.clear();
+        furtherHotStores.clear();
         plantCooling = firstCooling;
         const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
@@ -617,6 +623,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             for (std::size_t t = 0; t < l.plant.stores.size() && t < lr.plant.stores.size(); ++t) {
                 if (!l.plant.stores[t].dischargesAway)
                     continue;
+                if (!l.plant.stores[t].cold()) {
+                    addInto(furtherHotStores, lr.plant.stores[t].discharged);
+                    continue;
+                }
                 const std::vector<double>& gave = lr.plant.stores[t].discharged;
                 for (std::size_t h = 0; h < plantCooling.size() && h < gave.size(); ++h)
                     plantCooling[h] = std::max(0.0, plantCooling[h] - gave[h] / pipes);
@@ -686,6 +696,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         r.refrigeration.clear();
         plantHeating = r.hotWaterDemand;
         addInto(plantHeating, model.processHeating);
+        // What the further loops' hot stores gave the first HW loop comes off it.
+        for (std::size_t h = 0; h < plantHeating.size() && h < furtherHotStores.size(); ++h)
+            plantHeating[h] = std::max(0.0,
+                plantHeating[h] - furtherHotStores[h] / (1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0)));
         if (!plantCooling.empty())
             plantHeating.resize(std::max(plantHeating.size(), plantCooling.size()), 0.0);
         domesticLeft = dhw;

@@ -1629,6 +1629,7 @@ void HvacTranslator::storesAndControlToLoops()
                 // run first. Charged by the first loop: the further loop it
                 // discharges into runs after the first loop's plant, so it
                 // must give that plant nothing (heat, absorbers, a shared field).
+                // A hot store only from a further HW loop into the first.
                 const int charge = code(v, kPlantValue, S::CHRG_LOOP) != 0 ? code(v, kPlantValue, S::CHRG_LOOP)
                                                                            : code(v, kPlantValue, S::FREEZE_LOOP);
                 const int discharge = code(v, kPlantValue, S::DCHRG_LOOP);
@@ -1642,12 +1643,18 @@ void HvacTranslator::storesAndControlToLoops()
                     it->dischargeLoop = discharger->loop;
                     continue;
                 }
-                if (!charger || discharge == 0 || discharger || !cold || !charger->chilled) {
+                // A hot store: charged by a further hot-water loop's plant
+                // (its own, or the hot side of a chilled loop's), discharged
+                // into the first HW loop.
+                const bool hot = it != plant.stores.end() && it->kind == StorageKind::hotWater && charger &&
+                    (!charger->chilled || !charger->hotLoop.empty());
+                if (!charger || discharge == 0 || discharger || !(cold ? charger->chilled : hot)) {
                     problem("ERROR: THERMAL-STORAGE " + store + ": its loops are the further loop " + to->loop +
                         " and a first loop; this engine runs a store across two plants only when it is cold, "
                         "charged by one plant's chilled-water loop (CHRG-LOOP) and discharged into the other's "
                         "(DCHRG-LOOP), and a further loop it discharges into gives the first loop's plant no "
-                        "heat, absorber load or field.");
+                        "heat, absorber load or field; or hot, charged by a further HW loop and discharged into "
+                        "the first.");
                     continue;
                 }
                 it->dischargesAway = true;

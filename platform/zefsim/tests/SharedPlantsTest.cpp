@@ -102,6 +102,35 @@ TEST(SharedPlants, AStoreChargedHereDischargesIntoTheOtherPlantsLoad)
     EXPECT_NEAR(s.annualDischarged, (5 * 60e3 + 6.5e3) * 1.0, 1e-3);
 }
 
+// A hot store of this plant (50 kWh held of 100, giving up to 30 kW)
+// discharging into the other plant's 30 kW load: 30 kW, then the 20 kWh
+// left, then nothing; this plant's own 10 kW is its boiler's throughout.
+TEST(SharedPlants, AHotStoreDischargesIntoTheOtherPlantsLoad)
+{
+    CentralPlant p;
+    Boiler b;
+    b.name = "B-2";
+    b.capacity = 100e3;
+    p.boilers.push_back(b);
+    ThermalStorage hot = fixtures::storeOf("HOT", StorageKind::hotWater, 100e3 * kHour, 20e3, 30e3);
+    hot.initialFraction = 0.5;
+    hot.chargeSchedule.assign(4, 0.0);
+    hot.dischargeSchedule.assign(4, 1.0);
+    hot.dischargesAway = true;
+    hot.awayLoad.assign(4, 30e3);
+    p.stores.push_back(hot);
+    const std::vector<double> own(4, 10e3);
+    const PlantResults r = simulatePlant(p, {}, own, fixtures::weatherHours(std::vector<double>(4, 0.0), -5.0));
+    const double gave[] = {30e3, 20e3, 0, 0};
+    for (std::size_t h = 0; h < 4; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_NEAR(r.stores.at(0).discharged[h], gave[h], 1e-6);
+        EXPECT_NEAR(r.heatingDelivered[h], own[h], 1e-6);
+        EXPECT_NEAR(r.heatingUnmet[h], 0.0, 1e-6);
+    }
+    EXPECT_NEAR(r.boilers.at(0).delivered, 40e3, 1e-6 * 40e3);
+}
+
 // Chillers on another plant's condenser water: they run on the water given
 // hour by hour (warmer water, more power for the same cooling), run no tower
 // or condenser pump of their own, and hand on the heat they reject.
