@@ -243,58 +243,72 @@ TEST(SharedPlantsRoad, AStoreChargedByOnePlantDischargesIntoTheOther)
     }
 }
 
-// A hot store charged by HW 2's boiler (the conference unit's loop) and
-// discharged into the first HW loop, against the same building without it:
-// every hour the first loop's coils get the store's discharge plus what its
-// plant delivered, HW 2's own load is met as without the store, the store's
-// books close; Boiler 2 burns more (the charge and the tank's loss) and
-// Boiler 1 less.
-TEST(SharedPlantsRoad, AHotStoreChargedByAFurtherLoopHeatsTheFirst)
+// A hot store charged by one plant's boiler and discharged into the other
+// plant's HW loop, both ways between the first HW loop and HW 2 (the
+// conference unit's loop), against the same building without it: every
+// hour the other loop's coils get the store's discharge plus what its plant
+// delivered, the charging loop's own load is met as without the store, the
+// store's books close; the charging boiler burns more (the charge and the
+// tank's loss) and the other boiler less.
+TEST(SharedPlantsRoad, AHotStoreChargedByOnePlantHeatsTheOther)
 {
     const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
                                   "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
                                   "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
                                   "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
-    const std::string tank = "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
-                             "   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n"
-                             "   CHRG-LOOP    = \"HW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n";
     const std::pair<std::string, std::string> conferenceOnHw2{
         "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."};
     const auto without = officeYear({kFanCoils, conferenceOnHw2, {kTower, secondHot + kTower}});
-    const auto with = officeYear({kFanCoils, conferenceOnHw2, {kTower, secondHot + tank + kTower}});
-    ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
-    const HvacModel& m = with->year.hvac.model;
-    ASSERT_EQ(m.loopPlants.size(), 1u);
-    ASSERT_EQ(m.loopPlants[0].plant.stores.size(), 1u);
-    EXPECT_TRUE(m.loopPlants[0].plant.stores[0].dischargesAway);
-    EXPECT_TRUE(m.plant.stores.empty());
+    ASSERT_TRUE(without->year.hvac.ok());
+    for (const bool byFurther : {true, false}) {
+        SCOPED_TRACE(byFurther ? "charged by HW 2" : "charged by the first HW loop");
+        const std::string charge = byFurther ? "HW 2" : "HW Loop", discharge = byFurther ? "HW Loop" : "HW 2";
+        const std::string tank = "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n"
+                                 "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n"
+                                 "   TANK-UA      = 20\n   CHRG-LOOP    = \"" +
+            charge + "\"\n   DCHRG-LOOP   = \"" + discharge + "\" ..\n";
+        const auto with = officeYear({kFanCoils, conferenceOnHw2, {kTower, secondHot + tank + kTower}});
+        ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const CentralPlant& holder = byFurther ? m.loopPlants[0].plant : m.plant;
+        EXPECT_TRUE((byFurther ? m.plant : m.loopPlants[0].plant).stores.empty());
+        ASSERT_EQ(holder.stores.size(), 1u);
+        EXPECT_TRUE(holder.stores[0].dischargesAway);
 
-    const PlantResults& first = with->results.plant;
-    const PlantResults& first0 = without->results.plant;
-    const PlantResults& hw2 = with->results.loopPlants.at(0).plant;
-    const PlantResults& hw20 = without->results.loopPlants.at(0).plant;
-    const StorageResults& tankHours = hw2.stores.at(0);
-    const std::vector<double>& coils = with->results.hotWaterDemand;
-    ASSERT_GT(tankHours.annualDischarged, 0.0);
-    double before = 0;
-    for (std::size_t h = 0; h < 8760; ++h) {
-        const double asked = coils[h] + first.loopLoss[h];
-        ASSERT_NEAR(first.heatingDemand[h] + tankHours.discharged[h], asked, 1e-6 * (1 + asked)) << h;
-        ASSERT_NEAR(first.heatingDelivered[h] + first.heatingUnmet[h], first.heatingDemand[h], 1e-6 * (1 + asked)) << h;
-        ASSERT_NEAR(hw2.heatingDelivered[h], hw20.heatingDelivered[h], 1e-6 * (1 + hw20.heatingDelivered[h])) << h;
-        ASSERT_NEAR(tankHours.stored[h],
-            before + (tankHours.charged[h] - tankHours.discharged[h] - tankHours.loss[h]) * 3600.0, 1e-6 * (1 + before))
-            << h;
-        before = tankHours.stored[h];
+        const HvacRunResults& r = with->results;
+        const HvacRunResults& r0 = without->results;
+        const PlantResults& charging = byFurther ? r.loopPlants.at(0).plant : r.plant;
+        const PlantResults& charging0 = byFurther ? r0.loopPlants.at(0).plant : r0.plant;
+        const PlantResults& other = byFurther ? r.plant : r.loopPlants.at(0).plant;
+        const PlantResults& other0 = byFurther ? r0.plant : r0.loopPlants.at(0).plant;
+        const std::vector<double>& coils = byFurther ? r.hotWaterDemand : r.loopPlants.at(0).demand;
+        const StorageResults& tankHours = charging.stores.at(0);
+        ASSERT_GT(tankHours.annualDischarged, 0.0);
+        double before = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double asked = coils[h] + other.loopLoss[h];
+            ASSERT_NEAR(other.heatingDemand[h] + tankHours.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            ASSERT_NEAR(other.heatingDelivered[h] + other.heatingUnmet[h], other.heatingDemand[h], 1e-6 * (1 + asked))
+                << h;
+            ASSERT_NEAR(
+                charging.heatingDelivered[h], charging0.heatingDelivered[h], 1e-6 * (1 + charging0.heatingDelivered[h]))
+                << h;
+            ASSERT_NEAR(tankHours.stored[h],
+                before + (tankHours.charged[h] - tankHours.discharged[h] - tankHours.loss[h]) * 3600.0,
+                1e-6 * (1 + before))
+                << h;
+            before = tankHours.stored[h];
+        }
+        EXPECT_GT(sum(charging.boilerFuel), sum(charging0.boilerFuel));
+        EXPECT_LT(sum(other.boilerFuel), sum(other0.boilerFuel));
+        EXPECT_EQ(other.heatingUnmetHours, other0.heatingUnmetHours);
+        std::printf("hot store charged by %s: charged %.0f kWh, discharged %.0f kWh, lost %.0f kWh; the other "
+                    "loop's boiler fuel %.0f/%.0f kWh; the charging boiler's fuel %.0f/%.0f kWh\n",
+            charge.c_str(), tankHours.annualCharged / 1000, tankHours.annualDischarged / 1000,
+            tankHours.annualLoss / 1000, sum(other.boilerFuel) / 1000, sum(other0.boilerFuel) / 1000,
+            sum(charging.boilerFuel) / 1000, sum(charging0.boilerFuel) / 1000);
     }
-    EXPECT_GT(sum(hw2.boilerFuel), sum(hw20.boilerFuel));
-    EXPECT_LT(sum(first.boilerFuel), sum(first0.boilerFuel));
-    EXPECT_EQ(first.heatingUnmetHours, first0.heatingUnmetHours);
-    std::printf("hot store charged by HW 2: charged %.0f kWh, discharged %.0f kWh, lost %.0f kWh; Boiler 1 fuel "
-                "%.0f/%.0f kWh; Boiler 2 fuel %.0f/%.0f kWh\n",
-        tankHours.annualCharged / 1000, tankHours.annualDischarged / 1000, tankHours.annualLoss / 1000,
-        sum(first.boilerFuel) / 1000, sum(first0.boilerFuel) / 1000, sum(hw2.boilerFuel) / 1000,
-        sum(hw20.boilerFuel) / 1000);
 }
 
 // A store across the two plants that is hot but charged by a chilled-water

@@ -1629,14 +1629,17 @@ void HvacTranslator::storesAndControlToLoops()
                 // run first. Charged by the first loop: the further loop it
                 // discharges into runs after the first loop's plant, so it
                 // must give that plant nothing (heat, absorbers, a shared field).
-                // A hot store only from a further HW loop into the first.
+                // A hot store likewise between the first HW loop and a further
+                // HW loop of its own (a further chilled loop's hot side only
+                // charges one for the first).
                 const int charge = code(v, kPlantValue, S::CHRG_LOOP) != 0 ? code(v, kPlantValue, S::CHRG_LOOP)
                                                                            : code(v, kPlantValue, S::FREEZE_LOOP);
                 const int discharge = code(v, kPlantValue, S::DCHRG_LOOP);
                 LoopPlant* charger = charge != 0 ? plantOf(charge) : nullptr;
                 LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
                 const bool cold = it != plant.stores.end() && it->cold() && it->kind != StorageKind::hotColdWater;
-                if (cold && charge != 0 && !charger && discharger && discharger->chilled &&
+                const bool hotKind = it != plant.stores.end() && it->kind == StorageKind::hotWater;
+                if ((cold || hotKind) && charge != 0 && !charger && discharger && discharger->chilled == cold &&
                     !discharger->heatsFirstLoop && !discharger->rejectsToFirstField &&
                     !discharger->plant.absorbersHeatedElsewhere) {
                     it->dischargesAway = true;
@@ -1653,8 +1656,7 @@ void HvacTranslator::storesAndControlToLoops()
                         " and a first loop; this engine runs a store across two plants only when it is cold, "
                         "charged by one plant's chilled-water loop (CHRG-LOOP) and discharged into the other's "
                         "(DCHRG-LOOP), and a further loop it discharges into gives the first loop's plant no "
-                        "heat, absorber load or field; or hot, charged by a further HW loop and discharged into "
-                        "the first.");
+                        "heat, absorber load or field; or hot, between the first HW loop and a further one.");
                     continue;
                 }
                 it->dischargesAway = true;
