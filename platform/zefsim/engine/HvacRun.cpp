@@ -677,11 +677,12 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
                 ": a demand limit on the building's meter beside further chillers rejecting to the first condenser "
                 "water's GROUND-LOOP-HX is not simulated by this engine.");
-        const bool away = std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
-        if (away && (!furtherUnlimited.empty() || l.plant.absorbersHeatedElsewhere))
-            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
-                ": a store it charges discharging into the first chilled-water loop beside a demand limit on the "
-                "building's meter or absorbers heated by the first HW loop is not simulated by this engine.");
+        const auto away =
+            std::ranges::find_if(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
+        if (away != l.plant.stores.end() && (!furtherUnlimited.empty() || l.plant.absorbersHeatedElsewhere))
+            throw std::invalid_argument("THERMAL-STORAGE " + away->name + ": charged by the further loop " + l.loop +
+                " and discharged into the first loop beside a demand limit on the building's meter or absorbers "
+                "heated by the first HW loop is not simulated by this engine.");
         if (l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere)
             throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
                 ": absorbers heated by the first HW loop on a loop rejecting to the first condenser water's "
