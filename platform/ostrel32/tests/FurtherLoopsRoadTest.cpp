@@ -996,14 +996,6 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
                  "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
             "CIRCULATION-LOOP CHW 2: its chillers recover heat or heat for both the first HW loop and the further HW "
             "loop HW 2"},
-        // A ground field on the condenser water a further loop's chillers share.
-        {{{kTower,
-             kSecondChilled +
-                 "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
-                 "   NUMBER-OF-BORES = 12\n   CIRCULATION-LOOP = \"CW Loop\" ..\n" +
-                 kTower}},
-            "CIRCULATION-LOOP CHW 2: a further chilled-water loop whose chillers reject to the first condenser water "
-            "beside a GROUND-LOOP-HX"},
     };
     for (const auto& c : cases) {
         const auto r = talvane::road::officeYear(

@@ -220,7 +220,8 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
     const auto discharge = [&](double want, bool firstOnly) {
         double given = 0;
         for (std::size_t k = 0; k < n && want > given; ++k) {
-            if (firstOnly && plant.stores[k].priority != StoragePriority::storageFirst)
+            if (plant.stores[k].dischargesAway ||
+                (firstOnly && plant.stores[k].priority != StoragePriority::storageFirst))
                 continue;
             const double d = std::min(want - given, available[k] - c.discharged[k]);
             if (d > 0) {
@@ -230,6 +231,10 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
         }
         return given;
     };
+    // A store discharging into another plant's loop gives that load what it can.
+    for (std::size_t k = 0; k < n; ++k)
+        if (plant.stores[k].dischargesAway && h < plant.stores[k].awayLoad.size())
+            c.discharged[k] = std::clamp(plant.stores[k].awayLoad[h], 0.0, available[k]);
     double left = s.load;
     if (economising && left > 0) {
         c.economiser = operateEconomiser(plant.economiser, left, s.supply, condenserWater);
@@ -488,6 +493,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         r.otherAbsorberHeatGiven.assign(hours, 0.0);
     if (plant.hotSideElsewhere)
         r.recoveryLoopHeat.assign(hours, 0.0);
+    if (!plant.condenserWaterGiven.empty())
+        r.condenserRejected.assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
     r.meterLimitShed.assign(plant.meterLimits.size(), 0.0);
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
@@ -648,11 +655,18 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const bool limiting = limit > 0;
         const bool charging = coolingOn && canCharge &&
             std::ranges::any_of(plant.stores, [&](const ThermalStorage& st) { return st.cold() && st.chargeAt(h); });
+        bool away = false; // a store discharging into another plant's loop this hour
+        for (std::size_t k = 0; k < n; ++k) {
+            const ThermalStorage& st = plant.stores[k];
+            away = away ||
+                (st.dischargesAway && st.dischargeAt(h) && h < st.awayLoad.size() && st.awayLoad[h] > 0 &&
+                    stored[k] > 0);
+        }
 
         const double other = h < plant.otherCondenserHeat.size() ? std::max(0.0, plant.otherCondenserHeat[h]) : 0.0;
         r.otherCondenserHeat[h] = other;
         CoolingHour c;
-        if (cooling > 0 || charging || other > 0) {
+        if (cooling > 0 || charging || other > 0 || away) {
             const double w =
                 psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
             const double wetBulb = psychro::wetBulb(wh.dryBulb, w, pressure);
@@ -663,6 +677,14 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 const std::span<const CoolingTower> more =
                     economising ? std::span<const CoolingTower>(economiserMore) : plant.moreTowers;
                 CoolingHour out;
+                if (!plant.condenserWaterGiven.empty()) {
+                    // Another plant's water: its field or towers take the heat.
+                    const double given =
+                        h < plant.condenserWaterGiven.size() ? plant.condenserWaterGiven[h] : first.setpoint;
+                    out = coolingHour(plant, s, given, economising);
+                    out.condenserWater = given;
+                    return out;
+                }
                 double towersRejected = 0;
                 double condenserWater = ground ? ground->leavingWater(cooling) : first.setpoint;
                 TowersResult towers;
@@ -705,7 +727,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             c.charged.resize(n, 0.0);
             double fromStores = 0, intoStores = 0;
             for (std::size_t k = 0; k < n; ++k) {
-                fromStores += c.discharged[k];
+                fromStores += plant.stores[k].dischargesAway ? 0.0 : c.discharged[k];
                 intoStores += c.charged[k];
                 r.stores[k].discharged[h] = c.discharged[k];
                 r.stores[k].charged[h] = c.charged[k];
@@ -721,6 +743,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.chillerFuel[h] = c.chillers.fuel;
             r.condenserHeat[h] = c.chillers.heat;
             r.condenserWater[h] = c.condenserWater;
+            if (!r.condenserRejected.empty())
+                r.condenserRejected[h] = c.economiser + c.chillers.heat - c.recoveredCondenser + other;
             r.towerFanPower[h] = c.towerFan;
             for (std::size_t k = 0; k < r.towerElectric.size() && k < c.towerFans.size(); ++k)
                 r.towerElectric[k].heatRejection[h] = c.towerFans[k];
@@ -737,8 +761,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             const double condenserFlow = other > 0
                 ? (c.economiser + c.chillers.delivered + other) / (coolingCapacity + plant.otherCondenserDesign)
                 : (coolingCapacity > 0 ? (c.economiser + c.chillers.delivered) / coolingCapacity : 0.0);
-            r.pumpPower[h] +=
-                loopPump(plant.condenserPump, condenserHeld ? std::max(condenserFlow, kHeldFlow) : condenserFlow);
+            if (plant.condenserWaterGiven.empty())
+                r.pumpPower[h] +=
+                    loopPump(plant.condenserPump, condenserHeld ? std::max(condenserFlow, kHeldFlow) : condenserFlow);
             r.absorberHeat[h] = c.chillers.absorberHeat;
         } else {
             if (coolingHeld)
@@ -768,10 +793,15 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         for (std::size_t k = 0; k < n; ++k)
             if (!plant.stores[k].cold() && plant.stores[k].dischargeAt(h))
                 hotAvailable[k] = dischargeAvailable(plant.stores[k], stored[k]);
+        // A hot store discharging into another plant's loop gives that load what it can.
+        for (std::size_t k = 0; k < n; ++k)
+            if (!plant.stores[k].cold() && plant.stores[k].dischargesAway && h < plant.stores[k].awayLoad.size())
+                hotGiven[k] = std::clamp(plant.stores[k].awayLoad[h], 0.0, hotAvailable[k]);
         const auto giveHeat = [&](double want, bool firstOnly) {
             double given = 0;
             for (std::size_t k = 0; k < n && want > given; ++k) {
-                if (firstOnly && plant.stores[k].priority != StoragePriority::storageFirst)
+                if (plant.stores[k].dischargesAway ||
+                    (firstOnly && plant.stores[k].priority != StoragePriority::storageFirst))
                     continue;
                 const double d = std::min(want - given, hotAvailable[k] - hotGiven[k]);
                 if (d > 0) {
@@ -838,9 +868,9 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         // Their source: the ground field's water (before their own draw of
         // the hour), else the outdoor air; their warm side takes the hot
         // water's return. They heat the coils first, then the hot stores' charge.
-        const double sourceWater = ground
-            ? ground->leavingWater(c.economiser + c.chillers.heat - c.recoveredCondenser - c.towersRejected)
-            : wh.dryBulb;
+        const double sourceWater = ground ? ground->leavingWater(c.economiser + c.chillers.heat - c.recoveredCondenser +
+                                                r.otherCondenserHeat[h] - c.towersRejected)
+                                          : wh.dryBulb;
         double hpToCoils = 0;
         for (std::size_t k = 0; k < plant.chillers.size() && rest + chargeAsk > 0; ++k) {
             const Chiller& ch = plant.chillers[k];
@@ -866,9 +896,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             chargeHot(hp.delivered - toCoils);
         }
         if (ground) {
-            // The field takes the heat rejected and gives what the heat pumps draw.
-            r.groundHeat[h] = c.economiser + c.chillers.heat - c.recoveredCondenser - c.towersRejected -
-                (r.heatPumpHeating[h] - r.heatPumpPower[h]);
+            // The field takes the heat rejected (the other equipment's on its
+            // water too) and gives what the heat pumps draw.
+            r.groundHeat[h] = c.economiser + c.chillers.heat - c.recoveredCondenser + r.otherCondenserHeat[h] -
+                c.towersRejected - (r.heatPumpHeating[h] - r.heatPumpPower[h]);
             ground->endHour(r.groundHeat[h], &wh);
         }
         // The heat-recovery loop's pump carries what its chillers recovered,

@@ -215,6 +215,12 @@ struct CentralPlant
     // those chillers' design recoverable heat, W (the pump sized for it).
     std::vector<double> otherRecoveryLoopHeat;
     double otherRecoveryDesign = 0;
+    // Its chillers reject to another plant's condenser water (a further
+    // chilled-water loop's chillers on the first condenser loop's ground
+    // field): when given, the water entering them each hour, C. None of its
+    // own towers or condenser pump runs; the heat they reject is
+    // PlantResults::condenserRejected, for that plant's field to take.
+    std::vector<double> condenserWaterGiven;
 };
 
 // A store's hours, W (stored: J at the end of the hour).
@@ -289,6 +295,9 @@ struct PlantResults
     // With CentralPlant::hotSideElsewhere: the part of its chillers'
     // recovered heat that went through the heat-recovery loop, W.
     std::vector<double> recoveryLoopHeat;
+    // With CentralPlant::condenserWaterGiven: the heat its chillers (and
+    // economiser) rejected to that water each hour, W.
+    std::vector<double> condenserRejected;
 };
 
 // The listing line of the plant's shortfall: the hours a loop's load was not

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
@@ -27,6 +28,21 @@ void addInto(std::vector<double>& sum, const std::vector<double>& v)
 
 // Refrigeration on the condenser water and the plant, solved together.
 constexpr int kRefrigerationPlantPasses = 3;
+
+// Further loops whose chillers reject to the first condenser water's ground
+// field share it with the central plant. The field's water each hour depends
+// on both plants' heat and on its history, so the two plants' years are
+// settled by successive substitution over whole-year passes: the further
+// plants run with the field's water of the pass before (the undisturbed
+// ground's on the first), their hourly rejected heat goes onto the central
+// plant's condenser water with its own, and the passes repeat until the
+// field's water each hour they reject in moves by no more than
+// kSharedFieldTolerance between passes. The chillers' rejected heat varies
+// little with their condenser water (a few per cent per kelvin), so the
+// passes contract fast; one that has not settled in kSharedFieldPasses fails
+// the run naming the loop.
+constexpr int kSharedFieldPasses = 12;
+constexpr double kSharedFieldTolerance = 0.05; // K
 
 // Thrown by a day hook when the run is asked to stop.
 struct StopRequested
@@ -557,7 +573,19 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         firstHot.resize(kHoursPerYear, 0.0);
         addInto(firstHot, model.processHeating);
     }
-    for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+    // The water each further loop on the first condenser water's field
+    // enters its chillers with (kSharedFieldPasses), and the heat they all
+    // reject to it, W each hour.
+    std::vector<std::vector<double>> fieldWater(model.loopPlants.size());
+    std::vector<double> furtherToField;
+    // The first chilled-water loop's load before the further loops' stores
+    // discharging into it (ThermalStorage::dischargesAway) took their part.
+    const std::vector<double> firstCooling = plantCooling;
+    std::vector<double> firstHeating(r.hotWaterDemand);
+    addInto(firstHeating, model.processHeating);
+    // What the further loops' hot stores gave the first HW loop, W.
+    std::vector<double> furtherHotStores;
+    const auto runFurther = [&](std::size_t k) {
         const LoopPlant& l = model.loopPlants[k];
         LoopPlantResults& lr = r.loopPlants[k];
         lr.demand.resize(kHoursPerYear, 0.0);
@@ -566,22 +594,99 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         if (!l.hotLoop.empty())
             lr.hotDemand.resize(kHoursPerYear, 0.0);
         if (l.heatsFirstLoop) {
+            // What the such plants before it gave, in their order.
             lr.hotDemand = firstHot;
-            for (std::size_t h = 0; h < lr.hotDemand.size() && h < furtherHeat.size(); ++h)
-                lr.hotDemand[h] = std::max(0.0, lr.hotDemand[h] - furtherHeat[h]);
+            for (std::size_t j = 0; j < k; ++j) {
+                if (!model.loopPlants[j].heatsFirstLoop)
+                    continue;
+                const std::vector<double>& gave = r.loopPlants[j].plant.heatingDelivered;
+                for (std::size_t h = 0; h < lr.hotDemand.size() && h < gave.size(); ++h)
+                    lr.hotDemand[h] = std::max(0.0, lr.hotDemand[h] - gave[h]);
+            }
         }
         const std::vector<double>& hot = l.heatsFirstLoop ? lr.hotDemand
             : l.chilled                                   ? (l.hotLoop.empty() ? none : lr.hotDemand)
                                                           : lr.demand;
-        lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
-        addInto(furtherChillers, lr.plant.chillerPower);
-        if (l.heatsFirstLoop)
-            addInto(furtherHeat, lr.plant.heatingDelivered);
-        if (l.sharesRecoveryLoop)
-            addInto(furtherOnRecoveryLoop, lr.plant.recoveryLoopHeat);
-        if (l.plant.absorbersHeatedElsewhere)
-            addInto(furtherAbsorbers, lr.plant.absorberHeat);
-    }
+        const bool away = std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
+        if (!l.rejectsToFirstField && !away) {
+            lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
+            return;
+        }
+        CentralPlant given = l.plant;
+        if (l.rejectsToFirstField) {
+            if (fieldWater[k].empty())
+                fieldWater[k].assign(kHoursPerYear, model.plant.groundLoop.groundTemperature);
+            given.condenserWaterGiven = fieldWater[k];
+        }
+        // Its stores discharging into the first chilled- or hot-water loop
+        // are asked that loop's coils' (and process) load with its pipes' loss.
+        const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
+        for (ThermalStorage& t : given.stores)
+            if (t.dischargesAway) {
+                const std::vector<double>& first = t.cold() ? firstCooling : firstHeating;
+                t.awayLoad.assign(kHoursPerYear, 0.0);
+                for (std::size_t h = 0; h < kHoursPerYear && h < first.size(); ++h)
+                    t.awayLoad[h] = pipes * std::max(0.0, first[h]);
+            }
+        lr.plant = simulatePlant(given, l.chilled ? lr.demand : none, hot, weather);
+    };
+    // What the further plants hand on: their chillers' power, their heat to
+    // the first hot-water loop, their absorbers' ask of its boilers and
+    // their heat on the first condenser water's field.
+    const auto gatherFurther = [&] {
+        furtherChillers.clear();
+        furtherHeat.clear();
+        furtherOnRecoveryLoop.clear();
+        furtherAbsorbers.clear();
+        furtherToField.clear();
+        furtherHotStores.clear();
+        plantCooling = firstCooling;
+        const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+            const LoopPlant& l = model.loopPlants[k];
+            const LoopPlantResults& lr = r.loopPlants[k];
+            for (std::size_t t = 0; t < l.plant.stores.size() && t < lr.plant.stores.size(); ++t) {
+                if (!l.plant.stores[t].dischargesAway)
+                    continue;
+                if (!l.plant.stores[t].cold()) {
+                    addInto(furtherHotStores, lr.plant.stores[t].discharged);
+                    continue;
+                }
+                const std::vector<double>& gave = lr.plant.stores[t].discharged;
+                for (std::size_t h = 0; h < plantCooling.size() && h < gave.size(); ++h)
+                    plantCooling[h] = std::max(0.0, plantCooling[h] - gave[h] / pipes);
+            }
+            addInto(furtherChillers, lr.plant.chillerPower);
+            if (l.heatsFirstLoop)
+                addInto(furtherHeat, lr.plant.heatingDelivered);
+            if (l.sharesRecoveryLoop)
+                addInto(furtherOnRecoveryLoop, lr.plant.recoveryLoopHeat);
+            if (l.plant.absorbersHeatedElsewhere)
+                addInto(furtherAbsorbers, lr.plant.absorberHeat);
+            if (l.rejectsToFirstField)
+                addInto(furtherToField, lr.plant.condenserRejected);
+        }
+    };
+    // The further loops a store of the first loop's plant discharges into
+    // (ThermalStorage::dischargeLoop) run after that plant, on what it left.
+    std::vector<char> afterFirst(model.loopPlants.size(), 0);
+    const bool limited = model.plant.demandLimit.given() || !model.plant.meterLimits.empty();
+    for (const ThermalStorage& t : model.plant.stores)
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+            if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop) {
+                afterFirst[k] = 1;
+                // A limit weighs the further loops' chillers ahead of the first plant's.
+                if (limited)
+                    throw std::invalid_argument("THERMAL-STORAGE " + t.name +
+                        ": a store of the first chilled-water "
+                        "loop discharging into the further loop " +
+                        t.dischargeLoop + " beside a demand limit is not simulated by this engine.");
+            }
+    const bool storesAway = std::ranges::any_of(afterFirst, [](char a) { return a != 0; });
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+        if (!afterFirst[k])
+            runFurther(k);
+    gatherFurther();
     // Under a demand limit on the building's meter the further loops' chillers
     // give up their share of each hour's excess too (shedFurtherLoops).
     // (With limits on several meters, the building meter's among them.)
@@ -605,17 +710,44 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 addInto(plant.otherRecoveryLoopHeat, r.loopPlants[k].plant.recoveryLoopHeat);
         }
     };
+    const bool sharedField =
+        std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; });
+    for (const LoopPlant& l : model.loopPlants) {
+        // Both rerun a further plant on its own year, without the field's water.
+        if (l.rejectsToFirstField && !furtherUnlimited.empty())
+            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
+                ": a demand limit on the building's meter beside further chillers rejecting to the first condenser "
+                "water's GROUND-LOOP-HX is not simulated by this engine.");
+        const auto away =
+            std::ranges::find_if(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
+        if (away != l.plant.stores.end() && (!furtherUnlimited.empty() || l.plant.absorbersHeatedElsewhere))
+            throw std::invalid_argument("THERMAL-STORAGE " + away->name + ": charged by the further loop " + l.loop +
+                " and discharged into the first loop beside a demand limit on the building's meter or absorbers "
+                "heated by the first HW loop is not simulated by this engine.");
+        if (l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere)
+            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
+                ": absorbers heated by the first HW loop on a loop rejecting to the first condenser water's "
+                "GROUND-LOOP-HX are not simulated by this engine.");
+    }
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        const bool last = pass + 1 == passes;
+    bool fieldSettled = !sharedField;
+    int fieldPasses = 1;
+    double fieldChange = 0;
+    for (int pass = 0;; ++pass) {
+        const bool last = pass + 1 >= passes && fieldSettled;
         r.refrigeration.clear();
         plantHeating = r.hotWaterDemand;
         addInto(plantHeating, model.processHeating);
+        // What the further loops' hot stores gave the first HW loop comes off it.
+        for (std::size_t h = 0; h < plantHeating.size() && h < furtherHotStores.size(); ++h)
+            plantHeating[h] = std::max(0.0,
+                plantHeating[h] - furtherHotStores[h] / (1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0)));
         if (!plantCooling.empty())
             plantHeating.resize(std::max(plantHeating.size(), plantCooling.size()), 0.0);
         domesticLeft = dhw;
         std::vector<double> toCondenser(model.processCondenser), refrigerationElectric;
         addInto(toCondenser, generatorCondenserHeat);
+        addInto(toCondenser, furtherToField);
         std::map<std::string, std::vector<double>> makeUp; // a WLHP loop's hot-water make-up heat left
         // The further loops' heat comes first: the desuperheaters reclaim
         // against what it leaves (given back for the plant to take).
@@ -653,13 +785,24 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         const CentralPlant* run = &model.plant;
         CentralPlant plant;
         if (!toCondenser.empty() || model.plant.demandLimit.given() || !generatorHeat.empty() ||
-            !model.plant.meterLimits.empty() || !furtherHeat.empty() || !furtherAbsorbers.empty()) {
+            !model.plant.meterLimits.empty() || !furtherHeat.empty() || !furtherAbsorbers.empty() || storesAway) {
             plant = model.plant;
             plant.otherPlantHeat = furtherHeat;
             plant.otherRecoveryLoopHeat = furtherOnRecoveryLoop;
             plant.otherAbsorberHeat = furtherAbsorbers;
             plant.otherCondenserHeat = std::move(toCondenser);
             plant.generatorHeat = generatorHeat;
+            // Its stores discharging into a further loop are asked that
+            // loop's coils' load with its pipes' loss.
+            for (ThermalStorage& t : plant.stores)
+                for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+                    if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop) {
+                        const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
+                        t.awayLoad.assign(kHoursPerYear, 0.0);
+                        const std::vector<double>& coils = r.loopPlants[k].demand;
+                        for (std::size_t h = 0; h < kHoursPerYear && h < coils.size(); ++h)
+                            t.awayLoad[h] = pipes * std::max(0.0, coils[h]);
+                    }
             if (plant.demandLimit.given() && !model.demandLimitMeter.meters.empty()) {
                 // On a sub-meter: against the rest of that meter.
                 plant.otherElectric = subMeterOtherElectric(model, r);
@@ -713,6 +856,68 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             for (std::size_t h = 0; h < condenserWater.size() && h < r.plant.condenserWater.size(); ++h)
                 if (r.plant.otherCondenserHeat[h] > 0)
                     condenserWater[h] = r.plant.condenserWater[h];
+        if (last)
+            break;
+        if (fieldSettled)
+            continue;
+        // The field's water this pass against what the further chillers saw.
+        fieldChange = 0;
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+            const std::vector<double>& rejected = r.loopPlants[k].plant.condenserRejected;
+            for (std::size_t h = 0; h < rejected.size() && h < fieldWater[k].size(); ++h)
+                if (rejected[h] > 0 && h < r.plant.condenserWater.size())
+                    fieldChange = std::max(fieldChange, std::abs(r.plant.condenserWater[h] - fieldWater[k][h]));
+        }
+        if (fieldChange <= kSharedFieldTolerance) {
+            fieldSettled = true;
+            continue;
+        }
+        const auto onField =
+            std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; });
+        if (fieldPasses == kSharedFieldPasses) {
+            char change[32];
+            std::snprintf(change, sizeof change, "%.3f", fieldChange);
+            throw std::invalid_argument("CIRCULATION-LOOP " + onField->loop +
+                ": the first condenser water's GROUND-LOOP-HX did not settle with its chillers' heat in " +
+                std::to_string(kSharedFieldPasses) + " passes (its water still moved " + change + " K).");
+        }
+        ++fieldPasses;
+        // The field's water where the central plant ran its condenser water;
+        // the hours it did not, the further chillers rejected nothing.
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+            if (!model.loopPlants[k].rejectsToFirstField)
+                continue;
+            for (std::size_t h = 0; h < fieldWater[k].size() && h < r.plant.condenserWater.size(); ++h)
+                if (r.plant.otherCondenserHeat[h] > 0 || r.plant.condenserHeat[h] > 0)
+                    fieldWater[k][h] = r.plant.condenserWater[h];
+            runFurther(k);
+        }
+        gatherFurther();
+    }
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+        if (model.loopPlants[k].rejectsToFirstField) {
+            r.loopPlants[k].fieldPasses = fieldPasses;
+            r.loopPlants[k].fieldChange = fieldChange;
+        }
+    // The further loops the first loop's stores discharged into, on the rest
+    // of their coils' load (their demand as their coils asked it).
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+        if (!afterFirst[k])
+            continue;
+        LoopPlantResults& lr = r.loopPlants[k];
+        lr.demand.resize(kHoursPerYear, 0.0);
+        const std::vector<double> coils = lr.demand;
+        const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
+        for (std::size_t t = 0; t < model.plant.stores.size() && t < r.plant.stores.size(); ++t) {
+            if (!model.plant.stores[t].dischargesAway ||
+                model.plant.stores[t].dischargeLoop != model.loopPlants[k].loop)
+                continue;
+            const std::vector<double>& gave = r.plant.stores[t].discharged;
+            for (std::size_t h = 0; h < lr.demand.size() && h < gave.size(); ++h)
+                lr.demand[h] = std::max(0.0, lr.demand[h] - gave[h] / pipes);
+        }
+        runFurther(k);
+        lr.demand = coils;
     }
     if (!furtherAbsorbers.empty())
         settleFurtherAbsorbers(model, weather, furtherAbsorbers, r);

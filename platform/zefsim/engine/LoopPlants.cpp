@@ -116,3 +116,21 @@ std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& re
 }
 
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+
+std::string loopPlantFieldLine(const LoopPlant& loop, const LoopPlantResults& results)
+{
+    if (!loop.rejectsToFirstField)
+        return {};
+    const std::vector<double>& rejected = results.plant.condenserRejected;
+    const double kwh = std::accumulate(rejected.begin(), rejected.end(), 0.0) / 1000.0;
+    char line[240];
+    std::snprintf(line, sizeof line,
+        "LOOP %s: %.0f KWH REJECTED TO THE FIRST CONDENSER WATER'S GROUND FIELD; SETTLED IN %d PASSES (LAST CHANGE "
+        "%.3f K)",
+        loop.loop.c_str(), kwh, results.fieldPasses, results.fieldChange);
+    return line;
+}
+
+} // namespace zefsim::engine

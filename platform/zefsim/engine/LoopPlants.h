@@ -55,6 +55,10 @@ struct LoopPlant
     // chillers recover to as well: the central plant (run last) runs that
     // loop's pump for them all, this plant's share handed to it each hour.
     bool sharesRecoveryLoop = false;
+    // A further chilled-water loop whose chillers reject to the first
+    // condenser water, whose sink is the central plant's ground field: the
+    // two plants' heat goes to one field (settleSharedField in the run).
+    bool rejectsToFirstField = false;
 };
 
 // The first hot-water loop's controls lent to `loop`'s plant: its hours and
@@ -73,6 +77,11 @@ struct LoopPlantResults
     // LoopPlant::heatsFirstLoop: the first hot-water loop's demand it worked
     // against (what the further plants run before it left).
     std::vector<double> hotDemand;
+    // With LoopPlant::rejectsToFirstField: the passes over both plants' year
+    // that settled the field's water, and the largest change of its hourly
+    // water in the last of them, K.
+    int fieldPasses = 0;
+    double fieldChange = 0;
 };
 
 // A zonal system's water of a kind, `total`, shared out among the loops:
@@ -103,5 +112,8 @@ EquipmentControl stagingPart(const EquipmentControl& staging, const std::functio
 std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);
 // The same of its hot side (LoopPlant::hotLoop; empty when it has none).
 std::string loopPlantHotUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);
+// With LoopPlant::rejectsToFirstField: the listing line of the passes that
+// settled the first condenser water's field with its heat (empty otherwise).
+std::string loopPlantFieldLine(const LoopPlant& loop, const LoopPlantResults& results);
 
 } // namespace zefsim::engine

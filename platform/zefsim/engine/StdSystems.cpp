@@ -1601,13 +1601,11 @@ void HvacTranslator::splitLoopPlants()
                 l.plant.condenserWaterOperation = hours != condenserOperations_.end() ? hours->second : LoopOperation{};
             } else
                 l.plant.condenserWaterOperation = plant.condenserWaterOperation;
-            // A ground field on the first condenser water: its chillers must
-            // reject elsewhere (their own CW loop with its units).
+            // A ground field on the first condenser water: its chillers
+            // reject to that field with the central plant's (the run settles
+            // the two plants' years on it).
             if (plant.groundLoop.present() && loopTowerEirs.empty())
-                problem("ERROR: " + user +
-                    ": a further chilled-water loop whose chillers reject to the first condenser water beside a "
-                    "GROUND-LOOP-HX is not simulated by this engine (give its chillers a CW-LOOP of their own with "
-                    "its HEAT-REJECTION).");
+                l.rejectsToFirstField = true;
         }
     }
     // The central plant keeps the economisers no further loop took, piped
@@ -1680,6 +1678,15 @@ void HvacTranslator::splitLoopPlants()
         sizePlant(l.plant, l.chilled ? loadOf[k] * plantSizingRatio_ : 0.0, hot * plantSizingRatio_, towerEirOf[k]);
         for (std::size_t t = 0; t < l.plant.moreTowers.size() && t + 1 < towerEirsOf[k].size(); ++t)
             l.plant.moreTowers[t].fanPower = towerEirsOf[k][t + 1] * l.plant.moreTowers[t].designHeat;
+        // On the first condenser water's field: the first condenser loop's
+        // pump and field carry its chillers' heat, sized for it.
+        if (l.rejectsToFirstField) {
+            for (const Chiller& c : l.plant.chillers)
+                plant.otherCondenserDesign += c.chills ? designCondenserHeat(c) : 0.0;
+            l.plant.condenserPump = Pump{};
+            l.plant.tower.designHeat = 0;
+            l.plant.tower.fanPower = 0;
+        }
         // Its pumps sized without a name of the data take its loop's (the reports key them by name).
         const std::string& hotName = l.hotLoop.empty() ? l.loop : l.hotLoop;
         if (l.plant.chilledWaterPump.name == "chilled-water pump")
@@ -1769,13 +1776,50 @@ void HvacTranslator::storesAndControlToLoops()
             }
             if (!to)
                 continue;
-            if (first) {
-                problem("ERROR: THERMAL-STORAGE " + store + ": its loops are the further loop " + to->loop +
-                    " and a first loop; this engine runs a store on one plant's loops.");
-                continue;
-            }
             const auto it =
                 std::ranges::find_if(plant.stores, [&](const ThermalStorage& t) { return t.name == store; });
+            if (first) {
+                // A cold store charged by one plant's chillers (its
+                // CHRG-LOOP, else FREEZE-LOOP) and discharged into the other
+                // plant's chilled-water loop (DCHRG-LOOP): the charging plant
+                // holds it, and the run takes what it gives off the other
+                // loop's load. Charged by a further loop: the further loops
+                // run first. Charged by the first loop: the further loop it
+                // discharges into runs after the first loop's plant, so it
+                // must give that plant nothing (heat, absorbers, a shared field).
+                // A hot store likewise between the first HW loop and a further
+                // HW loop of its own (a further chilled loop's hot side only
+                // charges one for the first).
+                const int charge = code(v, kPlantValue, S::CHRG_LOOP) != 0 ? code(v, kPlantValue, S::CHRG_LOOP)
+                                                                           : code(v, kPlantValue, S::FREEZE_LOOP);
+                const int discharge = code(v, kPlantValue, S::DCHRG_LOOP);
+                LoopPlant* charger = charge != 0 ? plantOf(charge) : nullptr;
+                LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
+                const bool cold = it != plant.stores.end() && it->cold() && it->kind != StorageKind::hotColdWater;
+                const bool hotKind = it != plant.stores.end() && it->kind == StorageKind::hotWater;
+                if ((cold || hotKind) && charge != 0 && !charger && discharger && discharger->chilled == cold &&
+                    !discharger->heatsFirstLoop && !discharger->rejectsToFirstField &&
+                    !discharger->plant.absorbersHeatedElsewhere) {
+                    it->dischargesAway = true;
+                    it->dischargeLoop = discharger->loop;
+                    continue;
+                }
+                // A hot store: charged by a further hot-water loop's plant
+                // (its own, or the hot side of a chilled loop's), discharged
+                // into the first HW loop.
+                const bool hot = it != plant.stores.end() && it->kind == StorageKind::hotWater && charger &&
+                    (!charger->chilled || !charger->hotLoop.empty());
+                if (!charger || discharge == 0 || discharger || !(cold ? charger->chilled : hot)) {
+                    problem("ERROR: THERMAL-STORAGE " + store + ": its loops are the further loop " + to->loop +
+                        " and a first loop; this engine runs a store across two plants only when it is cold, "
+                        "charged by one plant's chilled-water loop (CHRG-LOOP) and discharged into the other's "
+                        "(DCHRG-LOOP), and a further loop it discharges into gives the first loop's plant no "
+                        "heat, absorber load or field; or hot, between the first HW loop and a further one.");
+                    continue;
+                }
+                it->dischargesAway = true;
+                to = charger;
+            }
             if (it == plant.stores.end())
                 continue;
             to->plant.stores.push_back(std::move(*it));
@@ -5011,6 +5055,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         listing.line(loopPlantUnmetLine(hvac.model.loopPlants[k], results.loopPlants[k]));
         if (!hvac.model.loopPlants[k].hotLoop.empty())
             listing.line(loopPlantHotUnmetLine(hvac.model.loopPlants[k], results.loopPlants[k]));
+        if (hvac.model.loopPlants[k].rejectsToFirstField)
+            listing.line(loopPlantFieldLine(hvac.model.loopPlants[k], results.loopPlants[k]));
     }
     for (const WaterLoopFieldResults& f : results.waterLoopFields)
         listing.line(waterLoopFieldLine(f));

@@ -61,6 +61,15 @@ struct ThermalStorage
     // to 07:00) and discharge in every other hour.
     std::vector<double> chargeSchedule, dischargeSchedule;
     StoragePriority priority = StoragePriority::storageFirst;
+    // A store charged by this plant's machines and discharged into another
+    // plant's loop of its kind (its CHRG-LOOP and DCHRG-LOOP on two plants):
+    // `dischargeLoop` names that loop (empty with `dischargesAway`: the first
+    // loop), and `awayLoad` is its load each hour, W, given by the run. In its discharge hours the store gives that
+    // load what it can ahead of that plant's machines (storage first: that plant runs on what it leaves), never this
+    // plant's own load.
+    bool dischargesAway = false;
+    std::string dischargeLoop;
+    std::vector<double> awayLoad;
 
     bool cold() const { return kind != StorageKind::hotWater; }
     double storeTemperature() const; // C

@@ -1,0 +1,375 @@
+// The reference office with a second chilled-water loop sharing state with
+// the first loop's plant hour by hour: its chiller rejecting to the first
+// condenser water's ground field, or charging an ice store that discharges
+// into the first loop; read by READ_BDL, translated from the simulation
+// data file and run for a year in Boston.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RoadSupport.h"
+#include "engine/HvacRun.h"
+#include "engine/LoopPlants.h"
+#include "engine/Plant.h"
+#include "engine/StdSystems.h"
+
+namespace zefsim::engine {
+namespace {
+
+using namespace talvane::road;
+
+// A second chilled-water loop with its pump and its own chiller on `condenser`.
+std::string secondChilled(const std::string& condenser)
+{
+    return "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
+           "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+           "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
+           "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n"
+           "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"" +
+        condenser + "\" ..\n";
+}
+// The floor-2 system as fan coils, its conference zone on CHW 2.
+const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", "   TYPE         = FC"};
+const std::pair<std::string, std::string> kConferenceOnSecond{
+    "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
+// The first condenser water's sink: a field of 4 bores 300 ft deep in place of Tower 1.
+const std::string kField = "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
+                           "   NUMBER-OF-BORES = 4\n   CIRCULATION-LOOP = \"CW Loop\" ..\n";
+// Both chillers' input rising with their condenser water, 0.5 % a degree F
+// (1 at 80 F): the unit curve would leave their power blind to it.
+const std::pair<std::string, std::string> kRisingEir{kChiller,
+    "\"Rising EIR\" = CURVE-FIT\n   TYPE         = BI-QUADRATIC\n   COEFFICIENTS = ( 0.6, 0, 0, 0.005, 0, 0 ) ..\n"
+    "\"Chiller 1\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n"
+    "   CHW-LOOP     = \"CHW Loop\"\n   CW-LOOP      = \"CW Loop\" .."};
+// CW 2 with its pump and an open tower.
+const std::string kSecondCondenser = "\"CW 2 Pump\" = PUMP\n   HEAD         = 50 ..\n"
+                                     "\"CW 2\" = CIRCULATION-LOOP\n   TYPE         = CW\n"
+                                     "   LOOP-PUMP    = \"CW 2 Pump\" ..\n"
+                                     "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n"
+                                     "   CW-LOOP      = \"CW 2\" ..\n";
+
+std::unique_ptr<OfficeRun> officeYear(const Edits& edits)
+{
+    return talvane::road::officeYear("reference-shared-plants", "shared.inp", edits);
+}
+
+// The mean of `v` over the hours `on` is positive in.
+double meanWhile(const std::vector<double>& v, const std::vector<double>& on)
+{
+    double s = 0;
+    int n = 0;
+    for (std::size_t h = 0; h < v.size() && h < on.size(); ++h)
+        if (on[h] > 0) {
+            s += v[h];
+            ++n;
+        }
+    return n > 0 ? s / n : 0.0;
+}
+
+// CHW 2's chiller rejects to the field with Chiller 1 (shared), against the
+// same building with it on CW 2's own tower (apart). Shared: the field takes
+// both plants' heat every hour, the first condenser loop's pump and the
+// field are sized for both, each plant's chillers saw the field's water of
+// the settled pass, and the extra heat warms the field, so Chiller 1 runs
+// on warmer water and draws more power for the same cooling.
+TEST(SharedFieldRoad, AFurtherLoopsChillersRejectToTheFirstCondenserWatersField)
+{
+    const auto apart = officeYear(
+        {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kField + kSecondCondenser + secondChilled("CW 2")}});
+    const auto shared =
+        officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kField + secondChilled("CW Loop")}});
+    ASSERT_TRUE(apart->year.hvac.ok() && shared->year.hvac.ok());
+
+    const HvacModel& m = shared->year.hvac.model;
+    const HvacModel& m0 = apart->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    const LoopPlant& loop = m.loopPlants[0];
+    EXPECT_TRUE(loop.rejectsToFirstField);
+    EXPECT_FALSE(m0.loopPlants.at(0).rejectsToFirstField);
+    ASSERT_TRUE(m.plant.groundLoop.present());
+    // Sized for both: the first condenser pump carries Chiller 2's heat too;
+    // CHW 2 has no condenser pump or heat rejection of its own.
+    const double second = designCondenserHeat(loop.plant.chillers.at(0));
+    EXPECT_NEAR(m.plant.otherCondenserDesign - m0.plant.otherCondenserDesign, second, 1e-6 * second);
+    EXPECT_GT(m.plant.condenserPump.designFlow, m0.plant.condenserPump.designFlow);
+    EXPECT_FALSE(loop.plant.condenserPump.designFlow > 0);
+
+    const PlantResults& first = shared->results.plant;
+    const PlantResults& further = shared->results.loopPlants.at(0).plant;
+    const PlantResults& first0 = apart->results.plant;
+    const PlantResults& further0 = apart->results.loopPlants.at(0).plant;
+    const LoopPlantResults& lr = shared->results.loopPlants.at(0);
+    // Each loop's load met as apart (the loads are the same).
+    expectBalance(first, shared->results.chilledWaterDemand, true, "first loop");
+    expectBalance(further, lr.demand, true, "CHW 2");
+    EXPECT_NEAR(sum(further.coolingDelivered), sum(further0.coolingDelivered), 1e-6 * sum(further0.coolingDelivered));
+    EXPECT_EQ(further.coolingUnmetHours, 0);
+    EXPECT_EQ(first.coolingUnmetHours, first0.coolingUnmetHours);
+
+    // The field's balance: every hour it takes what both plants' chillers
+    // rejected (no tower, no recovery, no heat pump on it).
+    ASSERT_EQ(further.condenserRejected.size(), 8760u);
+    EXPECT_TRUE(further0.condenserRejected.empty());
+    int sharedHours = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double both = first.condenserHeat[h] + further.condenserRejected[h];
+        ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
+        ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
+        ASSERT_EQ(further.towerFanPower[h], 0.0) << h;
+        if (further.condenserRejected[h] > 0) {
+            ++sharedHours;
+            // Settled: Chiller 2 ran on the field's water of the last pass.
+            ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+        }
+    }
+    EXPECT_GT(sharedHours, 500);
+    EXPECT_GE(lr.fieldPasses, 2);
+    EXPECT_LE(lr.fieldPasses, 12);
+    EXPECT_LE(lr.fieldChange, 0.05);
+    const std::string line = loopPlantFieldLine(loop, lr);
+    EXPECT_NE(line.find("LOOP CHW 2: "), std::string::npos) << line;
+    EXPECT_NE(line.find("SETTLED IN " + std::to_string(lr.fieldPasses) + " PASSES"), std::string::npos) << line;
+
+    // The further heat warms the field: Chiller 1 sees warmer water and
+    // draws more for its (unchanged) cooling, which the field takes too.
+    const double heat = sum(first.groundHeat), heat0 = sum(first0.groundHeat);
+    const double more = sum(first.chillerPower) - sum(first0.chillerPower);
+    EXPECT_NEAR(heat - heat0, sum(further.condenserRejected) + more, 1e-6 * heat);
+    const double water = meanWhile(first.condenserWater, first.condenserHeat);
+    const double water0 = meanWhile(first0.condenserWater, first0.condenserHeat);
+    const double peakWater = *std::ranges::max_element(first.condenserWater);
+    const double peakWater0 = *std::ranges::max_element(first0.condenserWater);
+    EXPECT_GT(water, water0);
+    EXPECT_GT(peakWater, peakWater0);
+    EXPECT_NEAR(sum(first.chillerCooling), sum(first0.chillerCooling), 1e-6 * sum(first0.chillerCooling));
+    EXPECT_GT(more, 0.0);
+    // Chiller 2 on the field's water, colder than Tower 2's in summer, draws less.
+    EXPECT_LT(meanWhile(further.condenserWater, further.condenserRejected),
+        meanWhile(further0.condenserWater, further0.condenserHeat));
+    EXPECT_LT(sum(further.chillerPower), sum(further0.chillerPower));
+    std::printf("field shared/apart: field heat %.0f/%.0f kWh, Chiller 1 water %.2f/%.2f C (peak %.2f/%.2f), "
+                "Chiller 1 %.0f/%.0f kWh, Chiller 2 %.0f/%.0f kWh (water %.2f/%.2f C), Chiller 2 rejected %.0f kWh, "
+                "tower 2 %.0f kWh, condenser pumps %.0f/%.0f kWh, passes %d (%.4f K)\n",
+        heat / 1000, heat0 / 1000, water, water0, peakWater, peakWater0, sum(first.chillerPower) / 1000,
+        sum(first0.chillerPower) / 1000, sum(further.chillerPower) / 1000, sum(further0.chillerPower) / 1000,
+        meanWhile(further.condenserWater, further.condenserRejected),
+        meanWhile(further0.condenserWater, further0.condenserHeat), sum(further.condenserRejected) / 1000,
+        sum(further0.towerFanPower) / 1000, (sum(first.pumpPower) + sum(further.pumpPower)) / 1000,
+        (sum(first0.pumpPower) + sum(further0.pumpPower)) / 1000, lr.fieldPasses, lr.fieldChange);
+}
+
+// An ice store charged by one plant's chiller (its CHRG-LOOP) and
+// discharged into the other plant's loop (its DCHRG-LOOP), both ways
+// between the first loop and CHW 2, against the same building without it.
+// The charging plant holds it: its chiller makes the ice at night on top of
+// its own load, and by day the store takes what it can of the other loop's
+// coils' load ahead of that loop's chiller, which meets the rest. Every hour
+// the other loop's coils get the store's discharge plus what its plant
+// delivered, the charging loop's own load is met as without the store, and
+// the store's books close through the year.
+TEST(SharedPlantsRoad, AStoreChargedByOnePlantDischargesIntoTheOther)
+{
+    const std::string plant = kSecondCondenser + secondChilled("CW 2");
+    const auto without = officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + kTower}});
+    ASSERT_TRUE(without->year.hvac.ok());
+    for (const bool byFurther : {true, false}) {
+        SCOPED_TRACE(byFurther ? "charged by CHW 2" : "charged by the first loop");
+        const std::string charge = byFurther ? "CHW 2" : "CHW Loop", discharge = byFurther ? "CHW Loop" : "CHW 2";
+        const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n"
+                                 "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n"
+                                 "   TANK-UA      = 20\n   CHRG-LOOP    = \"" +
+            charge + "\"\n   DCHRG-LOOP   = \"" + discharge + "\" ..\n";
+        const auto with = officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}});
+        ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
+
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const CentralPlant& holder = byFurther ? m.loopPlants[0].plant : m.plant;
+        EXPECT_TRUE((byFurther ? m.plant : m.loopPlants[0].plant).stores.empty());
+        ASSERT_EQ(holder.stores.size(), 1u);
+        EXPECT_TRUE(holder.stores[0].dischargesAway);
+        EXPECT_EQ(holder.stores[0].dischargeLoop, byFurther ? "" : "CHW 2");
+
+        const HvacRunResults& r = with->results;
+        const HvacRunResults& r0 = without->results;
+        const PlantResults& charging = byFurther ? r.loopPlants.at(0).plant : r.plant;
+        const PlantResults& charging0 = byFurther ? r0.loopPlants.at(0).plant : r0.plant;
+        const PlantResults& other = byFurther ? r.plant : r.loopPlants.at(0).plant;
+        const PlantResults& other0 = byFurther ? r0.plant : r0.loopPlants.at(0).plant;
+        const std::vector<double>& coils = byFurther ? r.chilledWaterDemand : r.loopPlants.at(0).demand;
+        const StorageResults& ice = charging.stores.at(0);
+        ASSERT_GT(ice.annualDischarged, 0.0);
+        ASSERT_GT(ice.annualCharged, 0.0);
+        double before = 0, byDay = 0, byNight = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            // The other loop's coils: the store's part, then its plant's.
+            const double asked = coils[h] + other.loopGain[h];
+            ASSERT_NEAR(other.coolingDemand[h] + ice.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            ASSERT_NEAR(other.coolingDelivered[h] + other.coolingUnmet[h], other.coolingDemand[h], 1e-6 * (1 + asked))
+                << h;
+            // The charging loop's own load met as without the store.
+            ASSERT_NEAR(
+                charging.coolingDelivered[h], charging0.coolingDelivered[h], 1e-6 * (1 + charging0.coolingDelivered[h]))
+                << h;
+            ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
+                1e-6 * (1 + before))
+                << h;
+            before = ice.stored[h];
+            const std::size_t clock = h % 24; // the hour ending clock + 1
+            (clock >= 22 || clock < 7 ? byNight : byDay) += ice.charged[h];
+            if (ice.discharged[h] > 0)
+                ASSERT_TRUE(clock >= 7 && clock < 22) << h;
+        }
+        EXPECT_EQ(byDay, 0.0);
+        EXPECT_GT(byNight, 0.0);
+        // The charging chiller makes the ice (more power); the other loop's
+        // chiller cools less by what the store gave, and draws less.
+        EXPECT_GT(sum(charging.chillerPower), sum(charging0.chillerPower));
+        EXPECT_LT(sum(other.chillerCooling), sum(other0.chillerCooling));
+        EXPECT_LT(sum(other.chillerPower), sum(other0.chillerPower));
+        EXPECT_EQ(other.coolingUnmetHours, other0.coolingUnmetHours);
+        std::printf("store charged by %s: charged %.0f kWh, discharged %.0f kWh, lost %.0f kWh; the other loop's "
+                    "chiller cooling %.0f/%.0f kWh, power %.0f/%.0f kWh; the charging chiller's power %.0f/%.0f kWh\n",
+            charge.c_str(), ice.annualCharged / 1000, ice.annualDischarged / 1000, ice.annualLoss / 1000,
+            sum(other.chillerCooling) / 1000, sum(other0.chillerCooling) / 1000, sum(other.chillerPower) / 1000,
+            sum(other0.chillerPower) / 1000, sum(charging.chillerPower) / 1000, sum(charging0.chillerPower) / 1000);
+    }
+}
+
+// A hot store charged by one plant's boiler and discharged into the other
+// plant's HW loop, both ways between the first HW loop and HW 2 (the
+// conference unit's loop), against the same building without it: every
+// hour the other loop's coils get the store's discharge plus what its plant
+// delivered, the charging loop's own load is met as without the store, the
+// store's books close; the charging boiler burns more (the charge and the
+// tank's loss) and the other boiler less.
+TEST(SharedPlantsRoad, AHotStoreChargedByOnePlantHeatsTheOther)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const std::pair<std::string, std::string> conferenceOnHw2{
+        "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."};
+    const auto without = officeYear({kFanCoils, conferenceOnHw2, {kTower, secondHot + kTower}});
+    ASSERT_TRUE(without->year.hvac.ok());
+    for (const bool byFurther : {true, false}) {
+        SCOPED_TRACE(byFurther ? "charged by HW 2" : "charged by the first HW loop");
+        const std::string charge = byFurther ? "HW 2" : "HW Loop", discharge = byFurther ? "HW Loop" : "HW 2";
+        const std::string tank = "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n"
+                                 "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n"
+                                 "   TANK-UA      = 20\n   CHRG-LOOP    = \"" +
+            charge + "\"\n   DCHRG-LOOP   = \"" + discharge + "\" ..\n";
+        const auto with = officeYear({kFanCoils, conferenceOnHw2, {kTower, secondHot + tank + kTower}});
+        ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const CentralPlant& holder = byFurther ? m.loopPlants[0].plant : m.plant;
+        EXPECT_TRUE((byFurther ? m.plant : m.loopPlants[0].plant).stores.empty());
+        ASSERT_EQ(holder.stores.size(), 1u);
+        EXPECT_TRUE(holder.stores[0].dischargesAway);
+
+        const HvacRunResults& r = with->results;
+        const HvacRunResults& r0 = without->results;
+        const PlantResults& charging = byFurther ? r.loopPlants.at(0).plant : r.plant;
+        const PlantResults& charging0 = byFurther ? r0.loopPlants.at(0).plant : r0.plant;
+        const PlantResults& other = byFurther ? r.plant : r.loopPlants.at(0).plant;
+        const PlantResults& other0 = byFurther ? r0.plant : r0.loopPlants.at(0).plant;
+        const std::vector<double>& coils = byFurther ? r.hotWaterDemand : r.loopPlants.at(0).demand;
+        const StorageResults& tankHours = charging.stores.at(0);
+        ASSERT_GT(tankHours.annualDischarged, 0.0);
+        double before = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double asked = coils[h] + other.loopLoss[h];
+            ASSERT_NEAR(other.heatingDemand[h] + tankHours.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            ASSERT_NEAR(other.heatingDelivered[h] + other.heatingUnmet[h], other.heatingDemand[h], 1e-6 * (1 + asked))
+                << h;
+            ASSERT_NEAR(
+                charging.heatingDelivered[h], charging0.heatingDelivered[h], 1e-6 * (1 + charging0.heatingDelivered[h]))
+                << h;
+            ASSERT_NEAR(tankHours.stored[h],
+                before + (tankHours.charged[h] - tankHours.discharged[h] - tankHours.loss[h]) * 3600.0,
+                1e-6 * (1 + before))
+                << h;
+            before = tankHours.stored[h];
+        }
+        EXPECT_GT(sum(charging.boilerFuel), sum(charging0.boilerFuel));
+        EXPECT_LT(sum(other.boilerFuel), sum(other0.boilerFuel));
+        EXPECT_EQ(other.heatingUnmetHours, other0.heatingUnmetHours);
+        std::printf("hot store charged by %s: charged %.0f kWh, discharged %.0f kWh, lost %.0f kWh; the other "
+                    "loop's boiler fuel %.0f/%.0f kWh; the charging boiler's fuel %.0f/%.0f kWh\n",
+            charge.c_str(), tankHours.annualCharged / 1000, tankHours.annualDischarged / 1000,
+            tankHours.annualLoss / 1000, sum(other.boilerFuel) / 1000, sum(other0.boilerFuel) / 1000,
+            sum(charging.boilerFuel) / 1000, sum(charging0.boilerFuel) / 1000);
+    }
+}
+
+// A store across the two plants that is hot but charged by a chilled-water
+// loop, or that names the further loop only as its FREEZE-LOOP beside the
+// first loop's charge and discharge, is still named.
+TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
+{
+    const std::string plant = kSecondCondenser + secondChilled("CW 2");
+    for (const char* tank : {"\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+                             "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW Loop\"\n"
+                             "   FREEZE-LOOP  = \"CHW 2\" ..\n",
+             "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
+             "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n"}) {
+        SCOPED_TRACE(tank);
+        const auto r = talvane::road::officeYear("reference-shared-refused", "refused.inp",
+            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}}, SystemsProblems::keep,
+            false);
+        ASSERT_TRUE(r->building.ok());
+        const StdHvac& h = r->year.hvac;
+        ASSERT_FALSE(h.ok());
+        EXPECT_TRUE(std::ranges::any_of(h.problems, [](const std::string& p) {
+            return p.find(": its loops are the further loop CHW 2 and a first loop; this engine runs a store across "
+                          "two plants only when it is cold, charged by one plant's chilled-water loop") !=
+                std::string::npos;
+        })) << h.problems.front();
+    }
+}
+
+// Beside a demand limit on the building's meter (which weighs and reruns
+// the further plants on their own years) the shared field and a store of the
+// first loop discharging into CHW 2 fail the run naming them.
+TEST(SharedPlantsRoad, BesideADemandLimitTheSharedItemsAreNamed)
+{
+    const std::string limit = "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 50 ..\n";
+    const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+                             "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW 2\" ..\n";
+    const struct
+    {
+        std::string plant;
+        const char* problem;
+    } cases[] = {
+        {kField + secondChilled("CW Loop") + limit,
+            "CIRCULATION-LOOP CHW 2: a demand limit on the building's meter beside further chillers rejecting to the "
+            "first condenser water's GROUND-LOOP-HX is not simulated"},
+        {kSecondCondenser + secondChilled("CW 2") + tank + limit + kTower,
+            "THERMAL-STORAGE Ice Tank: a store of the first chilled-water loop discharging into the further loop CHW "
+            "2 beside a demand limit is not simulated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const auto r = talvane::road::officeYear("reference-shared-limit", "limit.inp",
+            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, c.plant}}, SystemsProblems::fail, false);
+        ASSERT_TRUE(r->year.hvac.ok());
+        try {
+            simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
+            ADD_FAILURE() << "the run went through";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace zefsim::engine

@@ -1,0 +1,164 @@
+// Two plants sharing state hour by hour: a cold store charged by one plant's
+// chillers and discharged into another plant's loop, and chillers rejecting
+// to another plant's condenser water, against hand-worked hours.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/CentralPlant.h"
+#include "engine/Storage.h"
+
+#include "HvacFixtures.h"
+
+namespace zefsim::engine {
+namespace {
+
+using fixtures::curveOf;
+using fixtures::kHour;
+
+// A 100 kW chiller, COP 5; its curves in F of the leaving chilled water x
+// and the entering condenser water y: capacity 0.5 + 0.02 x - 0.005 y, EIR
+// 0.2 - 0.01 x + 0.0145 y. At 44 F / 85 F: 0.955 and 0.9925; making ice at
+// 20 F: 0.475 and 1.2325. A large tower holds 85 F in mild weather.
+CentralPlant chargingPlant()
+{
+    CentralPlant p;
+    Chiller ch = fixtures::plainChiller("CH-2", 100e3, 5);
+    ch.capacityFT = curveOf(8, {0.5, 0.02, 0, -0.005, 0, 0});
+    ch.eirFT = curveOf(8, {0.2, -0.01, 0, 0.0145, 0, 0});
+    p.chillers.push_back(ch);
+    p.chilledWaterSupply = (44.0 - 32.0) / 1.8;
+    p.tower.name = "TWR";
+    p.tower.designHeat = 10e6;
+    p.tower.setpoint = (85.0 - 32.0) / 1.8;
+    return p;
+}
+
+// The hand two-day case: 400 kWh of ice on coil charged by this plant's
+// chiller at up to 50 kW by night (the hours ending 23 to 7), giving up to
+// 60 kW by day, losing 2 kW (100 W/K at 20 C around a 0 C store), and
+// discharging into the other plant's loop, whose load is 80 kW from 08:00
+// to 17:00. The chiller makes 47.5 kW of ice for 47.5 / 5 x 1.2325 kW. Day
+// 1 starts empty: 320.5 kWh by 07:00, 318.5 at 08:00; the store gives the
+// other loop 60 kW (losing 2 kW) an hour till 13:00 (8.5 kWh left), 6.5 kW
+// in the hour to 14:00, then nothing. This plant's own load (30 kW from
+// 08:00 to 17:00) is its chiller's alone, the store never giving it; that
+// night the store charges again, full in the hour to 07:00 with 36 kW.
+TEST(SharedPlants, AStoreChargedHereDischargesIntoTheOtherPlantsLoad)
+{
+    CentralPlant p = chargingPlant();
+    ThermalStorage ice = fixtures::storeOf("ICE", StorageKind::iceOnCoil, 400e3 * kHour, 50e3, 60e3);
+    ice.tankUA = 100;
+    ice.ambient = 20;
+    ice.dischargesAway = true;
+    ice.awayLoad.assign(48, 0.0);
+    std::vector<double> own(48, 0.0);
+    for (std::size_t h = 8; h < 17; ++h) {
+        ice.awayLoad[h] = 80e3;
+        own[h] = 30e3;
+    }
+    p.stores.push_back(ice);
+    const PlantResults r = simulatePlant(p, own, {}, fixtures::weatherHours(std::vector<double>(48, 20.0), 10.0));
+    ASSERT_EQ(r.stores.size(), 1u);
+    const StorageResults& s = r.stores[0];
+    const double icePower = 47.5e3 / 5 * 1.2325;
+    const double chwPower = 0.9925 / 5; // per W of chilled water
+    const struct
+    {
+        std::size_t hour;
+        double charged, discharged, storedKwh;
+    } hours[] = {
+        {0, 47.5e3, 0, 47.5},
+        {6, 47.5e3, 0, 320.5},
+        {7, 0, 0, 318.5},
+        {8, 0, 60e3, 256.5},
+        {12, 0, 60e3, 8.5},
+        {13, 0, 6.5e3, 0},
+        {14, 0, 0, 0},
+        {23, 47.5e3, 0, 93},
+        {30, 36e3, 0, 400},
+        {31, 0, 0, 398},
+    };
+    for (const auto& e : hours) {
+        SCOPED_TRACE(e.hour);
+        EXPECT_NEAR(s.charged[e.hour], e.charged, 1e-6);
+        EXPECT_NEAR(s.discharged[e.hour], e.discharged, 1e-6);
+        EXPECT_NEAR(s.stored[e.hour], e.storedKwh * 1e3 * kHour, 1e-3);
+        const double charging = e.charged > 0 ? e.charged / 47.5e3 * icePower : 0.0;
+        EXPECT_NEAR(r.chillerPower[e.hour], own[e.hour] * chwPower + charging, 1e-6);
+    }
+    double before = 0;
+    for (std::size_t h = 0; h < 48; ++h) {
+        // Its own loop met by its chiller alone; the store's books kept.
+        ASSERT_NEAR(r.chillerCooling[h], own[h], 1e-6) << h;
+        ASSERT_NEAR(r.coolingDelivered[h], own[h], 1e-6) << h;
+        ASSERT_NEAR(r.coolingUnmet[h], 0.0, 1e-6) << h;
+        ASSERT_LE(s.discharged[h], ice.awayLoad[h] + 1e-9) << h;
+        ASSERT_NEAR(s.stored[h], before + (s.charged[h] - s.discharged[h] - s.loss[h]) * kHour, 1e-3) << h;
+        before = s.stored[h];
+    }
+    EXPECT_NEAR(s.annualDischarged, (5 * 60e3 + 6.5e3) * 1.0, 1e-3);
+}
+
+// A hot store of this plant (50 kWh held of 100, giving up to 30 kW)
+// discharging into the other plant's 30 kW load: 30 kW, then the 20 kWh
+// left, then nothing; this plant's own 10 kW is its boiler's throughout.
+TEST(SharedPlants, AHotStoreDischargesIntoTheOtherPlantsLoad)
+{
+    CentralPlant p;
+    Boiler b;
+    b.name = "B-2";
+    b.capacity = 100e3;
+    p.boilers.push_back(b);
+    ThermalStorage hot = fixtures::storeOf("HOT", StorageKind::hotWater, 100e3 * kHour, 20e3, 30e3);
+    hot.initialFraction = 0.5;
+    hot.chargeSchedule.assign(4, 0.0);
+    hot.dischargeSchedule.assign(4, 1.0);
+    hot.dischargesAway = true;
+    hot.awayLoad.assign(4, 30e3);
+    p.stores.push_back(hot);
+    const std::vector<double> own(4, 10e3);
+    const PlantResults r = simulatePlant(p, {}, own, fixtures::weatherHours(std::vector<double>(4, 0.0), -5.0));
+    const double gave[] = {30e3, 20e3, 0, 0};
+    for (std::size_t h = 0; h < 4; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_NEAR(r.stores.at(0).discharged[h], gave[h], 1e-6);
+        EXPECT_NEAR(r.heatingDelivered[h], own[h], 1e-6);
+        EXPECT_NEAR(r.heatingUnmet[h], 0.0, 1e-6);
+    }
+    EXPECT_NEAR(r.boilers.at(0).delivered, 40e3, 1e-6 * 40e3);
+}
+
+// Chillers on another plant's condenser water: they run on the water given
+// hour by hour (warmer water, more power for the same cooling), run no tower
+// or condenser pump of their own, and hand on the heat they reject.
+TEST(SharedPlants, ChillersOnAnotherPlantsWaterHandOnTheirHeat)
+{
+    CentralPlant p = chargingPlant();
+    p.condenserPump.name = "CWP";
+    p.condenserPump.designFlow = 0.005;
+    p.condenserPump.head = 18;
+    const std::vector<double> load{50e3, 50e3, 50e3};
+    const double f85 = (85.0 - 32.0) / 1.8, f95 = (95.0 - 32.0) / 1.8;
+    p.condenserWaterGiven = {f85, f95, f85};
+    const PlantResults r = simulatePlant(p, load, {}, fixtures::weatherHours(std::vector<double>(3, 20.0), 10.0));
+    ASSERT_EQ(r.condenserRejected.size(), 3u);
+    // EIR at 44 F leaving: 0.9925 at 85 F, 0.9925 + 0.145 at 95 F entering.
+    const double at85 = 50e3 * 0.9925 / 5, at95 = 50e3 * (0.9925 + 0.145) / 5;
+    const double powers[] = {at85, at95, at85};
+    for (std::size_t h = 0; h < 3; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_NEAR(r.condenserWater[h], p.condenserWaterGiven[h], 1e-12);
+        EXPECT_NEAR(r.chillerPower[h], powers[h], 1e-6);
+        EXPECT_NEAR(r.condenserRejected[h], 50e3 + powers[h], 1e-6);
+        EXPECT_EQ(r.towerFanPower[h], 0.0);
+    }
+    // Its condenser pump does not run: the other plant's pump carries the water.
+    for (double pump : r.pumpPower)
+        EXPECT_EQ(pump, 0.0);
+}
+
+} // namespace
+} // namespace zefsim::engine
