@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,28 +29,14 @@ namespace {
 // Replaces the cache file whole, as an atomic write does, but without waiting
 // for the disk: the cache holds nothing the library files do not, and one
 // that a crash leaves short, damaged or missing fails its checks on loading
-// and is built again from them. So it is moved into place as scratch, which
-// spares the write-out a rename over the old cache would cost (most of a
-// start's wall time). A failed write keeps the old file and throws.
+// and is built again from them. So it is written as scratch, from one buffer
+// in one write, named only once whole, which spares the write-out a rename
+// over the old cache would cost (most of a start's wall time) and the search
+// of the folder for leftovers of cut-short writes. A failed write keeps the
+// old file and throws.
 void writeCacheFile(const std::string& cachePath, const std::string& cacheFile, const std::vector<std::uint8_t>& bytes)
 {
-    talvane::common::TemporaryFile file = talvane::common::CreateTemporaryFile(cachePath);
-    int error = 0;
-    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
-        const ssize_t wrote = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-        if (wrote > 0)
-            done += static_cast<std::size_t>(wrote);
-        else if (wrote < 0 && errno != EINTR)
-            error = errno;
-        else if (wrote == 0)
-            error = EIO;
-    }
-    if (::close(file.fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(file.temporary.c_str());
-    else
-        error = talvane::common::MoveScratchIntoPlace(file.temporary, file.target);
+    const int error = talvane::common::WriteScratchFile(cachePath, std::as_bytes(std::span(bytes)));
     if (error != 0)
         throw CQVIOException(CQVIOException::CauseFromErrno(error), cacheFile, error,
             "cannot write the library cache; the file was left as it was");
