@@ -125,9 +125,12 @@ LibraryManager::LibraryManager(std::filesystem::path settingsFile, std::string s
 
 LibraryManager::Settings LibraryManager::readSettings() const
 {
+    // Read as the settings reader reads it (a file that cannot be read has no
+    // settings), into one buffer without a stream's.
     talvane::common::IniFile ini;
-    if (!ini.Load(talvane::common::ResolveFileNameCase(m_settingsFile)))
-        ini = {};
+    std::string text;
+    if (ReadWholeFile(talvane::common::ResolveFileNameCase(m_settingsFile).c_str(), text) == 0)
+        ini.Parse(text);
     auto value = [&](std::string_view section, std::string_view key) {
         return ini.GetValue(section, key).value_or(std::string());
     };
