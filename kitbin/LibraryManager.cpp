@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -93,6 +94,33 @@ bool startsWith(std::string_view line, std::string_view marker)
         return true;
     return !line.empty() && line[0] == marker[0] && line.substr(0, marker.size()) == marker;
 }
+
+// A file opened for reading with its status, closed with this.
+struct OpenFile
+{
+    explicit OpenFile(const std::string& name)
+    {
+        if (name.empty())
+            return;
+        fd = ::open(talvane::common::NativeFilePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && ::fstat(fd, &status) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int fd = -1;
+    struct stat status
+    {
+    };
+};
 
 // Every entry's category must exist in its command's category array: a cache
 // that says otherwise was not written by this library and is not used.
@@ -190,11 +218,14 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
         bool changed = false;
         for (const std::string& fileName : settings.libraries) {
             const std::string fullName = folder + fileName;
-            if (!FileExists(fullName))
+            // Opened once: whether it is there (a file that can be opened,
+            // not a folder), its time and size, and its text when it is read
+            // again all come from the one open file.
+            const OpenFile file(fullName);
+            if (file.fd < 0 || S_ISDIR(file.status.st_mode))
                 ThrowTextFileError(TextFileError::kLibraryFileNotFound, fullName, "0", 0, 0);
-            const auto status = fileStatus(fullName);
-            if (!status)
-                ThrowTextFileError(TextFileError::kFileStatusError, fullName, "0", 0, 0);
+            const FileStatus status{
+                static_cast<std::int64_t>(file.status.st_mtim.tv_sec), static_cast<std::int64_t>(file.status.st_size)};
 
             int index = -1;
             for (int i = 0; i < m_libraries.GetSize(); ++i) {
@@ -205,7 +236,7 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             }
             if (index >= 0 && !force) {
                 const CZAZUvirary& cached = *m_libraries.GetAt(index);
-                if (cached.m_fileTime == status->time && cached.m_fileSize == status->size) {
+                if (cached.m_fileTime == status.time && cached.m_fileSize == status.size) {
                     kept[static_cast<std::size_t>(index)] = 1;
                     continue;
                 }
@@ -223,9 +254,9 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             }
             CZAZUvirary& library = *m_libraries.GetAt(index);
             library.m_fileName = fileName;
-            library.m_fileTime = status->time;
-            library.m_fileSize = status->size;
-            readLibraryFile(index, fullName, showMessages != 0);
+            library.m_fileTime = status.time;
+            library.m_fileSize = status.size;
+            readLibraryFile(index, fullName, file.fd, showMessages != 0);
         }
 
         for (int i = m_libraries.GetSize() - 1; i >= 0; --i) {
@@ -250,13 +281,13 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
     return 0;
 }
 
-void LibraryManager::readLibraryFile(int index, const std::string& fullName, bool showMessages)
+void LibraryManager::readLibraryFile(int index, const std::string& fullName, int fd, bool showMessages)
 {
     CZAZUvirary& library = *m_libraries.GetAt(index);
     // The file is read once; its three passes go over the text in memory.
     LibraryText text;
     std::error_code error;
-    if (!text.load(fullName, &error))
+    if (!text.load(fd, &error))
         throw CQVIOException(CQVIOException::Cause::generic, fullName, error.value(), "cannot open the library file");
 
     // The library name: the first line that carries it.

@@ -104,7 +104,8 @@ private:
     // Writes the libraries and categories to the cache file; throws
     // CQVIOException when it cannot, the old cache kept.
     void writeCache(const std::string& cachePath, const std::string& cacheFile);
-    void readLibraryFile(int index, const std::string& fullName, bool showMessages);
+    // fd: the library file, open; fullName names it in messages.
+    void readLibraryFile(int index, const std::string& fullName, int fd, bool showMessages);
 
     std::filesystem::path m_settingsFile;
     std::string m_settingsFolder;

@@ -26,6 +26,14 @@ int ReadWholeFile(const char* path, std::string& bytes)
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
+    const int error = ReadWholeDescriptor(fd, bytes);
+    ::close(fd);
+    return error;
+}
+
+int ReadWholeDescriptor(int fd, std::string& bytes)
+{
+    bytes.clear();
     struct stat status
     {
     };
@@ -43,7 +51,6 @@ int ReadWholeFile(const char* path, std::string& bytes)
             continue;
         if (got < 0) {
             const int code = errno;
-            ::close(fd);
             bytes.clear();
             return code;
         }
@@ -51,16 +58,30 @@ int ReadWholeFile(const char* path, std::string& bytes)
             break;
         size += static_cast<std::size_t>(got);
     }
-    ::close(fd);
     bytes.resize(size);
     return 0;
 }
 
 bool LibraryText::load(const std::string& path, std::error_code* error)
 {
+    const int fd = ::open(talvane::common::NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_bytes.clear();
+        rewind();
+        if (error)
+            *error = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    const bool loaded = load(fd, error);
+    ::close(fd);
+    return loaded;
+}
+
+bool LibraryText::load(int fd, std::error_code* error)
+{
     m_hasCarriageReturn = false;
     rewind();
-    if (const int code = ReadWholeFile(talvane::common::NativeFilePath(path).c_str(), m_bytes)) {
+    if (const int code = ReadWholeDescriptor(fd, m_bytes)) {
         if (error)
             *error = std::error_code(code, std::generic_category());
         return false;

@@ -16,12 +16,17 @@ namespace kitbin {
 // The whole file at path (taken as it is, its case not resolved) in bytes,
 // read straight into place; 0, or the errno of the failure.
 int ReadWholeFile(const char* path, std::string& bytes);
+// The same from an open file, from where it stands to its end; the file stays open.
+int ReadWholeDescriptor(int fd, std::string& bytes);
 
 class LibraryText
 {
 public:
     // Reads the whole file; false (and the error) when it cannot be opened or read.
     bool load(const std::string& path, std::error_code* error);
+    // Reads the rest of an open file (which stays open); false (and the error)
+    // when it cannot be read.
+    bool load(int fd, std::error_code* error);
     // The next line; false at the end of the text.
     bool next();
     // The next line whose first character is `first`, as calling next() until
