@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <span>
@@ -73,6 +75,13 @@ std::optional<FileStatus> fileStatus(const std::string& name)
 std::string_view trimRight(std::string_view text)
 {
     std::size_t end = text.size();
+    // The padding of a fixed-width field eight blanks at a time.
+    constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+    for (std::uint64_t word = 0; end >= sizeof word; end -= sizeof word) {
+        std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+        if (word != kBlanks)
+            break;
+    }
     while (end > 0 && talvane::common::IsSpaceChar(text[end - 1]))
         --end;
     return text.substr(0, end);
