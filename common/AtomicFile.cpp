@@ -308,4 +308,58 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view c
     file.Commit();
 }
 
+int WriteScratchFile(const std::filesystem::path& target, std::span<const std::byte> bytes)
+{
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    std::filesystem::path temporary;
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); fd >= 0) {
+        struct stat old
+        {
+        };
+        if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+            ::fchmod(fd, old.st_mode & 07777);
+        if (!writeAll(fd, data, bytes.size())) {
+            const int error = errno;
+            ::close(fd); // the unnamed file goes with it
+            return error;
+        }
+        // Named through the process's own view of its descriptors; without
+        // it (no /proc) the named temporary file below is taken.
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            std::filesystem::path name = temporaryName(target, attempt);
+            if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary = std::move(name);
+                break;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        if (::close(fd) != 0 && !temporary.empty()) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            return error;
+        }
+    }
+    if (temporary.empty()) {
+        TemporaryFile file;
+        try {
+            file = CreateTemporaryFile(target);
+        } catch (const CQVIOException& e) {
+            return e.GetOSError() != 0 ? e.GetOSError() : EIO;
+        }
+        int error = writeAll(file.fd, data, bytes.size()) ? 0 : errno;
+        if (::close(file.fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0) {
+            ::unlink(file.temporary.c_str());
+            return error;
+        }
+        temporary = std::move(file.temporary);
+    }
+    return MoveScratchIntoPlace(temporary, target);
+}
+
 } // namespace talvane::common

@@ -26,7 +26,7 @@ KITBIN32_EXPORT int Kitbin32_Init(const char* folder);
 // Brings the libraries up to date with the settings file and the library
 // files, using and refreshing the cache; force nonzero reads every listed file
 // again. 1 on success, 0 when an error ended the load. Errors in library files
-// (32 invalid entry header, 33 file not found, 34 no file status, 35 no
+// (32 invalid entry header, 33 file not found or its status unreadable, 35 no
 // library name, 37 unknown command; 36, a file without a units line, is
 // reported and the file read on as English) are shown with the caption
 // "BDL Library File Exception" only when showMessages is nonzero. A cache that

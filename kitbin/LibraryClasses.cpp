@@ -141,7 +141,11 @@ void CBDLComLibCatArray::Serialize(CQVArchive& ar)
 
 int CBDLComLibCatArray::FindCategory(const char* name) const
 {
-    const std::string_view wanted = name ? name : "";
+    return FindCategory(name ? std::string_view(name) : std::string_view());
+}
+
+int CBDLComLibCatArray::FindCategory(std::string_view wanted) const
+{
     for (int i = 1; i < GetSize(); ++i)
         if (GetAt(i)->m_name == wanted)
             return i;

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,7 @@ public:
     // The index of the first category from 1 on named exactly name
     // (case-sensitive); 0 when there is none.
     int FindCategory(const char* name) const;
+    int FindCategory(std::string_view name) const;
 
     int m_command = 0;
 };

@@ -15,7 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,29 +32,14 @@ namespace {
 // Replaces the cache file whole, as an atomic write does, but without waiting
 // for the disk: the cache holds nothing the library files do not, and one
 // that a crash leaves short, damaged or missing fails its checks on loading
-// and is built again from them. So it is moved into place as scratch, which
-// spares the write-out a rename over the old cache would cost (most of a
-// start's wall time). A failed write keeps the old file and throws.
-void writeCacheFile(const std::string& cacheFile, const std::vector<std::uint8_t>& bytes)
+// and is built again from them. So it is written as scratch, from one buffer
+// in one write, named only once whole, which spares the write-out a rename
+// over the old cache would cost (most of a start's wall time) and the search
+// of the folder for leftovers of cut-short writes. A failed write keeps the
+// old file and throws.
+void writeCacheFile(const std::string& cachePath, const std::string& cacheFile, const std::vector<std::uint8_t>& bytes)
 {
-    talvane::common::TemporaryFile file =
-        talvane::common::CreateTemporaryFile(talvane::common::NativeFilePath(cacheFile));
-    int error = 0;
-    for (std::size_t done = 0; error == 0 && done < bytes.size();) {
-        const ssize_t wrote = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-        if (wrote > 0)
-            done += static_cast<std::size_t>(wrote);
-        else if (wrote < 0 && errno != EINTR)
-            error = errno;
-        else if (wrote == 0)
-            error = EIO;
-    }
-    if (::close(file.fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(file.temporary.c_str());
-    else
-        error = talvane::common::MoveScratchIntoPlace(file.temporary, file.target);
+    const int error = talvane::common::WriteScratchFile(cachePath, std::as_bytes(std::span(bytes)));
     if (error != 0)
         throw CQVIOException(CQVIOException::CauseFromErrno(error), cacheFile, error,
             "cannot write the library cache; the file was left as it was");
@@ -82,6 +71,30 @@ std::optional<FileStatus> fileStatus(const std::string& name)
     return FileStatus{static_cast<std::int64_t>(status.st_mtim.tv_sec), static_cast<std::int64_t>(status.st_size)};
 }
 
+// The text without its trailing white space, as TrimRightCopy but a view.
+std::string_view trimRight(std::string_view text)
+{
+    std::size_t end = text.size();
+    // The padding of a fixed-width field eight blanks at a time.
+    constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+    for (std::uint64_t word = 0; end >= sizeof word; end -= sizeof word) {
+        std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+        if (word != kBlanks)
+            break;
+    }
+    while (end > 0 && talvane::common::IsSpaceChar(text[end - 1]))
+        --end;
+    return text.substr(0, end);
+}
+
+// A field of a header or description line as an entry keeps it: trimmed,
+// and ending at a NUL byte, as a C string would.
+std::string_view fieldText(std::string_view text)
+{
+    text = trimRight(text);
+    return text.substr(0, text.find('\0'));
+}
+
 // Most lines of a library are keyword lines: their first character settles it
 // without a call to compare the rest.
 bool startsWith(std::string_view line, std::string_view marker)
@@ -90,6 +103,33 @@ bool startsWith(std::string_view line, std::string_view marker)
         return true;
     return !line.empty() && line[0] == marker[0] && line.substr(0, marker.size()) == marker;
 }
+
+// A file opened for reading with its status, closed with this.
+struct OpenFile
+{
+    explicit OpenFile(const std::string& name)
+    {
+        if (name.empty())
+            return;
+        fd = ::open(talvane::common::NativeFilePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && ::fstat(fd, &status) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int fd = -1;
+    struct stat status
+    {
+    };
+};
 
 // Every entry's category must exist in its command's category array: a cache
 // that says otherwise was not written by this library and is not used.
@@ -122,9 +162,12 @@ LibraryManager::LibraryManager(std::filesystem::path settingsFile, std::string s
 
 LibraryManager::Settings LibraryManager::readSettings() const
 {
+    // Read as the settings reader reads it (a file that cannot be read has no
+    // settings), into one buffer without a stream's.
     talvane::common::IniFile ini;
-    if (!ini.Load(talvane::common::ResolveFileNameCase(m_settingsFile)))
-        ini = {};
+    std::string text;
+    if (ReadWholeFile(talvane::common::ResolveFileNameCase(m_settingsFile).c_str(), text) == 0)
+        ini.Parse(text);
     auto value = [&](std::string_view section, std::string_view key) {
         return ini.GetValue(section, key).value_or(std::string());
     };
@@ -141,12 +184,15 @@ LibraryManager::Settings LibraryManager::readSettings() const
     return settings;
 }
 
-bool LibraryManager::loadCache(const std::string& cacheFile)
+bool LibraryManager::loadCache(const std::string& cachePath, const std::string& cacheFile)
 {
     m_categories.DeleteContents();
     m_libraries.DeleteContents();
+    std::string bytes;
+    if (ReadWholeFile(cachePath.c_str(), bytes) != 0)
+        return false; // missing or unreadable
     try {
-        CQVArchive ar = CQVArchive::LoadFile(cacheFile);
+        CQVArchive ar(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), cacheFile);
         m_categories.Serialize(ar);
         m_libraries.Serialize(ar);
         if (ar.GetRemaining() == 0 && categoriesConsistent(m_libraries, m_categories))
@@ -154,7 +200,7 @@ bool LibraryManager::loadCache(const std::string& cacheFile)
     } catch (const CQVArchiveException&) {
     } catch (const CQVIOException&) {
     }
-    // Missing, unreadable, truncated or damaged: start from nothing.
+    // Truncated or damaged: start from nothing.
     m_categories.DeleteContents();
     m_libraries.DeleteContents();
     return false;
@@ -166,7 +212,9 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
     const std::string folder = folderArgument ? std::string(folderArgument) : settings.folder;
     try {
         const FileStatus keyStatus = fileStatus(folder + settings.keyFile).value_or(FileStatus{});
-        if (!loadCache(settings.cacheFile)) {
+        // The cache's name with its case resolved once, for reading and writing.
+        const std::string cachePath = talvane::common::NativeFilePath(settings.cacheFile).string();
+        if (!loadCache(cachePath, settings.cacheFile)) {
             force = 1;
         } else if (!force) {
             if (m_libraries.m_keyFileTime != keyStatus.time || m_libraries.m_keyFileSize != keyStatus.size)
@@ -179,11 +227,14 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
         bool changed = false;
         for (const std::string& fileName : settings.libraries) {
             const std::string fullName = folder + fileName;
-            if (!FileExists(fullName))
+            // Opened once: whether it is there (a file that can be opened,
+            // not a folder), its time and size, and its text when it is read
+            // again all come from the one open file.
+            const OpenFile file(fullName);
+            if (file.fd < 0 || S_ISDIR(file.status.st_mode))
                 ThrowTextFileError(TextFileError::kLibraryFileNotFound, fullName, "0", 0, 0);
-            const auto status = fileStatus(fullName);
-            if (!status)
-                ThrowTextFileError(TextFileError::kFileStatusError, fullName, "0", 0, 0);
+            const FileStatus status{
+                static_cast<std::int64_t>(file.status.st_mtim.tv_sec), static_cast<std::int64_t>(file.status.st_size)};
 
             int index = -1;
             for (int i = 0; i < m_libraries.GetSize(); ++i) {
@@ -194,7 +245,7 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             }
             if (index >= 0 && !force) {
                 const CZAZUvirary& cached = *m_libraries.GetAt(index);
-                if (cached.m_fileTime == status->time && cached.m_fileSize == status->size) {
+                if (cached.m_fileTime == status.time && cached.m_fileSize == status.size) {
                     kept[static_cast<std::size_t>(index)] = 1;
                     continue;
                 }
@@ -212,9 +263,9 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             }
             CZAZUvirary& library = *m_libraries.GetAt(index);
             library.m_fileName = fileName;
-            library.m_fileTime = status->time;
-            library.m_fileSize = status->size;
-            readLibraryFile(index, fullName, showMessages != 0);
+            library.m_fileTime = status.time;
+            library.m_fileSize = status.size;
+            readLibraryFile(index, fullName, file.fd, showMessages != 0);
         }
 
         for (int i = m_libraries.GetSize() - 1; i >= 0; --i) {
@@ -224,7 +275,7 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             }
         }
         if (changed || force)
-            writeCache(settings.cacheFile);
+            writeCache(cachePath, settings.cacheFile);
         return 1;
     } catch (const CQVFileException& e) {
         if (showMessages)
@@ -239,13 +290,13 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
     return 0;
 }
 
-void LibraryManager::readLibraryFile(int index, const std::string& fullName, bool showMessages)
+void LibraryManager::readLibraryFile(int index, const std::string& fullName, int fd, bool showMessages)
 {
     CZAZUvirary& library = *m_libraries.GetAt(index);
     // The file is read once; its three passes go over the text in memory.
     LibraryText text;
     std::error_code error;
-    if (!text.load(fullName, &error))
+    if (!text.load(fd, &error))
         throw CQVIOException(CQVIOException::Cause::generic, fullName, error.value(), "cannot open the library file");
 
     // The library name: the first line that carries it.
@@ -281,13 +332,12 @@ void LibraryManager::readLibraryFile(int index, const std::string& fullName, boo
     }
 
     // The entries: each header with up to two description lines below it.
+    // Only lines starting with '$' can be either, so the rest are passed over
+    // unread.
     text.rewind();
     // The command look-up of each command named, once a file.
     std::vector<std::pair<std::string, BDLInfoQuery>> known;
-    bool atEnd = false;
-    while (!atEnd) {
-        if (!text.next())
-            break;
+    while (text.nextStartingWith('$')) {
         const std::string_view line = text.line();
         if (!startsWith(line, kEntryMarker))
             continue;
@@ -295,37 +345,39 @@ void LibraryManager::readLibraryFile(int index, const std::string& fullName, boo
         const std::string_view fields = line.substr(kEntryMarker.size());
         if (fields.size() < kNameWidth + 1)
             ThrowTextFileError(TextFileError::kInvalidLibraryEntry, library.m_fileName, "0", text.lineCount(), 0);
-        const std::string name = TrimRightCopy(fields.substr(0, kNameWidth));
-        const std::string command = TrimRightCopy(fields.substr(kNameWidth, kCommandWidth));
-        const std::string category = fields.size() > kNameWidth + kCommandWidth
-            ? TrimRightCopy(fields.substr(kNameWidth + kCommandWidth, kCategoryWidth))
-            : std::string();
+        const std::string_view name = fieldText(fields.substr(0, kNameWidth));
+        const std::string_view command = trimRight(fields.substr(kNameWidth, kCommandWidth));
+        const std::string_view category = fields.size() > kNameWidth + kCommandWidth
+            ? fieldText(fields.substr(kNameWidth + kCommandWidth, kCategoryWidth))
+            : std::string_view();
 
         auto found = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == command; });
         if (found == known.end()) {
+            std::string commandName(command);
             BDLInfoQuery query;
-            query.commandName = command.c_str();
+            query.commandName = commandName.c_str();
             query.keywordName = nullptr;
             if (!GetBDLInfo(&query, 1))
                 ThrowTextFileError(TextFileError::kInvalidLibraryCommand, library.m_fileName, "0", text.lineCount(), 0);
             query.commandName = nullptr;
-            found = known.insert(known.end(), {command, query});
+            found = known.insert(known.end(), {std::move(commandName), query});
         }
         const BDLInfoQuery& query = found->second;
 
-        std::string descriptions[2];
-        for (auto& description : descriptions) {
-            if (!text.next()) {
-                atEnd = true;
-                break;
-            }
+        // The entry is made before its description lines are read, while the
+        // header's fields still point into the line. One whose category
+        // cannot be created is left out (its description lines still read).
+        CZAZUviEntry* entry = addEntry(index, query.commandIndex, lineNumber, query.symbolType, name, category);
+        std::string* const descriptions[2] = {
+            entry ? &entry->m_description1 : nullptr, entry ? &entry->m_description2 : nullptr};
+        for (std::string* description : descriptions) {
+            if (!text.next())
+                break; // the end of the text: the loop above ends too
             if (!startsWith(text.line(), "$"))
                 break; // the line is consumed here and never taken as a header
-            description = TrimRightCopy(text.line().substr(1));
+            if (description)
+                description->assign(fieldText(text.line().substr(1)));
         }
-        // An entry whose category cannot be created is left out.
-        SaveToLibrary(index, query.commandIndex, lineNumber, query.symbolType, name.c_str(), category.c_str(),
-            descriptions[0].c_str(), descriptions[1].c_str());
     }
 }
 
@@ -343,19 +395,19 @@ int LibraryManager::SaveLibraryBinFile(int refresh, const char* folderArgument)
             }
         }
     }
-    writeCache(settings.cacheFile);
+    writeCache(talvane::common::NativeFilePath(settings.cacheFile).string(), settings.cacheFile);
     return 1;
 }
 
-void LibraryManager::writeCache(const std::string& cacheFile)
+void LibraryManager::writeCache(const std::string& cachePath, const std::string& cacheFile)
 {
     CQVArchive ar;
     m_categories.Serialize(ar);
     m_libraries.Serialize(ar);
-    writeCacheFile(cacheFile, ar.GetBuffer());
+    writeCacheFile(cachePath, cacheFile, ar.GetBuffer());
 }
 
-int LibraryManager::findOrCreateCategory(int command, const char* name)
+int LibraryManager::findOrCreateCategory(int command, std::string_view name)
 {
     CBDLComLibCatArray* categories = m_categories.FindCommand(command);
     if (!categories) {
@@ -369,41 +421,54 @@ int LibraryManager::findOrCreateCategory(int command, const char* name)
         categories = created.get();
         m_categories.Add(std::move(created));
     }
-    if (!name || !*name)
+    if (name.empty())
         return 0;
     if (const int found = categories->FindCategory(name); found > 0)
         return found;
     if (categories->GetSize() >= kMaxCacheWord)
         return -1;
     auto category = std::make_unique<CBDLComLibCategory>();
-    category->m_name = name;
+    category->m_name.assign(name);
     return categories->Add(std::move(category));
 }
 
 int LibraryManager::SaveToLibrary(int library, int command, long lineNumber, long symbolType, const char* name,
     const char* category, const char* description1, const char* description2)
 {
-    if (library < 0 || library >= m_libraries.GetSize() || command < 0 || command > kMaxCacheWord)
+    CZAZUviEntry* entry = addEntry(library, command, lineNumber, symbolType, name ? std::string_view(name) : "",
+        category ? std::string_view(category) : "");
+    if (!entry)
         return 0;
+    entry->m_description1 = description1 ? description1 : "";
+    entry->m_description2 = description2 ? description2 : "";
+    return 1;
+}
+
+CZAZUviEntry* LibraryManager::addEntry(
+    int library, int command, long lineNumber, long symbolType, std::string_view name, std::string_view category)
+{
+    if (library < 0 || library >= m_libraries.GetSize() || command < 0 || command > kMaxCacheWord)
+        return nullptr;
     CZAZUvirary& target = *m_libraries.GetAt(library);
     const bool newCommand = !target.m_commands.Find(command);
     if (target.m_entries.GetSize() >= kMaxCacheWord || (newCommand && target.m_commands.GetSize() >= kMaxCacheWord))
-        return 0;
+        return nullptr;
     const int categoryIndex = findOrCreateCategory(command, category);
     if (categoryIndex < 0)
-        return 0;
+        return nullptr;
     auto entry = std::make_unique<CZAZUviEntry>();
     entry->m_command = command;
     entry->m_category = categoryIndex;
     entry->m_lineNumber = static_cast<std::int32_t>(lineNumber);
     entry->m_symbolType = static_cast<std::int32_t>(symbolType);
-    entry->m_name = name ? name : "";
-    entry->m_description1 = description1 ? description1 : "";
-    entry->m_description2 = description2 ? description2 : "";
+    entry->m_name.assign(name);
+    entry->m_description1.clear();
+    entry->m_description2.clear();
     if (newCommand)
         target.m_commands.Add(command);
+    CZAZUviEntry* added = entry.get();
     target.m_entries.Add(std::move(entry));
-    return 1;
+    return added;
 }
 
 int LibraryManager::GetLibrary(CZAZUvirary*& out, int index, int command) const

@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 class CQVTextFile;
 
@@ -92,12 +93,19 @@ private:
     Settings readSettings() const;
     // The category index of name for the command, created when new; -1 when
     // it cannot be created.
-    int findOrCreateCategory(int command, const char* name);
-    bool loadCache(const std::string& cacheFile);
+    int findOrCreateCategory(int command, std::string_view name);
+    // SaveToLibrary's work: the entry added (descriptions empty), or null
+    // when it cannot be.
+    CZAZUviEntry* addEntry(
+        int library, int command, long lineNumber, long symbolType, std::string_view name, std::string_view category);
+    // cachePath: the cache file's name with its case resolved; cacheFile: as
+    // the settings give it, for messages.
+    bool loadCache(const std::string& cachePath, const std::string& cacheFile);
     // Writes the libraries and categories to the cache file; throws
     // CQVIOException when it cannot, the old cache kept.
-    void writeCache(const std::string& cacheFile);
-    void readLibraryFile(int index, const std::string& fullName, bool showMessages);
+    void writeCache(const std::string& cachePath, const std::string& cacheFile);
+    // fd: the library file, open; fullName names it in messages.
+    void readLibraryFile(int index, const std::string& fullName, int fd, bool showMessages);
 
     std::filesystem::path m_settingsFile;
     std::string m_settingsFolder;

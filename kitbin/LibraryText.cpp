@@ -10,47 +10,82 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kitbin {
 
 namespace {
 constexpr std::size_t kMaxLineChars = CQVTextFile::kLineBufferSize - 1;
 }
 
-bool LibraryText::load(const std::string& path, std::error_code* error)
+int ReadWholeFile(const char* path, std::string& bytes)
 {
-    m_bytes.clear();
-    m_hasCarriageReturn = false;
-    rewind();
-    auto fail = [&](int code) {
-        if (error)
-            *error = std::error_code(code, std::generic_category());
-        return false;
-    };
-    const int fd = ::open(talvane::common::NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    bytes.clear();
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return fail(errno);
+        return errno;
+    const int error = ReadWholeDescriptor(fd, bytes);
+    ::close(fd);
+    return error;
+}
+
+int ReadWholeDescriptor(int fd, std::string& bytes)
+{
+    bytes.clear();
     struct stat status
     {
     };
+    // Room for the size the file says it has and a byte more, so that its end
+    // is seen without growing; to the end of the file, whatever its size.
+    std::size_t room = 64 * 1024;
     if (::fstat(fd, &status) == 0 && status.st_size > 0)
-        m_bytes.reserve(static_cast<std::size_t>(status.st_size));
-    // To the end of the file, whatever size it said it had.
-    char block[64 * 1024];
+        room = static_cast<std::size_t>(status.st_size) + 1;
+    std::size_t size = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, block, sizeof block);
+        if (bytes.size() < size + 1)
+            bytes.resize(std::max(room, 2 * bytes.size()));
+        const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
             const int code = errno;
-            ::close(fd);
-            m_bytes.clear();
-            return fail(code);
+            bytes.clear();
+            return code;
         }
         if (got == 0)
             break;
-        m_bytes.append(block, static_cast<std::size_t>(got));
+        size += static_cast<std::size_t>(got);
     }
+    bytes.resize(size);
+    return 0;
+}
+
+bool LibraryText::load(const std::string& path, std::error_code* error)
+{
+    const int fd = ::open(talvane::common::NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_bytes.clear();
+        rewind();
+        if (error)
+            *error = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    const bool loaded = load(fd, error);
     ::close(fd);
+    return loaded;
+}
+
+bool LibraryText::load(int fd, std::error_code* error)
+{
+    m_hasCarriageReturn = false;
+    rewind();
+    if (const int code = ReadWholeDescriptor(fd, m_bytes)) {
+        if (error)
+            *error = std::error_code(code, std::generic_category());
+        return false;
+    }
     m_hasCarriageReturn = std::memchr(m_bytes.data(), '\r', m_bytes.size()) != nullptr;
     return true;
 }
@@ -107,6 +142,64 @@ bool LibraryText::next()
     }
     m_view = m_line;
     return true;
+}
+
+bool LibraryText::nextStartingWith(char first)
+{
+    for (;;) {
+        skipLinesNotStartingWith(first);
+        // What the skip stopped at: a line starting with `first`, a line too
+        // long to be one line (next() splits it), the last line without a
+        // line feed, or the end.
+        if (!next())
+            return false;
+        if (m_view[0] == first)
+            return true;
+    }
+}
+
+void LibraryText::skipLinesNotStartingWith(char first)
+{
+    const char* const bytes = m_bytes.data();
+    const char* const end = bytes + m_bytes.size();
+    const char* lineStart = bytes + m_position;
+    if (lineStart >= end || *lineStart == first)
+        return;
+    int lines = 0;
+    // The line feed at `feed` ends the line from lineStart: passed over when
+    // it fits one line; false when the skip stops (at that line when it is
+    // too long, else at the line after it).
+    auto passLine = [&](const char* feed) {
+        if (static_cast<std::size_t>(feed - lineStart) + 1 > kMaxLineChars)
+            return false;
+        ++lines;
+        lineStart = feed + 1;
+        return lineStart < end && *lineStart != first;
+    };
+    const char* block = lineStart;
+    bool going = true;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the line feeds of a block as one bit mask, so
+    // that a short line costs a few instructions rather than a call.
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; going && end - block >= 16; block += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
+        while (going && mask != 0) {
+            going = passLine(block + __builtin_ctz(mask));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    while (going && block < end) {
+        const auto* feed = static_cast<const char*>(std::memchr(block, '\n', static_cast<std::size_t>(end - block)));
+        if (!feed)
+            break;
+        going = passLine(feed);
+        block = feed + 1;
+    }
+    m_position = static_cast<std::size_t>(lineStart - bytes);
+    m_lineCount += lines;
 }
 
 } // namespace kitbin

@@ -13,13 +13,25 @@
 
 namespace kitbin {
 
+// The whole file at path (taken as it is, its case not resolved) in bytes,
+// read straight into place; 0, or the errno of the failure.
+int ReadWholeFile(const char* path, std::string& bytes);
+// The same from an open file, from where it stands to its end; the file stays open.
+int ReadWholeDescriptor(int fd, std::string& bytes);
+
 class LibraryText
 {
 public:
     // Reads the whole file; false (and the error) when it cannot be opened or read.
     bool load(const std::string& path, std::error_code* error);
+    // Reads the rest of an open file (which stays open); false (and the error)
+    // when it cannot be read.
+    bool load(int fd, std::error_code* error);
     // The next line; false at the end of the text.
     bool next();
+    // The next line whose first character is `first`, as calling next() until
+    // one comes (the lines passed over are counted); false at the end.
+    bool nextStartingWith(char first);
     // The current line, line feed included.
     std::string_view line() const { return m_view; }
     // Lines taken since the start (or the last rewind).
@@ -27,6 +39,10 @@ public:
     void rewind();
 
 private:
+    // Passes over the whole lines from the current position that neither
+    // start with `first` nor are longer than a line holds, counting them.
+    void skipLinesNotStartingWith(char first);
+
     std::string m_bytes;
     std::size_t m_position = 0;
     std::string m_line; // a line whose line end was rewritten

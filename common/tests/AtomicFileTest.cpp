@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <set>
+#include <span>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,10 @@ TEST(AtomicFile, ReplacesALinkAndNeverWritesThroughIt)
                 ::close(file.fd);
                 ASSERT_EQ(talvane::common::MoveScratchIntoPlace(file.temporary, path), 0);
             }},
+        {"WriteScratchFile",
+            [](const std::string& path) {
+                ASSERT_EQ(talvane::common::WriteScratchFile(path, std::as_bytes(std::span("new", 3))), 0);
+            }},
     };
     for (const auto& [name, write] : writers) {
         TempDir dir, outside;
@@ -139,6 +144,42 @@ TEST(AtomicFile, ScratchReplacesTheTargetWholeOrNotAtAll)
         EXPECT_EQ(readFile(dir.file("run.STD/inside")), "kept");
         EXPECT_EQ(entryCount(dir.path()), 1u);
     }
+}
+
+// A scratch file written from one buffer: the target ends with the new
+// contents, or, when the write fails, with its old ones; either way nothing
+// else is left in the folder.
+TEST(AtomicFile, AScratchFileFromOneBufferReplacesItsTargetWholeOrNotAtAll)
+{
+    using talvane::common::WriteScratchFile;
+    const auto bytes = [](const std::string& text) { return std::as_bytes(std::span(text.data(), text.size())); };
+    TempDir dir;
+    const std::string path = dir.write("ZAZUVI.BIN", "old");
+    ::chmod(path.c_str(), 0640);
+    EXPECT_EQ(WriteScratchFile(path, bytes("new")), 0);
+    EXPECT_EQ(readFile(path), "new");
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(entryCount(dir.path()), 1u);
+
+    EXPECT_EQ(WriteScratchFile(dir.file("first.BIN"), bytes("first")), 0); // nothing to replace
+    EXPECT_EQ(readFile(dir.file("first.BIN")), "first");
+    EXPECT_EQ(entryCount(dir.path()), 2u);
+
+    {
+        talvane::testing::FileSizeLimit limit(1000);
+        EXPECT_EQ(WriteScratchFile(path, bytes(std::string(5000, 'x'))), EFBIG);
+    }
+    EXPECT_EQ(readFile(path), "new");
+    std::filesystem::create_directory(dir.path() / "folder");
+    dir.write("folder/inside", "kept");
+    EXPECT_NE(WriteScratchFile(dir.file("folder"), bytes("new")), 0);
+    EXPECT_EQ(readFile(dir.file("folder/inside")), "kept");
+    EXPECT_EQ(entryCount(dir.path()), 3u);
+    EXPECT_EQ(WriteScratchFile(dir.file("no/such/folder/file.BIN"), bytes("new")), ENOENT);
 }
 
 TEST(AtomicFile, AbandonedWriteLeavesTheOldFile)

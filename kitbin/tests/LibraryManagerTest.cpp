@@ -615,6 +615,58 @@ TEST_F(LibraryManagerTest, TheDefaultLibrariesLoadCleanly)
     EXPECT_EQ(kitbin.Libraries().GetAt(0)->m_entries.GetSize(), kitbin.Libraries().GetAt(1)->m_entries.GetSize());
 }
 
+// The shipped library read from its text gives the entries pinned here, and a
+// later start from the cache gives the same entries, field for field.
+TEST_F(LibraryManagerTest, TheShippedLibraryReadsTheSameFromTextAndFromTheCache)
+{
+    writeFile(dir.path() / "Kitbin32.INI",
+        "[paths]\nzef2Path=" + std::string(TALVANE_ENGINE_DIR) +
+            "/\n[files]\nbdlkeyfile=BDLKEY.BIN\nzazuvibinfile=ZAZUVI.BIN\n[libraries]\nLib1=ZAZUVI.DAT\n");
+    auto fromText = manager();
+    ASSERT_EQ(fromText.InitLibraryData(1, 0, nullptr), 1);
+    auto fromCache = manager();
+    ASSERT_EQ(fromCache.InitLibraryData(0, 0, nullptr), 1);
+
+    const CZAZUviEntryArray& entries = fromText.Libraries().GetAt(0)->m_entries;
+    ASSERT_EQ(entries.GetSize(), 183);
+    struct Pinned
+    {
+        int index;
+        const char* name;
+        const char* command;
+        const char* category;
+        int line;
+        const char* description1;
+    };
+    const Pinned pinned[] = {
+        {0, "Brick Common 4in", "MATERIAL", "Materials", 23, "Common brick, 4 in"},
+        {182, "Flat Gas Rate", "UTILITY-RATE", "Utility", 2102,
+            "Flat natural gas rate: USD 1.00 per therm, USD 8 per month"},
+    };
+    for (const Pinned& p : pinned) {
+        const CZAZUviEntry& entry = *entries.GetAt(p.index);
+        SCOPED_TRACE(p.name);
+        char command[kRDKEYNameBufferSize] = {};
+        ASSERT_EQ(RDKEYGetCommandName(entry.m_command - 1, command, 1), 1);
+        EXPECT_EQ(entry.m_name, p.name);
+        EXPECT_STREQ(command, p.command);
+        CBDLComLibCatArray* categories = nullptr;
+        ASSERT_EQ(fromText.GetLibCategoryArray(categories, entry.m_command), 1);
+        EXPECT_EQ(categories->GetAt(entry.m_category)->m_name, p.category);
+        EXPECT_EQ(entry.m_lineNumber, p.line);
+        EXPECT_EQ(entry.m_description1, p.description1);
+        EXPECT_EQ(entry.m_description2, "");
+    }
+
+    auto bytesOf = [](const LibraryManager& m) {
+        CQVArchive ar;
+        const_cast<CZAZUviCatArray&>(m.Categories()).Serialize(ar);
+        const_cast<CZAZUviraryArray&>(m.Libraries()).Serialize(ar);
+        return ar.GetBuffer();
+    };
+    EXPECT_EQ(bytesOf(fromCache), bytesOf(fromText));
+}
+
 } // namespace
 
 namespace {

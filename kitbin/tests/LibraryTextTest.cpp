@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +57,12 @@ TEST(LibraryText, GivesTheLinesOfTheTextFileReader)
         std::string(longest, 'c') + "\nafter\n",
         std::string(longest + 5, 'd') + "\r\n",
         std::string(3 * longest + 1, 'e'),
+        // Lines starting with '$' among others, as the entry pass looks for them.
+        "$LIBRARY-ENTRY A\n$first\nvalue\n  $not\n$x\r\n\r\n$\n$last",
+        std::string(longest, 'f') + "$split off the long line\n$next\n",
+        "$" + std::string(longest + 3, 'g') + "\n$after\n",
+        std::string(longest - 1, 'h') + "\n$fits\n" + std::string(longest, 'i') + "\n$over\n",
+        std::string(40, '\n') + "$" + std::string(17, 'j') + "\n" + std::string(33, '\n') + "$end",
     };
     talvane::testing::TempDir dir("kitbin-text");
     int n = 0;
@@ -70,6 +77,15 @@ TEST(LibraryText, GivesTheLinesOfTheTextFileReader)
         // Read again from the start, as the library's second and third passes do.
         text.rewind();
         EXPECT_EQ(linesOfLibraryText(text), expected);
+        // Only the lines starting with '$', with the numbers the reader gives them.
+        std::vector<std::pair<int, std::string>> marked, expectedMarked;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (expected[i][0] == '$')
+                expectedMarked.emplace_back(static_cast<int>(i) + 1, expected[i]);
+        text.rewind();
+        while (text.nextStartingWith('$'))
+            marked.emplace_back(text.lineCount(), std::string(text.line()));
+        EXPECT_EQ(marked, expectedMarked);
     }
 }
 

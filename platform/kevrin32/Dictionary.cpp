@@ -19,6 +19,15 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
+// The name as sameName compares it: trimmed, each character upper case.
+std::string folded(std::string_view s)
+{
+    std::string out(trimmed(s));
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
 } // namespace
 
 bool sameName(std::string_view a, std::string_view b)
@@ -56,6 +65,8 @@ Dictionary::Dictionary(bdlkey::KeyTableImage image, const std::string& name) : i
         info.abbrev = bdlkey::wordsToText(row.abbreviation());
         info.target = row.aliasOf() != 0 ? row.aliasOf() : c;
         info.keywordSets = row.keywordSets();
+        foldedNames_.push_back(folded(info.name));
+        foldedAbbrevs_.push_back(folded(info.abbrev));
         commands_.push_back(std::move(info));
     }
     // Keyword numbers count from command 1's first keyword row.
@@ -103,13 +114,14 @@ int Dictionary::commandIndex(std::string_view name) const
     name = trimmed(name);
     if (name.empty() || name.size() > 16)
         return 0;
-    for (const CommandInfo& c : commands_)
-        if (sameName(c.name, name))
-            return c.number;
+    const std::string wanted = folded(name);
+    for (std::size_t i = 0; i < commands_.size(); ++i)
+        if (foldedNames_[i] == wanted)
+            return commands_[i].number;
     if (name.size() <= 8)
-        for (const CommandInfo& c : commands_)
-            if (!c.abbrev.empty() && sameName(c.abbrev, name))
-                return c.number;
+        for (std::size_t i = 0; i < commands_.size(); ++i)
+            if (!commands_[i].abbrev.empty() && foldedAbbrevs_[i] == wanted)
+                return commands_[i].number;
     return 0;
 }
 

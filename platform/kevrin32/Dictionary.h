@@ -66,6 +66,10 @@ private:
     bdlkey::KeyTableImage image_;
     std::vector<CommandInfo> commands_;
     std::vector<KeywordInfo> keywords_;
+    // Each command's name and abbreviation trimmed and folded to upper case
+    // once, so that a look-up by name folds only the name it is given.
+    std::vector<std::string> foldedNames_;
+    std::vector<std::string> foldedAbbrevs_;
     int base_ = 0; // keyword row of keyword index 1
 
     using CommandRec = bdlkey::CommandRow<const int32_t>;
