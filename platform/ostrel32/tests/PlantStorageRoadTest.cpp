@@ -413,6 +413,57 @@ TEST(PlantStorageRoad, StorageSchedulesAreTheInputsSchedules)
         EXPECT_EQ(s.dischargeSchedule[hr], 0.0) << hr;
 }
 
+// The roof array with a buyback rate on the building meter: the rate is a
+// credit of its energy charge times the electricity exported each hour (a
+// month by hand from the hourly export), beside the purchase rates' bills.
+TEST(PlantStorageRoad, BuybackRateCreditsTheExport)
+{
+    const auto o = officeWith(R"("Roof PV" = ELEC-GENERATOR
+   TYPE         = PHOTOVOLTAIC
+   PV-AREA      = 600
+   PV-EFF       = 0.18
+   EXTERIOR-WALL = "Office 2 Roof" ..
+"Buyback" = UTILITY-RATE
+   TYPE         = ELEC-BUYBACK
+   ELEC-METERS  = ( "Building Meter" )
+   ENERGY-CHG   = 0.04 ..
+)");
+    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+    const Building& b = o->building.building;
+    const WeatherYear w = weatherIn(o->dir.path());
+    const LoadsResults loads = simulateLoads(b, w);
+    const StdHvac h = hvacFromStd(o->file, b, loads, w);
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    ASSERT_TRUE(h.ok());
+    EXPECT_TRUE(h.unpricedRates.empty()) << h.unpricedRates.front();
+    const auto buyback = std::ranges::find_if(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Buyback"; });
+    ASSERT_NE(buyback, h.rates.end());
+    EXPECT_TRUE(buyback->buyback);
+
+    HvacRunResults r = simulateHvac(h.model, loads, w);
+    meterInternalGains(r.meters, loads);
+    const std::vector<MeterYear> meters = bookMeters(h.meterTree, r.meters, b.year, b.holidays);
+    const Pricing p = priceRates(h.rates, r.meters, b.year, b.holidays, meters);
+    EXPECT_TRUE(p.complete);
+    const std::vector<double> exported = r.meters.exported();
+    const double year = std::accumulate(exported.begin(), exported.end(), 0.0) / 1000.0; // kWh
+    EXPECT_GT(year, 0.0);
+    double purchases = 0, credit = 0;
+    for (const PricedRate& pr : p.priced)
+        (pr.rate->name == "Buyback" ? credit : purchases) += pr.bill.total;
+    EXPECT_NEAR(credit, -0.04 * year, 1e-6 * year);
+    EXPECT_GT(purchases, 0.0);
+    // June by hand: its hours' export times the charge.
+    const int june = (31 + 28 + 31 + 30 + 31) * 24;
+    const double juneKwh = std::accumulate(exported.begin() + june, exported.begin() + june + 30 * 24, 0.0) / 1000.0;
+    const auto bb = std::ranges::find_if(p.priced, [](const PricedRate& pr) { return pr.rate->name == "Buyback"; });
+    ASSERT_NE(bb, p.priced.end());
+    EXPECT_NEAR(bb->bill.months[5].total, -0.04 * juneKwh, 1e-6 * juneKwh);
+    RecordProperty("exported_kwh", std::to_string(year));
+    RecordProperty("credit", std::to_string(credit) + " against " + std::to_string(purchases));
+}
+
 // What the engine does not run fails the run naming the component.
 TEST(PlantStorageRoad, WhatTheEngineDoesNotRunIsNamed)
 {
