@@ -3,6 +3,7 @@
 // plant parameters: read by READ_BDL, translated from the simulation data
 // file and run for a year in Boston.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -462,6 +463,22 @@ TEST(PlantStorageRoad, BuybackRateCreditsTheExport)
     EXPECT_NEAR(bb->bill.months[5].total, -0.04 * juneKwh, 1e-6 * juneKwh);
     RecordProperty("exported_kwh", std::to_string(year));
     RecordProperty("credit", std::to_string(credit) + " against " + std::to_string(purchases));
+
+    // The run through the program lists the credit beside the bills.
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((o->dir.path().string() + "/").c_str(), "", "plant.inp",
+        (o->dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(o->dir.path() / "plant.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+    const std::string head = "UTILITY-RATE Buyback: ANNUAL BILL ";
+    const auto at = listing.find(head);
+    ASSERT_NE(at, std::string::npos) << listing;
+    double bill = 0, kwh = 0;
+    ASSERT_EQ(std::sscanf(listing.c_str() + at + head.size(), "%lf (A CREDIT FOR %lf KWH EXPORTED)", &bill, &kwh), 2)
+        << listing.substr(at, 100);
+    EXPECT_GT(kwh, 0.0);
+    EXPECT_NEAR(bill, -0.04 * kwh, 0.04 * 0.5 + 0.005); // the kWh listed whole, the bill to the cent
 }
 
 // What the engine does not run fails the run naming the component.
