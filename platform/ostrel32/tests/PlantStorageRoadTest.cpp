@@ -481,6 +481,34 @@ TEST(PlantStorageRoad, BuybackRateCreditsTheExport)
     EXPECT_NEAR(bill, -0.04 * kwh, 0.04 * 0.5 + 0.005); // the kWh listed whole, the bill to the cent
 }
 
+// The rates of a kind the engine keeps no meter for stay unpriced, named;
+// a buyback rate is taken.
+TEST(PlantStorageRoad, RatesOfAMeterNotKeptAreNamed)
+{
+    const struct
+    {
+        const char* type;
+        bool priced;
+    } cases[] = {{"ELEC-BUYBACK", true}, {"OTHER-FUEL", false}, {"ELEC-STANDBY", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto o =
+            officeWith(std::string("\"Odd Rate\" = UTILITY-RATE\n   TYPE = ") + c.type + "\n   ENERGY-CHG = 0.05 ..\n");
+        ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+        const StdHvac h =
+            hvacFromStd(o->file, o->building.building, flatLoads(o->building.building), weatherIn(o->dir.path()));
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        const bool listed =
+            std::ranges::any_of(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Odd Rate"; });
+        EXPECT_EQ(listed, c.priced);
+        if (c.priced)
+            continue;
+        ASSERT_FALSE(h.unpricedRates.empty());
+        EXPECT_NE(h.unpricedRates.front().find("UTILITY-RATE Odd Rate: its TYPE"), std::string::npos)
+            << h.unpricedRates.front();
+    }
+}
+
 // What the engine does not run fails the run naming the component.
 TEST(PlantStorageRoad, WhatTheEngineDoesNotRunIsNamed)
 {
