@@ -3,6 +3,7 @@
 // plant parameters: read by READ_BDL, translated from the simulation data
 // file and run for a year in Boston.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -411,6 +412,101 @@ TEST(PlantStorageRoad, StorageSchedulesAreTheInputsSchedules)
     // Saturday 4 January: the occupancy's weekend day, nothing all day.
     for (std::size_t hr = 3 * 24; hr < 4 * 24; ++hr)
         EXPECT_EQ(s.dischargeSchedule[hr], 0.0) << hr;
+}
+
+// The roof array with a buyback rate on the building meter: the rate is a
+// credit of its energy charge times the electricity exported each hour (a
+// month by hand from the hourly export), beside the purchase rates' bills.
+TEST(PlantStorageRoad, BuybackRateCreditsTheExport)
+{
+    const auto o = officeWith(R"("Roof PV" = ELEC-GENERATOR
+   TYPE         = PHOTOVOLTAIC
+   PV-AREA      = 600
+   PV-EFF       = 0.18
+   EXTERIOR-WALL = "Office 2 Roof" ..
+"Buyback" = UTILITY-RATE
+   TYPE         = ELEC-BUYBACK
+   ELEC-METERS  = ( "Building Meter" )
+   ENERGY-CHG   = 0.04 ..
+)");
+    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+    const Building& b = o->building.building;
+    const WeatherYear w = weatherIn(o->dir.path());
+    const LoadsResults loads = simulateLoads(b, w);
+    const StdHvac h = hvacFromStd(o->file, b, loads, w);
+    for (const std::string& p : h.problems)
+        ADD_FAILURE() << p;
+    ASSERT_TRUE(h.ok());
+    EXPECT_TRUE(h.unpricedRates.empty()) << h.unpricedRates.front();
+    const auto buyback = std::ranges::find_if(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Buyback"; });
+    ASSERT_NE(buyback, h.rates.end());
+    EXPECT_TRUE(buyback->buyback);
+
+    HvacRunResults r = simulateHvac(h.model, loads, w);
+    meterInternalGains(r.meters, loads);
+    const std::vector<MeterYear> meters = bookMeters(h.meterTree, r.meters, b.year, b.holidays);
+    const Pricing p = priceRates(h.rates, r.meters, b.year, b.holidays, meters);
+    EXPECT_TRUE(p.complete);
+    const std::vector<double> exported = r.meters.exported();
+    const double year = std::accumulate(exported.begin(), exported.end(), 0.0) / 1000.0; // kWh
+    EXPECT_GT(year, 0.0);
+    double purchases = 0, credit = 0;
+    for (const PricedRate& pr : p.priced)
+        (pr.rate->name == "Buyback" ? credit : purchases) += pr.bill.total;
+    EXPECT_NEAR(credit, -0.04 * year, 1e-6 * year);
+    EXPECT_GT(purchases, 0.0);
+    // June by hand: its hours' export times the charge.
+    const int june = (31 + 28 + 31 + 30 + 31) * 24;
+    const double juneKwh = std::accumulate(exported.begin() + june, exported.begin() + june + 30 * 24, 0.0) / 1000.0;
+    const auto bb = std::ranges::find_if(p.priced, [](const PricedRate& pr) { return pr.rate->name == "Buyback"; });
+    ASSERT_NE(bb, p.priced.end());
+    EXPECT_NEAR(bb->bill.months[5].total, -0.04 * juneKwh, 1e-6 * juneKwh);
+    RecordProperty("exported_kwh", std::to_string(year));
+    RecordProperty("credit", std::to_string(credit) + " against " + std::to_string(purchases));
+
+    // The run through the program lists the credit beside the bills.
+    ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+    const int result = Ostrel32_RunSimulation((o->dir.path().string() + "/").c_str(), "", "plant.inp",
+        (o->dir.path() / kWeather.filename()).string().c_str(), 1, nullptr);
+    const std::string listing = talvane::testing::readFile(o->dir.path() / "plant.SIM");
+    ASSERT_EQ(result, OSTREL32_COMPLETED) << listing;
+    EXPECT_EQ(listing.find("ERROR"), std::string::npos) << listing;
+    const std::string head = "UTILITY-RATE Buyback: ANNUAL BILL ";
+    const auto at = listing.find(head);
+    ASSERT_NE(at, std::string::npos) << listing;
+    double bill = 0, kwh = 0;
+    ASSERT_EQ(std::sscanf(listing.c_str() + at + head.size(), "%lf (A CREDIT FOR %lf KWH EXPORTED)", &bill, &kwh), 2)
+        << listing.substr(at, 100);
+    EXPECT_GT(kwh, 0.0);
+    EXPECT_NEAR(bill, -0.04 * kwh, 0.04 * 0.5 + 0.005); // the kWh listed whole, the bill to the cent
+}
+
+// The rates of a kind the engine keeps no meter for stay unpriced, named;
+// a buyback rate is taken.
+TEST(PlantStorageRoad, RatesOfAMeterNotKeptAreNamed)
+{
+    const struct
+    {
+        const char* type;
+        bool priced;
+    } cases[] = {{"ELEC-BUYBACK", true}, {"OTHER-FUEL", false}, {"ELEC-STANDBY", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto o =
+            officeWith(std::string("\"Odd Rate\" = UTILITY-RATE\n   TYPE = ") + c.type + "\n   ENERGY-CHG = 0.05 ..\n");
+        ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
+        const StdHvac h =
+            hvacFromStd(o->file, o->building.building, flatLoads(o->building.building), weatherIn(o->dir.path()));
+        ASSERT_TRUE(h.ok()) << h.problems.front();
+        const bool listed =
+            std::ranges::any_of(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Odd Rate"; });
+        EXPECT_EQ(listed, c.priced);
+        if (c.priced)
+            continue;
+        ASSERT_FALSE(h.unpricedRates.empty());
+        EXPECT_NE(h.unpricedRates.front().find("UTILITY-RATE Odd Rate: its TYPE"), std::string::npos)
+            << h.unpricedRates.front();
+    }
 }
 
 // What the engine does not run fails the run naming the component.

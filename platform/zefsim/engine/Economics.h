@@ -109,6 +109,9 @@ struct BlockCharge
     std::vector<BlockRun> runs; // up to five
 };
 
+// UTILITY-TYPE of a rate buying back the electricity exported to the grid.
+inline constexpr int kElecBuybackType = 13;
+
 struct UtilityRate
 {
     std::string name;

@@ -12,6 +12,22 @@
 
 namespace zefsim::engine {
 
+namespace {
+
+// A bill turned into a credit: every charge negative, the quantities (use,
+// demand) as they are.
+AnnualBill asCredit(AnnualBill bill)
+{
+    for (MonthlyBill& m : bill.months)
+        for (double* cost : {&m.fixedCost, &m.energyCost, &m.demandCost, &m.blockCost, &m.ratchetCost,
+                 &m.minimumAdjustment, &m.surchargeCost, &m.taxCost, &m.total})
+            *cost = -*cost;
+    bill.total = -bill.total;
+    return bill;
+}
+
+} // namespace
+
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year,
     const std::vector<int>& holidays, const std::vector<MeterYear>& meterYears)
 {
@@ -55,6 +71,26 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
             try {
                 p.priced.push_back({&r.rate, priceYear(r.rate, therms, dayKinds, runPeriods)});
                 districtPriced[static_cast<std::size_t>(*r.district)] = true;
+            } catch (const std::invalid_argument& e) {
+                p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
+                p.complete = false;
+            }
+            continue;
+        }
+        if (r.buyback) {
+            try {
+                // The grid sees the building's export only: what a sub-meter's
+                // generation leaves over serves the building's other loads first.
+                for (int m : r.meters)
+                    if (m < 0 || std::size_t(m) >= meterYears.size() ||
+                        meterYears[std::size_t(m)].fuel != Fuel::electricity || !meterYears[std::size_t(m)].master)
+                        throw std::invalid_argument(
+                            "it names an ELEC-METER other than the electric master meter; only the building's "
+                            "export to the grid is kept");
+                std::vector<double> sold = meters.exported();
+                for (double& w : sold)
+                    w /= kWhPerKwh;
+                p.priced.push_back({&r.rate, asCredit(priceYear(r.rate, sold, dayKinds, runPeriods))});
             } catch (const std::invalid_argument& e) {
                 p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
                 p.complete = false;

@@ -38,7 +38,11 @@ struct PricedRate
 // Key id of a rate's utility type in the key-object file: 3 electricity,
 // 4 natural gas, 5-8 the other fuels in their type order. The model's key
 // file, written before a run, gives its rates the same ids.
-inline int utilityKeyId(int utilityType) { return std::clamp(utilityType, 1, 6) + 2; }
+// A buyback rate is an electric one.
+inline int utilityKeyId(int utilityType)
+{
+    return utilityType == kElecBuybackType ? 3 : std::clamp(utilityType, 1, 6) + 2;
+}
 
 // A rate and the meter whose use it prices (electricity in kWh, natural gas
 // and the other fuels in therms of their heat).
@@ -52,6 +56,10 @@ struct RateOnMeter
     // A rate of TYPE STEAM or CHILLED-WATER prices what the run bought of
     // that utility (therms), not `fuel`.
     std::optional<DistrictUtility> district;
+    // TYPE ELEC-BUYBACK: the rate prices the electricity exported to the grid
+    // each hour, and its bill is a credit to the building (every charge
+    // negative), so the bills add up to what the building pays.
+    bool buyback = false;
 };
 
 struct Pricing

@@ -118,9 +118,9 @@ public:
 
     // On-site generation (W each hour, negative values refused) serving the
     // electric meter. It is netted within each hour: the electricity bought
-    // is the hour's use less the hour's generation, never below 0 (no rate
-    // keyword prices an export, so a surplus is exported unpaid and never
-    // carried into another hour). A meter multiplier scales it with the use.
+    // is the hour's use less the hour's generation, never below 0 (a surplus
+    // is exported, paid only by an ELEC-BUYBACK rate, and never carried into
+    // another hour). A meter multiplier scales it with the use.
     void credit(std::span<const double> watts);
     const std::vector<double>& generated() const { return generated_; }
     // The electric meter's use of each hour, all end uses (W).

@@ -4083,6 +4083,8 @@ void HvacTranslator::rates()
         r.type = code(v, kEconomicsValue, UR::TYPE);
         if (r.type == C::UTILITY_TYPE_ELECTRICITY)
             rm.fuel = Fuel::electricity;
+        else if (r.type == C::UTILITY_TYPE_ELEC_BUYBACK)
+            rm.buyback = true; // on the electricity exported
         else if (const auto f = fuelOfUtilityType(r.type))
             rm.fuel = *f;
         else if (r.type == C::UTILITY_TYPE_STEAM)
@@ -4092,7 +4094,7 @@ void HvacTranslator::rates()
         else {
             unpriced("ERROR: " + user + ": its TYPE (code " + std::to_string(r.type) +
                 ") prices a meter this engine does not keep (ELECTRICITY, NATURAL-GAS, LPG, FUEL-OIL, DIESEL-OIL, "
-                "COAL, METHANOL, STEAM and CHILLED-WATER only).");
+                "COAL, METHANOL, STEAM, CHILLED-WATER and ELEC-BUYBACK only).");
             continue;
         }
         for (int m = 0; m < 12; ++m) {
@@ -5113,7 +5115,11 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
     for (const std::string& l : pricing.listing)
         listing.line(l);
     for (const PricedRate& p : pricing.priced) {
-        std::snprintf(line, sizeof line, "UTILITY-RATE %s: ANNUAL BILL %.2f", p.rate->name.c_str(), p.bill.total);
+        if (p.rate->type == kElecBuybackType)
+            std::snprintf(line, sizeof line, "UTILITY-RATE %s: ANNUAL BILL %.2f (A CREDIT FOR %s KWH EXPORTED)",
+                p.rate->name.c_str(), p.bill.total, kwh(p.bill.use * 1000.0).c_str());
+        else
+            std::snprintf(line, sizeof line, "UTILITY-RATE %s: ANNUAL BILL %.2f", p.rate->name.c_str(), p.bill.total);
         listing.line(line);
     }
     for (const SystemSizingResult& z : hvac.model.sizing)
