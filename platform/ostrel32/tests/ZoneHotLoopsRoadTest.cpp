@@ -68,6 +68,12 @@ TEST(ZoneHotLoopsRoad, EachCoilIsServedByItsOwnLoop)
             {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n"},
                 {kConference, "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}},
             true, {"Conference"}},
+        {"the system's PHW-LOOP HW 2 (its central coil), its HW-LOOP and zones the first",
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW Loop\"\n   PHW-LOOP     = \"HW 2\"\n"}}, true, {}},
+        {"the system's PHW-LOOP HW 2, its zones naming none (its HW-LOOP the first)",
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW Loop\"\n   PHW-LOOP     = \"HW 2\"\n"},
+                {kOfficeZoneLoop, "   CHW-LOOP     = \"CHW Loop\"\n"}},
+            true, {}},
     };
     const auto one = year({});
     ASSERT_TRUE(one->year.hvac.ok());
@@ -255,25 +261,27 @@ TEST(ZoneHotLoopsRoad, BaseboardsAreServedByTheirOwnLoop)
     }
 }
 
-// A PHW-LOOP naming another loop than the one the system's own coils are
-// served from stops the run naming the keyword; naming that same loop runs.
-TEST(ZoneHotLoopsRoad, APreheatLoopElsewhereIsRefused)
+// A single-zone unit has no preheat coil apart from its heating coil: a
+// PHW-LOOP naming another loop than its HW-LOOP stops the run naming the
+// keyword; naming that same loop runs.
+TEST(ZoneHotLoopsRoad, APreheatLoopWithoutAPreheatCoilIsRefused)
 {
+    const std::string psz = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..";
+    const std::string pszOnSecond = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = HOT-WATER\n"
+                                    "   HW-LOOP      = \"HW 2\"\n";
     const struct
     {
         const char* name;
-        Edits edits;
+        const char* preheat;
         const char* refused; // empty: runs
     } cases[] = {
-        {"PHW-LOOP HW 2, HW-LOOP the first", {{kZoneSource, kZoneSource + "   PHW-LOOP     = \"HW 2\"\n"}},
-            "ERROR: SYSTEM Floor 2 VAV: its PHW-LOOP names HW 2"},
-        {"PHW-LOOP HW 2 with HW-LOOP HW 2",
-            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n   PHW-LOOP     = \"HW 2\"\n"}}, ""},
+        {"PHW-LOOP the first, HW-LOOP HW 2", "   PHW-LOOP     = \"HW Loop\" ..",
+            "ERROR: SYSTEM Office 1 PSZ: its PHW-LOOP names the first hot-water loop"},
+        {"PHW-LOOP HW 2 with HW-LOOP HW 2", "   PHW-LOOP     = \"HW 2\" ..", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Edits e{{kTower, kSecondHot + kTower}};
-        e.insert(e.end(), c.edits.begin(), c.edits.end());
+        const Edits e{{kTower, kSecondHot + kTower}, {psz, pszOnSecond + c.preheat}};
         const auto r = officeYear("reference-zone-hot-loops", "loops.inp", e, SystemsProblems::keep, false);
         if (*c.refused)
             expectNamed(r->year.hvac.problems, c.refused, c.name);

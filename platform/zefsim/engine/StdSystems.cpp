@@ -1259,14 +1259,21 @@ std::vector<HvacTranslator::HotPlaces> HvacTranslator::hotPlaces()
         }
         for (int o : named)
             h.zones.push_back(o != 0 ? place(o) : h.own);
-        // The preheat coil is served where the system's own coils are: a
-        // PHW-LOOP naming another loop fails the run.
-        if (sys.preheatLoop != 0 && place(sys.preheatLoop) != h.own)
-            problem("ERROR: SYSTEM " + sys.name + ": its PHW-LOOP names " + loopName(place(sys.preheatLoop)) +
-                " and its own coils are on " + loopName(h.own) +
-                " (its HW-LOOP); this engine heats a system's preheat with its other coils: name the same loop "
-                "or leave PHW-LOOP out.");
         const bool boxes = sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size();
+        // An air handler's central heating coil is its preheat coil: on its
+        // PHW-LOOP when it names one (its boxes keep their zones' loops, else
+        // the system's HW-LOOP). A system without one (single-zone, zonal,
+        // a dual-deck hot deck) heats with its other coils: a PHW-LOOP naming
+        // another loop fails the run.
+        if (sys.preheatLoop != 0 && place(sys.preheatLoop) != h.own) {
+            if (boxes && !dualDeck(out_.model.vav[std::size_t(sys.vav)].type))
+                h.own = place(sys.preheatLoop);
+            else
+                problem("ERROR: SYSTEM " + sys.name + ": its PHW-LOOP names " + loopName(place(sys.preheatLoop)) +
+                    " and its own coils are on " + loopName(h.own) +
+                    " (its HW-LOOP); a system without a preheat coil of its own (single-zone, zonal or dual-deck) "
+                    "heats with its other coils: name the same loop or leave PHW-LOOP out.");
+        }
         const bool units = sys.zonal >= 0 && std::size_t(sys.zonal) < out_.model.zonal.size();
         const bool single = sys.single >= 0 && std::size_t(sys.single) < out_.model.singleZone.size();
         // Each zone's hot-water baseboards on its BBRD-LOOP (else the
