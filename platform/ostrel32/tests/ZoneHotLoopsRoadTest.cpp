@@ -68,6 +68,12 @@ TEST(ZoneHotLoopsRoad, EachCoilIsServedByItsOwnLoop)
             {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n"},
                 {kConference, "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}},
             true, {"Conference"}},
+        {"the system's PHW-LOOP HW 2 (its central coil), its HW-LOOP and zones the first",
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW Loop\"\n   PHW-LOOP     = \"HW 2\"\n"}}, true, {}},
+        {"the system's PHW-LOOP HW 2, its zones naming none (its HW-LOOP the first)",
+            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW Loop\"\n   PHW-LOOP     = \"HW 2\"\n"},
+                {kOfficeZoneLoop, "   CHW-LOOP     = \"CHW Loop\"\n"}},
+            true, {}},
     };
     const auto one = year({});
     ASSERT_TRUE(one->year.hvac.ok());
@@ -143,67 +149,139 @@ TEST(ZoneHotLoopsRoad, EachCoilIsServedByItsOwnLoop)
     }
 }
 
-// A single-zone unit has no box of its zone's own: its zone's hot-water
-// baseboards go with its heating coil. Baseboards on another loop than the
-// system's stop the run naming the zone; a zone naming another loop without
-// hot-water baseboards changes nothing.
-TEST(ZoneHotLoopsRoad, ASingleZoneUnitsBaseboardsOnAnotherLoopAreRefused)
+// A zone's hot-water baseboards on their own loop: the zone's BBRD-LOOP,
+// else the system's, else the zone's HW-LOOP (a single-zone unit's heating
+// coil on the system's HW-LOOP). Hour by hour HW 2 asks exactly the water of
+// the coils on it (the baseboards', the boxes' reheat, the system's own) and
+// the two loops together ask what the run with every coil on one loop did.
+TEST(ZoneHotLoopsRoad, BaseboardsAreServedByTheirOwnLoop)
 {
+    const std::string baseboards = kZoneSource + "   BASEBOARD-SOURCE = HOT-WATER\n";
+    const std::string rated = "   TERMINAL-TYPE = SVAV ..";
+    const std::string rating = "   BASEBOARD-RATING = -20000\n";
+    const Edits vavBaseboards{{kZoneSource, baseboards}, {rated, rating + rated}};
     const std::string psz = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..";
     const std::string pszOnSecond = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = HOT-WATER\n"
                                     "   BASEBOARD-SOURCE = HOT-WATER\n   HW-LOOP      = \"HW 2\" ..";
     const std::string zone = "   SPACE        = \"Office 1\"\n";
-    const std::string zoneOnFirst = zone + "   HW-LOOP      = \"HW Loop\"\n";
-    const auto read = [&](const Edits& more) {
-        Edits e{{kTower, kSecondHot + kTower}, {psz, pszOnSecond}};
-        e.insert(e.end(), more.begin(), more.end());
-        return officeYear("reference-zone-hot-loops", "loops.inp", e, SystemsProblems::keep, false);
+    enum class Kind { vav, psz, fc };
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        Edits edits, oneLoop; // oneLoop: the same coils all on one loop
+        bool ownOnSecond, unitsOnSecond, baseboardsOnSecond;
     };
-    const auto refused = read({{zone, zoneOnFirst + "   BASEBOARD-RATING = -20000\n"}});
-    expectNamed(refused->year.hvac.problems, "ERROR: ZONE Office 1 Zone (SYSTEM Office 1 PSZ)", "baseboards elsewhere");
-    expectNamed(refused->year.hvac.problems, "HW-LOOP", "baseboards elsewhere");
-    for (const Edits& e : {Edits{{zone, zoneOnFirst}}, Edits{{zone, zone + "   BASEBOARD-RATING = -20000\n"}}}) {
-        const auto ran = read(e);
-        ASSERT_TRUE(ran->year.hvac.ok()) << ran->year.hvac.problems.front();
-        ASSERT_EQ(ran->year.hvac.model.loopPlants.size(), 1u);
-        EXPECT_EQ(ran->year.hvac.model.loopPlants[0].systems, std::vector<std::string>{"Office 1 PSZ"});
+    const Case cases[] = {
+        {"an air handler, the zones' BBRD-LOOP HW 2, their HW-LOOP the first", Kind::vav,
+            {{kZoneSource, baseboards}, {rated, "   BBRD-LOOP    = \"HW 2\"\n" + rating + rated}}, vavBaseboards, false,
+            false, true},
+        {"an air handler, the system's BBRD-LOOP HW 2", Kind::vav,
+            {{kZoneSource, baseboards + "   BBRD-LOOP    = \"HW 2\"\n"}, {rated, rating + rated}}, vavBaseboards, false,
+            false, true},
+        // The system naming no HW-LOOP: its own coils on its zones' HW 2.
+        {"an air handler, the zones' HW-LOOP HW 2, their BBRD-LOOP the first", Kind::vav,
+            {{kZoneSource, baseboards},
+                {kOfficeZoneLoop, "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"},
+                {rated, "   BBRD-LOOP    = \"HW Loop\"\n" + rating + rated}},
+            vavBaseboards, true, true, false},
+        {"a single-zone unit on HW 2, its zone's HW-LOOP the first", Kind::psz,
+            {{psz, pszOnSecond}, {zone, zone + "   HW-LOOP      = \"HW Loop\"\n" + rating}},
+            {{psz, pszOnSecond}, {zone, zone + rating}}, true, false, false},
+        {"fan coils, the zones' BBRD-LOOP HW 2", Kind::fc,
+            {{"   TYPE         = VAVS", "   TYPE         = FC"}, {kZoneSource, baseboards},
+                {rated, "   BBRD-LOOP    = \"HW 2\"\n" + rating + rated}},
+            {{"   TYPE         = VAVS", "   TYPE         = FC"}, {kZoneSource, baseboards}, {rated, rating + rated}},
+            false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = year(c.edits), one = year(c.oneLoop);
+        ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+        ASSERT_TRUE(one->year.hvac.ok()) << one->year.hvac.problems.front();
+        const HvacModel& m = r->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const LoopPlant& l = m.loopPlants[0];
+        EXPECT_EQ(
+            std::ranges::any_of(l.units, [](const LoopPlant::Unit& u) { return u.baseboards; }), c.baseboardsOnSecond);
+        // The system's hours: its plant water, each unit's (box's) and each zone's baseboards'.
+        const std::vector<double>* hotWater = nullptr;
+        const std::vector<double>* domestic = nullptr;
+        const std::vector<std::vector<double>>* units = nullptr;
+        const std::vector<std::vector<double>>* bb = nullptr;
+        std::vector<double> delivered(8760, 0.0); // the baseboards' heat
+        if (c.kind == Kind::vav) {
+            const VavResults& v = r->results.vav.at(0);
+            hotWater = &v.hotWater, domestic = &v.domesticWater, units = &v.unitHotWater, bb = &v.unitBaseboardWater;
+            for (const VavZoneResults& z : v.zones)
+                for (std::size_t h = 0; h < 8760; ++h)
+                    delivered[h] += z.baseboard.at(h);
+        } else {
+            const auto& all = c.kind == Kind::psz ? r->results.singleZone : r->results.zonal;
+            const auto s = std::ranges::find_if(all, [&](const SystemResults& x) {
+                return x.name == (c.kind == Kind::psz ? "Office 1 PSZ" : "Floor 2 VAV");
+            });
+            ASSERT_NE(s, all.end());
+            hotWater = &s->hotWater, domestic = &s->domesticWater, units = &s->unitHotWater,
+            bb = &s->unitBaseboardWater;
+            delivered = s->baseboard;
+        }
+        ASSERT_FALSE(bb->empty());
+        const std::vector<double>& first = r->results.hotWaterDemand;
+        const std::vector<double>& second = r->results.loopPlants.at(0).demand;
+        const std::vector<double>& oneFirst = one->results.hotWaterDemand;
+        const std::vector<double>& oneSecond = one->results.loopPlants.at(0).demand;
+        ASSERT_GT(sum(second), 0.0);
+        std::size_t checked = 8760; // an hour the baseboards and the other coils heat
+        for (std::size_t h = 0; h < 8760; ++h) {
+            double inUnits = 0, inBaseboards = 0;
+            for (const std::vector<double>& u : *units)
+                inUnits += u.at(h);
+            for (const std::vector<double>& b : *bb)
+                inBaseboards += b.at(h);
+            const double own = (*hotWater)[h] - (h < domestic->size() ? (*domestic)[h] : 0.0) - inUnits - inBaseboards;
+            const double expect = (c.ownOnSecond ? own : 0.0) + (c.unitsOnSecond ? inUnits : 0.0) +
+                (c.baseboardsOnSecond ? inBaseboards : 0.0);
+            ASSERT_NEAR(second[h], expect, 1e-6 * (1 + expect)) << h;
+            const double whole = oneFirst[h] + oneSecond[h];
+            ASSERT_NEAR(first[h] + second[h], whole, 1e-6 * (1 + whole)) << h;
+            // The baseboards' water is the heat they gave (hot-water baseboards lose none).
+            ASSERT_NEAR(inBaseboards, delivered[h], 1e-6 * (1 + delivered[h])) << h;
+            if (checked == 8760 && inBaseboards > 1000 && own + inUnits > 1000)
+                checked = h;
+        }
+        ASSERT_LT(checked, 8760u);
+        std::printf("%s: hour %zu, the baseboards %.0f W; HW 2 asked %.0f W, the first loop %.0f W (one loop: "
+                    "%.0f W)\n",
+            c.name, checked, delivered[checked], second[checked], first[checked],
+            oneFirst[checked] + oneSecond[checked]);
+        const PlantResults& p2 = r->results.loopPlants[0].plant;
+        expectBalance(p2, second, false, "HW 2");
+        EXPECT_GT(p2.boilers.at(0).delivered, 0.0);
     }
 }
 
-// A PHW-LOOP or BBRD-LOOP (the zone's, else the system's) naming another
-// loop than the one its coils are served from stops the run naming the
+// A single-zone unit has no preheat coil apart from its heating coil: a
+// PHW-LOOP naming another loop than its HW-LOOP stops the run naming the
 // keyword; naming that same loop runs.
-TEST(ZoneHotLoopsRoad, APreheatOrBaseboardLoopElsewhereIsRefused)
+TEST(ZoneHotLoopsRoad, APreheatLoopWithoutAPreheatCoilIsRefused)
 {
-    const std::string baseboards = kZoneSource + "   BASEBOARD-SOURCE = HOT-WATER\n";
-    const std::string rated = "   TERMINAL-TYPE = SVAV ..";
+    const std::string psz = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..";
+    const std::string pszOnSecond = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = HOT-WATER\n"
+                                    "   HW-LOOP      = \"HW 2\"\n";
     const struct
     {
         const char* name;
-        Edits edits;
+        const char* preheat;
         const char* refused; // empty: runs
     } cases[] = {
-        {"PHW-LOOP HW 2, HW-LOOP the first", {{kZoneSource, kZoneSource + "   PHW-LOOP     = \"HW 2\"\n"}},
-            "ERROR: SYSTEM Floor 2 VAV: its PHW-LOOP names HW 2"},
-        {"PHW-LOOP HW 2 with HW-LOOP HW 2",
-            {{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n   PHW-LOOP     = \"HW 2\"\n"}}, ""},
-        {"the zones' BBRD-LOOP HW 2, their HW-LOOP the first",
-            {{kZoneSource, baseboards}, {rated, "   BBRD-LOOP    = \"HW 2\"\n   BASEBOARD-RATING = -20000\n" + rated}},
-            "ERROR: ZONE Office 2 Zone (SYSTEM Floor 2 VAV): its BBRD-LOOP"},
-        {"the system's BBRD-LOOP HW 2, the zones' HW-LOOP the first",
-            {{kZoneSource, baseboards + "   BBRD-LOOP    = \"HW 2\"\n"},
-                {rated, "   BASEBOARD-RATING = -20000\n" + rated}},
-            "ERROR: ZONE Office 2 Zone (SYSTEM Floor 2 VAV): its BBRD-LOOP"},
-        {"the zones' BBRD-LOOP and HW-LOOP HW 2",
-            {{kZoneSource, baseboards},
-                {kOfficeZoneLoop, "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"},
-                {rated, "   BBRD-LOOP    = \"HW 2\"\n   BASEBOARD-RATING = -20000\n" + rated}},
-            ""},
+        {"PHW-LOOP the first, HW-LOOP HW 2", "   PHW-LOOP     = \"HW Loop\" ..",
+            "ERROR: SYSTEM Office 1 PSZ: its PHW-LOOP names the first hot-water loop"},
+        {"PHW-LOOP HW 2 with HW-LOOP HW 2", "   PHW-LOOP     = \"HW 2\" ..", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Edits e{{kTower, kSecondHot + kTower}};
-        e.insert(e.end(), c.edits.begin(), c.edits.end());
+        const Edits e{{kTower, kSecondHot + kTower}, {psz, pszOnSecond + c.preheat}};
         const auto r = officeYear("reference-zone-hot-loops", "loops.inp", e, SystemsProblems::keep, false);
         if (*c.refused)
             expectNamed(r->year.hvac.problems, c.refused, c.name);

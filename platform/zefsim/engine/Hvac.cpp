@@ -91,6 +91,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
              &r.evaporativeCooling, &r.evaporatedWater})
         v->assign(hours, 0.0);
     r.naturalVentilation.assign(hours, 0.0);
+    if (system.baseboardWater)
+        r.unitBaseboardWater.assign(1, std::vector<double>(hours, 0.0));
     if (variable) {
         r.supplyFlowFraction.assign(hours, 0.0);
         r.supplyTemperature.assign(hours, 0.0);
@@ -129,6 +131,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         r.fuel[h] += bb.fuel;
         r.hotWater[h] += bb.hotWater;
         r.domesticWater[h] += bb.domesticWater;
+        if (system.baseboardWater)
+            r.unitBaseboardWater[0][h] += std::max(0.0, bb.hotWater - bb.domesticWater);
         const double load = r.zoneLoad[h] + bb.delivered;
 
         const double pressure = wh.pressure > 0 ? wh.pressure : psychro::kStandardPressure;
@@ -596,6 +600,15 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
             std::vector<double>& hot = r.unitHotWater.emplace_back(u.hotWater);
             for (std::size_t h = 0; h < hot.size() && h < u.domesticWater.size(); ++h)
                 hot[h] = std::max(0.0, hot[h] - u.domesticWater[h]);
+            // Its baseboards' water apart when they are on another loop.
+            if (unit.baseboardWater) {
+                std::vector<double>& bb = r.unitBaseboardWater.emplace_back(hot.size(), 0.0);
+                if (!u.unitBaseboardWater.empty())
+                    for (std::size_t h = 0; h < hot.size() && h < u.unitBaseboardWater[0].size(); ++h) {
+                        bb[h] = std::min(hot[h], u.unitBaseboardWater[0][h]);
+                        hot[h] -= bb[h];
+                    }
+            }
             if (std::ranges::any_of(system.units, [](const HvacSystem& w) { return w.waterLoop; }))
                 r.unitLoopHeat.push_back(u.loopHeat);
         }
@@ -604,11 +617,13 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
         if (r.zoneLoad.empty()) {
             auto chilled = std::move(r.unitChilledWater);
             auto hot = std::move(r.unitHotWater);
+            auto baseboards = std::move(r.unitBaseboardWater);
             auto loop = std::move(r.unitLoopHeat);
             r = u;
             r.name = system.name;
             r.unitChilledWater = std::move(chilled);
             r.unitHotWater = std::move(hot);
+            r.unitBaseboardWater = std::move(baseboards);
             r.unitLoopHeat = std::move(loop);
             r.outsideAirFraction.clear(); // a unit's own
             r.supplyFlowFraction.clear();

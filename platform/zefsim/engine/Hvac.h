@@ -142,6 +142,11 @@ struct HvacSystem
     HeatingCoil heatingCoil; // capacity 0: the unit does not heat (its zone's heating is unmet)
     HeatPumpHeatingCoil heatPump;
     Baseboard baseboard; // in the zone
+    // Its zone's hot-water baseboards are on another loop than its other
+    // coils: its results keep their plant hot water apart
+    // (SystemResults::unitBaseboardWater; a zonal system's units', each
+    // then outside its unitHotWater).
+    bool baseboardWater = false;
     double chilledWaterCapacity = 0; // W, total: cools with a chilled-water coil, not coolingCoil
     bool waterLoop = false; // a water-loop heat pump: its condenser is the loop, not the outside air
     bool cools = true; // false: a heating-only unit (its zone's cooling is unmet)
@@ -370,6 +375,9 @@ struct SystemResults
     // A zonal system with ZonalSystem::unitWater: each unit's chilled water
     // and its hot water asked of the plant (not of the DHW loop), W hourly.
     std::vector<std::vector<double>> unitChilledWater, unitHotWater;
+    // With HvacSystem::baseboardWater: the zone's hot-water baseboards' plant
+    // water, W hourly (one series; a zonal system's, each unit's).
+    std::vector<std::vector<double>> unitBaseboardWater;
     // With unitWater, a water-loop heat-pump system's: each unit's loop heat
     // (as loopHeat), W hourly, which shares out its loop's make-up.
     std::vector<std::vector<double>> unitLoopHeat;

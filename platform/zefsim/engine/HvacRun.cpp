@@ -333,14 +333,23 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     // A system served unit by unit: each unit's water to the loop serving
     // its zone, the rest to the system's own. A unit no further loop lists
     // is on the first loop when listed there, else with the system's own
-    // coils.
+    // coils. Baseboards kept apart (`baseboards`, each unit's or the one
+    // zone's) are parts of their own after the units.
     const auto unitsWater = [&](const std::string& system, const std::vector<double>& total,
-                                const std::vector<std::vector<double>>& units, bool chilled) {
+                                const std::vector<std::vector<double>>& units, bool chilled,
+                                const std::vector<std::vector<double>>* baseboards = nullptr) {
         std::vector<double>& central = chilled ? r.chilledWaterDemand : r.hotWaterDemand;
+        std::vector<std::vector<double>> withBaseboards;
+        const bool apart = !chilled && baseboards && !baseboards->empty();
+        if (apart) {
+            withBaseboards = units;
+            withBaseboards.insert(withBaseboards.end(), baseboards->begin(), baseboards->end());
+        }
         addUnitsWater(
-            total, units,
-            [&](std::size_t unit) -> std::vector<double>& {
-                const LoopPlant::Unit u{system, unit};
+            total, apart ? withBaseboards : units,
+            [&](std::size_t part) -> std::vector<double>& {
+                const bool isBaseboards = part >= units.size();
+                const LoopPlant::Unit u{system, isBaseboards ? part - units.size() : part, isBaseboards};
                 std::vector<double>& d = demandServing(u, chilled, &LoopPlant::units, &LoopPlant::hotUnits);
                 if (&d != &central ||
                     (!chilled && std::ranges::find(model.firstLoopHotUnits, u) != model.firstLoopHotUnits.end()))
@@ -361,7 +370,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         for (std::size_t h = 0; h < plantWater.size() && h < s.domesticWater.size(); ++h)
             plantWater[h] = std::max(0.0, plantWater[h] - s.domesticWater[h]);
         if constexpr (requires { s.unitHotWater; })
-            unitsWater(name, plantWater, s.unitHotWater, false);
+            unitsWater(name, plantWater, s.unitHotWater, false, &s.unitBaseboardWater);
         else
             addInto(demandOf(name, false), plantWater);
         addInto(r.domesticCoilDemand, s.domesticWater);

@@ -77,6 +77,7 @@ SystemResults joinLoopParts(const ZonalSystem& system, std::vector<SystemResults
         r.unitHumidityRatio.clear();
         r.unitChilledWater.clear();
         r.unitHotWater.clear();
+        r.unitBaseboardWater.clear();
         r.unitLoopHeat.clear();
         r.loopDryCoolerElectric.clear(); // each loop's in its own results
     }
@@ -100,8 +101,8 @@ SystemResults joinLoopParts(const ZonalSystem& system, std::vector<SystemResults
             r.unitHumidityRatio.push_back(std::move(part.unitHumidityRatio[j]));
         else if (before && i < before->unitHumidityRatio.size())
             r.unitHumidityRatio.push_back(std::move(before->unitHumidityRatio[i]));
-        for (const auto series :
-            {&SystemResults::unitChilledWater, &SystemResults::unitHotWater, &SystemResults::unitLoopHeat}) {
+        for (const auto series : {&SystemResults::unitChilledWater, &SystemResults::unitHotWater,
+                 &SystemResults::unitLoopHeat, &SystemResults::unitBaseboardWater}) {
             if (j < (part.*series).size())
                 (r.*series).push_back(std::move((part.*series)[j]));
             else if (before && i < (before->*series).size())
@@ -113,6 +114,7 @@ SystemResults joinLoopParts(const ZonalSystem& system, std::vector<SystemResults
         parts[p].unitHumidityRatio.clear();
         parts[p].unitChilledWater.clear();
         parts[p].unitHotWater.clear();
+        parts[p].unitBaseboardWater.clear();
         parts[p].unitLoopHeat.clear();
         r.loopPartHeat[p] = parts[p].loopHeat;
         r.loopPartHeat[p].resize(hours, 0.0); // a loop none of the units is on: no heat

@@ -35,6 +35,9 @@ struct LoopPlant
     {
         std::string system;
         std::size_t unit = 0; // in ZonalSystem::units
+        // The unit's zone's hot-water baseboards alone (the system's
+        // unitBaseboardWater; a single-zone system's unit 0).
+        bool baseboards = false;
         bool operator==(const Unit&) const = default;
     };
     std::vector<Unit> units;

@@ -583,20 +583,26 @@ private:
         // The system's PHW-LOOP and BBRD-LOOP, and each zone's BBRD-LOOP (0: none).
         int preheatLoop = 0, baseboardLoop = 0;
         std::vector<int> zoneBaseboardLoops;
+        int single = -1; // a single-zone system's index in the model's single-zone systems (-1: not one)
     };
     // Where a system's hot-water coils are: the further hot-water loop (its
     // place in loopPlants_, -1 the first loop) of the system's own coils and
     // of each zone's, by the zone's position; `split` when a zone's is not
     // the system's own (its boxes or units then served one by one).
+    // `baseboards`: each zone's hot-water baseboards' loop where it is not
+    // their zone's other coils' (-2: with them), served apart.
     struct HotPlaces
     {
         int own = -1;
         std::vector<int> zones;
         bool split = false;
+        std::vector<int> baseboards;
     };
     std::vector<HotPlaces> hotPlaces();
     // The hot-water coils, W, further hot-water loop `k` serves, its systems and units listed on it.
     double hotCoilsOn(std::size_t k, const std::vector<HotPlaces>& places);
+    // The unit (box, zonal unit; 0 for a single-zone system) whose results keep zone `p`'s baseboards' water.
+    int baseboardUnit(const SystemLoops& sys, std::size_t p) const;
     std::map<std::size_t, double> zoneBaseboardWater_; // W, each zone's hot-water baseboards, by its record
     std::vector<double> unitChilledCoils_, unitHotCoils_; // of the zonal system being read
     std::vector<int> vavBoxes_; // of the VAV system being read: each zone's box (-1: none)
@@ -1253,31 +1259,41 @@ std::vector<HvacTranslator::HotPlaces> HvacTranslator::hotPlaces()
         }
         for (int o : named)
             h.zones.push_back(o != 0 ? place(o) : h.own);
-        // The preheat coil and the baseboards are served where the system's
-        // own coils and the zone's are: a PHW-LOOP or BBRD-LOOP naming
+        const bool boxes = sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size();
+        // An air handler's central heating coil is its preheat coil: on its
+        // PHW-LOOP when it names one (its boxes keep their zones' loops, else
+        // the system's HW-LOOP). A system without one (single-zone, zonal,
+        // a dual-deck hot deck) heats with its other coils: a PHW-LOOP naming
         // another loop fails the run.
-        if (sys.preheatLoop != 0 && place(sys.preheatLoop) != h.own)
-            problem("ERROR: SYSTEM " + sys.name + ": its PHW-LOOP names " + loopName(place(sys.preheatLoop)) +
-                " and its own coils are on " + loopName(h.own) +
-                " (its HW-LOOP); this engine heats a system's preheat with its other coils: name the same loop "
-                "or leave PHW-LOOP out.");
+        if (sys.preheatLoop != 0 && place(sys.preheatLoop) != h.own) {
+            if (boxes && !dualDeck(out_.model.vav[std::size_t(sys.vav)].type))
+                h.own = place(sys.preheatLoop);
+            else
+                problem("ERROR: SYSTEM " + sys.name + ": its PHW-LOOP names " + loopName(place(sys.preheatLoop)) +
+                    " and its own coils are on " + loopName(h.own) +
+                    " (its HW-LOOP); a system without a preheat coil of its own (single-zone, zonal or dual-deck) "
+                    "heats with its other coils: name the same loop or leave PHW-LOOP out.");
+        }
+        const bool units = sys.zonal >= 0 && std::size_t(sys.zonal) < out_.model.zonal.size();
+        const bool single = sys.single >= 0 && std::size_t(sys.single) < out_.model.singleZone.size();
+        // Each zone's hot-water baseboards on its BBRD-LOOP (else the
+        // system's), else on the zone's loop; served apart where that is not
+        // the loop of the zone's box or unit (a system without such: of the
+        // system's own coils).
+        h.baseboards.assign(h.zones.size(), -2);
+        bool apart = false;
         for (std::size_t p = 0; p < h.zones.size() && p < sys.zoneBaseboardLoops.size() && p < sys.zones.size() &&
              p < sys.zoneBaseboards.size();
              ++p) {
             const int o = sys.zoneBaseboardLoops[p] != 0 ? sys.zoneBaseboardLoops[p] : sys.baseboardLoop;
-            if (o != 0 && sys.zoneBaseboards[p] > 0 && place(o) != h.zones[p])
-                problem("ERROR: ZONE " + name(zoneRecords_[sys.zones[p]]) + " (SYSTEM " + sys.name +
-                    "): its BBRD-LOOP (else the system's) names " + loopName(place(o)) +
-                    " and its hot-water baseboards are served with its other coils on " + loopName(h.zones[p]) +
-                    " (the zone's HW-LOOP, else the system's ZONE-HW-LOOP, else its HW-LOOP); name the same loop or "
-                    "leave BBRD-LOOP out.");
+            const int at = o != 0 ? place(o) : h.zones[p];
+            if (sys.zoneBaseboards[p] > 0 && at != (boxes || units ? h.zones[p] : h.own)) {
+                h.baseboards[p] = at;
+                apart = true;
+            }
         }
-        h.split = std::ranges::any_of(h.zones, [&](int z) { return z != h.own; });
-        if (!h.split)
-            continue;
-        const bool boxes = sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size();
-        const bool units = sys.zonal >= 0 && std::size_t(sys.zonal) < out_.model.zonal.size();
-        if (boxes || units) {
+        h.split = (boxes || units) && std::ranges::any_of(h.zones, [&](int z) { return z != h.own; });
+        if (h.split) {
             (boxes ? out_.model.vav[std::size_t(sys.vav)].unitWater
                    : out_.model.zonal[std::size_t(sys.zonal)].unitWater) = true;
             // A box or unit on the first loop while the system's own coils are
@@ -1287,23 +1303,46 @@ std::vector<HvacTranslator::HotPlaces> HvacTranslator::hotPlaces()
                 if (h.zones[p] < 0 && h.own >= 0 && unit >= 0)
                     out_.model.firstLoopHotUnits.push_back({sys.name, std::size_t(unit)});
             }
+        }
+        if (!apart)
+            continue;
+        if (!boxes && !units && !single) {
+            for (std::size_t p = 0; p < h.baseboards.size(); ++p)
+                if (h.baseboards[p] != -2) {
+                    problem("ERROR: ZONE " + name(zoneRecords_[sys.zones[p]]) + " (SYSTEM " + sys.name +
+                        "): its hot-water baseboards are on " + loopName(h.baseboards[p]) +
+                        " (its BBRD-LOOP, else the system's, else the zone's HW-LOOP) and the system's coils on " +
+                        loopName(h.own) + "; this engine serves such a system's baseboards from one loop.");
+                    break;
+                }
+            h.baseboards.assign(h.zones.size(), -2);
             continue;
         }
-        // No box or unit of its own: a zone's hot water is its baseboards'.
-        h.split = false;
-        for (std::size_t p = 0; p < h.zones.size() && p < sys.zoneBaseboards.size() && p < sys.zones.size(); ++p)
-            if (h.zones[p] != h.own && sys.zoneBaseboards[p] > 0) {
-                problem("ERROR: ZONE " + name(zoneRecords_[sys.zones[p]]) + " (SYSTEM " + sys.name +
-                    "): its hot-water baseboards are on " + loopName(h.zones[p]) +
-                    " (the zone's HW-LOOP, else the system's ZONE-HW-LOOP) and the system's own coils on " +
-                    loopName(h.own) +
-                    " (its HW-LOOP); this engine serves the baseboards of a system without zone boxes or units "
-                    "(a single-zone or water-loop heat-pump system) from the system's loop: name that loop for the "
-                    "zone too.");
-                break;
-            }
+        // The baseboards' water kept apart; those on the first loop go to the central plant.
+        if (boxes) {
+            out_.model.vav[std::size_t(sys.vav)].unitWater = true;
+            out_.model.vav[std::size_t(sys.vav)].baseboardWater = true;
+        } else if (units) {
+            ZonalSystem& z = out_.model.zonal[std::size_t(sys.zonal)];
+            z.unitWater = true;
+            for (HvacSystem& u : z.units)
+                u.baseboardWater = true;
+        } else
+            out_.model.singleZone[std::size_t(sys.single)].baseboardWater = true;
+        for (std::size_t p = 0; p < h.baseboards.size(); ++p) {
+            const int unit = baseboardUnit(sys, p);
+            if (h.baseboards[p] == -1 && unit >= 0)
+                out_.model.firstLoopHotUnits.push_back({sys.name, std::size_t(unit), true});
+        }
     }
     return out;
+}
+
+int HvacTranslator::baseboardUnit(const SystemLoops& sys, std::size_t p) const
+{
+    if (sys.vav >= 0)
+        return p < sys.vavBoxes.size() ? sys.vavBoxes[p] : -1;
+    return sys.zonal >= 0 ? int(p) : 0;
 }
 
 double HvacTranslator::hotCoilsOn(std::size_t k, const std::vector<HotPlaces>& places)
@@ -1313,10 +1352,24 @@ double HvacTranslator::hotCoilsOn(std::size_t k, const std::vector<HotPlaces>& p
     for (std::size_t s = 0; s < systemLoops_.size() && s < places.size(); ++s) {
         const SystemLoops& sys = systemLoops_[s];
         const HotPlaces& h = places[s];
+        // Baseboards served apart: at their own capacities, out of their box's or unit's (or the system's).
+        double apartCoils = 0;
+        std::vector<double> apartOf(h.zones.size(), 0.0);
+        for (std::size_t p = 0; p < h.baseboards.size() && p < sys.zoneBaseboards.size(); ++p) {
+            if (h.baseboards[p] == -2)
+                continue;
+            apartOf[p] = sys.zoneBaseboards[p];
+            apartCoils += apartOf[p];
+            const int unit = baseboardUnit(sys, p);
+            if (h.baseboards[p] == int(k) && unit >= 0) {
+                l.units.push_back({sys.name, std::size_t(unit), true});
+                coils += sys.zoneBaseboards[p];
+            }
+        }
         if (!h.split) {
             if (h.own == int(k)) {
                 l.systems.push_back(sys.name);
-                coils += sys.hotCoils;
+                coils += std::max(0.0, sys.hotCoils - apartCoils);
             }
             continue;
         }
@@ -1331,9 +1384,9 @@ double HvacTranslator::hotCoilsOn(std::size_t k, const std::vector<HotPlaces>& p
                 continue;
             l.units.push_back({sys.name, std::size_t(unit)});
             if (boxes)
-                coils += sys.unitHotCoils[p];
+                coils += std::max(0.0, sys.unitHotCoils[p] - apartOf[p]);
             else if (unitsCoils > 0)
-                coils += sys.unitHotCoils[p] / unitsCoils * sys.hotCoils;
+                coils += std::max(0.0, sys.unitHotCoils[p] / unitsCoils * sys.hotCoils - apartOf[p]);
         }
         if (h.own == int(k)) {
             l.systems.push_back(sys.name);
@@ -4646,6 +4699,7 @@ StdHvac HvacTranslator::run()
         loopsOf.baseboardLoop = code(v, kSystemValue, P::SYSTEM::BBRD_LOOP);
         const double chilledBefore = chilledWaterCoils_, hotBefore = hotWaterCoils_;
         const std::size_t zonalBefore = out_.model.zonal.size(), vavBefore = out_.model.vav.size();
+        const std::size_t singleBefore = out_.model.singleZone.size();
         unitChilledCoils_.clear();
         unitHotCoils_.clear();
         vavBoxes_.clear();
@@ -4703,6 +4757,8 @@ StdHvac HvacTranslator::run()
         loopsOf.hotCoils = hotWaterCoils_ - hotBefore;
         // A zonal system's units on their own coils (a water-loop heat
         // pump's also with its share of its loop's make-up).
+        if (out_.model.singleZone.size() > singleBefore)
+            loopsOf.single = int(singleBefore);
         if (out_.model.zonal.size() > zonalBefore) {
             loopsOf.zonal = int(zonalBefore);
             loopsOf.unitChilledCoils = std::move(unitChilledCoils_);

@@ -117,6 +117,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         v->assign(hours, 0.0);
     if (system.unitWater)
         r.unitHotWater.assign(system.zones.size(), std::vector<double>(hours, 0.0));
+    if (system.unitWater && system.baseboardWater)
+        r.unitBaseboardWater.assign(system.zones.size(), std::vector<double>(hours, 0.0));
 
     const double ts = system.supplyTemperature;
     const double wr = system.returnHumidityRatio;
@@ -245,7 +247,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.hotWater[h] += bb.hotWater;
             r.domesticWater[h] += bb.domesticWater;
             if (system.unitWater)
-                r.unitHotWater[i][h] += std::max(0.0, bb.hotWater - bb.domesticWater);
+                (system.baseboardWater ? r.unitBaseboardWater : r.unitHotWater)[i][h] +=
+                    std::max(0.0, bb.hotWater - bb.domesticWater);
             boxLoad[i] = z.load[zh] + bb.delivered;
             // A powered induction unit's fan: its heat is the box's to carry away.
             if (box.boxFanPower > 0 && (box.seriesFan || boxLoad[i] < 0)) {

@@ -189,6 +189,9 @@ struct VavSystem
     // zone's baseboards'), VavResults::unitHotWater: its zones name several
     // hot-water loops, each box served by its own zone's.
     bool unitWater = false;
+    // With unitWater: its zones' hot-water baseboards are on other loops than
+    // their boxes, their water kept apart (VavResults::unitBaseboardWater).
+    bool baseboardWater = false;
 };
 
 // Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
@@ -253,6 +256,9 @@ struct VavResults
     // With VavSystem::unitWater: each box's plant hot water (within
     // hotWater, less its domestic water), W, in the zones' order.
     std::vector<std::vector<double>> unitHotWater;
+    // With VavSystem::baseboardWater: each zone's hot-water baseboards' plant
+    // water, W, in the zones' order (then outside unitHotWater).
+    std::vector<std::vector<double>> unitBaseboardWater;
 };
 
 // Throws std::invalid_argument naming the system when its data are
