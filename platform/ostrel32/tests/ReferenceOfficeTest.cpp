@@ -67,8 +67,9 @@ public:
         delete dir_;
     }
     static const stdfile::StdFile& data() { return *data_; }
-    // The weather, read from a copy in the project folder (its cache is kept beside it).
-    static WeatherYear weather() { return weatherIn(dir_->path()); }
+    // The weather, read from a copy in the project folder (its cache is kept
+    // beside it), at the office's site as the program's run places it.
+    static WeatherYear weather() { return weatherAt(dir_->path(), buildingFromStd(data()).building); }
     static fs::path folder() { return dir_->path(); }
 
     static talvane::testing::TempDir* dir_;
@@ -723,8 +724,7 @@ TEST_F(ReferenceOffice, HourlyZoneHumidityIsTheAirAfterTheSystemsCoils)
     // The same year in this process: the run's weather placed at the input's site.
     const StdTranslation t = buildingFromStd(data());
     ASSERT_TRUE(t.ok());
-    WeatherYear weather = ReferenceOffice::weather();
-    placeWeatherAtSite(weather, t.building.site);
+    const WeatherYear weather = ReferenceOffice::weather();
     const LoadsResults loads = simulateLoads(t.building, weather);
     const StdHvac hvac = hvacFromStd(data(), t.building, loads, weather);
     ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
