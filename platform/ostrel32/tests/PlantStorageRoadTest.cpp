@@ -431,7 +431,7 @@ TEST(PlantStorageRoad, BuybackRateCreditsTheExport)
 )");
     ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
     const Building& b = o->building.building;
-    const WeatherYear w = weatherIn(o->dir.path());
+    const WeatherYear w = weatherAt(o->dir.path(), b);
     const LoadsResults loads = simulateLoads(b, w);
     const StdHvac h = hvacFromStd(o->file, b, loads, w);
     for (const std::string& p : h.problems)

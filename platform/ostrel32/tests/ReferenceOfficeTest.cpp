@@ -25,12 +25,14 @@
 #include "Tallex.h"
 #include "TestSupport.h"
 #include "common/testing/TempDir.h"
+#include "engine/EconomicsReports.h"
 #include "engine/HvacRun.h"
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
 #include "engine/Psychrometrics.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
+#include "engine/SubMeters.h"
 #include "stdfile/StdFile.h"
 
 namespace zefsim::engine {
@@ -65,8 +67,9 @@ public:
         delete dir_;
     }
     static const stdfile::StdFile& data() { return *data_; }
-    // The weather, read from a copy in the project folder (its cache is kept beside it).
-    static WeatherYear weather() { return weatherIn(dir_->path()); }
+    // The weather, read from a copy in the project folder (its cache is kept
+    // beside it), at the office's site as the program's run places it.
+    static WeatherYear weather() { return weatherAt(dir_->path(), buildingFromStd(data()).building); }
     static fs::path folder() { return dir_->path(); }
 
     static talvane::testing::TempDir* dir_;
@@ -721,8 +724,7 @@ TEST_F(ReferenceOffice, HourlyZoneHumidityIsTheAirAfterTheSystemsCoils)
     // The same year in this process: the run's weather placed at the input's site.
     const StdTranslation t = buildingFromStd(data());
     ASSERT_TRUE(t.ok());
-    WeatherYear weather = ReferenceOffice::weather();
-    placeWeatherAtSite(weather, t.building.site);
+    const WeatherYear weather = ReferenceOffice::weather();
     const LoadsResults loads = simulateLoads(t.building, weather);
     const StdHvac hvac = hvacFromStd(data(), t.building, loads, weather);
     ASSERT_TRUE(hvac.ok()) << hvac.problems.front();
@@ -2554,6 +2556,95 @@ TEST_F(ReferenceOffice, LoopsOnStandbyOnTheirSchedulesAndWithProcessLoadsRunAYea
         // The plant's fuel all on the gas meter as space heating.
         EXPECT_NEAR(
             sum(r.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating)), sum(p.boilerFuel), 1e-6 * sum(p.boilerFuel));
+    }
+}
+
+// The road tests' year (officeYear: loads, systems' translation, systems and
+// plant in this process) is the program's run of the same input: the annual
+// electricity by end use, gas by end use, peak demand, generation and export
+// read back through Tallex and its listing agree with the road's meters. The
+// office's site (Denver's) is not the weather's (Boston's): the sun of both
+// is the site's.
+TEST_F(ReferenceOffice, TheRoadYearIsTheProgramsRun)
+{
+    const struct
+    {
+        const char* name;
+        Edits edits;
+    } cases[] = {
+        {"plain", {}},
+        {"roof-pv", {{kTower, std::string(kTower) + R"(
+"Roof PV" = ELEC-GENERATOR
+   TYPE         = PHOTOVOLTAIC
+   PV-AREA      = 600
+   PV-EFF       = 0.18
+   EXTERIOR-WALL = "Office 2 Roof" ..
+"Buyback" = UTILITY-RATE
+   TYPE         = ELEC-BUYBACK
+   ELEC-METERS  = ( "Building Meter" )
+   ENERGY-CHG   = 0.04 ..)"}}},
+    };
+    constexpr double kKwhPerBtu = 0.29307107e-3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto o = officeYear(c.name, "office.inp", c.edits);
+        ASSERT_TRUE(o->year.hvac.ok());
+        HvacRunResults& r = o->results;
+        meterInternalGains(r.meters, o->year.loads);
+        const FuelSummary elec = r.meters.summary(Fuel::electricity);
+        const FuelSummary gas = r.meters.summary(Fuel::naturalGas);
+        const double generated = sum(r.meters.generated()) / 1000.0; // kWh
+        const double exported = sum(r.meters.exported()) / 1000.0;
+        // The rates priced as the road tests price them (the year and its holidays).
+        const Building& b = o->building.building;
+        const std::vector<MeterYear> meters = bookMeters(o->year.hvac.meterTree, r.meters, b.year, b.holidays);
+        const Pricing p = priceRates(o->year.hvac.rates, r.meters, b.year, b.holidays, meters);
+        EXPECT_TRUE(p.complete);
+        const auto bill = [&](const char* rate) {
+            const auto it = std::ranges::find_if(p.priced, [&](const PricedRate& pr) { return pr.rate->name == rate; });
+            EXPECT_NE(it, p.priced.end()) << rate;
+            return it == p.priced.end() ? 0.0 : it->bill.total;
+        };
+
+        ASSERT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+        const fs::path dir = o->dir.path();
+        ASSERT_EQ(Ostrel32_RunSimulation((dir.string() + "/").c_str(), "", "office.inp",
+                      (dir / kWeather.filename()).string().c_str(), 1, nullptr),
+            OSTREL32_COMPLETED)
+            << talvane::testing::readFile(dir / "office.SIM");
+        const std::string base = (dir / "office").string();
+        const AnnualFigures a = readAnnual(base, floorArea(o->building.building));
+        std::printf("  road: electricity %.0f kWh (peak %.1f kW), gas %.0f kWh, generated %.0f kWh, exported %.0f "
+                    "kWh\n",
+            elec.annualTotal, elec.peakTotal, gas.annualTotal * kKwhPerBtu, generated, exported);
+
+        EXPECT_NEAR(a.electricKwh, elec.annualTotal, 1e-5 * elec.annualTotal);
+        EXPECT_NEAR(a.peakKw, elec.peakTotal, 1e-5 * elec.peakTotal);
+        EXPECT_NEAR(a.gasKwh, gas.annualTotal * kKwhPerBtu, 1e-5 * gas.annualTotal * kKwhPerBtu);
+        for (int u = 0; u < kEndUses; ++u) {
+            const auto i = std::size_t(u);
+            EXPECT_NEAR(a.electricUse[i], elec.annual[i], 1e-5 * elec.annualTotal) << "electric end use " << u;
+            EXPECT_NEAR(a.gasUse[i], gas.annual[i], 1e-5 * gas.annualTotal) << "gas end use " << u;
+        }
+        EXPECT_NEAR(a.electricBill, bill("Electric Rate"), 0.01 + 1e-5 * a.electricBill);
+        EXPECT_NEAR(a.gasBill, bill("Gas Rate"), 0.01 + 1e-5 * a.gasBill);
+        float onSite = -1;
+        ASSERT_EQ(TLX_GetSingleResult(kCatalogue.c_str(), base.c_str(), 2305003, &onSite, 1, nullptr, nullptr), 1);
+        EXPECT_NEAR(onSite, generated, 1e-5 * generated + 1e-3);
+        if (generated > 0) {
+            // The listing's export, kWh whole, beside the buyback's credit.
+            const std::string listing = talvane::testing::readFile(dir / "office.SIM");
+            const std::string head = "UTILITY-RATE Buyback: ANNUAL BILL ";
+            const auto at = listing.find(head);
+            ASSERT_NE(at, std::string::npos) << listing;
+            double listed = 0, kwh = 0;
+            ASSERT_EQ(
+                std::sscanf(listing.c_str() + at + head.size(), "%lf (A CREDIT FOR %lf KWH EXPORTED)", &listed, &kwh),
+                2);
+            EXPECT_GT(exported, 0.0);
+            EXPECT_NEAR(kwh, exported, 0.5 + 1e-6 * exported);
+            EXPECT_NEAR(listed, bill("Buyback"), 0.005 + 1e-6 * exported);
+        }
     }
 }
 

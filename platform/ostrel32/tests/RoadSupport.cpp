@@ -71,11 +71,19 @@ zefsim::engine::WeatherYear weatherIn(const fs::path& folder, const fs::path& ep
     return zefsim::engine::loadWeather(copy);
 }
 
+zefsim::engine::WeatherYear weatherAt(
+    const fs::path& folder, const zefsim::engine::Building& building, const fs::path& epw)
+{
+    zefsim::engine::WeatherYear weather = weatherIn(folder, epw);
+    zefsim::engine::placeWeatherAtSite(weather, building.site);
+    return weather;
+}
+
 void systemsYear(const fs::path& folder, const stdfile::StdFile& file, const zefsim::engine::StdTranslation& building,
     SystemsYear& out)
 {
     ASSERT_TRUE(building.ok()) << building.problems.front();
-    out.weather = weatherIn(folder);
+    out.weather = weatherAt(folder, building.building);
     out.loads = zefsim::engine::simulateLoads(building.building, out.weather);
     out.hvac = zefsim::engine::hvacFromStd(file, building.building, out.loads, out.weather);
     for (const std::string& p : out.hvac.problems)
@@ -135,7 +143,7 @@ std::unique_ptr<OfficeRun> officeYear(
         systemsYear(r->dir.path(), r->file, r->building, r->year);
     } else {
         EXPECT_TRUE(r->building.ok()) << r->building.problems.front();
-        r->year.weather = weatherIn(r->dir.path());
+        r->year.weather = weatherAt(r->dir.path(), r->building.building);
         r->year.loads = zefsim::engine::simulateLoads(r->building.building, r->year.weather);
         r->year.hvac = zefsim::engine::hvacFromStd(r->file, r->building.building, r->year.loads, r->year.weather);
     }

@@ -54,11 +54,21 @@ std::vector<std::uint8_t> readBdl(
 // (its inputs aside), with the text before it, to say why it wrote no data file.
 void reportBdlErrors(const std::filesystem::path& folder);
 
-// The weather, read from a copy in `folder` (its cache is kept beside it).
+// The weather, read from a copy in `folder` (its cache is kept beside it):
+// the weather file's own site.
 zefsim::engine::WeatherYear weatherIn(const std::filesystem::path& folder, const std::filesystem::path& epw = kWeather);
+// The same weather placed at the site `building` gives (its latitude,
+// longitude, time zone and elevation, where it gives them), as the program's
+// run places it before the loads: the weather a year of `building` takes.
+zefsim::engine::WeatherYear weatherAt(const std::filesystem::path& folder, const zefsim::engine::Building& building,
+    const std::filesystem::path& epw = kWeather);
 
-// A translated building's year in Boston: the weather, the loads and the
-// systems' translation.
+// A translated building's year in Boston: the weather (at the building's
+// site, as `weatherAt`), the loads and the systems' translation. With the
+// meters booked (meterInternalGains) its annual figures are the program's
+// run of the same input (ReferenceOffice.TheRoadYearIsTheProgramsRun); the
+// files, listing, meter booking and pricing of that run are left to the
+// tests that look at them.
 struct SystemsYear
 {
     zefsim::engine::WeatherYear weather;
