@@ -55,18 +55,49 @@ std::unique_ptr<Office> officeWith(const std::string& plant, const std::string& 
     return o;
 }
 
-const char* const kFullPlant = R"("Ice Tank" = THERMAL-STORAGE
+// The office's year (as `systemsYear`), its systems translated: a failure
+// when the building or its systems do not translate.
+void translatedYear(const Office& o, SystemsYear& y)
+{
+    ASSERT_NO_FATAL_FAILURE(systemsYear(o.dir.path(), o.file, o.building, y));
+    ASSERT_TRUE(y.hvac.ok());
+}
+
+// The bills of the year `r` of the office translated into `y`: the internal
+// gains metered, the meters booked (with the generators' output on
+// sub-meters when `onSubMeters`) and the rates priced.
+Pricing billsOf(const Office& o, const SystemsYear& y, HvacRunResults& r, bool onSubMeters = false)
+{
+    const Building& b = o.building.building;
+    meterInternalGains(r.meters, y.loads);
+    const std::vector<MeterYear> meters = bookMeters(y.hvac.meterTree, r.meters, b.year, b.holidays, {},
+        onSubMeters ? generationOnSubMeters(y.hvac, r) : std::vector<MeterGeneration>{});
+    return priceRates(y.hvac.rates, r.meters, b.year, b.holidays, meters);
+}
+
+// The roof's photovoltaic array: 600 ft2 at 18 %, `more` keywords after its own.
+std::string roofPv(const std::string& more = "")
+{
+    return "\"Roof PV\" = ELEC-GENERATOR\n   TYPE         = PHOTOVOLTAIC\n   PV-AREA      = 600\n"
+           "   PV-EFF       = 0.18\n   EXTERIOR-WALL = \"Office 2 Roof\"" +
+        more + " ..\n";
+}
+
+// A UTILITY-RATE `name` of `type` on the meter `meter` charging `charge` a kWh.
+std::string rateOn(const std::string& name, const std::string& type, const std::string& meter, const char* charge)
+{
+    return "\"" + name + "\" = UTILITY-RATE\n   TYPE         = " + type + "\n   ELEC-METERS  = ( \"" + meter +
+        "\" )\n   ENERGY-CHG   = " + charge + " ..\n";
+}
+
+const std::string kFullPlant = R"("Ice Tank" = THERMAL-STORAGE
    TYPE         = ICE-ON-COIL
    CAPACITY     = 0.6
    CHARGE-RATE  = 0.06
    DISCHARGE-RATE = 0.08
    TANK-UA      = 20 ..
-"Roof PV" = ELEC-GENERATOR
-   TYPE         = PHOTOVOLTAIC
-   PV-AREA      = 600
-   PV-EFF       = 0.18
-   EXTERIOR-WALL = "Office 2 Roof" ..
-"Chiller Staging" = EQUIP-CTRL
+)" + roofPv() +
+    R"("Chiller Staging" = EQUIP-CTRL
    EQUIPMENT    = ( "Chiller 1" )
    LOAD-RANGES  = ( 10 ) ..
 "Plant Params" = PLANT-PARAMETERS
@@ -80,11 +111,9 @@ TEST(PlantStorageRoad, IceStorePhotovoltaicsAndControlsRunAYear)
 {
     const auto o = officeWith(kFullPlant);
     SystemsYear y;
-    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
-    const WeatherYear& w = y.weather;
+    ASSERT_NO_FATAL_FAILURE(translatedYear(*o, y));
     const LoadsResults& loads = y.loads;
     const StdHvac& h = y.hvac;
-    ASSERT_TRUE(h.ok());
 
     const CentralPlant& plant = h.model.plant;
     ASSERT_EQ(plant.stores.size(), 1u);
@@ -112,7 +141,7 @@ TEST(PlantStorageRoad, IceStorePhotovoltaicsAndControlsRunAYear)
     EXPECT_NEAR(plant.pipeLossFraction, 0.02, 1e-6);
     EXPECT_NEAR(plant.demandLimit.maxDemand, 500e3, 1e-3);
 
-    const HvacRunResults r = simulateHvac(h.model, loads, w);
+    const HvacRunResults r = simulateHvac(h.model, loads, y.weather);
     ASSERT_EQ(r.plant.stores.size(), 1u);
     const StorageResults& s = r.plant.stores[0];
     EXPECT_GT(s.annualCharged, 0);
@@ -156,24 +185,10 @@ TEST(PlantStorageRoad, IceStorePhotovoltaicsAndControlsRunAYear)
 // exported) times its charge, and the office's own rate falls too.
 TEST(PlantStorageRoad, RoofPhotovoltaicsComeOffTheBill)
 {
-    const auto o = officeWith(R"("Roof PV" = ELEC-GENERATOR
-   TYPE         = PHOTOVOLTAIC
-   PV-AREA      = 600
-   PV-EFF       = 0.18
-   EXTERIOR-WALL = "Office 2 Roof" ..
-"Flat Rate" = UTILITY-RATE
-   TYPE         = ELECTRICITY
-   ELEC-METERS  = ( "Building Meter" )
-   ENERGY-CHG   = 0.11 ..
-)");
-    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-    const Building& b = o->building.building;
-    const WeatherYear w = weatherIn(o->dir.path());
-    const LoadsResults loads = simulateLoads(b, w);
-    const StdHvac h = hvacFromStd(o->file, b, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
-    ASSERT_TRUE(h.ok());
+    const auto o = officeWith(roofPv() + rateOn("Flat Rate", "ELECTRICITY", "Building Meter", "0.11"));
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(translatedYear(*o, y));
+    const StdHvac& h = y.hvac;
     ASSERT_EQ(h.model.generators.size(), 1u);
     const auto flat = std::ranges::find_if(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Flat Rate"; });
     const auto own = std::ranges::find_if(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Electric Rate"; });
@@ -188,15 +203,13 @@ TEST(PlantStorageRoad, RoofPhotovoltaicsComeOffTheBill)
         double flatBill = 0, ownBill = 0;
     };
     const auto year = [&](const HvacModel& model) {
-        HvacRunResults r = simulateHvac(model, loads, w);
-        meterInternalGains(r.meters, loads);
-        const std::vector<MeterYear> meters = bookMeters(h.meterTree, r.meters, b.year, b.holidays);
-        const Pricing p = priceRates(h.rates, r.meters, b.year, b.holidays, meters);
+        HvacRunResults r = simulateHvac(model, y.loads, y.weather);
+        const Pricing p = billsOf(*o, y, r);
         EXPECT_TRUE(p.complete);
-        Year y{r.meters.summary(Fuel::electricity), sourceEnergy(r.meters, 0.0)};
+        Year out{r.meters.summary(Fuel::electricity), sourceEnergy(r.meters, 0.0)};
         for (const PricedRate& pr : p.priced)
-            (pr.rate->name == "Flat Rate" ? y.flatBill : y.ownBill) += pr.bill.total;
-        return y;
+            (pr.rate->name == "Flat Rate" ? out.flatBill : out.ownBill) += pr.bill.total;
+        return out;
     };
     const Year with = year(h.model);
     HvacModel bare = h.model;
@@ -241,17 +254,8 @@ TEST(PlantStorageRoad, PhotovoltaicsOnASubMeterComeOffThatMetersBill)
    INTERIOR-POWER = ( 20 )
    INTERIOR-SCH   = ( "On Sch" )
    INTERIOR-EU    = ( EXT-USAGE ) ..
-"Roof PV" = ELEC-GENERATOR
-   TYPE         = PHOTOVOLTAIC
-   PV-AREA      = 600
-   PV-EFF       = 0.18
-   EXTERIOR-WALL = "Office 2 Roof"
-   ELEC-METER   = "Case Meter" ..
-"Case Rate" = UTILITY-RATE
-   TYPE         = ELECTRICITY
-   ELEC-METERS  = ( "Case Meter" )
-   ENERGY-CHG   = 0.11 ..
-)",
+)" + roofPv("\n   ELEC-METER   = \"Case Meter\"") +
+            rateOn("Case Rate", "ELECTRICITY", "Case Meter", "0.11"),
         R"("On Day" = DAY-SCHEDULE-QV
    TYPE = FRACTION
    VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
@@ -263,25 +267,17 @@ TEST(PlantStorageRoad, PhotovoltaicsOnASubMeterComeOffThatMetersBill)
 "On Sch" = SCHEDULE TYPE = FRACTION
    THRU DEC 31 "On Week" ..
 )");
-    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-    const Building& b = o->building.building;
-    const WeatherYear w = weatherIn(o->dir.path());
-    const LoadsResults loads = simulateLoads(b, w);
-    const StdHvac h = hvacFromStd(o->file, b, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
-    ASSERT_TRUE(h.ok());
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(translatedYear(*o, y));
+    const StdHvac& h = y.hvac;
     ASSERT_EQ(h.model.generators.size(), 1u);
     const int meter = h.model.generators[0].meter;
     ASSERT_GE(meter, 0);
     ASSERT_LT(std::size_t(meter), h.meterTree.meters.size());
     EXPECT_EQ(h.meterTree.meters[std::size_t(meter)].name, "Case Meter");
 
-    HvacRunResults r = simulateHvac(h.model, loads, w);
-    meterInternalGains(r.meters, loads);
-    const std::vector<MeterYear> meters =
-        bookMeters(h.meterTree, r.meters, b.year, b.holidays, {}, generationOnSubMeters(h, r));
-    const Pricing p = priceRates(h.rates, r.meters, b.year, b.holidays, meters);
+    HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    const Pricing p = billsOf(*o, y, r, true);
     const auto rate = std::ranges::find_if(p.priced, [](const PricedRate& pr) { return pr.rate->name == "Case Rate"; });
     ASSERT_NE(rate, p.priced.end());
     ASSERT_EQ(r.generators.size(), 1u);
@@ -326,11 +322,8 @@ TEST(PlantStorageRoad, IceStoreBesideHeatRecoveryAndAnEconomiserRunsAYear)
    LOAD-RANGES  = ( 0.05, 10, 20 ) ..
 )");
     SystemsYear y;
-    ASSERT_NO_FATAL_FAILURE(systemsYear(o->dir.path(), o->file, o->building, y));
-    const WeatherYear& w = y.weather;
-    const LoadsResults& loads = y.loads;
+    ASSERT_NO_FATAL_FAILURE(translatedYear(*o, y));
     const StdHvac& h = y.hvac;
-    ASSERT_TRUE(h.ok());
 
     const CentralPlant& plant = h.model.plant;
     ASSERT_EQ(plant.chillers.size(), 2u);
@@ -347,7 +340,7 @@ TEST(PlantStorageRoad, IceStoreBesideHeatRecoveryAndAnEconomiserRunsAYear)
         return n.find("EQUIP-CTRL Chiller Staging: its EQUIPMENT WSE is the WATER-ECONOMIZER") != std::string::npos;
     }));
 
-    const HvacRunResults r = simulateHvac(h.model, loads, w);
+    const HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
     const PlantResults& p = r.plant;
     const StorageResults& s = p.stores[0];
     double before = s.stored.empty() ? 0.0 : s.stored[0] - (s.charged[0] - s.discharged[0] - s.loss[0]) * 3600.0;
@@ -419,33 +412,17 @@ TEST(PlantStorageRoad, StorageSchedulesAreTheInputsSchedules)
 // month by hand from the hourly export), beside the purchase rates' bills.
 TEST(PlantStorageRoad, BuybackRateCreditsTheExport)
 {
-    const auto o = officeWith(R"("Roof PV" = ELEC-GENERATOR
-   TYPE         = PHOTOVOLTAIC
-   PV-AREA      = 600
-   PV-EFF       = 0.18
-   EXTERIOR-WALL = "Office 2 Roof" ..
-"Buyback" = UTILITY-RATE
-   TYPE         = ELEC-BUYBACK
-   ELEC-METERS  = ( "Building Meter" )
-   ENERGY-CHG   = 0.04 ..
-)");
-    ASSERT_TRUE(o->building.ok()) << o->building.problems.front();
-    const Building& b = o->building.building;
-    const WeatherYear w = weatherAt(o->dir.path(), b);
-    const LoadsResults loads = simulateLoads(b, w);
-    const StdHvac h = hvacFromStd(o->file, b, loads, w);
-    for (const std::string& p : h.problems)
-        ADD_FAILURE() << p;
-    ASSERT_TRUE(h.ok());
+    const auto o = officeWith(roofPv() + rateOn("Buyback", "ELEC-BUYBACK", "Building Meter", "0.04"));
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(translatedYear(*o, y));
+    const StdHvac& h = y.hvac;
     EXPECT_TRUE(h.unpricedRates.empty()) << h.unpricedRates.front();
     const auto buyback = std::ranges::find_if(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Buyback"; });
     ASSERT_NE(buyback, h.rates.end());
     EXPECT_TRUE(buyback->buyback);
 
-    HvacRunResults r = simulateHvac(h.model, loads, w);
-    meterInternalGains(r.meters, loads);
-    const std::vector<MeterYear> meters = bookMeters(h.meterTree, r.meters, b.year, b.holidays);
-    const Pricing p = priceRates(h.rates, r.meters, b.year, b.holidays, meters);
+    HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    const Pricing p = billsOf(*o, y, r);
     EXPECT_TRUE(p.complete);
     const std::vector<double> exported = r.meters.exported();
     const double year = std::accumulate(exported.begin(), exported.end(), 0.0) / 1000.0; // kWh

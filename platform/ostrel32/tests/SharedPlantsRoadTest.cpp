@@ -73,6 +73,84 @@ double meanWhile(const std::vector<double>& v, const std::vector<double>& on)
     return n > 0 ? s / n : 0.0;
 }
 
+// A THERMAL-STORAGE `name` of `kind` charged from the loop `charge` and
+// discharged into the loop `discharge`; `rates` its keywords between.
+std::string storeAcross(const std::string& name, const char* kind, const char* rates, const std::string& charge,
+    const std::string& discharge)
+{
+    return "\"" + name + "\" = THERMAL-STORAGE\n   TYPE         = " + kind + "\n" + rates + "   CHRG-LOOP    = \"" +
+        charge + "\"\n   DCHRG-LOOP   = \"" + discharge + "\" ..\n";
+}
+
+// The store of `m` across its two plants: held by the charging plant (the
+// further loop's when `byFurther`), none on the other, discharging away.
+void storeHeldBy(const HvacModel& m, bool byFurther, const ThermalStorage*& held)
+{
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    const CentralPlant& holder = byFurther ? m.loopPlants[0].plant : m.plant;
+    EXPECT_TRUE((byFurther ? m.plant : m.loopPlants[0].plant).stores.empty());
+    ASSERT_EQ(holder.stores.size(), 1u);
+    EXPECT_TRUE(holder.stores[0].dischargesAway);
+    held = &holder.stores[0];
+}
+
+// The series of a plant's chilled or hot side a store across the plants is
+// checked on, and the first loop's coils' demand on that side.
+struct Side
+{
+    std::vector<double> PlantResults::*demand;
+    std::vector<double> PlantResults::*delivered;
+    std::vector<double> PlantResults::*unmet;
+    std::vector<double> PlantResults::*pipes; // the pipes' gain or loss
+    std::vector<double> HvacRunResults::*firstCoils;
+};
+const Side kChilledSide{&PlantResults::coolingDemand, &PlantResults::coolingDelivered, &PlantResults::coolingUnmet,
+    &PlantResults::loopGain, &HvacRunResults::chilledWaterDemand};
+const Side kHotSide{&PlantResults::heatingDemand, &PlantResults::heatingDelivered, &PlantResults::heatingUnmet,
+    &PlantResults::loopLoss, &HvacRunResults::hotWaterDemand};
+
+// A year with a store across the two plants (`r`) and the same without it
+// (`r0`): the charging plant (the further loop's when `byFurther`), the
+// other, each without the store, the other loop's coils and the store.
+struct AcrossPlants
+{
+    AcrossPlants(const HvacRunResults& r, const HvacRunResults& r0, bool byFurther, const Side& side)
+        : charging(byFurther ? r.loopPlants.at(0).plant : r.plant),
+          charging0(byFurther ? r0.loopPlants.at(0).plant : r0.plant),
+          other(byFurther ? r.plant : r.loopPlants.at(0).plant),
+          other0(byFurther ? r0.plant : r0.loopPlants.at(0).plant),
+          coils(byFurther ? r.*side.firstCoils : r.loopPlants.at(0).demand), store(charging.stores.at(0))
+    {
+    }
+    const PlantResults& charging;
+    const PlantResults& charging0;
+    const PlantResults& other;
+    const PlantResults& other0;
+    const std::vector<double>& coils;
+    const StorageResults& store;
+};
+
+// Every hour the other loop's coils get the store's discharge plus what its
+// plant was asked, which that plant delivered or left unmet; the charging
+// loop's own load is met as without the store; the store's books close.
+void expectStoreAcross(const AcrossPlants& a, const Side& side)
+{
+    const StorageResults& s = a.store;
+    const std::vector<double>& demand = a.other.*side.demand;
+    const std::vector<double>& delivered = a.charging.*side.delivered;
+    const std::vector<double>& delivered0 = a.charging0.*side.delivered;
+    double before = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = a.coils[h] + (a.other.*side.pipes)[h];
+        ASSERT_NEAR(demand[h] + s.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+        ASSERT_NEAR((a.other.*side.delivered)[h] + (a.other.*side.unmet)[h], demand[h], 1e-6 * (1 + asked)) << h;
+        ASSERT_NEAR(delivered[h], delivered0[h], 1e-6 * (1 + delivered0[h])) << h;
+        ASSERT_NEAR(s.stored[h], before + (s.charged[h] - s.discharged[h] - s.loss[h]) * 3600.0, 1e-6 * (1 + before))
+            << h;
+        before = s.stored[h];
+    }
+}
+
 // CHW 2's chiller rejects to the field with Chiller 1 (shared), against the
 // same building with it on CW 2's own tower (apart). Shared: the field takes
 // both plants' heat every hour, the first condenser loop's pump and the
@@ -182,46 +260,23 @@ TEST(SharedPlantsRoad, AStoreChargedByOnePlantDischargesIntoTheOther)
     for (const bool byFurther : {true, false}) {
         SCOPED_TRACE(byFurther ? "charged by CHW 2" : "charged by the first loop");
         const std::string charge = byFurther ? "CHW 2" : "CHW Loop", discharge = byFurther ? "CHW Loop" : "CHW 2";
-        const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n"
-                                 "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n"
-                                 "   TANK-UA      = 20\n   CHRG-LOOP    = \"" +
-            charge + "\"\n   DCHRG-LOOP   = \"" + discharge + "\" ..\n";
+        const std::string tank = storeAcross("Ice Tank", "ICE-ON-COIL",
+            "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n", charge,
+            discharge);
         const auto with = officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}});
         ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
 
-        const HvacModel& m = with->year.hvac.model;
-        ASSERT_EQ(m.loopPlants.size(), 1u);
-        const CentralPlant& holder = byFurther ? m.loopPlants[0].plant : m.plant;
-        EXPECT_TRUE((byFurther ? m.plant : m.loopPlants[0].plant).stores.empty());
-        ASSERT_EQ(holder.stores.size(), 1u);
-        EXPECT_TRUE(holder.stores[0].dischargesAway);
-        EXPECT_EQ(holder.stores[0].dischargeLoop, byFurther ? "" : "CHW 2");
+        const ThermalStorage* held = nullptr;
+        ASSERT_NO_FATAL_FAILURE(storeHeldBy(with->year.hvac.model, byFurther, held));
+        EXPECT_EQ(held->dischargeLoop, byFurther ? "" : "CHW 2");
 
-        const HvacRunResults& r = with->results;
-        const HvacRunResults& r0 = without->results;
-        const PlantResults& charging = byFurther ? r.loopPlants.at(0).plant : r.plant;
-        const PlantResults& charging0 = byFurther ? r0.loopPlants.at(0).plant : r0.plant;
-        const PlantResults& other = byFurther ? r.plant : r.loopPlants.at(0).plant;
-        const PlantResults& other0 = byFurther ? r0.plant : r0.loopPlants.at(0).plant;
-        const std::vector<double>& coils = byFurther ? r.chilledWaterDemand : r.loopPlants.at(0).demand;
-        const StorageResults& ice = charging.stores.at(0);
+        const AcrossPlants a(with->results, without->results, byFurther, kChilledSide);
+        const StorageResults& ice = a.store;
         ASSERT_GT(ice.annualDischarged, 0.0);
         ASSERT_GT(ice.annualCharged, 0.0);
-        double before = 0, byDay = 0, byNight = 0;
+        ASSERT_NO_FATAL_FAILURE(expectStoreAcross(a, kChilledSide));
+        double byDay = 0, byNight = 0;
         for (std::size_t h = 0; h < 8760; ++h) {
-            // The other loop's coils: the store's part, then its plant's.
-            const double asked = coils[h] + other.loopGain[h];
-            ASSERT_NEAR(other.coolingDemand[h] + ice.discharged[h], asked, 1e-6 * (1 + asked)) << h;
-            ASSERT_NEAR(other.coolingDelivered[h] + other.coolingUnmet[h], other.coolingDemand[h], 1e-6 * (1 + asked))
-                << h;
-            // The charging loop's own load met as without the store.
-            ASSERT_NEAR(
-                charging.coolingDelivered[h], charging0.coolingDelivered[h], 1e-6 * (1 + charging0.coolingDelivered[h]))
-                << h;
-            ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
-                1e-6 * (1 + before))
-                << h;
-            before = ice.stored[h];
             const std::size_t clock = h % 24; // the hour ending clock + 1
             (clock >= 22 || clock < 7 ? byNight : byDay) += ice.charged[h];
             if (ice.discharged[h] > 0)
@@ -231,15 +286,16 @@ TEST(SharedPlantsRoad, AStoreChargedByOnePlantDischargesIntoTheOther)
         EXPECT_GT(byNight, 0.0);
         // The charging chiller makes the ice (more power); the other loop's
         // chiller cools less by what the store gave, and draws less.
-        EXPECT_GT(sum(charging.chillerPower), sum(charging0.chillerPower));
-        EXPECT_LT(sum(other.chillerCooling), sum(other0.chillerCooling));
-        EXPECT_LT(sum(other.chillerPower), sum(other0.chillerPower));
-        EXPECT_EQ(other.coolingUnmetHours, other0.coolingUnmetHours);
+        EXPECT_GT(sum(a.charging.chillerPower), sum(a.charging0.chillerPower));
+        EXPECT_LT(sum(a.other.chillerCooling), sum(a.other0.chillerCooling));
+        EXPECT_LT(sum(a.other.chillerPower), sum(a.other0.chillerPower));
+        EXPECT_EQ(a.other.coolingUnmetHours, a.other0.coolingUnmetHours);
         std::printf("store charged by %s: charged %.0f kWh, discharged %.0f kWh, lost %.0f kWh; the other loop's "
                     "chiller cooling %.0f/%.0f kWh, power %.0f/%.0f kWh; the charging chiller's power %.0f/%.0f kWh\n",
             charge.c_str(), ice.annualCharged / 1000, ice.annualDischarged / 1000, ice.annualLoss / 1000,
-            sum(other.chillerCooling) / 1000, sum(other0.chillerCooling) / 1000, sum(other.chillerPower) / 1000,
-            sum(other0.chillerPower) / 1000, sum(charging.chillerPower) / 1000, sum(charging0.chillerPower) / 1000);
+            sum(a.other.chillerCooling) / 1000, sum(a.other0.chillerCooling) / 1000, sum(a.other.chillerPower) / 1000,
+            sum(a.other0.chillerPower) / 1000, sum(a.charging.chillerPower) / 1000,
+            sum(a.charging0.chillerPower) / 1000);
     }
 }
 
@@ -263,51 +319,26 @@ TEST(SharedPlantsRoad, AHotStoreChargedByOnePlantHeatsTheOther)
     for (const bool byFurther : {true, false}) {
         SCOPED_TRACE(byFurther ? "charged by HW 2" : "charged by the first HW loop");
         const std::string charge = byFurther ? "HW 2" : "HW Loop", discharge = byFurther ? "HW Loop" : "HW 2";
-        const std::string tank = "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n"
-                                 "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n"
-                                 "   TANK-UA      = 20\n   CHRG-LOOP    = \"" +
-            charge + "\"\n   DCHRG-LOOP   = \"" + discharge + "\" ..\n";
+        const std::string tank = storeAcross("Hot Tank", "HOT-WATER",
+            "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n", charge,
+            discharge);
         const auto with = officeYear({kFanCoils, conferenceOnHw2, {kTower, secondHot + tank + kTower}});
         ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
-        const HvacModel& m = with->year.hvac.model;
-        ASSERT_EQ(m.loopPlants.size(), 1u);
-        const CentralPlant& holder = byFurther ? m.loopPlants[0].plant : m.plant;
-        EXPECT_TRUE((byFurther ? m.plant : m.loopPlants[0].plant).stores.empty());
-        ASSERT_EQ(holder.stores.size(), 1u);
-        EXPECT_TRUE(holder.stores[0].dischargesAway);
+        const ThermalStorage* held = nullptr;
+        ASSERT_NO_FATAL_FAILURE(storeHeldBy(with->year.hvac.model, byFurther, held));
 
-        const HvacRunResults& r = with->results;
-        const HvacRunResults& r0 = without->results;
-        const PlantResults& charging = byFurther ? r.loopPlants.at(0).plant : r.plant;
-        const PlantResults& charging0 = byFurther ? r0.loopPlants.at(0).plant : r0.plant;
-        const PlantResults& other = byFurther ? r.plant : r.loopPlants.at(0).plant;
-        const PlantResults& other0 = byFurther ? r0.plant : r0.loopPlants.at(0).plant;
-        const std::vector<double>& coils = byFurther ? r.hotWaterDemand : r.loopPlants.at(0).demand;
-        const StorageResults& tankHours = charging.stores.at(0);
+        const AcrossPlants a(with->results, without->results, byFurther, kHotSide);
+        const StorageResults& tankHours = a.store;
         ASSERT_GT(tankHours.annualDischarged, 0.0);
-        double before = 0;
-        for (std::size_t h = 0; h < 8760; ++h) {
-            const double asked = coils[h] + other.loopLoss[h];
-            ASSERT_NEAR(other.heatingDemand[h] + tankHours.discharged[h], asked, 1e-6 * (1 + asked)) << h;
-            ASSERT_NEAR(other.heatingDelivered[h] + other.heatingUnmet[h], other.heatingDemand[h], 1e-6 * (1 + asked))
-                << h;
-            ASSERT_NEAR(
-                charging.heatingDelivered[h], charging0.heatingDelivered[h], 1e-6 * (1 + charging0.heatingDelivered[h]))
-                << h;
-            ASSERT_NEAR(tankHours.stored[h],
-                before + (tankHours.charged[h] - tankHours.discharged[h] - tankHours.loss[h]) * 3600.0,
-                1e-6 * (1 + before))
-                << h;
-            before = tankHours.stored[h];
-        }
-        EXPECT_GT(sum(charging.boilerFuel), sum(charging0.boilerFuel));
-        EXPECT_LT(sum(other.boilerFuel), sum(other0.boilerFuel));
-        EXPECT_EQ(other.heatingUnmetHours, other0.heatingUnmetHours);
+        ASSERT_NO_FATAL_FAILURE(expectStoreAcross(a, kHotSide));
+        EXPECT_GT(sum(a.charging.boilerFuel), sum(a.charging0.boilerFuel));
+        EXPECT_LT(sum(a.other.boilerFuel), sum(a.other0.boilerFuel));
+        EXPECT_EQ(a.other.heatingUnmetHours, a.other0.heatingUnmetHours);
         std::printf("hot store charged by %s: charged %.0f kWh, discharged %.0f kWh, lost %.0f kWh; the other "
                     "loop's boiler fuel %.0f/%.0f kWh; the charging boiler's fuel %.0f/%.0f kWh\n",
             charge.c_str(), tankHours.annualCharged / 1000, tankHours.annualDischarged / 1000,
-            tankHours.annualLoss / 1000, sum(other.boilerFuel) / 1000, sum(other0.boilerFuel) / 1000,
-            sum(charging.boilerFuel) / 1000, sum(charging0.boilerFuel) / 1000);
+            tankHours.annualLoss / 1000, sum(a.other.boilerFuel) / 1000, sum(a.other0.boilerFuel) / 1000,
+            sum(a.charging.boilerFuel) / 1000, sum(a.charging0.boilerFuel) / 1000);
     }
 }
 

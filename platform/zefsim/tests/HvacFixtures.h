@@ -119,4 +119,43 @@ inline void addWaterEconomiser(CentralPlant& p)
     p.economiser.chilledWaterFlow = 10e3 / (constants::kWaterDensity * constants::kWaterSpecificHeat);
 }
 
+// Mild weather of `hours` hours: 20 C, a 10 C dew point; a large tower holds
+// its 85 F setpoint in it.
+inline WeatherYear mildWeather(std::size_t hours) { return weatherHours(std::vector<double>(hours, 20.0), 10.0); }
+
+// A chiller of `capacity` W, COP 5, power in proportion to its load; its
+// curves in F of the leaving chilled water x and the entering condenser water
+// y: capacity 0.5 + 0.02 x - 0.005 y, EIR 0.2 - 0.01 x + 0.0145 y. At 44 F /
+// 85 F: 0.955 and 0.9925; making ice at 20 F: 0.475 and 1.2325.
+inline Chiller iceChiller(const char* name, double capacity)
+{
+    Chiller ch = plainChiller(name, capacity, 5);
+    ch.capacityFT = curveOf(8, {0.5, 0.02, 0, -0.005, 0, 0});
+    ch.eirFT = curveOf(8, {0.2, -0.01, 0, 0.0145, 0, 0});
+    return ch;
+}
+
+// A plant of one 100 kW `iceChiller` named `chiller` on 44 F chilled water
+// and a large tower holding 85 F.
+inline CentralPlant icePlant(const char* chiller)
+{
+    CentralPlant p;
+    p.chillers.push_back(iceChiller(chiller, 100e3));
+    p.chilledWaterSupply = (44.0 - 32.0) / 1.8;
+    p.tower.name = "TWR";
+    p.tower.designHeat = 10e6;
+    p.tower.setpoint = (85.0 - 32.0) / 1.8;
+    return p;
+}
+
+// 400 kWh of ice on coil charged at up to 50 kW, giving up to 60 kW, losing
+// 2 kW (100 W/K at 20 C around a 0 C store).
+inline ThermalStorage handIce()
+{
+    ThermalStorage ice = storeOf("ICE", StorageKind::iceOnCoil, 400e3 * kHour, 50e3, 60e3);
+    ice.tankUA = 100;
+    ice.ambient = 20;
+    return ice;
+}
+
 } // namespace zefsim::engine::fixtures

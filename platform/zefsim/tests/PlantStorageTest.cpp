@@ -15,34 +15,12 @@
 namespace zefsim::engine {
 namespace {
 
-using fixtures::curveOf;
+using fixtures::iceChiller;
 using fixtures::kHour;
+using fixtures::mildWeather;
 
-// Mild weather of `hours` hours: a large tower holds its 85 F setpoint.
-WeatherYear mildWeather(std::size_t hours) { return fixtures::weatherHours(std::vector<double>(hours, 20.0), 10.0); }
-
-// A 100 kW chiller, COP 5, power in proportion to its load; its curves in
-// F of the leaving chilled water x and the entering condenser water y:
-// capacity 0.5 + 0.02 x - 0.005 y, EIR 0.2 - 0.01 x + 0.0145 y. At 44 F /
-// 85 F: 0.955 and 0.9925; making ice at 20 F: 0.475 and 1.2325.
-Chiller testChiller(const char* name, double capacity)
-{
-    Chiller ch = fixtures::plainChiller(name, capacity, 5);
-    ch.capacityFT = curveOf(8, {0.5, 0.02, 0, -0.005, 0, 0});
-    ch.eirFT = curveOf(8, {0.2, -0.01, 0, 0.0145, 0, 0});
-    return ch;
-}
-
-CentralPlant testPlant()
-{
-    CentralPlant p;
-    p.chillers.push_back(testChiller("CH-1", 100e3));
-    p.chilledWaterSupply = (44.0 - 32.0) / 1.8;
-    p.tower.name = "TWR";
-    p.tower.designHeat = 10e6;
-    p.tower.setpoint = (85.0 - 32.0) / 1.8;
-    return p;
-}
+// The plant of the hand-worked hours: `fixtures::icePlant`, its chiller CH-1.
+CentralPlant testPlant() { return fixtures::icePlant("CH-1"); }
 
 // 400 kWh of ice on coil charged at up to 50 kW by night (the hours ending
 // 23 to 7), giving up to 60 kW by day, storage first, losing 2 kW (100 W/K
@@ -56,9 +34,7 @@ CentralPlant testPlant()
 TEST(PlantStorage, IceChargesAtNightAndDischargesByDay)
 {
     CentralPlant p = testPlant();
-    ThermalStorage ice = fixtures::storeOf("ICE", StorageKind::iceOnCoil, 400e3 * kHour, 50e3, 60e3);
-    ice.tankUA = 100;
-    ice.ambient = 20;
+    const ThermalStorage ice = fixtures::handIce();
     p.stores.push_back(ice);
     std::vector<double> cooling(48, 0.0);
     for (int h = 8; h < 17; ++h)
@@ -299,7 +275,7 @@ TEST(PlantControl, EquipmentChosenByLoadRange)
     // In the plant: 50 kW goes to the small chiller, 200 kW to the large one
     // alone, which the order of the list would have given to the small one first.
     CentralPlant p = testPlant();
-    p.chillers.push_back(testChiller("CH-2", 300e3));
+    p.chillers.push_back(iceChiller("CH-2", 300e3));
     p.chillerControl = ctrl;
     p.chillerControl.ranges.pop_back();
     const std::vector<double> cooling = {50e3, 200e3};

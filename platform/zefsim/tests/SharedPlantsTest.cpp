@@ -15,26 +15,10 @@
 namespace zefsim::engine {
 namespace {
 
-using fixtures::curveOf;
 using fixtures::kHour;
 
-// A 100 kW chiller, COP 5; its curves in F of the leaving chilled water x
-// and the entering condenser water y: capacity 0.5 + 0.02 x - 0.005 y, EIR
-// 0.2 - 0.01 x + 0.0145 y. At 44 F / 85 F: 0.955 and 0.9925; making ice at
-// 20 F: 0.475 and 1.2325. A large tower holds 85 F in mild weather.
-CentralPlant chargingPlant()
-{
-    CentralPlant p;
-    Chiller ch = fixtures::plainChiller("CH-2", 100e3, 5);
-    ch.capacityFT = curveOf(8, {0.5, 0.02, 0, -0.005, 0, 0});
-    ch.eirFT = curveOf(8, {0.2, -0.01, 0, 0.0145, 0, 0});
-    p.chillers.push_back(ch);
-    p.chilledWaterSupply = (44.0 - 32.0) / 1.8;
-    p.tower.name = "TWR";
-    p.tower.designHeat = 10e6;
-    p.tower.setpoint = (85.0 - 32.0) / 1.8;
-    return p;
-}
+// The charging plant: `fixtures::icePlant`, its chiller CH-2.
+CentralPlant chargingPlant() { return fixtures::icePlant("CH-2"); }
 
 // The hand two-day case: 400 kWh of ice on coil charged by this plant's
 // chiller at up to 50 kW by night (the hours ending 23 to 7), giving up to
@@ -49,9 +33,7 @@ CentralPlant chargingPlant()
 TEST(SharedPlants, AStoreChargedHereDischargesIntoTheOtherPlantsLoad)
 {
     CentralPlant p = chargingPlant();
-    ThermalStorage ice = fixtures::storeOf("ICE", StorageKind::iceOnCoil, 400e3 * kHour, 50e3, 60e3);
-    ice.tankUA = 100;
-    ice.ambient = 20;
+    ThermalStorage ice = fixtures::handIce();
     ice.dischargesAway = true;
     ice.awayLoad.assign(48, 0.0);
     std::vector<double> own(48, 0.0);
@@ -60,7 +42,7 @@ TEST(SharedPlants, AStoreChargedHereDischargesIntoTheOtherPlantsLoad)
         own[h] = 30e3;
     }
     p.stores.push_back(ice);
-    const PlantResults r = simulatePlant(p, own, {}, fixtures::weatherHours(std::vector<double>(48, 20.0), 10.0));
+    const PlantResults r = simulatePlant(p, own, {}, fixtures::mildWeather(48));
     ASSERT_EQ(r.stores.size(), 1u);
     const StorageResults& s = r.stores[0];
     const double icePower = 47.5e3 / 5 * 1.2325;
@@ -143,7 +125,7 @@ TEST(SharedPlants, ChillersOnAnotherPlantsWaterHandOnTheirHeat)
     const std::vector<double> load{50e3, 50e3, 50e3};
     const double f85 = (85.0 - 32.0) / 1.8, f95 = (95.0 - 32.0) / 1.8;
     p.condenserWaterGiven = {f85, f95, f85};
-    const PlantResults r = simulatePlant(p, load, {}, fixtures::weatherHours(std::vector<double>(3, 20.0), 10.0));
+    const PlantResults r = simulatePlant(p, load, {}, fixtures::mildWeather(3));
     ASSERT_EQ(r.condenserRejected.size(), 3u);
     // EIR at 44 F leaving: 0.9925 at 85 F, 0.9925 + 0.145 at 95 F entering.
     const double at85 = 50e3 * 0.9925 / 5, at95 = 50e3 * (0.9925 + 0.145) / 5;
