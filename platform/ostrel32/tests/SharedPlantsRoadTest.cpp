@@ -165,6 +165,78 @@ TEST(SharedFieldRoad, AFurtherLoopsChillersRejectToTheFirstCondenserWatersField)
         (sum(first0.pumpPower) + sum(further0.pumpPower)) / 1000, lr.fieldPasses, lr.fieldChange);
 }
 
+// The shared field beside a demand limit on the building's meter, set half
+// Chiller 1's peak power below the building's peak: both plants' chillers
+// give up cooling in the hours it binds, the held Chiller 2 ran on the
+// field's water of the settled pass (the rerun keeps it), and the field takes
+// every hour what both held plants' chillers rejected. Shedding rejects less
+// heat, so the field's year is cooler than without the limit.
+TEST(SharedFieldRoad, ADemandLimitShedsBothPlantsOnTheSharedField)
+{
+    const Edits shared = {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kField + secondChilled("CW Loop")}};
+    const auto plain = officeYear(shared);
+    ASSERT_TRUE(plain->year.hvac.ok());
+    // What the limit weighs, hour by hour: all but the plants' pumps, towers
+    // and boilers' electricity.
+    const auto weighed = [](const OfficeRun& r) {
+        std::vector<double> w = electricityUse(r.results, r.year.loads);
+        const auto less = [&](const PlantResults& p) {
+            for (const std::vector<double>* v : {&p.pumpPower, &p.towerFanPower, &p.boilerElectric,
+                     &p.boilerHeatingElectric, &p.chillerBoilerElectric, &p.heatPumpPower})
+                for (std::size_t h = 0; h < v->size() && h < w.size(); ++h)
+                    w[h] -= (*v)[h];
+        };
+        less(r.results.plant);
+        for (const LoopPlantResults& l : r.results.loopPlants)
+            less(l.plant);
+        return w;
+    };
+    const std::vector<double> before = weighed(*plain);
+    const double limit = *std::ranges::max_element(before) - 0.5 * *std::ranges::max_element(plain->results.plant.chillerPower);
+    char kw[64];
+    std::snprintf(kw, sizeof kw, "%.3f", limit / 1000.0);
+    Edits edits = shared;
+    edits.back().second += "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = " + std::string(kw) + " ..\n";
+    const auto limited = officeYear(edits);
+    ASSERT_TRUE(limited->year.hvac.ok());
+    ASSERT_TRUE(limited->year.hvac.model.plant.demandLimit.given());
+    ASSERT_TRUE(limited->year.hvac.model.loopPlants.at(0).rejectsToFirstField);
+    const double held = limited->year.hvac.model.plant.demandLimit.maxDemand;
+
+    const PlantResults& first = limited->results.plant;
+    const PlantResults& further = limited->results.loopPlants.at(0).plant;
+    const PlantResults& further0 = plain->results.loopPlants.at(0).plant;
+    const LoopPlantResults& lr = limited->results.loopPlants.at(0);
+    const std::vector<double> after = weighed(*limited);
+    ASSERT_EQ(further.condenserRejected.size(), 8760u);
+    int shedBoth = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double both = first.condenserHeat[h] + further.condenserRejected[h];
+        ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
+        ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
+        if (further.condenserRejected[h] > 0)
+            ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+        if (first.coolingShed[h] > 0 || further.coolingShed[h] > 0) {
+            // Held at the limit, or every chiller off.
+            if (first.chillerPower[h] + further.chillerPower[h] > 1.0)
+                ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+            shedBoth += first.coolingShed[h] > 0 && further.coolingShed[h] > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shedBoth, 0);
+    EXPECT_GT(sum(first.coolingShed), 0.0);
+    EXPECT_GT(sum(further.coolingShed), 0.0);
+    EXPECT_LT(sum(further.condenserRejected), sum(further0.condenserRejected));
+    EXPECT_LT(sum(first.groundHeat), sum(plain->results.plant.groundHeat));
+    EXPECT_GE(lr.fieldPasses, 2);
+    EXPECT_LE(lr.fieldChange, 0.05);
+    std::printf("field beside a limit of %.1f kW: shed %.0f/%.0f kWh (Chiller 1/2), field heat %.0f/%.0f kWh "
+                "(limited/plain), Chiller 2 rejected %.0f/%.0f kWh, passes %d (%.4f K)\n",
+        held / 1000, sum(first.coolingShed) / 1000, sum(further.coolingShed) / 1000, sum(first.groundHeat) / 1000,
+        sum(plain->results.plant.groundHeat) / 1000, sum(further.condenserRejected) / 1000,
+        sum(further0.condenserRejected) / 1000, lr.fieldPasses, lr.fieldChange);
+}
+
 // An ice store charged by one plant's chiller (its CHRG-LOOP) and
 // discharged into the other plant's loop (its DCHRG-LOOP), both ways
 // between the first loop and CHW 2, against the same building without it.
@@ -338,8 +410,8 @@ TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
 }
 
 // Beside a demand limit on the building's meter (which weighs and reruns
-// the further plants on their own years) the shared field and a store of the
-// first loop discharging into CHW 2 fail the run naming them.
+// the further plants on their own years) a store of the first loop
+// discharging into CHW 2 fails the run naming it.
 TEST(SharedPlantsRoad, BesideADemandLimitTheSharedItemsAreNamed)
 {
     const std::string limit = "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 50 ..\n";
@@ -350,9 +422,6 @@ TEST(SharedPlantsRoad, BesideADemandLimitTheSharedItemsAreNamed)
         std::string plant;
         const char* problem;
     } cases[] = {
-        {kField + secondChilled("CW Loop") + limit,
-            "CIRCULATION-LOOP CHW 2: a demand limit on the building's meter beside further chillers rejecting to the "
-            "first condenser water's GROUND-LOOP-HX is not simulated"},
         {kSecondCondenser + secondChilled("CW 2") + tank + limit + kTower,
             "THERMAL-STORAGE Ice Tank: a store of the first chilled-water loop discharging into the further loop CHW "
             "2 beside a demand limit is not simulated"},

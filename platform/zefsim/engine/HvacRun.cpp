@@ -110,11 +110,15 @@ void settleFurtherAbsorbers(
 // plant, run next against the further loops' power so held, gives up the
 // rest. `limit`: the building meter's; `centralUnlimited`: the first loop's
 // chillers' power without it (with the sub-meters' limits, held before it);
-// `other`: the rest of the building. Fills `loops` with the held plants'
-// results; returns their chillers' power each hour.
+// `other`: the rest of the building; `fieldWater`: for each loop whose
+// chillers reject to the first condenser water's field, the field's water
+// they ran on (empty for the others), which the held plant runs on too.
+// Fills `loops` with the held plants' results; returns their chillers'
+// power each hour.
 std::vector<double> shedFurtherLoops(const HvacModel& model, const DemandLimit& limit,
     const std::vector<LoopPlantResults>& unlimited, const std::vector<double>& centralUnlimited,
-    const std::vector<double>& other, const WeatherYear& weather, std::vector<LoopPlantResults>& loops)
+    const std::vector<double>& other, const WeatherYear& weather, std::vector<LoopPlantResults>& loops,
+    const std::vector<std::vector<double>>& fieldWater)
 {
     const auto at = [](const std::vector<double>& v, std::size_t h) { return h < v.size() ? v[h] : 0.0; };
     std::vector<double> share(kHoursPerYear, 0.0); // the fraction of its power each chiller keeps
@@ -144,6 +148,8 @@ std::vector<double> shedFurtherLoops(const HvacModel& model, const DemandLimit& 
         // Held to its share each hour the limit is passed (0: no limit that
         // hour; a share of nothing is held at a watt's millionth).
         CentralPlant plant = model.loopPlants[k].plant;
+        if (k < fieldWater.size() && !fieldWater[k].empty())
+            plant.condenserWaterGiven = fieldWater[k];
         plant.demandLimit = DemandLimit{};
         plant.demandLimit.name = limit.name;
         plant.demandLimit.command = limit.command;
@@ -692,7 +698,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // (With limits on several meters, the building meter's among them.)
     const bool buildingLimit = (model.plant.demandLimit.given() && model.demandLimitMeter.meters.empty()) ||
         std::ranges::any_of(model.meterLimitMeters, [](const HvacModel::SubMeterLimit& l) { return l.meters.empty(); });
-    const std::vector<LoopPlantResults> furtherUnlimited =
+    std::vector<LoopPlantResults> furtherUnlimited =
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
         ? r.loopPlants
         : std::vector<LoopPlantResults>();
@@ -712,12 +718,27 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     };
     const bool sharedField =
         std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; });
+    // The further chillers' heat on the first condenser water's field as
+    // they rejected it when held under a demand limit (a chiller shed
+    // rejects less, and the field's water moves with it: the passes below
+    // settle the field again with the held plants' heat).
+    std::vector<double> fieldOnPlant; // the further heat on the plant's condenser water this pass
+    const auto heldFieldHeat = [&](CentralPlant& plant) {
+        if (!sharedField)
+            return;
+        std::vector<double> held;
+        for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k)
+            if (model.loopPlants[k].rejectsToFirstField)
+                addInto(held, r.loopPlants[k].plant.condenserRejected);
+        plant.otherCondenserHeat.resize(std::max(plant.otherCondenserHeat.size(), held.size()), 0.0);
+        for (std::size_t h = 0; h < plant.otherCondenserHeat.size(); ++h) {
+            const double was = h < fieldOnPlant.size() ? fieldOnPlant[h] : 0.0;
+            const double now = h < held.size() ? held[h] : 0.0;
+            plant.otherCondenserHeat[h] = std::max(0.0, plant.otherCondenserHeat[h] - was + now);
+        }
+        fieldOnPlant = std::move(held);
+    };
     for (const LoopPlant& l : model.loopPlants) {
-        // Both rerun a further plant on its own year, without the field's water.
-        if (l.rejectsToFirstField && !furtherUnlimited.empty())
-            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
-                ": a demand limit on the building's meter beside further chillers rejecting to the first condenser "
-                "water's GROUND-LOOP-HX is not simulated by this engine.");
         const auto away =
             std::ranges::find_if(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
         if (away != l.plant.stores.end() && (!furtherUnlimited.empty() || l.plant.absorbersHeatedElsewhere))
@@ -748,6 +769,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         std::vector<double> toCondenser(model.processCondenser), refrigerationElectric;
         addInto(toCondenser, generatorCondenserHeat);
         addInto(toCondenser, furtherToField);
+        fieldOnPlant = furtherToField;
         std::map<std::string, std::vector<double>> makeUp; // a WLHP loop's hot-water make-up heat left
         // The further loops' heat comes first: the desuperheaters reclaim
         // against what it leaves (given back for the plant to take).
@@ -820,8 +842,9 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     free.otherAbsorberHeat = plant.otherAbsorberHeat;
                     const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
                     furtherChillers = shedFurtherLoops(model, model.plant.demandLimit, furtherUnlimited,
-                        unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants);
+                        unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants, fieldWater);
                     heldFurtherHeat(plant);
+                    heldFieldHeat(plant);
                 }
                 addInto(plant.otherElectric, furtherChillers);
             }
@@ -842,8 +865,9 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     free.meterLimits.erase(free.meterLimits.begin() + std::ptrdiff_t(l));
                     const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
                     furtherChillers = shedFurtherLoops(model, plant.meterLimits[l].limit, furtherUnlimited,
-                        unlimited.chillerPower, other, weather, r.loopPlants);
+                        unlimited.chillerPower, other, weather, r.loopPlants, fieldWater);
                     heldFurtherHeat(plant);
+                    heldFieldHeat(plant);
                 }
                 addInto(other, furtherChillers);
                 plant.meterLimits[l].otherElectric = std::move(other);
@@ -883,16 +907,24 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         }
         ++fieldPasses;
         // The field's water where the central plant ran its condenser water;
-        // the hours it did not, the further chillers rejected nothing.
+        // the hours it did not, the further chillers rejected nothing. (The
+        // loops held under a limit start the next pass unheld.)
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
-            if (!model.loopPlants[k].rejectsToFirstField)
+            if (!model.loopPlants[k].rejectsToFirstField) {
+                if (k < furtherUnlimited.size())
+                    r.loopPlants[k] = furtherUnlimited[k];
                 continue;
+            }
             for (std::size_t h = 0; h < fieldWater[k].size() && h < r.plant.condenserWater.size(); ++h)
                 if (r.plant.otherCondenserHeat[h] > 0 || r.plant.condenserHeat[h] > 0)
                     fieldWater[k][h] = r.plant.condenserWater[h];
             runFurther(k);
         }
         gatherFurther();
+        // Under a building meter's limit, the next pass sheds again from
+        // the plants as they run on the field's new water.
+        if (!furtherUnlimited.empty())
+            furtherUnlimited = r.loopPlants;
     }
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
         if (model.loopPlants[k].rejectsToFirstField) {
