@@ -151,6 +151,36 @@ void expectStoreAcross(const AcrossPlants& a, const Side& side)
     }
 }
 
+// What a demand limit on the building's meter weighs, hour by hour: all but
+// the plants' pumps, towers and boilers' electricity.
+std::vector<double> limitWeighs(const OfficeRun& r)
+{
+    std::vector<double> w = electricityUse(r.results, r.year.loads);
+    const auto less = [&](const PlantResults& p) {
+        for (const std::vector<double>* v : {&p.pumpPower, &p.towerFanPower, &p.boilerElectric,
+                 &p.boilerHeatingElectric, &p.chillerBoilerElectric, &p.heatPumpPower})
+            for (std::size_t h = 0; h < v->size() && h < w.size(); ++h)
+                w[h] -= (*v)[h];
+    };
+    less(r.results.plant);
+    for (const LoopPlantResults& l : r.results.loopPlants)
+        less(l.plant);
+    return w;
+}
+
+// `edits` with a LOAD-MANAGEMENT limit on the building's meter half the
+// peak of `chillers` below the peak `plain` gives it.
+Edits withLimit(Edits edits, const OfficeRun& plain, const std::vector<double>& chillers)
+{
+    const std::vector<double> before = limitWeighs(plain);
+    const double limit = *std::ranges::max_element(before) - 0.5 * *std::ranges::max_element(chillers);
+    char kw[64];
+    std::snprintf(kw, sizeof kw, "%.3f", limit / 1000.0);
+    edits.back().second =
+        "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = " + std::string(kw) + " ..\n" + edits.back().second;
+    return edits;
+}
+
 // CHW 2's chiller rejects to the field with Chiller 1 (shared), against the
 // same building with it on CW 2's own tower (apart). Shared: the field takes
 // both plants' heat every hour, the first condenser loop's pump and the
@@ -241,6 +271,57 @@ TEST(SharedFieldRoad, AFurtherLoopsChillersRejectToTheFirstCondenserWatersField)
         meanWhile(further0.condenserWater, further0.condenserHeat), sum(further.condenserRejected) / 1000,
         sum(further0.towerFanPower) / 1000, (sum(first.pumpPower) + sum(further.pumpPower)) / 1000,
         (sum(first0.pumpPower) + sum(further0.pumpPower)) / 1000, lr.fieldPasses, lr.fieldChange);
+}
+
+// The shared field beside a demand limit on the building's meter, set half
+// Chiller 1's peak power below the building's peak: both plants' chillers
+// give up cooling in the hours it binds, the held Chiller 2 ran on the
+// field's water of the settled pass (the rerun keeps it), and the field takes
+// every hour what both held plants' chillers rejected. Shedding rejects less
+// heat, so the field's year is cooler than without the limit.
+TEST(SharedFieldRoad, ADemandLimitShedsBothPlantsOnTheSharedField)
+{
+    const Edits shared = {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kField + secondChilled("CW Loop")}};
+    const auto plain = officeYear(shared);
+    ASSERT_TRUE(plain->year.hvac.ok());
+    const auto limited = officeYear(withLimit(shared, *plain, plain->results.plant.chillerPower));
+    ASSERT_TRUE(limited->year.hvac.ok());
+    ASSERT_TRUE(limited->year.hvac.model.plant.demandLimit.given());
+    ASSERT_TRUE(limited->year.hvac.model.loopPlants.at(0).rejectsToFirstField);
+    const double held = limited->year.hvac.model.plant.demandLimit.maxDemand;
+
+    const PlantResults& first = limited->results.plant;
+    const PlantResults& further = limited->results.loopPlants.at(0).plant;
+    const PlantResults& further0 = plain->results.loopPlants.at(0).plant;
+    const LoopPlantResults& lr = limited->results.loopPlants.at(0);
+    const std::vector<double> after = limitWeighs(*limited);
+    ASSERT_EQ(further.condenserRejected.size(), 8760u);
+    int shedBoth = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double both = first.condenserHeat[h] + further.condenserRejected[h];
+        ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
+        ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
+        if (further.condenserRejected[h] > 0)
+            ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+        if (first.coolingShed[h] > 0 || further.coolingShed[h] > 0) {
+            // Held at the limit, or every chiller off.
+            if (first.chillerPower[h] + further.chillerPower[h] > 1.0)
+                ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+            shedBoth += first.coolingShed[h] > 0 && further.coolingShed[h] > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shedBoth, 0);
+    EXPECT_GT(sum(first.coolingShed), 0.0);
+    EXPECT_GT(sum(further.coolingShed), 0.0);
+    EXPECT_LT(sum(further.condenserRejected), sum(further0.condenserRejected));
+    EXPECT_LT(sum(first.groundHeat), sum(plain->results.plant.groundHeat));
+    EXPECT_GE(lr.fieldPasses, 2);
+    EXPECT_LE(lr.fieldChange, 0.05);
+    std::printf("field beside a limit of %.1f kW: shed %.0f/%.0f kWh (Chiller 1/2), field heat %.0f/%.0f kWh "
+                "(limited/plain), Chiller 2 rejected %.0f/%.0f kWh, passes %d (%.4f K)\n",
+        held / 1000, sum(first.coolingShed) / 1000, sum(further.coolingShed) / 1000, sum(first.groundHeat) / 1000,
+        sum(plain->results.plant.groundHeat) / 1000, sum(further.condenserRejected) / 1000,
+        sum(further0.condenserRejected) / 1000, lr.fieldPasses, lr.fieldChange);
 }
 
 // An ice store charged by one plant's chiller (its CHRG-LOOP) and
@@ -368,9 +449,76 @@ TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
     }
 }
 
+// A store charged by CHW 2's chiller and discharged into the first loop
+// beside a demand limit on the building's meter, set half the two
+// chillers' peak power below the building's peak: the held rerun of CHW 2's
+// plant still discharges the store into the first loop's load, so every
+// hour the first loop's coils get the store's discharge plus what its plant
+// was asked, the store's books close, and where chillers give up cooling the
+// building is held at the limit.
+TEST(SharedPlantsRoad, AStoreAcrossThePlantsBesideADemandLimit)
+{
+    const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n"
+                             "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n"
+                             "   TANK-UA      = 20\n   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW Loop\" ..\n";
+    const Edits edits = {
+        kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kSecondCondenser + secondChilled("CW 2") + tank + kTower}};
+    const auto plain = officeYear(edits);
+    ASSERT_TRUE(plain->year.hvac.ok());
+    std::vector<double> chillers = plain->results.plant.chillerPower;
+    for (std::size_t h = 0; h < chillers.size(); ++h)
+        chillers[h] += plain->results.loopPlants.at(0).plant.chillerPower.at(h);
+    const auto limited = officeYear(withLimit(edits, *plain, chillers));
+    ASSERT_TRUE(limited->year.hvac.ok());
+    ASSERT_TRUE(limited->year.hvac.model.plant.demandLimit.given());
+    const double held = limited->year.hvac.model.plant.demandLimit.maxDemand;
+
+    const HvacRunResults& r = limited->results;
+    const PlantResults& first = r.plant;
+    const PlantResults& further = r.loopPlants.at(0).plant;
+    const StorageResults& ice = further.stores.at(0);
+    ASSERT_GT(ice.annualDischarged, 0.0);
+    const std::vector<double> unlimited = limitWeighs(*plain);
+    const PlantResults& unheld = plain->results.loopPlants.at(0).plant;
+    double before = 0;
+    int shed = 0, exact = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = r.chilledWaterDemand[h] + first.loopGain[h];
+        ASSERT_NEAR(first.coolingDemand[h] + ice.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+        ASSERT_NEAR(
+            ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0, 1e-6 * (1 + before))
+            << h;
+        before = ice.stored[h];
+        // Each loop's chillers keep the hour's share of their power
+        // without the limit (the plain run: the limit's own unlimited pass).
+        const double u1 = plain->results.plant.chillerPower[h], u2 = unheld.chillerPower[h];
+        const double excess = unlimited[h] - held;
+        if (!(excess > 0) || !(u1 + u2 > 0)) {
+            ASSERT_EQ(first.coolingShed[h] + further.coolingShed[h], 0.0) << h;
+            continue;
+        }
+        ++shed;
+        const double share = std::max(0.0, 1.0 - excess / (u1 + u2));
+        ASSERT_NEAR(first.chillerPower[h], share * u1, 1e-6 * held) << h;
+        // CHW 2's chiller keeps its share unless that is below its
+        // minimum unloading power.
+        ASSERT_LE(further.chillerPower[h], u2 + 1e-6 * held) << h;
+        exact += std::abs(further.chillerPower[h] - share * u2) <= 1e-6 * held ? 1 : 0;
+    }
+    EXPECT_GT(shed, 0);
+    EXPECT_GT(exact, shed * 9 / 10) << shed;
+    EXPECT_GT(sum(further.coolingShed), 0.0);
+    EXPECT_NEAR(ice.annualDischarged, plain->results.loopPlants.at(0).plant.stores.at(0).annualDischarged,
+        0.05 * ice.annualDischarged);
+    std::printf("store across the plants beside a limit of %.1f kW: shed %.0f/%.0f kWh (Chiller 1/2), discharged "
+                "%.0f/%.0f kWh (limited/plain)\n",
+        held / 1000, sum(first.coolingShed) / 1000, sum(further.coolingShed) / 1000, ice.annualDischarged / 1000,
+        plain->results.loopPlants.at(0).plant.stores.at(0).annualDischarged / 1000);
+}
+
 // Beside a demand limit on the building's meter (which weighs and reruns
-// the further plants on their own years) the shared field and a store of the
-// first loop discharging into CHW 2 fail the run naming them.
+// the further plants on their own years) a store of the first loop
+// discharging into CHW 2 fails the run naming it.
 TEST(SharedPlantsRoad, BesideADemandLimitTheSharedItemsAreNamed)
 {
     const std::string limit = "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 50 ..\n";
@@ -381,9 +529,6 @@ TEST(SharedPlantsRoad, BesideADemandLimitTheSharedItemsAreNamed)
         std::string plant;
         const char* problem;
     } cases[] = {
-        {kField + secondChilled("CW Loop") + limit,
-            "CIRCULATION-LOOP CHW 2: a demand limit on the building's meter beside further chillers rejecting to the "
-            "first condenser water's GROUND-LOOP-HX is not simulated"},
         {kSecondCondenser + secondChilled("CW 2") + tank + limit + kTower,
             "THERMAL-STORAGE Ice Tank: a store of the first chilled-water loop discharging into the further loop CHW "
             "2 beside a demand limit is not simulated"},

@@ -345,8 +345,17 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
             // Charging only within the limit.
             const double headroom = std::max(0.0, limit - s.otherElectric - heldPower(c.chillers));
             const double charging = heldPower(charge);
-            if (charging > headroom)
-                charge = chargeChillers(plant, ask * headroom / charging, st.chargeTemperature(), water, s, used);
+            // Scaled from what the chillers could charge, not from the
+            // store's room: a room beyond their capacity kept them at full
+            // power over the limit.
+            if (charging > headroom) {
+                charge = chargeChillers(
+                    plant, charge.delivered * headroom / charging, st.chargeTemperature(), water, s, used);
+                // A chiller unloaded below its minimum draws more than its
+                // share of the charge: then no charge this hour.
+                if (heldPower(charge) > headroom * (1.0 + 1e-9))
+                    charge = chargeChillers(plant, 0.0, st.chargeTemperature(), water, s, used);
+            }
         }
         if (!plant.meterLimits.empty() && charge.power > 0) {
             // Charging only within each meter's limit.
@@ -361,7 +370,7 @@ CoolingHour coolingHour(const CentralPlant& plant, const HourState& s, double co
                     scale = std::min(scale, headroom / charging);
             }
             if (scale < 1.0)
-                charge = chargeChillers(plant, ask * scale, st.chargeTemperature(), water, s, used);
+                charge = chargeChillers(plant, charge.delivered * scale, st.chargeTemperature(), water, s, used);
         }
         c.charged[k] = charge.delivered;
         addCharge(c.chillers, charge);

@@ -110,11 +110,15 @@ void settleFurtherAbsorbers(
 // plant, run next against the further loops' power so held, gives up the
 // rest. `limit`: the building meter's; `centralUnlimited`: the first loop's
 // chillers' power without it (with the sub-meters' limits, held before it);
-// `other`: the rest of the building. Fills `loops` with the held plants'
-// results; returns their chillers' power each hour.
+// `other`: the rest of the building; `plantOf`: each further plant as the
+// run gave it (the first condenser water's field's water its chillers ran
+// on, its stores' load in the first loop), which the held plant keeps.
+// Fills `loops` with the held plants' results; returns their chillers'
+// power each hour.
 std::vector<double> shedFurtherLoops(const HvacModel& model, const DemandLimit& limit,
     const std::vector<LoopPlantResults>& unlimited, const std::vector<double>& centralUnlimited,
-    const std::vector<double>& other, const WeatherYear& weather, std::vector<LoopPlantResults>& loops)
+    const std::vector<double>& other, const WeatherYear& weather, std::vector<LoopPlantResults>& loops,
+    const std::function<CentralPlant(std::size_t)>& plantOf)
 {
     const auto at = [](const std::vector<double>& v, std::size_t h) { return h < v.size() ? v[h] : 0.0; };
     std::vector<double> share(kHoursPerYear, 0.0); // the fraction of its power each chiller keeps
@@ -143,7 +147,7 @@ std::vector<double> shedFurtherLoops(const HvacModel& model, const DemandLimit& 
         }
         // Held to its share each hour the limit is passed (0: no limit that
         // hour; a share of nothing is held at a watt's millionth).
-        CentralPlant plant = model.loopPlants[k].plant;
+        CentralPlant plant = plantOf(k);
         plant.demandLimit = DemandLimit{};
         plant.demandLimit.name = limit.name;
         plant.demandLimit.command = limit.command;
@@ -594,6 +598,28 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     addInto(firstHeating, model.processHeating);
     // What the further loops' hot stores gave the first HW loop, W.
     std::vector<double> furtherHotStores;
+    // A further plant as the run gives it: its chillers on the field's
+    // water, its stores discharging into the first loop asked that load.
+    const auto furtherPlant = [&](std::size_t k) {
+        const LoopPlant& l = model.loopPlants[k];
+        CentralPlant given = l.plant;
+        if (l.rejectsToFirstField) {
+            if (fieldWater[k].empty())
+                fieldWater[k].assign(kHoursPerYear, model.plant.groundLoop.groundTemperature);
+            given.condenserWaterGiven = fieldWater[k];
+        }
+        // Its stores discharging into the first chilled- or hot-water loop
+        // are asked that loop's coils' (and process) load with its pipes' loss.
+        const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
+        for (ThermalStorage& t : given.stores)
+            if (t.dischargesAway) {
+                const std::vector<double>& first = t.cold() ? firstCooling : firstHeating;
+                t.awayLoad.assign(kHoursPerYear, 0.0);
+                for (std::size_t h = 0; h < kHoursPerYear && h < first.size(); ++h)
+                    t.awayLoad[h] = pipes * std::max(0.0, first[h]);
+            }
+        return given;
+    };
     const auto runFurther = [&](std::size_t k) {
         const LoopPlant& l = model.loopPlants[k];
         LoopPlantResults& lr = r.loopPlants[k];
@@ -621,23 +647,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
             return;
         }
-        CentralPlant given = l.plant;
-        if (l.rejectsToFirstField) {
-            if (fieldWater[k].empty())
-                fieldWater[k].assign(kHoursPerYear, model.plant.groundLoop.groundTemperature);
-            given.condenserWaterGiven = fieldWater[k];
-        }
-        // Its stores discharging into the first chilled- or hot-water loop
-        // are asked that loop's coils' (and process) load with its pipes' loss.
-        const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
-        for (ThermalStorage& t : given.stores)
-            if (t.dischargesAway) {
-                const std::vector<double>& first = t.cold() ? firstCooling : firstHeating;
-                t.awayLoad.assign(kHoursPerYear, 0.0);
-                for (std::size_t h = 0; h < kHoursPerYear && h < first.size(); ++h)
-                    t.awayLoad[h] = pipes * std::max(0.0, first[h]);
-            }
-        lr.plant = simulatePlant(given, l.chilled ? lr.demand : none, hot, weather);
+        lr.plant = simulatePlant(furtherPlant(k), l.chilled ? lr.demand : none, hot, weather);
     };
     // What the further plants hand on: their chillers' power, their heat to
     // the first hot-water loop, their absorbers' ask of its boilers and
@@ -701,7 +711,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // (With limits on several meters, the building meter's among them.)
     const bool buildingLimit = (model.plant.demandLimit.given() && model.demandLimitMeter.meters.empty()) ||
         std::ranges::any_of(model.meterLimitMeters, [](const HvacModel::SubMeterLimit& l) { return l.meters.empty(); });
-    const std::vector<LoopPlantResults> furtherUnlimited =
+    std::vector<LoopPlantResults> furtherUnlimited =
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
         ? r.loopPlants
         : std::vector<LoopPlantResults>();
@@ -721,18 +731,85 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     };
     const bool sharedField =
         std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; });
+    // The further chillers' heat on the first condenser water's field as
+    // they rejected it when held under a demand limit (a chiller shed
+    // rejects less, and the field's water moves with it: the passes below
+    // settle the field again with the held plants' heat).
+    // The first chilled-water loop's load left by the further loops' stores
+    // as `loops` discharged them.
+    const bool furtherStoresAway = std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) {
+        return std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
+    });
+    const auto coolingLeft = [&](const std::vector<LoopPlantResults>& loops) {
+        std::vector<double> left = firstCooling;
+        const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
+        for (std::size_t k = 0; k < model.loopPlants.size() && k < loops.size(); ++k) {
+            const std::vector<ThermalStorage>& stores = model.loopPlants[k].plant.stores;
+            for (std::size_t t = 0; t < stores.size() && t < loops[k].plant.stores.size(); ++t) {
+                if (!stores[t].dischargesAway || !stores[t].cold())
+                    continue;
+                const std::vector<double>& gave = loops[k].plant.stores[t].discharged;
+                for (std::size_t h = 0; h < left.size() && h < gave.size(); ++h)
+                    left[h] = std::max(0.0, left[h] - gave[h] / pipes);
+            }
+        }
+        return left;
+    };
+    // The further loops' stores as they discharged when held under a demand
+    // limit: the first loop's plant meets what the cold ones left. A hot
+    // one's discharge into the first HW loop came off that loop's load
+    // before the plant's refrigeration and heat recovery took theirs; one
+    // the limit moved fails the run naming it.
+    const auto heldStores = [&] {
+        if (!furtherStoresAway)
+            return;
+        plantCooling = coolingLeft(r.loopPlants);
+        std::vector<double> hot;
+        for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k) {
+            const std::vector<ThermalStorage>& stores = model.loopPlants[k].plant.stores;
+            for (std::size_t t = 0; t < stores.size() && t < r.loopPlants[k].plant.stores.size(); ++t)
+                if (stores[t].dischargesAway && !stores[t].cold())
+                    addInto(hot, r.loopPlants[k].plant.stores[t].discharged);
+        }
+        for (std::size_t h = 0; h < hot.size(); ++h) {
+            const double was = h < furtherHotStores.size() ? furtherHotStores[h] : 0.0;
+            if (std::abs(hot[h] - was) > 1e-6 * (1.0 + was)) {
+                const auto k = std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) {
+                    return std::ranges::any_of(
+                        l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway && !t.cold(); });
+                });
+                const auto t = std::ranges::find_if(
+                    k->plant.stores, [](const ThermalStorage& s) { return s.dischargesAway && !s.cold(); });
+                throw std::invalid_argument("THERMAL-STORAGE " + t->name +
+                    ": the demand limit on the building's "
+                    "meter moved its discharge into the first HW loop in hour " +
+                    std::to_string(h) + "; this engine does not settle the two.");
+            }
+        }
+    };
+    std::vector<double> fieldOnPlant; // the further heat on the plant's condenser water this pass
+    const auto heldFieldHeat = [&](CentralPlant& plant) {
+        if (!sharedField)
+            return;
+        std::vector<double> held;
+        for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k)
+            if (model.loopPlants[k].rejectsToFirstField)
+                addInto(held, r.loopPlants[k].plant.condenserRejected);
+        plant.otherCondenserHeat.resize(std::max(plant.otherCondenserHeat.size(), held.size()), 0.0);
+        for (std::size_t h = 0; h < plant.otherCondenserHeat.size(); ++h) {
+            const double was = h < fieldOnPlant.size() ? fieldOnPlant[h] : 0.0;
+            const double now = h < held.size() ? held[h] : 0.0;
+            plant.otherCondenserHeat[h] = std::max(0.0, plant.otherCondenserHeat[h] - was + now);
+        }
+        fieldOnPlant = std::move(held);
+    };
     for (const LoopPlant& l : model.loopPlants) {
-        // Both rerun a further plant on its own year, without the field's water.
-        if (l.rejectsToFirstField && !furtherUnlimited.empty())
-            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
-                ": a demand limit on the building's meter beside further chillers rejecting to the first condenser "
-                "water's GROUND-LOOP-HX is not simulated by this engine.");
         const auto away =
             std::ranges::find_if(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
-        if (away != l.plant.stores.end() && (!furtherUnlimited.empty() || l.plant.absorbersHeatedElsewhere))
+        if (away != l.plant.stores.end() && l.plant.absorbersHeatedElsewhere)
             throw std::invalid_argument("THERMAL-STORAGE " + away->name + ": charged by the further loop " + l.loop +
-                " and discharged into the first loop beside a demand limit on the building's meter or absorbers "
-                "heated by the first HW loop is not simulated by this engine.");
+                " and discharged into the first loop beside absorbers heated by the first HW loop is not simulated "
+                "by this engine.");
         if (l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere)
             throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
                 ": absorbers heated by the first HW loop on a loop rejecting to the first condenser water's "
@@ -744,6 +821,9 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     double fieldChange = 0;
     for (int pass = 0;; ++pass) {
         const bool last = pass + 1 >= passes && fieldSettled;
+        // Each pass sheds afresh from the further plants without the limit.
+        if (furtherStoresAway && !furtherUnlimited.empty())
+            plantCooling = coolingLeft(furtherUnlimited);
         r.refrigeration.clear();
         plantHeating = r.hotWaterDemand;
         addInto(plantHeating, model.processHeating);
@@ -757,6 +837,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         std::vector<double> toCondenser(model.processCondenser), refrigerationElectric;
         addInto(toCondenser, generatorCondenserHeat);
         addInto(toCondenser, furtherToField);
+        fieldOnPlant = furtherToField;
         std::map<std::string, std::vector<double>> makeUp; // a WLHP loop's hot-water make-up heat left
         // The further loops' heat comes first: the desuperheaters reclaim
         // against what it leaves (given back for the plant to take).
@@ -829,8 +910,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     free.otherAbsorberHeat = plant.otherAbsorberHeat;
                     const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
                     furtherChillers = shedFurtherLoops(model, model.plant.demandLimit, furtherUnlimited,
-                        unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants);
+                        unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants, furtherPlant);
                     heldFurtherHeat(plant);
+                    heldFieldHeat(plant);
+                    heldStores();
                 }
                 addInto(plant.otherElectric, furtherChillers);
             }
@@ -851,8 +934,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     free.meterLimits.erase(free.meterLimits.begin() + std::ptrdiff_t(l));
                     const PlantResults unlimited = simulatePlant(free, plantCooling, plantHeating, weather);
                     furtherChillers = shedFurtherLoops(model, plant.meterLimits[l].limit, furtherUnlimited,
-                        unlimited.chillerPower, other, weather, r.loopPlants);
+                        unlimited.chillerPower, other, weather, r.loopPlants, furtherPlant);
                     heldFurtherHeat(plant);
+                    heldFieldHeat(plant);
+                    heldStores();
                 }
                 addInto(other, furtherChillers);
                 plant.meterLimits[l].otherElectric = std::move(other);
@@ -892,16 +977,24 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         }
         ++fieldPasses;
         // The field's water where the central plant ran its condenser water;
-        // the hours it did not, the further chillers rejected nothing.
+        // the hours it did not, the further chillers rejected nothing. (The
+        // loops held under a limit start the next pass unheld.)
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
-            if (!model.loopPlants[k].rejectsToFirstField)
+            if (!model.loopPlants[k].rejectsToFirstField) {
+                if (k < furtherUnlimited.size())
+                    r.loopPlants[k] = furtherUnlimited[k];
                 continue;
+            }
             for (std::size_t h = 0; h < fieldWater[k].size() && h < r.plant.condenserWater.size(); ++h)
                 if (r.plant.otherCondenserHeat[h] > 0 || r.plant.condenserHeat[h] > 0)
                     fieldWater[k][h] = r.plant.condenserWater[h];
             runFurther(k);
         }
         gatherFurther();
+        // Under a building meter's limit, the next pass sheds again from
+        // the plants as they run on the field's new water.
+        if (!furtherUnlimited.empty())
+            furtherUnlimited = r.loopPlants;
     }
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
         if (model.loopPlants[k].rejectsToFirstField) {
