@@ -966,6 +966,16 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
                  "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
             "CIRCULATION-LOOP CHW 2: its chillers recover heat or heat for both the first HW loop and the further HW "
             "loop HW 2"},
+        // CHW 2's absorbers on the first HW loop and on HW 2, which has no boiler.
+        {{{kTower,
+              "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW ..\n" + kSecondChilled +
+                  "\"Chiller 3\" = CHILLER\n   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW 2\"\n"
+                  "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n" +
+                  kTower},
+             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+                 "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
+            "CHILLER Chiller 3 is an absorption chiller on the further HW loop HW 2's heat, but that loop has no "
+            "BOILER to give it"},
     };
     for (const auto& c : cases) {
         const auto r = talvane::road::officeYear(

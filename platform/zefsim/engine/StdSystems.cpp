@@ -1664,6 +1664,13 @@ void HvacTranslator::splitLoopPlants()
     for (std::size_t k = 0; k < loopPlants_.size(); ++k)
         if (pairOf[k] >= 0)
             joinHotLoop(loopPlants_[k], std::move(loopPlants_[std::size_t(pairOf[k])]));
+    // The absorbers a pair's own hot loop heats need that loop's boilers.
+    for (std::size_t k = 0; k < loopPlants_.size(); ++k)
+        if (pairOf[k] >= 0 && loopPlants_[k].plant.boilers.empty())
+            for (const Chiller& c : loopPlants_[k].plant.chillers)
+                if (c.drive == ChillerDrive::hotWaterAbsorption && !heatedElsewhere(loopPlants_[k].plant, c))
+                    problem("ERROR: CHILLER " + c.name + " is an absorption chiller on the further HW loop " +
+                        loopPlants_[k].hotLoop + "'s heat, but that loop has no BOILER to give it.");
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
         if (paired[k])
             continue;
