@@ -247,20 +247,23 @@ TEST(HeatRecoveryLoopsRoad, AnAbsorberOnTheHeatRecoveryLoopIsHeatedByTheFirstLoo
 // The floor-2 VAV on CHW 2 and HW 2, the first loops serving nothing else:
 // CHW 2's recovering Chiller 3 (0.01 MBtu/h, loaded first) heats HW 2 and its
 // absorbers (ABSOR-1: Chiller 2, then Chiller 4) take the heat of the loops
-// `heatLoops` name, in that order (Chiller 2 with `firstKeywords` too).
+// `heatLoops` name, in that order (Chiller 2 with `firstKeywords` too), and
+// the edits `more`.
 std::unique_ptr<OfficeRun> absorbersBesideSecondHotLoop(
-    const std::vector<std::string>& heatLoops, const std::string& firstKeywords = "")
+    const std::vector<std::string>& heatLoops, const std::string& firstKeywords = "", const Edits& more = {})
 {
     std::string absorbers;
     for (std::size_t i = 0; i < heatLoops.size(); ++i)
         absorbers += "\"Chiller " + std::to_string(i == 0 ? 2 : i + 3) +
             "\" = CHILLER\n   TYPE         = ABSOR-1\n   HW-LOOP      = \"" + heatLoops[i] + "\"\n" +
             (i == 0 ? firstKeywords : "") + "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
-    return officeYear(floorOnSecondLoops({{kTower,
+    Edits edits = more;
+    edits.push_back({kTower,
         kSecondHotLoop +
             chilledLoop("CHW 2", "Chiller 3",
                 "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n   CAPACITY     = 0.01\n") +
-            absorbers + kTower}}));
+            absorbers + kTower});
+    return officeYear(floorOnSecondLoops(std::move(edits)));
 }
 
 // CHW 2's absorber (Chiller 2) takes the first HW loop's heat while its
@@ -406,6 +409,31 @@ TEST(HeatRecoveryLoopsRoad, AFurtherLoopsAbsorbersAreHeatedByTwoHotLoopsAtOnce)
                 "from Boiler 2 (fuel %8.0f; both on HW 2: %8.0f)\n",
         heat2 / 1e3, (sum(p1.boilerFuel) + sum(p1.chillerFuel)) / 1e3, heat4 / 1e3,
         (sum(p2.boilerFuel) + sum(p2.chillerFuel)) / 1e3, (sum(o2.boilerFuel) + sum(o2.chillerFuel)) / 1e3);
+
+    // Boiler 1 short (0.005 MBtu/h): Chiller 2 cools in proportion to the heat
+    // it got, the rest unmet on CHW 2, while Chiller 4 takes Boiler 2's heat as
+    // before; every hour Boiler 1 gives exactly what Chiller 2 took.
+    const auto held = absorbersBesideSecondHotLoop({"HW Loop", "HW 2"}, small,
+        {{kBoiler,
+            "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   CAPACITY     = 0.005\n"
+            "   HW-LOOP      = \"HW Loop\" .."}});
+    ASSERT_TRUE(held->year.hvac.ok()) << held->year.hvac.problems.front();
+    const PlantResults& s1 = held->results.plant;
+    const PlantResults& s2 = held->results.loopPlants.at(0).plant;
+    const LoopPlantResults& sl = held->results.loopPlants[0];
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(
+            s2.coolingDelivered[h] + s2.coolingUnmet[h], sl.demand[h] + s2.loopGain[h], 1e-6 * (1 + sl.demand[h]))
+            << h;
+        ASSERT_NEAR(s1.otherAbsorberHeatGiven[h], s2.absorberHeatElsewhere[h], 1e-6 * (1 + s2.absorberHeat[h])) << h;
+        ASSERT_LE(s2.absorberHeatElsewhere[h], p2.absorberHeatElsewhere[h] + 1e-6 * (1 + p2.absorberHeat[h])) << h;
+        ASSERT_NEAR(s2.heatingDelivered[h], p2.heatingDelivered[h], 1e-6 * (1 + p2.heatingDelivered[h])) << h;
+    }
+    EXPECT_LT(s2.chillers[a2].fuel, 0.9 * heat2);
+    EXPECT_NEAR(s2.chillers[a4].fuel, heat4, 1e-6 * heat4);
+    EXPECT_NEAR(boilersDelivered(s2), boilersDelivered(p2), 1e-6 * boilersDelivered(p2));
+    EXPECT_GT(s2.unmetHours, 0);
+    EXPECT_LT(sum(s2.coolingDelivered), sum(p2.coolingDelivered));
 }
 
 // A demand limit on the building's meter sheds CHW 2's recovering chiller
