@@ -134,12 +134,8 @@ TEST(FurtherLoopsRoad, EachZonesUnitIsServedByItsOwnZonesLoop)
 // own boiler, the office unit on the first HW loop.
 TEST(FurtherLoopsRoad, EachZonesUnitIsHeatedByItsOwnZonesLoop)
 {
-    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
-                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
-                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
-                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
-    const auto one = officeYear({kFanCoils, {kTower, secondHot + kTower}});
-    const auto split = officeYear({kFanCoils, {kTower, secondHot + kTower},
+    const auto one = officeYear({kFanCoils, {kTower, kSecondHotLoop + kTower}});
+    const auto split = officeYear({kFanCoils, {kTower, kSecondHotLoop + kTower},
         {"   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}});
     ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok());
     const HvacModel& m = split->year.hvac.model;
@@ -170,12 +166,8 @@ TEST(FurtherLoopsRoad, EachZonesUnitIsHeatedByItsOwnZonesLoop)
 // as the one loop's boiler) and burn together what the one boiler did.
 TEST(FurtherLoopsRoad, EachZonesBoxIsHeatedByItsOwnZonesLoop)
 {
-    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
-                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
-                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
-                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
-    const auto one = officeYear({{kTower, secondHot + kTower}});
-    const auto split = officeYear({{kTower, secondHot + kTower},
+    const auto one = officeYear({{kTower, kSecondHotLoop + kTower}});
+    const auto split = officeYear({{kTower, kSecondHotLoop + kTower},
         {"   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\" .."}});
     ASSERT_TRUE(one->year.hvac.ok() && split->year.hvac.ok()) << split->year.hvac.problems.front();
     const HvacModel& m = split->year.hvac.model;
@@ -357,12 +349,6 @@ TEST(FurtherLoopsRoad, AFurtherCondenserLoopRunsOnItsOwnHours)
 // loops' machines, serving nothing, stay off.
 TEST(FurtherLoopsRoad, AChillerUsingHotWaterRunsWithTheFurtherHotLoopItNames)
 {
-    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
-                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
-                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
-                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
-    const std::pair<std::string, std::string> floorOnSecond{"   TYPE         = VAVS\n",
-        "   TYPE         = VAVS\n   CHW-LOOP     = \"CHW 2\"\n   HW-LOOP      = \"HW 2\"\n"};
     const char* const types[] = {"ABSOR-1", "ELEC-HTREC", "HEAT-PUMP"};
     for (const char* type : types) {
         SCOPED_TRACE(type);
@@ -374,10 +360,7 @@ TEST(FurtherLoopsRoad, AChillerUsingHotWaterRunsWithTheFurtherHotLoopItNames)
         std::string second = kSecondChilled;
         replaceOnce(second, "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
             machine + "\n   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW 2\"");
-        // The floor's zones (the office zone, the conference zone LIKE it) name HW 2 for their boxes too.
-        const auto further = officeYear({floorOnSecond, {kTower, secondHot + second + kTower},
-            {"   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"\n",
-                "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"}});
+        const auto further = officeYear(floorOnSecondLoops({{kTower, kSecondHotLoop + second + kTower}}));
         ASSERT_TRUE(first->year.hvac.ok() && further->year.hvac.ok());
 
         const HvacModel& m = further->year.hvac.model;
@@ -971,19 +954,6 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
         std::vector<std::pair<std::string, std::string>> edits;
         const char* problem;
     } cases[] = {
-        // An absorber on CHW 2 taking the first HW loop's heat while another
-        // absorber there takes HW 2's.
-        {{{kTower,
-              "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW ..\n"
-              "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n" +
-                  kSecondChilled +
-                  "\"Chiller 3\" = CHILLER\n   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW 2\"\n"
-                  "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n" +
-                  kTower},
-             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
-                 "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
-            "CHILLER Chiller 2: an absorber on CHW 2 takes the first HW loop's heat while the absorber Chiller 3 on "
-            "the same loop takes the further HW loop HW 2's"},
         // CHW 2's chillers heating both the first HW loop and HW 2.
         {{{kTower,
               "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW ..\n"
@@ -996,6 +966,16 @@ TEST(FurtherLoopsRoad, WhatAFurtherLoopCannotRunIsNamed)
                  "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
             "CIRCULATION-LOOP CHW 2: its chillers recover heat or heat for both the first HW loop and the further HW "
             "loop HW 2"},
+        // CHW 2's absorbers on the first HW loop and on HW 2, which has no boiler.
+        {{{kTower,
+              "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW ..\n" + kSecondChilled +
+                  "\"Chiller 3\" = CHILLER\n   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW 2\"\n"
+                  "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n" +
+                  kTower},
+             {"   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW 2\"",
+                 "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 2\""}},
+            "CHILLER Chiller 3 is an absorption chiller on the further HW loop HW 2's heat, but that loop has no "
+            "BOILER to give it"},
     };
     for (const auto& c : cases) {
         const auto r = talvane::road::officeYear(
@@ -1125,15 +1105,11 @@ TEST(FurtherLoopsRoad, AStoreOnALoopServingNoCoilStaysIdle)
         EXPECT_EQ(serving->unmetHours, before.unmetHours);
     }
     // A hot-water store on HW 2, whose boiler serves no coil: idle too.
-    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
-                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
-                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
-                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
     const std::string hotTank = "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
                                 "   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n"
                                 "   CHRG-LOOP    = \"HW 2\"\n   DCHRG-LOOP   = \"HW 2\" ..\n";
-    const auto plain = officeYear({{kTower, secondHot + kTower}});
-    const auto stored = officeYear({{kTower, secondHot + hotTank + kTower}});
+    const auto plain = officeYear({{kTower, kSecondHotLoop + kTower}});
+    const auto stored = officeYear({{kTower, kSecondHotLoop + hotTank + kTower}});
     ASSERT_TRUE(plain->year.hvac.ok() && stored->year.hvac.ok());
     EXPECT_EQ(std::ranges::count(stored->year.hvac.notes,
                   std::string("THERMAL-STORAGE Hot Tank: the boilers of loop HW 2 serve no coil and are sized to "

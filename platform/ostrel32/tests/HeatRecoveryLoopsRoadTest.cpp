@@ -244,6 +244,28 @@ TEST(HeatRecoveryLoopsRoad, AnAbsorberOnTheHeatRecoveryLoopIsHeatedByTheFirstLoo
         sum(p1.chillerFuel) / 1e3);
 }
 
+// The floor-2 VAV on CHW 2 and HW 2, the first loops serving nothing else:
+// CHW 2's recovering Chiller 3 (0.01 MBtu/h, loaded first) heats HW 2 and its
+// absorbers (ABSOR-1: Chiller 2, then Chiller 4) take the heat of the loops
+// `heatLoops` name, in that order (Chiller 2 with `firstKeywords` too), and
+// the edits `more`.
+std::unique_ptr<OfficeRun> absorbersBesideSecondHotLoop(
+    const std::vector<std::string>& heatLoops, const std::string& firstKeywords = "", const Edits& more = {})
+{
+    std::string absorbers;
+    for (std::size_t i = 0; i < heatLoops.size(); ++i)
+        absorbers += "\"Chiller " + std::to_string(i == 0 ? 2 : i + 3) +
+            "\" = CHILLER\n   TYPE         = ABSOR-1\n   HW-LOOP      = \"" + heatLoops[i] + "\"\n" +
+            (i == 0 ? firstKeywords : "") + "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+    Edits edits = more;
+    edits.push_back({kTower,
+        kSecondHotLoop +
+            chilledLoop("CHW 2", "Chiller 3",
+                "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n   CAPACITY     = 0.01\n") +
+            absorbers + kTower});
+    return officeYear(floorOnSecondLoops(std::move(edits)));
+}
+
 // CHW 2's absorber (Chiller 2) takes the first HW loop's heat while its
 // recovering Chiller 3 (loaded first, 0.01 MBtu/h) heats HW 2, whose Boiler 2 serves the floor's coils:
 // the floor-2 VAV on CHW 2 and HW 2, the first loops serving nothing else.
@@ -254,26 +276,8 @@ TEST(HeatRecoveryLoopsRoad, AnAbsorberOnTheHeatRecoveryLoopIsHeatedByTheFirstLoo
 // the heat it took, so Boiler 2 delivers less by exactly that heat.
 TEST(HeatRecoveryLoopsRoad, AFurtherLoopsAbsorbersTakeTheFirstLoopsHeatBesideItsOwnHotLoop)
 {
-    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
-                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
-                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
-                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
-    const std::pair<std::string, std::string> floorOnSecond{"   TYPE         = VAVS\n",
-        "   TYPE         = VAVS\n   CHW-LOOP     = \"CHW 2\"\n   HW-LOOP      = \"HW 2\"\n"};
-    const auto run = [&](const std::string& absorberLoop) {
-        return officeYear({floorOnSecond,
-            {kTower,
-                secondHot +
-                    chilledLoop("CHW 2", "Chiller 3",
-                        "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n   CAPACITY     = 0.01\n") +
-                    "\"Chiller 2\" = CHILLER\n   TYPE         = ABSOR-1\n   HW-LOOP      = \"" + absorberLoop +
-                    "\"\n   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n" + kTower},
-            // The floor's zones (the office zone, the conference zone LIKE it) name HW 2 for their boxes too.
-            {"   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"\n",
-                "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"}});
-    };
-    const auto r = run("HW Loop");
-    const auto own = run("HW 2");
+    const auto r = absorbersBesideSecondHotLoop({"HW Loop"});
+    const auto own = absorbersBesideSecondHotLoop({"HW 2"});
     ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
     ASSERT_TRUE(own->year.hvac.ok()) << own->year.hvac.problems.front();
     const HvacModel& m = r->year.hvac.model;
@@ -322,6 +326,114 @@ TEST(HeatRecoveryLoopsRoad, AFurtherLoopsAbsorbersTakeTheFirstLoopsHeatBesideIts
                 "(both on HW 2: Boiler 2 %8.0f); recovered %8.0f kWh\n",
         given / 1e3, (sum(p1.boilerFuel) + sum(p1.chillerFuel)) / 1e3, (sum(p2.boilerFuel) + sum(p2.chillerFuel)) / 1e3,
         (sum(o2.boilerFuel) + sum(o2.chillerFuel)) / 1e3, sum(p2.recoveredHeat) / 1e3);
+}
+
+// CHW 2's absorbers heated from two HW loops at once: Chiller 2 by the first
+// HW loop's Boiler 1, Chiller 4 by HW 2's Boiler 2 (beside Chiller 3
+// recovering to HW 2). Against both naming HW 2: CHW 2 cools the same, the
+// two absorbers take the same heat and Chiller 3 recovers the same, hour by
+// hour; every hour Boiler 1 gives exactly what Chiller 2 took, and Boiler 2
+// delivers its coils' heat (as in the run on HW 2) and Chiller 4's, not
+// Chiller 2's; each boiler is sized for its own absorber. Every machine
+// bears load: Chiller 2 (loaded before Chiller 4) is small.
+TEST(HeatRecoveryLoopsRoad, AFurtherLoopsAbsorbersAreHeatedByTwoHotLoopsAtOnce)
+{
+    // Chiller 2 small enough (0.01 MBtu/h) that Chiller 4 carries much of the load.
+    const std::string small = "   CAPACITY     = 0.01\n";
+    const auto r = absorbersBesideSecondHotLoop({"HW Loop", "HW 2"}, small);
+    const auto own = absorbersBesideSecondHotLoop({"HW 2", "HW 2"}, small);
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    ASSERT_TRUE(own->year.hvac.ok()) << own->year.hvac.problems.front();
+    const HvacModel& m = r->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 1u);
+    ASSERT_EQ(own->year.hvac.model.loopPlants.size(), 1u);
+    const CentralPlant& q = m.loopPlants[0].plant;
+    const CentralPlant& o = own->year.hvac.model.loopPlants[0].plant;
+    const auto at = [](const CentralPlant& p, const char* name) {
+        return std::size_t(std::ranges::find(p.chillers, std::string(name), &Chiller::name) - p.chillers.begin());
+    };
+    const std::size_t a2 = at(q, "Chiller 2"), a4 = at(q, "Chiller 4");
+    ASSERT_LT(std::max(a2, a4), q.chillers.size());
+    ASSERT_EQ(at(o, "Chiller 2"), a2);
+    ASSERT_EQ(at(o, "Chiller 4"), a4);
+    EXPECT_TRUE(heatedElsewhere(q, q.chillers[a2]));
+    EXPECT_FALSE(heatedElsewhere(q, q.chillers[a4]));
+    EXPECT_FALSE(o.absorbersHeatedElsewhere);
+    // Sizing: Boiler 1 for Chiller 2's design heat alone, Boiler 2 for the
+    // coils and Chiller 4, smaller than for both absorbers by what Boiler 1 took.
+    const Chiller& c2 = q.chillers[a2];
+    EXPECT_NEAR(m.plant.otherAbsorberDesign, c2.referenceCapacity * c2.heatInputRatio, 1e-6);
+    ASSERT_EQ(m.plant.boilers.size(), 1u);
+    ASSERT_EQ(q.boilers.size(), 1u);
+    ASSERT_EQ(o.boilers.size(), 1u);
+    EXPECT_GE(m.plant.boilers[0].capacity, m.plant.otherAbsorberDesign);
+    EXPECT_NEAR(
+        o.boilers[0].capacity - q.boilers[0].capacity, m.plant.boilers[0].capacity, 1e-9 * o.boilers[0].capacity);
+
+    const PlantResults& p1 = r->results.plant;
+    const PlantResults& p2 = r->results.loopPlants[0].plant;
+    const PlantResults& o2 = own->results.loopPlants[0].plant;
+    const LoopPlantResults& lr = r->results.loopPlants[0];
+    ASSERT_EQ(p2.absorberHeatElsewhere.size(), 8760u);
+    ASSERT_EQ(p1.otherAbsorberHeatGiven.size(), 8760u);
+    double given = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(
+            p2.coolingDelivered[h] + p2.coolingUnmet[h], lr.demand[h] + p2.loopGain[h], 1e-6 * (1 + lr.demand[h]))
+            << h;
+        ASSERT_NEAR(p1.otherAbsorberHeatGiven[h], p2.absorberHeatElsewhere[h], 1e-6 * (1 + p2.absorberHeat[h])) << h;
+        ASSERT_LE(p2.absorberHeatElsewhere[h], p2.absorberHeat[h] + 1e-6) << h;
+        ASSERT_NEAR(p2.absorberHeat[h], o2.absorberHeat[h], 1e-6 * (1 + o2.absorberHeat[h])) << h;
+        ASSERT_NEAR(p2.coolingDelivered[h], o2.coolingDelivered[h], 1e-6 * (1 + o2.coolingDelivered[h])) << h;
+        ASSERT_NEAR(p2.recoveredHeat[h], o2.recoveredHeat[h], 1e-6 * (1 + o2.recoveredHeat[h])) << h;
+        ASSERT_NEAR(p2.heatingDelivered[h], o2.heatingDelivered[h], 1e-6 * (1 + o2.heatingDelivered[h])) << h;
+        given += p1.otherAbsorberHeatGiven[h];
+    }
+    // Both absorbers ran, each on its own loop's boilers.
+    const double heat2 = p2.chillers[a2].fuel, heat4 = p2.chillers[a4].fuel;
+    EXPECT_GT(heat2, 0.0);
+    EXPECT_GT(heat4, 0.0);
+    EXPECT_NEAR(heat2, o2.chillers[a2].fuel, 1e-6 * heat2);
+    EXPECT_NEAR(heat4, o2.chillers[a4].fuel, 1e-6 * heat4);
+    EXPECT_NEAR(given, heat2, 1e-6 * heat2);
+    EXPECT_NEAR(boilersDelivered(p1), heat2, 1e-6 * heat2);
+    EXPECT_NEAR(boilersDelivered(p2), boilersDelivered(o2) - heat2, 1e-6 * boilersDelivered(o2));
+    EXPECT_EQ(p2.unmetHours, 0);
+    EXPECT_EQ(p1.unmetHours, 0);
+    EXPECT_EQ(p2.heatingUnmetHours, 0);
+    // Boiler 2's gas for Chiller 4 is cooling's; Boiler 1's is all Chiller 2's.
+    EXPECT_GT(sum(p2.chillerFuel), 0.0);
+    EXPECT_LT(sum(p2.chillerFuel), sum(o2.chillerFuel));
+    EXPECT_NEAR(sum(p1.boilerFuel), 0.0, 1e-6 * sum(p1.chillerFuel));
+    std::printf("absorbers on two HW loops: Chiller 2 %8.0f kWh from Boiler 1 (fuel %8.0f), Chiller 4 %8.0f kWh "
+                "from Boiler 2 (fuel %8.0f; both on HW 2: %8.0f)\n",
+        heat2 / 1e3, (sum(p1.boilerFuel) + sum(p1.chillerFuel)) / 1e3, heat4 / 1e3,
+        (sum(p2.boilerFuel) + sum(p2.chillerFuel)) / 1e3, (sum(o2.boilerFuel) + sum(o2.chillerFuel)) / 1e3);
+
+    // Boiler 1 short (0.005 MBtu/h): Chiller 2 cools in proportion to the heat
+    // it got, the rest unmet on CHW 2, while Chiller 4 takes Boiler 2's heat as
+    // before; every hour Boiler 1 gives exactly what Chiller 2 took.
+    const auto held = absorbersBesideSecondHotLoop({"HW Loop", "HW 2"}, small,
+        {{kBoiler,
+            "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   CAPACITY     = 0.005\n"
+            "   HW-LOOP      = \"HW Loop\" .."}});
+    ASSERT_TRUE(held->year.hvac.ok()) << held->year.hvac.problems.front();
+    const PlantResults& s1 = held->results.plant;
+    const PlantResults& s2 = held->results.loopPlants.at(0).plant;
+    const LoopPlantResults& sl = held->results.loopPlants[0];
+    for (std::size_t h = 0; h < 8760; ++h) {
+        ASSERT_NEAR(
+            s2.coolingDelivered[h] + s2.coolingUnmet[h], sl.demand[h] + s2.loopGain[h], 1e-6 * (1 + sl.demand[h]))
+            << h;
+        ASSERT_NEAR(s1.otherAbsorberHeatGiven[h], s2.absorberHeatElsewhere[h], 1e-6 * (1 + s2.absorberHeat[h])) << h;
+        ASSERT_LE(s2.absorberHeatElsewhere[h], p2.absorberHeatElsewhere[h] + 1e-6 * (1 + p2.absorberHeat[h])) << h;
+        ASSERT_NEAR(s2.heatingDelivered[h], p2.heatingDelivered[h], 1e-6 * (1 + p2.heatingDelivered[h])) << h;
+    }
+    EXPECT_LT(s2.chillers[a2].fuel, 0.9 * heat2);
+    EXPECT_NEAR(s2.chillers[a4].fuel, heat4, 1e-6 * heat4);
+    EXPECT_NEAR(boilersDelivered(s2), boilersDelivered(p2), 1e-6 * boilersDelivered(p2));
+    EXPECT_GT(s2.unmetHours, 0);
+    EXPECT_LT(sum(s2.coolingDelivered), sum(p2.coolingDelivered));
 }
 
 // A demand limit on the building's meter sheds CHW 2's recovering chiller

@@ -37,6 +37,12 @@ inline constexpr const char* kChiller =
     "Loop\"\n   CW-LOOP      = \"CW Loop\" ..";
 inline constexpr const char* kTower =
     "\"Tower 1\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n   CW-LOOP      = \"CW Loop\" ..";
+// A further HW loop, HW 2, with its pump and its boiler, Boiler 2.
+inline const std::string kSecondHotLoop = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                          "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                          "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                          "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n"
+                                          "   HW-LOOP      = \"HW 2\" ..\n";
 
 // The reference office's files copied into `folder`; the text of its input.
 std::string copyReference(const std::filesystem::path& folder);
@@ -96,6 +102,19 @@ void readInto(OfficeInput& o, const std::string& input, const std::string& text)
 
 // Text edits of an input: each `first` replaced once by its `second`.
 using Edits = std::vector<std::pair<std::string, std::string>>;
+
+// `more` with the floor-2 VAV system moved onto the further loops CHW 2 and
+// HW 2 (kSecondHotLoop) ahead of them, and the floor's zones (the office
+// zone, the conference zone LIKE it) naming HW 2 for their boxes after them.
+inline Edits floorOnSecondLoops(Edits more)
+{
+    more.insert(more.begin(),
+        {"   TYPE         = VAVS\n",
+            "   TYPE         = VAVS\n   CHW-LOOP     = \"CHW 2\"\n   HW-LOOP      = \"HW 2\"\n"});
+    more.push_back({"   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"\n",
+        "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"});
+    return more;
+}
 
 // The reference office with edits, read, translated, its year's systems
 // translated and run.

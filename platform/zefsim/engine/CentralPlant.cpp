@@ -500,6 +500,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         r.otherPlantHeatUsed.assign(hours, 0.0);
     if (!plant.otherAbsorberHeat.empty())
         r.otherAbsorberHeatGiven.assign(hours, 0.0);
+    if (plant.absorbersHeatedElsewhere)
+        r.absorberHeatElsewhere.assign(hours, 0.0);
     if (plant.hotSideElsewhere)
         r.recoveryLoopHeat.assign(hours, 0.0);
     if (!plant.condenserWaterGiven.empty())
@@ -929,26 +931,53 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.pumpPower[h] += loopPump(plant.heatRecoveryPump, kHeldFlow);
         const double heatLeft = std::max(0.0, rest);
         chargeAsk = std::max(0.0, chargeAsk);
-        // Heat short: the absorbers cool in proportion to the heat they got.
-        const auto absorbersShort = [&](double got) {
-            const double lost = c.chillers.absorberCooling * (1.0 - got);
+        // Absorbers split between another plant's boilers and this plant's
+        // own: the heat of those heated elsewhere (all of it when none is
+        // heated by its own boilers).
+        const bool splitAbsorbers =
+            plant.absorbersHeatedElsewhere && std::ranges::any_of(plant.chillers, [&](const Chiller& a) {
+                return a.drive == ChillerDrive::hotWaterAbsorption && !heatedElsewhere(plant, a);
+            });
+        double elsewhere = plant.absorbersHeatedElsewhere ? r.absorberHeat[h] : 0.0;
+        if (splitAbsorbers) {
+            elsewhere = 0;
+            for (std::size_t k = 0; k < plant.chillers.size(); ++k)
+                if (heatedElsewhere(plant, plant.chillers[k]))
+                    elsewhere += (k < c.chillers.each.size() ? c.chillers.each[k].heatInput : 0.0) +
+                        (k < c.chillers.charging.size() ? c.chillers.charging[k].heatInput : 0.0);
+        }
+        const double ownAbsorbers = plant.absorbersHeatedElsewhere ? r.absorberHeat[h] - elsewhere : 0.0;
+        // Heat short: the absorbers cool in proportion to the heat they got;
+        // of a split set, those short (heated elsewhere, or by its own boilers).
+        const auto absorbersShort = [&](double got, bool split, bool ofElsewhere) {
+            double lost = c.chillers.absorberCooling * (1.0 - got);
+            if (split)
+                lost = 0;
+            for (std::size_t k = 0; k < c.chillers.each.size(); ++k) {
+                ChillerResult& each = c.chillers.each[k];
+                if (each.heatInput <= 0 ||
+                    (split && k < plant.chillers.size() && heatedElsewhere(plant, plant.chillers[k]) != ofElsewhere))
+                    continue;
+                if (split)
+                    lost += each.delivered * (1.0 - got);
+                each.delivered *= got;
+                each.heatInput *= got;
+            }
             r.coolingDelivered[h] -= lost;
-            for (ChillerResult& each : c.chillers.each)
-                if (each.heatInput > 0) {
-                    each.delivered *= got;
-                    each.heatInput *= got;
-                }
         };
         if (plant.absorbersHeatedElsewhere && h < plant.absorberHeatLimit.size() &&
-            r.absorberHeat[h] > std::max(0.0, plant.absorberHeatLimit[h])) {
+            elsewhere > std::max(0.0, plant.absorberHeatLimit[h])) {
             const double limit = std::max(0.0, plant.absorberHeatLimit[h]);
-            absorbersShort(limit / r.absorberHeat[h]);
-            r.absorberHeat[h] = limit;
+            absorbersShort(limit / elsewhere, splitAbsorbers, true);
+            elsewhere = limit;
+            r.absorberHeat[h] = ownAbsorbers + limit;
         }
+        if (!r.absorberHeatElsewhere.empty())
+            r.absorberHeatElsewhere[h] = elsewhere;
         // Another plant's absorbers' heat rides with this plant's own.
         const double otherAbsorbers =
             h < plant.otherAbsorberHeat.size() ? std::max(0.0, plant.otherAbsorberHeat[h]) : 0.0;
-        const double absorbers = plant.absorbersHeatedElsewhere ? 0.0 : r.absorberHeat[h] + otherAbsorbers;
+        const double absorbers = plant.absorbersHeatedElsewhere ? ownAbsorbers : r.absorberHeat[h] + otherAbsorbers;
         double toHeating = 0;
         if (heatLeft > 0 || absorbers > 0 || chargeAsk > 0) {
             if (plant.boilers.empty() && absorbers > 0)
@@ -985,8 +1014,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             }
             const double share = delivered > 0 ? toAbsorbers / delivered : 0.0;
             // Absorbers heated by another plant keep the heat they asked of it.
-            if (!plant.absorbersHeatedElsewhere)
-                r.absorberHeat[h] = toAbsorbers;
+            r.absorberHeat[h] = elsewhere + toAbsorbers;
             r.boilerFuel[h] = fuel * (1.0 - share);
             r.chillerFuel[h] += fuel * share;
             r.boilerHeatingElectric[h] = heatingElectric * (1.0 - share);
@@ -995,7 +1023,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             if (otherAbsorbers > 0)
                 r.otherAbsorberHeatGiven[h] = otherAbsorbers * toAbsorbers / absorbers;
             if (absorbers > toAbsorbers)
-                absorbersShort(toAbsorbers / absorbers);
+                absorbersShort(toAbsorbers / absorbers, splitAbsorbers, false);
             for (std::size_t k = 0; k < plant.boilers.size(); ++k) {
                 const BoilerResult& br = eachBoiler[k];
                 tally(r.boilers[k], br.delivered, br.electric + br.heatingElectric, br.fuel, br.unmet > kUnmetFloor);

@@ -223,6 +223,14 @@ struct CentralPlant
     std::vector<double> condenserWaterGiven;
 };
 
+// Whether the plant's chiller c is an absorber heated by another plant's
+// boilers (all its absorbers but those heatedByOwnBoilers, when its
+// absorbers are heated elsewhere).
+inline bool heatedElsewhere(const CentralPlant& plant, const Chiller& c)
+{
+    return plant.absorbersHeatedElsewhere && c.drive == ChillerDrive::hotWaterAbsorption && !c.heatedByOwnBoilers;
+}
+
 // A store's hours, W (stored: J at the end of the hour).
 struct StorageResults
 {
@@ -292,6 +300,10 @@ struct PlantResults
     std::vector<double> otherPlantHeatUsed;
     // With CentralPlant::otherAbsorberHeat: what of it the boilers gave, W.
     std::vector<double> otherAbsorberHeatGiven;
+    // With CentralPlant::absorbersHeatedElsewhere: the heat its absorbers
+    // heated by the other plant took, W (the rest of absorberHeat its own
+    // boilers gave).
+    std::vector<double> absorberHeatElsewhere;
     // With CentralPlant::hotSideElsewhere: the part of its chillers'
     // recovered heat that went through the heat-recovery loop, W.
     std::vector<double> recoveryLoopHeat;

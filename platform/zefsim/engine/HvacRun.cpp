@@ -75,10 +75,13 @@ void settleFurtherAbsorbers(
         LoopPlantResults& lr = r.loopPlants[k];
         CentralPlant again = l.plant;
         again.absorberHeatLimit.assign(kHoursPerYear, 0.0);
-        for (std::size_t h = 0; h < kHoursPerYear && h < lr.plant.absorberHeat.size(); ++h) {
+        // Its share: what its absorbers heated by the first loop asked (those
+        // its own further HW loop heats are not the first loop's).
+        const std::vector<double>& its = lr.plant.absorberHeatElsewhere;
+        for (std::size_t h = 0; h < kHoursPerYear && h < its.size(); ++h) {
             const double all = h < asked.size() ? asked[h] : 0.0;
             const double gave = h < given.size() ? given[h] : 0.0;
-            again.absorberHeatLimit[h] = all > 0 ? lr.plant.absorberHeat[h] * std::min(1.0, gave / all) : 0.0;
+            again.absorberHeatLimit[h] = all > 0 ? its[h] * std::min(1.0, gave / all) : 0.0;
         }
         // Its hot side as it ran: the first loop's demand it worked against,
         // or its own further HW loop's.
@@ -92,7 +95,7 @@ void settleFurtherAbsorbers(
                 ": its absorbers were short of the first HW loop's heat while its chillers heat a hot-water loop; "
                 "this engine does not settle the two (size the first loop's BOILERs for the absorbers).");
         lr.plant = std::move(rerun);
-        addInto(took, lr.plant.absorberHeat);
+        addInto(took, lr.plant.absorberHeatElsewhere);
     }
     for (std::size_t h = 0; h < took.size(); ++h)
         if (!close(took[h], h < given.size() ? given[h] : 0.0))
@@ -681,7 +684,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             if (l.sharesRecoveryLoop)
                 addInto(furtherOnRecoveryLoop, lr.plant.recoveryLoopHeat);
             if (l.plant.absorbersHeatedElsewhere)
-                addInto(furtherAbsorbers, lr.plant.absorberHeat);
+                addInto(furtherAbsorbers, lr.plant.absorberHeatElsewhere);
             if (l.rejectsToFirstField)
                 addInto(furtherToField, lr.plant.condenserRejected);
         }

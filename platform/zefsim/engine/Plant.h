@@ -120,6 +120,11 @@ struct Chiller
     // water and in every hour, beside chillers on a heat-recovery loop that
     // keep that loop's water and hours.
     bool recoversToHotWater = false;
+    // A hot-water absorber on a plant whose absorbers are heated by another
+    // plant's boilers (CentralPlant::absorbersHeatedElsewhere) that takes its
+    // heat from this plant's own boilers instead (its loop's absorbers split
+    // between the first HW loop and the further HW loop the loop runs with).
+    bool heatedByOwnBoilers = false;
 };
 using ElectricChiller = Chiller;
 

@@ -83,7 +83,8 @@ void addLoops(ReportFileWriter& w, const CentralPlant& plant, const PlantResults
     if (!plant.boilers.empty() && !plant.hotWaterLoop.empty()) {
         std::vector<double> load(r.heatingDemand.size());
         for (std::size_t h = 0; h < load.size(); ++h)
-            load[h] = r.heatingDemand[h] + (h < r.absorberHeat.size() ? r.absorberHeat[h] : 0.0);
+            load[h] = r.heatingDemand[h] + (h < r.absorberHeat.size() ? r.absorberHeat[h] : 0.0) -
+                (h < r.absorberHeatElsewhere.size() ? r.absorberHeatElsewhere[h] : 0.0);
         writeRecord(w, kLoopReport, "CIRCULATION LOOP", plant.hotWaterLoop,
             {-heating / 1e3, 0.0, flowOf(plant.hotWaterPump, heating, kHotWaterDrop), plant.hotWaterPump.head, 0.0,
                 kwh(load), peakOf(load) / 1e3, double(r.heatingUnmetHours), 0.0, cpWater});

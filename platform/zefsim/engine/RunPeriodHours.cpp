@@ -94,6 +94,7 @@ void keepRunPeriodHours(PlantResults& r, const std::vector<char>& in)
     // What another plant gave or was given (empty unless the input couples two plants).
     keepHours(r.otherPlantHeatUsed, in);
     keepHours(r.otherAbsorberHeatGiven, in);
+    keepHours(r.absorberHeatElsewhere, in);
     keepHours(r.recoveryLoopHeat, in);
     for (StorageResults& s : r.stores)
         keepRunPeriodHours(s, in);

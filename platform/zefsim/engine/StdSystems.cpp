@@ -1437,8 +1437,6 @@ void HvacTranslator::splitLoopPlants()
     std::vector<bool> paired(loopPlants_.size(), false), heatsFirst(loopPlants_.size(), false);
     // The further loops whose absorbers take the first hot-water loop's heat (one of them, by name).
     std::vector<std::string> absorbsFirst(loopPlants_.size());
-    // The further loops whose absorbers take their further HW loop's heat (one of them, by name).
-    std::vector<std::string> absorbsOwn(loopPlants_.size());
     const auto firstHotWaterLoop = [&](int ordinal) {
         namespace L = P::CIRCULATION_LOOP;
         const int primary = primaryLoop(ordinal);
@@ -1510,8 +1508,10 @@ void HvacTranslator::splitLoopPlants()
         }
         pairOf[k] = j;
         paired[std::size_t(j)] = true;
-        if (c.drive == ChillerDrive::hotWaterAbsorption && absorbsOwn[k].empty())
-            absorbsOwn[k] = c.name;
+        // Heated by the further HW loop's boilers, beside any of the loop's
+        // absorbers the first HW loop heats.
+        if (c.drive == ChillerDrive::hotWaterAbsorption)
+            plant.chillers[i].heatedByOwnBoilers = true;
     }
     std::vector<double> loadOf(loopPlants_.size(), 0.0); // W, each loop's coils and process peak
     std::vector<double> towerEirOf(loopPlants_.size(), towerEir_);
@@ -1701,17 +1701,13 @@ void HvacTranslator::splitLoopPlants()
                 pump.head += recoverySecondaryHead_;
             plant.heatRecoveryPump = Pump{};
         }
-    // A loop's absorbers are heated by one plant: the first HW loop's
-    // boilers, or those of the further HW loop it runs with.
+    // A loop's absorbers on the first HW loop (or the HTREC loop) are heated
+    // by the first HW loop's boilers, those on the further HW loop it runs
+    // with by that loop's (heatedByOwnBoilers), hour by hour.
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
         if (absorbsFirst[k].empty())
             continue;
-        if (!absorbsOwn[k].empty())
-            problem("ERROR: CHILLER " + absorbsFirst[k] + ": an absorber on " + loopPlants_[k].loop +
-                " takes the first HW loop's heat while the absorber " + absorbsOwn[k] +
-                " on the same loop takes the further HW loop " + loopPlants_[std::size_t(pairOf[k])].loop +
-                "'s; this engine heats a loop's absorbers from one loop's boilers (name the same HW-LOOP).");
-        else if (plant.boilers.empty())
+        if (plant.boilers.empty())
             problem("ERROR: CHILLER " + absorbsFirst[k] +
                 " is an absorption chiller on the hot-water loop's heat, but there is no BOILER to give it.");
         else
@@ -1721,6 +1717,13 @@ void HvacTranslator::splitLoopPlants()
     for (std::size_t k = 0; k < loopPlants_.size(); ++k)
         if (pairOf[k] >= 0)
             joinHotLoop(loopPlants_[k], std::move(loopPlants_[std::size_t(pairOf[k])]));
+    // The absorbers a pair's own hot loop heats need that loop's boilers.
+    for (std::size_t k = 0; k < loopPlants_.size(); ++k)
+        if (pairOf[k] >= 0 && loopPlants_[k].plant.boilers.empty())
+            for (const Chiller& c : loopPlants_[k].plant.chillers)
+                if (c.drive == ChillerDrive::hotWaterAbsorption && !heatedElsewhere(loopPlants_[k].plant, c))
+                    problem("ERROR: CHILLER " + c.name + " is an absorption chiller on the further HW loop " +
+                        loopPlants_[k].hotLoop + "'s heat, but that loop has no BOILER to give it.");
     for (std::size_t k = 0; k < loopPlants_.size(); ++k) {
         if (paired[k])
             continue;
@@ -1750,10 +1753,9 @@ void HvacTranslator::splitLoopPlants()
     // The central boilers are sized for the further absorbers they heat, the
     // central heat-recovery loop's pump for the further chillers sharing it.
     for (const LoopPlant& l : loopPlants_) {
-        if (l.plant.absorbersHeatedElsewhere)
-            for (const Chiller& c : l.plant.chillers)
-                if (c.drive == ChillerDrive::hotWaterAbsorption)
-                    plant.otherAbsorberDesign += c.referenceCapacity * c.heatInputRatio;
+        for (const Chiller& c : l.plant.chillers)
+            if (heatedElsewhere(l.plant, c))
+                plant.otherAbsorberDesign += c.referenceCapacity * c.heatInputRatio;
         if (l.sharesRecoveryLoop)
             for (const Chiller& c : l.plant.chillers)
                 if (c.recovery != HeatRecovery::none)
@@ -4000,7 +4002,7 @@ void sizePlant(CentralPlant& plant, double chilledWaterCoils, double hotWaterCoi
     for (const Chiller& c : plant.chillers) {
         heatRejected += c.chills ? designCondenserHeat(c) : 0.0;
         // Absorbers heated by another plant's boilers ask none of this one's.
-        if (c.drive == ChillerDrive::hotWaterAbsorption && !plant.absorbersHeatedElsewhere)
+        if (c.drive == ChillerDrive::hotWaterAbsorption && !heatedElsewhere(plant, c))
             absorberHeat += c.referenceCapacity * c.heatInputRatio;
     }
     if (plant.economiser.present() || !plant.economiser.name.empty()) {

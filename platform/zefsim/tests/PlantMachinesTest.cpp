@@ -348,6 +348,54 @@ TEST(PlantMachines, AnotherPlantsAbsorbersShareTheBoilersHeat)
     }
 }
 
+// A loop's two absorbers (100 kW each, heat-input ratio 1.5, curves of 1,
+// loaded in order) heated by two plants' boilers: ABS-1 by another plant's,
+// ABS-2 by its own 100 kW boiler at 0.8. Cooling 80, 160 and 200 kW, coils
+// 20, 0 and 0 kW. Hour 1: ABS-1 alone, 120 kW asked of the other plant; the
+// boiler fires 20 kW for the coils. Hour 2: ABS-1 full (150 kW elsewhere),
+// ABS-2 60 kW on 90 kW of the boiler, all its gas cooling's. Hour 3: ABS-2
+// asks 150 kW of a 100 kW boiler and cools 66.7 kW; ABS-1 cools in full. Held
+// to 60, 150 and 75 kW of the other plant's heat, only ABS-1 cools less.
+TEST(PlantMachines, ALoopsAbsorbersAreHeatedByTwoPlantsBoilers)
+{
+    CentralPlant p = absorberOnABoiler();
+    p.chillers.push_back(p.chillers[0]);
+    p.chillers[1].name = "ABS-2";
+    p.chillers[1].heatedByOwnBoilers = true;
+    p.tower.designHeat = 600e3;
+    p.absorbersHeatedElsewhere = true;
+    ASSERT_TRUE(heatedElsewhere(p, p.chillers[0]));
+    ASSERT_FALSE(heatedElsewhere(p, p.chillers[1]));
+    const std::vector<double> cooling = {80e3, 160e3, 200e3};
+    const std::vector<double> heating = {20e3, 0.0, 0.0};
+    const PlantResults r = simulatePlant(p, cooling, heating, mildHours(3));
+    ASSERT_EQ(r.absorberHeatElsewhere.size(), 3u);
+    const double elsewhere[] = {120e3, 150e3, 150e3}, own[] = {0.0, 90e3, 100e3};
+    const double cooled[] = {80e3, 160e3, 100e3 + 100e3 / 1.5}, fuel[] = {0.0, 90e3 / 0.8, 100e3 / 0.8};
+    for (std::size_t h = 0; h < 3; ++h) {
+        EXPECT_NEAR(r.absorberHeatElsewhere[h], elsewhere[h], 1e-6) << h;
+        EXPECT_NEAR(r.absorberHeat[h], elsewhere[h] + own[h], 1e-6) << h;
+        EXPECT_NEAR(r.coolingDelivered[h], cooled[h], 1e-6) << h;
+        EXPECT_NEAR(r.chillerFuel[h], fuel[h], 1e-6) << h;
+        EXPECT_NEAR(r.heatingDelivered[h], heating[h], 1e-6) << h;
+    }
+    EXPECT_NEAR(r.boilerFuel[0], 20e3 / 0.8, 1e-6);
+    EXPECT_NEAR(r.chillers[0].fuel, 120e3 + 150e3 + 150e3, 1e-6);
+    EXPECT_NEAR(r.chillers[1].fuel, 90e3 + 100e3, 1e-6);
+
+    p.absorberHeatLimit = {60e3, 150e3, 75e3};
+    const PlantResults held = simulatePlant(p, cooling, heating, mildHours(3));
+    const double heldCooled[] = {40e3, 160e3, 50e3 + 100e3 / 1.5};
+    for (std::size_t h = 0; h < 3; ++h) {
+        EXPECT_NEAR(held.absorberHeatElsewhere[h], p.absorberHeatLimit[h], 1e-6) << h;
+        EXPECT_NEAR(held.absorberHeat[h], p.absorberHeatLimit[h] + own[h], 1e-6) << h;
+        EXPECT_NEAR(held.coolingDelivered[h], heldCooled[h], 1e-6) << h;
+        EXPECT_NEAR(held.coolingUnmet[h], cooling[h] - heldCooled[h], 1e-6) << h;
+        EXPECT_NEAR(held.chillerFuel[h], fuel[h], 1e-6) << h;
+    }
+    EXPECT_NEAR(held.chillers[1].fuel, 90e3 + 100e3, 1e-6);
+}
+
 // A 30 kW water heater held at 60 C with a 5 W/K tank, over three hours of
 // the spaces' hot water (10, 0 and 40 kW drawn) in 0, 20 and 10 C
 // surroundings. The tank loses 5 x 60 = 300, 5 x 40 = 200 and 5 x 50 = 250 W,

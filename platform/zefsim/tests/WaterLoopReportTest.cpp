@@ -59,5 +59,39 @@ TEST(WaterLoopReport, ReadsBackTheLoopOfTheHeatPumps)
     EXPECT_LT(word(10), 4.3);
 }
 
+// A further plant's HW loop whose boiler serves its coils (10 and 20 kW) and
+// one of its absorbers (0 and 40 kW) while another absorber takes the first
+// HW loop's heat (30 and 0 kW): its loop's load is 10 + 20 + 40 = 70 kWh,
+// peak 60 kW; the heat the first loop gave is not its.
+TEST(WaterLoopReport, AFurtherHotLoopsLoadLeavesOutTheAbsorbersHeatedElsewhere)
+{
+    HvacModel model;
+    HvacRunResults results;
+    LoopPlant& l = model.loopPlants.emplace_back();
+    l.plant.boilers = {Boiler{"Boiler 2", 100e3, 0.8}};
+    l.plant.hotWaterLoop = "HW 2";
+    l.plant.absorbersHeatedElsewhere = true;
+    PlantResults& r = results.loopPlants.emplace_back().plant;
+    r.boilers.resize(1);
+    r.heatingDemand = {10e3, 20e3};
+    r.absorberHeat = {30e3, 40e3};
+    r.absorberHeatElsewhere = {30e3, 0.0};
+
+    talvane::testing::TempDir dir{"hot-loop"};
+    const std::string base = (dir.path() / "run").string();
+    zefsim::ReportFileWriter srp(kEngineVersion);
+    addPlantReports(srp, model, results, 0.0);
+    ASSERT_TRUE(srp.write(base + ".srp"));
+    const std::string folder = std::string(TALVANE_PROGRAM_DIR) + "/";
+    const auto word = [&](int n) {
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), kLoopReport * 1000 + n, &v, 1, "HW 2", nullptr), 1)
+            << n;
+        return double(v);
+    };
+    EXPECT_NEAR(word(6), 70.0, 1e-4);
+    EXPECT_NEAR(word(7), 60.0, 1e-4);
+}
+
 } // namespace
 } // namespace zefsim::engine
