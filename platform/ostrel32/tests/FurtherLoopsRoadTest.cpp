@@ -860,22 +860,7 @@ TEST(FurtherLoopsRoad, ADemandLimitWeighsTheFurtherLoopsChillers)
         kFanCoils, kConferenceOnSecond, {kTower, kSecondChilled + kTower}};
     const auto plain = officeYear(split);
     ASSERT_TRUE(plain->year.hvac.ok());
-    // What the limit weighs, hour by hour: all but the plants' pumps, towers
-    // and boilers' electricity.
-    const auto weighed = [](const OfficeRun& r) {
-        std::vector<double> w = electricityUse(r.results, r.year.loads);
-        const auto less = [&](const PlantResults& p) {
-            for (const std::vector<double>* v : {&p.pumpPower, &p.towerFanPower, &p.boilerElectric,
-                     &p.boilerHeatingElectric, &p.chillerBoilerElectric, &p.heatPumpPower})
-                for (std::size_t h = 0; h < v->size() && h < w.size(); ++h)
-                    w[h] -= (*v)[h];
-        };
-        less(r.results.plant);
-        for (const LoopPlantResults& l : r.results.loopPlants)
-            less(l.plant);
-        return w;
-    };
-    const std::vector<double> before = weighed(*plain);
+    const std::vector<double> before = limitWeighs(*plain);
     const double peak = *std::ranges::max_element(before);
     const double firstChillers = *std::ranges::max_element(plain->results.plant.chillerPower);
     ASSERT_GT(firstChillers, 0.0);
@@ -893,7 +878,7 @@ TEST(FurtherLoopsRoad, ADemandLimitWeighsTheFurtherLoopsChillers)
     const PlantResults& p2 = limited->results.loopPlants.at(0).plant;
     const PlantResults& u1 = plain->results.plant;
     const PlantResults& u2 = plain->results.loopPlants.at(0).plant;
-    const std::vector<double> after = weighed(*limited);
+    const std::vector<double> after = limitWeighs(*limited);
     int binding = 0, both = 0;
     for (std::size_t h = 0; h < 8760; ++h) {
         const double power = u1.chillerPower[h] + u2.chillerPower[h];

@@ -183,4 +183,20 @@ void expectNamed(const std::vector<std::string>& problems, const std::string& na
     EXPECT_TRUE(found) << context << ": " << (problems.empty() ? std::string("no problem") : problems.front());
 }
 
+std::vector<double> limitWeighs(const OfficeRun& r)
+{
+    using namespace zefsim::engine;
+    std::vector<double> w = electricityUse(r.results, r.year.loads);
+    const auto less = [&](const PlantResults& p) {
+        for (const std::vector<double>* v : {&p.pumpPower, &p.towerFanPower, &p.boilerElectric,
+                 &p.boilerHeatingElectric, &p.chillerBoilerElectric, &p.heatPumpPower})
+            for (std::size_t h = 0; h < v->size() && h < w.size(); ++h)
+                w[h] -= (*v)[h];
+    };
+    less(r.results.plant);
+    for (const LoopPlantResults& l : r.results.loopPlants)
+        less(l.plant);
+    return w;
+}
+
 } // namespace talvane::road

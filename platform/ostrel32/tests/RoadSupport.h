@@ -157,5 +157,8 @@ void expectNamed(const std::vector<std::string>& problems, const std::string& na
 // The building's electricity of each hour of `r`: its meters' every end use
 // and the internal gains' lights, task lights and equipment of `loads`.
 std::vector<double> electricityUse(const zefsim::engine::HvacRunResults& r, const zefsim::engine::LoadsResults& loads);
+// What a demand limit on the building's meter weighs of the year `r`, hour
+// by hour: its electricity but the plants' pumps, towers and boilers'.
+std::vector<double> limitWeighs(const OfficeRun& r);
 
 } // namespace talvane::road

@@ -151,23 +151,6 @@ void expectStoreAcross(const AcrossPlants& a, const Side& side)
     }
 }
 
-// What a demand limit on the building's meter weighs, hour by hour: all but
-// the plants' pumps, towers and boilers' electricity.
-std::vector<double> limitWeighs(const OfficeRun& r)
-{
-    std::vector<double> w = electricityUse(r.results, r.year.loads);
-    const auto less = [&](const PlantResults& p) {
-        for (const std::vector<double>* v : {&p.pumpPower, &p.towerFanPower, &p.boilerElectric,
-                 &p.boilerHeatingElectric, &p.chillerBoilerElectric, &p.heatPumpPower})
-            for (std::size_t h = 0; h < v->size() && h < w.size(); ++h)
-                w[h] -= (*v)[h];
-    };
-    less(r.results.plant);
-    for (const LoopPlantResults& l : r.results.loopPlants)
-        less(l.plant);
-    return w;
-}
-
 // `edits` with a LOAD-MANAGEMENT limit on the building's meter half the
 // peak of `chillers` below the peak `plain` gives it.
 Edits withLimit(Edits edits, const OfficeRun& plain, const std::vector<double>& chillers)

@@ -17,6 +17,30 @@
 namespace zefsim::engine {
 namespace {
 
+// The plant reports of `model` and `results` written to a result file in
+// `dir`; word `n` of report `report` for `component`, read back through the
+// results reader.
+struct WrittenReports
+{
+    talvane::testing::TempDir dir;
+    std::string base;
+    WrittenReports(const char* name, const HvacModel& model, const HvacRunResults& results)
+        : dir(name), base((dir.path() / "run").string())
+    {
+        zefsim::ReportFileWriter srp(kEngineVersion);
+        addPlantReports(srp, model, results, 0.0);
+        EXPECT_TRUE(srp.write(base + ".srp"));
+    }
+    double word(int report, int n, const char* component) const
+    {
+        const std::string folder = std::string(TALVANE_PROGRAM_DIR) + "/";
+        float v = -1;
+        EXPECT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), report * 1000 + n, &v, 1, component, nullptr), 1)
+            << n;
+        return double(v);
+    }
+};
+
 // Hours of net heat into the loop (W): system A +30, -10, +5 kW; system B
 // -20, -40, +5 kW. The loop: +10, -50, +10 kW: 20 kWh rejected, 50 kWh
 // made up, peaks 10 and 50 kW. Summing each system's own split would give
@@ -40,17 +64,8 @@ TEST(WaterLoopReport, ReadsBackTheLoopOfTheHeatPumps)
     model.zonal.emplace_back().name = "FC"; // a system on no water loop
     results.zonal.emplace_back().name = "FC";
 
-    talvane::testing::TempDir dir{"water-loop"};
-    const std::string base = (dir.path() / "run").string();
-    zefsim::ReportFileWriter srp(kEngineVersion);
-    addPlantReports(srp, model, results, 0.0);
-    ASSERT_TRUE(srp.write(base + ".srp"));
-    const std::string folder = std::string(TALVANE_PROGRAM_DIR) + "/";
-    const auto word = [&](int n) {
-        float v = -1;
-        EXPECT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), 2320000 + n, &v, 1, "WLHP Loop", nullptr), 1) << n;
-        return double(v);
-    };
+    const WrittenReports srp("water-loop", model, results);
+    const auto word = [&](int n) { return srp.word(2320, n, "WLHP Loop"); };
     // Capacities kW, flow m3/s, head m, energy kWh (each hour is 1 h), peak kW.
     const double expected[] = {-50, 10, 0.008, 18, 20, 50, 50, 0, 0};
     for (int n = 1; n <= 9; ++n)
@@ -77,18 +92,8 @@ TEST(WaterLoopReport, AFurtherHotLoopsLoadLeavesOutTheAbsorbersHeatedElsewhere)
     r.absorberHeat = {30e3, 40e3};
     r.absorberHeatElsewhere = {30e3, 0.0};
 
-    talvane::testing::TempDir dir{"hot-loop"};
-    const std::string base = (dir.path() / "run").string();
-    zefsim::ReportFileWriter srp(kEngineVersion);
-    addPlantReports(srp, model, results, 0.0);
-    ASSERT_TRUE(srp.write(base + ".srp"));
-    const std::string folder = std::string(TALVANE_PROGRAM_DIR) + "/";
-    const auto word = [&](int n) {
-        float v = -1;
-        EXPECT_EQ(TLX_GetSingleResult(folder.c_str(), base.c_str(), kLoopReport * 1000 + n, &v, 1, "HW 2", nullptr), 1)
-            << n;
-        return double(v);
-    };
+    const WrittenReports srp("hot-loop", model, results);
+    const auto word = [&](int n) { return srp.word(kLoopReport, n, "HW 2"); };
     EXPECT_NEAR(word(6), 70.0, 1e-4);
     EXPECT_NEAR(word(7), 60.0, 1e-4);
 }
