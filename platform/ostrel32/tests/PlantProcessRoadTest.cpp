@@ -36,6 +36,21 @@ constexpr double kGpmHeatPerKelvin = 6.30901964e-5 * 998.2 * 4182.0; // W per gp
 // The same for a loop's own PROCESS-FLOW, at the water the loops are sized by.
 constexpr double kLoopGpmHeatPerKelvin = 6.30901964e-5 * 998.0 * 4186.0;
 
+// A refrigeration rack (a 30,000 Btu/h case circuit on one suction group,
+// a compressor and an air-cooled condenser) whose desuperheater gives its
+// heat to `loop`.
+std::string rackReclaimingTo(const std::string& loop)
+{
+    return "\"Cond\" = CONDENSER ..\n\"Cases\" = REFG-CIRCUIT\n   CASE-LOAD    = 30000\n"
+           "   SUCTION-T    = 20 ..\n\"Group\" = SUCTION-GROUP\n   REFG-CIRCUITS = ( \"Cases\" )\n"
+           "   SUCTION-T    = 20 ..\n\"Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"Group\"\n"
+           "   CAPACITY     = 40000 ..\n\"DSH\" = DESUPERHEATER\n   EFFECTIVENESS = 0.8\n"
+           "   HW-LOOP      = \"" +
+        loop +
+        "\" ..\n\"Rack\" = REFG-SYSTEM\n   CONDENSER    = \"Cond\"\n"
+        "   DESUPERHEATER = \"DSH\"\n   SUCTION-GROUPS = ( \"Group\" ) ..\n";
+}
+
 // The reference office with `edits`, its year translated (its problems kept
 // for the test); run when it translates and `run`.
 std::unique_ptr<OfficeRun> officeYear(const Edits& edits, bool run = true)
@@ -136,12 +151,7 @@ TEST(PlantProcessRoad, ProcessAndReclaimedHeatOnTheHeatPumpsLoop)
 {
     const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
     const std::string loop = "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n";
-    const std::string rack = "\"Cond\" = CONDENSER ..\n\"Cases\" = REFG-CIRCUIT\n   CASE-LOAD    = 30000\n"
-                             "   SUCTION-T    = 20 ..\n\"Group\" = SUCTION-GROUP\n   REFG-CIRCUITS = ( \"Cases\" )\n"
-                             "   SUCTION-T    = 20 ..\n\"Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"Group\"\n"
-                             "   CAPACITY     = 40000 ..\n\"DSH\" = DESUPERHEATER\n   EFFECTIVENESS = 0.8\n"
-                             "   HW-LOOP      = \"WLHP Loop\" ..\n\"Rack\" = REFG-SYSTEM\n   CONDENSER    = \"Cond\"\n"
-                             "   DESUPERHEATER = \"DSH\"\n   SUCTION-GROUPS = ( \"Group\" ) ..\n";
+    const std::string rack = rackReclaimingTo("WLHP Loop");
     const auto withLoop = [&](const std::string& process, const std::string& more) {
         return officeYear({{vav, "   TYPE         = HP\n"}, {kBoiler, loop + process + "   ..\n" + more + kBoiler}});
     };
@@ -222,12 +232,7 @@ TEST(PlantProcessRoad, ProcessAndReclaimedHeatOnTheHeatPumpsLoop)
 // the coils' demand.
 TEST(PlantProcessRoad, ADesuperheaterOnARecoveryLoopHeatsThePlantsHotWater)
 {
-    const std::string rack = "\"Cond\" = CONDENSER ..\n\"Cases\" = REFG-CIRCUIT\n   CASE-LOAD    = 30000\n"
-                             "   SUCTION-T    = 20 ..\n\"Group\" = SUCTION-GROUP\n   REFG-CIRCUITS = ( \"Cases\" )\n"
-                             "   SUCTION-T    = 20 ..\n\"Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"Group\"\n"
-                             "   CAPACITY     = 40000 ..\n\"DSH\" = DESUPERHEATER\n   EFFECTIVENESS = 0.8\n"
-                             "   HW-LOOP      = \"HR Loop\" ..\n\"Rack\" = REFG-SYSTEM\n   CONDENSER    = \"Cond\"\n"
-                             "   DESUPERHEATER = \"DSH\"\n   SUCTION-GROUPS = ( \"Group\" ) ..\n";
+    const std::string rack = rackReclaimingTo("HR Loop");
     const auto r =
         officeYear({{kBoiler, "\"HR Loop\" = CIRCULATION-LOOP\n   TYPE         = HTREC ..\n" + rack + kBoiler}});
     ASSERT_TRUE(r->year.hvac.ok()) << problems(r->year.hvac);
@@ -483,12 +488,7 @@ TEST(PlantProcessRoad, AWaterLoopWithoutHeatPumpsCarriesItsProcessHeat)
     const std::string loop = "\"WLHP Loop\" = CIRCULATION-LOOP\n   TYPE         = WLHP\n   PROCESS-LOAD = ( 0.01 ) ..\n"
                              "\"Drain\" = PROCESS-LOAD\n   TYPE = PROCESS\n   CIRCULATION-LOOP = \"WLHP Loop\"\n"
                              "   PROCESS-LOAD = -0.02\n   PROCESS-SCH  = \"Occ Sch\" ..\n";
-    const std::string rack = "\"Cond\" = CONDENSER ..\n\"Cases\" = REFG-CIRCUIT\n   CASE-LOAD    = 30000\n"
-                             "   SUCTION-T    = 20 ..\n\"Group\" = SUCTION-GROUP\n   REFG-CIRCUITS = ( \"Cases\" )\n"
-                             "   SUCTION-T    = 20 ..\n\"Comp\" = COMPRESSOR\n   SUCTION-GROUP = \"Group\"\n"
-                             "   CAPACITY     = 40000 ..\n\"DSH\" = DESUPERHEATER\n   EFFECTIVENESS = 0.8\n"
-                             "   HW-LOOP      = \"WLHP Loop\" ..\n\"Rack\" = REFG-SYSTEM\n   CONDENSER    = \"Cond\"\n"
-                             "   DESUPERHEATER = \"DSH\"\n   SUCTION-GROUPS = ( \"Group\" ) ..\n";
+    const std::string rack = rackReclaimingTo("WLHP Loop");
     const auto base = officeYear({});
     const auto plain = officeYear({{kBoiler, loop + kBoiler}});
     const auto heatPumps = officeYear({{vav, "   TYPE         = HP\n"}, {kBoiler, loop + kBoiler}});
