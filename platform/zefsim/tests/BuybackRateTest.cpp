@@ -87,7 +87,9 @@ TEST(BuybackRate, ExportTimesTheChargeIsACredit)
 TEST(BuybackRate, NoExportAndTheMetersItNames)
 {
     {
-        const Pricing p = priceRates(purchaseAndBuyback(), building(false), 2001);
+        // The pricing points into the rates: they outlive it.
+        const std::vector<RateOnMeter> rates = purchaseAndBuyback();
+        const Pricing p = priceRates(rates, building(false), 2001);
         ASSERT_EQ(p.priced.size(), 2u);
         EXPECT_EQ(p.priced[1].rate->name, "BUYBACK");
         EXPECT_EQ(p.priced[1].bill.total, 0.0);
