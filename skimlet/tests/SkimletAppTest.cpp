@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QtTest>
 
@@ -85,6 +86,11 @@ class SkimletAppTest : public QObject
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Qt's painting hands long fills to the global thread pool, whose threads
+    // would otherwise be ended only by the pool's destructor at exit, racing
+    // the leak check's scan of the last thread's data. End them here.
+    void cleanupTestCase() { QThreadPool::globalInstance()->waitForDone(); }
 
     void init()
     {
