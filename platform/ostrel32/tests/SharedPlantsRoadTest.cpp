@@ -66,6 +66,12 @@ std::string secondWithAbsorber()
     return second;
 }
 
+// Boiler 1 at 0.005 MBtu/h, less than that absorber asks.
+std::string shortBoiler()
+{
+    return std::string(kBoiler).substr(0, std::string(kBoiler).size() - 3) + "\n   CAPACITY     = 0.005 ..";
+}
+
 std::unique_ptr<OfficeRun> officeYear(const Edits& edits)
 {
     return talvane::road::officeYear("reference-shared-plants", "shared.inp", edits);
@@ -329,14 +335,12 @@ TEST(SharedFieldRoad, ADemandLimitShedsBothPlantsOnTheSharedField)
 TEST(SharedFieldRoad, AFurtherLoopsAbsorbersOnTheFirstHotWaterLoopShareTheField)
 {
     const std::string second = secondWithAbsorber();
-    const std::string shortBoiler =
-        std::string(kBoiler).substr(0, std::string(kBoiler).size() - 3) + "\n   CAPACITY     = 0.005 ..";
     const struct
     {
         const char* what;
         std::string boiler;
         bool short_;
-    } cases[] = {{"boiler sized", kBoiler, false}, {"boiler short", shortBoiler, true}};
+    } cases[] = {{"boiler sized", kBoiler, false}, {"boiler short", shortBoiler(), true}};
     double absorbedSized = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -390,6 +394,56 @@ TEST(SharedFieldRoad, AFurtherLoopsAbsorbersOnTheFirstHotWaterLoopShareTheField)
         // Short of heat: the absorber cooled in proportion, the rest unmet on CHW 2.
         EXPECT_LT(absorbed, 0.9 * absorbedSized);
         EXPECT_GT(further.coolingUnmetHours, 0);
+    }
+}
+
+// The field beside CHW 2's absorber on the first HW loop and a demand limit
+// on the building's meter half Chiller 1's peak below the building's peak,
+// with the first loop's boiler sized and short: the held plants rerun on the field's water with the absorber's limit,
+// the boiler serves what the held absorber asks, and the passes settle both. Every hour the field takes what both held
+// plants rejected, the absorber took what the boiler gave, CHW 2 ran on the settled water, and where the chillers were
+// shed and still run the building sits at the limit.
+TEST(SharedFieldRoad, ADemandLimitShedsThePlantsBesideTheFieldsAbsorbers)
+{
+    for (const std::string& boiler : {std::string(kBoiler), shortBoiler()}) {
+        SCOPED_TRACE(boiler);
+        const Edits shared = {
+            kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kField + secondWithAbsorber()}, {kBoiler, boiler}};
+        const auto plain = officeYear(shared);
+        ASSERT_TRUE(plain->year.hvac.ok());
+        const auto limited = officeYear(withLimit(shared, *plain, plain->results.plant.chillerPower));
+        ASSERT_TRUE(limited->year.hvac.ok());
+        ASSERT_TRUE(limited->year.hvac.model.plant.demandLimit.given());
+        ASSERT_TRUE(limited->year.hvac.model.loopPlants.at(0).plant.absorbersHeatedElsewhere);
+        const double held = limited->year.hvac.model.plant.demandLimit.maxDemand;
+
+        const PlantResults& first = limited->results.plant;
+        const PlantResults& further = limited->results.loopPlants.at(0).plant;
+        const LoopPlantResults& lr = limited->results.loopPlants.at(0);
+        const std::vector<double> after = limitWeighs(*limited);
+        ASSERT_EQ(further.condenserRejected.size(), 8760u);
+        ASSERT_EQ(first.otherAbsorberHeatGiven.size(), 8760u);
+        expectBalance(further, lr.demand, true, "CHW 2");
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double both = first.condenserHeat[h] + further.condenserRejected[h];
+            ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
+            ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
+            ASSERT_NEAR(first.otherAbsorberHeatGiven[h], further.absorberHeatElsewhere[h], 1.0) << h;
+            if (further.condenserRejected[h] > 0)
+                ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+            if ((first.coolingShed[h] > 0 || further.coolingShed[h] > 0) &&
+                first.chillerPower[h] + further.chillerPower[h] > 1.0)
+                ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+        }
+        EXPECT_GT(sum(first.coolingShed) + sum(further.coolingShed), 0.0);
+        EXPECT_LT(sum(first.groundHeat), sum(plain->results.plant.groundHeat));
+        EXPECT_GE(lr.fieldPasses, 2);
+        EXPECT_LE(lr.fieldChange, 0.05);
+        std::printf("field and absorber beside a limit of %.1f kW: shed %.0f/%.0f kWh (first/CHW 2), absorber heat "
+                    "%.0f/%.0f kWh (limited/plain), passes %d (%.4f K)\n",
+            held / 1000, sum(first.coolingShed) / 1000, sum(further.coolingShed) / 1000,
+            sum(further.absorberHeat) / 1000, sum(plain->results.loopPlants.at(0).plant.absorberHeat) / 1000,
+            lr.fieldPasses, lr.fieldChange);
     }
 }
 
@@ -587,8 +641,7 @@ TEST(SharedPlantsRoad, AStoreAcrossThePlantsBesideADemandLimit)
 
 // Beside a demand limit on the building's meter (which weighs and reruns
 // the further plants on their own years) a store of the first loop
-// discharging into CHW 2, and CHW 2's absorbers on the first HW loop beside
-// the shared field, fail the run naming them.
+// discharging into CHW 2 fails the run naming it.
 TEST(SharedPlantsRoad, BesideADemandLimitTheSharedItemsAreNamed)
 {
     const std::string limit = "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 50 ..\n";
@@ -602,9 +655,6 @@ TEST(SharedPlantsRoad, BesideADemandLimitTheSharedItemsAreNamed)
         {kSecondCondenser + secondChilled("CW 2") + tank + limit + kTower,
             "THERMAL-STORAGE Ice Tank: a store of the first chilled-water loop discharging into the further loop CHW "
             "2 beside a demand limit is not simulated"},
-        {kField + secondWithAbsorber() + limit,
-            "CIRCULATION-LOOP CHW 2: absorbers heated by the first HW loop on a loop rejecting to the first "
-            "condenser water's GROUND-LOOP-HX beside a demand limit on the building's meter are not simulated"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.problem);

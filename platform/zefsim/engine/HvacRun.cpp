@@ -830,6 +830,22 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             }
         }
     };
+    // What the further loops' absorbers heated by the first HW loop ask of
+    // its boilers, W each hour, as the run left them (held under a demand
+    // limit, they ask what the held plants' absorbers did).
+    const auto absorbersAsk = [&] {
+        std::vector<double> ask;
+        for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k)
+            if (model.loopPlants[k].plant.absorbersHeatedElsewhere)
+                addInto(ask, r.loopPlants[k].plant.absorberHeatElsewhere);
+        return ask;
+    };
+    // Beside the shared field (settled in its passes) the central plant
+    // serves the held absorbers.
+    const auto heldAbsorbers = [&](CentralPlant& plant) {
+        if (fieldAbsorbers)
+            plant.otherAbsorberHeat = absorbersAsk();
+    };
     std::vector<double> fieldOnPlant; // the further heat on the plant's condenser water this pass
     const auto heldFieldHeat = [&](CentralPlant& plant) {
         if (!sharedField)
@@ -853,11 +869,6 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             throw std::invalid_argument("THERMAL-STORAGE " + away->name + ": charged by the further loop " + l.loop +
                 " and discharged into the first loop beside absorbers heated by the first HW loop is not simulated "
                 "by this engine.");
-        // Shedding reruns the further plants after the field's passes.
-        if (l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere && buildingLimit)
-            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
-                ": absorbers heated by the first HW loop on a loop rejecting to the first condenser water's "
-                "GROUND-LOOP-HX beside a demand limit on the building's meter are not simulated by this engine.");
     }
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
     bool fieldSettled = !sharedField;
@@ -957,6 +968,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                         unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants, furtherPlant);
                     heldFurtherHeat(plant);
                     heldFieldHeat(plant);
+                    heldAbsorbers(plant);
                     heldStores();
                 }
                 addInto(plant.otherElectric, furtherChillers);
@@ -981,6 +993,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                         unlimited.chillerPower, other, weather, r.loopPlants, furtherPlant);
                     heldFurtherHeat(plant);
                     heldFieldHeat(plant);
+                    heldAbsorbers(plant);
                     heldStores();
                 }
                 addInto(other, furtherChillers);
@@ -1010,9 +1023,10 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         // against what its boilers gave them.
         double absorberGap = 0;
         const std::vector<double>& absorbersGiven = r.plant.otherAbsorberHeatGiven;
-        for (std::size_t h = 0; fieldAbsorbers && h < furtherAbsorbers.size(); ++h)
+        const std::vector<double> absorbersAsked = fieldAbsorbers ? absorbersAsk() : std::vector<double>();
+        for (std::size_t h = 0; h < absorbersAsked.size(); ++h)
             absorberGap = std::max(
-                absorberGap, std::abs(furtherAbsorbers[h] - (h < absorbersGiven.size() ? absorbersGiven[h] : 0.0)));
+                absorberGap, std::abs(absorbersAsked[h] - (h < absorbersGiven.size() ? absorbersGiven[h] : 0.0)));
         if (fieldChange <= kSharedFieldTolerance && absorberGap <= kSharedAbsorberTolerance) {
             fieldSettled = true;
             continue;
@@ -1041,7 +1055,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         // further loop runs again: those absorbers to their share of what
         // the boilers gave this pass, the loops after them on what they leave.
         if (fieldAbsorbers)
-            limitFurtherAbsorbers(model, r, furtherAbsorbers, absorbersGiven, absorberLimit);
+            limitFurtherAbsorbers(model, r, absorbersAsked, absorbersGiven, absorberLimit);
         // The field's water where the central plant ran its condenser water;
         // the hours it did not, the further chillers rejected nothing. (The
         // loops held under a limit start the next pass unheld.)
