@@ -55,6 +55,23 @@ const std::string kSecondCondenser = "\"CW 2 Pump\" = PUMP\n   HEAD         = 50
                                      "\"Tower 2\" = HEAT-REJECTION\n   TYPE         = OPEN-TWR\n"
                                      "   CW-LOOP      = \"CW 2\" ..\n";
 
+// CHW 2 on the first condenser water with an absorber heated by the first
+// HW loop (0.01 MBtu/h) loaded ahead of Chiller 2.
+std::string secondWithAbsorber()
+{
+    std::string second = secondChilled("CW Loop");
+    second.insert(second.find("\"Chiller 2\" = CHILLER"),
+        "\"Chiller 3\" = CHILLER\n   TYPE         = ABSOR-1\n   CAPACITY     = 0.01\n   HW-LOOP      = \"HW Loop\"\n"
+        "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n");
+    return second;
+}
+
+// Boiler 1 at 0.005 MBtu/h, less than that absorber asks.
+std::string shortBoiler()
+{
+    return std::string(kBoiler).substr(0, std::string(kBoiler).size() - 3) + "\n   CAPACITY     = 0.005 ..";
+}
+
 std::unique_ptr<OfficeRun> officeYear(const Edits& edits)
 {
     return talvane::road::officeYear("reference-shared-plants", "shared.inp", edits);
@@ -305,6 +322,129 @@ TEST(SharedFieldRoad, ADemandLimitShedsBothPlantsOnTheSharedField)
         held / 1000, sum(first.coolingShed) / 1000, sum(further.coolingShed) / 1000, sum(first.groundHeat) / 1000,
         sum(plain->results.plant.groundHeat) / 1000, sum(further.condenserRejected) / 1000,
         sum(further0.condenserRejected) / 1000, lr.fieldPasses, lr.fieldChange);
+}
+
+// CHW 2's chillers on the first condenser water's field: an absorber heated
+// by the first HW loop (loaded first, 0.01 MBtu/h) and Chiller 2, with the
+// first loop's boiler sized, and short (0.005 MBtu/h, less than the absorber
+// asks). The absorbers are settled inside the field's passes: every hour the
+// field takes what both plants' chillers rejected, CHW 2 ran on the field's
+// water of the settled pass, its absorber took what the boiler gave it (to
+// the stated 1 W), and CHW 2 rejected the heat of the cooling it did and of
+// the energy put in (a short absorber rejects no heat of cooling not done).
+TEST(SharedFieldRoad, AFurtherLoopsAbsorbersOnTheFirstHotWaterLoopShareTheField)
+{
+    const std::string second = secondWithAbsorber();
+    const struct
+    {
+        const char* what;
+        std::string boiler;
+        bool short_;
+    } cases[] = {{"boiler sized", kBoiler, false}, {"boiler short", shortBoiler(), true}};
+    double absorbedSized = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r =
+            officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kField + second}, {kBoiler, c.boiler}});
+        ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+        const HvacModel& m = r->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        ASSERT_TRUE(m.loopPlants[0].rejectsToFirstField);
+        ASSERT_TRUE(m.loopPlants[0].plant.absorbersHeatedElsewhere);
+
+        const PlantResults& first = r->results.plant;
+        const PlantResults& further = r->results.loopPlants.at(0).plant;
+        const LoopPlantResults& lr = r->results.loopPlants.at(0);
+        expectBalance(further, lr.demand, true, "CHW 2");
+        ASSERT_EQ(further.condenserRejected.size(), 8760u);
+        ASSERT_EQ(first.otherAbsorberHeatGiven.size(), 8760u);
+        double given = 0, absorbed = 0;
+        int shortHours = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double both = first.condenserHeat[h] + further.condenserRejected[h];
+            ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
+            ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
+            if (further.condenserRejected[h] > 0)
+                ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+            // The absorber took what the boiler gave it.
+            ASSERT_NEAR(first.otherAbsorberHeatGiven[h], further.absorberHeatElsewhere[h], 1.0) << h;
+            ASSERT_NEAR(further.absorberHeat[h], further.absorberHeatElsewhere[h], 1e-9) << h;
+            // CHW 2's heat on the field: its cooling and what drove it.
+            const double in = further.coolingDelivered[h] + further.chillerPower[h] + further.absorberHeat[h];
+            ASSERT_NEAR(further.condenserRejected[h], in, 1e-6 * (1 + in)) << h;
+            given += first.otherAbsorberHeatGiven[h];
+            absorbed += further.absorberHeat[h];
+            shortHours += further.coolingUnmet[h] > 1.0 ? 1 : 0;
+        }
+        EXPECT_GT(given, 0.0);
+        EXPECT_GE(lr.fieldPasses, 2);
+        EXPECT_LE(lr.fieldChange, 0.05);
+        // The boiler delivered the coils' heat and the absorber's.
+        double boilers = 0;
+        for (const MachineTotals& b : first.boilers)
+            boilers += b.delivered;
+        EXPECT_NEAR(boilers, (sum(first.heatingDelivered) - sum(first.recoveredHeat)) + given, 1e-3 * boilers);
+        std::printf("%s: absorber heat %.0f kWh, CHW 2 rejected %.0f kWh, unmet %d h, passes %d (%.4f K)\n", c.what,
+            absorbed / 1000, sum(further.condenserRejected) / 1000, shortHours, lr.fieldPasses, lr.fieldChange);
+        if (!c.short_) {
+            absorbedSized = absorbed;
+            EXPECT_EQ(further.coolingUnmetHours, 0);
+            continue;
+        }
+        // Short of heat: the absorber cooled in proportion, the rest unmet on CHW 2.
+        EXPECT_LT(absorbed, 0.9 * absorbedSized);
+        EXPECT_GT(further.coolingUnmetHours, 0);
+    }
+}
+
+// The field beside CHW 2's absorber on the first HW loop and a demand limit
+// on the building's meter half Chiller 1's peak below the building's peak,
+// with the first loop's boiler sized and short: the held plants rerun on the field's water with the absorber's limit,
+// the boiler serves what the held absorber asks, and the passes settle both. Every hour the field takes what both held
+// plants rejected, the absorber took what the boiler gave, CHW 2 ran on the settled water, and where the chillers were
+// shed and still run the building sits at the limit.
+TEST(SharedFieldRoad, ADemandLimitShedsThePlantsBesideTheFieldsAbsorbers)
+{
+    for (const std::string& boiler : {std::string(kBoiler), shortBoiler()}) {
+        SCOPED_TRACE(boiler);
+        const Edits shared = {
+            kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kField + secondWithAbsorber()}, {kBoiler, boiler}};
+        const auto plain = officeYear(shared);
+        ASSERT_TRUE(plain->year.hvac.ok());
+        const auto limited = officeYear(withLimit(shared, *plain, plain->results.plant.chillerPower));
+        ASSERT_TRUE(limited->year.hvac.ok());
+        ASSERT_TRUE(limited->year.hvac.model.plant.demandLimit.given());
+        ASSERT_TRUE(limited->year.hvac.model.loopPlants.at(0).plant.absorbersHeatedElsewhere);
+        const double held = limited->year.hvac.model.plant.demandLimit.maxDemand;
+
+        const PlantResults& first = limited->results.plant;
+        const PlantResults& further = limited->results.loopPlants.at(0).plant;
+        const LoopPlantResults& lr = limited->results.loopPlants.at(0);
+        const std::vector<double> after = limitWeighs(*limited);
+        ASSERT_EQ(further.condenserRejected.size(), 8760u);
+        ASSERT_EQ(first.otherAbsorberHeatGiven.size(), 8760u);
+        expectBalance(further, lr.demand, true, "CHW 2");
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double both = first.condenserHeat[h] + further.condenserRejected[h];
+            ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
+            ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
+            ASSERT_NEAR(first.otherAbsorberHeatGiven[h], further.absorberHeatElsewhere[h], 1.0) << h;
+            if (further.condenserRejected[h] > 0)
+                ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+            if ((first.coolingShed[h] > 0 || further.coolingShed[h] > 0) &&
+                first.chillerPower[h] + further.chillerPower[h] > 1.0)
+                ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+        }
+        EXPECT_GT(sum(first.coolingShed) + sum(further.coolingShed), 0.0);
+        EXPECT_LT(sum(first.groundHeat), sum(plain->results.plant.groundHeat));
+        EXPECT_GE(lr.fieldPasses, 2);
+        EXPECT_LE(lr.fieldChange, 0.05);
+        std::printf("field and absorber beside a limit of %.1f kW: shed %.0f/%.0f kWh (first/CHW 2), absorber heat "
+                    "%.0f/%.0f kWh (limited/plain), passes %d (%.4f K)\n",
+            held / 1000, sum(first.coolingShed) / 1000, sum(further.coolingShed) / 1000,
+            sum(further.absorberHeat) / 1000, sum(plain->results.loopPlants.at(0).plant.absorberHeat) / 1000,
+            lr.fieldPasses, lr.fieldChange);
+    }
 }
 
 // An ice store charged by one plant's chiller (its CHRG-LOOP) and

@@ -949,10 +949,13 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const double ownAbsorbers = plant.absorbersHeatedElsewhere ? r.absorberHeat[h] - elsewhere : 0.0;
         // Heat short: the absorbers cool in proportion to the heat they got;
         // of a split set, those short (heated elsewhere, or by its own boilers).
+        // On another plant's condenser water they hand on only the heat of
+        // the cooling they did and the heat they took.
         const auto absorbersShort = [&](double got, bool split, bool ofElsewhere) {
             double lost = c.chillers.absorberCooling * (1.0 - got);
             if (split)
                 lost = 0;
+            double lostRejected = 0;
             for (std::size_t k = 0; k < c.chillers.each.size(); ++k) {
                 ChillerResult& each = c.chillers.each[k];
                 if (each.heatInput <= 0 ||
@@ -960,10 +963,18 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     continue;
                 if (split)
                     lost += each.delivered * (1.0 - got);
+                // Its pumps run on; the cooling and the heat it did not take are not rejected.
+                const double notRejected = (each.delivered + each.heatInput) * (1.0 - got);
                 each.delivered *= got;
                 each.heatInput *= got;
+                each.condenserHeat -= notRejected;
+                lostRejected += notRejected;
             }
             r.coolingDelivered[h] -= lost;
+            if (!r.condenserRejected.empty()) {
+                r.condenserRejected[h] = std::max(0.0, r.condenserRejected[h] - lostRejected);
+                r.condenserHeat[h] = std::max(0.0, r.condenserHeat[h] - lostRejected);
+            }
         };
         if (plant.absorbersHeatedElsewhere && h < plant.absorberHeatLimit.size() &&
             elsewhere > std::max(0.0, plant.absorberHeatLimit[h])) {

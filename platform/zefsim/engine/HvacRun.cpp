@@ -43,6 +43,11 @@ constexpr int kRefrigerationPlantPasses = 3;
 // the run naming the loop.
 constexpr int kSharedFieldPasses = 12;
 constexpr double kSharedFieldTolerance = 0.05; // K
+// Further loops on that field whose absorbers the first hot-water loop's
+// boilers heat are settled in the same passes (limitFurtherAbsorbers): the
+// passes also go on until, every hour, the heat those absorbers asked and
+// the heat the boilers gave them are no more than this apart.
+constexpr double kSharedAbsorberTolerance = 1.0; // W
 
 // Thrown by a day hook when the run is asked to stop.
 struct StopRequested
@@ -103,6 +108,34 @@ void settleFurtherAbsorbers(
                 std::to_string(took[h]) + " W in hour " + std::to_string(h) + " but its boilers gave " +
                 std::to_string(h < given.size() ? given[h] : 0.0) +
                 " W; this engine does not settle them (a store on their loop, or a demand limit shedding them).");
+}
+
+// The further loops' absorbers heated by the first hot-water loop's boilers
+// beside the first condenser water's ground field, settled inside the
+// field's passes: where in a pass the boilers gave them (`given`) less than
+// they asked (`asked`, all such loops together, W each hour), each such loop
+// is limited from the next pass on to its share of what was given (its own
+// ask over all asked), its absorbers cooling in proportion. A limit once set
+// only falls, so the passes cannot swing between asking and being refused.
+// `limits`: each loop's, W each hour (infinite where none), allocated only
+// for a loop that was short.
+void limitFurtherAbsorbers(const HvacModel& model, const HvacRunResults& r, const std::vector<double>& asked,
+    const std::vector<double>& given, std::vector<std::vector<double>>& limits)
+{
+    for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size() && k < limits.size(); ++k) {
+        if (!model.loopPlants[k].plant.absorbersHeatedElsewhere)
+            continue;
+        const std::vector<double>& its = r.loopPlants[k].plant.absorberHeatElsewhere;
+        for (std::size_t h = 0; h < its.size() && h < asked.size(); ++h) {
+            const double gave = h < given.size() ? given[h] : 0.0;
+            if (!(asked[h] > 0) || gave >= asked[h] || !(its[h] > 0))
+                continue;
+            if (limits[k].empty())
+                limits[k].assign(kHoursPerYear, std::numeric_limits<double>::infinity());
+            if (h < limits[k].size())
+                limits[k][h] = std::min(limits[k][h], its[h] * std::max(0.0, gave) / asked[h]);
+        }
+    }
 }
 
 // A demand limit on the building's meter weighs every loop's chillers. Each
@@ -594,6 +627,11 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // reject to it, W each hour.
     std::vector<std::vector<double>> fieldWater(model.loopPlants.size());
     std::vector<double> furtherToField;
+    // With absorbers heated by the first HW loop on a loop on that field,
+    // the limit each further loop's such absorbers run to (limitFurtherAbsorbers).
+    const bool fieldAbsorbers = std::ranges::any_of(
+        model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere; });
+    std::vector<std::vector<double>> absorberLimit(model.loopPlants.size());
     // The first chilled-water loop's load before the further loops' stores
     // discharging into it (ThermalStorage::dischargesAway) took their part.
     const std::vector<double> firstCooling = plantCooling;
@@ -611,6 +649,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 fieldWater[k].assign(kHoursPerYear, model.plant.groundLoop.groundTemperature);
             given.condenserWaterGiven = fieldWater[k];
         }
+        if (!absorberLimit[k].empty())
+            given.absorberHeatLimit = absorberLimit[k];
         // Its stores discharging into the first chilled- or hot-water loop
         // are asked that loop's coils' (and process) load with its pipes' loss.
         const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
@@ -646,7 +686,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             : l.chilled                                   ? (l.hotLoop.empty() ? none : lr.hotDemand)
                                                           : lr.demand;
         const bool away = std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
-        if (!l.rejectsToFirstField && !away) {
+        if (!l.rejectsToFirstField && !away && absorberLimit[k].empty()) {
             lr.plant = simulatePlant(l.plant, l.chilled ? lr.demand : none, hot, weather);
             return;
         }
@@ -790,6 +830,22 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             }
         }
     };
+    // What the further loops' absorbers heated by the first HW loop ask of
+    // its boilers, W each hour, as the run left them (held under a demand
+    // limit, they ask what the held plants' absorbers did).
+    const auto absorbersAsk = [&] {
+        std::vector<double> ask;
+        for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k)
+            if (model.loopPlants[k].plant.absorbersHeatedElsewhere)
+                addInto(ask, r.loopPlants[k].plant.absorberHeatElsewhere);
+        return ask;
+    };
+    // Beside the shared field (settled in its passes) the central plant
+    // serves the held absorbers.
+    const auto heldAbsorbers = [&](CentralPlant& plant) {
+        if (fieldAbsorbers)
+            plant.otherAbsorberHeat = absorbersAsk();
+    };
     std::vector<double> fieldOnPlant; // the further heat on the plant's condenser water this pass
     const auto heldFieldHeat = [&](CentralPlant& plant) {
         if (!sharedField)
@@ -813,10 +869,6 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             throw std::invalid_argument("THERMAL-STORAGE " + away->name + ": charged by the further loop " + l.loop +
                 " and discharged into the first loop beside absorbers heated by the first HW loop is not simulated "
                 "by this engine.");
-        if (l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere)
-            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
-                ": absorbers heated by the first HW loop on a loop rejecting to the first condenser water's "
-                "GROUND-LOOP-HX are not simulated by this engine.");
     }
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
     bool fieldSettled = !sharedField;
@@ -916,6 +968,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                         unlimited.chillerPower, plant.otherElectric, weather, r.loopPlants, furtherPlant);
                     heldFurtherHeat(plant);
                     heldFieldHeat(plant);
+                    heldAbsorbers(plant);
                     heldStores();
                 }
                 addInto(plant.otherElectric, furtherChillers);
@@ -940,6 +993,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                         unlimited.chillerPower, other, weather, r.loopPlants, furtherPlant);
                     heldFurtherHeat(plant);
                     heldFieldHeat(plant);
+                    heldAbsorbers(plant);
                     heldStores();
                 }
                 addInto(other, furtherChillers);
@@ -965,12 +1019,30 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 if (rejected[h] > 0 && h < r.plant.condenserWater.size())
                     fieldChange = std::max(fieldChange, std::abs(r.plant.condenserWater[h] - fieldWater[k][h]));
         }
-        if (fieldChange <= kSharedFieldTolerance) {
+        // And the heat the further absorbers asked of the first HW loop
+        // against what its boilers gave them.
+        double absorberGap = 0;
+        const std::vector<double>& absorbersGiven = r.plant.otherAbsorberHeatGiven;
+        const std::vector<double> absorbersAsked = fieldAbsorbers ? absorbersAsk() : std::vector<double>();
+        for (std::size_t h = 0; h < absorbersAsked.size(); ++h)
+            absorberGap = std::max(
+                absorberGap, std::abs(absorbersAsked[h] - (h < absorbersGiven.size() ? absorbersGiven[h] : 0.0)));
+        if (fieldChange <= kSharedFieldTolerance && absorberGap <= kSharedAbsorberTolerance) {
             fieldSettled = true;
             continue;
         }
         const auto onField =
             std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; });
+        if (fieldPasses == kSharedFieldPasses && absorberGap > kSharedAbsorberTolerance) {
+            const auto heated = std::ranges::find_if(model.loopPlants,
+                [](const LoopPlant& l) { return l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere; });
+            char gap[32];
+            std::snprintf(gap, sizeof gap, "%.1f", absorberGap);
+            throw std::invalid_argument("CIRCULATION-LOOP " + heated->loop +
+                ": its absorbers and the first HW loop's boilers did not settle beside the first condenser water's "
+                "GROUND-LOOP-HX in " +
+                std::to_string(kSharedFieldPasses) + " passes (still " + gap + " W apart in an hour).");
+        }
         if (fieldPasses == kSharedFieldPasses) {
             char change[32];
             std::snprintf(change, sizeof change, "%.3f", fieldChange);
@@ -979,10 +1051,19 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                 std::to_string(kSharedFieldPasses) + " passes (its water still moved " + change + " K).");
         }
         ++fieldPasses;
+        // With absorbers on the field heated by the first HW loop, every
+        // further loop runs again: those absorbers to their share of what
+        // the boilers gave this pass, the loops after them on what they leave.
+        if (fieldAbsorbers)
+            limitFurtherAbsorbers(model, r, absorbersAsked, absorbersGiven, absorberLimit);
         // The field's water where the central plant ran its condenser water;
         // the hours it did not, the further chillers rejected nothing. (The
         // loops held under a limit start the next pass unheld.)
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+            if (fieldAbsorbers && !afterFirst[k] && !model.loopPlants[k].rejectsToFirstField) {
+                runFurther(k);
+                continue;
+            }
             if (!model.loopPlants[k].rejectsToFirstField) {
                 if (k < furtherUnlimited.size())
                     r.loopPlants[k] = furtherUnlimited[k];
@@ -1024,7 +1105,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         runFurther(k);
         lr.demand = coils;
     }
-    if (!furtherAbsorbers.empty())
+    // Settled in the field's passes, the further absorbers took what the boilers gave.
+    if (!furtherAbsorbers.empty() && !fieldAbsorbers)
         settleFurtherAbsorbers(model, weather, furtherAbsorbers, r);
     // Every hour the first loop took all the further loops' heat, as they
     // gave it (held under a demand limit, they give what they recovered then).
