@@ -511,14 +511,16 @@ TEST(PlantStorageRoad, BuybackRateCreditsTheExport)
 }
 
 // The rates of a kind the engine keeps no meter for stay unpriced, named;
-// a buyback rate is taken.
+// a buyback rate is taken, and an OTHER-FUEL one naming a FUEL-METER (that
+// meter, after the ELEC-METERs in the tree).
 TEST(PlantStorageRoad, RatesOfAMeterNotKeptAreNamed)
 {
     const struct
     {
         const char* type;
         bool priced;
-    } cases[] = {{"ELEC-BUYBACK", true}, {"OTHER-FUEL", false}, {"ELEC-STANDBY", false}};
+    } cases[] = {{"ELEC-BUYBACK", true}, {"OTHER-FUEL", false}, {"ELEC-STANDBY", false},
+        {"OTHER-FUEL\n   FUEL-METERS = ( \"Gas Meter\" )", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         const auto o =
@@ -530,6 +532,11 @@ TEST(PlantStorageRoad, RatesOfAMeterNotKeptAreNamed)
         const bool listed =
             std::ranges::any_of(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Odd Rate"; });
         EXPECT_EQ(listed, c.priced);
+        if (const auto other = std::ranges::find_if(h.rates, [](const RateOnMeter& r) { return r.otherFuel; });
+            other != h.rates.end()) {
+            ASSERT_EQ(other->meters.size(), 1u);
+            EXPECT_EQ(h.meterTree.meters[std::size_t(other->meters[0])].name, "Gas Meter");
+        }
         if (c.priced)
             continue;
         ASSERT_FALSE(h.unpricedRates.empty());
