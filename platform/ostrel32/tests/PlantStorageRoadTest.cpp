@@ -243,6 +243,19 @@ TEST(PlantStorageRoad, RoofPhotovoltaicsComeOffTheBill)
         std::to_string(with.electric.purchasedPeak) + " of " + std::to_string(without.electric.purchasedPeak));
 }
 
+// A schedule at 1 all year.
+const char* const kOnSchedule = R"("On Day" = DAY-SCHEDULE-QV
+   TYPE = FRACTION
+   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..
+"On Week" = WEEK-SCHEDULE-QV
+   TYPE = FRACTION
+   DAY-SCHEDULES = ( "On Day", "On Day", "On Day", "On Day", "On Day",
+      "On Day", "On Day", "On Day", "On Day", "On Day" ) ..
+"On Sch" = SCHEDULE TYPE = FRACTION
+   THRU DEC 31 "On Week" ..
+)";
+
 // The same array on a sub-meter ("Case Meter", 20 kW all year under the
 // master): a rate on that meter bills, hour by hour, 20 kW less the array's
 // output, never below 0, where before it billed the meter's gross use.
@@ -256,17 +269,7 @@ TEST(PlantStorageRoad, PhotovoltaicsOnASubMeterComeOffThatMetersBill)
    INTERIOR-EU    = ( EXT-USAGE ) ..
 )" + roofPv("\n   ELEC-METER   = \"Case Meter\"") +
             rateOn("Case Rate", "ELECTRICITY", "Case Meter", "0.11"),
-        R"("On Day" = DAY-SCHEDULE-QV
-   TYPE = FRACTION
-   VALUES = ( 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-              1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 ) ..
-"On Week" = WEEK-SCHEDULE-QV
-   TYPE = FRACTION
-   DAY-SCHEDULES = ( "On Day", "On Day", "On Day", "On Day", "On Day",
-      "On Day", "On Day", "On Day", "On Day", "On Day" ) ..
-"On Sch" = SCHEDULE TYPE = FRACTION
-   THRU DEC 31 "On Week" ..
-)");
+        kOnSchedule);
     SystemsYear y;
     ASSERT_NO_FATAL_FAILURE(translatedYear(*o, y));
     const StdHvac& h = y.hvac;
@@ -287,6 +290,55 @@ TEST(PlantStorageRoad, PhotovoltaicsOnASubMeterComeOffThatMetersBill)
     EXPECT_LT(bought, 20e3 * kHoursPerYear);
     EXPECT_NEAR(rate->bill.total, 0.11 * bought / 1000.0, 1e-6 * rate->bill.total);
     RecordProperty("case_meter_bill", std::to_string(rate->bill.total));
+}
+
+// The array on a sub-meter of 2 kW all year with a buyback rate on that
+// meter and one on the building meter: the first credits what the array
+// leaves over the sub-meter's 2 kW each hour (by hand from the array's
+// output), the second the building's export to the grid, which is never
+// more (the rest of the building uses the sub-meter's surplus first).
+TEST(PlantStorageRoad, BuybackOnASubMeterCreditsThatMetersExport)
+{
+    const auto o = officeWith(R"("Case Meter" = ELEC-METER
+   TYPE           = BUILDING
+   ELEC-METER     = "Building Meter"
+   INTERIOR-POWER = ( 2 )
+   INTERIOR-SCH   = ( "On Sch" )
+   INTERIOR-EU    = ( EXT-USAGE ) ..
+)" + roofPv("\n   ELEC-METER   = \"Case Meter\"") +
+            rateOn("Case Buyback", "ELEC-BUYBACK", "Case Meter", "0.04") +
+            rateOn("Grid Buyback", "ELEC-BUYBACK", "Building Meter", "0.04"),
+        kOnSchedule);
+    SystemsYear y;
+    ASSERT_NO_FATAL_FAILURE(translatedYear(*o, y));
+    const StdHvac& h = y.hvac;
+    EXPECT_TRUE(h.unpricedRates.empty()) << h.unpricedRates.front();
+    ASSERT_EQ(h.model.generators.size(), 1u);
+    const int meter = h.model.generators[0].meter;
+    const auto named =
+        std::ranges::find_if(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Case Buyback"; });
+    ASSERT_NE(named, h.rates.end());
+    EXPECT_EQ(named->meters, std::vector<int>{meter});
+
+    HvacRunResults r = simulateHvac(h.model, y.loads, y.weather);
+    const Pricing p = billsOf(*o, y, r, true);
+    EXPECT_TRUE(p.complete);
+    const auto billOf = [&](const char* name) {
+        const auto it = std::ranges::find_if(p.priced, [&](const PricedRate& pr) { return pr.rate->name == name; });
+        return it == p.priced.end() ? 1.0 : it->bill.total;
+    };
+    ASSERT_EQ(r.generators.size(), 1u);
+    double fromCase = 0;
+    for (int hr = 0; hr < kHoursPerYear; ++hr)
+        fromCase += std::max(0.0, r.generators[0].electric[std::size_t(hr)] - 2e3) / 1000.0;
+    const std::vector<double> exported = r.meters.exported();
+    const double toGrid = std::accumulate(exported.begin(), exported.end(), 0.0) / 1000.0;
+    EXPECT_GT(fromCase, 0.0);
+    EXPECT_LE(toGrid, fromCase + 1e-9);
+    EXPECT_NEAR(billOf("Case Buyback"), -0.04 * fromCase, 1e-6 * fromCase);
+    EXPECT_NEAR(billOf("Grid Buyback"), -0.04 * toGrid, 1e-6 * fromCase);
+    RecordProperty(
+        "exported_kwh", std::to_string(fromCase) + " from the case meter, " + std::to_string(toGrid) + " to the grid");
 }
 
 // The ice store beside a heat-recovery chiller on the hot-water loop and a
@@ -459,14 +511,16 @@ TEST(PlantStorageRoad, BuybackRateCreditsTheExport)
 }
 
 // The rates of a kind the engine keeps no meter for stay unpriced, named;
-// a buyback rate is taken.
+// a buyback rate is taken, and an OTHER-FUEL one naming a FUEL-METER (that
+// meter, after the ELEC-METERs in the tree).
 TEST(PlantStorageRoad, RatesOfAMeterNotKeptAreNamed)
 {
     const struct
     {
         const char* type;
         bool priced;
-    } cases[] = {{"ELEC-BUYBACK", true}, {"OTHER-FUEL", false}, {"ELEC-STANDBY", false}};
+    } cases[] = {{"ELEC-BUYBACK", true}, {"OTHER-FUEL", false}, {"ELEC-STANDBY", false},
+        {"OTHER-FUEL\n   FUEL-METERS = ( \"Gas Meter\" )", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         const auto o =
@@ -478,6 +532,11 @@ TEST(PlantStorageRoad, RatesOfAMeterNotKeptAreNamed)
         const bool listed =
             std::ranges::any_of(h.rates, [](const RateOnMeter& r) { return r.rate.name == "Odd Rate"; });
         EXPECT_EQ(listed, c.priced);
+        if (const auto other = std::ranges::find_if(h.rates, [](const RateOnMeter& r) { return r.otherFuel; });
+            other != h.rates.end()) {
+            ASSERT_EQ(other->meters.size(), 1u);
+            EXPECT_EQ(h.meterTree.meters[std::size_t(other->meters[0])].name, "Gas Meter");
+        }
         if (c.priced)
             continue;
         ASSERT_FALSE(h.unpricedRates.empty());

@@ -14,15 +14,45 @@ namespace zefsim::engine {
 
 namespace {
 
-// A bill turned into a credit: every charge negative, the quantities (use,
-// demand) as they are.
-AnnualBill asCredit(AnnualBill bill)
+// A buyback rate's bill: what the exported electricity earns (the energy,
+// demand, block and ratchet charges on `exported`) is a credit, negative;
+// the monthly charges are the building's to pay, raised to the minimum
+// monthly charge when the rate asks for it, and the surcharge and the tax are
+// on those charges (a tax is levied on what the building pays, not on what
+// the utility pays it). The quantities (use, demand) stay positive.
+AnnualBill buybackBill(const UtilityRate& rate, const std::vector<double>& exported, const std::vector<int>& dayKinds,
+    const std::vector<RunPeriod>& runPeriods)
 {
-    for (MonthlyBill& m : bill.months)
-        for (double* cost : {&m.fixedCost, &m.energyCost, &m.demandCost, &m.blockCost, &m.ratchetCost,
-                 &m.minimumAdjustment, &m.surchargeCost, &m.taxCost, &m.total})
-            *cost = -*cost;
-    bill.total = -bill.total;
+    UtilityRate earns = rate;
+    earns.monthCharges = {};
+    earns.minimumMonthlyCharges = {};
+    earns.useMinimumCharge = false;
+    earns.surcharge = 0;
+    earns.taxRate = 0;
+    UtilityRate charges;
+    charges.name = rate.name;
+    charges.type = rate.type;
+    charges.monthCharges = rate.monthCharges;
+    charges.minimumMonthlyCharges = rate.minimumMonthlyCharges;
+    charges.useMinimumCharge = rate.useMinimumCharge;
+    charges.surcharge = rate.surcharge;
+    charges.taxRate = rate.taxRate;
+    AnnualBill bill = priceYear(earns, exported, dayKinds, runPeriods);
+    const AnnualBill paid =
+        priceYear(charges, std::vector<double>(std::size_t(kHoursPerYear), 0.0), dayKinds, runPeriods);
+    bill.total = 0;
+    for (std::size_t m = 0; m < bill.months.size(); ++m) {
+        MonthlyBill& b = bill.months[m];
+        const MonthlyBill& c = paid.months[m];
+        for (double* credit : {&b.energyCost, &b.demandCost, &b.blockCost, &b.ratchetCost})
+            *credit = -*credit;
+        b.fixedCost = c.fixedCost;
+        b.minimumAdjustment = c.minimumAdjustment;
+        b.surchargeCost = c.surchargeCost;
+        b.taxCost = c.taxCost;
+        b.total = c.total - b.total;
+        bill.total += b.total;
+    }
     return bill;
 }
 
@@ -79,18 +109,24 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
         }
         if (r.buyback) {
             try {
-                // The grid sees the building's export only: what a sub-meter's
-                // generation leaves over serves the building's other loads first.
-                for (int m : r.meters)
+                // Naming no meter or the master: the building's export to the
+                // grid; a sub-meter: what its generation sends up into the
+                // rest of the building (which the master's export counts
+                // again only as far as it reaches the grid).
+                std::vector<double> sold(kHoursPerYear, 0.0);
+                const auto add = [&](const std::vector<double>& watts) {
+                    for (std::size_t h = 0; h < watts.size() && h < sold.size(); ++h)
+                        sold[h] += watts[h] / kWhPerKwh;
+                };
+                if (r.meters.empty())
+                    add(meters.exported());
+                for (int m : r.meters) {
                     if (m < 0 || std::size_t(m) >= meterYears.size() ||
-                        meterYears[std::size_t(m)].fuel != Fuel::electricity || !meterYears[std::size_t(m)].master)
-                        throw std::invalid_argument(
-                            "it names an ELEC-METER other than the electric master meter; only the building's "
-                            "export to the grid is kept");
-                std::vector<double> sold = meters.exported();
-                for (double& w : sold)
-                    w /= kWhPerKwh;
-                p.priced.push_back({&r.rate, asCredit(priceYear(r.rate, sold, dayKinds, runPeriods))});
+                        meterYears[std::size_t(m)].fuel != Fuel::electricity)
+                        throw std::invalid_argument("it names an ELEC-METER the run does not keep");
+                    add(meterYears[std::size_t(m)].master ? meters.exported() : meterYears[std::size_t(m)].exported);
+                }
+                p.priced.push_back({&r.rate, buybackBill(r.rate, sold, dayKinds, runPeriods)});
             } catch (const std::invalid_argument& e) {
                 p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
                 p.complete = false;
@@ -100,17 +136,26 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
         try {
             std::vector<double> own;
             for (int m : r.meters) {
-                if (m < 0 || std::size_t(m) >= meterYears.size() || meterYears[std::size_t(m)].fuel != r.fuel ||
-                    meterYears[std::size_t(m)].hourly.size() != std::size_t(kHoursPerYear))
-                    throw std::invalid_argument("it names a meter of its fuel the run does not keep");
+                if (m < 0 || std::size_t(m) >= meterYears.size() ||
+                    meterYears[std::size_t(m)].hourly.size() != std::size_t(kHoursPerYear) ||
+                    (r.otherFuel ? meterYears[std::size_t(m)].fuel == Fuel::electricity
+                                 : meterYears[std::size_t(m)].fuel != r.fuel))
+                    throw std::invalid_argument(r.otherFuel
+                            ? std::string("it names a FUEL-METER the run does not keep")
+                            : std::string("it names a meter of its fuel the run does not keep"));
                 own.resize(kHoursPerYear, 0.0);
                 for (int h = 0; h < kHoursPerYear; ++h)
-                    own[std::size_t(h)] += unitsOf(r.fuel, meterYears[std::size_t(m)].hourly[std::size_t(h)]);
+                    own[std::size_t(h)] +=
+                        unitsOf(meterYears[std::size_t(m)].fuel, meterYears[std::size_t(m)].hourly[std::size_t(h)]);
             }
+            if (r.otherFuel && r.meters.empty())
+                throw std::invalid_argument("a rate of OTHER-FUEL prices the FUEL-METERS it names, and it names none");
             p.priced.push_back({&r.rate, priceYear(r.rate, r.meters.empty() ? use[f] : own, dayKinds, runPeriods)});
             // The building's use is priced by a rate on it or on its master meter.
-            priced[f] = priced[f] || r.meters.empty() ||
-                std::ranges::any_of(r.meters, [&](int m) { return meterYears[std::size_t(m)].master; });
+            priced[f] = priced[f] || (r.meters.empty() && !r.otherFuel);
+            for (int m : r.meters)
+                if (meterYears[std::size_t(m)].master)
+                    priced[static_cast<std::size_t>(meterYears[std::size_t(m)].fuel)] = true;
         } catch (const std::invalid_argument& e) {
             p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
             p.complete = false;

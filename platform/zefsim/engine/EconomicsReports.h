@@ -56,10 +56,18 @@ struct RateOnMeter
     // A rate of TYPE STEAM or CHILLED-WATER prices what the run bought of
     // that utility (therms), not `fuel`.
     std::optional<DistrictUtility> district;
-    // TYPE ELEC-BUYBACK: the rate prices the electricity exported to the grid
-    // each hour, and its bill is a credit to the building (every charge
-    // negative), so the bills add up to what the building pays.
+    // TYPE ELEC-BUYBACK: the rate prices the electricity exported each hour:
+    // to the grid (naming no meter or the master), or out of each sub-meter
+    // it names into the rest of the building (MeterYear::exported). What the
+    // electricity earns is a credit (its energy, demand, block and ratchet
+    // charges negative); its monthly charges, the minimum monthly charge and
+    // the surcharge and tax on them stay charges the building pays. So the
+    // bills add up to what the building pays.
     bool buyback = false;
+    // TYPE OTHER-FUEL: no FUEL-METER is of that fuel, so the rate prices the
+    // FUEL-METERS it names, whatever their fuel (therms), and `fuel` is not
+    // read.
+    bool otherFuel = false;
 };
 
 struct Pricing

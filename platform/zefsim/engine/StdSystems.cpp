@@ -4146,10 +4146,20 @@ void HvacTranslator::rates()
             rm.district = DistrictUtility::steam;
         else if (r.type == C::UTILITY_TYPE_CHILLED_WATER)
             rm.district = DistrictUtility::chilledWater;
-        else {
+        else if (r.type == C::UTILITY_TYPE_OTHER_FUEL) {
+            // No FUEL-METER is of OTHER-FUEL: the rate prices the FUEL-METERS
+            // it names (read below), whatever their fuel.
+            rm.fuel = Fuel::naturalGas;
+            rm.otherFuel = true;
+        } else if (r.type == C::UTILITY_TYPE_ELEC_STANDBY) {
+            unpriced("ERROR: " + user +
+                ": its TYPE ELEC-STANDBY prices the standby service backing up on-site generation, and no keyword "
+                "gives the standby demand contracted.");
+            continue;
+        } else {
             unpriced("ERROR: " + user + ": its TYPE (code " + std::to_string(r.type) +
                 ") prices a meter this engine does not keep (ELECTRICITY, NATURAL-GAS, LPG, FUEL-OIL, DIESEL-OIL, "
-                "COAL, METHANOL, STEAM, CHILLED-WATER and ELEC-BUYBACK only).");
+                "COAL, METHANOL, OTHER-FUEL, STEAM, CHILLED-WATER and ELEC-BUYBACK only).");
             continue;
         }
         for (int m = 0; m < 12; ++m) {
@@ -4166,7 +4176,7 @@ void HvacTranslator::rates()
             // The meters it prices: ELEC-METER ordinals are the first meters
             // of the run's tree, FUEL-METER ordinals follow them.
             constexpr int kMeterList = 25;
-            const bool electric = rm.fuel == Fuel::electricity;
+            const bool electric = rm.fuel == Fuel::electricity && !rm.otherFuel;
             const int first = electric ? UR::ELEC_METERS : UR::FUEL_METERS;
             const auto& ps = file_.plant.sections;
             const std::size_t elecMeters = ps.size() > 12 ? records(ps[12]).size() : 0;
@@ -4176,6 +4186,10 @@ void HvacTranslator::rates()
                     break;
                 rm.meters.push_back(int(electric ? 0 : elecMeters) + o - 1);
             }
+            if (rm.otherFuel && rm.meters.empty())
+                unpriced("ERROR: " + user +
+                    ": its TYPE OTHER-FUEL prices the FUEL-METERS it names (no FUEL-METER is of OTHER-FUEL), and it "
+                    "names none.");
         }
         if (code(v, kEconomicsValue, UR::RATE_LIMITATION) == C::YES_NO_YES)
             unpriced("ERROR: " + user + ": RATE-LIMITATION YES is not priced by this engine (the data give no limit).");

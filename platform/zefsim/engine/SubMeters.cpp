@@ -173,8 +173,12 @@ std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building,
     for (int i = 0; i < n; ++i) {
         std::vector<double>& hourly = years[std::size_t(i)].hourly;
         const std::vector<double>& made = madeOn[std::size_t(i)];
-        for (std::size_t h = 0; h < hourly.size() && h < made.size(); ++h)
+        if (!made.empty())
+            years[std::size_t(i)].exported.assign(hourly.size(), 0.0);
+        for (std::size_t h = 0; h < hourly.size() && h < made.size(); ++h) {
+            years[std::size_t(i)].exported[h] = std::max(0.0, made[h] - hourly[h]);
             hourly[h] = std::max(0.0, hourly[h] - made[h]);
+        }
     }
     // All on-site generation serves the electric master meter: a rate on it
     // prices what is bought, hour by hour.

@@ -67,6 +67,11 @@ struct MeterYear
     std::array<double, kEndUses> own{}; // its own loads, multiplied
     std::array<double, kEndUses> total{}; // its own, its sub-meters' and (the master) the machines'
     std::vector<double> hourly; // W, its total of each hour of the year (the master's: the building's)
+    // Below the master, with generation on it or below it: what that
+    // generation leaves over its use (its own and its sub-meters') each hour,
+    // W, sent up into its parent meter; empty when none is made there. The
+    // master's export is the building's (EnergyMeters::exported).
+    std::vector<double> exported;
 };
 
 // On-site generation serving an electric meter below the master: a rate on

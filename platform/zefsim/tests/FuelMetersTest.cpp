@@ -232,5 +232,61 @@ TEST(FuelMeters, AFuelOilRateBillsTheOilOnItsMeterInTherms)
         p.listing[0], "WARNING  the LPG fuel meter has use and no utility rate prices it: its cost is not reported");
 }
 
+// No FUEL-METER is of OTHER-FUEL: a rate of that TYPE bills the FUEL-METERS
+// it names in therms, whatever their fuel, and counts as the rate of the
+// master meters among them. Coal 10 kW all year on its master (2,989.036
+// therms), LPG 0.1 kW on its own (29.890 therms), at 1.50 a therm.
+TEST(FuelMeters, AnOtherFuelRateBillsTheFuelMetersItNames)
+{
+    EnergyMeters m;
+    m.add(Fuel::coal, EndUse::spaceHeating, std::vector<double>(kHoursPerYear, 10000.0));
+    m.add(Fuel::lpg, EndUse::domesticHotWater, std::vector<double>(kHoursPerYear, 100.0));
+    MeterTree tree;
+    tree.meters = {
+        {"Coal", Fuel::coal, -1, 1, {}}, {"Bottles", Fuel::lpg, -1, 1, {}}, {"EM", Fuel::electricity, -1, 1, {}}};
+    tree.master[std::size_t(Fuel::coal)] = 0;
+    tree.master[std::size_t(Fuel::lpg)] = 1;
+    tree.master[std::size_t(Fuel::electricity)] = 2;
+    const std::vector<MeterYear> years = bookMeters(tree, m, 2001);
+    const double coal = 87600e3 * kBtuPerWh / 1e5, lpg = coal / 100;
+    const struct
+    {
+        std::vector<int> meters;
+        double bill; // -1: not priced
+        std::vector<std::string> listing;
+    } cases[] = {
+        {{0, 1}, 1.5 * (coal + lpg), {}},
+        {{0}, 1.5 * coal,
+            {"WARNING  the LPG fuel meter has use and no utility rate prices it: its cost is not reported"}},
+        {{}, -1,
+            {"ERROR    utility rate Other could not be priced: a rate of OTHER-FUEL prices the FUEL-METERS it names, "
+             "and it names none",
+                "WARNING  the LPG fuel meter has use and no utility rate prices it: its cost is not reported",
+                "WARNING  the COAL fuel meter has use and no utility rate prices it: its cost is not reported"}},
+        {{2}, -1,
+            {"ERROR    utility rate Other could not be priced: it names a FUEL-METER the run does not keep",
+                "WARNING  the LPG fuel meter has use and no utility rate prices it: its cost is not reported",
+                "WARNING  the COAL fuel meter has use and no utility rate prices it: its cost is not reported"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.meters));
+        RateOnMeter r;
+        r.rate.name = "Other";
+        r.rate.type = bdl::Code::UTILITY_TYPE_OTHER_FUEL;
+        r.rate.energyCharge = 1.5;
+        r.fuel = Fuel::naturalGas;
+        r.otherFuel = true;
+        r.meters = c.meters;
+        const std::vector<RateOnMeter> rates = {r};
+        const Pricing p = priceRates(rates, m, 2001, {}, years);
+        EXPECT_EQ(p.complete, c.bill >= 0);
+        ASSERT_EQ(p.priced.size(), c.bill >= 0 ? 1u : 0u);
+        if (c.bill >= 0)
+            EXPECT_NEAR(p.priced[0].bill.total, c.bill, 1e-6);
+        EXPECT_EQ(p.listing, c.listing);
+    }
+    EXPECT_EQ(utilityKeyId(bdl::Code::UTILITY_TYPE_OTHER_FUEL), 8); // among the other fuels
+}
+
 } // namespace
 } // namespace zefsim::engine
