@@ -217,6 +217,13 @@ TEST(AirHeatRecoveryControls, FrostPreheatDrawsOnTheSystemsHeatingSource)
     EXPECT_NEAR(f.fuel, 1250.0, 1e-9);
     EXPECT_EQ(f.electric, 0.0);
     EXPECT_NEAR(w.hotWater, 1000.0, 1e-9);
+    EXPECT_EQ(w.domesticWater, 0.0); // the plant's
+    // A coil on the DHW loop: the preheat's water is the water heaters' to make.
+    HeatingCoil domestic = hotWater;
+    domestic.domesticWater = true;
+    const HeatingCoilResult d = frostPreheat(&domestic, 1000.0);
+    EXPECT_NEAR(d.hotWater, 1000.0, 1e-9);
+    EXPECT_NEAR(d.domesticWater, 1000.0, 1e-9);
     EXPECT_NEAR(e.electric, 1000.0, 1e-9);
     EXPECT_EQ(none.fuel + none.electric + none.hotWater, 0.0);
 }
