@@ -378,6 +378,17 @@ TEST(ZoneHotLoopsRoad, APreheatLoopServesTheFrostPreheat)
     }
 }
 
+// A PHW-LOOP naming a chilled-water loop stops the run naming the system and the keyword.
+TEST(ZoneHotLoopsRoad, APreheatLoopMustCarryHotWater)
+{
+    const std::string psz = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..";
+    const Edits e{{kTower, kSecondHot + kTower},
+        {psz, "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   PHW-LOOP     = \"CHW Loop\" .."}};
+    const auto r = officeYear("reference-zone-hot-loops", "loops.inp", e, SystemsProblems::keep, false);
+    expectNamed(r->year.hvac.problems, "ERROR: SYSTEM Office 1 PSZ: its PHW-LOOP names CHW Loop, which is not a HW",
+        "PHW-LOOP a CHW loop");
+}
+
 // Fan coils whose system names CHW 2 and whose conference zone names HW 2:
 // the units are served one by one for their hot water, the conference unit
 // by HW 2 and the office unit by the first HW loop, while every unit's

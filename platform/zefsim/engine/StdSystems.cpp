@@ -4858,13 +4858,24 @@ StdHvac HvacTranslator::run()
             loopsOf.unitHotCoils = std::move(unitHotCoils_);
             loopsOf.vavBoxes = std::move(vavBoxes_);
         }
-        if (!preheatCoils(loopsOf) && loopsOf.preheatLoop != 0) {
+        const bool preheats = preheatCoils(loopsOf);
+        if (loopsOf.preheatLoop != 0) {
             const auto loops = records(file_.plant.sections[1]);
             const int o = loopsOf.preheatLoop;
-            note("SYSTEM " + nm + ": its PHW-LOOP " +
-                (o > 0 && std::size_t(o) <= loops.size() ? name(loops[std::size_t(o - 1)]) : std::to_string(o)) +
-                " serves no coil of it (it has no preheat coil on the plant's hot water: no hot-water central coil, "
-                "no hot-water frost preheat of its heat recovery); passed over.");
+            const bool known = o > 0 && std::size_t(o) <= loops.size();
+            const std::string loop = known ? name(loops[std::size_t(o - 1)]) : std::to_string(o);
+            const int kind = known ? code(loops[std::size_t(o - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE) : 0;
+            // A preheat coil takes hot water: a HW, two-pipe or steam loop's.
+            if (!known ||
+                !(kind == C::LOOP_TYPE_HW || kind == C::LOOP_TYPE_PIPE2 || kind == C::LOOP_TYPE_PIPE2_HEAT ||
+                    kind == C::LOOP_TYPE_STEAM))
+                problem("ERROR: SYSTEM " + nm + ": its PHW-LOOP names " + (known ? loop : "no CIRCULATION-LOOP") +
+                    (known ? ", which is not a HW, PIPE2, PIPE2-HEAT or STEAM loop" : " of the data") +
+                    "; a preheat coil takes hot water.");
+            else if (!preheats)
+                note("SYSTEM " + nm + ": its PHW-LOOP " + loop +
+                    " serves no coil of it (it has no preheat coil on the plant's hot water: no hot-water central "
+                    "coil, no hot-water frost preheat of its heat recovery); passed over.");
         }
         systemLoops_.push_back(std::move(loopsOf));
     }
