@@ -261,33 +261,132 @@ TEST(ZoneHotLoopsRoad, BaseboardsAreServedByTheirOwnLoop)
     }
 }
 
-// A single-zone unit has no preheat coil apart from its heating coil: a
-// PHW-LOOP naming another loop than its HW-LOOP stops the run naming the
-// keyword; naming that same loop runs.
-TEST(ZoneHotLoopsRoad, APreheatLoopWithoutAPreheatCoilIsRefused)
+// A system without a central preheat coil (a single-zone unit, fan coils, a
+// dual-deck air handler) whose PHW-LOOP names another loop than its other
+// coils': its heat recovery's hot-water frost preheat is served by the
+// PHW-LOOP, hour by hour exactly that preheat's water, the rest of the
+// system's water by its other loop, the two adding to the run with no
+// PHW-LOOP. Without such a preheat the PHW-LOOP serves no coil: the run
+// goes on, a note names the system and the loop, and the loop asks nothing.
+TEST(ZoneHotLoopsRoad, APreheatLoopServesTheFrostPreheat)
 {
     const std::string psz = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..";
-    const std::string pszOnSecond = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = HOT-WATER\n"
-                                    "   HW-LOOP      = \"HW 2\"\n";
-    const struct
+    const std::string pszHot = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = HOT-WATER\n";
+    // Heat recovery whose frost control preheats with the system's heating source.
+    const std::string ervOutside = "   MIN-OUTSIDE-AIR = 0.3\n   RECOVER-EXHAUST = YES\n   ERV-SENSIBLE-EFF = 0.9\n"
+                                   "   ERV-FROST-CTRL = PREHEAT-OA\n";
+    const std::string ervExhaust = "   MIN-OUTSIDE-AIR = 0.3\n   RECOVER-EXHAUST = YES\n   ERV-SENSIBLE-EFF = 0.9\n"
+                                   "   ERV-FROST-CTRL = PREHEAT-EXHAUST\n";
+    const std::string onFirst = "   HW-LOOP      = \"HW Loop\"\n", onSecond = "   HW-LOOP      = \"HW 2\"\n";
+    const std::string preheatSecond = "   PHW-LOOP     = \"HW 2\"\n", preheatFirst = "   PHW-LOOP     = \"HW Loop\"\n";
+    const std::pair<std::string, std::string> fc{"   TYPE         = VAVS", "   TYPE         = FC"};
+    const std::pair<std::string, std::string> dds{"   TYPE         = VAVS", "   TYPE         = DDS"};
+    enum class Kind { psz, fc, dds };
+    struct Case
     {
         const char* name;
-        const char* preheat;
-        const char* refused; // empty: runs
-    } cases[] = {
-        {"PHW-LOOP the first, HW-LOOP HW 2", "   PHW-LOOP     = \"HW Loop\" ..",
-            "ERROR: SYSTEM Office 1 PSZ: its PHW-LOOP names the first hot-water loop"},
-        {"PHW-LOOP HW 2 with HW-LOOP HW 2", "   PHW-LOOP     = \"HW 2\" ..", ""},
+        Kind kind;
+        Edits edits, oneLoop; // oneLoop: the same system naming no PHW-LOOP
+        bool preheat; // a hot-water frost preheat, on the PHW-LOOP
+        bool preheatOnSecond; // the PHW-LOOP is HW 2 (else the first loop, the other coils on HW 2)
     };
-    for (const auto& c : cases) {
+    const Case cases[] = {
+        {"a single-zone unit, PHW-LOOP HW 2, HW-LOOP the first", Kind::psz,
+            {{psz, pszHot + onFirst + ervOutside + preheatSecond + " .."}},
+            {{psz, pszHot + onFirst + ervOutside + " .."}}, true, true},
+        {"a single-zone unit, PHW-LOOP the first, HW-LOOP HW 2", Kind::psz,
+            {{psz, pszHot + onSecond + ervOutside + preheatFirst + " .."}},
+            {{psz, pszHot + onSecond + ervOutside + " .."}}, true, false},
+        {"fan coils, PHW-LOOP HW 2, their zones' HW-LOOP the first", Kind::fc,
+            {fc, {kZoneSource, kZoneSource + ervExhaust + preheatSecond}},
+            {fc, {kZoneSource, kZoneSource + ervExhaust}}, true, true},
+        {"a dual-deck air handler, PHW-LOOP HW 2, its zones' HW-LOOP the first", Kind::dds,
+            {dds, {kZoneSource, kZoneSource + ervOutside + preheatSecond}},
+            {dds, {kZoneSource, kZoneSource + ervOutside}}, true, true},
+        {"a single-zone unit without heat recovery", Kind::psz, {{psz, pszHot + onFirst + preheatSecond + " .."}},
+            {{psz, pszHot + onFirst + " .."}}, false, true},
+        {"fan coils without heat recovery", Kind::fc, {fc, {kZoneSource, kZoneSource + preheatSecond}}, {fc}, false,
+            true},
+        {"a dual-deck air handler without heat recovery", Kind::dds, {dds, {kZoneSource, kZoneSource + preheatSecond}},
+            {dds}, false, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Edits e{{kTower, kSecondHot + kTower}, {psz, pszOnSecond + c.preheat}};
-        const auto r = officeYear("reference-zone-hot-loops", "loops.inp", e, SystemsProblems::keep, false);
-        if (*c.refused)
-            expectNamed(r->year.hvac.problems, c.refused, c.name);
-        else
-            EXPECT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+        const auto r = year(c.edits), one = year(c.oneLoop);
+        ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+        ASSERT_TRUE(one->year.hvac.ok()) << one->year.hvac.problems.front();
+        const std::string system = c.kind == Kind::psz ? "Office 1 PSZ" : "Floor 2 VAV";
+        const std::string note = "SYSTEM " + system + ": its PHW-LOOP HW 2 serves no coil of it";
+        EXPECT_EQ(std::ranges::any_of(r->year.hvac.notes, [&](const std::string& n) { return n.starts_with(note); }),
+            !c.preheat);
+        const HvacModel& m = r->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        const LoopPlant& l = m.loopPlants[0];
+        EXPECT_EQ(std::ranges::any_of(l.units, [](const LoopPlant::Unit& u) { return u.preheat; }),
+            c.preheat && c.preheatOnSecond);
+        // The system's plant water, its frost preheat's heat and the water kept apart for it.
+        const std::vector<double>* hotWater = nullptr;
+        const std::vector<double>* domestic = nullptr;
+        const std::vector<double>* preheat = nullptr;
+        const std::vector<std::vector<double>>* apart = nullptr;
+        if (c.kind == Kind::dds) {
+            const VavResults& v = r->results.vav.at(0);
+            hotWater = &v.hotWater, domestic = &v.domesticWater, preheat = &v.recoveryPreheat,
+            apart = &v.unitPreheatWater;
+        } else {
+            const auto& all = c.kind == Kind::psz ? r->results.singleZone : r->results.zonal;
+            const auto s = std::ranges::find_if(all, [&](const SystemResults& x) { return x.name == system; });
+            ASSERT_NE(s, all.end());
+            hotWater = &s->hotWater, domestic = &s->domesticWater, preheat = &s->recoveryPreheat,
+            apart = &s->unitPreheatWater;
+        }
+        EXPECT_EQ(apart->empty(), !c.preheat);
+        const std::vector<double>& first = r->results.hotWaterDemand;
+        const std::vector<double>& second = r->results.loopPlants.at(0).demand;
+        const std::vector<double>& oneFirst = one->results.hotWaterDemand;
+        const std::vector<double>& oneSecond = one->results.loopPlants.at(0).demand;
+        std::size_t checked = 8760; // an hour the frost preheat and the other coils heat
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double plant = (*hotWater)[h] - (h < domestic->size() ? (*domestic)[h] : 0.0);
+            // A hot-water frost preheat's water is its heat.
+            const double frost = c.preheat ? (*preheat)[h] : 0.0;
+            double kept = 0;
+            for (const std::vector<double>& p : *apart)
+                kept += p.at(h);
+            ASSERT_NEAR(kept, frost, 1e-6 * (1 + frost)) << h;
+            const double expect = !c.preheat ? 0.0 : c.preheatOnSecond ? frost : plant - frost;
+            ASSERT_NEAR(second[h], expect, 1e-6 * (1 + expect)) << h;
+            const double whole = oneFirst[h] + oneSecond[h];
+            ASSERT_NEAR(first[h] + second[h], whole, 1e-6 * (1 + whole)) << h;
+            if (checked == 8760 && frost > 100 && plant - frost > 100)
+                checked = h;
+        }
+        const PlantResults& p2 = r->results.loopPlants[0].plant;
+        if (!c.preheat) {
+            EXPECT_EQ(sum(second), 0.0);
+            EXPECT_EQ(first, oneFirst);
+            continue;
+        }
+        ASSERT_LT(checked, 8760u);
+        std::printf("%s: hour %zu, the frost preheat %.0f W, the other coils %.0f W; HW 2 asked %.0f W, the first "
+                    "loop %.0f W (one loop: %.0f W)\n",
+            c.name, checked, (*preheat)[checked], (*hotWater)[checked] - (*preheat)[checked], second[checked],
+            first[checked], oneFirst[checked] + oneSecond[checked]);
+        expectBalance(p2, second, false, "HW 2");
+        EXPECT_EQ(p2.heatingUnmetHours, 0);
+        EXPECT_GT(p2.boilers.at(0).delivered, 0.0);
     }
+}
+
+// A PHW-LOOP naming a chilled-water loop stops the run naming the system and the keyword.
+TEST(ZoneHotLoopsRoad, APreheatLoopMustCarryHotWater)
+{
+    const std::string psz = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..";
+    const Edits e{{kTower, kSecondHot + kTower},
+        {psz, "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   PHW-LOOP     = \"CHW Loop\" .."}};
+    const auto r = officeYear("reference-zone-hot-loops", "loops.inp", e, SystemsProblems::keep, false);
+    expectNamed(r->year.hvac.problems, "ERROR: SYSTEM Office 1 PSZ: its PHW-LOOP names CHW Loop, which is not a HW",
+        "PHW-LOOP a CHW loop");
 }
 
 // Fan coils whose system names CHW 2 and whose conference zone names HW 2:

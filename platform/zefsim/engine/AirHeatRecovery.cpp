@@ -156,6 +156,7 @@ HeatingCoilResult frostPreheat(const HeatingCoil* heating, double heat)
         break;
     case HeatingSource::hotWater:
         out.hotWater = heat;
+        out.domesticWater = heating->domesticWater ? heat : 0.0; // a coil on the DHW loop
         break;
     }
     return out;

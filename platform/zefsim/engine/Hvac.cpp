@@ -93,6 +93,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
     r.naturalVentilation.assign(hours, 0.0);
     if (system.baseboardWater)
         r.unitBaseboardWater.assign(1, std::vector<double>(hours, 0.0));
+    if (system.preheatWater)
+        r.unitPreheatWater.assign(1, std::vector<double>(hours, 0.0));
     if (variable) {
         r.supplyFlowFraction.assign(hours, 0.0);
         r.supplyTemperature.assign(hours, 0.0);
@@ -301,6 +303,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             r.heatingElectric[h] += p.electric;
             r.fuel[h] += p.fuel;
             r.hotWater[h] += p.hotWater;
+            r.domesticWater[h] += p.domesticWater;
+            if (system.preheatWater)
+                r.unitPreheatWater[0][h] += p.hotWater - p.domesticWater;
         }
         r.outsideAirLoad[h] = on * outsideAir;
         const double need = load + r.outsideAirLoad[h] + r.fanHeat[h];
@@ -609,6 +614,15 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
                         hot[h] -= bb[h];
                     }
             }
+            // And its frost preheat's, when on another loop.
+            if (unit.preheatWater) {
+                std::vector<double>& pw = r.unitPreheatWater.emplace_back(hot.size(), 0.0);
+                if (!u.unitPreheatWater.empty())
+                    for (std::size_t h = 0; h < hot.size() && h < u.unitPreheatWater[0].size(); ++h) {
+                        pw[h] = std::min(hot[h], u.unitPreheatWater[0][h]);
+                        hot[h] -= pw[h];
+                    }
+            }
             if (std::ranges::any_of(system.units, [](const HvacSystem& w) { return w.waterLoop; }))
                 r.unitLoopHeat.push_back(u.loopHeat);
         }
@@ -618,12 +632,14 @@ SystemResults simulateZonalSystem(const ZonalSystem& system, const LoadsResults&
             auto chilled = std::move(r.unitChilledWater);
             auto hot = std::move(r.unitHotWater);
             auto baseboards = std::move(r.unitBaseboardWater);
+            auto preheats = std::move(r.unitPreheatWater);
             auto loop = std::move(r.unitLoopHeat);
             r = u;
             r.name = system.name;
             r.unitChilledWater = std::move(chilled);
             r.unitHotWater = std::move(hot);
             r.unitBaseboardWater = std::move(baseboards);
+            r.unitPreheatWater = std::move(preheats);
             r.unitLoopHeat = std::move(loop);
             r.outsideAirFraction.clear(); // a unit's own
             r.supplyFlowFraction.clear();

@@ -147,6 +147,10 @@ struct HvacSystem
     // (SystemResults::unitBaseboardWater; a zonal system's units', each
     // then outside its unitHotWater).
     bool baseboardWater = false;
+    // Its heat recovery's hot-water frost preheat (its preheat coil) is on
+    // another loop than its other coils (PHW-LOOP): its results keep that
+    // plant water apart (SystemResults::unitPreheatWater, as baseboardWater).
+    bool preheatWater = false;
     double chilledWaterCapacity = 0; // W, total: cools with a chilled-water coil, not coolingCoil
     bool waterLoop = false; // a water-loop heat pump: its condenser is the loop, not the outside air
     bool cools = true; // false: a heating-only unit (its zone's cooling is unmet)
@@ -378,6 +382,9 @@ struct SystemResults
     // With HvacSystem::baseboardWater: the zone's hot-water baseboards' plant
     // water, W hourly (one series; a zonal system's, each unit's).
     std::vector<std::vector<double>> unitBaseboardWater;
+    // With HvacSystem::preheatWater: the frost preheat's plant water, W
+    // hourly (as unitBaseboardWater).
+    std::vector<std::vector<double>> unitPreheatWater;
     // With unitWater, a water-loop heat-pump system's: each unit's loop heat
     // (as loopHeat), W hourly, which shares out its loop's make-up.
     std::vector<std::vector<double>> unitLoopHeat;

@@ -374,22 +374,32 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
     // its zone, the rest to the system's own. A unit no further loop lists
     // is on the first loop when listed there, else with the system's own
     // coils. Baseboards kept apart (`baseboards`, each unit's or the one
-    // zone's) are parts of their own after the units.
+    // zone's) are parts of their own after the units, and frost preheats
+    // kept apart (`preheats`) after them.
     const auto unitsWater = [&](const std::string& system, const std::vector<double>& total,
                                 const std::vector<std::vector<double>>& units, bool chilled,
-                                const std::vector<std::vector<double>>* baseboards = nullptr) {
+                                const std::vector<std::vector<double>>* baseboards = nullptr,
+                                const std::vector<std::vector<double>>* preheats = nullptr) {
         std::vector<double>& central = chilled ? r.chilledWaterDemand : r.hotWaterDemand;
         std::vector<std::vector<double>> withBaseboards;
-        const bool apart = !chilled && baseboards && !baseboards->empty();
+        const std::size_t bbCount = !chilled && baseboards ? baseboards->size() : 0;
+        const bool apart = bbCount > 0 || (!chilled && preheats && !preheats->empty());
         if (apart) {
             withBaseboards = units;
-            withBaseboards.insert(withBaseboards.end(), baseboards->begin(), baseboards->end());
+            if (bbCount > 0)
+                withBaseboards.insert(withBaseboards.end(), baseboards->begin(), baseboards->end());
+            if (preheats)
+                withBaseboards.insert(withBaseboards.end(), preheats->begin(), preheats->end());
         }
         addUnitsWater(
             total, apart ? withBaseboards : units,
             [&](std::size_t part) -> std::vector<double>& {
-                const bool isBaseboards = part >= units.size();
-                const LoopPlant::Unit u{system, isBaseboards ? part - units.size() : part, isBaseboards};
+                const bool isPreheat = part >= units.size() + bbCount;
+                const bool isBaseboards = !isPreheat && part >= units.size();
+                const std::size_t index = isPreheat ? part - units.size() - bbCount
+                    : isBaseboards                  ? part - units.size()
+                                                    : part;
+                const LoopPlant::Unit u{system, index, isBaseboards, isPreheat};
                 std::vector<double>& d = demandServing(u, chilled, &LoopPlant::units, &LoopPlant::hotUnits);
                 if (&d != &central ||
                     (!chilled && std::ranges::find(model.firstLoopHotUnits, u) != model.firstLoopHotUnits.end()))
@@ -410,7 +420,7 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
         for (std::size_t h = 0; h < plantWater.size() && h < s.domesticWater.size(); ++h)
             plantWater[h] = std::max(0.0, plantWater[h] - s.domesticWater[h]);
         if constexpr (requires { s.unitHotWater; })
-            unitsWater(name, plantWater, s.unitHotWater, false, &s.unitBaseboardWater);
+            unitsWater(name, plantWater, s.unitHotWater, false, &s.unitBaseboardWater, &s.unitPreheatWater);
         else
             addInto(demandOf(name, false), plantWater);
         addInto(r.domesticCoilDemand, s.domesticWater);

@@ -78,6 +78,7 @@ SystemResults joinLoopParts(const ZonalSystem& system, std::vector<SystemResults
         r.unitChilledWater.clear();
         r.unitHotWater.clear();
         r.unitBaseboardWater.clear();
+        r.unitPreheatWater.clear();
         r.unitLoopHeat.clear();
         r.loopDryCoolerElectric.clear(); // each loop's in its own results
     }
@@ -102,7 +103,7 @@ SystemResults joinLoopParts(const ZonalSystem& system, std::vector<SystemResults
         else if (before && i < before->unitHumidityRatio.size())
             r.unitHumidityRatio.push_back(std::move(before->unitHumidityRatio[i]));
         for (const auto series : {&SystemResults::unitChilledWater, &SystemResults::unitHotWater,
-                 &SystemResults::unitLoopHeat, &SystemResults::unitBaseboardWater}) {
+                 &SystemResults::unitLoopHeat, &SystemResults::unitBaseboardWater, &SystemResults::unitPreheatWater}) {
             if (j < (part.*series).size())
                 (r.*series).push_back(std::move((part.*series)[j]));
             else if (before && i < (before->*series).size())
@@ -115,6 +116,7 @@ SystemResults joinLoopParts(const ZonalSystem& system, std::vector<SystemResults
         parts[p].unitChilledWater.clear();
         parts[p].unitHotWater.clear();
         parts[p].unitBaseboardWater.clear();
+        parts[p].unitPreheatWater.clear();
         parts[p].unitLoopHeat.clear();
         r.loopPartHeat[p] = parts[p].loopHeat;
         r.loopPartHeat[p].resize(hours, 0.0); // a loop none of the units is on: no heat

@@ -38,6 +38,9 @@ struct LoopPlant
         // The unit's zone's hot-water baseboards alone (the system's
         // unitBaseboardWater; a single-zone system's unit 0).
         bool baseboards = false;
+        // The system's (a zonal system's unit's) frost preheat alone
+        // (unitPreheatWater; an air handler's and a single-zone system's unit 0).
+        bool preheat = false;
         bool operator==(const Unit&) const = default;
     };
     std::vector<Unit> units;

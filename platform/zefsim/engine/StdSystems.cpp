@@ -584,7 +584,19 @@ private:
         int preheatLoop = 0, baseboardLoop = 0;
         std::vector<int> zoneBaseboardLoops;
         int single = -1; // a single-zone system's index in the model's single-zone systems (-1: not one)
+        // A system without a central preheat coil (single-zone, zonal,
+        // dual-deck): the units (a zonal system's; else 0) whose heat
+        // recovery has a frost preheat on the plant's hot water, and that
+        // preheat's design heat, W, all of them.
+        std::vector<std::size_t> frostPreheats;
+        double frostPreheatDesign = 0;
     };
+    // The preheat coils of the system just read (SystemLoops::frostPreheats);
+    // whether it has a preheat coil on the plant's hot water at all.
+    bool preheatCoils(SystemLoops& sys);
+    // The design heat of a frost preheat: the exchanger at the weather's
+    // coldest hour against 21 C exhaust, `outsideFlow` m3/s through it.
+    double frostPreheatDesign(const AirHeatRecovery& r, double outsideFlow) const;
     // Where a system's hot-water coils are: the further hot-water loop (its
     // place in loopPlants_, -1 the first loop) of the system's own coils and
     // of each zone's, by the zone's position; `split` when a zone's is not
@@ -597,6 +609,9 @@ private:
         std::vector<int> zones;
         bool split = false;
         std::vector<int> baseboards;
+        // Its frost preheats' loop where they are not with the system's own
+        // coils (-2: with them; SystemLoops::frostPreheats), served apart.
+        int preheat = -2;
     };
     std::vector<HotPlaces> hotPlaces();
     // The hot-water coils, W, further hot-water loop `k` serves, its systems and units listed on it.
@@ -1260,22 +1275,34 @@ std::vector<HvacTranslator::HotPlaces> HvacTranslator::hotPlaces()
         for (int o : named)
             h.zones.push_back(o != 0 ? place(o) : h.own);
         const bool boxes = sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size();
+        const bool units = sys.zonal >= 0 && std::size_t(sys.zonal) < out_.model.zonal.size();
+        const bool single = sys.single >= 0 && std::size_t(sys.single) < out_.model.singleZone.size();
         // An air handler's central heating coil is its preheat coil: on its
         // PHW-LOOP when it names one (its boxes keep their zones' loops, else
-        // the system's HW-LOOP). A system without one (single-zone, zonal,
-        // a dual-deck hot deck) heats with its other coils: a PHW-LOOP naming
-        // another loop fails the run.
+        // the system's HW-LOOP). A system without one (single-zone, zonal, a
+        // dual-deck system, whose hot deck heats with its other coils) has
+        // its heat recovery's hot-water frost preheat on its PHW-LOOP, its
+        // water kept apart; one without such a preheat was noted when read.
         if (sys.preheatLoop != 0 && place(sys.preheatLoop) != h.own) {
             if (boxes && !dualDeck(out_.model.vav[std::size_t(sys.vav)].type))
                 h.own = place(sys.preheatLoop);
-            else
-                problem("ERROR: SYSTEM " + sys.name + ": its PHW-LOOP names " + loopName(place(sys.preheatLoop)) +
-                    " and its own coils are on " + loopName(h.own) +
-                    " (its HW-LOOP); a system without a preheat coil of its own (single-zone, zonal or dual-deck) "
-                    "heats with its other coils: name the same loop or leave PHW-LOOP out.");
+            else if (!sys.frostPreheats.empty()) {
+                h.preheat = place(sys.preheatLoop);
+                if (boxes)
+                    out_.model.vav[std::size_t(sys.vav)].preheatWater = true;
+                else if (units) {
+                    ZonalSystem& z = out_.model.zonal[std::size_t(sys.zonal)];
+                    z.unitWater = true;
+                    for (std::size_t u : sys.frostPreheats)
+                        z.units.at(u).preheatWater = true;
+                } else if (single)
+                    out_.model.singleZone[std::size_t(sys.single)].preheatWater = true;
+                // On the first loop while the system's own coils are on a further one: the central plant's.
+                if (h.preheat < 0)
+                    for (std::size_t u : sys.frostPreheats)
+                        out_.model.firstLoopHotUnits.push_back({sys.name, u, false, true});
+            }
         }
-        const bool units = sys.zonal >= 0 && std::size_t(sys.zonal) < out_.model.zonal.size();
-        const bool single = sys.single >= 0 && std::size_t(sys.single) < out_.model.singleZone.size();
         // Each zone's hot-water baseboards on its BBRD-LOOP (else the
         // system's), else on the zone's loop; served apart where that is not
         // the loop of the zone's box or unit (a system without such: of the
@@ -1338,6 +1365,59 @@ std::vector<HvacTranslator::HotPlaces> HvacTranslator::hotPlaces()
     return out;
 }
 
+double HvacTranslator::frostPreheatDesign(const AirHeatRecovery& r, double outsideFlow) const
+{
+    // The full exchange whenever the fans run: the most the core can frost.
+    AirHeatRecovery design = r;
+    design.run = AirHeatRecovery::Run::whenFansOn;
+    design.temperature = AirHeatRecovery::Temperature::floating;
+    RecoveryHour hour;
+    hour.zoneLoad = -1.0; // heating
+    const RecoveryResult e = recoverHeat(design, {outdoor_.coldest, 0.0005}, {21.0, 0.006}, outsideFlow, hour);
+    return kRhoCp * outsideFlow * e.preheatRise();
+}
+
+bool HvacTranslator::preheatCoils(SystemLoops& sys)
+{
+    const auto plantWater = [](const HeatingCoil& c) {
+        return c.source == HeatingSource::hotWater && !c.domesticWater && c.capacity > 0;
+    };
+    const auto frost = [](const AirHeatRecovery& r) {
+        return r.present &&
+            (r.frost == AirHeatRecovery::Frost::preheatOutside || r.frost == AirHeatRecovery::Frost::preheatExhaust);
+    };
+    // A unit's frost preheat draws on its heating coil (AirHeatRecovery.h).
+    const auto unitPreheat = [&](const HvacSystem& u) {
+        return frost(u.heatRecovery) && !u.heatPumpHeating && !u.gasEngine.present && plantWater(u.heatingCoil);
+    };
+    if (sys.single >= 0 && std::size_t(sys.single) < out_.model.singleZone.size()) {
+        const HvacSystem& u = out_.model.singleZone[std::size_t(sys.single)];
+        if (unitPreheat(u)) {
+            sys.frostPreheats = {0};
+            sys.frostPreheatDesign = frostPreheatDesign(u.heatRecovery, u.outsideAirFraction * u.supplyFlow);
+        }
+    } else if (sys.zonal >= 0 && std::size_t(sys.zonal) < out_.model.zonal.size()) {
+        const ZonalSystem& z = out_.model.zonal[std::size_t(sys.zonal)];
+        for (std::size_t i = 0; i < z.units.size(); ++i)
+            if (unitPreheat(z.units[i])) {
+                sys.frostPreheats.push_back(i);
+                sys.frostPreheatDesign +=
+                    frostPreheatDesign(z.units[i].heatRecovery, z.units[i].outsideAirFraction * z.units[i].supplyFlow);
+            }
+    } else if (sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size()) {
+        const VavSystem& s = out_.model.vav[std::size_t(sys.vav)];
+        // An air handler's central coil is its preheat coil; a dual-deck
+        // system's is its hot deck, heating the supply as the other coils do.
+        if (!dualDeck(s.type))
+            return plantWater(s.preheat);
+        if (frost(s.heatRecovery) && !s.heatPumpHeating && plantWater(s.preheat)) {
+            sys.frostPreheats = {0};
+            sys.frostPreheatDesign = frostPreheatDesign(s.heatRecovery, s.minOutsideAirFlow);
+        }
+    }
+    return !sys.frostPreheats.empty();
+}
+
 int HvacTranslator::baseboardUnit(const SystemLoops& sys, std::size_t p) const
 {
     if (sys.vav >= 0)
@@ -1365,6 +1445,14 @@ double HvacTranslator::hotCoilsOn(std::size_t k, const std::vector<HotPlaces>& p
                 l.units.push_back({sys.name, std::size_t(unit), true});
                 coils += sys.zoneBaseboards[p];
             }
+        }
+        // Frost preheats served apart: at their design heat (the system's
+        // coils read hold none of it, so the first loop's sizing gives none back).
+        if (h.preheat == int(k)) {
+            for (std::size_t u : sys.frostPreheats)
+                l.units.push_back({sys.name, u, false, true});
+            coils += sys.frostPreheatDesign;
+            hotWaterCoils_ += sys.frostPreheatDesign;
         }
         if (!h.split) {
             if (h.own == int(k)) {
@@ -4783,6 +4871,25 @@ StdHvac HvacTranslator::run()
             loopsOf.vav = int(vavBefore);
             loopsOf.unitHotCoils = std::move(unitHotCoils_);
             loopsOf.vavBoxes = std::move(vavBoxes_);
+        }
+        const bool preheats = preheatCoils(loopsOf);
+        if (loopsOf.preheatLoop != 0) {
+            const auto loops = records(file_.plant.sections[1]);
+            const int o = loopsOf.preheatLoop;
+            const bool known = o > 0 && std::size_t(o) <= loops.size();
+            const std::string loop = known ? name(loops[std::size_t(o - 1)]) : std::to_string(o);
+            const int kind = known ? code(loops[std::size_t(o - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE) : 0;
+            // A preheat coil takes hot water: a HW, two-pipe or steam loop's.
+            if (!known ||
+                !(kind == C::LOOP_TYPE_HW || kind == C::LOOP_TYPE_PIPE2 || kind == C::LOOP_TYPE_PIPE2_HEAT ||
+                    kind == C::LOOP_TYPE_STEAM))
+                problem("ERROR: SYSTEM " + nm + ": its PHW-LOOP names " + (known ? loop : "no CIRCULATION-LOOP") +
+                    (known ? ", which is not a HW, PIPE2, PIPE2-HEAT or STEAM loop" : " of the data") +
+                    "; a preheat coil takes hot water.");
+            else if (!preheats)
+                note("SYSTEM " + nm + ": its PHW-LOOP " + loop +
+                    " serves no coil of it (it has no preheat coil on the plant's hot water: no hot-water central "
+                    "coil, no hot-water frost preheat of its heat recovery); passed over.");
         }
         systemLoops_.push_back(std::move(loopsOf));
     }

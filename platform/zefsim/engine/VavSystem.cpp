@@ -119,6 +119,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
         r.unitHotWater.assign(system.zones.size(), std::vector<double>(hours, 0.0));
     if (system.unitWater && system.baseboardWater)
         r.unitBaseboardWater.assign(system.zones.size(), std::vector<double>(hours, 0.0));
+    if (system.preheatWater)
+        r.unitPreheatWater.assign(1, std::vector<double>(hours, 0.0));
 
     const double ts = system.supplyTemperature;
     const double wr = system.returnHumidityRatio;
@@ -439,6 +441,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.heatingElectric[h] += p.electric;
             r.fuel[h] += p.fuel;
             r.hotWater[h] += p.hotWater;
+            r.domesticWater[h] += p.domesticWater;
+            if (system.preheatWater)
+                r.unitPreheatWater[0][h] += p.hotWater - p.domesticWater;
         }
         r.fanPower[h] += erv.fanPower;
         r.electric[h] += erv.fanPower;

@@ -192,6 +192,10 @@ struct VavSystem
     // With unitWater: its zones' hot-water baseboards are on other loops than
     // their boxes, their water kept apart (VavResults::unitBaseboardWater).
     bool baseboardWater = false;
+    // Its heat recovery's hot-water frost preheat is on another loop than
+    // its hot deck (PHW-LOOP; a dual-deck system): its water kept apart
+    // (VavResults::unitPreheatWater).
+    bool preheatWater = false;
 };
 
 // Multizone and dual-duct systems: a cold and a hot deck mixed at each zone.
@@ -259,6 +263,9 @@ struct VavResults
     // With VavSystem::baseboardWater: each zone's hot-water baseboards' plant
     // water, W, in the zones' order (then outside unitHotWater).
     std::vector<std::vector<double>> unitBaseboardWater;
+    // With VavSystem::preheatWater: the frost preheat's plant water, W (one
+    // series, outside unitHotWater).
+    std::vector<std::vector<double>> unitPreheatWater;
 };
 
 // Throws std::invalid_argument naming the system when its data are

@@ -217,6 +217,13 @@ TEST(AirHeatRecoveryControls, FrostPreheatDrawsOnTheSystemsHeatingSource)
     EXPECT_NEAR(f.fuel, 1250.0, 1e-9);
     EXPECT_EQ(f.electric, 0.0);
     EXPECT_NEAR(w.hotWater, 1000.0, 1e-9);
+    EXPECT_EQ(w.domesticWater, 0.0); // the plant's
+    // A coil on the DHW loop: the preheat's water is the water heaters' to make.
+    HeatingCoil domestic = hotWater;
+    domestic.domesticWater = true;
+    const HeatingCoilResult d = frostPreheat(&domestic, 1000.0);
+    EXPECT_NEAR(d.hotWater, 1000.0, 1e-9);
+    EXPECT_NEAR(d.domesticWater, 1000.0, 1e-9);
     EXPECT_NEAR(e.electric, 1000.0, 1e-9);
     EXPECT_EQ(none.fuel + none.electric + none.hotWater, 0.0);
 }
@@ -258,6 +265,38 @@ TEST(AirHeatRecoveryControls, AUnitsFrostPreheatIsOnItsFuelAndTheHourBalances)
         EXPECT_NEAR(frost.coolingCoil[h] - frost.heatingCoil[h],
             frost.zoneLoadMet[h] + frost.baseboard[h] + frost.outsideAirLoad[h] + frost.fanHeat[h], 1e-9 * 5000)
             << h;
+    }
+}
+
+// The same unit heating with hot water, its frost preheat's water kept
+// apart: on the plant's loop it is the preheat's heat, within the unit's
+// plant water; from a coil on the DHW loop the preheat's water is the water
+// heaters' (none of it the plant's).
+TEST(AirHeatRecoveryControls, AUnitsHotWaterFrostPreheatIsKeptApart)
+{
+    LoadsResults loads;
+    SpaceResults& z = loads.spaces.emplace_back();
+    z.coolingLoad = {0, 0};
+    z.heatingLoad = {5000, 5000};
+    z.airTemperature = {21, 21};
+    const WeatherYear weather = fixtures::weatherHours(std::vector<double>(2, -15.0), -20.0);
+    for (const bool domestic : {false, true}) {
+        SCOPED_TRACE(domestic ? "a coil on the DHW loop" : "a coil on the plant's loop");
+        HvacSystem s = fixtures::packagedUnit("PSZ-FROST", 0.3, 15000.0, 0.8);
+        s.heatingCoil = {"hot water", HeatingSource::hotWater, 40000.0, 1.0};
+        s.heatingCoil.domesticWater = domestic;
+        s.heatRecovery = plate();
+        s.heatRecovery.frost = AirHeatRecovery::Frost::preheatOutside;
+        s.preheatWater = true;
+        const SystemResults r = simulateSystem(s, loads, weather);
+        ASSERT_EQ(r.unitPreheatWater.size(), 1u);
+        for (std::size_t h = 0; h < 2; ++h) {
+            ASSERT_GT(r.recoveryPreheat[h], 100.0);
+            const double water = r.heatingCoil[h] + r.recoveryPreheat[h];
+            EXPECT_NEAR(r.hotWater[h], water, 1e-9 * water) << h;
+            EXPECT_NEAR(r.domesticWater[h], domestic ? water : 0.0, 1e-9 * water) << h;
+            EXPECT_NEAR(r.unitPreheatWater[0][h], domestic ? 0.0 : r.recoveryPreheat[h], 1e-9 * water) << h;
+        }
     }
 }
 
