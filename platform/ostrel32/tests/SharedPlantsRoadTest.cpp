@@ -530,26 +530,41 @@ TEST(SharedPlantsRoad, AHotColdWaterTankAcrossTwoPlants)
 
 // A store across the two plants that is hot but charged by a chilled-water
 // loop, or that names the further loop only as its FREEZE-LOOP beside the
-// first loop's charge and discharge, is still named.
+// first loop's charge and discharge, is still named; so is a HOT-COLD-WATER
+// tank whose chilled side would be on both plants.
 TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
 {
     const std::string plant = kSecondCondenser + secondChilled("CW 2");
-    for (const char* tank : {"\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
-                             "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW Loop\"\n"
-                             "   FREEZE-LOOP  = \"CHW 2\" ..\n",
-             "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
-             "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n"}) {
-        SCOPED_TRACE(tank);
+    const char* twoPlants = ": its loops are the further loop CHW 2 and a first loop; this engine runs a store across "
+                            "two plants only when it is cold, charged by one plant's chilled-water loop";
+    const struct
+    {
+        const char* tank;
+        const char* problem;
+    } cases[] = {
+        {"\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+         "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW Loop\"\n"
+         "   FREEZE-LOOP  = \"CHW 2\" ..\n",
+            twoPlants},
+        {"\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
+         "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n",
+            twoPlants},
+        {"\"Two-Way Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-COLD-WATER\n   CAPACITY     = 0.6\n"
+         "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW Loop\" ..\n",
+            "THERMAL-STORAGE Two-Way Tank: a HOT-COLD-WATER tank across two plants has its chilled side on one "
+            "plant's chilled-water loops and its hot side on the other's hot-water loops; its loops name two plants "
+            "for one side."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tank);
         const auto r = talvane::road::officeYear("reference-shared-refused", "refused.inp",
-            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}}, SystemsProblems::keep,
+            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + c.tank + kTower}}, SystemsProblems::keep,
             false);
         ASSERT_TRUE(r->building.ok());
         const StdHvac& h = r->year.hvac;
         ASSERT_FALSE(h.ok());
-        EXPECT_TRUE(std::ranges::any_of(h.problems, [](const std::string& p) {
-            return p.find(": its loops are the further loop CHW 2 and a first loop; this engine runs a store across "
-                          "two plants only when it is cold, charged by one plant's chilled-water loop") !=
-                std::string::npos;
+        EXPECT_TRUE(std::ranges::any_of(h.problems, [&](const std::string& p) {
+            return p.find(c.problem) != std::string::npos;
         })) << h.problems.front();
     }
 }
