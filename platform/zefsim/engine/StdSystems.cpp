@@ -1848,6 +1848,9 @@ void HvacTranslator::storesAndControlToLoops()
                     const WordView& loop = records(ps[1])[std::size_t(primary - 1)];
                     const int type = code(loop, kPlantValue, P::CIRCULATION_LOOP::TYPE);
                     const bool chilledLoop = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
+                    if (!chilledLoop && type != C::LOOP_TYPE_HW && type != C::LOOP_TYPE_PIPE2_HEAT &&
+                        type != C::LOOP_TYPE_STEAM)
+                        continue; // no side of the tank's
                     std::optional<LoopPlant*>& on = chilledLoop ? coldOn : hotOn;
                     LoopPlant* l = plantOf(o);
                     split = split || (on && *on != l);
