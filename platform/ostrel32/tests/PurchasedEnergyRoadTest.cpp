@@ -326,8 +326,8 @@ TEST(PurchasedEnergyRoad, AGasEngineJacketHeatsTheHotWaterAheadOfTheBoiler)
 // A HOT-COLD-WATER tank on the office's chilled and hot water: over the
 // Boston year it gives cooling in the cooling season and heat in winter,
 // every hour each loop gets what it asks (its machines and the tank), and
-// its books close. (A tank that turns hot keeps it while the boilers keep
-// it charged: through much of the summer it holds hot water for the reheat.)
+// its books close. (It turns at the start of a day whose coils ask more of
+// the other side, even while it still holds a charge.)
 TEST(PurchasedEnergyRoad, AHotColdWaterTankServesBothLoopsOverTheYear)
 {
     const auto o = officeWith({{kTower, std::string(kTower) + R"(

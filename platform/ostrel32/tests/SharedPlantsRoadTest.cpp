@@ -18,7 +18,9 @@
 #include "engine/HvacRun.h"
 #include "engine/LoopPlants.h"
 #include "engine/Plant.h"
+#include "engine/StdPlantStorage.h"
 #include "engine/StdSystems.h"
+#include "engine/Storage.h"
 
 namespace zefsim::engine {
 namespace {
@@ -546,28 +548,163 @@ TEST(SharedPlantsRoad, AHotStoreChargedByOnePlantHeatsTheOther)
     }
 }
 
+// A HOT-COLD-WATER tank whose chilled side is on one plant's chilled-water
+// loop and hot side on another plant's HW loop: the conference unit's own
+// loops CHW 2 and HW 2, and the first chilled-water loop with HW 2. Each
+// plant holds a copy running its own side; the tank turns only at the start
+// of a day, the same hours for both. Every hour the tank is on one plant
+// only, each plant's machines plus what the tank gave meet its coils (with
+// the pipes), each copy's books close, and over the Boston year it cools
+// the chilled side's coils in summer and heats the hot side's in winter.
+TEST(SharedPlantsRoad, AHotColdWaterTankAcrossTwoPlants)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const struct
+    {
+        const char* coldLoop; // "CHW Loop": the first
+        const char* loops; // the conference zone's
+    } cases[] = {
+        {"CHW 2", "   CHW-LOOP     = \"CHW 2\"\n   HW-LOOP      = \"HW 2\""},
+        {"CHW Loop", "   HW-LOOP      = \"HW 2\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coldLoop);
+        const bool firstCold = std::string(c.coldLoop) == "CHW Loop";
+        const std::string tank = storeAcross(
+            "Two-Way Tank", "HOT-COLD-WATER", "   TANK-VOLUME  = 2000\n   TANK-UA      = 10\n", c.coldLoop, "HW 2");
+        const std::string plant = (firstCold ? "" : kSecondCondenser + secondChilled("CW 2")) + secondHot + tank;
+        const auto run = officeYear({kFanCoils,
+            {"   SPACE        = \"Conference\" ..",
+                "   SPACE        = \"Conference\"\n" + std::string(c.loops) + " .."},
+            kRisingEir, {kTower, plant + kTower}});
+        ASSERT_TRUE(run->year.hvac.ok()) << run->year.hvac.problems.front();
+        const HvacModel& m = run->year.hvac.model;
+        const HvacRunResults& r = run->results;
+        // The plants of its two sides, their coils and their copies of the tank.
+        const auto further = [&](const char* loop) {
+            const auto it = std::ranges::find_if(m.loopPlants, [&](const LoopPlant& l) { return l.loop == loop; });
+            EXPECT_NE(it, m.loopPlants.end()) << loop;
+            return std::size_t(it - m.loopPlants.begin());
+        };
+        const std::size_t hw2 = further("HW 2");
+        const std::size_t chw2 = firstCold ? 0 : further("CHW 2");
+        const CentralPlant& coldPlant = firstCold ? m.plant : m.loopPlants.at(chw2).plant;
+        const PlantResults& cold = firstCold ? r.plant : r.loopPlants.at(chw2).plant;
+        const PlantResults& hot = r.loopPlants.at(hw2).plant;
+        const std::vector<double>& coldCoils = firstCold ? r.chilledWaterDemand : r.loopPlants.at(chw2).demand;
+        const std::vector<double>& hotCoils = r.loopPlants.at(hw2).demand;
+        ASSERT_EQ(coldPlant.stores.size(), 1u);
+        ASSERT_EQ(m.loopPlants.at(hw2).plant.stores.size(), 1u);
+        const ThermalStorage& coldCopy = coldPlant.stores.front();
+        const ThermalStorage& hotCopy = m.loopPlants.at(hw2).plant.stores[0];
+        EXPECT_TRUE(coldCopy.acrossPlants && coldCopy.coldSideHere);
+        EXPECT_TRUE(hotCopy.acrossPlants && !hotCopy.coldSideHere);
+        EXPECT_EQ(coldCopy.otherSideLoop, "HW 2");
+        EXPECT_EQ(hotCopy.otherSideLoop, firstCold ? "" : "CHW 2");
+        if (firstCold)
+            EXPECT_TRUE(m.loopPlants.size() == 1u);
+        const StorageResults& cs = cold.stores.at(0);
+        const StorageResults& hs = hot.stores.at(0);
+
+        double coldBefore = 0, hotBefore = 0, summerCold = 0, winterHeat = 0;
+        int turns = 0, side = -1; // the side last active, 1 cold
+        std::size_t day = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double coolAsked = coldCoils[h] + cold.loopGain[h];
+            const double heatAsked = hotCoils[h] + hot.loopLoss[h];
+            ASSERT_NEAR(cold.coolingDemand[h], coolAsked, 1e-6 * (1 + coolAsked)) << h;
+            ASSERT_NEAR(hot.heatingDemand[h], heatAsked, 1e-6 * (1 + heatAsked)) << h;
+            // The machines plus what the tank gave meet the coils' (with the pipes).
+            ASSERT_NEAR(cold.chillerCooling[h] + cold.economiserCooling[h] + cs.discharged[h] + cold.coolingUnmet[h],
+                coolAsked, 1e-6 * (1 + coolAsked))
+                << h;
+            ASSERT_NEAR(hot.heatingDelivered[h] + hot.heatingUnmet[h], heatAsked, 1e-6 * (1 + heatAsked)) << h;
+            ASSERT_LE(hs.discharged[h], hot.heatingDelivered[h] + 1e-6) << h;
+            // Each copy's books close; the tank is on one plant at a time.
+            ASSERT_NEAR(cs.stored[h], coldBefore + (cs.charged[h] - cs.discharged[h] - cs.loss[h]) * 3600.0,
+                1e-6 * (1 + coldBefore))
+                << h;
+            ASSERT_NEAR(hs.stored[h], hotBefore + (hs.charged[h] - hs.discharged[h] - hs.loss[h]) * 3600.0,
+                1e-6 * (1 + hotBefore))
+                << h;
+            coldBefore = cs.stored[h];
+            hotBefore = hs.stored[h];
+            // Within a day (it turns only at its start) one plant's copy
+            // alone holds, takes or gives anything.
+            const bool coldActive = cs.charged[h] + cs.discharged[h] + cs.stored[h] > 0;
+            const bool hotActive = hs.charged[h] + hs.discharged[h] + hs.stored[h] > 0;
+            ASSERT_FALSE(coldActive && hotActive) << h;
+            if (coldActive || hotActive) {
+                const int now = coldActive ? 1 : 0;
+                ASSERT_TRUE(side < 0 || h / 24 != day || side == now) << h << ": it turned within a day";
+                turns += side >= 0 && side != now ? 1 : 0;
+                side = now;
+                day = h / 24;
+            }
+            const bool summer = h >= 120 * 24 && h < 304 * 24; // May to October
+            const bool winter = h < 59 * 24 || h >= 334 * 24; // January, February, December
+            summerCold += summer ? cs.discharged[h] : 0.0;
+            winterHeat += winter ? hs.discharged[h] : 0.0;
+        }
+        EXPECT_GT(turns, 0);
+        EXPECT_GT(summerCold, 0.0);
+        EXPECT_GT(winterHeat, 0.0);
+        EXPECT_EQ(cold.coolingUnmetHours + hot.heatingUnmetHours, 0);
+        // Each plant's listing line is its side's.
+        const std::vector<std::string> lines = storageAndGenerationLines(m, r);
+        for (const char* side : {"THERMAL-STORAGE Two-Way Tank, ITS CHILLED SIDE",
+                 "THERMAL-STORAGE Two-Way Tank, ITS HOT SIDE (LOOP HW 2)"})
+            EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& l) { return l.rfind(side, 0) == 0; }))
+                << side;
+        std::printf("two-way tank, chilled side on %s, hot side on HW 2: %d turns; chilled side charged %.0f, "
+                    "discharged %.0f, lost %.0f kWh (summer %.0f); hot side charged %.0f, discharged %.0f, lost %.0f "
+                    "kWh (winter %.0f)\n",
+            c.coldLoop, turns, cs.annualCharged / 1000, cs.annualDischarged / 1000, cs.annualLoss / 1000,
+            summerCold / 1000, hs.annualCharged / 1000, hs.annualDischarged / 1000, hs.annualLoss / 1000,
+            winterHeat / 1000);
+    }
+}
+
 // A store across the two plants that is hot but charged by a chilled-water
 // loop, or that names the further loop only as its FREEZE-LOOP beside the
-// first loop's charge and discharge, is still named.
+// first loop's charge and discharge, is still named; so is a HOT-COLD-WATER
+// tank whose chilled side would be on both plants.
 TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
 {
     const std::string plant = kSecondCondenser + secondChilled("CW 2");
-    for (const char* tank : {"\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
-                             "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW Loop\"\n"
-                             "   FREEZE-LOOP  = \"CHW 2\" ..\n",
-             "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
-             "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n"}) {
-        SCOPED_TRACE(tank);
+    const char* twoPlants = ": its loops are the further loop CHW 2 and a first loop; this engine runs a store across "
+                            "two plants only when it is cold, charged by one plant's chilled-water loop";
+    const struct
+    {
+        const char* tank;
+        const char* problem;
+    } cases[] = {
+        {"\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
+         "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW Loop\"\n"
+         "   FREEZE-LOOP  = \"CHW 2\" ..\n",
+            twoPlants},
+        {"\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
+         "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n",
+            twoPlants},
+        {"\"Two-Way Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-COLD-WATER\n   CAPACITY     = 0.6\n"
+         "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW Loop\" ..\n",
+            "THERMAL-STORAGE Two-Way Tank: a HOT-COLD-WATER tank across two plants has its chilled side on one "
+            "plant's chilled-water loops and its hot side on the other's hot-water loops; its loops name two plants "
+            "for one side."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tank);
         const auto r = talvane::road::officeYear("reference-shared-refused", "refused.inp",
-            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + tank + kTower}}, SystemsProblems::keep,
+            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, plant + c.tank + kTower}}, SystemsProblems::keep,
             false);
         ASSERT_TRUE(r->building.ok());
         const StdHvac& h = r->year.hvac;
         ASSERT_FALSE(h.ok());
-        EXPECT_TRUE(std::ranges::any_of(h.problems, [](const std::string& p) {
-            return p.find(": its loops are the further loop CHW 2 and a first loop; this engine runs a store across "
-                          "two plants only when it is cold, charged by one plant's chilled-water loop") !=
-                std::string::npos;
+        EXPECT_TRUE(std::ranges::any_of(h.problems, [&](const std::string& p) {
+            return p.find(c.problem) != std::string::npos;
         })) << h.problems.front();
     }
 }

@@ -436,15 +436,26 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             twoWayStores.push_back(k);
     if (!twoWayStores.empty()) {
         twoWay.emplace(given);
-        for (std::size_t k : twoWayStores)
-            twoWay->stores[k].kind = StorageKind::coldWater;
+        for (std::size_t k : twoWayStores) {
+            ThermalStorage& t = twoWay->stores[k];
+            t.kind = !t.acrossPlants || t.coldSideHere ? StorageKind::coldWater : StorageKind::hotWater;
+        }
     }
+    // The rates of the tanks across two plants, zero in the hours the tank
+    // is on the other plant's side.
+    std::vector<std::pair<double, double>> ownRates(given.stores.size());
+    for (std::size_t k = 0; k < given.stores.size(); ++k)
+        ownRates[k] = {given.stores[k].chargeRate, given.stores[k].dischargeRate};
     const CentralPlant& plant = twoWay ? *twoWay : given;
     const std::size_t hours = std::max({coolingDemand.size(), heatingDemand.size(), plant.otherCondenserHeat.size()});
     if (!coolingDemand.empty() && !heatingDemand.empty() && coolingDemand.size() != heatingDemand.size())
         throw std::invalid_argument("plant: the cooling and heating demands do not cover the same hours");
     if (weather.hours.size() < hours)
         throw std::invalid_argument("plant: the weather does not cover the demand's hours");
+    for (std::size_t k : twoWayStores)
+        if (plant.stores[k].acrossPlants && plant.stores[k].sides.size() < hours)
+            throw std::invalid_argument("THERMAL-STORAGE " + plant.stores[k].name +
+                ": its side across the two plants is not given for every hour");
     const auto positive = [](std::span<const double> d) {
         return std::ranges::any_of(d, [](double x) { return x > 0; });
     };
@@ -457,7 +468,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         (positive(heatingDemand) || positive(plant.hotWaterOperation.process)))
         throw std::invalid_argument("plant: hot water is asked for but the plant has no boiler");
     for (std::size_t k : twoWayStores)
-        if (!chillers || plant.boilers.empty())
+        if (!plant.stores[k].acrossPlants && (!chillers || plant.boilers.empty()))
             throw std::invalid_argument("THERMAL-STORAGE " + plant.stores[k].name +
                 ": a HOT-COLD-WATER store needs a CHILLER and a BOILER to charge it");
     for (const ThermalStorage& st : plant.stores) {
@@ -612,27 +623,33 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.stores[k].loss[h] = loss;
             stored[k] -= loss * kSecondsPerHour;
         }
-        // An empty two-way tank turns to the side the coils ask more of over
-        // the day ahead (this hour and the 23 after it), the day its charge
-        // is for: chilled water in the cooling season, hot water in the
-        // heating season. A tank holding one side keeps it till it is spent.
+        // A two-way tank turns to the side the coils ask more of over the day
+        // ahead (this hour and the 23 after it): chilled water in the
+        // cooling season, hot water in the heating season. Empty, it turns
+        // in any hour; holding a charge, at the start of a day, the charge
+        // lost in the turn (a tank charged cold in spring that never quite
+        // empties must still serve the heating season).
         for (std::size_t k : twoWayStores) {
-            if (stored[k] > kTwoWayEmpty * plant.stores[k].capacity)
-                continue;
-            double cold = 0, hot = 0;
-            for (std::size_t next = h; next < h + 24; ++next) {
-                // Past 31 December the day ahead is 1 January where the run goes on into it.
-                const std::size_t i = steppedHour(weather, 0, hours) > 0 ? next % hours : next;
-                cold += i < coolingDemand.size() ? std::max(0.0, coolingDemand[i]) : 0.0;
-                hot += i < heatingDemand.size() ? std::max(0.0, heatingDemand[i]) : 0.0;
+            ThermalStorage& t = twoWay->stores[k];
+            std::optional<StorageKind> side;
+            if (t.acrossPlants) {
+                // Across two plants: the side the run gave it for the hour.
+                side = h < t.sides.size() && t.sides[h] ? StorageKind::coldWater : StorageKind::hotWater;
+            } else if (stored[k] <= kTwoWayEmpty * t.capacity || h % 24 == 0) {
+                side = twoWaySideAhead(coolingDemand, heatingDemand, h, hours, steppedHour(weather, 0, hours) > 0);
             }
-            const StorageKind side = hot > cold ? StorageKind::hotWater : StorageKind::coldWater;
-            if (cold == hot || side == plant.stores[k].kind)
+            if (!side || *side == t.kind)
                 continue;
-            // What little is left of the other side is lost in the turn.
+            // What is left of the other side is lost in the turn.
             r.stores[k].loss[h] += std::max(0.0, stored[k]) / kSecondsPerHour;
             stored[k] = 0;
-            twoWay->stores[k].kind = side;
+            t.kind = *side;
+            if (t.acrossPlants) {
+                // On the other plant's side it takes and gives nothing here.
+                const bool here = (*side == StorageKind::coldWater) == t.coldSideHere;
+                t.chargeRate = here ? ownRates[k].first : 0.0;
+                t.dischargeRate = here ? ownRates[k].second : 0.0;
+            }
         }
         // Another plant's chillers' heat is taken first: this plant's own
         // recover against what it leaves.
@@ -665,7 +682,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const double limit = plant.demandLimit.limitAt(h);
         const bool limiting = limit > 0;
         const bool charging = coolingOn && canCharge &&
-            std::ranges::any_of(plant.stores, [&](const ThermalStorage& st) { return st.cold() && st.chargeAt(h); });
+            std::ranges::any_of(plant.stores,
+                [&](const ThermalStorage& st) { return st.cold() && st.chargeAt(h) && st.chargeRate > 0; });
         bool away = false; // a store discharging into another plant's loop this hour
         for (std::size_t k = 0; k < n; ++k) {
             const ThermalStorage& st = plant.stores[k];

@@ -3,6 +3,7 @@
 #include "LoopProcess.h"
 #include "RunCalendar.h"
 #include "RunPeriodHours.h"
+#include "TwoPlantTanks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -567,11 +568,15 @@ void simulateHvacYear(const HvacModel& model, const LoadsResults& loads, const W
 // The plant and what follows it: the water heaters, refrigeration and the
 // generators. `generatorHeat` is the generators' recoverable heat offered to
 // the hot-water side; `ranBefore`, the generators already simulated.
-void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResults& r,
+void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResults& r,
     const std::function<std::vector<double>()>& buildingElectric, const std::function<void(std::size_t)>& plantDay,
     const std::vector<double>& generatorHeat, std::vector<GeneratorResults> ranBefore,
     const std::vector<double>& generatorCondenserHeat)
 {
+    // HOT-COLD-WATER tanks across two plants: both plants take the tank's
+    // side of each hour from their loops' loads.
+    const std::optional<HvacModel> withSides = withTwoPlantTankSides(given, r, weather);
+    const HvacModel& model = withSides ? *withSides : given;
     EnergyMeters& m = r.meters;
     // The water heaters' demand: the spaces' hot water and their share of
     // the systems' coils on the domestic hot-water loop.

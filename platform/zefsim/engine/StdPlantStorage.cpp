@@ -527,6 +527,10 @@ StdPlantStorage Translator::run(const std::vector<std::string>& chillers, const 
 
 std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const HvacRunResults& results)
 {
+    // A HOT-COLD-WATER tank across two plants: each plant's line is its side's.
+    const auto sideOf = [](const ThermalStorage& t) {
+        return !t.acrossPlants ? "" : t.coldSideHere ? ", ITS CHILLED SIDE" : ", ITS HOT SIDE";
+    };
     std::vector<std::string> out;
     char line[256];
     const auto kwh = [](const std::vector<double>& v) {
@@ -537,9 +541,9 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
     };
     for (std::size_t k = 0; k < model.plant.stores.size() && k < results.plant.stores.size(); ++k) {
         const StorageResults& s = results.plant.stores[k];
-        std::snprintf(line, sizeof line, "THERMAL-STORAGE %s: CHARGED %.0f KWH, DISCHARGED %.0f KWH, LOST %.0f KWH",
-            model.plant.stores[k].name.c_str(), s.annualCharged / 1000.0, s.annualDischarged / 1000.0,
-            s.annualLoss / 1000.0);
+        std::snprintf(line, sizeof line, "THERMAL-STORAGE %s%s: CHARGED %.0f KWH, DISCHARGED %.0f KWH, LOST %.0f KWH",
+            model.plant.stores[k].name.c_str(), sideOf(model.plant.stores[k]), s.annualCharged / 1000.0,
+            s.annualDischarged / 1000.0, s.annualLoss / 1000.0);
         out.emplace_back(line);
     }
     // The stores of the further loops' plants.
@@ -548,9 +552,10 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
              k < model.loopPlants[l].plant.stores.size() && k < results.loopPlants[l].plant.stores.size(); ++k) {
             const StorageResults& s = results.loopPlants[l].plant.stores[k];
             std::snprintf(line, sizeof line,
-                "THERMAL-STORAGE %s (LOOP %s): CHARGED %.0f KWH, DISCHARGED %.0f KWH, LOST %.0f KWH",
-                model.loopPlants[l].plant.stores[k].name.c_str(), model.loopPlants[l].loop.c_str(),
-                s.annualCharged / 1000.0, s.annualDischarged / 1000.0, s.annualLoss / 1000.0);
+                "THERMAL-STORAGE %s%s (LOOP %s): CHARGED %.0f KWH, DISCHARGED %.0f KWH, LOST %.0f KWH",
+                model.loopPlants[l].plant.stores[k].name.c_str(), sideOf(model.loopPlants[l].plant.stores[k]),
+                model.loopPlants[l].loop.c_str(), s.annualCharged / 1000.0, s.annualDischarged / 1000.0,
+                s.annualLoss / 1000.0);
             out.emplace_back(line);
         }
     if (model.plant.demandLimit.given()) {

@@ -1921,6 +1921,50 @@ void HvacTranslator::storesAndControlToLoops()
                 continue;
             const auto it =
                 std::ranges::find_if(plant.stores, [&](const ThermalStorage& t) { return t.name == store; });
+            if (it != plant.stores.end() && it->kind == StorageKind::hotColdWater) {
+                // A HOT-COLD-WATER tank whose chilled loops are one plant's and
+                // hot loops another's: each plant holds its side (the run
+                // gives both the tank's side each hour).
+                std::optional<LoopPlant*> coldOn, hotOn; // nullptr: the first loops' plant
+                std::string coldLoop, hotLoop;
+                bool split = false;
+                for (const int at : {S::CHRG_LOOP, S::DCHRG_LOOP, S::FREEZE_LOOP}) {
+                    const int o = code(v, kPlantValue, at);
+                    const int primary = o != 0 ? primaryLoop(o) : 0;
+                    if (primary == 0)
+                        continue;
+                    const WordView& loop = records(ps[1])[std::size_t(primary - 1)];
+                    const int type = code(loop, kPlantValue, P::CIRCULATION_LOOP::TYPE);
+                    const bool chilledLoop = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
+                    if (!chilledLoop && type != C::LOOP_TYPE_HW && type != C::LOOP_TYPE_PIPE2_HEAT &&
+                        type != C::LOOP_TYPE_STEAM)
+                        continue; // no side of the tank's
+                    std::optional<LoopPlant*>& on = chilledLoop ? coldOn : hotOn;
+                    LoopPlant* l = plantOf(o);
+                    split = split || (on && *on != l);
+                    on = l;
+                    (chilledLoop ? coldLoop : hotLoop) = name(loop);
+                }
+                if (!split && coldOn && hotOn && *coldOn != *hotOn) {
+                    ThermalStorage coldSide = *it;
+                    ThermalStorage hotSide = std::move(*it);
+                    plant.stores.erase(it);
+                    coldSide.acrossPlants = hotSide.acrossPlants = true;
+                    hotSide.coldSideHere = false;
+                    coldSide.otherSideLoop = *hotOn ? hotLoop : std::string();
+                    hotSide.otherSideLoop = *coldOn ? coldLoop : std::string();
+                    (*coldOn ? (*coldOn)->plant : plant).stores.push_back(std::move(coldSide));
+                    (*hotOn ? (*hotOn)->plant : plant).stores.push_back(std::move(hotSide));
+                    continue;
+                }
+                if (split || first) {
+                    problem("ERROR: THERMAL-STORAGE " + store +
+                        ": a HOT-COLD-WATER tank across two plants has its chilled side on one plant's "
+                        "chilled-water loops and its hot side on the other's hot-water loops; its loops "
+                        "name two plants for one side.");
+                    continue;
+                }
+            }
             if (first) {
                 // A cold store charged by one plant's chillers (its
                 // CHRG-LOOP, else FREEZE-LOOP) and discharged into the other

@@ -75,6 +75,36 @@ double storageLoss(const ThermalStorage& store, double stored, std::size_t hour)
     return std::clamp(store.tankUA * difference, 0.0, std::max(0.0, stored) / kSecondsPerHour);
 }
 
+std::optional<StorageKind> twoWaySideAhead(
+    std::span<const double> cooling, std::span<const double> heating, std::size_t hour, std::size_t hours, bool wraps)
+{
+    double cold = 0, hot = 0;
+    for (std::size_t next = hour; next < hour + 24; ++next) {
+        const std::size_t i = wraps && hours > 0 ? next % hours : next;
+        cold += i < cooling.size() ? std::max(0.0, cooling[i]) : 0.0;
+        hot += i < heating.size() ? std::max(0.0, heating[i]) : 0.0;
+    }
+    if (cold == hot)
+        return std::nullopt;
+    return hot > cold ? StorageKind::hotWater : StorageKind::coldWater;
+}
+
+std::vector<char> twoWaySides(
+    std::span<const double> cooling, std::span<const double> heating, std::size_t firstHour, std::size_t hours)
+{
+    std::vector<char> sides(hours, 1);
+    const bool wraps = firstHour > 0 && firstHour < hours;
+    char side = 1;
+    for (std::size_t step = 0; step < hours; ++step) {
+        const std::size_t h = wraps ? (firstHour + step) % hours : step;
+        if (h % 24 == 0 || step == 0)
+            if (const auto ahead = twoWaySideAhead(cooling, heating, h, hours, wraps))
+                side = *ahead == StorageKind::coldWater ? 1 : 0;
+        sides[h] = side;
+    }
+    return sides;
+}
+
 double dischargeAvailable(const ThermalStorage& store, double stored)
 {
     return std::max(0.0, std::min(store.dischargeRate, stored / kSecondsPerHour));

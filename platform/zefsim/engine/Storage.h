@@ -1,8 +1,9 @@
 // Thermal storage on the plant's loops: a tank of chilled water, ice, a
 // phase-change material or brine charged by the chillers, or of hot water
 // charged by the boilers. A HOT-COLD-WATER tank is on both loops, holding
-// chilled water or hot water at a time: empty, it turns to the side the
-// coils ask more of over the day ahead, and keeps it till it is spent (its
+// chilled water or hot water at a time: it turns to the side the coils ask
+// more of over the day ahead, when it is empty in any hour and at the start
+// of each day when it still holds a charge, which the turn loses (its
 // capacity the same either way; see simulatePlant).
 //
 // The store holds energy (J of cooling or of heat). In its charge hours the
@@ -25,6 +26,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,17 @@ struct ThermalStorage
     bool dischargesAway = false;
     std::string dischargeLoop;
     std::vector<double> awayLoad;
+    // A HOT-COLD-WATER tank whose chilled side is on one plant's loop and hot
+    // side on another plant's (`acrossPlants`): each plant holds a copy and
+    // runs only its own side (`coldSideHere`); `sides` is the tank's side each
+    // hour, 1 cold and 0 hot, the same for both, given by the run
+    // (twoWaySides). In the other side's hours the tank is the other plant's
+    // and holds nothing here; its charge is lost in the turn. `otherSideLoop`
+    // names the other side's loop (empty: a first loop).
+    bool acrossPlants = false;
+    std::vector<char> sides;
+    bool coldSideHere = true;
+    std::string otherSideLoop;
 
     bool cold() const { return kind != StorageKind::hotWater; }
     double storeTemperature() const; // C
@@ -82,6 +96,18 @@ struct ThermalStorage
 // the store, at most what the store holds (a cold store outdoors on a
 // colder day gains nothing from its surroundings: no loss).
 double storageLoss(const ThermalStorage& store, double stored, std::size_t hour = 0);
+// The side a HOT-COLD-WATER tank takes for the day ahead of `hour` (that
+// hour and the 23 after it; with `wraps`, past the last of `hours` into the
+// first, a run going on across the year's end): cold when the chilled water
+// asks more, hot when the hot water does, none when they ask the same.
+std::optional<StorageKind> twoWaySideAhead(
+    std::span<const double> cooling, std::span<const double> heating, std::size_t hour, std::size_t hours, bool wraps);
+// The side, each hour of the year (1 cold, 0 hot), of a tank that turns
+// only at the start of a day to the side the day asks more of (cold until
+// a day first asks for heat), the hours stepped from `firstHour` through the
+// year's end as the run steps them.
+std::vector<char> twoWaySides(
+    std::span<const double> cooling, std::span<const double> heating, std::size_t firstHour, std::size_t hours);
 // What the store can give this hour, W.
 double dischargeAvailable(const ThermalStorage& store, double stored);
 // What the store can take this hour, W.

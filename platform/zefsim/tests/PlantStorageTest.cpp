@@ -243,6 +243,57 @@ TEST(PlantStorage, HotColdWaterTankServesTheSeasonsSide)
     EXPECT_NEAR(s.annualCharged - s.annualDischarged - s.annualLoss, s.stored.back() / kHour, 1e-6);
 }
 
+// The same tank turning while it still holds a charge. Days 1-2 ask 20 kW
+// of cooling at 08:00 and 09:00, days 3-4 as much heat, day 5 cooling again:
+// the tank is full by 04:00 of day 1 and every day's 40 kWh is made up that
+// night, so it never empties. At the start of day 3 the day ahead asks for
+// heat: it turns hot, its 200 kWh of cold lost in the turn, the boiler fills
+// it by 04:00 and it gives the heat; at the start of day 5 it turns back
+// cold the same way. On days that ask for its own side it keeps its charge.
+TEST(PlantStorage, HotColdWaterTankHoldingAChargeTurnsWithTheSeason)
+{
+    CentralPlant p = testPlant();
+    Boiler b;
+    b.name = "BLR";
+    b.capacity = 200e3;
+    p.boilers.push_back(b);
+    p.stores.push_back(fixtures::storeOf("TWO-WAY", StorageKind::hotColdWater, 200e3 * kHour, 50e3, 60e3));
+    const std::size_t hours = 5 * 24;
+    std::vector<double> cooling(hours, 0.0), heating(hours, 0.0);
+    for (std::size_t day = 0; day < 5; ++day)
+        for (std::size_t h = day * 24 + 8; h < day * 24 + 10; ++h)
+            (day == 2 || day == 3 ? heating : cooling)[h] = 20e3;
+    const PlantResults r = simulatePlant(p, cooling, heating, mildWeather(hours));
+    const StorageResults& s = r.stores[0];
+    double before = 0; // J
+    double cold[5] = {}, hot[5] = {}; // Wh given to each side each day
+    for (std::size_t h = 0; h < hours; ++h) {
+        // The tank's books close every hour.
+        ASSERT_NEAR(s.stored[h], before + (s.charged[h] - s.discharged[h] - s.loss[h]) * kHour, 1e-3) << h;
+        before = s.stored[h];
+        const double toCold = r.coolingDelivered[h] - r.chillerCooling[h] - r.economiserCooling[h];
+        cold[h / 24] += toCold;
+        hot[h / 24] += s.discharged[h] - toCold;
+        ASSERT_GT(s.stored[h], 0) << h << ": it never empties";
+    }
+    const double coldKwh[] = {40, 40, 0, 0, 40}, hotKwh[] = {0, 0, 40, 40, 0};
+    for (std::size_t day = 0; day < 5; ++day) {
+        EXPECT_NEAR(cold[day] / 1e3, coldKwh[day], 1e-6) << day;
+        EXPECT_NEAR(hot[day] / 1e3, hotKwh[day], 1e-6) << day;
+    }
+    // The turns lose the full tank of the side it leaves; nothing else is lost.
+    EXPECT_NEAR(s.loss[48], 200e3, 1e-6);
+    EXPECT_NEAR(s.loss[96], 200e3, 1e-6);
+    EXPECT_NEAR(s.annualLoss, 400e3, 1e-6);
+    // Its heat and cold replace the machines': no boiler fuel and no chiller
+    // cooling in the hours the tank serves the coils.
+    for (std::size_t h : {56u, 57u, 80u, 81u})
+        EXPECT_NEAR(r.boilerFuel[h], 0, 1e-9) << h;
+    for (std::size_t h : {8u, 9u, 32u, 33u, 104u, 105u})
+        EXPECT_NEAR(r.chillerCooling[h], 0, 1e-9) << h;
+    EXPECT_EQ(r.unmetHours, 0);
+}
+
 // Load ranges: up to 90 kW the small chiller (0), up to 400 kW the large one
 // then the small one (1, 0), above that all three.
 TEST(PlantControl, EquipmentChosenByLoadRange)

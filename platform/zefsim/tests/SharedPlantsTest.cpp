@@ -3,6 +3,8 @@
 // to another plant's condenser water, against hand-worked hours.
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,87 @@ TEST(SharedPlants, ChillersOnAnotherPlantsWaterHandOnTheirHeat)
     // Its condenser pump does not run: the other plant's pump carries the water.
     for (double pump : r.pumpPower)
         EXPECT_EQ(pump, 0.0);
+}
+
+// A HOT-COLD-WATER tank across two plants turns only at the start of a day,
+// to the side the day asks more of (cold until a day first asks for heat; a
+// day asking nothing keeps the side), stepped as the run steps the year:
+// from its first hour through the year's end.
+TEST(SharedPlants, AHotColdWaterTanksSideTurnsOnlyAtTheStartOfADay)
+{
+    // Day 1: 40 kWh of cooling, 10 of heat in the hour to 04:00; day 2: 40 of
+    // heat against 20 of cooling; day 3 asks nothing.
+    std::vector<double> cooling(72, 0.0), heating(72, 0.0);
+    cooling[8] = cooling[9] = 20e3;
+    heating[3] = 10e3;
+    heating[32] = heating[33] = 20e3;
+    cooling[40] = 20e3;
+    const struct
+    {
+        std::size_t firstHour;
+        char day1, day2, day3;
+    } cases[] = {
+        {0, 1, 0, 0}, // day 3 keeps day 2's hot side
+        {48, 1, 0, 1}, // stepped from day 3 (nothing asked: cold) into day 1, then day 2
+    };
+    for (const auto& c : cases) {
+        const std::vector<char> sides = twoWaySides(cooling, heating, c.firstHour, 72);
+        ASSERT_EQ(sides.size(), 72u);
+        for (std::size_t h = 0; h < 72; ++h)
+            ASSERT_EQ(sides[h], (h < 24 ? c.day1 : h < 48 ? c.day2 : c.day3)) << c.firstHour << " hour " << h;
+    }
+}
+
+// The chilled side's copy of such a tank on a plant with a chiller and no
+// boiler: 200 kWh, charged at up to 50 kW by night and giving up to 60 kW by
+// day, no loss; 20 kW of cooling at 08:00 and 09:00 every day; the tank cold
+// on days 1 and 3 and hot (the other plant's) on day 2. Day 1 it fills by
+// 04:00 and gives the two hours' 40 kWh, made up from 22:00; at the start of
+// day 2 it turns and its 200 kWh are lost: it holds, takes and gives nothing
+// all day, the chiller meets the load; day 3 it starts empty and serves
+// again. Without its sides the plant cannot run it, and says so.
+TEST(SharedPlants, AHotColdWaterTanksChilledSideRunsOnlyOnItsDays)
+{
+    CentralPlant p = chargingPlant();
+    ThermalStorage tank = fixtures::storeOf("TWO-WAY", StorageKind::hotColdWater, 200e3 * kHour, 50e3, 60e3);
+    tank.acrossPlants = true;
+    tank.otherSideLoop = "HW 2";
+    tank.sides.assign(72, 1);
+    std::fill(tank.sides.begin() + 24, tank.sides.begin() + 48, 0);
+    p.stores.push_back(tank);
+    std::vector<double> cooling(72, 0.0);
+    for (std::size_t day = 0; day < 3; ++day)
+        cooling[day * 24 + 8] = cooling[day * 24 + 9] = 20e3;
+    const PlantResults r = simulatePlant(p, cooling, {}, fixtures::mildWeather(72));
+    const StorageResults& s = r.stores.at(0);
+    const auto kwh = [](const std::vector<double>& v, std::size_t from, std::size_t to) {
+        double e = 0;
+        for (std::size_t h = from; h < to; ++h)
+            e += v[h];
+        return e / 1e3;
+    };
+    const double charged[] = {240, 0, 240}, discharged[] = {40, 0, 40}, chiller[] = {0, 40, 0}, lost[] = {0, 200, 0};
+    for (std::size_t day = 0; day < 3; ++day) {
+        SCOPED_TRACE(day);
+        EXPECT_NEAR(kwh(s.charged, day * 24, day * 24 + 24), charged[day], 1e-6);
+        EXPECT_NEAR(kwh(s.discharged, day * 24, day * 24 + 24), discharged[day], 1e-6);
+        EXPECT_NEAR(kwh(r.chillerCooling, day * 24, day * 24 + 24), chiller[day], 1e-6);
+        EXPECT_NEAR(kwh(s.loss, day * 24, day * 24 + 24), lost[day], 1e-6);
+    }
+    for (std::size_t h = 24; h < 48; ++h)
+        ASSERT_EQ(s.stored[h], 0.0) << h;
+    EXPECT_NEAR(s.stored[71], 200e3 * kHour, 1e-3);
+    EXPECT_EQ(r.unmetHours, 0);
+
+    p.stores[0].sides.clear();
+    try {
+        simulatePlant(p, cooling, {}, fixtures::mildWeather(72));
+        ADD_FAILURE() << "ran without its sides";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("THERMAL-STORAGE TWO-WAY: its side across the two plants"), std::string::npos)
+            << e.what();
+    }
 }
 
 } // namespace
