@@ -3,6 +3,7 @@
 #include "LoopProcess.h"
 #include "RunCalendar.h"
 #include "RunPeriodHours.h"
+#include "StoresAway.h"
 
 #include <algorithm>
 #include <cmath>
@@ -692,28 +693,21 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // The further loops a store of the first loop's plant discharges into
     // (ThermalStorage::dischargeLoop) run after that plant, on what it left.
     std::vector<char> afterFirst(model.loopPlants.size(), 0);
-    const bool limited = model.plant.demandLimit.given() || !model.plant.meterLimits.empty();
     for (const ThermalStorage& t : model.plant.stores)
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-            if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop) {
+            if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop)
                 afterFirst[k] = 1;
-                // A limit weighs the further loops' chillers ahead of the first plant's.
-                if (limited)
-                    throw std::invalid_argument("THERMAL-STORAGE " + t.name +
-                        ": a store of the first chilled-water "
-                        "loop discharging into the further loop " +
-                        t.dischargeLoop + " beside a demand limit is not simulated by this engine.");
-            }
     const bool storesAway = std::ranges::any_of(afterFirst, [](char a) { return a != 0; });
-    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-        if (!afterFirst[k])
-            runFurther(k);
-    gatherFurther();
     // Under a demand limit on the building's meter the further loops' chillers
     // give up their share of each hour's excess too (shedFurtherLoops).
     // (With limits on several meters, the building meter's among them.)
     const bool buildingLimit = (model.plant.demandLimit.given() && model.demandLimitMeter.meters.empty()) ||
         std::ranges::any_of(model.meterLimitMeters, [](const HvacModel::SubMeterLimit& l) { return l.meters.empty(); });
+    StoresAway firstStores(model, afterFirst, buildingLimit, r);
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+        if (!afterFirst[k] || firstStores.ahead())
+            runFurther(k);
+    gatherFurther();
     std::vector<LoopPlantResults> furtherUnlimited =
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
         ? r.loopPlants
@@ -823,7 +817,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     int fieldPasses = 1;
     double fieldChange = 0;
     for (int pass = 0;; ++pass) {
-        const bool last = pass + 1 >= passes && fieldSettled;
+        const bool last = pass + 1 >= passes && fieldSettled && firstStores.settled();
         // Each pass sheds afresh from the further plants without the limit.
         if (furtherStoresAway && !furtherUnlimited.empty())
             plantCooling = coolingLeft(furtherUnlimited);
@@ -892,7 +886,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop) {
                         const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
                         t.awayLoad.assign(kHoursPerYear, 0.0);
-                        const std::vector<double>& coils = r.loopPlants[k].demand;
+                        const std::vector<double>& coils = firstStores.coils(k, r);
                         for (std::size_t h = 0; h < kHoursPerYear && h < coils.size(); ++h)
                             t.awayLoad[h] = pipes * std::max(0.0, coils[h]);
                     }
@@ -955,6 +949,23 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
                     condenserWater[h] = r.plant.condenserWater[h];
         if (last)
             break;
+        // The first loop's stores' discharge this pass against what the
+        // further loops they discharge into were run on: not settled, those
+        // loops (and the ones taking heat after them) run again on it.
+        if (!firstStores.settled() && !firstStores.check(r)) {
+            for (std::size_t k = 0; k < furtherUnlimited.size() && k < r.loopPlants.size(); ++k)
+                r.loopPlants[k] = furtherUnlimited[k];
+            const std::vector<char> again = firstStores.rerun(r);
+            for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+                if (again[k])
+                    runFurther(k);
+            gatherFurther();
+            if (!furtherUnlimited.empty())
+                furtherUnlimited = r.loopPlants;
+            // Their heat on a shared field moved with them: settle it again.
+            fieldSettled = !sharedField;
+            continue;
+        }
         if (fieldSettled)
             continue;
         // The field's water this pass against what the further chillers saw.
@@ -1007,7 +1018,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     // The further loops the first loop's stores discharged into, on the rest
     // of their coils' load (their demand as their coils asked it).
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
-        if (!afterFirst[k])
+        if (!afterFirst[k] || firstStores.ahead())
             continue;
         LoopPlantResults& lr = r.loopPlants[k];
         lr.demand.resize(kHoursPerYear, 0.0);
@@ -1026,6 +1037,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     }
     if (!furtherAbsorbers.empty())
         settleFurtherAbsorbers(model, weather, furtherAbsorbers, r);
+    firstStores.finish(r);
     // Every hour the first loop took all the further loops' heat, as they
     // gave it (held under a demand limit, they give what they recovered then).
     if (!furtherHeat.empty()) {

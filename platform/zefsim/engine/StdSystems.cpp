@@ -1840,8 +1840,8 @@ void HvacTranslator::storesAndControlToLoops()
                 // holds it, and the run takes what it gives off the other
                 // loop's load. Charged by a further loop: the further loops
                 // run first. Charged by the first loop: the further loop it
-                // discharges into runs after the first loop's plant, so it
-                // must give that plant nothing (heat, absorbers, a shared field).
+                // discharges into runs after the first loop's plant (or, where
+                // that plant depends on it, the two are settled: StoresAway).
                 // A hot store likewise between the first HW loop and a further
                 // HW loop of its own (a further chilled loop's hot side only
                 // charges one for the first).
@@ -1852,9 +1852,7 @@ void HvacTranslator::storesAndControlToLoops()
                 LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
                 const bool cold = it != plant.stores.end() && it->cold() && it->kind != StorageKind::hotColdWater;
                 const bool hotKind = it != plant.stores.end() && it->kind == StorageKind::hotWater;
-                if ((cold || hotKind) && charge != 0 && !charger && discharger && discharger->chilled == cold &&
-                    !discharger->heatsFirstLoop && !discharger->rejectsToFirstField &&
-                    !discharger->plant.absorbersHeatedElsewhere) {
+                if ((cold || hotKind) && charge != 0 && !charger && discharger && discharger->chilled == cold) {
                     it->dischargesAway = true;
                     it->dischargeLoop = discharger->loop;
                     continue;
@@ -1868,8 +1866,7 @@ void HvacTranslator::storesAndControlToLoops()
                     problem("ERROR: THERMAL-STORAGE " + store + ": its loops are the further loop " + to->loop +
                         " and a first loop; this engine runs a store across two plants only when it is cold, "
                         "charged by one plant's chilled-water loop (CHRG-LOOP) and discharged into the other's "
-                        "(DCHRG-LOOP), and a further loop it discharges into gives the first loop's plant no "
-                        "heat, absorber load or field; or hot, between the first HW loop and a further one.");
+                        "(DCHRG-LOOP); or hot, between the first HW loop and a further one.");
                     continue;
                 }
                 it->dischargesAway = true;

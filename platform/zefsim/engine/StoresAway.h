@@ -1,0 +1,72 @@
+// A store of the first chilled- or hot-water loop's plant discharging into a
+// further loop (ThermalStorage::dischargesAway, dischargeLoop): the further
+// loop's plant meets what the store's discharge left of its coils' load.
+//
+// Where nothing of that loop comes back to the first plant, the further
+// loop simply runs after the first plant on what its stores left. Where the
+// first plant depends on that loop (a demand limit on the building's meter
+// weighing the loop's chillers with its own, the loop's chillers heating the
+// first HW loop, its absorbers heated by it, or its chillers rejecting to
+// the first condenser water's ground field), the two are settled by
+// successive substitution over whole-year passes: the further loop runs
+// ahead of the first plant on its coils less the stores' discharge of the
+// pass before (none on the first pass), the first plant runs with it as
+// with any further loop (shed together under the limit), and the passes
+// repeat until the stores' discharge in every hour moves by no more than
+// kTolerance between passes; one not settled in kPasses fails the run naming
+// the store. The discharge depends on the first plant's chillers' charge
+// (held by the limit, moved by the field's water), which depends on the
+// further loop only through the limit's headroom and the field's water, so
+// the passes settle in two or three.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "HvacRun.h"
+
+namespace zefsim::engine {
+
+class StoresAway
+{
+public:
+    static constexpr int kPasses = 12;
+    static constexpr double kTolerance = 0.5; // W, each hour
+
+    // `afterFirst`: 1 for each further loop a store of the first plant
+    // discharges into; `buildingLimit`: a demand limit weighs the further
+    // loops' chillers. Keeps those loops' coils' load (results.loopPlants).
+    StoresAway(
+        const HvacModel& model, const std::vector<char>& afterFirst, bool buildingLimit, const HvacRunResults& results);
+
+    // The further loops discharged into run ahead of the first plant and
+    // the passes settle the discharge.
+    bool ahead() const { return ahead_; }
+    bool settled() const { return settled_; }
+    // Loop `k`'s coils' load (with the first plant's stores, what they ask).
+    const std::vector<double>& coils(std::size_t k, const HvacRunResults& results) const;
+    // After a pass: true when the first plant's stores discharged, every
+    // hour, within kTolerance of what their loops ran on (settled()).
+    bool check(const HvacRunResults& results);
+    // Not settled: each such loop's demand becomes its coils less this
+    // pass's discharge; returns the loops to run again (those, and the
+    // loops heating the first HW loop after the first of them that does).
+    // Throws naming the store after kPasses.
+    std::vector<char> rerun(HvacRunResults& results);
+    // After the run: each such loop's demand is its coils' again; its
+    // passes and last change are recorded (ahead only).
+    void finish(HvacRunResults& results) const;
+
+private:
+    // W off loop `k`'s coils each hour by the first plant's stores' discharge.
+    std::vector<double> took(std::size_t k, const HvacRunResults& results) const;
+
+    const HvacModel& model_;
+    std::vector<char> afterFirst_;
+    std::vector<std::vector<double>> coils_, took_;
+    bool ahead_ = false, settled_ = true;
+    int passes_ = 1;
+    double change_ = 0;
+};
+
+} // namespace zefsim::engine
