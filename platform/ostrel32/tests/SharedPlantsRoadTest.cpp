@@ -704,5 +704,111 @@ TEST(SharedPlantsRoad, AFirstLoopsStoreIntoAFurtherLoopThatGivesTheFirstPlant)
     }
 }
 
+// A hot store charged by CHW 2's heat-recovery chiller, whose hot side is
+// HW 2 (the conference fan-coil unit's hot coil), and discharged into
+// another further HW loop, HW 3 (the office zone's unit, its own boiler), or
+// into HW 2 itself, against the same building without it. Into HW 3: CHW 2's
+// plant holds the store and gives HW 3's coils what it can ahead of Boiler
+// 3, which runs after on the rest; every hour HW 3's coils get the store's
+// discharge plus what its plant was asked, HW 2's load is met as without,
+// the store's books close and Boiler 3 burns less. Either way the chiller
+// recovers more heat (into the store; its plant's boiler makes up the rest
+// of the charge).
+TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop)
+{
+    std::string second = secondChilled("CW 2");
+    replaceOnce(second, "   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n",
+        "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n");
+    std::string third = kSecondHotLoop;
+    for (const char* n : {"HW 2 Pump", "HW 2 Pump", "HW 2", "Boiler 2", "HW 2"})
+        replaceOnce(third, n, std::string(n).replace(std::string(n).find('2'), 1, "3"));
+    const std::string plant = kSecondHotLoop + third + kSecondCondenser + second;
+    const Edits base = {kFanCoils,
+        {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"",
+            "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW 3\""},
+        {"   SPACE        = \"Conference\" ..",
+            "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW 2\" .."}};
+    const auto run = [&](const std::string& tank) {
+        Edits e = base;
+        e.push_back({kTower, plant + tank + kTower});
+        return officeYear(e);
+    };
+    const auto without = run("");
+    ASSERT_TRUE(without->year.hvac.ok()) << without->year.hvac.problems.front();
+    const HvacModel& m0 = without->year.hvac.model;
+    ASSERT_EQ(m0.loopPlants.size(), 2u);
+    const std::size_t chw2 = m0.loopPlants[0].loop == "CHW 2" ? 0 : 1, hw3 = 1 - chw2;
+    ASSERT_EQ(m0.loopPlants[chw2].hotLoop, "HW 2");
+    ASSERT_EQ(m0.loopPlants[hw3].loop, "HW 3");
+    for (const char* into : {"HW 3", "HW 2"}) {
+        SCOPED_TRACE(into);
+        const bool across = std::string(into) == "HW 3";
+        const auto with = run(storeAcross("Hot Tank", "HOT-WATER",
+            "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n", "CHW 2",
+            into));
+        ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 2u);
+        EXPECT_TRUE(m.plant.stores.empty());
+        EXPECT_TRUE(m.loopPlants[hw3].plant.stores.empty());
+        ASSERT_EQ(m.loopPlants[chw2].plant.stores.size(), 1u);
+        EXPECT_EQ(m.loopPlants[chw2].plant.stores[0].dischargesAway, across);
+        EXPECT_EQ(m.loopPlants[chw2].plant.stores[0].dischargeLoop, across ? "HW 3" : "");
+
+        const HvacRunResults& r = with->results;
+        const PlantResults& charging = r.loopPlants[chw2].plant;
+        const PlantResults& charging0 = without->results.loopPlants[chw2].plant;
+        const StorageResults& s = charging.stores.at(0);
+        ASSERT_GT(s.annualDischarged, 0.0);
+        ASSERT_GT(s.annualCharged, 0.0);
+        EXPECT_GT(sum(charging.recoveredHeat), sum(charging0.recoveredHeat));
+        double before = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_NEAR(
+                s.stored[h], before + (s.charged[h] - s.discharged[h] - s.loss[h]) * 3600.0, 1e-6 * (1 + before))
+                << h;
+            before = s.stored[h];
+        }
+        if (!across)
+            continue;
+        const PlantResults& towards = r.loopPlants[hw3].plant;
+        const PlantResults& towards0 = without->results.loopPlants[hw3].plant;
+        EXPECT_LT(sum(towards.boilerFuel), sum(towards0.boilerFuel));
+        const LoopPlantResults& lr = r.loopPlants[hw3];
+        EXPECT_EQ(lr.demand, without->results.loopPlants[hw3].demand);
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double asked = lr.demand[h] + lr.plant.loopLoss[h];
+            ASSERT_NEAR(lr.plant.heatingDemand[h] + s.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            ASSERT_NEAR(
+                charging.heatingDelivered[h], charging0.heatingDelivered[h], 1e-6 * (1 + charging0.heatingDelivered[h]))
+                << h;
+        }
+        std::printf("hot store charged by CHW 2's hot side into HW 3: charged %.0f, discharged %.0f, lost %.0f kWh; "
+                    "recovered %.0f/%.0f kWh; Boiler 3 fuel %.0f/%.0f kWh; Boiler 2 fuel %.0f/%.0f kWh\n",
+            s.annualCharged / 1000, s.annualDischarged / 1000, s.annualLoss / 1000, sum(charging.recoveredHeat) / 1000,
+            sum(charging0.recoveredHeat) / 1000, sum(towards.boilerFuel) / 1000, sum(towards0.boilerFuel) / 1000,
+            sum(charging.boilerFuel) / 1000, sum(charging0.boilerFuel) / 1000);
+    }
+    // Beside a demand limit on the building's meter (which would run CHW 2's
+    // plant again, held) the store fails the run naming it.
+    Edits limited = base;
+    limited.push_back({kTower,
+        plant + storeAcross("Hot Tank", "HOT-WATER", "   CAPACITY     = 0.6\n", "CHW 2", "HW 3") +
+            "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 50 ..\n" + kTower});
+    const auto refused =
+        talvane::road::officeYear("reference-between-limit", "limit.inp", limited, SystemsProblems::fail, false);
+    ASSERT_TRUE(refused->year.hvac.ok());
+    try {
+        simulateHvac(refused->year.hvac.model, refused->year.loads, refused->year.weather);
+        ADD_FAILURE() << "the run went through";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Hot Tank: charged by the loop CHW 2 and discharged "
+                                             "into the further loop HW 3 beside a demand limit on the building's "
+                                             "meter is not simulated"),
+            std::string::npos)
+            << e.what();
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine

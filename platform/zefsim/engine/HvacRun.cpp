@@ -602,6 +602,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     addInto(firstHeating, model.processHeating);
     // What the further loops' hot stores gave the first HW loop, W.
     std::vector<double> furtherHotStores;
+    // The further plants' hot stores discharging into another further loop.
+    const StoresBetweenLoops between(model, r);
     // A further plant as the run gives it: its chillers on the field's
     // water, its stores discharging into the first loop asked that load.
     const auto furtherPlant = [&](std::size_t k) {
@@ -616,12 +618,13 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         // are asked that loop's coils' (and process) load with its pipes' loss.
         const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
         for (ThermalStorage& t : given.stores)
-            if (t.dischargesAway) {
+            if (t.dischargesAway && t.dischargeLoop.empty()) {
                 const std::vector<double>& first = t.cold() ? firstCooling : firstHeating;
                 t.awayLoad.assign(kHoursPerYear, 0.0);
                 for (std::size_t h = 0; h < kHoursPerYear && h < first.size(); ++h)
                     t.awayLoad[h] = pipes * std::max(0.0, first[h]);
             }
+        between.ask(k, given);
         return given;
     };
     const auto runFurther = [&](std::size_t k) {
@@ -669,7 +672,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             const LoopPlant& l = model.loopPlants[k];
             const LoopPlantResults& lr = r.loopPlants[k];
             for (std::size_t t = 0; t < l.plant.stores.size() && t < lr.plant.stores.size(); ++t) {
-                if (!l.plant.stores[t].dischargesAway)
+                if (!l.plant.stores[t].dischargesAway || !l.plant.stores[t].dischargeLoop.empty())
                     continue;
                 if (!l.plant.stores[t].cold()) {
                     addInto(furtherHotStores, lr.plant.stores[t].discharged);
@@ -691,7 +694,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         }
     };
     // The further loops a store of the first loop's plant discharges into
-    // (ThermalStorage::dischargeLoop) run after that plant, on what it left.
+    // (ThermalStorage::dischargeLoop) run after that plant, on what it left
+    // (or ahead of it, the two settled by passes: StoresAway).
     std::vector<char> afterFirst(model.loopPlants.size(), 0);
     for (const ThermalStorage& t : model.plant.stores)
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
@@ -704,9 +708,15 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     const bool buildingLimit = (model.plant.demandLimit.given() && model.demandLimitMeter.meters.empty()) ||
         std::ranges::any_of(model.meterLimitMeters, [](const HvacModel::SubMeterLimit& l) { return l.meters.empty(); });
     StoresAway firstStores(model, afterFirst, buildingLimit, r);
+    between.refuse(afterFirst, buildingLimit);
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-        if (!afterFirst[k] || firstStores.ahead())
+        if ((!afterFirst[k] || firstStores.ahead()) && !between.receives(k))
             runFurther(k);
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+        if (between.receives(k)) {
+            between.leave(k, r);
+            runFurther(k);
+        }
     gatherFurther();
     std::vector<LoopPlantResults> furtherUnlimited =
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
@@ -765,7 +775,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k) {
             const std::vector<ThermalStorage>& stores = model.loopPlants[k].plant.stores;
             for (std::size_t t = 0; t < stores.size() && t < r.loopPlants[k].plant.stores.size(); ++t)
-                if (stores[t].dischargesAway && !stores[t].cold())
+                if (stores[t].dischargesAway && !stores[t].cold() && stores[t].dischargeLoop.empty())
                     addInto(hot, r.loopPlants[k].plant.stores[t].discharged);
         }
         for (std::size_t h = 0; h < hot.size(); ++h) {
@@ -801,8 +811,8 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         fieldOnPlant = std::move(held);
     };
     for (const LoopPlant& l : model.loopPlants) {
-        const auto away =
-            std::ranges::find_if(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
+        const auto away = std::ranges::find_if(
+            l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway && t.dischargeLoop.empty(); });
         if (away != l.plant.stores.end() && l.plant.absorbersHeatedElsewhere)
             throw std::invalid_argument("THERMAL-STORAGE " + away->name + ": charged by the further loop " + l.loop +
                 " and discharged into the first loop beside absorbers heated by the first HW loop is not simulated "
@@ -1038,6 +1048,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     if (!furtherAbsorbers.empty())
         settleFurtherAbsorbers(model, weather, furtherAbsorbers, r);
     firstStores.finish(r);
+    between.finish(r);
     // Every hour the first loop took all the further loops' heat, as they
     // gave it (held under a demand limit, they give what they recovered then).
     if (!furtherHeat.empty()) {

@@ -1872,6 +1872,22 @@ void HvacTranslator::storesAndControlToLoops()
                 it->dischargesAway = true;
                 to = charger;
             }
+            // A hot store charged by a further loop's plant (its boilers, or
+            // a chilled loop's hot side) and discharged into another further
+            // plant's HW loop: the charging plant holds it (StoresBetweenLoops).
+            if (!first && it != plant.stores.end() && it->kind == StorageKind::hotWater) {
+                const int charge = code(v, kPlantValue, S::CHRG_LOOP);
+                const int discharge = code(v, kPlantValue, S::DCHRG_LOOP);
+                LoopPlant* charger = charge != 0 ? plantOf(charge) : nullptr;
+                LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
+                if (charger && discharger && charger != discharger &&
+                    (!charger->chilled || !charger->hotLoop.empty()) &&
+                    (!discharger->chilled || !discharger->hotLoop.empty())) {
+                    it->dischargesAway = true;
+                    it->dischargeLoop = discharger->chilled ? discharger->hotLoop : discharger->loop;
+                    to = charger;
+                }
+            }
             if (it == plant.stores.end())
                 continue;
             to->plant.stores.push_back(std::move(*it));

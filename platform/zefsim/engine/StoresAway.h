@@ -70,3 +70,50 @@ private:
 };
 
 } // namespace zefsim::engine
+
+namespace zefsim::engine {
+
+// A hot store held by a further loop's plant (charged by its boilers or by
+// its chillers' hot side) and discharged into another further plant's HW
+// loop (ThermalStorage::dischargesAway with a `dischargeLoop`): the loop it
+// discharges into runs after the further loops, on what the store left of
+// its coils' load. Exact and sequential: the store's discharge depends only
+// on that loop's coils' load (known before the plants run) and its own
+// charge. Where a further plant would be run again after that (a demand
+// limit on the building's meter holding it, absorbers on the first HW loop,
+// a shared field, a store of the first plant discharging into it), the run
+// fails naming the store.
+class StoresBetweenLoops
+{
+public:
+    StoresBetweenLoops(const HvacModel& model, const HvacRunResults& results);
+
+    // Fails the run naming a store the engine cannot settle so (above).
+    void refuse(const std::vector<char>& afterFirst, bool buildingLimit) const;
+    // Loop `k` is discharged into by another further plant's store.
+    bool receives(std::size_t k) const { return k < receives_.size() && receives_[k]; }
+    // Loop `k`'s stores discharging into another further loop are asked
+    // that loop's coils' load with its pipes' loss.
+    void ask(std::size_t k, CentralPlant& plant) const;
+    // Loop `k`'s hot-water demand becomes its coils' less what the stores
+    // discharging into it gave (the givers run).
+    void leave(std::size_t k, HvacRunResults& results) const;
+    // After the run: every hour each store gave what its loop was not asked
+    // (else fails naming it); the loops' demands are their coils' again.
+    void finish(HvacRunResults& results) const;
+
+private:
+    struct Into
+    {
+        std::size_t giver = 0, store = 0, receiver = 0;
+    };
+    std::vector<double>& hotDemand(std::size_t k, HvacRunResults& results) const;
+    std::vector<double> gave(std::size_t receiver, const HvacRunResults& results) const;
+
+    const HvacModel& model_;
+    std::vector<Into> into_;
+    std::vector<char> receives_;
+    std::vector<std::vector<double>> coils_;
+};
+
+} // namespace zefsim::engine
