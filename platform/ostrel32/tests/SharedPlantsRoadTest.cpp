@@ -704,14 +704,19 @@ TEST(SharedPlantsRoad, AFirstLoopsStoreIntoAFurtherLoopThatGivesTheFirstPlant)
     }
 }
 
+// The lobby as a fan-coil unit on the first loops (their coils' load beside the further loops').
+const std::pair<std::string, std::string> kLobbyOnFirstLoops{
+    "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ", "\"Lobby PSZ\" = SYSTEM\n   TYPE         = FC"};
+
 // A hot store charged by CHW 2's heat-recovery chiller, whose hot side is
 // HW 2 (the conference fan-coil unit's hot coil), and discharged into
 // another further HW loop, HW 3 (the office zone's unit, its own boiler), or
 // into HW 2 itself, against the same building without it. Into HW 3: CHW 2's
 // plant holds the store and gives HW 3's coils what it can ahead of Boiler
 // 3, which runs after on the rest; every hour HW 3's coils get the store's
-// discharge plus what its plant was asked, HW 2's load is met as without,
-// the store's books close and Boiler 3 burns less. Either way the chiller
+// discharge plus what its plant was asked, HW 2's load and the first HW
+// loop's (the lobby's unit) are met as without, the store's books close and
+// Boiler 3 burns less. Either way the chiller
 // recovers more heat (into the store; its plant's boiler makes up the rest
 // of the charge).
 TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop)
@@ -723,7 +728,7 @@ TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop
     for (const char* n : {"HW 2 Pump", "HW 2 Pump", "HW 2", "Boiler 2", "HW 2"})
         replaceOnce(third, n, std::string(n).replace(std::string(n).find('2'), 1, "3"));
     const std::string plant = kSecondHotLoop + third + kSecondCondenser + second;
-    const Edits base = {kFanCoils,
+    const Edits base = {kFanCoils, kLobbyOnFirstLoops,
         {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"",
             "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW 3\""},
         {"   SPACE        = \"Conference\" ..",
@@ -782,6 +787,10 @@ TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop
             ASSERT_NEAR(
                 charging.heatingDelivered[h], charging0.heatingDelivered[h], 1e-6 * (1 + charging0.heatingDelivered[h]))
                 << h;
+            // The first HW loop's plant is asked what it was without.
+            ASSERT_NEAR(r.plant.heatingDemand[h], without->results.plant.heatingDemand[h],
+                1e-6 * (1 + r.plant.heatingDemand[h]))
+                << h;
         }
         std::printf("hot store charged by CHW 2's hot side into HW 3: charged %.0f, discharged %.0f, lost %.0f kWh; "
                     "recovered %.0f/%.0f kWh; Boiler 3 fuel %.0f/%.0f kWh; Boiler 2 fuel %.0f/%.0f kWh\n",
@@ -808,6 +817,69 @@ TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop
             std::string::npos)
             << e.what();
     }
+}
+
+// An ice store charged by CHW 2's chiller (the conference unit's loop) and
+// discharged into CHW 3 (the office zone's unit, Chiller 3), against the
+// same building without it: CHW 2's plant holds the store, CHW 3's plant runs
+// after on what it left. Every hour CHW 3's coils get the store's discharge
+// plus what its plant was asked, CHW 2's own load is met as without, the
+// first loop's plant (the lobby's unit) is asked what it was without (the
+// store is none of its business), and the store's books close.
+TEST(SharedPlantsRoad, AFurtherLoopsIceStoreCoolsAnotherFurtherLoop)
+{
+    std::string third = secondChilled("CW 2");
+    for (const char* n : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
+        replaceOnce(third, n, std::string(n).replace(std::string(n).find('2'), 1, "3"));
+    const std::string plant = kSecondCondenser + secondChilled("CW 2") + third;
+    const auto run = [&](const std::string& tank) {
+        return officeYear({kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+            {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+            {kTower, plant + tank + kTower}});
+    };
+    const auto without = run("");
+    const auto with = run(storeAcross("Ice Tank", "ICE-ON-COIL",
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n", "CHW 2",
+        "CHW 3"));
+    ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
+    const HvacModel& m = with->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 2u);
+    const std::size_t chw2 = m.loopPlants[0].loop == "CHW 2" ? 0 : 1, chw3 = 1 - chw2;
+    ASSERT_EQ(m.loopPlants[chw3].loop, "CHW 3");
+    EXPECT_TRUE(m.plant.stores.empty());
+    EXPECT_TRUE(m.loopPlants[chw3].plant.stores.empty());
+    ASSERT_EQ(m.loopPlants[chw2].plant.stores.size(), 1u);
+    EXPECT_TRUE(m.loopPlants[chw2].plant.stores[0].dischargesAway);
+    EXPECT_EQ(m.loopPlants[chw2].plant.stores[0].dischargeLoop, "CHW 3");
+
+    const HvacRunResults& r = with->results;
+    const HvacRunResults& r0 = without->results;
+    const PlantResults& charging = r.loopPlants[chw2].plant;
+    const StorageResults& ice = charging.stores.at(0);
+    ASSERT_GT(ice.annualDischarged, 0.0);
+    const LoopPlantResults& lr = r.loopPlants[chw3];
+    EXPECT_EQ(lr.demand, r0.loopPlants[chw3].demand);
+    double before = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = lr.demand[h] + lr.plant.loopGain[h];
+        ASSERT_NEAR(lr.plant.coolingDemand[h] + ice.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+        ASSERT_NEAR(charging.coolingDelivered[h], r0.loopPlants[chw2].plant.coolingDelivered[h],
+            1e-6 * (1 + charging.coolingDelivered[h]))
+            << h;
+        ASSERT_NEAR(r.plant.coolingDemand[h], r0.plant.coolingDemand[h], 1e-6 * (1 + r0.plant.coolingDemand[h])) << h;
+        ASSERT_NEAR(
+            ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0, 1e-6 * (1 + before))
+            << h;
+        before = ice.stored[h];
+    }
+    EXPECT_LT(sum(lr.plant.chillerCooling), sum(r0.loopPlants[chw3].plant.chillerCooling));
+    EXPECT_GT(sum(charging.chillerPower), sum(r0.loopPlants[chw2].plant.chillerPower));
+    std::printf("ice store charged by CHW 2 into CHW 3: charged %.0f, discharged %.0f kWh; Chiller 3 cooled "
+                "%.0f/%.0f kWh; Chiller 2 power %.0f/%.0f kWh\n",
+        ice.annualCharged / 1000, ice.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
+        sum(r0.loopPlants[chw3].plant.chillerCooling) / 1000, sum(charging.chillerPower) / 1000,
+        sum(r0.loopPlants[chw2].plant.chillerPower) / 1000);
 }
 
 } // namespace

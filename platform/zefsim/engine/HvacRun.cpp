@@ -753,7 +753,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
         for (std::size_t k = 0; k < model.loopPlants.size() && k < loops.size(); ++k) {
             const std::vector<ThermalStorage>& stores = model.loopPlants[k].plant.stores;
             for (std::size_t t = 0; t < stores.size() && t < loops[k].plant.stores.size(); ++t) {
-                if (!stores[t].dischargesAway || !stores[t].cold())
+                if (!stores[t].dischargesAway || !stores[t].cold() || !stores[t].dischargeLoop.empty())
                     continue;
                 const std::vector<double>& gave = loops[k].plant.stores[t].discharged;
                 for (std::size_t h = 0; h < left.size() && h < gave.size(); ++h)

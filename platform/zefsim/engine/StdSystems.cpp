@@ -1872,19 +1872,25 @@ void HvacTranslator::storesAndControlToLoops()
                 it->dischargesAway = true;
                 to = charger;
             }
-            // A hot store charged by a further loop's plant (its boilers, or
-            // a chilled loop's hot side) and discharged into another further
-            // plant's HW loop: the charging plant holds it (StoresBetweenLoops).
-            if (!first && it != plant.stores.end() && it->kind == StorageKind::hotWater) {
-                const int charge = code(v, kPlantValue, S::CHRG_LOOP);
+            // A store charged by a further loop's plant and discharged into
+            // another further plant's loop of its kind: hot, charged by its
+            // boilers or a chilled loop's hot side (CHRG-LOOP); cold, by its
+            // chillers (CHRG-LOOP, else FREEZE-LOOP). The charging plant
+            // holds it (StoresBetweenLoops).
+            if (!first && it != plant.stores.end() && it->kind != StorageKind::hotColdWater) {
+                const bool hotKind = it->kind == StorageKind::hotWater;
+                const int charge = code(v, kPlantValue, S::CHRG_LOOP) != 0 || hotKind
+                    ? code(v, kPlantValue, S::CHRG_LOOP)
+                    : code(v, kPlantValue, S::FREEZE_LOOP);
                 const int discharge = code(v, kPlantValue, S::DCHRG_LOOP);
                 LoopPlant* charger = charge != 0 ? plantOf(charge) : nullptr;
                 LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
+                const auto hasHotSide = [](const LoopPlant* l) { return !l->chilled || !l->hotLoop.empty(); };
                 if (charger && discharger && charger != discharger &&
-                    (!charger->chilled || !charger->hotLoop.empty()) &&
-                    (!discharger->chilled || !discharger->hotLoop.empty())) {
+                    (hotKind ? hasHotSide(charger) && hasHotSide(discharger)
+                             : charger->chilled && discharger->chilled)) {
                     it->dischargesAway = true;
-                    it->dischargeLoop = discharger->chilled ? discharger->hotLoop : discharger->loop;
+                    it->dischargeLoop = hotKind && discharger->chilled ? discharger->hotLoop : discharger->loop;
                     to = charger;
                 }
             }

@@ -118,21 +118,24 @@ StoresBetweenLoops::StoresBetweenLoops(const HvacModel& model, const HvacRunResu
 {
     const std::size_t n = model.loopPlants.size();
     receives_.assign(n, 0);
-    coils_.resize(n);
+    coils_.resize(2 * n);
     for (std::size_t k = 0; k < n; ++k) {
         const std::vector<ThermalStorage>& stores = model.loopPlants[k].plant.stores;
         for (std::size_t t = 0; t < stores.size(); ++t) {
             if (!stores[t].dischargesAway || stores[t].dischargeLoop.empty())
                 continue;
+            const bool cold = stores[t].cold();
             for (std::size_t j = 0; j < n; ++j) {
                 const LoopPlant& l = model.loopPlants[j];
-                if (j == k || (l.chilled ? l.hotLoop : l.loop) != stores[t].dischargeLoop)
+                const std::string& side = cold ? l.loop : l.chilled ? l.hotLoop : l.loop;
+                if (j == k || (cold && !l.chilled) || side != stores[t].dischargeLoop)
                     continue;
-                into_.push_back({k, t, j});
-                if (!receives_[j] && j < results.loopPlants.size()) {
+                into_.push_back({k, t, j, cold});
+                std::vector<double>& coils = coils_[slot(j, cold)];
+                if (coils.empty() && j < results.loopPlants.size()) {
                     const LoopPlantResults& lr = results.loopPlants[j];
-                    coils_[j] = l.chilled ? lr.hotDemand : lr.demand;
-                    coils_[j].resize(kHoursPerYear, 0.0);
+                    coils = l.chilled && !cold ? lr.hotDemand : lr.demand;
+                    coils.resize(kHoursPerYear, 0.0);
                 }
                 receives_[j] = 1;
             }
@@ -146,15 +149,15 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
         const LoopPlant& g = model_.loopPlants[i.giver];
         const LoopPlant& to = model_.loopPlants[i.receiver];
         const auto again = [&](const LoopPlant& l, std::size_t k) {
-            return l.plant.absorbersHeatedElsewhere || l.rejectsToFirstField ||
+            return l.plant.absorbersHeatedElsewhere || l.rejectsToFirstField || l.heatsFirstLoop ||
                 (k < afterFirst.size() && afterFirst[k]);
         };
         std::string why;
         if (buildingLimit)
             why = "beside a demand limit on the building's meter";
         else if (again(g, i.giver) || again(to, i.receiver))
-            why = "with a loop run again (absorbers on the first HW loop, the first condenser water's field, or a "
-                  "store of the first loop discharging into it)";
+            why = "with a loop run again or giving the first plant heat (absorbers or chillers on the first HW loop, "
+                  "the first condenser water's field, or a store of the first loop discharging into it)";
         else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }))
             why = "charged by a loop another store discharges into";
         if (!why.empty())
@@ -164,10 +167,10 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
     }
 }
 
-std::vector<double>& StoresBetweenLoops::hotDemand(std::size_t k, HvacRunResults& results) const
+std::vector<double>& StoresBetweenLoops::sideDemand(std::size_t k, bool cold, HvacRunResults& results) const
 {
     LoopPlantResults& lr = results.loopPlants[k];
-    return model_.loopPlants[k].chilled ? lr.hotDemand : lr.demand;
+    return model_.loopPlants[k].chilled && !cold ? lr.hotDemand : lr.demand;
 }
 
 void StoresBetweenLoops::ask(std::size_t k, CentralPlant& plant) const
@@ -176,18 +179,19 @@ void StoresBetweenLoops::ask(std::size_t k, CentralPlant& plant) const
         if (i.giver == k && i.store < plant.stores.size()) {
             ThermalStorage& t = plant.stores[i.store];
             const double pipes = pipesOf(model_.loopPlants[i.receiver]);
+            const std::vector<double>& coils = coils_[slot(i.receiver, i.cold)];
             t.awayLoad.assign(kHoursPerYear, 0.0);
-            for (std::size_t h = 0; h < kHoursPerYear; ++h)
-                t.awayLoad[h] = pipes * std::max(0.0, coils_[i.receiver][h]);
+            for (std::size_t h = 0; h < kHoursPerYear && h < coils.size(); ++h)
+                t.awayLoad[h] = pipes * std::max(0.0, coils[h]);
         }
 }
 
-std::vector<double> StoresBetweenLoops::gave(std::size_t receiver, const HvacRunResults& results) const
+std::vector<double> StoresBetweenLoops::gave(std::size_t receiver, bool cold, const HvacRunResults& results) const
 {
     std::vector<double> out(kHoursPerYear, 0.0);
     const double pipes = pipesOf(model_.loopPlants[receiver]);
     for (const Into& i : into_) {
-        if (i.receiver != receiver || i.giver >= results.loopPlants.size() ||
+        if (i.receiver != receiver || i.cold != cold || i.giver >= results.loopPlants.size() ||
             i.store >= results.loopPlants[i.giver].plant.stores.size())
             continue;
         const std::vector<double>& d = results.loopPlants[i.giver].plant.stores[i.store].discharged;
@@ -199,32 +203,40 @@ std::vector<double> StoresBetweenLoops::gave(std::size_t receiver, const HvacRun
 
 void StoresBetweenLoops::leave(std::size_t k, HvacRunResults& results) const
 {
-    const std::vector<double> off = gave(k, results);
-    std::vector<double>& demand = hotDemand(k, results);
-    demand = coils_[k];
-    for (std::size_t h = 0; h < demand.size(); ++h)
-        demand[h] = std::max(0.0, demand[h] - off[h]);
+    for (const bool cold : {false, true}) {
+        const std::vector<double>& coils = coils_[slot(k, cold)];
+        if (coils.empty())
+            continue;
+        const std::vector<double> off = gave(k, cold, results);
+        std::vector<double>& demand = sideDemand(k, cold, results);
+        demand = coils;
+        for (std::size_t h = 0; h < demand.size(); ++h)
+            demand[h] = std::max(0.0, demand[h] - off[h]);
+    }
 }
 
 void StoresBetweenLoops::finish(HvacRunResults& results) const
 {
-    for (std::size_t k = 0; k < receives_.size() && k < results.loopPlants.size(); ++k) {
-        if (!receives_[k])
-            continue;
-        const std::vector<double> off = gave(k, results);
-        std::vector<double>& demand = hotDemand(k, results);
-        for (std::size_t h = 0; h < demand.size() && h < coils_[k].size(); ++h) {
-            const double left = std::max(0.0, coils_[k][h] - off[h]);
-            if (std::abs(demand[h] - left) > 1e-6 * (1.0 + coils_[k][h])) {
-                const auto i = std::ranges::find_if(into_, [&](const Into& o) { return o.receiver == k; });
-                throw std::invalid_argument("THERMAL-STORAGE " +
-                    model_.loopPlants[i->giver].plant.stores[i->store].name + ": its discharge into the further loop " +
-                    model_.loopPlants[i->giver].plant.stores[i->store].dischargeLoop + " moved in hour " +
-                    std::to_string(h) + " after that loop ran; this engine does not settle the two.");
+    for (std::size_t k = 0; k < receives_.size() && k < results.loopPlants.size(); ++k)
+        for (const bool cold : {false, true}) {
+            const std::vector<double>& coils = coils_[slot(k, cold)];
+            if (coils.empty())
+                continue;
+            const std::vector<double> off = gave(k, cold, results);
+            std::vector<double>& demand = sideDemand(k, cold, results);
+            for (std::size_t h = 0; h < demand.size() && h < coils.size(); ++h) {
+                const double left = std::max(0.0, coils[h] - off[h]);
+                if (std::abs(demand[h] - left) > 1e-6 * (1.0 + coils[h])) {
+                    const auto i =
+                        std::ranges::find_if(into_, [&](const Into& o) { return o.receiver == k && o.cold == cold; });
+                    const ThermalStorage& t = model_.loopPlants[i->giver].plant.stores[i->store];
+                    throw std::invalid_argument("THERMAL-STORAGE " + t.name + ": its discharge into the further loop " +
+                        t.dischargeLoop + " moved in hour " + std::to_string(h) +
+                        " after that loop ran; this engine does not settle the two.");
+                }
             }
+            demand = coils;
         }
-        demand = coils_[k];
-    }
 }
 
 } // namespace zefsim::engine

@@ -73,15 +73,17 @@ private:
 
 namespace zefsim::engine {
 
-// A hot store held by a further loop's plant (charged by its boilers or by
-// its chillers' hot side) and discharged into another further plant's HW
-// loop (ThermalStorage::dischargesAway with a `dischargeLoop`): the loop it
-// discharges into runs after the further loops, on what the store left of
-// its coils' load. Exact and sequential: the store's discharge depends only
-// on that loop's coils' load (known before the plants run) and its own
-// charge. Where a further plant would be run again after that (a demand
-// limit on the building's meter holding it, absorbers on the first HW loop,
-// a shared field, a store of the first plant discharging into it), the run
+// A store held by a further loop's plant and discharged into another
+// further plant's loop of its kind (ThermalStorage::dischargesAway with a
+// `dischargeLoop`): a hot store charged by that plant's boilers or by its
+// chillers' hot side, into a HW loop; a cold one charged by its chillers,
+// into a chilled-water loop. The loop it discharges into runs after the
+// further loops, on what the store left of its coils' load. Exact and
+// sequential: the store's discharge depends only on that loop's coils' load
+// (known before the plants run) and its own charge. Where a further plant
+// would be run again after that (a demand limit on the building's meter
+// holding it, absorbers on the first HW loop, a shared field, a store of the
+// first plant discharging into it) or gives the first HW loop heat, the run
 // fails naming the store.
 class StoresBetweenLoops
 {
@@ -95,8 +97,8 @@ public:
     // Loop `k`'s stores discharging into another further loop are asked
     // that loop's coils' load with its pipes' loss.
     void ask(std::size_t k, CentralPlant& plant) const;
-    // Loop `k`'s hot-water demand becomes its coils' less what the stores
-    // discharging into it gave (the givers run).
+    // Loop `k`'s demand on each side a store discharges into becomes its
+    // coils' less what those stores gave (the givers run).
     void leave(std::size_t k, HvacRunResults& results) const;
     // After the run: every hour each store gave what its loop was not asked
     // (else fails naming it); the loops' demands are their coils' again.
@@ -106,14 +108,17 @@ private:
     struct Into
     {
         std::size_t giver = 0, store = 0, receiver = 0;
+        bool cold = false;
     };
-    std::vector<double>& hotDemand(std::size_t k, HvacRunResults& results) const;
-    std::vector<double> gave(std::size_t receiver, const HvacRunResults& results) const;
+    static std::size_t slot(std::size_t k, bool cold) { return 2 * k + (cold ? 1 : 0); }
+    // Loop `k`'s demand on the store's side (a chilled loop's hot side: its hot demand).
+    std::vector<double>& sideDemand(std::size_t k, bool cold, HvacRunResults& results) const;
+    std::vector<double> gave(std::size_t receiver, bool cold, const HvacRunResults& results) const;
 
     const HvacModel& model_;
     std::vector<Into> into_;
     std::vector<char> receives_;
-    std::vector<std::vector<double>> coils_;
+    std::vector<std::vector<double>> coils_; // by slot(): the coils' load of each side discharged into
 };
 
 } // namespace zefsim::engine
