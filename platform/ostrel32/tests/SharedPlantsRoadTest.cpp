@@ -718,7 +718,8 @@ const std::pair<std::string, std::string> kLobbyOnFirstLoops{
 // loop's (the lobby's unit) are met as without, the store's books close and
 // Boiler 3 burns less. Either way the chiller
 // recovers more heat (into the store; its plant's boiler makes up the rest
-// of the charge).
+// of the charge). A store of the first HW loop discharges into HW 2 the same
+// way, held by the first plant.
 TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop)
 {
     std::string second = secondChilled("CW 2");
@@ -797,6 +798,36 @@ TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop
             s.annualCharged / 1000, s.annualDischarged / 1000, s.annualLoss / 1000, sum(charging.recoveredHeat) / 1000,
             sum(charging0.recoveredHeat) / 1000, sum(towards.boilerFuel) / 1000, sum(towards0.boilerFuel) / 1000,
             sum(charging.boilerFuel) / 1000, sum(charging0.boilerFuel) / 1000);
+    }
+    {
+        // Charged by the first HW loop's boiler into HW 2, CHW 2's hot side:
+        // the first plant holds it, CHW 2's plant runs after on what it left
+        // of HW 2's coils, its cooling as without.
+        SCOPED_TRACE("the first HW loop into HW 2");
+        const auto with = run(storeAcross("Hot Tank", "HOT-WATER",
+            "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n", "HW Loop",
+            "HW 2"));
+        ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.plant.stores.size(), 1u);
+        EXPECT_TRUE(m.plant.stores[0].dischargesAway);
+        EXPECT_EQ(m.plant.stores[0].dischargeLoop, "HW 2");
+        EXPECT_TRUE(m.loopPlants.at(chw2).plant.stores.empty());
+        const HvacRunResults& r = with->results;
+        const StorageResults& s = r.plant.stores.at(0);
+        ASSERT_GT(s.annualDischarged, 0.0);
+        const LoopPlantResults& lr = r.loopPlants.at(chw2);
+        const LoopPlantResults& lr0 = without->results.loopPlants.at(chw2);
+        EXPECT_EQ(lr.hotDemand, lr0.hotDemand);
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double asked = lr.hotDemand[h] + lr.plant.loopLoss[h];
+            ASSERT_NEAR(lr.plant.heatingDemand[h] + s.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            ASSERT_NEAR(
+                lr.plant.coolingDelivered[h], lr0.plant.coolingDelivered[h], 1e-6 * (1 + lr0.plant.coolingDelivered[h]))
+                << h;
+        }
+        EXPECT_LT(sum(lr.plant.boilerFuel), sum(lr0.plant.boilerFuel));
+        EXPECT_GT(sum(r.plant.boilerFuel), sum(without->results.plant.boilerFuel));
     }
     // Beside a demand limit on the building's meter (which would run CHW 2's
     // plant again, held) the store fails the run naming it.

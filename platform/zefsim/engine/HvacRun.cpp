@@ -699,7 +699,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     std::vector<char> afterFirst(model.loopPlants.size(), 0);
     for (const ThermalStorage& t : model.plant.stores)
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-            if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop)
+            if (storeInto(t, model.loopPlants[k]))
                 afterFirst[k] = 1;
     const bool storesAway = std::ranges::any_of(afterFirst, [](char a) { return a != 0; });
     // Under a demand limit on the building's meter the further loops' chillers
@@ -893,7 +893,7 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
             // loop's coils' load with its pipes' loss.
             for (ThermalStorage& t : plant.stores)
                 for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-                    if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop) {
+                    if (storeInto(t, model.loopPlants[k])) {
                         const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
                         t.awayLoad.assign(kHoursPerYear, 0.0);
                         const std::vector<double>& coils = firstStores.coils(k, r);
@@ -1030,20 +1030,9 @@ void plantOnward(const HvacModel& model, const WeatherYear& weather, HvacRunResu
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
         if (!afterFirst[k] || firstStores.ahead())
             continue;
-        LoopPlantResults& lr = r.loopPlants[k];
-        lr.demand.resize(kHoursPerYear, 0.0);
-        const std::vector<double> coils = lr.demand;
-        const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
-        for (std::size_t t = 0; t < model.plant.stores.size() && t < r.plant.stores.size(); ++t) {
-            if (!model.plant.stores[t].dischargesAway ||
-                model.plant.stores[t].dischargeLoop != model.loopPlants[k].loop)
-                continue;
-            const std::vector<double>& gave = r.plant.stores[t].discharged;
-            for (std::size_t h = 0; h < lr.demand.size() && h < gave.size(); ++h)
-                lr.demand[h] = std::max(0.0, lr.demand[h] - gave[h] / pipes);
-        }
+        firstStores.leave(k, r);
         runFurther(k);
-        lr.demand = coils;
+        firstStores.restore(k, r);
     }
     if (!furtherAbsorbers.empty())
         settleFurtherAbsorbers(model, weather, furtherAbsorbers, r);

@@ -1852,9 +1852,12 @@ void HvacTranslator::storesAndControlToLoops()
                 LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
                 const bool cold = it != plant.stores.end() && it->cold() && it->kind != StorageKind::hotColdWater;
                 const bool hotKind = it != plant.stores.end() && it->kind == StorageKind::hotWater;
-                if ((cold || hotKind) && charge != 0 && !charger && discharger && discharger->chilled == cold) {
+                // (A hot one may discharge into a further chilled loop's hot side.)
+                const bool side = cold ? discharger && discharger->chilled
+                                       : discharger && (!discharger->chilled || !discharger->hotLoop.empty());
+                if ((cold || hotKind) && charge != 0 && !charger && side) {
                     it->dischargesAway = true;
-                    it->dischargeLoop = discharger->loop;
+                    it->dischargeLoop = cold || !discharger->chilled ? discharger->loop : discharger->hotLoop;
                     continue;
                 }
                 // A hot store: charged by a further hot-water loop's plant

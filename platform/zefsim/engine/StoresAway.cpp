@@ -13,18 +13,37 @@ StoresAway::StoresAway(
     : model_(model), afterFirst_(afterFirst)
 {
     afterFirst_.resize(model.loopPlants.size(), 0);
+    hotSide_.assign(model.loopPlants.size(), 0);
     coils_.resize(model.loopPlants.size());
     took_.resize(model.loopPlants.size());
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
         if (!afterFirst_[k])
             continue;
-        coils_[k] = k < results.loopPlants.size() ? results.loopPlants[k].demand : std::vector<double>();
-        coils_[k].resize(kHoursPerYear, 0.0);
         const LoopPlant& l = model.loopPlants[k];
+        // A hot store into a chilled loop's plant gives its hot side; one
+        // loop takes the first plant's stores on one side only.
+        for (const ThermalStorage& t : model.plant.stores)
+            if (storeInto(t, l) && l.chilled && !t.cold()) {
+                hotSide_[k] = 1;
+                if (std::ranges::any_of(
+                        model.plant.stores, [&](const ThermalStorage& c) { return storeInto(c, l) && c.cold(); }))
+                    throw std::invalid_argument("THERMAL-STORAGE " + t.name +
+                        ": a hot and a cold store of the first loops discharging into the further loops " + l.loop +
+                        " and " + l.hotLoop + " of one plant are not simulated by this engine.");
+            }
+        if (k < results.loopPlants.size())
+            coils_[k] = hotSide_[k] ? results.loopPlants[k].hotDemand : results.loopPlants[k].demand;
+        coils_[k].resize(kHoursPerYear, 0.0);
         ahead_ =
             ahead_ || buildingLimit || l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere || l.rejectsToFirstField;
     }
     settled_ = !ahead_;
+}
+
+bool storeInto(const ThermalStorage& t, const LoopPlant& l)
+{
+    return t.dischargesAway && !t.dischargeLoop.empty() &&
+        (t.dischargeLoop == l.loop || (!t.cold() && l.chilled && t.dischargeLoop == l.hotLoop));
 }
 
 const std::vector<double>& StoresAway::coils(std::size_t k, const HvacRunResults& results) const
@@ -32,13 +51,30 @@ const std::vector<double>& StoresAway::coils(std::size_t k, const HvacRunResults
     return k < coils_.size() && afterFirst_[k] ? coils_[k] : results.loopPlants[k].demand;
 }
 
+std::vector<double>& StoresAway::demandOf(std::size_t k, HvacRunResults& results) const
+{
+    LoopPlantResults& lr = results.loopPlants[k];
+    return hotSide_[k] ? lr.hotDemand : lr.demand;
+}
+
+void StoresAway::leave(std::size_t k, HvacRunResults& results) const
+{
+    const std::vector<double> off = took(k, results);
+    std::vector<double>& demand = demandOf(k, results);
+    demand = coils_[k];
+    for (std::size_t h = 0; h < demand.size(); ++h)
+        demand[h] = std::max(0.0, demand[h] - off[h]);
+}
+
+void StoresAway::restore(std::size_t k, HvacRunResults& results) const { demandOf(k, results) = coils_[k]; }
+
 std::vector<double> StoresAway::took(std::size_t k, const HvacRunResults& results) const
 {
     std::vector<double> out(kHoursPerYear, 0.0);
     const double pipes = 1.0 + std::clamp(model_.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
     for (std::size_t t = 0; t < model_.plant.stores.size() && t < results.plant.stores.size(); ++t) {
         const ThermalStorage& s = model_.plant.stores[t];
-        if (!s.dischargesAway || s.dischargeLoop != model_.loopPlants[k].loop)
+        if (!storeInto(s, model_.loopPlants[k]))
             continue;
         const std::vector<double>& gave = results.plant.stores[t].discharged;
         for (std::size_t h = 0; h < out.size() && h < gave.size(); ++h)
@@ -79,7 +115,7 @@ std::vector<char> StoresAway::rerun(HvacRunResults& results)
         const LoopPlant& l = model_.loopPlants[k];
         if (afterFirst_[k]) {
             took_[k] = took(k, results);
-            std::vector<double>& demand = results.loopPlants[k].demand;
+            std::vector<double>& demand = demandOf(k, results);
             demand = coils_[k];
             for (std::size_t h = 0; h < demand.size(); ++h)
                 demand[h] = std::max(0.0, demand[h] - took_[k][h]);
@@ -98,7 +134,7 @@ void StoresAway::finish(HvacRunResults& results) const
         return;
     for (std::size_t k = 0; k < afterFirst_.size() && k < results.loopPlants.size(); ++k)
         if (afterFirst_[k]) {
-            results.loopPlants[k].demand = coils_[k];
+            restore(k, results);
             results.loopPlants[k].awayPasses = passes_;
             results.loopPlants[k].awayChange = change_;
         }

@@ -27,6 +27,10 @@
 
 namespace zefsim::engine {
 
+// `t` (a store of the first plant) discharges into loop `l`'s plant: its
+// chilled-water loop, or (a hot store) its HW loop or its hot side.
+bool storeInto(const ThermalStorage& t, const LoopPlant& l);
+
 class StoresAway
 {
 public:
@@ -43,8 +47,13 @@ public:
     // the passes settle the discharge.
     bool ahead() const { return ahead_; }
     bool settled() const { return settled_; }
-    // Loop `k`'s coils' load (with the first plant's stores, what they ask).
+    // Loop `k`'s coils' load on the side the first plant's stores give
+    // (what they ask).
     const std::vector<double>& coils(std::size_t k, const HvacRunResults& results) const;
+    // Loop `k` run after the first plant: its demand on that side is its
+    // coils' less what the stores gave; restored to its coils' after.
+    void leave(std::size_t k, HvacRunResults& results) const;
+    void restore(std::size_t k, HvacRunResults& results) const;
     // After a pass: true when the first plant's stores discharged, every
     // hour, within kTolerance of what their loops ran on (settled()).
     bool check(const HvacRunResults& results);
@@ -60,9 +69,11 @@ public:
 private:
     // W off loop `k`'s coils each hour by the first plant's stores' discharge.
     std::vector<double> took(std::size_t k, const HvacRunResults& results) const;
+    // Loop `k`'s demand on the side the stores give (a chilled loop's hot side: its hot demand).
+    std::vector<double>& demandOf(std::size_t k, HvacRunResults& results) const;
 
     const HvacModel& model_;
-    std::vector<char> afterFirst_;
+    std::vector<char> afterFirst_, hotSide_;
     std::vector<std::vector<double>> coils_, took_;
     bool ahead_ = false, settled_ = true;
     int passes_ = 1;
