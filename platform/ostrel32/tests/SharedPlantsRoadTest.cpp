@@ -776,35 +776,417 @@ TEST(SharedPlantsRoad, AStoreAcrossThePlantsBesideADemandLimit)
         plain->results.loopPlants.at(0).plant.stores.at(0).annualDischarged / 1000);
 }
 
-// Beside a demand limit on the building's meter (which weighs and reruns
-// the further plants on their own years) a store of the first loop
-// discharging into CHW 2 fails the run naming it.
-TEST(SharedPlantsRoad, BesideADemandLimitTheSharedItemsAreNamed)
+// Every hour the store of the first loop gave CHW 2's coils what CHW 2's
+// plant was not asked, and the store's books close.
+void expectIntoSecond(const HvacRunResults& r)
 {
-    const std::string limit = "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 50 ..\n";
-    const std::string tank = "\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
-                             "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW 2\" ..\n";
+    const StorageResults& ice = r.plant.stores.at(0);
+    const LoopPlantResults& lr = r.loopPlants.at(0);
+    ASSERT_GT(ice.annualDischarged, 0.0);
+    double before = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = lr.demand[h] + lr.plant.loopGain[h];
+        ASSERT_NEAR(lr.plant.coolingDemand[h] + ice.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+        ASSERT_NEAR(
+            ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0, 1e-6 * (1 + before))
+            << h;
+        before = ice.stored[h];
+    }
+}
+
+bool listed(const std::vector<std::string>& lines, const std::string& start)
+{
+    return std::ranges::any_of(lines, [&](const std::string& l) { return l.starts_with(start); });
+}
+
+// An ice store charged by the first loop's chiller and discharged into CHW
+// 2 beside a demand limit. On the building's meter (set half the two
+// chillers' peak power below the building's peak) the limit weighs CHW 2's
+// chiller with the first loop's: CHW 2's plant runs ahead on its coils less
+// the store's discharge of the pass before, both plants are shed together,
+// and the passes settle the discharge; every hour CHW 2's plant was asked
+// what the store left of its coils, the building is held at the limit where
+// the chillers can give up the excess, and the year's shed is listed per
+// loop. On a sub-meter holding Chiller 1 alone (half its peak), CHW 2 runs
+// after the first plant on what the store left, as without a limit.
+TEST(SharedPlantsRoad, AFirstLoopsStoreIntoAFurtherLoopBesideADemandLimit)
+{
+    const std::string tank = storeAcross("Ice Tank", "ICE-ON-COIL",
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.01\n   TANK-UA      = 20\n", "CHW Loop",
+        "CHW 2");
+    const Edits edits = {
+        kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, kSecondCondenser + secondChilled("CW 2") + tank + kTower}};
+    {
+        SCOPED_TRACE("on the building's meter");
+        const auto plain = officeYear(edits);
+        ASSERT_TRUE(plain->year.hvac.ok());
+        ASSERT_EQ(plain->results.loopPlants.at(0).awayPasses, 0); // no limit: CHW 2 simply runs after
+        std::vector<double> chillers = plain->results.plant.chillerPower;
+        for (std::size_t h = 0; h < chillers.size(); ++h)
+            chillers[h] += plain->results.loopPlants.at(0).plant.chillerPower.at(h);
+        const auto limited = officeYear(withLimit(edits, *plain, chillers));
+        ASSERT_TRUE(limited->year.hvac.ok());
+        const HvacModel& m = limited->year.hvac.model;
+        ASSERT_TRUE(m.plant.demandLimit.given());
+        ASSERT_TRUE(m.plant.stores.at(0).dischargesAway);
+        const double held = m.plant.demandLimit.maxDemand;
+        const HvacRunResults& r = limited->results;
+        ASSERT_NO_FATAL_FAILURE(expectIntoSecond(r));
+        const PlantResults& first = r.plant;
+        const PlantResults& further = r.loopPlants.at(0).plant;
+        const LoopPlantResults& lr = r.loopPlants.at(0);
+        // The coils' load is reported, not what the store left of it.
+        EXPECT_EQ(lr.demand, plain->results.loopPlants.at(0).demand);
+        EXPECT_GE(lr.awayPasses, 2);
+        EXPECT_LE(lr.awayChange, 0.5);
+        // Where the building passes the limit in an hour the chillers shed,
+        // each chiller running is at its least (its minimum unloading).
+        const std::vector<double> after = limitWeighs(*limited);
+        const auto least = [&](const PlantResults& p) {
+            double l = 1e300;
+            for (std::size_t h = 0; h < 8760; ++h)
+                if (first.coolingShed[h] + further.coolingShed[h] > 0 && p.chillerPower[h] > 0)
+                    l = std::min(l, p.chillerPower[h]);
+            return l;
+        };
+        const double least1 = least(first), least2 = least(further);
+        int shed = 0, over = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            if (!(first.coolingShed[h] + further.coolingShed[h] > 0))
+                continue;
+            ++shed;
+            if (after[h] > held * (1 + 1e-6)) {
+                ++over;
+                ASSERT_TRUE(first.chillerPower[h] == 0 || first.chillerPower[h] <= least1 + 1e-6) << h;
+                ASSERT_TRUE(further.chillerPower[h] == 0 || further.chillerPower[h] <= least2 + 1e-6) << h;
+            }
+        }
+        EXPECT_GT(sum(first.coolingShed), 0.0);
+        EXPECT_GT(sum(further.coolingShed), 0.0);
+        EXPECT_LT(over, shed / 10) << shed;
+        const std::vector<std::string> lines = storageAndGenerationLines(m, r);
+        char line[96];
+        std::snprintf(line, sizeof line, "  LOOP CHW 2: %.0f KWH OF COOLING SHED", sum(further.coolingShed) / 1000);
+        EXPECT_TRUE(listed(lines, line)) << line;
+        std::snprintf(line, sizeof line, "  INTO LOOP CHW 2: SETTLED WITH ITS PLANT IN %d PASSES", lr.awayPasses);
+        EXPECT_TRUE(listed(lines, line)) << line;
+        std::printf("first loop's store into CHW 2 beside a limit of %.1f kW: shed %.0f/%.0f kWh (Chiller 1/2), "
+                    "discharged %.0f/%.0f kWh (limited/plain), %d passes (%.3f W), %d shed hours, %d over\n",
+            held / 1000, sum(first.coolingShed) / 1000, sum(further.coolingShed) / 1000,
+            first.stores.at(0).annualDischarged / 1000, plain->results.plant.stores.at(0).annualDischarged / 1000,
+            lr.awayPasses, lr.awayChange, shed, over);
+    }
+    {
+        SCOPED_TRACE("on a sub-meter");
+        Edits onMeter = edits;
+        onMeter.push_back({"\"Gas Meter\" = FUEL-METER",
+            "\"Plant A\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+            "\"A Limit\" = METER-CONTROL\n   ELEC-METER = \"Plant A\"\n   MAX-DEMAND = 1000 ..\n"
+            "\"Gas Meter\" = FUEL-METER"});
+        onMeter.push_back({"   CHW-LOOP     = \"CHW Loop\"\n   CW-LOOP      = \"CW Loop\" ..",
+            "   CHW-LOOP     = \"CHW Loop\"\n   CW-LOOP      = \"CW Loop\"\n   ELEC-METER   = \"Plant A\" .."});
+        const auto run = talvane::road::officeYear(
+            "reference-shared-submeter", "submeter.inp", onMeter, SystemsProblems::fail, false);
+        ASSERT_TRUE(run->year.hvac.ok());
+        HvacModel m = run->year.hvac.model;
+        ASSERT_TRUE(m.plant.demandLimit.given());
+        ASSERT_FALSE(m.demandLimitMeter.meters.empty());
+        const HvacRunResults plain = simulateHvac(m, run->year.loads, run->year.weather);
+        const double peak = *std::ranges::max_element(plain.plant.chillerPower);
+        m.plant.demandLimit.maxDemand = 0.5 * peak;
+        const HvacRunResults r = simulateHvac(m, run->year.loads, run->year.weather);
+        ASSERT_NO_FATAL_FAILURE(expectIntoSecond(r));
+        for (std::size_t h = 0; h < 8760; ++h)
+            ASSERT_LE(r.plant.chillerPower[h], 0.5 * peak + 1e-3) << h;
+        EXPECT_GT(sum(r.plant.coolingShed), 0.0);
+        // CHW 2's chiller is not on the meter: nothing of it is shed, and it
+        // runs after the first plant.
+        EXPECT_EQ(sum(r.loopPlants.at(0).plant.coolingShed), 0.0);
+        EXPECT_EQ(r.loopPlants.at(0).awayPasses, 0);
+    }
+}
+
+// An ice store charged by the first loop's chiller and discharged into CHW
+// 2, whose chiller gives the first plant something back: its recovered
+// heat to the first HW loop, its absorber's ask of the first HW loop's
+// boiler, or its condenser heat on the first condenser water's field. CHW
+// 2's plant runs ahead of the first on its coils less the store's discharge
+// of the pass before, and the passes settle the discharge. Every hour CHW
+// 2's plant was asked what the store left of its coils, and the first plant
+// took what CHW 2's plant gave as it last ran; against the same building
+// without the store, CHW 2's chiller cools less and so gives less.
+TEST(SharedPlantsRoad, AFirstLoopsStoreIntoAFurtherLoopThatGivesTheFirstPlant)
+{
+    const std::string tank = storeAcross("Ice Tank", "ICE-ON-COIL",
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.01\n   TANK-UA      = 20\n", "CHW Loop",
+        "CHW 2");
+    const std::string herm = "   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n";
+    const auto on = [&](const std::string& type, const std::string& condenser) {
+        std::string loop = secondChilled(condenser);
+        replaceOnce(loop, herm, type);
+        return loop;
+    };
+    using Gift = std::vector<double> PlantResults::*;
     const struct
     {
-        std::string plant;
-        const char* problem;
+        const char* what;
+        std::string plant; // in place of Tower 1, with `tail` after the store
+        std::string tail;
+        bool LoopPlant::*flag;
+        Gift gave; // of CHW 2's plant
+        Gift took; // of the first plant
     } cases[] = {
-        {kSecondCondenser + secondChilled("CW 2") + tank + limit + kTower,
-            "THERMAL-STORAGE Ice Tank: a store of the first chilled-water loop discharging into the further loop CHW "
-            "2 beside a demand limit is not simulated"},
+        {"its recovered heat to the first HW loop",
+            kSecondCondenser + on("   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n", "CW 2"), kTower,
+            &LoopPlant::heatsFirstLoop, &PlantResults::heatingDelivered, &PlantResults::otherPlantHeatUsed},
+        {"its absorber on the first HW loop",
+            kSecondCondenser + on("   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n", "CW 2"), kTower,
+            nullptr, &PlantResults::absorberHeatElsewhere, &PlantResults::otherAbsorberHeatGiven},
+        {"its heat on the first condenser water's field", kField + on(herm, "CW Loop"), "",
+            &LoopPlant::rejectsToFirstField, &PlantResults::condenserRejected, &PlantResults::otherCondenserHeat},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.problem);
-        const auto r = talvane::road::officeYear("reference-shared-limit", "limit.inp",
-            {kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, c.plant}}, SystemsProblems::fail, false);
-        ASSERT_TRUE(r->year.hvac.ok());
-        try {
-            simulateHvac(r->year.hvac.model, r->year.loads, r->year.weather);
-            ADD_FAILURE() << "the run went through";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
-        }
+        SCOPED_TRACE(c.what);
+        const auto without = officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, c.plant + c.tail}});
+        const auto with = officeYear({kFanCoils, kConferenceOnSecond, kRisingEir, {kTower, c.plant + tank + c.tail}});
+        ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok());
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        EXPECT_TRUE(c.flag ? m.loopPlants[0].*c.flag : m.loopPlants[0].plant.absorbersHeatedElsewhere);
+        ASSERT_EQ(m.plant.stores.size(), 1u);
+        EXPECT_EQ(m.plant.stores[0].dischargeLoop, "CHW 2");
+
+        const HvacRunResults& r = with->results;
+        ASSERT_NO_FATAL_FAILURE(expectIntoSecond(r));
+        const LoopPlantResults& lr = r.loopPlants.at(0);
+        EXPECT_GE(lr.awayPasses, 2);
+        EXPECT_LE(lr.awayChange, 0.5);
+        EXPECT_EQ(lr.demand, without->results.loopPlants.at(0).demand);
+        const std::vector<double>& gave = lr.plant.*c.gave;
+        const std::vector<double>& took = r.plant.*c.took;
+        ASSERT_EQ(gave.size(), 8760u);
+        ASSERT_EQ(took.size(), 8760u);
+        for (std::size_t h = 0; h < 8760; ++h)
+            ASSERT_NEAR(took[h], gave[h], 1e-6 * (1 + gave[h])) << h;
+        const PlantResults& further0 = without->results.loopPlants.at(0).plant;
+        EXPECT_LT(sum(lr.plant.chillerCooling), sum(further0.chillerCooling));
+        EXPECT_LT(sum(gave), sum(further0.*c.gave));
+        EXPECT_EQ(lr.plant.coolingUnmetHours, further0.coolingUnmetHours);
+        std::printf("first loop's store into CHW 2 (%s): discharged %.0f kWh; CHW 2 cooled %.0f/%.0f kWh and gave "
+                    "%.0f/%.0f kWh (with/without the store); %d passes (%.3f W)\n",
+            c.what, r.plant.stores.at(0).annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
+            sum(further0.chillerCooling) / 1000, sum(gave) / 1000, sum(further0.*c.gave) / 1000, lr.awayPasses,
+            lr.awayChange);
     }
+}
+
+// The lobby as a fan-coil unit on the first loops (their coils' load beside the further loops').
+const std::pair<std::string, std::string> kLobbyOnFirstLoops{
+    "\"Lobby PSZ\" = SYSTEM\n   TYPE         = PSZ", "\"Lobby PSZ\" = SYSTEM\n   TYPE         = FC"};
+
+// A hot store charged by CHW 2's heat-recovery chiller, whose hot side is
+// HW 2 (the conference fan-coil unit's hot coil), and discharged into
+// another further HW loop, HW 3 (the office zone's unit, its own boiler), or
+// into HW 2 itself, against the same building without it. Into HW 3: CHW 2's
+// plant holds the store and gives HW 3's coils what it can ahead of Boiler
+// 3, which runs after on the rest; every hour HW 3's coils get the store's
+// discharge plus what its plant was asked, HW 2's load and the first HW
+// loop's (the lobby's unit) are met as without, the store's books close and
+// Boiler 3 burns less. Either way the chiller
+// recovers more heat (into the store; its plant's boiler makes up the rest
+// of the charge). A store of the first HW loop discharges into HW 2 the same
+// way, held by the first plant.
+TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop)
+{
+    std::string second = secondChilled("CW 2");
+    replaceOnce(second, "   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n",
+        "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n");
+    std::string third = kSecondHotLoop;
+    for (const char* n : {"HW 2 Pump", "HW 2 Pump", "HW 2", "Boiler 2", "HW 2"})
+        replaceOnce(third, n, std::string(n).replace(std::string(n).find('2'), 1, "3"));
+    const std::string plant = kSecondHotLoop + third + kSecondCondenser + second;
+    const Edits base = {kFanCoils, kLobbyOnFirstLoops,
+        {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"",
+            "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW 3\""},
+        {"   SPACE        = \"Conference\" ..",
+            "   SPACE        = \"Conference\"\n   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW 2\" .."}};
+    const auto run = [&](const std::string& tank) {
+        Edits e = base;
+        e.push_back({kTower, plant + tank + kTower});
+        return officeYear(e);
+    };
+    const auto without = run("");
+    ASSERT_TRUE(without->year.hvac.ok()) << without->year.hvac.problems.front();
+    const HvacModel& m0 = without->year.hvac.model;
+    ASSERT_EQ(m0.loopPlants.size(), 2u);
+    const std::size_t chw2 = m0.loopPlants[0].loop == "CHW 2" ? 0 : 1, hw3 = 1 - chw2;
+    ASSERT_EQ(m0.loopPlants[chw2].hotLoop, "HW 2");
+    ASSERT_EQ(m0.loopPlants[hw3].loop, "HW 3");
+    for (const char* into : {"HW 3", "HW 2"}) {
+        SCOPED_TRACE(into);
+        const bool across = std::string(into) == "HW 3";
+        const auto with = run(storeAcross("Hot Tank", "HOT-WATER",
+            "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n", "CHW 2",
+            into));
+        ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 2u);
+        EXPECT_TRUE(m.plant.stores.empty());
+        EXPECT_TRUE(m.loopPlants[hw3].plant.stores.empty());
+        ASSERT_EQ(m.loopPlants[chw2].plant.stores.size(), 1u);
+        EXPECT_EQ(m.loopPlants[chw2].plant.stores[0].dischargesAway, across);
+        EXPECT_EQ(m.loopPlants[chw2].plant.stores[0].dischargeLoop, across ? "HW 3" : "");
+
+        const HvacRunResults& r = with->results;
+        const PlantResults& charging = r.loopPlants[chw2].plant;
+        const PlantResults& charging0 = without->results.loopPlants[chw2].plant;
+        const StorageResults& s = charging.stores.at(0);
+        ASSERT_GT(s.annualDischarged, 0.0);
+        ASSERT_GT(s.annualCharged, 0.0);
+        EXPECT_GT(sum(charging.recoveredHeat), sum(charging0.recoveredHeat));
+        double before = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            ASSERT_NEAR(
+                s.stored[h], before + (s.charged[h] - s.discharged[h] - s.loss[h]) * 3600.0, 1e-6 * (1 + before))
+                << h;
+            before = s.stored[h];
+        }
+        if (!across)
+            continue;
+        const PlantResults& towards = r.loopPlants[hw3].plant;
+        const PlantResults& towards0 = without->results.loopPlants[hw3].plant;
+        EXPECT_LT(sum(towards.boilerFuel), sum(towards0.boilerFuel));
+        const LoopPlantResults& lr = r.loopPlants[hw3];
+        EXPECT_EQ(lr.demand, without->results.loopPlants[hw3].demand);
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double asked = lr.demand[h] + lr.plant.loopLoss[h];
+            ASSERT_NEAR(lr.plant.heatingDemand[h] + s.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            ASSERT_NEAR(
+                charging.heatingDelivered[h], charging0.heatingDelivered[h], 1e-6 * (1 + charging0.heatingDelivered[h]))
+                << h;
+            // The first HW loop's plant is asked what it was without.
+            ASSERT_NEAR(r.plant.heatingDemand[h], without->results.plant.heatingDemand[h],
+                1e-6 * (1 + r.plant.heatingDemand[h]))
+                << h;
+        }
+        std::printf("hot store charged by CHW 2's hot side into HW 3: charged %.0f, discharged %.0f, lost %.0f kWh; "
+                    "recovered %.0f/%.0f kWh; Boiler 3 fuel %.0f/%.0f kWh; Boiler 2 fuel %.0f/%.0f kWh\n",
+            s.annualCharged / 1000, s.annualDischarged / 1000, s.annualLoss / 1000, sum(charging.recoveredHeat) / 1000,
+            sum(charging0.recoveredHeat) / 1000, sum(towards.boilerFuel) / 1000, sum(towards0.boilerFuel) / 1000,
+            sum(charging.boilerFuel) / 1000, sum(charging0.boilerFuel) / 1000);
+    }
+    {
+        // Charged by the first HW loop's boiler into HW 2, CHW 2's hot side:
+        // the first plant holds it, CHW 2's plant runs after on what it left
+        // of HW 2's coils, its cooling as without.
+        SCOPED_TRACE("the first HW loop into HW 2");
+        const auto with = run(storeAcross("Hot Tank", "HOT-WATER",
+            "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n", "HW Loop",
+            "HW 2"));
+        ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.plant.stores.size(), 1u);
+        EXPECT_TRUE(m.plant.stores[0].dischargesAway);
+        EXPECT_EQ(m.plant.stores[0].dischargeLoop, "HW 2");
+        EXPECT_TRUE(m.loopPlants.at(chw2).plant.stores.empty());
+        const HvacRunResults& r = with->results;
+        const StorageResults& s = r.plant.stores.at(0);
+        ASSERT_GT(s.annualDischarged, 0.0);
+        const LoopPlantResults& lr = r.loopPlants.at(chw2);
+        const LoopPlantResults& lr0 = without->results.loopPlants.at(chw2);
+        EXPECT_EQ(lr.hotDemand, lr0.hotDemand);
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double asked = lr.hotDemand[h] + lr.plant.loopLoss[h];
+            ASSERT_NEAR(lr.plant.heatingDemand[h] + s.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            ASSERT_NEAR(
+                lr.plant.coolingDelivered[h], lr0.plant.coolingDelivered[h], 1e-6 * (1 + lr0.plant.coolingDelivered[h]))
+                << h;
+        }
+        EXPECT_LT(sum(lr.plant.boilerFuel), sum(lr0.plant.boilerFuel));
+        EXPECT_GT(sum(r.plant.boilerFuel), sum(without->results.plant.boilerFuel));
+    }
+    // Beside a demand limit on the building's meter (which would run CHW 2's
+    // plant again, held) the store fails the run naming it.
+    Edits limited = base;
+    limited.push_back({kTower,
+        plant + storeAcross("Hot Tank", "HOT-WATER", "   CAPACITY     = 0.6\n", "CHW 2", "HW 3") +
+            "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 50 ..\n" + kTower});
+    const auto refused =
+        talvane::road::officeYear("reference-between-limit", "limit.inp", limited, SystemsProblems::fail, false);
+    ASSERT_TRUE(refused->year.hvac.ok());
+    try {
+        simulateHvac(refused->year.hvac.model, refused->year.loads, refused->year.weather);
+        ADD_FAILURE() << "the run went through";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Hot Tank: charged by the loop CHW 2 and discharged "
+                                             "into the further loop HW 3 beside a demand limit on the building's "
+                                             "meter is not simulated"),
+            std::string::npos)
+            << e.what();
+    }
+}
+
+// An ice store charged by CHW 2's chiller (the conference unit's loop) and
+// discharged into CHW 3 (the office zone's unit, Chiller 3), against the
+// same building without it: CHW 2's plant holds the store, CHW 3's plant runs
+// after on what it left. Every hour CHW 3's coils get the store's discharge
+// plus what its plant was asked, CHW 2's own load is met as without, the
+// first loop's plant (the lobby's unit) is asked what it was without (the
+// store is none of its business), and the store's books close.
+TEST(SharedPlantsRoad, AFurtherLoopsIceStoreCoolsAnotherFurtherLoop)
+{
+    std::string third = secondChilled("CW 2");
+    for (const char* n : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
+        replaceOnce(third, n, std::string(n).replace(std::string(n).find('2'), 1, "3"));
+    const std::string plant = kSecondCondenser + secondChilled("CW 2") + third;
+    const auto run = [&](const std::string& tank) {
+        return officeYear({kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+            {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+            {kTower, plant + tank + kTower}});
+    };
+    const auto without = run("");
+    const auto with = run(storeAcross("Ice Tank", "ICE-ON-COIL",
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n", "CHW 2",
+        "CHW 3"));
+    ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
+    const HvacModel& m = with->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 2u);
+    const std::size_t chw2 = m.loopPlants[0].loop == "CHW 2" ? 0 : 1, chw3 = 1 - chw2;
+    ASSERT_EQ(m.loopPlants[chw3].loop, "CHW 3");
+    EXPECT_TRUE(m.plant.stores.empty());
+    EXPECT_TRUE(m.loopPlants[chw3].plant.stores.empty());
+    ASSERT_EQ(m.loopPlants[chw2].plant.stores.size(), 1u);
+    EXPECT_TRUE(m.loopPlants[chw2].plant.stores[0].dischargesAway);
+    EXPECT_EQ(m.loopPlants[chw2].plant.stores[0].dischargeLoop, "CHW 3");
+
+    const HvacRunResults& r = with->results;
+    const HvacRunResults& r0 = without->results;
+    const PlantResults& charging = r.loopPlants[chw2].plant;
+    const StorageResults& ice = charging.stores.at(0);
+    ASSERT_GT(ice.annualDischarged, 0.0);
+    const LoopPlantResults& lr = r.loopPlants[chw3];
+    EXPECT_EQ(lr.demand, r0.loopPlants[chw3].demand);
+    double before = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = lr.demand[h] + lr.plant.loopGain[h];
+        ASSERT_NEAR(lr.plant.coolingDemand[h] + ice.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+        ASSERT_NEAR(charging.coolingDelivered[h], r0.loopPlants[chw2].plant.coolingDelivered[h],
+            1e-6 * (1 + charging.coolingDelivered[h]))
+            << h;
+        ASSERT_NEAR(r.plant.coolingDemand[h], r0.plant.coolingDemand[h], 1e-6 * (1 + r0.plant.coolingDemand[h])) << h;
+        ASSERT_NEAR(
+            ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0, 1e-6 * (1 + before))
+            << h;
+        before = ice.stored[h];
+    }
+    EXPECT_LT(sum(lr.plant.chillerCooling), sum(r0.loopPlants[chw3].plant.chillerCooling));
+    EXPECT_GT(sum(charging.chillerPower), sum(r0.loopPlants[chw2].plant.chillerPower));
+    std::printf("ice store charged by CHW 2 into CHW 3: charged %.0f, discharged %.0f kWh; Chiller 3 cooled "
+                "%.0f/%.0f kWh; Chiller 2 power %.0f/%.0f kWh\n",
+        ice.annualCharged / 1000, ice.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
+        sum(r0.loopPlants[chw3].plant.chillerCooling) / 1000, sum(charging.chillerPower) / 1000,
+        sum(r0.loopPlants[chw2].plant.chillerPower) / 1000);
 }
 
 } // namespace

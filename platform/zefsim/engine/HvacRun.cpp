@@ -3,6 +3,7 @@
 #include "LoopProcess.h"
 #include "RunCalendar.h"
 #include "RunPeriodHours.h"
+#include "StoresAway.h"
 #include "TwoPlantTanks.h"
 
 #include <algorithm>
@@ -654,6 +655,8 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     addInto(firstHeating, model.processHeating);
     // What the further loops' hot stores gave the first HW loop, W.
     std::vector<double> furtherHotStores;
+    // The further plants' hot stores discharging into another further loop.
+    const StoresBetweenLoops between(model, r);
     // A further plant as the run gives it: its chillers on the field's
     // water, its stores discharging into the first loop asked that load.
     const auto furtherPlant = [&](std::size_t k) {
@@ -670,12 +673,13 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         // are asked that loop's coils' (and process) load with its pipes' loss.
         const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
         for (ThermalStorage& t : given.stores)
-            if (t.dischargesAway) {
+            if (t.dischargesAway && t.dischargeLoop.empty()) {
                 const std::vector<double>& first = t.cold() ? firstCooling : firstHeating;
                 t.awayLoad.assign(kHoursPerYear, 0.0);
                 for (std::size_t h = 0; h < kHoursPerYear && h < first.size(); ++h)
                     t.awayLoad[h] = pipes * std::max(0.0, first[h]);
             }
+        between.ask(k, given);
         return given;
     };
     const auto runFurther = [&](std::size_t k) {
@@ -723,7 +727,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
             const LoopPlant& l = model.loopPlants[k];
             const LoopPlantResults& lr = r.loopPlants[k];
             for (std::size_t t = 0; t < l.plant.stores.size() && t < lr.plant.stores.size(); ++t) {
-                if (!l.plant.stores[t].dischargesAway)
+                if (!l.plant.stores[t].dischargesAway || !l.plant.stores[t].dischargeLoop.empty())
                     continue;
                 if (!l.plant.stores[t].cold()) {
                     addInto(furtherHotStores, lr.plant.stores[t].discharged);
@@ -745,30 +749,30 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         }
     };
     // The further loops a store of the first loop's plant discharges into
-    // (ThermalStorage::dischargeLoop) run after that plant, on what it left.
+    // (ThermalStorage::dischargeLoop) run after that plant, on what it left
+    // (or ahead of it, the two settled by passes: StoresAway).
     std::vector<char> afterFirst(model.loopPlants.size(), 0);
-    const bool limited = model.plant.demandLimit.given() || !model.plant.meterLimits.empty();
     for (const ThermalStorage& t : model.plant.stores)
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-            if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop) {
+            if (storeInto(t, model.loopPlants[k]))
                 afterFirst[k] = 1;
-                // A limit weighs the further loops' chillers ahead of the first plant's.
-                if (limited)
-                    throw std::invalid_argument("THERMAL-STORAGE " + t.name +
-                        ": a store of the first chilled-water "
-                        "loop discharging into the further loop " +
-                        t.dischargeLoop + " beside a demand limit is not simulated by this engine.");
-            }
     const bool storesAway = std::ranges::any_of(afterFirst, [](char a) { return a != 0; });
-    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-        if (!afterFirst[k])
-            runFurther(k);
-    gatherFurther();
     // Under a demand limit on the building's meter the further loops' chillers
     // give up their share of each hour's excess too (shedFurtherLoops).
     // (With limits on several meters, the building meter's among them.)
     const bool buildingLimit = (model.plant.demandLimit.given() && model.demandLimitMeter.meters.empty()) ||
         std::ranges::any_of(model.meterLimitMeters, [](const HvacModel::SubMeterLimit& l) { return l.meters.empty(); });
+    StoresAway firstStores(model, afterFirst, buildingLimit, r);
+    between.refuse(afterFirst, buildingLimit);
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+        if ((!afterFirst[k] || firstStores.ahead()) && !between.receives(k))
+            runFurther(k);
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+        if (between.receives(k)) {
+            between.leave(k, r);
+            runFurther(k);
+        }
+    gatherFurther();
     std::vector<LoopPlantResults> furtherUnlimited =
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
         ? r.loopPlants
@@ -804,7 +808,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         for (std::size_t k = 0; k < model.loopPlants.size() && k < loops.size(); ++k) {
             const std::vector<ThermalStorage>& stores = model.loopPlants[k].plant.stores;
             for (std::size_t t = 0; t < stores.size() && t < loops[k].plant.stores.size(); ++t) {
-                if (!stores[t].dischargesAway || !stores[t].cold())
+                if (!stores[t].dischargesAway || !stores[t].cold() || !stores[t].dischargeLoop.empty())
                     continue;
                 const std::vector<double>& gave = loops[k].plant.stores[t].discharged;
                 for (std::size_t h = 0; h < left.size() && h < gave.size(); ++h)
@@ -826,7 +830,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k) {
             const std::vector<ThermalStorage>& stores = model.loopPlants[k].plant.stores;
             for (std::size_t t = 0; t < stores.size() && t < r.loopPlants[k].plant.stores.size(); ++t)
-                if (stores[t].dischargesAway && !stores[t].cold())
+                if (stores[t].dischargesAway && !stores[t].cold() && stores[t].dischargeLoop.empty())
                     addInto(hot, r.loopPlants[k].plant.stores[t].discharged);
         }
         for (std::size_t h = 0; h < hot.size(); ++h) {
@@ -878,8 +882,8 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         fieldOnPlant = std::move(held);
     };
     for (const LoopPlant& l : model.loopPlants) {
-        const auto away =
-            std::ranges::find_if(l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway; });
+        const auto away = std::ranges::find_if(
+            l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway && t.dischargeLoop.empty(); });
         if (away != l.plant.stores.end() && l.plant.absorbersHeatedElsewhere)
             throw std::invalid_argument("THERMAL-STORAGE " + away->name + ": charged by the further loop " + l.loop +
                 " and discharged into the first loop beside absorbers heated by the first HW loop is not simulated "
@@ -890,7 +894,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     int fieldPasses = 1;
     double fieldChange = 0;
     for (int pass = 0;; ++pass) {
-        const bool last = pass + 1 >= passes && fieldSettled;
+        const bool last = pass + 1 >= passes && fieldSettled && firstStores.settled();
         // Each pass sheds afresh from the further plants without the limit.
         if (furtherStoresAway && !furtherUnlimited.empty())
             plantCooling = coolingLeft(furtherUnlimited);
@@ -956,10 +960,10 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
             // loop's coils' load with its pipes' loss.
             for (ThermalStorage& t : plant.stores)
                 for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-                    if (t.dischargesAway && t.dischargeLoop == model.loopPlants[k].loop) {
+                    if (storeInto(t, model.loopPlants[k])) {
                         const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
                         t.awayLoad.assign(kHoursPerYear, 0.0);
-                        const std::vector<double>& coils = r.loopPlants[k].demand;
+                        const std::vector<double>& coils = firstStores.coils(k, r);
                         for (std::size_t h = 0; h < kHoursPerYear && h < coils.size(); ++h)
                             t.awayLoad[h] = pipes * std::max(0.0, coils[h]);
                     }
@@ -1024,6 +1028,23 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                     condenserWater[h] = r.plant.condenserWater[h];
         if (last)
             break;
+        // The first loop's stores' discharge this pass against what the
+        // further loops they discharge into were run on: not settled, those
+        // loops (and the ones taking heat after them) run again on it.
+        if (!firstStores.settled() && !firstStores.check(r)) {
+            for (std::size_t k = 0; k < furtherUnlimited.size() && k < r.loopPlants.size(); ++k)
+                r.loopPlants[k] = furtherUnlimited[k];
+            const std::vector<char> again = firstStores.rerun(r);
+            for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+                if (again[k])
+                    runFurther(k);
+            gatherFurther();
+            if (!furtherUnlimited.empty())
+                furtherUnlimited = r.loopPlants;
+            // Their heat on a shared field moved with them: settle it again.
+            fieldSettled = !sharedField;
+            continue;
+        }
         if (fieldSettled)
             continue;
         // The field's water this pass against what the further chillers saw.
@@ -1103,26 +1124,17 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     // The further loops the first loop's stores discharged into, on the rest
     // of their coils' load (their demand as their coils asked it).
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
-        if (!afterFirst[k])
+        if (!afterFirst[k] || firstStores.ahead())
             continue;
-        LoopPlantResults& lr = r.loopPlants[k];
-        lr.demand.resize(kHoursPerYear, 0.0);
-        const std::vector<double> coils = lr.demand;
-        const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
-        for (std::size_t t = 0; t < model.plant.stores.size() && t < r.plant.stores.size(); ++t) {
-            if (!model.plant.stores[t].dischargesAway ||
-                model.plant.stores[t].dischargeLoop != model.loopPlants[k].loop)
-                continue;
-            const std::vector<double>& gave = r.plant.stores[t].discharged;
-            for (std::size_t h = 0; h < lr.demand.size() && h < gave.size(); ++h)
-                lr.demand[h] = std::max(0.0, lr.demand[h] - gave[h] / pipes);
-        }
+        firstStores.leave(k, r);
         runFurther(k);
-        lr.demand = coils;
+        firstStores.restore(k, r);
     }
     // Settled in the field's passes, the further absorbers took what the boilers gave.
     if (!furtherAbsorbers.empty() && !fieldAbsorbers)
         settleFurtherAbsorbers(model, weather, furtherAbsorbers, r);
+    firstStores.finish(r);
+    between.finish(r);
     // Every hour the first loop took all the further loops' heat, as they
     // gave it (held under a demand limit, they give what they recovered then).
     if (!furtherHeat.empty()) {

@@ -88,6 +88,11 @@ struct LoopPlantResults
     // water in the last of them, K.
     int fieldPasses = 0;
     double fieldChange = 0;
+    // With a store of the first plant discharging into it, run ahead of
+    // that plant (StoresAway): the passes that settled the store's
+    // discharge, and its largest hourly change in the last of them, W.
+    int awayPasses = 0;
+    double awayChange = 0;
 };
 
 // A zonal system's water of a kind, `total`, shared out among the loops:

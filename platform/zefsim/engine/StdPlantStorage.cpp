@@ -545,6 +545,18 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
             model.plant.stores[k].name.c_str(), sideOf(model.plant.stores[k]), s.annualCharged / 1000.0,
             s.annualDischarged / 1000.0, s.annualLoss / 1000.0);
         out.emplace_back(line);
+        // Discharging into a further loop whose plant the first depends on:
+        // the passes that settled the two (StoresAway).
+        const ThermalStorage& t = model.plant.stores[k];
+        for (std::size_t l = 0; l < model.loopPlants.size() && l < results.loopPlants.size(); ++l)
+            if (t.dischargesAway && t.dischargeLoop == model.loopPlants[l].loop &&
+                results.loopPlants[l].awayPasses > 0) {
+                std::snprintf(line, sizeof line,
+                    "  INTO LOOP %s: SETTLED WITH ITS PLANT IN %d PASSES (LAST CHANGE %.1f W)",
+                    model.loopPlants[l].loop.c_str(), results.loopPlants[l].awayPasses,
+                    results.loopPlants[l].awayChange);
+                out.emplace_back(line);
+            }
     }
     // The stores of the further loops' plants.
     for (std::size_t l = 0; l < model.loopPlants.size() && l < results.loopPlants.size(); ++l)

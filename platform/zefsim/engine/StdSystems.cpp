@@ -1972,8 +1972,8 @@ void HvacTranslator::storesAndControlToLoops()
                 // holds it, and the run takes what it gives off the other
                 // loop's load. Charged by a further loop: the further loops
                 // run first. Charged by the first loop: the further loop it
-                // discharges into runs after the first loop's plant, so it
-                // must give that plant nothing (heat, absorbers, a shared field).
+                // discharges into runs after the first loop's plant (or, where
+                // that plant depends on it, the two are settled: StoresAway).
                 // A hot store likewise between the first HW loop and a further
                 // HW loop of its own (a further chilled loop's hot side only
                 // charges one for the first).
@@ -1984,11 +1984,12 @@ void HvacTranslator::storesAndControlToLoops()
                 LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
                 const bool cold = it != plant.stores.end() && it->cold() && it->kind != StorageKind::hotColdWater;
                 const bool hotKind = it != plant.stores.end() && it->kind == StorageKind::hotWater;
-                if ((cold || hotKind) && charge != 0 && !charger && discharger && discharger->chilled == cold &&
-                    !discharger->heatsFirstLoop && !discharger->rejectsToFirstField &&
-                    !discharger->plant.absorbersHeatedElsewhere) {
+                // (A hot one may discharge into a further chilled loop's hot side.)
+                const bool side = cold ? discharger && discharger->chilled
+                                       : discharger && (!discharger->chilled || !discharger->hotLoop.empty());
+                if ((cold || hotKind) && charge != 0 && !charger && side) {
                     it->dischargesAway = true;
-                    it->dischargeLoop = discharger->loop;
+                    it->dischargeLoop = cold || !discharger->chilled ? discharger->loop : discharger->hotLoop;
                     continue;
                 }
                 // A hot store: charged by a further hot-water loop's plant
@@ -2000,12 +2001,33 @@ void HvacTranslator::storesAndControlToLoops()
                     problem("ERROR: THERMAL-STORAGE " + store + ": its loops are the further loop " + to->loop +
                         " and a first loop; this engine runs a store across two plants only when it is cold, "
                         "charged by one plant's chilled-water loop (CHRG-LOOP) and discharged into the other's "
-                        "(DCHRG-LOOP), and a further loop it discharges into gives the first loop's plant no "
-                        "heat, absorber load or field; or hot, between the first HW loop and a further one.");
+                        "(DCHRG-LOOP); or hot, between the first HW loop and a further one.");
                     continue;
                 }
                 it->dischargesAway = true;
                 to = charger;
+            }
+            // A store charged by a further loop's plant and discharged into
+            // another further plant's loop of its kind: hot, charged by its
+            // boilers or a chilled loop's hot side (CHRG-LOOP); cold, by its
+            // chillers (CHRG-LOOP, else FREEZE-LOOP). The charging plant
+            // holds it (StoresBetweenLoops).
+            if (!first && it != plant.stores.end() && it->kind != StorageKind::hotColdWater) {
+                const bool hotKind = it->kind == StorageKind::hotWater;
+                const int charge = code(v, kPlantValue, S::CHRG_LOOP) != 0 || hotKind
+                    ? code(v, kPlantValue, S::CHRG_LOOP)
+                    : code(v, kPlantValue, S::FREEZE_LOOP);
+                const int discharge = code(v, kPlantValue, S::DCHRG_LOOP);
+                LoopPlant* charger = charge != 0 ? plantOf(charge) : nullptr;
+                LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
+                const auto hasHotSide = [](const LoopPlant* l) { return !l->chilled || !l->hotLoop.empty(); };
+                if (charger && discharger && charger != discharger &&
+                    (hotKind ? hasHotSide(charger) && hasHotSide(discharger)
+                             : charger->chilled && discharger->chilled)) {
+                    it->dischargesAway = true;
+                    it->dischargeLoop = hotKind && discharger->chilled ? discharger->hotLoop : discharger->loop;
+                    to = charger;
+                }
             }
             if (it == plant.stores.end())
                 continue;

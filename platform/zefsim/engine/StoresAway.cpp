@@ -1,0 +1,278 @@
+#include "StoresAway.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace zefsim::engine {
+
+StoresAway::StoresAway(
+    const HvacModel& model, const std::vector<char>& afterFirst, bool buildingLimit, const HvacRunResults& results)
+    : model_(model), afterFirst_(afterFirst)
+{
+    afterFirst_.resize(model.loopPlants.size(), 0);
+    hotSide_.assign(model.loopPlants.size(), 0);
+    coils_.resize(model.loopPlants.size());
+    took_.resize(model.loopPlants.size());
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
+        if (!afterFirst_[k])
+            continue;
+        const LoopPlant& l = model.loopPlants[k];
+        // A hot store into a chilled loop's plant gives its hot side; one
+        // loop takes the first plant's stores on one side only.
+        for (const ThermalStorage& t : model.plant.stores)
+            if (storeInto(t, l) && l.chilled && !t.cold()) {
+                hotSide_[k] = 1;
+                if (std::ranges::any_of(
+                        model.plant.stores, [&](const ThermalStorage& c) { return storeInto(c, l) && c.cold(); }))
+                    throw std::invalid_argument("THERMAL-STORAGE " + t.name +
+                        ": a hot and a cold store of the first loops discharging into the further loops " + l.loop +
+                        " and " + l.hotLoop + " of one plant are not simulated by this engine.");
+            }
+        if (k < results.loopPlants.size())
+            coils_[k] = hotSide_[k] ? results.loopPlants[k].hotDemand : results.loopPlants[k].demand;
+        coils_[k].resize(kHoursPerYear, 0.0);
+        ahead_ =
+            ahead_ || buildingLimit || l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere || l.rejectsToFirstField;
+    }
+    settled_ = !ahead_;
+}
+
+bool storeInto(const ThermalStorage& t, const LoopPlant& l)
+{
+    return t.dischargesAway && !t.dischargeLoop.empty() &&
+        (t.dischargeLoop == l.loop || (!t.cold() && l.chilled && t.dischargeLoop == l.hotLoop));
+}
+
+const std::vector<double>& StoresAway::coils(std::size_t k, const HvacRunResults& results) const
+{
+    return k < coils_.size() && afterFirst_[k] ? coils_[k] : results.loopPlants[k].demand;
+}
+
+std::vector<double>& StoresAway::demandOf(std::size_t k, HvacRunResults& results) const
+{
+    LoopPlantResults& lr = results.loopPlants[k];
+    return hotSide_[k] ? lr.hotDemand : lr.demand;
+}
+
+void StoresAway::leave(std::size_t k, HvacRunResults& results) const
+{
+    const std::vector<double> off = took(k, results);
+    std::vector<double>& demand = demandOf(k, results);
+    demand = coils_[k];
+    for (std::size_t h = 0; h < demand.size(); ++h)
+        demand[h] = std::max(0.0, demand[h] - off[h]);
+}
+
+void StoresAway::restore(std::size_t k, HvacRunResults& results) const { demandOf(k, results) = coils_[k]; }
+
+std::vector<double> StoresAway::took(std::size_t k, const HvacRunResults& results) const
+{
+    std::vector<double> out(kHoursPerYear, 0.0);
+    const double pipes = 1.0 + std::clamp(model_.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
+    for (std::size_t t = 0; t < model_.plant.stores.size() && t < results.plant.stores.size(); ++t) {
+        const ThermalStorage& s = model_.plant.stores[t];
+        if (!storeInto(s, model_.loopPlants[k]))
+            continue;
+        const std::vector<double>& gave = results.plant.stores[t].discharged;
+        for (std::size_t h = 0; h < out.size() && h < gave.size(); ++h)
+            out[h] += gave[h] / pipes;
+    }
+    return out;
+}
+
+bool StoresAway::check(const HvacRunResults& results)
+{
+    change_ = 0;
+    for (std::size_t k = 0; k < afterFirst_.size(); ++k) {
+        if (!afterFirst_[k])
+            continue;
+        const std::vector<double> now = took(k, results);
+        for (std::size_t h = 0; h < now.size(); ++h)
+            change_ = std::max(change_, std::abs(now[h] - (h < took_[k].size() ? took_[k][h] : 0.0)));
+    }
+    settled_ = change_ <= kTolerance;
+    return settled_;
+}
+
+std::vector<char> StoresAway::rerun(HvacRunResults& results)
+{
+    if (passes_ >= kPasses) {
+        const auto t =
+            std::ranges::find_if(model_.plant.stores, [](const ThermalStorage& s) { return s.dischargesAway; });
+        char change[32];
+        std::snprintf(change, sizeof change, "%.1f", change_);
+        throw std::invalid_argument("THERMAL-STORAGE " + t->name + ": its discharge into the further loop " +
+            t->dischargeLoop + " did not settle with that loop's plant in " + std::to_string(kPasses) +
+            " passes (it still moved " + change + " W).");
+    }
+    ++passes_;
+    std::vector<char> again(afterFirst_.size(), 0);
+    bool heated = false; // a loop run again heats the first HW loop: those after it take what it left
+    for (std::size_t k = 0; k < afterFirst_.size(); ++k) {
+        const LoopPlant& l = model_.loopPlants[k];
+        if (afterFirst_[k]) {
+            took_[k] = took(k, results);
+            std::vector<double>& demand = demandOf(k, results);
+            demand = coils_[k];
+            for (std::size_t h = 0; h < demand.size(); ++h)
+                demand[h] = std::max(0.0, demand[h] - took_[k][h]);
+            again[k] = 1;
+        } else if (heated && l.heatsFirstLoop) {
+            again[k] = 1;
+        }
+        heated = heated || (again[k] && l.heatsFirstLoop);
+    }
+    return again;
+}
+
+void StoresAway::finish(HvacRunResults& results) const
+{
+    if (!ahead_)
+        return;
+    for (std::size_t k = 0; k < afterFirst_.size() && k < results.loopPlants.size(); ++k)
+        if (afterFirst_[k]) {
+            restore(k, results);
+            results.loopPlants[k].awayPasses = passes_;
+            results.loopPlants[k].awayChange = change_;
+        }
+}
+
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+
+namespace {
+
+double pipesOf(const LoopPlant& l) { return 1.0 + std::clamp(l.plant.pipeLossFraction, 0.0, 1.0); }
+
+} // namespace
+
+StoresBetweenLoops::StoresBetweenLoops(const HvacModel& model, const HvacRunResults& results) : model_(model)
+{
+    const std::size_t n = model.loopPlants.size();
+    receives_.assign(n, 0);
+    coils_.resize(2 * n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::vector<ThermalStorage>& stores = model.loopPlants[k].plant.stores;
+        for (std::size_t t = 0; t < stores.size(); ++t) {
+            if (!stores[t].dischargesAway || stores[t].dischargeLoop.empty())
+                continue;
+            const bool cold = stores[t].cold();
+            for (std::size_t j = 0; j < n; ++j) {
+                const LoopPlant& l = model.loopPlants[j];
+                const std::string& side = cold ? l.loop : l.chilled ? l.hotLoop : l.loop;
+                if (j == k || (cold && !l.chilled) || side != stores[t].dischargeLoop)
+                    continue;
+                into_.push_back({k, t, j, cold});
+                std::vector<double>& coils = coils_[slot(j, cold)];
+                if (coils.empty() && j < results.loopPlants.size()) {
+                    const LoopPlantResults& lr = results.loopPlants[j];
+                    coils = l.chilled && !cold ? lr.hotDemand : lr.demand;
+                    coils.resize(kHoursPerYear, 0.0);
+                }
+                receives_[j] = 1;
+            }
+        }
+    }
+}
+
+void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildingLimit) const
+{
+    for (const Into& i : into_) {
+        const LoopPlant& g = model_.loopPlants[i.giver];
+        const LoopPlant& to = model_.loopPlants[i.receiver];
+        const auto again = [&](const LoopPlant& l, std::size_t k) {
+            return l.plant.absorbersHeatedElsewhere || l.rejectsToFirstField || l.heatsFirstLoop ||
+                (k < afterFirst.size() && afterFirst[k]);
+        };
+        std::string why;
+        if (buildingLimit)
+            why = "beside a demand limit on the building's meter";
+        else if (again(g, i.giver) || again(to, i.receiver))
+            why = "with a loop run again or giving the first plant heat (absorbers or chillers on the first HW loop, "
+                  "the first condenser water's field, or a store of the first loop discharging into it)";
+        else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }))
+            why = "charged by a loop another store discharges into";
+        if (!why.empty())
+            throw std::invalid_argument("THERMAL-STORAGE " + g.plant.stores[i.store].name + ": charged by the loop " +
+                g.loop + " and discharged into the further loop " + g.plant.stores[i.store].dischargeLoop + " " + why +
+                " is not simulated by this engine.");
+    }
+}
+
+std::vector<double>& StoresBetweenLoops::sideDemand(std::size_t k, bool cold, HvacRunResults& results) const
+{
+    LoopPlantResults& lr = results.loopPlants[k];
+    return model_.loopPlants[k].chilled && !cold ? lr.hotDemand : lr.demand;
+}
+
+void StoresBetweenLoops::ask(std::size_t k, CentralPlant& plant) const
+{
+    for (const Into& i : into_)
+        if (i.giver == k && i.store < plant.stores.size()) {
+            ThermalStorage& t = plant.stores[i.store];
+            const double pipes = pipesOf(model_.loopPlants[i.receiver]);
+            const std::vector<double>& coils = coils_[slot(i.receiver, i.cold)];
+            t.awayLoad.assign(kHoursPerYear, 0.0);
+            for (std::size_t h = 0; h < kHoursPerYear && h < coils.size(); ++h)
+                t.awayLoad[h] = pipes * std::max(0.0, coils[h]);
+        }
+}
+
+std::vector<double> StoresBetweenLoops::gave(std::size_t receiver, bool cold, const HvacRunResults& results) const
+{
+    std::vector<double> out(kHoursPerYear, 0.0);
+    const double pipes = pipesOf(model_.loopPlants[receiver]);
+    for (const Into& i : into_) {
+        if (i.receiver != receiver || i.cold != cold || i.giver >= results.loopPlants.size() ||
+            i.store >= results.loopPlants[i.giver].plant.stores.size())
+            continue;
+        const std::vector<double>& d = results.loopPlants[i.giver].plant.stores[i.store].discharged;
+        for (std::size_t h = 0; h < out.size() && h < d.size(); ++h)
+            out[h] += d[h] / pipes;
+    }
+    return out;
+}
+
+void StoresBetweenLoops::leave(std::size_t k, HvacRunResults& results) const
+{
+    for (const bool cold : {false, true}) {
+        const std::vector<double>& coils = coils_[slot(k, cold)];
+        if (coils.empty())
+            continue;
+        const std::vector<double> off = gave(k, cold, results);
+        std::vector<double>& demand = sideDemand(k, cold, results);
+        demand = coils;
+        for (std::size_t h = 0; h < demand.size(); ++h)
+            demand[h] = std::max(0.0, demand[h] - off[h]);
+    }
+}
+
+void StoresBetweenLoops::finish(HvacRunResults& results) const
+{
+    for (std::size_t k = 0; k < receives_.size() && k < results.loopPlants.size(); ++k)
+        for (const bool cold : {false, true}) {
+            const std::vector<double>& coils = coils_[slot(k, cold)];
+            if (coils.empty())
+                continue;
+            const std::vector<double> off = gave(k, cold, results);
+            std::vector<double>& demand = sideDemand(k, cold, results);
+            for (std::size_t h = 0; h < demand.size() && h < coils.size(); ++h) {
+                const double left = std::max(0.0, coils[h] - off[h]);
+                if (std::abs(demand[h] - left) > 1e-6 * (1.0 + coils[h])) {
+                    const auto i =
+                        std::ranges::find_if(into_, [&](const Into& o) { return o.receiver == k && o.cold == cold; });
+                    const ThermalStorage& t = model_.loopPlants[i->giver].plant.stores[i->store];
+                    throw std::invalid_argument("THERMAL-STORAGE " + t.name + ": its discharge into the further loop " +
+                        t.dischargeLoop + " moved in hour " + std::to_string(h) +
+                        " after that loop ran; this engine does not settle the two.");
+                }
+            }
+            demand = coils;
+        }
+}
+
+} // namespace zefsim::engine

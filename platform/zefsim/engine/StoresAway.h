@@ -1,0 +1,135 @@
+// A store of the first chilled- or hot-water loop's plant discharging into a
+// further loop (ThermalStorage::dischargesAway, dischargeLoop): the further
+// loop's plant meets what the store's discharge left of its coils' load.
+//
+// Where nothing of that loop comes back to the first plant, the further
+// loop simply runs after the first plant on what its stores left. Where the
+// first plant depends on that loop (a demand limit on the building's meter
+// weighing the loop's chillers with its own, the loop's chillers heating the
+// first HW loop, its absorbers heated by it, or its chillers rejecting to
+// the first condenser water's ground field), the two are settled by
+// successive substitution over whole-year passes: the further loop runs
+// ahead of the first plant on its coils less the stores' discharge of the
+// pass before (none on the first pass), the first plant runs with it as
+// with any further loop (shed together under the limit), and the passes
+// repeat until the stores' discharge in every hour moves by no more than
+// kTolerance between passes; one not settled in kPasses fails the run naming
+// the store. The discharge depends on the first plant's chillers' charge
+// (held by the limit, moved by the field's water), which depends on the
+// further loop only through the limit's headroom and the field's water, so
+// the passes settle in two or three.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "HvacRun.h"
+
+namespace zefsim::engine {
+
+// `t` (a store of the first plant) discharges into loop `l`'s plant: its
+// chilled-water loop, or (a hot store) its HW loop or its hot side.
+bool storeInto(const ThermalStorage& t, const LoopPlant& l);
+
+class StoresAway
+{
+public:
+    static constexpr int kPasses = 12;
+    static constexpr double kTolerance = 0.5; // W, each hour
+
+    // `afterFirst`: 1 for each further loop a store of the first plant
+    // discharges into; `buildingLimit`: a demand limit weighs the further
+    // loops' chillers. Keeps those loops' coils' load (results.loopPlants).
+    StoresAway(
+        const HvacModel& model, const std::vector<char>& afterFirst, bool buildingLimit, const HvacRunResults& results);
+
+    // The further loops discharged into run ahead of the first plant and
+    // the passes settle the discharge.
+    bool ahead() const { return ahead_; }
+    bool settled() const { return settled_; }
+    // Loop `k`'s coils' load on the side the first plant's stores give
+    // (what they ask).
+    const std::vector<double>& coils(std::size_t k, const HvacRunResults& results) const;
+    // Loop `k` run after the first plant: its demand on that side is its
+    // coils' less what the stores gave; restored to its coils' after.
+    void leave(std::size_t k, HvacRunResults& results) const;
+    void restore(std::size_t k, HvacRunResults& results) const;
+    // After a pass: true when the first plant's stores discharged, every
+    // hour, within kTolerance of what their loops ran on (settled()).
+    bool check(const HvacRunResults& results);
+    // Not settled: each such loop's demand becomes its coils less this
+    // pass's discharge; returns the loops to run again (those, and the
+    // loops heating the first HW loop after the first of them that does).
+    // Throws naming the store after kPasses.
+    std::vector<char> rerun(HvacRunResults& results);
+    // After the run: each such loop's demand is its coils' again; its
+    // passes and last change are recorded (ahead only).
+    void finish(HvacRunResults& results) const;
+
+private:
+    // W off loop `k`'s coils each hour by the first plant's stores' discharge.
+    std::vector<double> took(std::size_t k, const HvacRunResults& results) const;
+    // Loop `k`'s demand on the side the stores give (a chilled loop's hot side: its hot demand).
+    std::vector<double>& demandOf(std::size_t k, HvacRunResults& results) const;
+
+    const HvacModel& model_;
+    std::vector<char> afterFirst_, hotSide_;
+    std::vector<std::vector<double>> coils_, took_;
+    bool ahead_ = false, settled_ = true;
+    int passes_ = 1;
+    double change_ = 0;
+};
+
+} // namespace zefsim::engine
+
+namespace zefsim::engine {
+
+// A store held by a further loop's plant and discharged into another
+// further plant's loop of its kind (ThermalStorage::dischargesAway with a
+// `dischargeLoop`): a hot store charged by that plant's boilers or by its
+// chillers' hot side, into a HW loop; a cold one charged by its chillers,
+// into a chilled-water loop. The loop it discharges into runs after the
+// further loops, on what the store left of its coils' load. Exact and
+// sequential: the store's discharge depends only on that loop's coils' load
+// (known before the plants run) and its own charge. Where a further plant
+// would be run again after that (a demand limit on the building's meter
+// holding it, absorbers on the first HW loop, a shared field, a store of the
+// first plant discharging into it) or gives the first HW loop heat, the run
+// fails naming the store.
+class StoresBetweenLoops
+{
+public:
+    StoresBetweenLoops(const HvacModel& model, const HvacRunResults& results);
+
+    // Fails the run naming a store the engine cannot settle so (above).
+    void refuse(const std::vector<char>& afterFirst, bool buildingLimit) const;
+    // Loop `k` is discharged into by another further plant's store.
+    bool receives(std::size_t k) const { return k < receives_.size() && receives_[k]; }
+    // Loop `k`'s stores discharging into another further loop are asked
+    // that loop's coils' load with its pipes' loss.
+    void ask(std::size_t k, CentralPlant& plant) const;
+    // Loop `k`'s demand on each side a store discharges into becomes its
+    // coils' less what those stores gave (the givers run).
+    void leave(std::size_t k, HvacRunResults& results) const;
+    // After the run: every hour each store gave what its loop was not asked
+    // (else fails naming it); the loops' demands are their coils' again.
+    void finish(HvacRunResults& results) const;
+
+private:
+    struct Into
+    {
+        std::size_t giver = 0, store = 0, receiver = 0;
+        bool cold = false;
+    };
+    static std::size_t slot(std::size_t k, bool cold) { return 2 * k + (cold ? 1 : 0); }
+    // Loop `k`'s demand on the store's side (a chilled loop's hot side: its hot demand).
+    std::vector<double>& sideDemand(std::size_t k, bool cold, HvacRunResults& results) const;
+    std::vector<double> gave(std::size_t receiver, bool cold, const HvacRunResults& results) const;
+
+    const HvacModel& model_;
+    std::vector<Into> into_;
+    std::vector<char> receives_;
+    std::vector<std::vector<double>> coils_; // by slot(): the coils' load of each side discharged into
+};
+
+} // namespace zefsim::engine
