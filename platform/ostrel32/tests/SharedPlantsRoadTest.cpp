@@ -92,6 +92,19 @@ double meanWhile(const std::vector<double>& v, const std::vector<double>& on)
     return n > 0 ? s / n : 0.0;
 }
 
+// One hour of the first condenser water's field shared with a further
+// plant: it takes what both plants rejected, the further plant's share is
+// its rejected heat, and that plant ran on the field's water of the last
+// pass (settled).
+void expectFieldHour(const PlantResults& first, const PlantResults& further, std::size_t h)
+{
+    const double both = first.condenserHeat[h] + further.condenserRejected[h];
+    ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
+    ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
+    if (further.condenserRejected[h] > 0)
+        ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+}
+
 // A THERMAL-STORAGE `name` of `kind` charged from the loop `charge` and
 // discharged into the loop `discharge`; `rates` its keywords between.
 std::string storeAcross(const std::string& name, const char* kind, const char* rates, const std::string& charge,
@@ -229,15 +242,10 @@ TEST(SharedFieldRoad, AFurtherLoopsChillersRejectToTheFirstCondenserWatersField)
     EXPECT_TRUE(further0.condenserRejected.empty());
     int sharedHours = 0;
     for (std::size_t h = 0; h < 8760; ++h) {
-        const double both = first.condenserHeat[h] + further.condenserRejected[h];
-        ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
-        ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
+        ASSERT_NO_FATAL_FAILURE(expectFieldHour(first, further, h));
         ASSERT_EQ(further.towerFanPower[h], 0.0) << h;
-        if (further.condenserRejected[h] > 0) {
+        if (further.condenserRejected[h] > 0)
             ++sharedHours;
-            // Settled: Chiller 2 ran on the field's water of the last pass.
-            ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
-        }
     }
     EXPECT_GT(sharedHours, 500);
     EXPECT_GE(lr.fieldPasses, 2);
@@ -300,11 +308,7 @@ TEST(SharedFieldRoad, ADemandLimitShedsBothPlantsOnTheSharedField)
     ASSERT_EQ(further.condenserRejected.size(), 8760u);
     int shedBoth = 0;
     for (std::size_t h = 0; h < 8760; ++h) {
-        const double both = first.condenserHeat[h] + further.condenserRejected[h];
-        ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
-        ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
-        if (further.condenserRejected[h] > 0)
-            ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+        ASSERT_NO_FATAL_FAILURE(expectFieldHour(first, further, h));
         if (first.coolingShed[h] > 0 || further.coolingShed[h] > 0) {
             // Held at the limit, or every chiller off.
             if (first.chillerPower[h] + further.chillerPower[h] > 1.0)
@@ -363,11 +367,7 @@ TEST(SharedFieldRoad, AFurtherLoopsAbsorbersOnTheFirstHotWaterLoopShareTheField)
         double given = 0, absorbed = 0;
         int shortHours = 0;
         for (std::size_t h = 0; h < 8760; ++h) {
-            const double both = first.condenserHeat[h] + further.condenserRejected[h];
-            ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
-            ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
-            if (further.condenserRejected[h] > 0)
-                ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+            ASSERT_NO_FATAL_FAILURE(expectFieldHour(first, further, h));
             // The absorber took what the boiler gave it.
             ASSERT_NEAR(first.otherAbsorberHeatGiven[h], further.absorberHeatElsewhere[h], 1.0) << h;
             ASSERT_NEAR(further.absorberHeat[h], further.absorberHeatElsewhere[h], 1e-9) << h;
@@ -427,12 +427,8 @@ TEST(SharedFieldRoad, ADemandLimitShedsThePlantsBesideTheFieldsAbsorbers)
         ASSERT_EQ(first.otherAbsorberHeatGiven.size(), 8760u);
         expectBalance(further, lr.demand, true, "CHW 2");
         for (std::size_t h = 0; h < 8760; ++h) {
-            const double both = first.condenserHeat[h] + further.condenserRejected[h];
-            ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
-            ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
+            ASSERT_NO_FATAL_FAILURE(expectFieldHour(first, further, h));
             ASSERT_NEAR(first.otherAbsorberHeatGiven[h], further.absorberHeatElsewhere[h], 1.0) << h;
-            if (further.condenserRejected[h] > 0)
-                ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
             if ((first.coolingShed[h] > 0 || further.coolingShed[h] > 0) &&
                 first.chillerPower[h] + further.chillerPower[h] > 1.0)
                 ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
