@@ -180,10 +180,6 @@ SourceLayout sourceLayout(const ParsekContext& ctx, const FillArgs& args)
     s.givenFirst = static_cast<std::int64_t>(args.source) + 1 - (pairedStatus ? s.length : 0);
     s.valueFirst = static_cast<std::int64_t>(args.source) + 1;
     s.inArray = s.length > 0 && ctx.ia.contains(s.statusFirst, s.valueFirst + s.length - s.statusFirst);
-    // The fill reads these words straight from the array's memory.
-    if (s.inArray)
-        ctx.ia.settle(static_cast<std::int32_t>(s.statusFirst),
-            static_cast<std::int32_t>(s.valueFirst + s.length - s.statusFirst));
     return s;
 }
 

@@ -37,9 +37,6 @@ template <class Body> std::int32_t guarded(ParsekContext& ctx, Body body)
     }
     if (ctx.run.runState == RunState::Reading)
         ctx.run.runState = RunState::Idle;
-    // The host reads the array through the pointer block: no stale word may
-    // be left in it.
-    ctx.ia.settleAll();
     if (!closeRunFiles(ctx) && result == 0)
         result = -1; // a file of the run lost data
     return result;

@@ -71,24 +71,13 @@ void WorkArray::clearWords()
 
 void WorkArray::clearUsed()
 {
-    // A stretch stale from an earlier clear and not taken since stays so.
-    for (std::int32_t& u : used_)
-        if (u > 0)
-            u = -u;
-}
-
-void WorkArray::settleStretch(std::size_t s) const
-{
-    const std::size_t first = s << kUsedShift; // 0-based
-    std::fill(words_.get() + first, words_.get() - used_[s], 0);
-    used_[s] = 0;
-}
-
-void WorkArray::settleAll() const
-{
-    for (std::size_t s = 0; s < used_.size(); ++s)
-        if (used_[s] < 0)
-            settleStretch(s);
+    for (std::size_t s = 0; s < used_.size(); ++s) {
+        if (used_[s] == 0)
+            continue;
+        const std::size_t first = s << kUsedShift; // 0-based
+        std::fill(words_.get() + first, words_.get() + used_[s], 0);
+        used_[s] = 0;
+    }
 }
 
 void WorkArray::zero(std::int32_t pos, std::int32_t n)

@@ -38,7 +38,6 @@ public:
     {
         if (!contains(pos)) [[unlikely]]
             throwOutOfRange(pos, 1);
-        settleWord(pos);
         return words_.get()[pos - 1];
     }
     std::int32_t i32(std::int32_t pos) const { return (*this)[pos]; }
@@ -58,14 +57,11 @@ public:
     {
         if (!contains(pos, n)) [[unlikely]]
             throwOutOfRange(pos, n);
-        settle(pos, n);
         return WordsIn(words_.get() + (pos - 1), static_cast<std::size_t>(n));
     }
 
     // The words for the host's pointer block: what is written through it is
-    // not seen by clearUsed. A word read through it may still hold what an
-    // earlier read left there until its stretch is settled (settle, or
-    // settleAll, which the exported calls make before they return).
+    // not seen by clearUsed.
     Word* data() { return words_.get(); }
     std::int32_t* controlWords() { return control_.data(); }
 
@@ -83,31 +79,15 @@ public:
     void resetAllocation();
     // Sets every word to 0.
     void clearWords();
-    // Makes the words written since the last clear read 0 (in each stretch of
+    // Sets to 0 the words written since the last clear (in each stretch of
     // 2^kUsedShift words, those up to the highest one written); the rest have
-    // stayed 0. The words are not written here: a stretch is left stale, and
-    // its stale words are zeroed when any word of it is next taken through
-    // operator[] or span (while it is about to be used, so in the
-    // cache) or by settle/settleAll. A read that takes fewer words than the
-    // last one does not zero the rest until settleAll.
+    // stayed 0.
     void clearUsed();
     static constexpr int kUsedShift = 16;
     // Sets the n words from pos to 0. Only the words at or below the highest
     // one written in their stretch since the last clear are written: those
-    // above it are 0 already (a stale stretch is zeroed when next taken).
+    // above it are 0 already.
     void zero(std::int32_t pos, std::int32_t n);
-    // Zeroes the stale words of the stretches the n words from pos lie in, so
-    // that data() shows those words as they are.
-    void settle(std::int32_t pos, std::int32_t n) const
-    {
-        const std::int32_t top = pos + std::max(n, 1) - 1;
-        for (auto s = static_cast<std::size_t>(pos - 1) >> kUsedShift;
-             s <= static_cast<std::size_t>(top - 1) >> kUsedShift; ++s)
-            if (used_[s] < 0) [[unlikely]]
-                settleStretch(s);
-    }
-    // Zeroes every stale word: afterwards data() shows the whole array.
-    void settleAll() const;
 
 private:
     [[noreturn]] static void throwOutOfRange(std::int32_t pos, std::int32_t n);
@@ -117,26 +97,11 @@ private:
         const std::int32_t top = pos + std::max(n, 1) - 1;
         const auto first = static_cast<std::size_t>(pos - 1) >> kUsedShift;
         const auto last = static_cast<std::size_t>(top - 1) >> kUsedShift;
-        for (std::size_t s = first; s < last; ++s) {
-            if (used_[s] < 0) [[unlikely]]
-                settleStretch(s);
+        for (std::size_t s = first; s < last; ++s)
             used_[s] = static_cast<std::int32_t>((s + 1) << kUsedShift);
-        }
-        // A stale stretch's mark is negative: the one test finds both.
-        if (used_[last] < top) {
-            if (used_[last] < 0) [[unlikely]]
-                settleStretch(last);
+        if (used_[last] < top)
             used_[last] = top;
-        }
     }
-    void settleWord(std::int32_t pos) const
-    {
-        const auto s = static_cast<std::size_t>(pos - 1) >> kUsedShift;
-        if (used_[s] < 0) [[unlikely]]
-            settleStretch(s);
-    }
-    // Zeroes the stale words of stretch s and marks it as holding nothing.
-    void settleStretch(std::size_t s) const;
 
     // The words' mapping: zeroed by the system, its pages taken when first
     // written, in large pages where the system has them (a first read takes
@@ -149,10 +114,8 @@ private:
     std::unique_ptr<Word[], FreeWords> words_;
     std::int32_t size_ = 0;
     // For each stretch of 2^kUsedShift words, the highest word written in it
-    // since the last clear (0: none), or, negated, the highest word of a
-    // stale stretch: one cleared but not yet zeroed (mutable: a read of a
-    // stale word zeroes its stretch first).
-    mutable std::vector<std::int32_t> used_;
+    // since the last clear (0: none).
+    std::vector<std::int32_t> used_;
     std::array<std::int32_t, 4> control_{};
 };
 

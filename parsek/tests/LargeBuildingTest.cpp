@@ -54,11 +54,12 @@ TEST(LargeBuilding, SmallerReadAfterALargerOneLeavesNothingStale)
     }
 }
 
-// The array's words from an earlier read are zeroed only when taken: a read
-// into an array whose every word holds a pattern (as if a larger read had
-// used all of it) writes what a fresh processor writes. A part of the reading
-// that took a word some other way than through the array's checked access
-// would see the pattern.
+// Every word an earlier read wrote reads 0 to the next one: a read into an
+// array whose every word holds a pattern (as if a larger read had used all of
+// it) writes what a fresh processor writes, and leaves none of the pattern in
+// the host's view of the array. A clear that skipped words some part of the
+// reading relies on being 0 (a lazier clear, or one that misses a stretch)
+// shows the pattern.
 TEST(LargeBuilding, AReadOverAnArrayFullOfOldWordsWritesWhatAFreshOneWrites)
 {
     const auto building = [](std::string& text) { text = bench::generatedBuilding(40); };

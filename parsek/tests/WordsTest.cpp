@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -241,40 +240,6 @@ TEST(WorkArray, ClearAndZeroLeaveEveryWrittenWordZero)
     ia.zero(kStretch + 1, 40);
     EXPECT_TRUE(allZero(kStretch + 1, kStretch + 40));
     EXPECT_THROW(ia.zero(ia.size(), 2), std::out_of_range);
-}
-
-// A clear leaves the words in memory and zeroes a stretch when it is next
-// taken: every way of taking a word (checked read, span, write, zero) sees 0,
-// a word written after the clear keeps its value, and once settled the raw
-// words the host sees through data() are 0 as well.
-TEST(WorkArray, ClearedWordsReadZeroBeforeTheyAreZeroedInMemory)
-{
-    constexpr std::int32_t kStretch = 1 << WorkArray::kUsedShift;
-    WorkArray ia(4 * kStretch);
-    std::ranges::fill(ia.span(1, ia.size()), 9);
-    ia.clearUsed();
-    EXPECT_EQ(ia.data()[5], 9); // still in memory: nothing was written
-    EXPECT_EQ(std::as_const(ia)[5], 0); // a checked read zeroes the stretch
-    EXPECT_EQ(ia.data()[kStretch - 1], 0);
-    EXPECT_EQ(ia.data()[kStretch], 9); // the next stretch is untouched
-
-    // A write into a stale stretch keeps the written word and zeroes the rest.
-    ia[kStretch + 7] = 4;
-    EXPECT_EQ(std::as_const(ia)[kStretch + 7], 4);
-    EXPECT_EQ(std::as_const(ia)[kStretch + 8], 0);
-    // A span across two stale stretches.
-    const WordsIn across = std::as_const(ia).span(3 * kStretch - 2, 4);
-    EXPECT_TRUE(std::ranges::all_of(across, [](Word w) { return w == 0; }));
-    // zero() of a stale range needs no write: the words read 0 when taken.
-    ia.clearUsed();
-    ia.zero(kStretch + 1, 10);
-    EXPECT_EQ(std::as_const(ia)[kStretch + 7], 0);
-
-    // A second clear keeps an untouched stale stretch stale; settleAll
-    // zeroes whatever is left for the raw view.
-    ia.clearUsed();
-    ia.settleAll();
-    EXPECT_TRUE(std::all_of(ia.data(), ia.data() + ia.size(), [](Word w) { return w == 0; }));
 }
 
 TEST(Words, NamePackTruncatesOnceWithMsg2_179)
