@@ -54,5 +54,35 @@ TEST(LargeBuilding, SmallerReadAfterALargerOneLeavesNothingStale)
     }
 }
 
+// Every word an earlier read wrote reads 0 to the next one: a read into an
+// array whose every word holds a pattern (as if a larger read had used all of
+// it) writes what a fresh processor writes, and leaves none of the pattern in
+// the host's view of the array. A clear that skipped words some part of the
+// reading relies on being 0 (a lazier clear, or one that misses a stretch)
+// shows the pattern.
+TEST(LargeBuilding, AReadOverAnArrayFullOfOldWordsWritesWhatAFreshOneWrites)
+{
+    const auto building = [](std::string& text) { text = bench::generatedBuilding(40); };
+    test::BuildingRun reused("office", "office.inp", building);
+    ASSERT_EQ(reused.result, 0);
+    WorkArray& ia = reused.ctx->ia;
+    std::ranges::fill(ia.span(1, ia.size()), static_cast<Word>(0x5A5A5A5A));
+    ia.clearUsed();
+    ASSERT_EQ(test::readIn(*reused.ctx, reused.dir.path()), 0);
+    const test::BuildingRun fresh("office", "office.inp", building);
+    ASSERT_EQ(fresh.result, 0);
+
+    const stdfile::StdFile got = reused.decoded(), want = fresh.decoded();
+    ASSERT_TRUE(got.loads.complete());
+    for (std::size_t s = 0; s < want.loads.sections.size(); ++s) {
+        const stdfile::Section &a = got.loads.sections[s], &b = want.loads.sections[s];
+        EXPECT_EQ(a.count, b.count) << "section " << s;
+        EXPECT_TRUE(std::ranges::equal(a.data, b.data)) << "section " << s;
+    }
+    // The host's view through the pointer block holds no old word either.
+    const Word* words = reused.ctx->block.workArray;
+    EXPECT_EQ(std::count(words, words + ia.size(), static_cast<Word>(0x5A5A5A5A)), 0);
+}
+
 } // namespace
 } // namespace parsek
