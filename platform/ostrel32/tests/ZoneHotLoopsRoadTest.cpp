@@ -497,7 +497,8 @@ TEST(ZoneHotLoopsRoad, AFurtherLoopCarriesThePlantsPipeLoss)
 // loop the preheat is on is sized with its design heat (at the weather's
 // coldest hour), so the preheat leaves it no unmet hour. On the first loop
 // (PHW-LOOP naming it, the unit's coils on HW 2) that loop serves nothing
-// else; with no PHW-LOOP it rides on HW 2 with the unit's coils.
+// else, its boiler sized for the preheat alone; with no PHW-LOOP it rides on
+// HW 2 with the unit's coils, HW 2's boiler larger by just as much.
 TEST(ZoneHotLoopsRoad, TheLoopOfAFrostPreheatIsSizedForIt)
 {
     const std::string psz = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..";
@@ -516,7 +517,9 @@ TEST(ZoneHotLoopsRoad, TheLoopOfAFrostPreheatIsSizedForIt)
         {"PHW-LOOP the first loop", unit + "   PHW-LOOP     = \"HW Loop\" ..", true},
         {"with the unit's coils on HW 2", unit + " ..", false},
     };
-    for (const auto& c : cases) {
+    double preheatBoiler = 0, secondBoiler[2] = {0, 0}; // W
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.name);
         Edits edits = floorOnSecond;
         edits.push_back({psz, c.system});
@@ -524,17 +527,20 @@ TEST(ZoneHotLoopsRoad, TheLoopOfAFrostPreheatIsSizedForIt)
         ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
         const HvacModel& m = r->year.hvac.model;
         ASSERT_EQ(m.loopPlants.size(), 1u);
+        ASSERT_EQ(m.plant.boilers.size(), 1u);
+        ASSERT_EQ(m.loopPlants[0].plant.boilers.size(), 1u);
+        secondBoiler[i] = m.loopPlants[0].plant.boilers[0].capacity;
         const PlantResults& first = r->results.plant;
         const PlantResults& second = r->results.loopPlants[0].plant;
-        const PlantResults& withPreheat = c.onFirst ? first : second;
-        EXPECT_GT(sum(withPreheat.heatingDemand), 0.0);
+        EXPECT_GT(sum((c.onFirst ? first : second).heatingDemand), 0.0);
         if (c.onFirst) {
-            ASSERT_EQ(m.plant.boilers.size(), 1u);
-            EXPECT_GT(m.plant.boilers[0].capacity, 0.0);
+            preheatBoiler = m.plant.boilers[0].capacity;
+            EXPECT_GT(preheatBoiler, 0.0);
         }
         EXPECT_EQ(first.heatingUnmetHours, 0);
         EXPECT_EQ(second.heatingUnmetHours, 0);
     }
+    EXPECT_NEAR(secondBoiler[1] - secondBoiler[0], preheatBoiler, 1e-6 * secondBoiler[1]);
 }
 
 } // namespace
