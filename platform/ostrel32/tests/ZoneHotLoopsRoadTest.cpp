@@ -492,5 +492,56 @@ TEST(ZoneHotLoopsRoad, AFurtherLoopCarriesThePlantsPipeLoss)
     }
 }
 
+// A single-zone unit's heat recovery preheating its outside air against
+// frost from the plant's hot water, every other hot-water coil on HW 2: the
+// loop the preheat is on is sized with its design heat (at the weather's
+// coldest hour), so the preheat leaves it no unmet hour. On the first loop
+// (PHW-LOOP naming it, the unit's coils on HW 2) that loop serves nothing
+// else, its boiler sized for the preheat alone; with no PHW-LOOP it rides on
+// HW 2 with the unit's coils, HW 2's boiler larger by just as much.
+TEST(ZoneHotLoopsRoad, TheLoopOfAFrostPreheatIsSizedForIt)
+{
+    const std::string psz = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ ..";
+    const std::string unit = "\"Office 1 PSZ\" = SYSTEM\n   TYPE         = PSZ\n   HEAT-SOURCE  = HOT-WATER\n"
+                             "   HW-LOOP      = \"HW 2\"\n   MIN-OUTSIDE-AIR = 0.3\n   RECOVER-EXHAUST = YES\n"
+                             "   ERV-SENSIBLE-EFF = 0.9\n   ERV-FROST-CTRL = PREHEAT-OA\n";
+    // The floor-2 air handler and its boxes on HW 2.
+    const Edits floorOnSecond{{kZoneSource, kZoneSource + "   HW-LOOP      = \"HW 2\"\n"},
+        {kOfficeZoneLoop, "   HW-LOOP      = \"HW 2\"\n   CHW-LOOP     = \"CHW Loop\"\n"}};
+    const struct
+    {
+        const char* name;
+        std::string system;
+        bool onFirst; // the preheat on the first loop
+    } cases[] = {
+        {"PHW-LOOP the first loop", unit + "   PHW-LOOP     = \"HW Loop\" ..", true},
+        {"with the unit's coils on HW 2", unit + " ..", false},
+    };
+    double preheatBoiler = 0, secondBoiler[2] = {0, 0}; // W
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        Edits edits = floorOnSecond;
+        edits.push_back({psz, c.system});
+        const auto r = year(edits);
+        ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+        const HvacModel& m = r->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 1u);
+        ASSERT_EQ(m.plant.boilers.size(), 1u);
+        ASSERT_EQ(m.loopPlants[0].plant.boilers.size(), 1u);
+        secondBoiler[i] = m.loopPlants[0].plant.boilers[0].capacity;
+        const PlantResults& first = r->results.plant;
+        const PlantResults& second = r->results.loopPlants[0].plant;
+        EXPECT_GT(sum((c.onFirst ? first : second).heatingDemand), 0.0);
+        if (c.onFirst) {
+            preheatBoiler = m.plant.boilers[0].capacity;
+            EXPECT_GT(preheatBoiler, 0.0);
+        }
+        EXPECT_EQ(first.heatingUnmetHours, 0);
+        EXPECT_EQ(second.heatingUnmetHours, 0);
+    }
+    EXPECT_NEAR(secondBoiler[1] - secondBoiler[0], preheatBoiler, 1e-6 * secondBoiler[1]);
+}
+
 } // namespace
 } // namespace zefsim::engine

@@ -695,16 +695,56 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const double other = h < plant.otherCondenserHeat.size() ? std::max(0.0, plant.otherCondenserHeat[h]) : 0.0;
         r.otherCondenserHeat[h] = other;
         CoolingHour c;
+        bool cooled = false; // the condenser water was solved this hour
+        double wetBulb = 0;
+        // The heat `rejected` given to the towers (or the field, the towers
+        // taking what the field cannot beside them): their water and fans.
+        struct Rejection
+        {
+            TowersResult towers;
+            double condenserWater = 0, towersRejected = 0;
+        };
+        const auto rejectHeat = [&](bool economising, double rejected) {
+            const CoolingTower& first = economising ? economiserTower : plant.tower;
+            const std::span<const CoolingTower> more =
+                economising ? std::span<const CoolingTower>(economiserMore) : plant.moreTowers;
+            Rejection out;
+            if (ground) {
+                // Beside towers the field takes what it can below their set
+                // point; the towers the rest, their water and the field's
+                // mixed by the heat each took.
+                const double field =
+                    plant.groundLoopWithTowers ? fieldHeatWithin(*ground, rejected, first.setpoint) : rejected;
+                out.condenserWater = ground->leavingWater(field);
+                out.towersRejected = rejected - field;
+                if (out.towersRejected > 0) {
+                    out.towers = operateTowers(first, more, out.towersRejected, wetBulb, wh.dryBulb);
+                    out.condenserWater =
+                        (field * out.condenserWater + out.towersRejected * out.towers.leavingWater) / rejected;
+                }
+                return out;
+            }
+            out.towers = operateTowers(first, more, rejected, wetBulb, wh.dryBulb);
+            out.condenserWater = out.towers.leavingWater;
+            return out;
+        };
+        // The condenser water's flow: the chillers' share of their capacity,
+        // and the other equipment's share of its design heat.
+        const auto condenserPumpPower = [&] {
+            const double condenserFlow = other > 0
+                ? (c.economiser + c.chillers.delivered + other) / (coolingCapacity + plant.otherCondenserDesign)
+                : (coolingCapacity > 0 ? (c.economiser + c.chillers.delivered) / coolingCapacity : 0.0);
+            return loopPump(plant.condenserPump, condenserHeld ? std::max(condenserFlow, kHeldFlow) : condenserFlow);
+        };
         if (cooling > 0 || charging || other > 0 || away) {
+            cooled = true;
             const double w =
                 psychro::humidityRatio(psychro::saturationPressure(std::min(wh.dewPoint, wh.dryBulb)), pressure);
-            const double wetBulb = psychro::wetBulb(wh.dryBulb, w, pressure);
+            wetBulb = psychro::wetBulb(wh.dryBulb, w, pressure);
             // The towers' (or the field's) water and the cooling solved
             // together by a few passes.
             const auto solve = [&](bool economising) {
                 const CoolingTower& first = economising ? economiserTower : plant.tower;
-                const std::span<const CoolingTower> more =
-                    economising ? std::span<const CoolingTower>(economiserMore) : plant.moreTowers;
                 CoolingHour out;
                 if (!plant.condenserWaterGiven.empty()) {
                     // Another plant's water: its field or towers take the heat.
@@ -722,24 +762,11 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     out.towersRejected = towersRejected;
                     if (pass == kCondenserPasses)
                         break;
-                    const double rejected = out.economiser + out.chillers.heat - out.recoveredCondenser + other;
-                    if (ground) {
-                        // Beside towers the field takes what it can below
-                        // their set point; the towers the rest, their water
-                        // and the field's mixed by the heat each took.
-                        const double field =
-                            plant.groundLoopWithTowers ? fieldHeatWithin(*ground, rejected, first.setpoint) : rejected;
-                        towers = {};
-                        condenserWater = ground->leavingWater(field);
-                        towersRejected = rejected - field;
-                        if (towersRejected > 0) {
-                            towers = operateTowers(first, more, towersRejected, wetBulb, wh.dryBulb);
-                            condenserWater = (field * condenserWater + towersRejected * towers.leavingWater) / rejected;
-                        }
-                        continue;
-                    }
-                    towers = operateTowers(first, more, rejected, wetBulb, wh.dryBulb);
-                    condenserWater = towers.leavingWater;
+                    const Rejection next =
+                        rejectHeat(economising, out.economiser + out.chillers.heat - out.recoveredCondenser + other);
+                    towers = next.towers;
+                    condenserWater = next.condenserWater;
+                    towersRejected = next.towersRejected;
                 }
                 // The field's water is no tower's: no freeze guard of the tower's.
                 out.condenserWater =
@@ -785,14 +812,8 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     r.pumpPower[h] += loopPump(plant.chilledWaterSecondaryPump,
                         std::max(cooling / coolingCapacity, chilledSecondaryHeld ? kHeldFlow : 0.0));
             }
-            // The condenser water's flow: the chillers' share of their
-            // capacity, and the other equipment's share of its design heat.
-            const double condenserFlow = other > 0
-                ? (c.economiser + c.chillers.delivered + other) / (coolingCapacity + plant.otherCondenserDesign)
-                : (coolingCapacity > 0 ? (c.economiser + c.chillers.delivered) / coolingCapacity : 0.0);
             if (plant.condenserWaterGiven.empty())
-                r.pumpPower[h] +=
-                    loopPump(plant.condenserPump, condenserHeld ? std::max(condenserFlow, kHeldFlow) : condenserFlow);
+                r.pumpPower[h] += condenserPumpPower();
             r.absorberHeat[h] = c.chillers.absorberHeat;
         } else {
             if (coolingHeld)
@@ -924,13 +945,6 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             hpToCoils += toCoils;
             chargeHot(hp.delivered - toCoils);
         }
-        if (ground) {
-            // The field takes the heat rejected (the other equipment's on its
-            // water too) and gives what the heat pumps draw.
-            r.groundHeat[h] = c.economiser + c.chillers.heat - c.recoveredCondenser + r.otherCondenserHeat[h] -
-                c.towersRejected - (r.heatPumpHeating[h] - r.heatPumpPower[h]);
-            ground->endHour(r.groundHeat[h], &wh);
-        }
         // The heat-recovery loop's pump carries what its chillers recovered,
         // not that of the chillers recovering straight to the hot water.
         const double allRecoverable = c.chillers.recoverableCondenser + c.chillers.recoverableEngine;
@@ -967,8 +981,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         const double ownAbsorbers = plant.absorbersHeatedElsewhere ? r.absorberHeat[h] - elsewhere : 0.0;
         // Heat short: the absorbers cool in proportion to the heat they got;
         // of a split set, those short (heated elsewhere, or by its own boilers).
-        // On another plant's condenser water they hand on only the heat of
-        // the cooling they did and the heat they took.
+        // They reject only the heat of the cooling they did and the heat they
+        // took: on another plant's condenser water that is what they hand on;
+        // on this plant's own the towers (or the field) are solved again.
+        double shortCooling = 0, shortRejected = 0; // W the short absorbers did not cool, nor reject
         const auto absorbersShort = [&](double got, bool split, bool ofElsewhere) {
             double lost = c.chillers.absorberCooling * (1.0 - got);
             if (split)
@@ -983,12 +999,15 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     lost += each.delivered * (1.0 - got);
                 // Its pumps run on; the cooling and the heat it did not take are not rejected.
                 const double notRejected = (each.delivered + each.heatInput) * (1.0 - got);
+                shortCooling += each.delivered * (1.0 - got);
                 each.delivered *= got;
                 each.heatInput *= got;
                 each.condenserHeat -= notRejected;
                 lostRejected += notRejected;
             }
+            shortRejected += lostRejected;
             r.coolingDelivered[h] -= lost;
+            r.chillerCooling[h] -= lost;
             if (!r.condenserRejected.empty()) {
                 r.condenserRejected[h] = std::max(0.0, r.condenserRejected[h] - lostRejected);
                 r.condenserHeat[h] = std::max(0.0, r.condenserHeat[h] - lostRejected);
@@ -1068,6 +1087,33 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                     r.boilerFuelCooling[k][h] = br.fuel * share;
                 }
             }
+        }
+        // Absorbers short of heat on this plant's own condenser water: a
+        // second pass of the towers (or the field) in those hours, with the
+        // heat the chillers, held as they ran, actually reject.
+        if (cooled && shortRejected > 0 && plant.condenserWaterGiven.empty()) {
+            const double pumped = condenserPumpPower();
+            c.chillers.heat = std::max(0.0, c.chillers.heat - shortRejected);
+            c.chillers.delivered = std::max(0.0, c.chillers.delivered - shortCooling);
+            const bool economising = c.economiser > 0;
+            const Rejection again =
+                rejectHeat(economising, c.economiser + c.chillers.heat - c.recoveredCondenser + other);
+            c.towersRejected = again.towersRejected;
+            c.condenserWater = economising && !ground ? std::max(again.condenserWater, plant.tower.minimumLeaving)
+                                                      : again.condenserWater;
+            r.condenserHeat[h] = c.chillers.heat;
+            r.condenserWater[h] = c.condenserWater;
+            r.towerFanPower[h] = again.towers.fanPower;
+            for (std::size_t k = 0; k < r.towerElectric.size(); ++k)
+                r.towerElectric[k].heatRejection[h] = k < again.towers.fan.size() ? again.towers.fan[k] : 0.0;
+            r.pumpPower[h] += condenserPumpPower() - pumped;
+        }
+        if (ground) {
+            // The field takes the heat rejected (the other equipment's on its
+            // water too) and gives what the heat pumps draw.
+            r.groundHeat[h] = c.economiser + c.chillers.heat - c.recoveredCondenser + r.otherCondenserHeat[h] -
+                c.towersRejected - (r.heatPumpHeating[h] - r.heatPumpPower[h]);
+            ground->endHour(r.groundHeat[h], &wh);
         }
         // A chiller's figures count its cooling of the load and of the
         // stores' charge; its hours at capacity are the load's.

@@ -1446,18 +1446,20 @@ double HvacTranslator::hotCoilsOn(std::size_t k, const std::vector<HotPlaces>& p
                 coils += sys.zoneBaseboards[p];
             }
         }
-        // Frost preheats served apart: at their design heat (the system's
-        // coils read hold none of it, so the first loop's sizing gives none back).
+        // Frost preheats served apart: at their design heat (counted in the
+        // plant's hot-water coils when read, given back by the first loop).
         if (h.preheat == int(k)) {
             for (std::size_t u : sys.frostPreheats)
                 l.units.push_back({sys.name, u, false, true});
             coils += sys.frostPreheatDesign;
-            hotWaterCoils_ += sys.frostPreheatDesign;
         }
         if (!h.split) {
             if (h.own == int(k)) {
                 l.systems.push_back(sys.name);
                 coils += std::max(0.0, sys.hotCoils - apartCoils);
+                // Its frost preheats with its own coils: their design heat too.
+                if (h.preheat == -2)
+                    coils += sys.frostPreheatDesign;
             }
             continue;
         }
@@ -4939,6 +4941,9 @@ StdHvac HvacTranslator::run()
             loopsOf.vavBoxes = std::move(vavBoxes_);
         }
         const bool preheats = preheatCoils(loopsOf);
+        // The hot-water frost preheats' design heat sizes the plant's hot
+        // water (the first loop's boilers, unless a further loop takes them).
+        hotWaterCoils_ += loopsOf.frostPreheatDesign;
         if (loopsOf.preheatLoop != 0) {
             const auto loops = records(file_.plant.sections[1]);
             const int o = loopsOf.preheatLoop;
