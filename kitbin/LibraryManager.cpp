@@ -1,5 +1,6 @@
 #include "LibraryManager.h"
 
+#include "CacheCodec.h"
 #include "LibraryText.h"
 
 #include "common/AtomicFile.h"
@@ -131,20 +132,6 @@ struct OpenFile
     };
 };
 
-// Every entry's category must exist in its command's category array: a cache
-// that says otherwise was not written by this library and is not used.
-bool categoriesConsistent(const CZAZUviraryArray& libraries, const CZAZUviCatArray& categories)
-{
-    for (const auto& library : libraries) {
-        for (const auto& entry : library->m_entries) {
-            const CBDLComLibCatArray* array = categories.FindCommand(entry->m_command);
-            if (!array || entry->m_category >= array->GetSize())
-                return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 struct LibraryManager::Settings
@@ -184,37 +171,32 @@ LibraryManager::Settings LibraryManager::readSettings() const
     return settings;
 }
 
-bool LibraryManager::loadCache(const std::string& cachePath, const std::string& cacheFile)
+bool LibraryManager::loadCache(const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets)
 {
     m_categories.DeleteContents();
     m_libraries.DeleteContents();
-    std::string bytes;
     if (ReadWholeFile(cachePath.c_str(), bytes) != 0)
         return false; // missing or unreadable
-    try {
-        CQVArchive ar(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), cacheFile);
-        m_categories.Serialize(ar);
-        m_libraries.Serialize(ar);
-        if (ar.GetRemaining() == 0 && categoriesConsistent(m_libraries, m_categories))
-            return true;
-    } catch (const CQVArchiveException&) {
-    } catch (const CQVIOException&) {
-    }
-    // Truncated or damaged: start from nothing.
-    m_categories.DeleteContents();
-    m_libraries.DeleteContents();
-    return false;
+    // Truncated or damaged: nothing is kept.
+    return LoadCacheBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), m_categories,
+        m_libraries, entryOffsets);
 }
 
 int LibraryManager::InitLibraryData(int force, int showMessages, const char* folderArgument)
 {
     const Settings settings = readSettings();
     const std::string folder = folderArgument ? std::string(folderArgument) : settings.folder;
+    // A forced read reads every listed library again: of the cache it needs
+    // the categories and the libraries' order, so the cached entries are only
+    // checked and passed over. They are read after all for the libraries a
+    // failed load leaves unread, as those keep them.
+    std::string cacheBytes;
+    std::vector<std::size_t> passedOver;
     try {
         const FileStatus keyStatus = fileStatus(folder + settings.keyFile).value_or(FileStatus{});
         // The cache's name with its case resolved once, for reading and writing.
         const std::string cachePath = talvane::common::NativeFilePath(settings.cacheFile).string();
-        if (!loadCache(cachePath, settings.cacheFile)) {
+        if (!loadCache(cachePath, cacheBytes, force ? &passedOver : nullptr)) {
             force = 1;
         } else if (!force) {
             if (m_libraries.m_keyFileTime != keyStatus.time || m_libraries.m_keyFileSize != keyStatus.size)
@@ -256,6 +238,8 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
                 reused.m_libraryName = " ";
                 reused.m_commands.RemoveAll();
                 reused.m_entries.DeleteContents();
+                if (static_cast<std::size_t>(index) < passedOver.size())
+                    passedOver[static_cast<std::size_t>(index)] = kNoEntries;
                 kept[static_cast<std::size_t>(index)] = 1;
             } else {
                 index = m_libraries.Add(std::make_unique<CZAZUvirary>());
@@ -268,6 +252,7 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             readLibraryFile(index, fullName, file.fd, showMessages != 0);
         }
 
+        passedOver.clear(); // every listed library was read again
         for (int i = m_libraries.GetSize() - 1; i >= 0; --i) {
             if (!kept[static_cast<std::size_t>(i)]) {
                 m_libraries.RemoveAt(i);
@@ -278,16 +263,27 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             writeCache(cachePath, settings.cacheFile);
         return 1;
     } catch (const CQVFileException& e) {
+        readPassedOverEntries(cacheBytes, passedOver);
         if (showMessages)
             ReportTextFileError(e, kLibraryErrorCaption);
     } catch (const CQVIOException&) {
         // A library file that cannot be opened, or a cache that cannot be
         // written: the load ends without a message.
+        readPassedOverEntries(cacheBytes, passedOver);
     } catch (const std::exception&) {
+        readPassedOverEntries(cacheBytes, passedOver);
         if (showMessages)
             ShowMessageBox(kUnknownErrorText);
     }
     return 0;
+}
+
+void LibraryManager::readPassedOverEntries(const std::string& cacheBytes, const std::vector<std::size_t>& passedOver)
+{
+    const auto cache = std::span(reinterpret_cast<const std::uint8_t*>(cacheBytes.data()), cacheBytes.size());
+    for (std::size_t i = 0; i < passedOver.size() && i < static_cast<std::size_t>(m_libraries.GetSize()); ++i)
+        if (passedOver[i] != kNoEntries)
+            LoadCacheEntries(cache, passedOver[i], *m_libraries.GetAt(static_cast<int>(i)));
 }
 
 void LibraryManager::readLibraryFile(int index, const std::string& fullName, int fd, bool showMessages)
@@ -401,10 +397,7 @@ int LibraryManager::SaveLibraryBinFile(int refresh, const char* folderArgument)
 
 void LibraryManager::writeCache(const std::string& cachePath, const std::string& cacheFile)
 {
-    CQVArchive ar;
-    m_categories.Serialize(ar);
-    m_libraries.Serialize(ar);
-    writeCacheFile(cachePath, cacheFile, ar.GetBuffer());
+    writeCacheFile(cachePath, cacheFile, StoreCacheBytes(m_categories, m_libraries));
 }
 
 int LibraryManager::findOrCreateCategory(int command, std::string_view name)

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CQVTextFile;
 
@@ -98,9 +99,13 @@ private:
     // when it cannot be.
     CZAZUviEntry* addEntry(
         int library, int command, long lineNumber, long symbolType, std::string_view name, std::string_view category);
-    // cachePath: the cache file's name with its case resolved; cacheFile: as
-    // the settings give it, for messages.
-    bool loadCache(const std::string& cachePath, const std::string& cacheFile);
+    // cachePath: the cache file's name with its case resolved; bytes: the
+    // cache read. With entryOffsets, the entries are passed over (see
+    // LoadCacheBytes).
+    bool loadCache(const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets);
+    // After a failed load: the entries of the libraries it did not read again,
+    // passed over in the cache, read from it.
+    void readPassedOverEntries(const std::string& cacheBytes, const std::vector<std::size_t>& passedOver);
     // Writes the libraries and categories to the cache file; throws
     // CQVIOException when it cannot, the old cache kept.
     void writeCache(const std::string& cachePath, const std::string& cacheFile);

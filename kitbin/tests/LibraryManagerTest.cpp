@@ -277,6 +277,37 @@ TEST_F(LibraryManagerFixture, ANewKeywordTableReadsEveryLibraryAndKeepsTheCatego
     EXPECT_EQ(restarted.Libraries().m_keyFileSize, static_cast<std::int64_t>(fs::file_size(keyFile())));
 }
 
+// A forced read passes over the cached entries of the libraries it reads
+// again; those a failed read never reaches keep them, as they kept them when
+// the whole cache was read first.
+TEST_F(LibraryManagerFixture, AForcedReadThatFailsKeepsTheCachedEntriesOfWhatItDidNotReach)
+{
+    fs::copy_file(libs() / "LIB1.DAT", libs() / "LIB3.DAT");
+    setTime(libs() / "LIB3.DAT", kFixtureTime);
+    writeSettings({"LIB1.DAT", "LIB2.DAT", "LIB3.DAT"});
+    ASSERT_EQ(kitbin->InitLibraryData(0, 0, nullptr), 1);
+    const std::string cache = readFile(cacheFile());
+    rewriteKeepingStatus(libs() / "LIB1.DAT", "Brick 4in", "Brick 9in");
+    writeLibrary("LIB2.DAT", "$LIBRARY-NAME Broken\n$UNITS ENGLISH\n" + header("Thing", "NO-SUCH-COMMAND"));
+
+    auto restarted = manager();
+    ASSERT_EQ(restarted.InitLibraryData(1, 0, nullptr), 0);
+    ASSERT_EQ(restarted.GetNumberOfLibraries(), 3);
+    EXPECT_EQ(restarted.Libraries().GetAt(0)->m_entries.GetAt(0)->m_name, "Brick 9in"); // read again
+    EXPECT_EQ(restarted.Libraries().GetAt(1)->m_entries.GetSize(), 0); // failed on its first entry
+    const CZAZUvirary& unread = *restarted.Libraries().GetAt(2);
+    ASSERT_EQ(unread.m_entries.GetSize(), 4);
+    EXPECT_EQ(unread.m_entries.GetAt(0)->m_name, "Brick 4in"); // from the cache
+    EXPECT_EQ(readFile(cacheFile()), cache); // not written
+
+    // Failing at the first library: everything stays as the cache held it.
+    fs::remove(libs() / "LIB1.DAT");
+    auto failed = manager();
+    ASSERT_EQ(failed.InitLibraryData(1, 0, nullptr), 0);
+    ASSERT_EQ(failed.SaveLibraryBinFile(0, nullptr), 1);
+    EXPECT_EQ(readFile(cacheFile()), cache);
+}
+
 TEST_F(LibraryManagerFixture, RemovingLibraryTwoDropsLibraryThree)
 {
     fs::copy_file(libs() / "LIB1.DAT", libs() / "LIB3.DAT");
