@@ -249,7 +249,9 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             library.m_fileName = fileName;
             library.m_fileTime = status.time;
             library.m_fileSize = status.size;
-            readLibraryFile(index, fullName, file.fd, showMessages != 0);
+            // A regular file's size tells how much there is to read.
+            const std::size_t size = S_ISREG(file.status.st_mode) ? static_cast<std::size_t>(file.status.st_size) : 0;
+            readLibraryFile(index, fullName, file.fd, size, showMessages != 0);
         }
 
         passedOver.clear(); // every listed library was read again
@@ -286,13 +288,14 @@ void LibraryManager::readPassedOverEntries(const std::string& cacheBytes, const 
             LoadCacheEntries(cache, passedOver[i], *m_libraries.GetAt(static_cast<int>(i)));
 }
 
-void LibraryManager::readLibraryFile(int index, const std::string& fullName, int fd, bool showMessages)
+void LibraryManager::readLibraryFile(
+    int index, const std::string& fullName, int fd, std::size_t size, bool showMessages)
 {
     CZAZUvirary& library = *m_libraries.GetAt(index);
     // The file is read once; its three passes go over the text in memory.
     LibraryText text;
     std::error_code error;
-    if (!text.load(fd, &error))
+    if (!text.load(fd, &error, size))
         throw CQVIOException(CQVIOException::Cause::generic, fullName, error.value(), "cannot open the library file");
 
     // The library name: the first line that carries it.

@@ -109,8 +109,9 @@ private:
     // Writes the libraries and categories to the cache file; throws
     // CQVIOException when it cannot, the old cache kept.
     void writeCache(const std::string& cachePath, const std::string& cacheFile);
-    // fd: the library file, open; fullName names it in messages.
-    void readLibraryFile(int index, const std::string& fullName, int fd, bool showMessages);
+    // fd: the library file, open, holding size bytes (0: not known); fullName
+    // names it in messages.
+    void readLibraryFile(int index, const std::string& fullName, int fd, std::size_t size, bool showMessages);
 
     std::filesystem::path m_settingsFile;
     std::string m_settingsFolder;

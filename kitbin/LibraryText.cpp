@@ -66,7 +66,8 @@ bool LibraryText::load(const std::string& path, std::error_code* error)
 {
     const int fd = ::open(talvane::common::NativeFilePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        m_bytes.clear();
+        m_block.reset();
+        m_bytes = {};
         rewind();
         if (error)
             *error = std::error_code(errno, std::generic_category());
@@ -77,15 +78,41 @@ bool LibraryText::load(const std::string& path, std::error_code* error)
     return loaded;
 }
 
-bool LibraryText::load(int fd, std::error_code* error)
+bool LibraryText::load(int fd, std::error_code* error, std::size_t sizeHint)
 {
     m_hasCarriageReturn = false;
     rewind();
-    if (const int code = ReadWholeDescriptor(fd, m_bytes)) {
-        if (error)
-            *error = std::error_code(code, std::generic_category());
-        return false;
+    m_bytes = {};
+    // Room for the expected size and a byte more, so that a file of that size
+    // ends within it; a file that holds more is read on into a larger block.
+    std::size_t room = sizeHint > 0 ? sizeHint + 1 : 64 * 1024;
+    std::unique_ptr<char[]> block(new char[room]);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == room) {
+            std::unique_ptr<char[]> larger(new char[2 * room]);
+            std::memcpy(larger.get(), block.get(), size);
+            block = std::move(larger);
+            room *= 2;
+        }
+        const std::size_t wanted = room - size;
+        const ssize_t got = ::read(fd, block.get() + size, wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            if (error)
+                *error = std::error_code(errno, std::generic_category());
+            m_block.reset();
+            return false;
+        }
+        size += static_cast<std::size_t>(got);
+        // The end: nothing more, or, from a file of the size expected, less
+        // than was asked for (a regular file gives less only at its end).
+        if (got == 0 || (sizeHint > 0 && static_cast<std::size_t>(got) < wanted))
+            break;
     }
+    m_block = std::move(block);
+    m_bytes = std::string_view(m_block.get(), size);
     m_hasCarriageReturn = std::memchr(m_bytes.data(), '\r', m_bytes.size()) != nullptr;
     return true;
 }
@@ -179,17 +206,40 @@ void LibraryText::skipLinesNotStartingWith(char first)
     const char* block = lineStart;
     bool going = true;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: the line feeds of a block as one bit mask, so
-    // that a short line costs a few instructions rather than a call.
+    // Sixteen bytes at a time, with the sixteen after each byte beside them:
+    // the line feeds of a block and those followed by `first` as two bit
+    // masks, so that the lines passed over are counted, not visited. Only a
+    // block's first line can be longer than sixteen bytes, so only it is
+    // measured; a line too long for one line stops the skip at its start, and
+    // the loop below takes over there, as it does for the last bytes.
     const __m128i lineFeed = _mm_set1_epi8('\n');
-    for (; going && end - block >= 16; block += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed)));
-        while (going && mask != 0) {
-            going = passLine(block + __builtin_ctz(mask));
-            mask &= mask - 1;
+    const __m128i wanted = _mm_set1_epi8(first);
+    while (end - block > 16) {
+        const auto feeds = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), lineFeed)));
+        if (feeds == 0) {
+            block += 16;
+            continue;
         }
+        if (static_cast<std::size_t>(block + __builtin_ctz(feeds) - lineStart) + 1 > kMaxLineChars)
+            break;
+        const auto starts = feeds &
+            static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1)), wanted)));
+        if (starts != 0) {
+            // The line after the first such feed starts with `first`: the
+            // skip ends there.
+            const int at = __builtin_ctz(starts);
+            lines += __builtin_popcount(feeds & ((2u << at) - 1));
+            lineStart = block + at + 1;
+            going = false;
+            break;
+        }
+        lines += __builtin_popcount(feeds);
+        lineStart = block + (31 - __builtin_clz(feeds)) + 1;
+        block += 16;
     }
+    block = lineStart;
 #endif
     while (going && block < end) {
         const auto* feed = static_cast<const char*>(std::memchr(block, '\n', static_cast<std::size_t>(end - block)));

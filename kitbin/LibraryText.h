@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -25,8 +26,10 @@ public:
     // Reads the whole file; false (and the error) when it cannot be opened or read.
     bool load(const std::string& path, std::error_code* error);
     // Reads the rest of an open file (which stays open); false (and the error)
-    // when it cannot be read.
-    bool load(int fd, std::error_code* error);
+    // when it cannot be read. sizeHint: the bytes the file is expected to hold
+    // from where it stands (its status), or 0 when not known; the file is read
+    // to its end whatever it holds.
+    bool load(int fd, std::error_code* error, std::size_t sizeHint = 0);
     // The next line; false at the end of the text.
     bool next();
     // The next line whose first character is `first`, as calling next() until
@@ -43,7 +46,9 @@ private:
     // start with `first` nor are longer than a line holds, counting them.
     void skipLinesNotStartingWith(char first);
 
-    std::string m_bytes;
+    // The text, read straight into a block that is never cleared first.
+    std::unique_ptr<char[]> m_block;
+    std::string_view m_bytes;
     std::size_t m_position = 0;
     std::string m_line; // a line whose line end was rewritten
     std::string_view m_view;
