@@ -18,7 +18,53 @@ namespace kitbin {
 
 namespace {
 constexpr std::size_t kMaxLineChars = CQVTextFile::kLineBufferSize - 1;
+
+// The line feeds in [from, to).
+int countLineFeeds(const char* from, const char* to)
+{
+    std::size_t count = 0;
+#if defined(__SSE2__)
+    if (to - from >= 16) {
+        // Sixteen bytes at a time, four blocks a round: each line feed
+        // subtracts -1 from its byte's counter, and the counters are summed
+        // before any can overflow (63 rounds of four).
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        auto feeds = [&](const char* at) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), lineFeed);
+        };
+        auto sum = [&](__m128i counters) {
+            const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+            count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+        };
+        while (to - from >= 64) {
+            __m128i counters = _mm_setzero_si128();
+            for (int round = 0; round < 63 && to - from >= 64; ++round, from += 64) {
+                counters = _mm_sub_epi8(counters, _mm_add_epi8(feeds(from), feeds(from + 16)));
+                counters = _mm_sub_epi8(counters, _mm_add_epi8(feeds(from + 32), feeds(from + 48)));
+            }
+            sum(counters);
+        }
+        __m128i counters = _mm_setzero_si128();
+        for (; to - from >= 16; from += 16)
+            counters = _mm_sub_epi8(counters, feeds(from));
+        if (from < to) {
+            // The last bytes: the sixteen that end at `to`, those before
+            // `from` (counted already) masked off.
+            alignas(16) static constexpr char kLast[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1,
+                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+            const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLast + (to - from)));
+            counters = _mm_sub_epi8(counters, _mm_and_si128(feeds(to - 16), keep));
+        }
+        sum(counters);
+        return static_cast<int>(count);
+    }
+#endif
+    for (; from < to; ++from)
+        count += *from == '\n' ? 1 : 0;
+    return static_cast<int>(count);
 }
+} // namespace
 
 int ReadWholeFile(const char* path, std::string& bytes)
 {
@@ -190,63 +236,31 @@ void LibraryText::skipLinesNotStartingWith(char first)
     const char* const bytes = m_bytes.data();
     const char* const end = bytes + m_bytes.size();
     const char* lineStart = bytes + m_position;
-    if (lineStart >= end || *lineStart == first)
-        return;
     int lines = 0;
-    // The line feed at `feed` ends the line from lineStart: passed over when
-    // it fits one line; false when the skip stops (at that line when it is
-    // too long, else at the line after it).
-    auto passLine = [&](const char* feed) {
-        if (static_cast<std::size_t>(feed - lineStart) + 1 > kMaxLineChars)
-            return false;
-        ++lines;
-        lineStart = feed + 1;
-        return lineStart < end && *lineStart != first;
-    };
-    const char* block = lineStart;
-    bool going = true;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, with the sixteen after each byte beside them:
-    // the line feeds of a block and those followed by `first` as two bit
-    // masks, so that the lines passed over are counted, not visited. Only a
-    // block's first line can be longer than sixteen bytes, so only it is
-    // measured; a line too long for one line stops the skip at its start, and
-    // the loop below takes over there, as it does for the last bytes.
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i wanted = _mm_set1_epi8(first);
-    while (end - block > 16) {
-        const auto feeds = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), lineFeed)));
-        if (feeds == 0) {
-            block += 16;
-            continue;
-        }
-        if (static_cast<std::size_t>(block + __builtin_ctz(feeds) - lineStart) + 1 > kMaxLineChars)
-            break;
-        const auto starts = feeds &
-            static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 1)), wanted)));
-        if (starts != 0) {
-            // The line after the first such feed starts with `first`: the
-            // skip ends there.
-            const int at = __builtin_ctz(starts);
-            lines += __builtin_popcount(feeds & ((2u << at) - 1));
-            lineStart = block + at + 1;
-            going = false;
+    // A window of one line's length from the line start: every line ending
+    // in it fits one line. The first `first` in it that starts a line ends
+    // the skip there; without one, the lines ending in it are passed over,
+    // and a window without a line feed holds a line too long for one line,
+    // which next() takes. Lines are counted, not visited, and `first` is rare
+    // in a library's text, so both searches go at the speed of memchr.
+    while (lineStart < end && *lineStart != first) {
+        const char* const windowEnd = lineStart + std::min(static_cast<std::size_t>(end - lineStart), kMaxLineChars);
+        const char* found = lineStart;
+        while ((found = static_cast<const char*>(
+                    std::memchr(found + 1, first, static_cast<std::size_t>(windowEnd - found - 1)))) != nullptr &&
+            found[-1] != '\n')
+            ;
+        if (found) {
+            lines += countLineFeeds(lineStart, found);
+            lineStart = found;
             break;
         }
-        lines += __builtin_popcount(feeds);
-        lineStart = block + (31 - __builtin_clz(feeds)) + 1;
-        block += 16;
-    }
-    block = lineStart;
-#endif
-    while (going && block < end) {
-        const auto* feed = static_cast<const char*>(std::memchr(block, '\n', static_cast<std::size_t>(end - block)));
-        if (!feed)
-            break;
-        going = passLine(feed);
-        block = feed + 1;
+        const auto* lastFeed =
+            static_cast<const char*>(::memrchr(lineStart, '\n', static_cast<std::size_t>(windowEnd - lineStart)));
+        if (!lastFeed)
+            break; // a line too long for one line, or the last line without a line feed
+        lines += countLineFeeds(lineStart, lastFeed + 1);
+        lineStart = lastFeed + 1;
     }
     m_position = static_cast<std::size_t>(lineStart - bytes);
     m_lineCount += lines;
