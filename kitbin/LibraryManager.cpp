@@ -335,7 +335,13 @@ void LibraryManager::readLibraryFile(
     // unread.
     text.rewind();
     // The command look-up of each command named, once a file.
-    std::vector<std::pair<std::string, BDLInfoQuery>> known;
+    struct Known
+    {
+        std::string command;
+        BDLInfoQuery query;
+        CategoryMemo category;
+    };
+    std::vector<Known> known;
     while (text.nextStartingWith('$')) {
         const std::string_view line = text.line();
         if (!startsWith(line, kEntryMarker))
@@ -350,7 +356,7 @@ void LibraryManager::readLibraryFile(
             ? fieldText(fields.substr(kNameWidth + kCommandWidth, kCategoryWidth))
             : std::string_view();
 
-        auto found = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == command; });
+        auto found = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.command == command; });
         if (found == known.end()) {
             std::string commandName(command);
             BDLInfoQuery query;
@@ -359,14 +365,15 @@ void LibraryManager::readLibraryFile(
             if (!GetBDLInfo(&query, 1))
                 ThrowTextFileError(TextFileError::kInvalidLibraryCommand, library.m_fileName, "0", text.lineCount(), 0);
             query.commandName = nullptr;
-            found = known.insert(known.end(), {std::move(commandName), query});
+            found = known.insert(known.end(), {std::move(commandName), query, {}});
         }
-        const BDLInfoQuery& query = found->second;
+        const BDLInfoQuery& query = found->query;
 
         // The entry is made before its description lines are read, while the
         // header's fields still point into the line. One whose category
         // cannot be created is left out (its description lines still read).
-        CZAZUviEntry* entry = addEntry(index, query.commandIndex, lineNumber, query.symbolType, name, category);
+        CZAZUviEntry* entry =
+            addEntry(index, query.commandIndex, lineNumber, query.symbolType, name, category, &found->category);
         std::string* const descriptions[2] = {
             entry ? &entry->m_description1 : nullptr, entry ? &entry->m_description2 : nullptr};
         for (std::string* description : descriptions) {
@@ -440,8 +447,8 @@ int LibraryManager::SaveToLibrary(int library, int command, long lineNumber, lon
     return 1;
 }
 
-CZAZUviEntry* LibraryManager::addEntry(
-    int library, int command, long lineNumber, long symbolType, std::string_view name, std::string_view category)
+CZAZUviEntry* LibraryManager::addEntry(int library, int command, long lineNumber, long symbolType,
+    std::string_view name, std::string_view category, CategoryMemo* memo)
 {
     if (library < 0 || library >= m_libraries.GetSize() || command < 0 || command > kMaxCacheWord)
         return nullptr;
@@ -449,9 +456,14 @@ CZAZUviEntry* LibraryManager::addEntry(
     const bool newCommand = !target.m_commands.Find(command);
     if (target.m_entries.GetSize() >= kMaxCacheWord || (newCommand && target.m_commands.GetSize() >= kMaxCacheWord))
         return nullptr;
-    const int categoryIndex = findOrCreateCategory(command, category);
+    // A category once found keeps its index: categories are only added, and
+    // a name finds its first.
+    const bool remembered = memo && memo->index >= 0 && memo->name == category;
+    const int categoryIndex = remembered ? memo->index : findOrCreateCategory(command, category);
     if (categoryIndex < 0)
         return nullptr;
+    if (memo)
+        *memo = {category, categoryIndex};
     auto entry = std::make_unique<CZAZUviEntry>();
     entry->m_command = command;
     entry->m_category = categoryIndex;

@@ -95,10 +95,17 @@ private:
     // The category index of name for the command, created when new; -1 when
     // it cannot be created.
     int findOrCreateCategory(int command, std::string_view name);
+    // The category index last found for a name, while that name's text lasts.
+    struct CategoryMemo
+    {
+        std::string_view name;
+        int index = -1;
+    };
     // SaveToLibrary's work: the entry added (descriptions empty), or null
-    // when it cannot be.
-    CZAZUviEntry* addEntry(
-        int library, int command, long lineNumber, long symbolType, std::string_view name, std::string_view category);
+    // when it cannot be. memo: the category of the last entry of the command
+    // added with it, looked up again only for another name.
+    CZAZUviEntry* addEntry(int library, int command, long lineNumber, long symbolType, std::string_view name,
+        std::string_view category, CategoryMemo* memo = nullptr);
     // cachePath: the cache file's name with its case resolved; bytes: the
     // cache read. With entryOffsets, the entries are passed over (see
     // LoadCacheBytes).
