@@ -48,9 +48,9 @@ void writeCacheFile(const std::string& cachePath, const std::string& cacheFile, 
 
 using talvane::common::TrimRightCopy;
 
-constexpr std::string_view kNameMarker = "$LIBRARY-NAME ";
-constexpr std::string_view kUnitsMarker = "$UNITS ";
-constexpr std::string_view kEntryMarker = "$LIBRARY-ENTRY ";
+constexpr char kNameMarker[] = "$LIBRARY-NAME ";
+constexpr char kUnitsMarker[] = "$UNITS ";
+constexpr char kEntryMarker[] = "$LIBRARY-ENTRY ";
 constexpr std::size_t kNameWidth = 32;
 constexpr std::size_t kCommandWidth = 16;
 constexpr std::size_t kCategoryWidth = 16;
@@ -89,20 +89,21 @@ std::string_view trimRight(std::string_view text)
 }
 
 // A field of a header or description line as an entry keeps it: trimmed,
-// and ending at a NUL byte, as a C string would.
-std::string_view fieldText(std::string_view text)
+// and ending at a NUL byte, as a C string would (looked for only in a text
+// that holds one).
+std::string_view fieldText(std::string_view text, bool hasNul)
 {
     text = trimRight(text);
-    return text.substr(0, text.find('\0'));
+    return hasNul ? text.substr(0, text.find('\0')) : text;
 }
 
 // Most lines of a library are keyword lines: their first character settles it
-// without a call to compare the rest.
-bool startsWith(std::string_view line, std::string_view marker)
+// without a call to compare the rest; the rest of a marker of known length is
+// compared in line.
+template <std::size_t N> bool startsWith(std::string_view line, const char (&marker)[N])
 {
-    if (marker.empty())
-        return true;
-    return !line.empty() && line[0] == marker[0] && line.substr(0, marker.size()) == marker;
+    constexpr std::size_t length = N - 1;
+    return line.size() >= length && line[0] == marker[0] && std::memcmp(line.data(), marker, length) == 0;
 }
 
 // A file opened for reading with its status, closed with this.
@@ -303,7 +304,7 @@ void LibraryManager::readLibraryFile(
         if (!text.next())
             ThrowTextFileError(TextFileError::kLibraryNameNotFound, fullName, "0", text.lineCount(), 0);
         if (startsWith(text.line(), kNameMarker)) {
-            library.m_libraryName = TrimRightCopy(text.line().substr(kNameMarker.size()));
+            library.m_libraryName = TrimRightCopy(text.line().substr(std::size(kNameMarker) - 1));
             break;
         }
     }
@@ -314,7 +315,7 @@ void LibraryManager::readLibraryFile(
     bool unitsFound = false;
     while (text.next()) {
         if (startsWith(text.line(), kUnitsMarker)) {
-            std::string units(text.line().substr(kUnitsMarker.size()));
+            std::string units(text.line().substr(std::size(kUnitsMarker) - 1));
             if (units.empty())
                 units = " ";
             library.m_english = units.substr(0, kUnitsWidth) == "ENGLISH" ? 1 : 0;
@@ -347,13 +348,13 @@ void LibraryManager::readLibraryFile(
         if (!startsWith(line, kEntryMarker))
             continue;
         const int lineNumber = text.lineCount();
-        const std::string_view fields = line.substr(kEntryMarker.size());
+        const std::string_view fields = line.substr(std::size(kEntryMarker) - 1);
         if (fields.size() < kNameWidth + 1)
             ThrowTextFileError(TextFileError::kInvalidLibraryEntry, library.m_fileName, "0", text.lineCount(), 0);
-        const std::string_view name = fieldText(fields.substr(0, kNameWidth));
+        const std::string_view name = fieldText(fields.substr(0, kNameWidth), text.hasNul());
         const std::string_view command = trimRight(fields.substr(kNameWidth, kCommandWidth));
         const std::string_view category = fields.size() > kNameWidth + kCommandWidth
-            ? fieldText(fields.substr(kNameWidth + kCommandWidth, kCategoryWidth))
+            ? fieldText(fields.substr(kNameWidth + kCommandWidth, kCategoryWidth), text.hasNul())
             : std::string_view();
 
         auto found = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.command == command; });
@@ -382,7 +383,7 @@ void LibraryManager::readLibraryFile(
             if (!startsWith(text.line(), "$"))
                 break; // the line is consumed here and never taken as a header
             if (description)
-                description->assign(fieldText(text.line().substr(1)));
+                description->assign(fieldText(text.line().substr(1), text.hasNul()));
         }
     }
 }

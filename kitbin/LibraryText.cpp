@@ -18,6 +18,29 @@ namespace kitbin {
 
 namespace {
 constexpr std::size_t kMaxLineChars = CQVTextFile::kLineBufferSize - 1;
+// The bytes behind a text block's room (see load).
+constexpr std::size_t kPadding = 16;
+
+// The first line feed in [from, from + room), or null; the block holds
+// kPadding bytes behind from + room. A line is short: sixteen bytes at a time
+// in line costs less than a call.
+const char* findLineFeed(const char* from, std::size_t room)
+{
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (std::size_t at = 0; at < room; at += 16) {
+        const auto feeds = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)), lineFeed)));
+        if (feeds != 0) {
+            const std::size_t feed = at + static_cast<std::size_t>(__builtin_ctz(feeds));
+            return feed < room ? from + feed : nullptr;
+        }
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(from, '\n', room));
+#endif
+}
 
 // The line feeds in [from, to).
 int countLineFeeds(const char* from, const char* to)
@@ -131,12 +154,14 @@ bool LibraryText::load(int fd, std::error_code* error, std::size_t sizeHint)
     m_bytes = {};
     // Room for the expected size and a byte more, so that a file of that size
     // ends within it; a file that holds more is read on into a larger block.
+    // Each block has sixteen bytes more behind its room, cleared once the
+    // text is in, so that a line is searched sixteen bytes at a time.
     std::size_t room = sizeHint > 0 ? sizeHint + 1 : 64 * 1024;
-    std::unique_ptr<char[]> block(new char[room]);
+    std::unique_ptr<char[]> block(new char[room + kPadding]);
     std::size_t size = 0;
     for (;;) {
         if (size == room) {
-            std::unique_ptr<char[]> larger(new char[2 * room]);
+            std::unique_ptr<char[]> larger(new char[2 * room + kPadding]);
             std::memcpy(larger.get(), block.get(), size);
             block = std::move(larger);
             room *= 2;
@@ -157,9 +182,11 @@ bool LibraryText::load(int fd, std::error_code* error, std::size_t sizeHint)
         if (got == 0 || (sizeHint > 0 && static_cast<std::size_t>(got) < wanted))
             break;
     }
+    std::memset(block.get() + size, 0, kPadding);
     m_block = std::move(block);
     m_bytes = std::string_view(m_block.get(), size);
     m_hasCarriageReturn = std::memchr(m_bytes.data(), '\r', m_bytes.size()) != nullptr;
+    m_hasNul = std::memchr(m_bytes.data(), '\0', m_bytes.size()) != nullptr;
     return true;
 }
 
@@ -182,7 +209,7 @@ bool LibraryText::next()
     {
         const std::size_t room = std::min(size - m_position, kMaxLineChars);
         const char* const from = bytes + m_position;
-        const auto* feed = static_cast<const char*>(std::memchr(from, '\n', room));
+        const char* const feed = findLineFeed(from, room);
         const std::size_t length = feed ? static_cast<std::size_t>(feed - from) + 1 : room;
         if (!m_hasCarriageReturn || !std::memchr(from, '\r', length)) {
             m_view = std::string_view(from, length);

@@ -37,6 +37,8 @@ public:
     bool nextStartingWith(char first);
     // The current line, line feed included.
     std::string_view line() const { return m_view; }
+    // Whether the text holds a NUL byte anywhere.
+    bool hasNul() const { return m_hasNul; }
     // Lines taken since the start (or the last rewind).
     int lineCount() const { return m_lineCount; }
     void rewind();
@@ -53,6 +55,7 @@ private:
     std::string m_line; // a line whose line end was rewritten
     std::string_view m_view;
     bool m_hasCarriageReturn = false; // anywhere in the text: else no line is looked at for one
+    bool m_hasNul = false;
     int m_lineCount = 0;
 };
 

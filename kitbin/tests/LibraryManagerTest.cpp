@@ -277,6 +277,29 @@ TEST_F(LibraryManagerFixture, ANewKeywordTableReadsEveryLibraryAndKeepsTheCatego
     EXPECT_EQ(restarted.Libraries().m_keyFileSize, static_cast<std::int64_t>(fs::file_size(keyFile())));
 }
 
+// A field ends at a NUL byte, as a C string would.
+TEST_F(LibraryManagerFixture, AFieldEndsAtANulByte)
+{
+    using namespace std::string_literals;
+    writeLibrary("NUL.DAT",
+        "$LIBRARY-NAME Nul\n$UNITS ENGLISH\n" + header("Cut\0name"s, "MATERIAL", "Mat\0erials"s) +
+            "$first\0description\n$\0\n"s + header("Whole", "MATERIAL", "Materials") + "$plain\n");
+    writeSettings({"NUL.DAT"});
+    ASSERT_EQ(kitbin->InitLibraryData(0, 0, nullptr), 1);
+    ASSERT_EQ(library(0).m_entries.GetSize(), 2);
+    const CZAZUviEntry& cut = *library(0).m_entries.GetAt(0);
+    EXPECT_EQ(cut.m_name, "Cut");
+    EXPECT_EQ(cut.m_description1, "first");
+    EXPECT_EQ(cut.m_description2, "");
+    const CZAZUviEntry& whole = *library(0).m_entries.GetAt(1);
+    EXPECT_EQ(cut.m_category, 1);
+    EXPECT_EQ(whole.m_category, 2); // "Mat" and "Materials" are two categories
+    EXPECT_EQ(whole.m_description1, "plain");
+    const CBDLComLibCatArray* materials = kitbin->Categories().FindCommand(commandIndex("MATERIAL"));
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->GetAt(cut.m_category)->m_name, "Mat");
+}
+
 // A forced read passes over the cached entries of the libraries it reads
 // again; those a failed read never reaches keep them, as they kept them when
 // the whole cache was read first.
