@@ -62,12 +62,19 @@ struct FileStatus
     std::int64_t size = 0;
 };
 
+// The name as it stands can be used when the file is there under it: the
+// name the case lookup gives is then the same. Only a name with a backslash
+// (a folder separator to the lookup) must always go through it.
+bool usableAsItStands(std::string_view name) { return name.find('\\') == std::string_view::npos; }
+
 std::optional<FileStatus> fileStatus(const std::string& name)
 {
     struct stat status
     {
     };
-    if (name.empty() || ::stat(talvane::common::NativeFilePath(name).c_str(), &status) != 0)
+    if (name.empty() ||
+        ((!usableAsItStands(name) || ::stat(name.c_str(), &status) != 0) &&
+            ::stat(talvane::common::NativeFilePath(name).c_str(), &status) != 0))
         return std::nullopt;
     return FileStatus{static_cast<std::int64_t>(status.st_mtim.tv_sec), static_cast<std::int64_t>(status.st_size)};
 }
@@ -113,7 +120,10 @@ struct OpenFile
     {
         if (name.empty())
             return;
-        fd = ::open(talvane::common::NativeFilePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (usableAsItStands(name))
+            fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            fd = ::open(talvane::common::NativeFilePath(name).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0 && ::fstat(fd, &status) != 0) {
             ::close(fd);
             fd = -1;
@@ -154,7 +164,8 @@ LibraryManager::Settings LibraryManager::readSettings() const
     // settings), into one buffer without a stream's.
     talvane::common::IniFile ini;
     std::string text;
-    if (ReadWholeFile(talvane::common::ResolveFileNameCase(m_settingsFile).c_str(), text) == 0)
+    if (ReadWholeFile(m_settingsFile.c_str(), text) == 0 ||
+        ReadWholeFile(talvane::common::ResolveFileNameCase(m_settingsFile).c_str(), text) == 0)
         ini.Parse(text);
     auto value = [&](std::string_view section, std::string_view key) {
         return ini.GetValue(section, key).value_or(std::string());
