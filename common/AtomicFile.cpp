@@ -317,7 +317,9 @@ int WriteScratchFile(const std::filesystem::path& target, std::span<const std::b
         struct stat old
         {
         };
-        if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        const bool present = ::lstat(target.c_str(), &old) == 0;
+        const bool absent = !present && errno == ENOENT;
+        if (present && S_ISREG(old.st_mode))
             ::fchmod(fd, old.st_mode & 07777);
         if (!writeAll(fd, data, bytes.size())) {
             const int error = errno;
@@ -328,6 +330,17 @@ int WriteScratchFile(const std::filesystem::path& target, std::span<const std::b
         // it (no /proc) the named temporary file below is taken.
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        // Nothing to replace: the whole file takes the target's name at once.
+        // A target made meanwhile fails the link (EEXIST), and the file is
+        // named aside and moved in below.
+        if (absent && ::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::close(fd) != 0) {
+                const int error = errno;
+                ::unlink(target.c_str());
+                return error;
+            }
+            return 0;
+        }
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
             std::filesystem::path name = temporaryName(target, attempt);
             if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {

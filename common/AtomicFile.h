@@ -111,9 +111,10 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 // target's folder, which is named only once written, so a write cut short
 // leaves nothing behind and the folder is not searched for earlier writers'
 // leftovers (a folder that cannot hold an unnamed file takes the named
-// temporary file of CreateTemporaryFile, with that search). Keeps the old
-// file's permissions. 0, or the errno of the failure, the target then keeping
-// its old contents and no temporary file left.
+// temporary file of CreateTemporaryFile, with that search); with no target
+// yet, it is named the target directly. Keeps the old file's permissions. 0,
+// or the errno of the failure, the target then keeping its old contents and
+// no temporary file left.
 int WriteScratchFile(const std::filesystem::path& target, std::span<const std::byte> bytes);
 
 } // namespace talvane::common
