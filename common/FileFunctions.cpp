@@ -60,6 +60,16 @@ fs::path ResolveFileNameCase(const fs::path& path)
 {
     if (path.empty() || pathExists(path))
         return path;
+    // The usual miss: a file not there (yet) in a folder that is. Every
+    // level above it exists as written, so only the last one is looked for.
+    if (const fs::path last = path.filename();
+        !last.empty() && last != "." && last != ".." && path.has_parent_path() && pathExists(path.parent_path())) {
+        fs::path resolved;
+        for (const auto& part : path.parent_path())
+            resolved /= part;
+        const std::string match = findNoCase(resolved, last.string());
+        return resolved / (match.empty() ? last : fs::path(match));
+    }
     fs::path resolved;
     bool searching = true;
     for (const auto& part : path) {

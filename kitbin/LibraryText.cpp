@@ -109,13 +109,18 @@ int ReadWholeDescriptor(int fd, std::string& bytes)
     // Room for the size the file says it has and a byte more, so that its end
     // is seen without growing; to the end of the file, whatever its size.
     std::size_t room = 64 * 1024;
-    if (::fstat(fd, &status) == 0 && status.st_size > 0)
+    // A regular file gives less than was asked for only at its end.
+    bool sized = false;
+    if (::fstat(fd, &status) == 0 && status.st_size > 0) {
         room = static_cast<std::size_t>(status.st_size) + 1;
+        sized = S_ISREG(status.st_mode);
+    }
     std::size_t size = 0;
     for (;;) {
         if (bytes.size() < size + 1)
             bytes.resize(std::max(room, 2 * bytes.size()));
-        const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
+        const std::size_t wanted = bytes.size() - size;
+        const ssize_t got = ::read(fd, bytes.data() + size, wanted);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -123,9 +128,9 @@ int ReadWholeDescriptor(int fd, std::string& bytes)
             bytes.clear();
             return code;
         }
-        if (got == 0)
-            break;
         size += static_cast<std::size_t>(got);
+        if (got == 0 || (sized && static_cast<std::size_t>(got) < wanted))
+            break;
     }
     bytes.resize(size);
     return 0;
