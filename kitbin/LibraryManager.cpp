@@ -175,7 +175,7 @@ LibraryManager::Settings LibraryManager::readSettings() const
     settings.keyFile = value("files", "bdlkeyfile");
     settings.cacheFile = talvane::common::CompletePath(value("files", "zazuvibinfile"), m_settingsFolder);
     for (int n = 1;; ++n) {
-        std::string name = value("libraries", talvane::common::FormatString("%s%d", "Lib", n));
+        std::string name = value("libraries", "Lib" + std::to_string(n));
         if (name.empty())
             break;
         settings.libraries.push_back(std::move(name));
@@ -432,6 +432,7 @@ int LibraryManager::findOrCreateCategory(int command, std::string_view name)
         created->m_command = command;
         auto uncategorized = std::make_unique<CBDLComLibCategory>();
         uncategorized->m_name = kUncategorized;
+        created->Reserve(4); // most commands have a few categories
         created->Add(std::move(uncategorized));
         categories = created.get();
         m_categories.Add(std::move(created));
