@@ -475,8 +475,10 @@ CZAZUviEntry* LibraryManager::addEntry(int library, int command, long lineNumber
     const int categoryIndex = remembered ? memo->index : findOrCreateCategory(command, category);
     if (categoryIndex < 0)
         return nullptr;
-    if (memo)
-        *memo = {category, categoryIndex};
+    if (memo && !remembered) {
+        memo->name.assign(category);
+        memo->index = categoryIndex;
+    }
     auto entry = std::make_unique<CZAZUviEntry>();
     entry->m_command = command;
     entry->m_category = categoryIndex;

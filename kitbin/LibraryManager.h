@@ -95,10 +95,11 @@ private:
     // The category index of name for the command, created when new; -1 when
     // it cannot be created.
     int findOrCreateCategory(int command, std::string_view name);
-    // The category index last found for a name, while that name's text lasts.
+    // The category index last found for a name (a copy: a line the name was
+    // taken from may be rewritten by the next).
     struct CategoryMemo
     {
-        std::string_view name;
+        std::string name;
         int index = -1;
     };
     // SaveToLibrary's work: the entry added (descriptions empty), or null

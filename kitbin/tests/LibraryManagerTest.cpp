@@ -300,6 +300,38 @@ TEST_F(LibraryManagerFixture, AFieldEndsAtANulByte)
     EXPECT_EQ(materials->GetAt(cut.m_category)->m_name, "Mat");
 }
 
+// Line ends of either kind give the same entries: with carriage returns a
+// line is rewritten, and nothing taken from one header may point into it.
+TEST_F(LibraryManagerFixture, CarriageReturnsGiveTheSameEntriesAndCategories)
+{
+    std::string text = "$LIBRARY-NAME Ends\n$UNITS ENGLISH\n";
+    for (const char* category : {"Roofs", "Walls", "Walls", "Roofs", "Doors", "", "Doors"})
+        text +=
+            header(std::string("Entry ") + category, "MATERIAL", category) + "$" + category + " description\n   ..\n";
+    std::string crlf;
+    for (const char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    writeLibrary("LF.DAT", text);
+    writeLibrary("CRLF.DAT", crlf);
+    std::vector<std::vector<std::string>> read;
+    for (const char* file : {"LF.DAT", "CRLF.DAT"}) {
+        writeSettings({file});
+        auto restarted = manager();
+        ASSERT_EQ(restarted.InitLibraryData(1, 0, nullptr), 1) << file;
+        const CBDLComLibCatArray* categories = restarted.Categories().FindCommand(commandIndex("MATERIAL"));
+        ASSERT_NE(categories, nullptr);
+        std::vector<std::string> entries;
+        for (const auto& entry : restarted.Libraries().GetAt(0)->m_entries)
+            entries.push_back(entry->m_name + "|" + categories->GetAt(entry->m_category)->m_name + "|" +
+                entry->m_description1 + "|" + std::to_string(entry->m_lineNumber));
+        read.push_back(entries);
+    }
+    EXPECT_EQ(read[1], read[0]);
+    ASSERT_EQ(read[0].size(), 7u);
+    EXPECT_EQ(read[0][2], "Entry Walls|Walls|Walls description|9");
+    EXPECT_EQ(read[0][5], "Entry|(uncategorized)| description|18");
+}
+
 // A forced read passes over the cached entries of the libraries it reads
 // again; those a failed read never reaches keep them, as they kept them when
 // the whole cache was read first.
