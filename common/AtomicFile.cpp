@@ -193,6 +193,14 @@ int MoveScratchIntoPlace(const std::filesystem::path& temporary, const std::file
     };
     std::filesystem::path aside;
     if (::lstat(target.c_str(), &old) == 0 && (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode))) {
+        // The two swapped in one step, then the old file (now under the
+        // temporary name) removed: one call less than aside and back, and
+        // never a moment without a target. A file system without the swap
+        // takes the way aside below.
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            ::unlink(temporary.c_str());
+            return 0;
+        }
         for (unsigned attempt = 0; attempt < 100 && aside.empty(); ++attempt) {
             std::filesystem::path name = temporaryName(target, attempt);
             if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)

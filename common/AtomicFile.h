@@ -92,12 +92,14 @@ int MoveIntoPlace(
 // lost, such as a cache or a run's intermediate file) over its target, as
 // MoveIntoPlace does, but so that the file system is not made to write the
 // new data out first: ext4 does that when a rename replaces a file, and the
-// rename then waits for it. The old file is renamed aside (to a temporary
-// name of ours) and removed once the new one is in place. Returns 0, or the
-// errno of the failure, in which case the temporary file is removed and the
-// target keeps its old contents. A crash between the two renames leaves no
-// target, never a wrong one; the old file's leftover goes with the target's
-// next write. The folder is not synced.
+// rename then waits for it. The old file and the new are swapped in one
+// step and the old one, now under the temporary name, removed; where the file
+// system cannot swap, the old file is renamed aside (to a temporary name of
+// ours) and removed once the new one is in place. Returns 0, or the errno of
+// the failure, in which case the temporary file is removed and the target
+// keeps its old contents. A crash between the two renames leaves no target,
+// never a wrong one; the old file's leftover goes with the target's next
+// write. The folder is not synced.
 int MoveScratchIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target);
 // Makes the renames into a folder durable. A folder that cannot be synced
 // only weakens durability: the renames are done.
