@@ -193,6 +193,14 @@ int MoveScratchIntoPlace(const std::filesystem::path& temporary, const std::file
     };
     std::filesystem::path aside;
     if (::lstat(target.c_str(), &old) == 0 && (S_ISREG(old.st_mode) || S_ISLNK(old.st_mode))) {
+        // The two swapped in one step, then the old file (now under the
+        // temporary name) removed: one call less than aside and back, and
+        // never a moment without a target. A file system without the swap
+        // takes the way aside below.
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            ::unlink(temporary.c_str());
+            return 0;
+        }
         for (unsigned attempt = 0; attempt < 100 && aside.empty(); ++attempt) {
             std::filesystem::path name = temporaryName(target, attempt);
             if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
@@ -317,7 +325,9 @@ int WriteScratchFile(const std::filesystem::path& target, std::span<const std::b
         struct stat old
         {
         };
-        if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        const bool present = ::lstat(target.c_str(), &old) == 0;
+        const bool absent = !present && errno == ENOENT;
+        if (present && S_ISREG(old.st_mode))
             ::fchmod(fd, old.st_mode & 07777);
         if (!writeAll(fd, data, bytes.size())) {
             const int error = errno;
@@ -328,6 +338,17 @@ int WriteScratchFile(const std::filesystem::path& target, std::span<const std::b
         // it (no /proc) the named temporary file below is taken.
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        // Nothing to replace: the whole file takes the target's name at once.
+        // A target made meanwhile fails the link (EEXIST), and the file is
+        // named aside and moved in below.
+        if (absent && ::linkat(AT_FDCWD, self, AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (::close(fd) != 0) {
+                const int error = errno;
+                ::unlink(target.c_str());
+                return error;
+            }
+            return 0;
+        }
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
             std::filesystem::path name = temporaryName(target, attempt);
             if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {

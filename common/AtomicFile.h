@@ -92,12 +92,14 @@ int MoveIntoPlace(
 // lost, such as a cache or a run's intermediate file) over its target, as
 // MoveIntoPlace does, but so that the file system is not made to write the
 // new data out first: ext4 does that when a rename replaces a file, and the
-// rename then waits for it. The old file is renamed aside (to a temporary
-// name of ours) and removed once the new one is in place. Returns 0, or the
-// errno of the failure, in which case the temporary file is removed and the
-// target keeps its old contents. A crash between the two renames leaves no
-// target, never a wrong one; the old file's leftover goes with the target's
-// next write. The folder is not synced.
+// rename then waits for it. The old file and the new are swapped in one
+// step and the old one, now under the temporary name, removed; where the file
+// system cannot swap, the old file is renamed aside (to a temporary name of
+// ours) and removed once the new one is in place. Returns 0, or the errno of
+// the failure, in which case the temporary file is removed and the target
+// keeps its old contents. A crash between the two renames leaves no target,
+// never a wrong one; the old file's leftover goes with the target's next
+// write. The folder is not synced.
 int MoveScratchIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target);
 // Makes the renames into a folder durable. A folder that cannot be synced
 // only weakens durability: the renames are done.
@@ -111,9 +113,10 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 // target's folder, which is named only once written, so a write cut short
 // leaves nothing behind and the folder is not searched for earlier writers'
 // leftovers (a folder that cannot hold an unnamed file takes the named
-// temporary file of CreateTemporaryFile, with that search). Keeps the old
-// file's permissions. 0, or the errno of the failure, the target then keeping
-// its old contents and no temporary file left.
+// temporary file of CreateTemporaryFile, with that search); with no target
+// yet, it is named the target directly. Keeps the old file's permissions. 0,
+// or the errno of the failure, the target then keeping its old contents and
+// no temporary file left.
 int WriteScratchFile(const std::filesystem::path& target, std::span<const std::byte> bytes);
 
 } // namespace talvane::common

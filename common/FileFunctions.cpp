@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -36,22 +37,23 @@ bool pathExists(const fs::path& path)
 }
 
 // The entry of folder whose name equals name without regard to case; the
-// first in name order when several do. Empty when there is none.
+// first in name order when several do. Empty when there is none. The names
+// are compared as the folder gives them, without making a path of each.
 std::string findNoCase(const fs::path& folder, const std::string& name)
 {
-    std::error_code error;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
-    if (error)
+    DIR* const listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing)
         return {};
-    std::vector<std::string> matches;
-    for (const auto& entry : it) {
-        std::string candidate = entry.path().filename().string();
-        if (EqualsNoCase(candidate, name))
-            matches.push_back(std::move(candidate));
+    std::string first;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view candidate(entry->d_name);
+        if (candidate == "." || candidate == "..")
+            continue;
+        if (EqualsNoCase(candidate, name) && (first.empty() || candidate < first))
+            first.assign(candidate);
     }
-    if (matches.empty())
-        return {};
-    return *std::min_element(matches.begin(), matches.end());
+    ::closedir(listing);
+    return first;
 }
 
 } // namespace
@@ -60,6 +62,16 @@ fs::path ResolveFileNameCase(const fs::path& path)
 {
     if (path.empty() || pathExists(path))
         return path;
+    // The usual miss: a file not there (yet) in a folder that is. Every
+    // level above it exists as written, so only the last one is looked for.
+    if (const fs::path last = path.filename();
+        !last.empty() && last != "." && last != ".." && path.has_parent_path() && pathExists(path.parent_path())) {
+        fs::path resolved;
+        for (const auto& part : path.parent_path())
+            resolved /= part;
+        const std::string match = findNoCase(resolved, last.string());
+        return resolved / (match.empty() ? last : fs::path(match));
+    }
     fs::path resolved;
     bool searching = true;
     for (const auto& part : path) {

@@ -59,6 +59,8 @@ public:
         return GetSize() - 1;
     }
     void RemoveAt(int index) { m_items.erase(m_items.begin() + index); }
+    // Room for count elements in all, so that adding up to it allocates nothing more.
+    void Reserve(int count) { m_items.reserve(static_cast<std::size_t>(count)); }
     void DeleteContents() { m_items.clear(); }
 
     auto begin() const { return m_items.begin(); }

@@ -1,5 +1,6 @@
 #include "LibraryManager.h"
 
+#include "CacheCodec.h"
 #include "LibraryText.h"
 
 #include "common/AtomicFile.h"
@@ -47,9 +48,9 @@ void writeCacheFile(const std::string& cachePath, const std::string& cacheFile, 
 
 using talvane::common::TrimRightCopy;
 
-constexpr std::string_view kNameMarker = "$LIBRARY-NAME ";
-constexpr std::string_view kUnitsMarker = "$UNITS ";
-constexpr std::string_view kEntryMarker = "$LIBRARY-ENTRY ";
+constexpr char kNameMarker[] = "$LIBRARY-NAME ";
+constexpr char kUnitsMarker[] = "$UNITS ";
+constexpr char kEntryMarker[] = "$LIBRARY-ENTRY ";
 constexpr std::size_t kNameWidth = 32;
 constexpr std::size_t kCommandWidth = 16;
 constexpr std::size_t kCategoryWidth = 16;
@@ -61,12 +62,19 @@ struct FileStatus
     std::int64_t size = 0;
 };
 
+// The name as it stands can be used when the file is there under it: the
+// name the case lookup gives is then the same. Only a name with a backslash
+// (a folder separator to the lookup) must always go through it.
+bool usableAsItStands(std::string_view name) { return name.find('\\') == std::string_view::npos; }
+
 std::optional<FileStatus> fileStatus(const std::string& name)
 {
     struct stat status
     {
     };
-    if (name.empty() || ::stat(talvane::common::NativeFilePath(name).c_str(), &status) != 0)
+    if (name.empty() ||
+        ((!usableAsItStands(name) || ::stat(name.c_str(), &status) != 0) &&
+            ::stat(talvane::common::NativeFilePath(name).c_str(), &status) != 0))
         return std::nullopt;
     return FileStatus{static_cast<std::int64_t>(status.st_mtim.tv_sec), static_cast<std::int64_t>(status.st_size)};
 }
@@ -88,20 +96,21 @@ std::string_view trimRight(std::string_view text)
 }
 
 // A field of a header or description line as an entry keeps it: trimmed,
-// and ending at a NUL byte, as a C string would.
-std::string_view fieldText(std::string_view text)
+// and ending at a NUL byte, as a C string would (looked for only in a text
+// that holds one).
+std::string_view fieldText(std::string_view text, bool hasNul)
 {
     text = trimRight(text);
-    return text.substr(0, text.find('\0'));
+    return hasNul ? text.substr(0, text.find('\0')) : text;
 }
 
 // Most lines of a library are keyword lines: their first character settles it
-// without a call to compare the rest.
-bool startsWith(std::string_view line, std::string_view marker)
+// without a call to compare the rest; the rest of a marker of known length is
+// compared in line.
+template <std::size_t N> bool startsWith(std::string_view line, const char (&marker)[N])
 {
-    if (marker.empty())
-        return true;
-    return !line.empty() && line[0] == marker[0] && line.substr(0, marker.size()) == marker;
+    constexpr std::size_t length = N - 1;
+    return line.size() >= length && line[0] == marker[0] && std::memcmp(line.data(), marker, length) == 0;
 }
 
 // A file opened for reading with its status, closed with this.
@@ -111,7 +120,10 @@ struct OpenFile
     {
         if (name.empty())
             return;
-        fd = ::open(talvane::common::NativeFilePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (usableAsItStands(name))
+            fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            fd = ::open(talvane::common::NativeFilePath(name).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0 && ::fstat(fd, &status) != 0) {
             ::close(fd);
             fd = -1;
@@ -130,20 +142,6 @@ struct OpenFile
     {
     };
 };
-
-// Every entry's category must exist in its command's category array: a cache
-// that says otherwise was not written by this library and is not used.
-bool categoriesConsistent(const CZAZUviraryArray& libraries, const CZAZUviCatArray& categories)
-{
-    for (const auto& library : libraries) {
-        for (const auto& entry : library->m_entries) {
-            const CBDLComLibCatArray* array = categories.FindCommand(entry->m_command);
-            if (!array || entry->m_category >= array->GetSize())
-                return false;
-        }
-    }
-    return true;
-}
 
 } // namespace
 
@@ -166,7 +164,8 @@ LibraryManager::Settings LibraryManager::readSettings() const
     // settings), into one buffer without a stream's.
     talvane::common::IniFile ini;
     std::string text;
-    if (ReadWholeFile(talvane::common::ResolveFileNameCase(m_settingsFile).c_str(), text) == 0)
+    if (ReadWholeFile(m_settingsFile.c_str(), text) == 0 ||
+        ReadWholeFile(talvane::common::ResolveFileNameCase(m_settingsFile).c_str(), text) == 0)
         ini.Parse(text);
     auto value = [&](std::string_view section, std::string_view key) {
         return ini.GetValue(section, key).value_or(std::string());
@@ -176,7 +175,7 @@ LibraryManager::Settings LibraryManager::readSettings() const
     settings.keyFile = value("files", "bdlkeyfile");
     settings.cacheFile = talvane::common::CompletePath(value("files", "zazuvibinfile"), m_settingsFolder);
     for (int n = 1;; ++n) {
-        std::string name = value("libraries", talvane::common::FormatString("%s%d", "Lib", n));
+        std::string name = value("libraries", "Lib" + std::to_string(n));
         if (name.empty())
             break;
         settings.libraries.push_back(std::move(name));
@@ -184,37 +183,32 @@ LibraryManager::Settings LibraryManager::readSettings() const
     return settings;
 }
 
-bool LibraryManager::loadCache(const std::string& cachePath, const std::string& cacheFile)
+bool LibraryManager::loadCache(const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets)
 {
     m_categories.DeleteContents();
     m_libraries.DeleteContents();
-    std::string bytes;
     if (ReadWholeFile(cachePath.c_str(), bytes) != 0)
         return false; // missing or unreadable
-    try {
-        CQVArchive ar(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), cacheFile);
-        m_categories.Serialize(ar);
-        m_libraries.Serialize(ar);
-        if (ar.GetRemaining() == 0 && categoriesConsistent(m_libraries, m_categories))
-            return true;
-    } catch (const CQVArchiveException&) {
-    } catch (const CQVIOException&) {
-    }
-    // Truncated or damaged: start from nothing.
-    m_categories.DeleteContents();
-    m_libraries.DeleteContents();
-    return false;
+    // Truncated or damaged: nothing is kept.
+    return LoadCacheBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), m_categories,
+        m_libraries, entryOffsets);
 }
 
 int LibraryManager::InitLibraryData(int force, int showMessages, const char* folderArgument)
 {
     const Settings settings = readSettings();
     const std::string folder = folderArgument ? std::string(folderArgument) : settings.folder;
+    // A forced read reads every listed library again: of the cache it needs
+    // the categories and the libraries' order, so the cached entries are only
+    // checked and passed over. They are read after all for the libraries a
+    // failed load leaves unread, as those keep them.
+    std::string cacheBytes;
+    std::vector<std::size_t> passedOver;
     try {
         const FileStatus keyStatus = fileStatus(folder + settings.keyFile).value_or(FileStatus{});
         // The cache's name with its case resolved once, for reading and writing.
         const std::string cachePath = talvane::common::NativeFilePath(settings.cacheFile).string();
-        if (!loadCache(cachePath, settings.cacheFile)) {
+        if (!loadCache(cachePath, cacheBytes, force ? &passedOver : nullptr)) {
             force = 1;
         } else if (!force) {
             if (m_libraries.m_keyFileTime != keyStatus.time || m_libraries.m_keyFileSize != keyStatus.size)
@@ -256,6 +250,8 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
                 reused.m_libraryName = " ";
                 reused.m_commands.RemoveAll();
                 reused.m_entries.DeleteContents();
+                if (static_cast<std::size_t>(index) < passedOver.size())
+                    passedOver[static_cast<std::size_t>(index)] = kNoEntries;
                 kept[static_cast<std::size_t>(index)] = 1;
             } else {
                 index = m_libraries.Add(std::make_unique<CZAZUvirary>());
@@ -265,9 +261,12 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             library.m_fileName = fileName;
             library.m_fileTime = status.time;
             library.m_fileSize = status.size;
-            readLibraryFile(index, fullName, file.fd, showMessages != 0);
+            // A regular file's size tells how much there is to read.
+            const std::size_t size = S_ISREG(file.status.st_mode) ? static_cast<std::size_t>(file.status.st_size) : 0;
+            readLibraryFile(index, fullName, file.fd, size, showMessages != 0);
         }
 
+        passedOver.clear(); // every listed library was read again
         for (int i = m_libraries.GetSize() - 1; i >= 0; --i) {
             if (!kept[static_cast<std::size_t>(i)]) {
                 m_libraries.RemoveAt(i);
@@ -278,25 +277,37 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             writeCache(cachePath, settings.cacheFile);
         return 1;
     } catch (const CQVFileException& e) {
+        readPassedOverEntries(cacheBytes, passedOver);
         if (showMessages)
             ReportTextFileError(e, kLibraryErrorCaption);
     } catch (const CQVIOException&) {
         // A library file that cannot be opened, or a cache that cannot be
         // written: the load ends without a message.
+        readPassedOverEntries(cacheBytes, passedOver);
     } catch (const std::exception&) {
+        readPassedOverEntries(cacheBytes, passedOver);
         if (showMessages)
             ShowMessageBox(kUnknownErrorText);
     }
     return 0;
 }
 
-void LibraryManager::readLibraryFile(int index, const std::string& fullName, int fd, bool showMessages)
+void LibraryManager::readPassedOverEntries(const std::string& cacheBytes, const std::vector<std::size_t>& passedOver)
+{
+    const auto cache = std::span(reinterpret_cast<const std::uint8_t*>(cacheBytes.data()), cacheBytes.size());
+    for (std::size_t i = 0; i < passedOver.size() && i < static_cast<std::size_t>(m_libraries.GetSize()); ++i)
+        if (passedOver[i] != kNoEntries)
+            LoadCacheEntries(cache, passedOver[i], *m_libraries.GetAt(static_cast<int>(i)));
+}
+
+void LibraryManager::readLibraryFile(
+    int index, const std::string& fullName, int fd, std::size_t size, bool showMessages)
 {
     CZAZUvirary& library = *m_libraries.GetAt(index);
     // The file is read once; its three passes go over the text in memory.
     LibraryText text;
     std::error_code error;
-    if (!text.load(fd, &error))
+    if (!text.load(fd, &error, size))
         throw CQVIOException(CQVIOException::Cause::generic, fullName, error.value(), "cannot open the library file");
 
     // The library name: the first line that carries it.
@@ -304,7 +315,7 @@ void LibraryManager::readLibraryFile(int index, const std::string& fullName, int
         if (!text.next())
             ThrowTextFileError(TextFileError::kLibraryNameNotFound, fullName, "0", text.lineCount(), 0);
         if (startsWith(text.line(), kNameMarker)) {
-            library.m_libraryName = TrimRightCopy(text.line().substr(kNameMarker.size()));
+            library.m_libraryName = TrimRightCopy(text.line().substr(std::size(kNameMarker) - 1));
             break;
         }
     }
@@ -315,7 +326,7 @@ void LibraryManager::readLibraryFile(int index, const std::string& fullName, int
     bool unitsFound = false;
     while (text.next()) {
         if (startsWith(text.line(), kUnitsMarker)) {
-            std::string units(text.line().substr(kUnitsMarker.size()));
+            std::string units(text.line().substr(std::size(kUnitsMarker) - 1));
             if (units.empty())
                 units = " ";
             library.m_english = units.substr(0, kUnitsWidth) == "ENGLISH" ? 1 : 0;
@@ -336,22 +347,28 @@ void LibraryManager::readLibraryFile(int index, const std::string& fullName, int
     // unread.
     text.rewind();
     // The command look-up of each command named, once a file.
-    std::vector<std::pair<std::string, BDLInfoQuery>> known;
+    struct Known
+    {
+        std::string command;
+        BDLInfoQuery query;
+        CategoryMemo category;
+    };
+    std::vector<Known> known;
     while (text.nextStartingWith('$')) {
         const std::string_view line = text.line();
         if (!startsWith(line, kEntryMarker))
             continue;
         const int lineNumber = text.lineCount();
-        const std::string_view fields = line.substr(kEntryMarker.size());
+        const std::string_view fields = line.substr(std::size(kEntryMarker) - 1);
         if (fields.size() < kNameWidth + 1)
             ThrowTextFileError(TextFileError::kInvalidLibraryEntry, library.m_fileName, "0", text.lineCount(), 0);
-        const std::string_view name = fieldText(fields.substr(0, kNameWidth));
+        const std::string_view name = fieldText(fields.substr(0, kNameWidth), text.hasNul());
         const std::string_view command = trimRight(fields.substr(kNameWidth, kCommandWidth));
         const std::string_view category = fields.size() > kNameWidth + kCommandWidth
-            ? fieldText(fields.substr(kNameWidth + kCommandWidth, kCategoryWidth))
+            ? fieldText(fields.substr(kNameWidth + kCommandWidth, kCategoryWidth), text.hasNul())
             : std::string_view();
 
-        auto found = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == command; });
+        auto found = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.command == command; });
         if (found == known.end()) {
             std::string commandName(command);
             BDLInfoQuery query;
@@ -360,14 +377,15 @@ void LibraryManager::readLibraryFile(int index, const std::string& fullName, int
             if (!GetBDLInfo(&query, 1))
                 ThrowTextFileError(TextFileError::kInvalidLibraryCommand, library.m_fileName, "0", text.lineCount(), 0);
             query.commandName = nullptr;
-            found = known.insert(known.end(), {std::move(commandName), query});
+            found = known.insert(known.end(), {std::move(commandName), query, {}});
         }
-        const BDLInfoQuery& query = found->second;
+        const BDLInfoQuery& query = found->query;
 
         // The entry is made before its description lines are read, while the
         // header's fields still point into the line. One whose category
         // cannot be created is left out (its description lines still read).
-        CZAZUviEntry* entry = addEntry(index, query.commandIndex, lineNumber, query.symbolType, name, category);
+        CZAZUviEntry* entry =
+            addEntry(index, query.commandIndex, lineNumber, query.symbolType, name, category, &found->category);
         std::string* const descriptions[2] = {
             entry ? &entry->m_description1 : nullptr, entry ? &entry->m_description2 : nullptr};
         for (std::string* description : descriptions) {
@@ -376,7 +394,7 @@ void LibraryManager::readLibraryFile(int index, const std::string& fullName, int
             if (!startsWith(text.line(), "$"))
                 break; // the line is consumed here and never taken as a header
             if (description)
-                description->assign(fieldText(text.line().substr(1)));
+                description->assign(fieldText(text.line().substr(1), text.hasNul()));
         }
     }
 }
@@ -401,10 +419,7 @@ int LibraryManager::SaveLibraryBinFile(int refresh, const char* folderArgument)
 
 void LibraryManager::writeCache(const std::string& cachePath, const std::string& cacheFile)
 {
-    CQVArchive ar;
-    m_categories.Serialize(ar);
-    m_libraries.Serialize(ar);
-    writeCacheFile(cachePath, cacheFile, ar.GetBuffer());
+    writeCacheFile(cachePath, cacheFile, StoreCacheBytes(m_categories, m_libraries));
 }
 
 int LibraryManager::findOrCreateCategory(int command, std::string_view name)
@@ -417,6 +432,7 @@ int LibraryManager::findOrCreateCategory(int command, std::string_view name)
         created->m_command = command;
         auto uncategorized = std::make_unique<CBDLComLibCategory>();
         uncategorized->m_name = kUncategorized;
+        created->Reserve(4); // most commands have a few categories
         created->Add(std::move(uncategorized));
         categories = created.get();
         m_categories.Add(std::move(created));
@@ -444,8 +460,8 @@ int LibraryManager::SaveToLibrary(int library, int command, long lineNumber, lon
     return 1;
 }
 
-CZAZUviEntry* LibraryManager::addEntry(
-    int library, int command, long lineNumber, long symbolType, std::string_view name, std::string_view category)
+CZAZUviEntry* LibraryManager::addEntry(int library, int command, long lineNumber, long symbolType,
+    std::string_view name, std::string_view category, CategoryMemo* memo)
 {
     if (library < 0 || library >= m_libraries.GetSize() || command < 0 || command > kMaxCacheWord)
         return nullptr;
@@ -453,9 +469,16 @@ CZAZUviEntry* LibraryManager::addEntry(
     const bool newCommand = !target.m_commands.Find(command);
     if (target.m_entries.GetSize() >= kMaxCacheWord || (newCommand && target.m_commands.GetSize() >= kMaxCacheWord))
         return nullptr;
-    const int categoryIndex = findOrCreateCategory(command, category);
+    // A category once found keeps its index: categories are only added, and
+    // a name finds its first.
+    const bool remembered = memo && memo->index >= 0 && memo->name == category;
+    const int categoryIndex = remembered ? memo->index : findOrCreateCategory(command, category);
     if (categoryIndex < 0)
         return nullptr;
+    if (memo && !remembered) {
+        memo->name.assign(category);
+        memo->index = categoryIndex;
+    }
     auto entry = std::make_unique<CZAZUviEntry>();
     entry->m_command = command;
     entry->m_category = categoryIndex;

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CQVTextFile;
 
@@ -94,18 +95,31 @@ private:
     // The category index of name for the command, created when new; -1 when
     // it cannot be created.
     int findOrCreateCategory(int command, std::string_view name);
+    // The category index last found for a name (a copy: a line the name was
+    // taken from may be rewritten by the next).
+    struct CategoryMemo
+    {
+        std::string name;
+        int index = -1;
+    };
     // SaveToLibrary's work: the entry added (descriptions empty), or null
-    // when it cannot be.
-    CZAZUviEntry* addEntry(
-        int library, int command, long lineNumber, long symbolType, std::string_view name, std::string_view category);
-    // cachePath: the cache file's name with its case resolved; cacheFile: as
-    // the settings give it, for messages.
-    bool loadCache(const std::string& cachePath, const std::string& cacheFile);
+    // when it cannot be. memo: the category of the last entry of the command
+    // added with it, looked up again only for another name.
+    CZAZUviEntry* addEntry(int library, int command, long lineNumber, long symbolType, std::string_view name,
+        std::string_view category, CategoryMemo* memo = nullptr);
+    // cachePath: the cache file's name with its case resolved; bytes: the
+    // cache read. With entryOffsets, the entries are passed over (see
+    // LoadCacheBytes).
+    bool loadCache(const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets);
+    // After a failed load: the entries of the libraries it did not read again,
+    // passed over in the cache, read from it.
+    void readPassedOverEntries(const std::string& cacheBytes, const std::vector<std::size_t>& passedOver);
     // Writes the libraries and categories to the cache file; throws
     // CQVIOException when it cannot, the old cache kept.
     void writeCache(const std::string& cachePath, const std::string& cacheFile);
-    // fd: the library file, open; fullName names it in messages.
-    void readLibraryFile(int index, const std::string& fullName, int fd, bool showMessages);
+    // fd: the library file, open, holding size bytes (0: not known); fullName
+    // names it in messages.
+    void readLibraryFile(int index, const std::string& fullName, int fd, std::size_t size, bool showMessages);
 
     std::filesystem::path m_settingsFile;
     std::string m_settingsFolder;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -25,8 +26,10 @@ public:
     // Reads the whole file; false (and the error) when it cannot be opened or read.
     bool load(const std::string& path, std::error_code* error);
     // Reads the rest of an open file (which stays open); false (and the error)
-    // when it cannot be read.
-    bool load(int fd, std::error_code* error);
+    // when it cannot be read. sizeHint: the bytes the file is expected to hold
+    // from where it stands (its status), or 0 when not known; the file is read
+    // to its end whatever it holds.
+    bool load(int fd, std::error_code* error, std::size_t sizeHint = 0);
     // The next line; false at the end of the text.
     bool next();
     // The next line whose first character is `first`, as calling next() until
@@ -34,6 +37,8 @@ public:
     bool nextStartingWith(char first);
     // The current line, line feed included.
     std::string_view line() const { return m_view; }
+    // Whether the text holds a NUL byte anywhere.
+    bool hasNul() const { return m_hasNul; }
     // Lines taken since the start (or the last rewind).
     int lineCount() const { return m_lineCount; }
     void rewind();
@@ -43,11 +48,14 @@ private:
     // start with `first` nor are longer than a line holds, counting them.
     void skipLinesNotStartingWith(char first);
 
-    std::string m_bytes;
+    // The text, read straight into a block that is never cleared first.
+    std::unique_ptr<char[]> m_block;
+    std::string_view m_bytes;
     std::size_t m_position = 0;
     std::string m_line; // a line whose line end was rewritten
     std::string_view m_view;
     bool m_hasCarriageReturn = false; // anywhere in the text: else no line is looked at for one
+    bool m_hasNul = false;
     int m_lineCount = 0;
 };
 

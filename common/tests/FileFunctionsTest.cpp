@@ -35,6 +35,19 @@ TEST(FileFunctions, ResolveFileNameCaseKeepsWhatItCannotMatch)
     using talvane::common::ResolveFileNameCase;
     EXPECT_EQ(ResolveFileNameCase(dir.path() / "screens/pictures/a.BMP"), dir.path() / "Screens/Pictures/A.bmp");
     EXPECT_EQ(ResolveFileNameCase(dir.path() / "screens/new/b.bmp"), dir.path() / "Screens/new/b.bmp");
+    // The folder as written, the file in another case or not there; of two
+    // matches the first in name order.
+    dir.write("Two/b.txt", "x");
+    dir.write("Two/B.txt", "x");
+    const std::pair<std::string, std::string> inTheFolder[] = {
+        {"Two/b.TXT", "Two/B.txt"},
+        {"Screens/Pictures/a.BMP", "Screens/Pictures/A.bmp"},
+        {"Screens/Pictures/missing.bmp", "Screens/Pictures/missing.bmp"},
+        {"Screens//Pictures/a.bmp", "Screens/Pictures/A.bmp"},
+        {"Screens/Pictures/../Pictures/A.BMP", "Screens/Pictures/../Pictures/A.bmp"},
+    };
+    for (const auto& [asked, found] : inTheFolder)
+        EXPECT_EQ(ResolveFileNameCase(dir.path().string() + "/" + asked), dir.path() / found) << asked;
 }
 
 TEST(FileFunctions, MakeAndEnterDirectory)

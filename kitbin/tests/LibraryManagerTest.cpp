@@ -277,6 +277,92 @@ TEST_F(LibraryManagerFixture, ANewKeywordTableReadsEveryLibraryAndKeepsTheCatego
     EXPECT_EQ(restarted.Libraries().m_keyFileSize, static_cast<std::int64_t>(fs::file_size(keyFile())));
 }
 
+// A field ends at a NUL byte, as a C string would.
+TEST_F(LibraryManagerFixture, AFieldEndsAtANulByte)
+{
+    using namespace std::string_literals;
+    writeLibrary("NUL.DAT",
+        "$LIBRARY-NAME Nul\n$UNITS ENGLISH\n" + header("Cut\0name"s, "MATERIAL", "Mat\0erials"s) +
+            "$first\0description\n$\0\n"s + header("Whole", "MATERIAL", "Materials") + "$plain\n");
+    writeSettings({"NUL.DAT"});
+    ASSERT_EQ(kitbin->InitLibraryData(0, 0, nullptr), 1);
+    ASSERT_EQ(library(0).m_entries.GetSize(), 2);
+    const CZAZUviEntry& cut = *library(0).m_entries.GetAt(0);
+    EXPECT_EQ(cut.m_name, "Cut");
+    EXPECT_EQ(cut.m_description1, "first");
+    EXPECT_EQ(cut.m_description2, "");
+    const CZAZUviEntry& whole = *library(0).m_entries.GetAt(1);
+    EXPECT_EQ(cut.m_category, 1);
+    EXPECT_EQ(whole.m_category, 2); // "Mat" and "Materials" are two categories
+    EXPECT_EQ(whole.m_description1, "plain");
+    const CBDLComLibCatArray* materials = kitbin->Categories().FindCommand(commandIndex("MATERIAL"));
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->GetAt(cut.m_category)->m_name, "Mat");
+}
+
+// Line ends of either kind give the same entries: with carriage returns a
+// line is rewritten, and nothing taken from one header may point into it.
+TEST_F(LibraryManagerFixture, CarriageReturnsGiveTheSameEntriesAndCategories)
+{
+    std::string text = "$LIBRARY-NAME Ends\n$UNITS ENGLISH\n";
+    for (const char* category : {"Roofs", "Walls", "Walls", "Roofs", "Doors", "", "Doors"})
+        text +=
+            header(std::string("Entry ") + category, "MATERIAL", category) + "$" + category + " description\n   ..\n";
+    std::string crlf;
+    for (const char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    writeLibrary("LF.DAT", text);
+    writeLibrary("CRLF.DAT", crlf);
+    std::vector<std::vector<std::string>> read;
+    for (const char* file : {"LF.DAT", "CRLF.DAT"}) {
+        writeSettings({file});
+        auto restarted = manager();
+        ASSERT_EQ(restarted.InitLibraryData(1, 0, nullptr), 1) << file;
+        const CBDLComLibCatArray* categories = restarted.Categories().FindCommand(commandIndex("MATERIAL"));
+        ASSERT_NE(categories, nullptr);
+        std::vector<std::string> entries;
+        for (const auto& entry : restarted.Libraries().GetAt(0)->m_entries)
+            entries.push_back(entry->m_name + "|" + categories->GetAt(entry->m_category)->m_name + "|" +
+                entry->m_description1 + "|" + std::to_string(entry->m_lineNumber));
+        read.push_back(entries);
+    }
+    EXPECT_EQ(read[1], read[0]);
+    ASSERT_EQ(read[0].size(), 7u);
+    EXPECT_EQ(read[0][2], "Entry Walls|Walls|Walls description|9");
+    EXPECT_EQ(read[0][5], "Entry|(uncategorized)| description|18");
+}
+
+// A forced read passes over the cached entries of the libraries it reads
+// again; those a failed read never reaches keep them, as they kept them when
+// the whole cache was read first.
+TEST_F(LibraryManagerFixture, AForcedReadThatFailsKeepsTheCachedEntriesOfWhatItDidNotReach)
+{
+    fs::copy_file(libs() / "LIB1.DAT", libs() / "LIB3.DAT");
+    setTime(libs() / "LIB3.DAT", kFixtureTime);
+    writeSettings({"LIB1.DAT", "LIB2.DAT", "LIB3.DAT"});
+    ASSERT_EQ(kitbin->InitLibraryData(0, 0, nullptr), 1);
+    const std::string cache = readFile(cacheFile());
+    rewriteKeepingStatus(libs() / "LIB1.DAT", "Brick 4in", "Brick 9in");
+    writeLibrary("LIB2.DAT", "$LIBRARY-NAME Broken\n$UNITS ENGLISH\n" + header("Thing", "NO-SUCH-COMMAND"));
+
+    auto restarted = manager();
+    ASSERT_EQ(restarted.InitLibraryData(1, 0, nullptr), 0);
+    ASSERT_EQ(restarted.GetNumberOfLibraries(), 3);
+    EXPECT_EQ(restarted.Libraries().GetAt(0)->m_entries.GetAt(0)->m_name, "Brick 9in"); // read again
+    EXPECT_EQ(restarted.Libraries().GetAt(1)->m_entries.GetSize(), 0); // failed on its first entry
+    const CZAZUvirary& unread = *restarted.Libraries().GetAt(2);
+    ASSERT_EQ(unread.m_entries.GetSize(), 4);
+    EXPECT_EQ(unread.m_entries.GetAt(0)->m_name, "Brick 4in"); // from the cache
+    EXPECT_EQ(readFile(cacheFile()), cache); // not written
+
+    // Failing at the first library: everything stays as the cache held it.
+    fs::remove(libs() / "LIB1.DAT");
+    auto failed = manager();
+    ASSERT_EQ(failed.InitLibraryData(1, 0, nullptr), 0);
+    ASSERT_EQ(failed.SaveLibraryBinFile(0, nullptr), 1);
+    EXPECT_EQ(readFile(cacheFile()), cache);
+}
+
 TEST_F(LibraryManagerFixture, RemovingLibraryTwoDropsLibraryThree)
 {
     fs::copy_file(libs() / "LIB1.DAT", libs() / "LIB3.DAT");

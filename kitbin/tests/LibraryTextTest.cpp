@@ -42,10 +42,36 @@ std::vector<std::string> linesOfLibraryText(kitbin::LibraryText& text)
 
 } // namespace
 
+// Short lines of every length to 40, some starting with '$', some empty: a
+// line start falls at every place of a sixteen-byte block.
+std::string manyShortLines()
+{
+    std::string text;
+    for (int i = 0; i < 600; ++i) {
+        if (i % 9 == 0)
+            text += '\n';
+        text += (i % 7 == 0 || i % 11 == 0) ? '$' : 'k';
+        text.append(static_cast<std::size_t>(i * 13 % 41), 'x');
+        text += '\n';
+    }
+    return text;
+}
+
+// Lines around the longest a line holds, each followed by a '$' line.
+std::string linesAroundTheLongest(std::size_t longest)
+{
+    std::string text;
+    for (std::size_t length = longest - 20; length <= longest + 20; ++length)
+        text += std::string(length, 'L') + "\n$" + std::to_string(length) + "\n";
+    return text;
+}
+
 TEST(LibraryText, GivesTheLinesOfTheTextFileReader)
 {
     const std::size_t longest = CQVTextFile::kLineBufferSize - 1;
     const std::string cases[] = {
+        manyShortLines(),
+        linesAroundTheLongest(longest),
         "",
         "$LIBRARY-NAME A\n$UNITS ENGLISH\n",
         "no line end",
