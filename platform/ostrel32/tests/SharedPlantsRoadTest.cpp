@@ -1105,25 +1105,41 @@ TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop
         EXPECT_LT(sum(lr.plant.boilerFuel), sum(lr0.plant.boilerFuel));
         EXPECT_GT(sum(r.plant.boilerFuel), sum(without->results.plant.boilerFuel));
     }
-    // Beside a demand limit on the building's meter (which would run CHW 2's
-    // plant again, held) the store fails the run naming it.
+    // Beside a demand limit on the building's meter (half Chiller 2's peak
+    // below the building's peak) CHW 2's plant is shed, held it recovers and
+    // charges differently, and HW 3's plant runs again on what the held
+    // store left until the passes settle it: every hour HW 3's plant was
+    // asked what the store left of its coils (to the passes' half watt) and
+    // the store's books close.
     Edits limited = base;
     limited.push_back({kTower,
-        plant + storeAcross("Hot Tank", "HOT-WATER", "   CAPACITY     = 0.6\n", "CHW 2", "HW 3") +
-            "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 50 ..\n" + kTower});
-    const auto refused =
-        talvane::road::officeYear("reference-between-limit", "limit.inp", limited, SystemsProblems::fail, false);
-    ASSERT_TRUE(refused->year.hvac.ok());
-    try {
-        simulateHvac(refused->year.hvac.model, refused->year.loads, refused->year.weather);
-        ADD_FAILURE() << "the run went through";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Hot Tank: charged by the loop CHW 2 and discharged "
-                                             "into the further loop HW 3 beside a demand limit on the building's "
-                                             "meter is not simulated"),
-            std::string::npos)
-            << e.what();
+        plant +
+            storeAcross("Hot Tank", "HOT-WATER",
+                "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n",
+                "CHW 2", "HW 3") +
+            kTower});
+    const auto held = officeYear(withLimit(limited, *without, without->results.loopPlants[chw2].plant.chillerPower));
+    ASSERT_TRUE(held->year.hvac.ok()) << held->year.hvac.problems.front();
+    ASSERT_TRUE(held->year.hvac.model.plant.demandLimit.given());
+    const HvacRunResults& r = held->results;
+    const StorageResults& s = r.loopPlants[chw2].plant.stores.at(0);
+    const LoopPlantResults& lr = r.loopPlants[hw3];
+    EXPECT_GT(sum(r.loopPlants[chw2].plant.coolingShed), 0.0);
+    EXPECT_GE(lr.awayPasses, 1);
+    EXPECT_LE(lr.awayChange, 0.5);
+    double before = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = lr.demand[h] + lr.plant.loopLoss[h];
+        ASSERT_NEAR(
+            lr.plant.heatingDelivered[h] + lr.plant.heatingUnmet[h] + s.discharged[h], asked, 0.5 + 1e-6 * (1 + asked))
+            << h;
+        ASSERT_NEAR(s.stored[h], before + (s.charged[h] - s.discharged[h] - s.loss[h]) * 3600.0, 1e-6 * (1 + before))
+            << h;
+        before = s.stored[h];
     }
+    std::printf("hot store CHW 2 -> HW 3 beside a limit: Chiller 2 shed %.0f kWh, discharged %.0f kWh, %d passes "
+                "(%.3f W)\n",
+        sum(r.loopPlants[chw2].plant.coolingShed) / 1000, s.annualDischarged / 1000, lr.awayPasses, lr.awayChange);
 }
 
 // An ice store charged by CHW 2's chiller (the conference unit's loop) and
@@ -1139,16 +1155,17 @@ TEST(SharedPlantsRoad, AFurtherLoopsIceStoreCoolsAnotherFurtherLoop)
     for (const char* n : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
         replaceOnce(third, n, std::string(n).replace(std::string(n).find('2'), 1, "3"));
     const std::string plant = kSecondCondenser + secondChilled("CW 2") + third;
-    const auto run = [&](const std::string& tank) {
-        return officeYear({kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+    const auto edits = [&](const std::string& tank) -> Edits {
+        return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
             {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
                 "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
-            {kTower, plant + tank + kTower}});
+            {kTower, plant + tank + kTower}};
     };
-    const auto without = run("");
-    const auto with = run(storeAcross("Ice Tank", "ICE-ON-COIL",
+    const std::string tank = storeAcross("Ice Tank", "ICE-ON-COIL",
         "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n", "CHW 2",
-        "CHW 3"));
+        "CHW 3");
+    const auto without = officeYear(edits(""));
+    const auto with = officeYear(edits(tank));
     ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
     const HvacModel& m = with->year.hvac.model;
     ASSERT_EQ(m.loopPlants.size(), 2u);
@@ -1187,6 +1204,51 @@ TEST(SharedPlantsRoad, AFurtherLoopsIceStoreCoolsAnotherFurtherLoop)
         ice.annualCharged / 1000, ice.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
         sum(r0.loopPlants[chw3].plant.chillerCooling) / 1000, sum(charging.chillerPower) / 1000,
         sum(r0.loopPlants[chw2].plant.chillerPower) / 1000);
+
+    // Beside a demand limit on the building's meter both plants are shed
+    // together. Held, Chiller 2 charges the store less, so its discharge
+    // moves with the limit (a limit low enough to hold it at night as well:
+    // three tenths of one half the two further chillers' peak below the
+    // building's peak), and CHW 3's plant runs again on its coils less the
+    // held store's discharge until the passes settle it. Every hour CHW 3's
+    // plant was asked what the store left of its coils (to the passes' half
+    // watt), the store's books close, and the passes are listed under it.
+    std::vector<double> chillers = charging.chillerPower;
+    for (std::size_t h = 0; h < chillers.size(); ++h)
+        chillers[h] += lr.plant.chillerPower.at(h);
+    const auto limited = officeYear(withLimit(edits(tank), *with, chillers));
+    ASSERT_TRUE(limited->year.hvac.ok()) << limited->year.hvac.problems.front();
+    HvacModel lm = limited->year.hvac.model;
+    ASSERT_TRUE(lm.plant.demandLimit.given());
+    lm.plant.demandLimit.maxDemand *= 0.3;
+    const HvacRunResults rl = simulateHvac(lm, limited->year.loads, limited->year.weather);
+    const PlantResults& heldCharging = rl.loopPlants[chw2].plant;
+    const StorageResults& heldIce = heldCharging.stores.at(0);
+    const LoopPlantResults& heldInto = rl.loopPlants[chw3];
+    EXPECT_EQ(heldInto.demand, r0.loopPlants[chw3].demand);
+    EXPECT_LT(heldIce.annualDischarged, 0.9 * ice.annualDischarged);
+    EXPECT_GE(heldInto.awayPasses, 2);
+    EXPECT_LE(heldInto.awayChange, 0.5);
+    before = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = heldInto.demand[h] + heldInto.plant.loopGain[h];
+        ASSERT_NEAR(heldInto.plant.coolingDelivered[h] + heldInto.plant.coolingUnmet[h] + heldIce.discharged[h], asked,
+            0.5 + 1e-6 * (1 + asked))
+            << h;
+        ASSERT_NEAR(heldIce.stored[h], before + (heldIce.charged[h] - heldIce.discharged[h] - heldIce.loss[h]) * 3600.0,
+            1e-6 * (1 + before))
+            << h;
+        before = heldIce.stored[h];
+    }
+    EXPECT_GT(sum(heldCharging.coolingShed), 0.0);
+    EXPECT_GT(sum(heldInto.plant.coolingShed), 0.0);
+    char line[96];
+    std::snprintf(line, sizeof line, "  INTO LOOP CHW 3: SETTLED WITH ITS PLANT IN %d PASSES", heldInto.awayPasses);
+    EXPECT_TRUE(listed(storageAndGenerationLines(lm, rl), line)) << line;
+    std::printf("beside a limit: shed %.0f/%.0f kWh (Chiller 2/3); discharged %.0f/%.0f kWh (limited/plain); %d "
+                "passes (%.3f W)\n",
+        sum(heldCharging.coolingShed) / 1000, sum(heldInto.plant.coolingShed) / 1000, heldIce.annualDischarged / 1000,
+        ice.annualDischarged / 1000, heldInto.awayPasses, heldInto.awayChange);
 }
 
 } // namespace

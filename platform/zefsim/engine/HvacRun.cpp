@@ -656,7 +656,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     // What the further loops' hot stores gave the first HW loop, W.
     std::vector<double> furtherHotStores;
     // The further plants' hot stores discharging into another further loop.
-    const StoresBetweenLoops between(model, r);
+    StoresBetweenLoops between(model, r);
     // A further plant as the run gives it: its chillers on the field's
     // water, its stores discharging into the first loop asked that load.
     const auto furtherPlant = [&](std::size_t k) {
@@ -894,7 +894,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     int fieldPasses = 1;
     double fieldChange = 0;
     for (int pass = 0;; ++pass) {
-        const bool last = pass + 1 >= passes && fieldSettled && firstStores.settled();
+        const bool last = pass + 1 >= passes && fieldSettled && firstStores.settled() && between.settled();
         // Each pass sheds afresh from the further plants without the limit.
         if (furtherStoresAway && !furtherUnlimited.empty())
             plantCooling = coolingLeft(furtherUnlimited);
@@ -1028,6 +1028,21 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                     condenserWater[h] = r.plant.condenserWater[h];
         if (last)
             break;
+        // Beside the limit, the further stores between two further loops as
+        // the held plants discharged them against what the loops they
+        // discharge into ran on: not settled, those loops run again on it.
+        if (!between.settled() && !between.check(r)) {
+            for (std::size_t k = 0; k < furtherUnlimited.size() && k < r.loopPlants.size(); ++k)
+                r.loopPlants[k] = furtherUnlimited[k];
+            const std::vector<char> again = between.rerun(r);
+            for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+                if (again[k])
+                    runFurther(k);
+            gatherFurther();
+            if (!furtherUnlimited.empty())
+                furtherUnlimited = r.loopPlants;
+            continue;
+        }
         // The first loop's stores' discharge this pass against what the
         // further loops they discharge into were run on: not settled, those
         // loops (and the ones taking heat after them) run again on it.

@@ -155,6 +155,8 @@ StoresBetweenLoops::StoresBetweenLoops(const HvacModel& model, const HvacRunResu
     const std::size_t n = model.loopPlants.size();
     receives_.assign(n, 0);
     coils_.resize(2 * n);
+    took_.resize(2 * n);
+    now_.resize(2 * n);
     for (std::size_t k = 0; k < n; ++k) {
         const std::vector<ThermalStorage>& stores = model.loopPlants[k].plant.stores;
         for (std::size_t t = 0; t < stores.size(); ++t) {
@@ -179,7 +181,7 @@ StoresBetweenLoops::StoresBetweenLoops(const HvacModel& model, const HvacRunResu
     }
 }
 
-void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildingLimit) const
+void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildingLimit)
 {
     for (const Into& i : into_) {
         const LoopPlant& g = model_.loopPlants[i.giver];
@@ -189,9 +191,7 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
                 (k < afterFirst.size() && afterFirst[k]);
         };
         std::string why;
-        if (buildingLimit)
-            why = "beside a demand limit on the building's meter";
-        else if (again(g, i.giver) || again(to, i.receiver))
+        if (again(g, i.giver) || again(to, i.receiver))
             why = "with a loop run again or giving the first plant heat (absorbers or chillers on the first HW loop, "
                   "the first condenser water's field, or a store of the first loop discharging into it)";
         else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }))
@@ -201,6 +201,55 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
                 g.loop + " and discharged into the further loop " + g.plant.stores[i.store].dischargeLoop + " " + why +
                 " is not simulated by this engine.");
     }
+    passing_ = buildingLimit && !into_.empty();
+    settled_ = !passing_;
+}
+
+const ThermalStorage& StoresBetweenLoops::storeOf(std::size_t s) const
+{
+    const auto i = std::ranges::find_if(into_, [&](const Into& o) { return slot(o.receiver, o.cold) == s; });
+    return model_.loopPlants[i->giver].plant.stores[i->store];
+}
+
+bool StoresBetweenLoops::check(const HvacRunResults& results)
+{
+    change_ = 0;
+    for (std::size_t k = 0; k < receives_.size(); ++k)
+        for (const bool cold : {false, true}) {
+            const std::size_t s = slot(k, cold);
+            if (coils_[s].empty())
+                continue;
+            now_[s] = gave(k, cold, results);
+            for (std::size_t h = 0; h < now_[s].size(); ++h)
+                change_ = std::max(change_, std::abs(now_[s][h] - (h < took_[s].size() ? took_[s][h] : 0.0)));
+        }
+    settled_ = change_ <= kTolerance;
+    return settled_;
+}
+
+std::vector<char> StoresBetweenLoops::rerun(HvacRunResults& results)
+{
+    std::vector<char> again(receives_.size(), 0);
+    for (std::size_t s = 0; s < coils_.size(); ++s) {
+        if (coils_[s].empty())
+            continue;
+        if (passes_ >= kPasses) {
+            const ThermalStorage& t = storeOf(s);
+            char change[32];
+            std::snprintf(change, sizeof change, "%.1f", change_);
+            throw std::invalid_argument("THERMAL-STORAGE " + t.name + ": its discharge into the further loop " +
+                t.dischargeLoop + " did not settle with the plants held by the demand limit in " +
+                std::to_string(kPasses) + " passes (it still moved " + change + " W).");
+        }
+        took_[s] = now_[s];
+        std::vector<double>& demand = sideDemand(s / 2, s % 2 == 1, results);
+        demand = coils_[s];
+        for (std::size_t h = 0; h < demand.size() && h < took_[s].size(); ++h)
+            demand[h] = std::max(0.0, demand[h] - took_[s][h]);
+        again[s / 2] = 1;
+    }
+    ++passes_;
+    return again;
 }
 
 std::vector<double>& StoresBetweenLoops::sideDemand(std::size_t k, bool cold, HvacRunResults& results) const
@@ -237,13 +286,14 @@ std::vector<double> StoresBetweenLoops::gave(std::size_t receiver, bool cold, co
     return out;
 }
 
-void StoresBetweenLoops::leave(std::size_t k, HvacRunResults& results) const
+void StoresBetweenLoops::leave(std::size_t k, HvacRunResults& results)
 {
     for (const bool cold : {false, true}) {
         const std::vector<double>& coils = coils_[slot(k, cold)];
         if (coils.empty())
             continue;
-        const std::vector<double> off = gave(k, cold, results);
+        std::vector<double>& off = took_[slot(k, cold)];
+        off = gave(k, cold, results);
         std::vector<double>& demand = sideDemand(k, cold, results);
         demand = coils;
         for (std::size_t h = 0; h < demand.size(); ++h)
@@ -258,20 +308,26 @@ void StoresBetweenLoops::finish(HvacRunResults& results) const
             const std::vector<double>& coils = coils_[slot(k, cold)];
             if (coils.empty())
                 continue;
+            // The loop ran on what it took off its coils; the store, as it
+            // last ran, gave that (to kTolerance where passes settled it).
+            const std::vector<double>& took = took_[slot(k, cold)];
             const std::vector<double> off = gave(k, cold, results);
             std::vector<double>& demand = sideDemand(k, cold, results);
             for (std::size_t h = 0; h < demand.size() && h < coils.size(); ++h) {
-                const double left = std::max(0.0, coils[h] - off[h]);
-                if (std::abs(demand[h] - left) > 1e-6 * (1.0 + coils[h])) {
-                    const auto i =
-                        std::ranges::find_if(into_, [&](const Into& o) { return o.receiver == k && o.cold == cold; });
-                    const ThermalStorage& t = model_.loopPlants[i->giver].plant.stores[i->store];
-                    throw std::invalid_argument("THERMAL-STORAGE " + t.name + ": its discharge into the further loop " +
-                        t.dischargeLoop + " moved in hour " + std::to_string(h) +
+                const double left = std::max(0.0, coils[h] - (h < took.size() ? took[h] : 0.0));
+                const double gap = std::abs((h < took.size() ? took[h] : 0.0) - off[h]);
+                if (std::abs(demand[h] - left) > 1e-6 * (1.0 + coils[h]) ||
+                    gap > (passing_ ? kTolerance : 0.0) + 1e-6 * (1.0 + coils[h]))
+                    throw std::invalid_argument("THERMAL-STORAGE " + storeOf(slot(k, cold)).name +
+                        ": its discharge into the further loop " + storeOf(slot(k, cold)).dischargeLoop +
+                        " moved in hour " + std::to_string(h) +
                         " after that loop ran; this engine does not settle the two.");
-                }
             }
             demand = coils;
+            if (passing_) {
+                results.loopPlants[k].awayPasses = passes_;
+                results.loopPlants[k].awayChange = change_;
+            }
         }
 }
 

@@ -91,18 +91,33 @@ namespace zefsim::engine {
 // into a chilled-water loop. The loop it discharges into runs after the
 // further loops, on what the store left of its coils' load. Exact and
 // sequential: the store's discharge depends only on that loop's coils' load
-// (known before the plants run) and its own charge. Where a further plant
-// would be run again after that (a demand limit on the building's meter
-// holding it, absorbers on the first HW loop, a shared field, a store of the
-// first plant discharging into it) or gives the first HW loop heat, the run
-// fails naming the store.
+// (known before the plants run) and its own charge.
+//
+// Beside a demand limit on the building's meter both plants are held
+// together (shedFurtherLoops): the charging plant's chillers, held, charge
+// the store differently, so its discharge moves with the limit's share of
+// each hour. The two are then settled by successive substitution over the
+// whole-year passes, as StoresAway does: the loop discharged into runs
+// unheld on its coils less the store's discharge of the pass before (the
+// unheld plant's on the first), both are shed together, and the passes
+// repeat until the held store's discharge moves by no more than kTolerance
+// in every hour; one not settled in kPasses fails the run naming the store.
+// Where a further plant would be run again for other reasons (absorbers on
+// the first HW loop, a shared field, a store of the first plant discharging
+// into it), gives the first HW loop heat, or charges from a loop another
+// such store discharges into, the run fails naming the store.
 class StoresBetweenLoops
 {
 public:
     StoresBetweenLoops(const HvacModel& model, const HvacRunResults& results);
 
-    // Fails the run naming a store the engine cannot settle so (above).
-    void refuse(const std::vector<char>& afterFirst, bool buildingLimit) const;
+    static constexpr int kPasses = 12;
+    static constexpr double kTolerance = 0.5; // W, each hour
+
+    // Fails the run naming a store the engine cannot settle so (above);
+    // beside a limit on the building's meter, the passes settle the stores.
+    void refuse(const std::vector<char>& afterFirst, bool buildingLimit);
+    bool settled() const { return settled_; }
     // Loop `k` is discharged into by another further plant's store.
     bool receives(std::size_t k) const { return k < receives_.size() && receives_[k]; }
     // Loop `k`'s stores discharging into another further loop are asked
@@ -110,9 +125,18 @@ public:
     void ask(std::size_t k, CentralPlant& plant) const;
     // Loop `k`'s demand on each side a store discharges into becomes its
     // coils' less what those stores gave (the givers run).
-    void leave(std::size_t k, HvacRunResults& results) const;
+    void leave(std::size_t k, HvacRunResults& results);
+    // After a pass (beside the limit): true when the stores, as the plants
+    // were held, discharged every hour within kTolerance of what their
+    // loops ran on.
+    bool check(const HvacRunResults& results);
+    // Not settled: the loops discharged into take this pass's discharge
+    // off their coils' load; returns those loops to run again. Throws
+    // naming the store after kPasses.
+    std::vector<char> rerun(HvacRunResults& results);
     // After the run: every hour each store gave what its loop was not asked
-    // (else fails naming it); the loops' demands are their coils' again.
+    // (within kTolerance beside the limit; else fails naming it); the
+    // loops' demands are their coils' again, the passes recorded.
     void finish(HvacRunResults& results) const;
 
 private:
@@ -126,10 +150,17 @@ private:
     std::vector<double>& sideDemand(std::size_t k, bool cold, HvacRunResults& results) const;
     std::vector<double> gave(std::size_t receiver, bool cold, const HvacRunResults& results) const;
 
+    // The first store discharging into slot `s`.
+    const ThermalStorage& storeOf(std::size_t s) const;
+
     const HvacModel& model_;
     std::vector<Into> into_;
     std::vector<char> receives_;
     std::vector<std::vector<double>> coils_; // by slot(): the coils' load of each side discharged into
+    std::vector<std::vector<double>> took_, now_; // by slot(): the discharge the loop ran on; this pass's
+    bool settled_ = true, passing_ = false;
+    int passes_ = 1;
+    double change_ = 0;
 };
 
 } // namespace zefsim::engine
