@@ -1075,17 +1075,23 @@ TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop
             sum(charging0.recoveredHeat) / 1000, sum(towards.boilerFuel) / 1000, sum(towards0.boilerFuel) / 1000,
             sum(charging.boilerFuel) / 1000, sum(charging0.boilerFuel) / 1000);
     }
-    {
-        // Charged by the first HW loop's boiler into HW 2, CHW 2's hot side:
-        // the first plant holds it, CHW 2's plant runs after on what it left
-        // of HW 2's coils, its cooling as without.
-        SCOPED_TRACE("the first HW loop into HW 2");
-        const auto with = run(storeAcross("Hot Tank", "HOT-WATER",
+    // Charged by the first HW loop's boiler into HW 2, CHW 2's hot side: the
+    // first plant holds it, CHW 2's plant runs after on what it left of HW
+    // 2's coils, its cooling as without. With an ice store of the first CHW
+    // loop into CHW 2 as well, CHW 2's plant runs after on what each left
+    // of its side's coils.
+    for (const bool ice : {false, true}) {
+        SCOPED_TRACE(ice ? "the first loops' hot and ice stores into HW 2 and CHW 2" : "the first HW loop into HW 2");
+        const std::string hotTank = storeAcross("Hot Tank", "HOT-WATER",
             "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n", "HW Loop",
-            "HW 2"));
+            "HW 2");
+        const std::string iceTank = storeAcross("Ice Tank", "ICE-ON-COIL",
+            "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.01\n   TANK-UA      = 20\n",
+            "CHW Loop", "CHW 2");
+        const auto with = run(ice ? hotTank + iceTank : hotTank);
         ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
         const HvacModel& m = with->year.hvac.model;
-        ASSERT_EQ(m.plant.stores.size(), 1u);
+        ASSERT_EQ(m.plant.stores.size(), ice ? 2u : 1u);
         EXPECT_TRUE(m.plant.stores[0].dischargesAway);
         EXPECT_EQ(m.plant.stores[0].dischargeLoop, "HW 2");
         EXPECT_TRUE(m.loopPlants.at(chw2).plant.stores.empty());
@@ -1095,15 +1101,41 @@ TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop
         const LoopPlantResults& lr = r.loopPlants.at(chw2);
         const LoopPlantResults& lr0 = without->results.loopPlants.at(chw2);
         EXPECT_EQ(lr.hotDemand, lr0.hotDemand);
+        EXPECT_EQ(lr.demand, lr0.demand);
+        const std::vector<double> none(8760, 0.0);
+        if (ice) {
+            EXPECT_EQ(m.plant.stores[1].dischargeLoop, "CHW 2");
+            ASSERT_GT(r.plant.stores.at(1).annualDischarged, 0.0);
+        }
+        const std::vector<double>& cold = ice ? r.plant.stores.at(1).discharged : none;
         for (std::size_t h = 0; h < 8760; ++h) {
             const double asked = lr.hotDemand[h] + lr.plant.loopLoss[h];
             ASSERT_NEAR(lr.plant.heatingDemand[h] + s.discharged[h], asked, 1e-6 * (1 + asked)) << h;
-            ASSERT_NEAR(
-                lr.plant.coolingDelivered[h], lr0.plant.coolingDelivered[h], 1e-6 * (1 + lr0.plant.coolingDelivered[h]))
-                << h;
+            const double cooled = lr.demand[h] + lr.plant.loopGain[h];
+            ASSERT_NEAR(lr.plant.coolingDemand[h] + cold[h], cooled, 1e-6 * (1 + cooled)) << h;
+            if (!ice)
+                ASSERT_NEAR(lr.plant.coolingDelivered[h], lr0.plant.coolingDelivered[h],
+                    1e-6 * (1 + lr0.plant.coolingDelivered[h]))
+                    << h;
         }
         EXPECT_LT(sum(lr.plant.boilerFuel), sum(lr0.plant.boilerFuel));
         EXPECT_GT(sum(r.plant.boilerFuel), sum(without->results.plant.boilerFuel));
+        if (ice) {
+            EXPECT_LT(sum(lr.plant.chillerCooling), sum(lr0.plant.chillerCooling));
+            double before = 0;
+            const StorageResults& is = r.plant.stores[1];
+            for (std::size_t h = 0; h < 8760; ++h) {
+                ASSERT_NEAR(is.stored[h], before + (is.charged[h] - is.discharged[h] - is.loss[h]) * 3600.0,
+                    1e-6 * (1 + before))
+                    << h;
+                before = is.stored[h];
+            }
+            std::printf("hot and ice stores of the first loops into CHW 2's plant: discharged %.0f/%.0f kWh; Chiller 2 "
+                        "cooled %.0f/%.0f kWh; Boiler 2 fuel %.0f/%.0f kWh\n",
+                s.annualDischarged / 1000, is.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
+                sum(lr0.plant.chillerCooling) / 1000, sum(lr.plant.boilerFuel) / 1000,
+                sum(lr0.plant.boilerFuel) / 1000);
+        }
     }
     // Beside a demand limit on the building's meter (half Chiller 2's peak
     // below the building's peak) CHW 2's plant is shed, held it recovers and

@@ -963,7 +963,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                     if (storeInto(t, model.loopPlants[k])) {
                         const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
                         t.awayLoad.assign(kHoursPerYear, 0.0);
-                        const std::vector<double>& coils = firstStores.coils(k, r);
+                        const std::vector<double>& coils = firstStores.coils(t, k, r);
                         for (std::size_t h = 0; h < kHoursPerYear && h < coils.size(); ++h)
                             t.awayLoad[h] = pipes * std::max(0.0, coils[h]);
                     }

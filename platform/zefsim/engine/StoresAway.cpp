@@ -13,27 +13,24 @@ StoresAway::StoresAway(
     : model_(model), afterFirst_(afterFirst)
 {
     afterFirst_.resize(model.loopPlants.size(), 0);
-    hotSide_.assign(model.loopPlants.size(), 0);
-    coils_.resize(model.loopPlants.size());
-    took_.resize(model.loopPlants.size());
+    coils_.resize(2 * model.loopPlants.size());
+    took_.resize(2 * model.loopPlants.size());
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
         if (!afterFirst_[k])
             continue;
         const LoopPlant& l = model.loopPlants[k];
-        // A hot store into a chilled loop's plant gives its hot side; one
-        // loop takes the first plant's stores on one side only.
-        for (const ThermalStorage& t : model.plant.stores)
-            if (storeInto(t, l) && l.chilled && !t.cold()) {
-                hotSide_[k] = 1;
-                if (std::ranges::any_of(
-                        model.plant.stores, [&](const ThermalStorage& c) { return storeInto(c, l) && c.cold(); }))
-                    throw std::invalid_argument("THERMAL-STORAGE " + t.name +
-                        ": a hot and a cold store of the first loops discharging into the further loops " + l.loop +
-                        " and " + l.hotLoop + " of one plant are not simulated by this engine.");
-            }
-        if (k < results.loopPlants.size())
-            coils_[k] = hotSide_[k] ? results.loopPlants[k].hotDemand : results.loopPlants[k].demand;
-        coils_[k].resize(kHoursPerYear, 0.0);
+        // A hot store into a chilled loop's plant gives its hot side, a cold
+        // one its chilled water: such a loop may take one of each.
+        for (const ThermalStorage& t : model.plant.stores) {
+            if (!storeInto(t, l))
+                continue;
+            const bool hot = hotSide(t, l);
+            std::vector<double>& coils = coils_[slot(k, hot)];
+            if (!coils.empty() || k >= results.loopPlants.size())
+                continue;
+            coils = hot ? results.loopPlants[k].hotDemand : results.loopPlants[k].demand;
+            coils.resize(kHoursPerYear, 0.0);
+        }
         ahead_ =
             ahead_ || buildingLimit || l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere || l.rejectsToFirstField;
     }
@@ -46,35 +43,52 @@ bool storeInto(const ThermalStorage& t, const LoopPlant& l)
         (t.dischargeLoop == l.loop || (!t.cold() && l.chilled && t.dischargeLoop == l.hotLoop));
 }
 
-const std::vector<double>& StoresAway::coils(std::size_t k, const HvacRunResults& results) const
+bool StoresAway::hotSide(const ThermalStorage& t, const LoopPlant& l) { return l.chilled && !t.cold(); }
+
+const std::vector<double>& StoresAway::coils(
+    const ThermalStorage& t, std::size_t k, const HvacRunResults& results) const
 {
-    return k < coils_.size() && afterFirst_[k] ? coils_[k] : results.loopPlants[k].demand;
+    const bool hot = hotSide(t, model_.loopPlants[k]);
+    if (k < afterFirst_.size() && afterFirst_[k] && !coils_[slot(k, hot)].empty())
+        return coils_[slot(k, hot)];
+    return hot ? results.loopPlants[k].hotDemand : results.loopPlants[k].demand;
 }
 
-std::vector<double>& StoresAway::demandOf(std::size_t k, HvacRunResults& results) const
+std::vector<double>& StoresAway::demandOf(std::size_t s, HvacRunResults& results) const
 {
-    LoopPlantResults& lr = results.loopPlants[k];
-    return hotSide_[k] ? lr.hotDemand : lr.demand;
+    LoopPlantResults& lr = results.loopPlants[s / 2];
+    return s % 2 == 1 ? lr.hotDemand : lr.demand;
 }
 
 void StoresAway::leave(std::size_t k, HvacRunResults& results) const
 {
-    const std::vector<double> off = took(k, results);
-    std::vector<double>& demand = demandOf(k, results);
-    demand = coils_[k];
-    for (std::size_t h = 0; h < demand.size(); ++h)
-        demand[h] = std::max(0.0, demand[h] - off[h]);
+    for (const bool hot : {false, true}) {
+        const std::size_t s = slot(k, hot);
+        if (coils_[s].empty())
+            continue;
+        const std::vector<double> off = took(s, results);
+        std::vector<double>& demand = demandOf(s, results);
+        demand = coils_[s];
+        for (std::size_t h = 0; h < demand.size(); ++h)
+            demand[h] = std::max(0.0, demand[h] - off[h]);
+    }
 }
 
-void StoresAway::restore(std::size_t k, HvacRunResults& results) const { demandOf(k, results) = coils_[k]; }
+void StoresAway::restore(std::size_t k, HvacRunResults& results) const
+{
+    for (const bool hot : {false, true})
+        if (!coils_[slot(k, hot)].empty())
+            demandOf(slot(k, hot), results) = coils_[slot(k, hot)];
+}
 
-std::vector<double> StoresAway::took(std::size_t k, const HvacRunResults& results) const
+std::vector<double> StoresAway::took(std::size_t s, const HvacRunResults& results) const
 {
     std::vector<double> out(kHoursPerYear, 0.0);
-    const double pipes = 1.0 + std::clamp(model_.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
+    const LoopPlant& l = model_.loopPlants[s / 2];
+    const double pipes = 1.0 + std::clamp(l.plant.pipeLossFraction, 0.0, 1.0);
     for (std::size_t t = 0; t < model_.plant.stores.size() && t < results.plant.stores.size(); ++t) {
-        const ThermalStorage& s = model_.plant.stores[t];
-        if (!storeInto(s, model_.loopPlants[k]))
+        const ThermalStorage& store = model_.plant.stores[t];
+        if (!storeInto(store, l) || hotSide(store, l) != (s % 2 == 1))
             continue;
         const std::vector<double>& gave = results.plant.stores[t].discharged;
         for (std::size_t h = 0; h < out.size() && h < gave.size(); ++h)
@@ -86,12 +100,12 @@ std::vector<double> StoresAway::took(std::size_t k, const HvacRunResults& result
 bool StoresAway::check(const HvacRunResults& results)
 {
     change_ = 0;
-    for (std::size_t k = 0; k < afterFirst_.size(); ++k) {
-        if (!afterFirst_[k])
+    for (std::size_t s = 0; s < coils_.size(); ++s) {
+        if (coils_[s].empty())
             continue;
-        const std::vector<double> now = took(k, results);
+        const std::vector<double> now = took(s, results);
         for (std::size_t h = 0; h < now.size(); ++h)
-            change_ = std::max(change_, std::abs(now[h] - (h < took_[k].size() ? took_[k][h] : 0.0)));
+            change_ = std::max(change_, std::abs(now[h] - (h < took_[s].size() ? took_[s][h] : 0.0)));
     }
     settled_ = change_ <= kTolerance;
     return settled_;
@@ -114,11 +128,16 @@ std::vector<char> StoresAway::rerun(HvacRunResults& results)
     for (std::size_t k = 0; k < afterFirst_.size(); ++k) {
         const LoopPlant& l = model_.loopPlants[k];
         if (afterFirst_[k]) {
-            took_[k] = took(k, results);
-            std::vector<double>& demand = demandOf(k, results);
-            demand = coils_[k];
-            for (std::size_t h = 0; h < demand.size(); ++h)
-                demand[h] = std::max(0.0, demand[h] - took_[k][h]);
+            for (const bool hot : {false, true}) {
+                const std::size_t s = slot(k, hot);
+                if (coils_[s].empty())
+                    continue;
+                took_[s] = took(s, results);
+                std::vector<double>& demand = demandOf(s, results);
+                demand = coils_[s];
+                for (std::size_t h = 0; h < demand.size(); ++h)
+                    demand[h] = std::max(0.0, demand[h] - took_[s][h]);
+            }
             again[k] = 1;
         } else if (heated && l.heatsFirstLoop) {
             again[k] = 1;

@@ -47,11 +47,11 @@ public:
     // the passes settle the discharge.
     bool ahead() const { return ahead_; }
     bool settled() const { return settled_; }
-    // Loop `k`'s coils' load on the side the first plant's stores give
-    // (what they ask).
-    const std::vector<double>& coils(std::size_t k, const HvacRunResults& results) const;
-    // Loop `k` run after the first plant: its demand on that side is its
-    // coils' less what the stores gave; restored to its coils' after.
+    // Loop `k`'s coils' load on the side store `t` gives (what it asks).
+    const std::vector<double>& coils(const ThermalStorage& t, std::size_t k, const HvacRunResults& results) const;
+    // Loop `k` run after the first plant: its demand on each side the
+    // stores give is its coils' less what they gave; restored to its
+    // coils' after.
     void leave(std::size_t k, HvacRunResults& results) const;
     void restore(std::size_t k, HvacRunResults& results) const;
     // After a pass: true when the first plant's stores discharged, every
@@ -67,14 +67,17 @@ public:
     void finish(HvacRunResults& results) const;
 
 private:
-    // W off loop `k`'s coils each hour by the first plant's stores' discharge.
-    std::vector<double> took(std::size_t k, const HvacRunResults& results) const;
-    // Loop `k`'s demand on the side the stores give (a chilled loop's hot side: its hot demand).
-    std::vector<double>& demandOf(std::size_t k, HvacRunResults& results) const;
+    // A loop's chilled water (0) and a chilled loop's hot side (1).
+    static std::size_t slot(std::size_t k, bool hot) { return 2 * k + (hot ? 1 : 0); }
+    static bool hotSide(const ThermalStorage& t, const LoopPlant& l);
+    // W off slot `s`'s coils each hour by the first plant's stores' discharge.
+    std::vector<double> took(std::size_t s, const HvacRunResults& results) const;
+    // Slot `s`'s demand (a chilled loop's hot side: its hot demand).
+    std::vector<double>& demandOf(std::size_t s, HvacRunResults& results) const;
 
     const HvacModel& model_;
-    std::vector<char> afterFirst_, hotSide_;
-    std::vector<std::vector<double>> coils_, took_;
+    std::vector<char> afterFirst_;
+    std::vector<std::vector<double>> coils_, took_; // by slot()
     bool ahead_ = false, settled_ = true;
     int passes_ = 1;
     double change_ = 0;
