@@ -1281,6 +1281,32 @@ TEST(SharedPlantsRoad, AFurtherLoopsIceStoreCoolsAnotherFurtherLoop)
                 "passes (%.3f W)\n",
         sum(heldCharging.coolingShed) / 1000, sum(heldInto.plant.coolingShed) / 1000, heldIce.annualDischarged / 1000,
         ice.annualDischarged / 1000, heldInto.awayPasses, heldInto.awayChange);
+
+    // With Chiller 2 on the first condenser water's ground field (run again
+    // in the field's passes on its water, so charging the store differently)
+    // the same passes settle the store with the field: every hour CHW 3's
+    // plant was asked what the store left of its coils (to the half watt).
+    Edits fe = edits(tank);
+    fe.back() = {kTower, kField + kSecondCondenser + secondChilled("CW Loop") + third + tank};
+    const auto field = officeYear(fe);
+    ASSERT_TRUE(field->year.hvac.ok()) << field->year.hvac.problems.front();
+    ASSERT_TRUE(field->year.hvac.model.loopPlants[chw2].rejectsToFirstField);
+    ASSERT_EQ(field->year.hvac.model.loopPlants[chw3].loop, "CHW 3");
+    const HvacRunResults& rf = field->results;
+    const StorageResults& fieldIce = rf.loopPlants[chw2].plant.stores.at(0);
+    const LoopPlantResults& fieldInto = rf.loopPlants[chw3];
+    ASSERT_GT(fieldIce.annualDischarged, 0.0);
+    EXPECT_GT(sum(rf.loopPlants[chw2].plant.condenserRejected), 0.0);
+    EXPECT_GE(fieldInto.awayPasses, 1);
+    EXPECT_LE(fieldInto.awayChange, 0.5);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = fieldInto.demand[h] + fieldInto.plant.loopGain[h];
+        ASSERT_NEAR(fieldInto.plant.coolingDelivered[h] + fieldInto.plant.coolingUnmet[h] + fieldIce.discharged[h],
+            asked, 0.5 + 1e-6 * (1 + asked))
+            << h;
+    }
+    std::printf("on the first CW loop's field: discharged %.0f kWh; %d passes (%.3f W); field passes %d\n",
+        fieldIce.annualDischarged / 1000, fieldInto.awayPasses, fieldInto.awayChange, rf.loopPlants[chw2].fieldPasses);
 }
 
 } // namespace

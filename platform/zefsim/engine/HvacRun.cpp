@@ -1028,10 +1028,11 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                     condenserWater[h] = r.plant.condenserWater[h];
         if (last)
             break;
-        // Beside the limit, the further stores between two further loops as
-        // the held plants discharged them against what the loops they
-        // discharge into ran on: not settled, those loops run again on it.
-        if (!between.settled() && !between.check(r)) {
+        // Beside the limit or the field, the further stores between two
+        // further loops as the (held) plants discharged them this pass
+        // against what the loops they discharge into ran on: not settled,
+        // those loops run again on it (and the field is checked again).
+        if (between.passing() && !between.check(r)) {
             for (std::size_t k = 0; k < furtherUnlimited.size() && k < r.loopPlants.size(); ++k)
                 r.loopPlants[k] = furtherUnlimited[k];
             const std::vector<char> again = between.rerun(r);
@@ -1041,6 +1042,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
             gatherFurther();
             if (!furtherUnlimited.empty())
                 furtherUnlimited = r.loopPlants;
+            fieldSettled = !sharedField;
             continue;
         }
         // The first loop's stores' discharge this pass against what the

@@ -206,13 +206,12 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
         const LoopPlant& g = model_.loopPlants[i.giver];
         const LoopPlant& to = model_.loopPlants[i.receiver];
         const auto again = [&](const LoopPlant& l, std::size_t k) {
-            return l.plant.absorbersHeatedElsewhere || l.rejectsToFirstField || l.heatsFirstLoop ||
-                (k < afterFirst.size() && afterFirst[k]);
+            return l.plant.absorbersHeatedElsewhere || l.heatsFirstLoop || (k < afterFirst.size() && afterFirst[k]);
         };
         std::string why;
         if (again(g, i.giver) || again(to, i.receiver))
             why = "with a loop run again or giving the first plant heat (absorbers or chillers on the first HW loop, "
-                  "the first condenser water's field, or a store of the first loop discharging into it)";
+                  "or a store of the first loop discharging into it)";
         else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }))
             why = "charged by a loop another store discharges into";
         if (!why.empty())
@@ -220,7 +219,12 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
                 g.loop + " and discharged into the further loop " + g.plant.stores[i.store].dischargeLoop + " " + why +
                 " is not simulated by this engine.");
     }
-    passing_ = buildingLimit && !into_.empty();
+    // The field's passes run its loops again on its water: a store on
+    // either side settles with them.
+    const bool onField = std::ranges::any_of(into_, [&](const Into& i) {
+        return model_.loopPlants[i.giver].rejectsToFirstField || model_.loopPlants[i.receiver].rejectsToFirstField;
+    });
+    passing_ = (buildingLimit || onField) && !into_.empty();
     settled_ = !passing_;
 }
 
@@ -257,8 +261,8 @@ std::vector<char> StoresBetweenLoops::rerun(HvacRunResults& results)
             char change[32];
             std::snprintf(change, sizeof change, "%.1f", change_);
             throw std::invalid_argument("THERMAL-STORAGE " + t.name + ": its discharge into the further loop " +
-                t.dischargeLoop + " did not settle with the plants held by the demand limit in " +
-                std::to_string(kPasses) + " passes (it still moved " + change + " W).");
+                t.dischargeLoop + " did not settle with the plants in " + std::to_string(kPasses) +
+                " passes (it still moved " + change + " W).");
         }
         took_[s] = now_[s];
         std::vector<double>& demand = sideDemand(s / 2, s % 2 == 1, results);

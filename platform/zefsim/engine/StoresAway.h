@@ -105,8 +105,10 @@ namespace zefsim::engine {
 // unheld plant's on the first), both are shed together, and the passes
 // repeat until the held store's discharge moves by no more than kTolerance
 // in every hour; one not settled in kPasses fails the run naming the store.
-// Where a further plant would be run again for other reasons (absorbers on
-// the first HW loop, a shared field, a store of the first plant discharging
+// The same passes settle a store with either plant's chillers on the first
+// condenser water's ground field (run again in the field's passes on its
+// water). Where a further plant would be run again for other reasons
+// (absorbers on the first HW loop, a store of the first plant discharging
 // into it), gives the first HW loop heat, or charges from a loop another
 // such store discharges into, the run fails naming the store.
 class StoresBetweenLoops
@@ -118,8 +120,10 @@ public:
     static constexpr double kTolerance = 0.5; // W, each hour
 
     // Fails the run naming a store the engine cannot settle so (above);
-    // beside a limit on the building's meter, the passes settle the stores.
+    // beside a limit on the building's meter or a shared field, the passes
+    // settle the stores.
     void refuse(const std::vector<char>& afterFirst, bool buildingLimit);
+    bool passing() const { return passing_; }
     bool settled() const { return settled_; }
     // Loop `k` is discharged into by another further plant's store.
     bool receives(std::size_t k) const { return k < receives_.size() && receives_[k]; }
