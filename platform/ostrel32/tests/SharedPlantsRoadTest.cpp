@@ -1309,5 +1309,86 @@ TEST(SharedPlantsRoad, AFurtherLoopsIceStoreCoolsAnotherFurtherLoop)
         fieldIce.annualDischarged / 1000, fieldInto.awayPasses, fieldInto.awayChange, rf.loopPlants[chw2].fieldPasses);
 }
 
+// Chained ice stores: Ice A charged by CHW 2's chiller (the conference unit)
+// into CHW 4 (the lobby's unit), whose chiller charges Ice B into CHW 3 (the
+// office zone's unit), against the order the loops are given in. The plants
+// run in the chain's order: every hour each loop discharged into was asked
+// what its store left of its coils, each store's books close, and the
+// office zone's chiller cools less than without. Stores in a ring fail the
+// run naming one.
+TEST(SharedPlantsRoad, ChainedStoresBetweenFurtherLoopsRunInTheChainsOrder)
+{
+    const auto renamed = [](char n) {
+        std::string loop = secondChilled("CW 2");
+        for (const char* name : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
+            replaceOnce(loop, name, std::string(name).replace(std::string(name).find('2'), 1, 1, n));
+        return loop;
+    };
+    const std::string plant = kSecondCondenser + secondChilled("CW 2") + renamed('3') + renamed('4');
+    const char* rates =
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.04\n   TANK-UA      = 20\n";
+    const auto edits = [&](const std::string& tanks) -> Edits {
+        return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+            {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+            {"   SPACE        = \"Lobby\" ..", "   SPACE        = \"Lobby\"\n   CHW-LOOP     = \"CHW 4\" .."},
+            {kTower, plant + tanks + kTower}};
+    };
+    const auto run = [&](const std::string& tanks) { return officeYear(edits(tanks)); };
+    const auto without = run("");
+    const auto with = run(storeAcross("Ice A", "ICE-ON-COIL", rates, "CHW 2", "CHW 4") +
+        storeAcross("Ice B", "ICE-ON-COIL", rates, "CHW 4", "CHW 3"));
+    ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
+    const HvacModel& m = with->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 3u);
+    const auto index = [&](const char* loop) {
+        return std::size_t(std::ranges::find_if(m.loopPlants, [&](const LoopPlant& l) { return l.loop == loop; }) -
+            m.loopPlants.begin());
+    };
+    const std::size_t chw2 = index("CHW 2"), chw3 = index("CHW 3"), chw4 = index("CHW 4");
+    ASSERT_LT(std::max({chw2, chw3, chw4}), 3u);
+    const HvacRunResults& r = with->results;
+    const HvacRunResults& r0 = without->results;
+    for (const auto& [giver, into] : {std::pair{chw2, chw4}, std::pair{chw4, chw3}}) {
+        SCOPED_TRACE(m.loopPlants[into].loop);
+        ASSERT_EQ(m.loopPlants[giver].plant.stores.size(), 1u);
+        EXPECT_EQ(m.loopPlants[giver].plant.stores[0].dischargeLoop, m.loopPlants[into].loop);
+        const StorageResults& ice = r.loopPlants[giver].plant.stores.at(0);
+        ASSERT_GT(ice.annualDischarged, 0.0);
+        const LoopPlantResults& lr = r.loopPlants[into];
+        EXPECT_EQ(lr.demand, r0.loopPlants[into].demand);
+        double before = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double asked = lr.demand[h] + lr.plant.loopGain[h];
+            ASSERT_NEAR(
+                lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + ice.discharged[h], asked, 1e-6 * (1 + asked))
+                << h;
+            ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
+                1e-6 * (1 + before))
+                << h;
+            before = ice.stored[h];
+        }
+    }
+    EXPECT_LT(sum(r.loopPlants[chw3].plant.chillerCooling), sum(r0.loopPlants[chw3].plant.chillerCooling));
+    std::printf("chained ice stores: A discharged %.0f kWh into CHW 4, B %.0f kWh into CHW 3; Chiller 3 cooled "
+                "%.0f/%.0f kWh\n",
+        r.loopPlants[chw2].plant.stores[0].annualDischarged / 1000,
+        r.loopPlants[chw4].plant.stores[0].annualDischarged / 1000, sum(r.loopPlants[chw3].plant.chillerCooling) / 1000,
+        sum(r0.loopPlants[chw3].plant.chillerCooling) / 1000);
+
+    const auto ring = talvane::road::officeYear("reference-ring", "ring.inp",
+        edits(storeAcross("Ice B", "ICE-ON-COIL", rates, "CHW 3", "CHW 2") +
+            storeAcross("Ice A", "ICE-ON-COIL", rates, "CHW 2", "CHW 3")),
+        SystemsProblems::fail, false);
+    ASSERT_TRUE(ring->year.hvac.ok());
+    try {
+        simulateHvac(ring->year.hvac.model, ring->year.loads, ring->year.weather);
+        ADD_FAILURE() << "the run went through";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Ice "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("in a ring of stores"), std::string::npos) << e.what();
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine

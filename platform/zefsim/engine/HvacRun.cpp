@@ -767,11 +767,10 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
         if ((!afterFirst[k] || firstStores.ahead()) && !between.receives(k))
             runFurther(k);
-    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-        if (between.receives(k)) {
-            between.leave(k, r);
-            runFurther(k);
-        }
+    for (const std::size_t k : between.order()) {
+        between.leave(k, r);
+        runFurther(k);
+    }
     gatherFurther();
     std::vector<LoopPlantResults> furtherUnlimited =
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })

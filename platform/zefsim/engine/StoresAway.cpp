@@ -212,8 +212,11 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
         if (again(g, i.giver) || again(to, i.receiver))
             why = "with a loop run again or giving the first plant heat (absorbers or chillers on the first HW loop, "
                   "or a store of the first loop discharging into it)";
-        else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }))
-            why = "charged by a loop another store discharges into";
+        else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }) &&
+            (buildingLimit ||
+                std::ranges::any_of(model_.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; })))
+            why = "charged by a loop another store discharges into, beside a demand limit or the first condenser "
+                  "water's field,";
         if (!why.empty())
             throw std::invalid_argument("THERMAL-STORAGE " + g.plant.stores[i.store].name + ": charged by the loop " +
                 g.loop + " and discharged into the further loop " + g.plant.stores[i.store].dischargeLoop + " " + why +
@@ -225,6 +228,32 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
         return model_.loopPlants[i.giver].rejectsToFirstField || model_.loopPlants[i.receiver].rejectsToFirstField;
     });
     passing_ = (buildingLimit || onField) && !into_.empty();
+    // Chained stores: each loop discharged into runs once every loop whose
+    // store it takes has run (a loop charging a store another discharges
+    // into runs after it); a ring of them fails naming a store in it.
+    order_.clear();
+    std::vector<char> placed(receives_.size(), 0);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (std::size_t k = 0; k < receives_.size(); ++k) {
+            if (!receives_[k] || placed[k])
+                continue;
+            const bool ready = std::ranges::none_of(
+                into_, [&](const Into& o) { return o.receiver == k && receives_[o.giver] && !placed[o.giver]; });
+            if (ready) {
+                order_.push_back(k);
+                placed[k] = 1;
+                moved = true;
+            }
+        }
+    }
+    for (const Into& i : into_)
+        if (!placed[i.receiver])
+            throw std::invalid_argument("THERMAL-STORAGE " + model_.loopPlants[i.giver].plant.stores[i.store].name +
+                ": charged by the loop " + model_.loopPlants[i.giver].loop + " and discharged into the further loop " +
+                model_.loopPlants[i.giver].plant.stores[i.store].dischargeLoop +
+                " in a ring of stores each charged by the loop the last discharges into is not simulated by this "
+                "engine.");
     settled_ = !passing_;
 }
 

@@ -109,8 +109,10 @@ namespace zefsim::engine {
 // condenser water's ground field (run again in the field's passes on its
 // water). Where a further plant would be run again for other reasons
 // (absorbers on the first HW loop, a store of the first plant discharging
-// into it), gives the first HW loop heat, or charges from a loop another
-// such store discharges into, the run fails naming the store.
+// into it) or gives the first HW loop heat, the run fails naming the store.
+// Chained stores (a loop discharged into charging a store for a third) run
+// in the chain's order; beside the limit or the field, or in a ring, they
+// fail the run naming the store.
 class StoresBetweenLoops
 {
 public:
@@ -127,6 +129,8 @@ public:
     bool settled() const { return settled_; }
     // Loop `k` is discharged into by another further plant's store.
     bool receives(std::size_t k) const { return k < receives_.size() && receives_[k]; }
+    // The loops discharged into, in the order they run (after refuse()).
+    const std::vector<std::size_t>& order() const { return order_; }
     // Loop `k`'s stores discharging into another further loop are asked
     // that loop's coils' load with its pipes' loss.
     void ask(std::size_t k, CentralPlant& plant) const;
@@ -163,6 +167,7 @@ private:
     const HvacModel& model_;
     std::vector<Into> into_;
     std::vector<char> receives_;
+    std::vector<std::size_t> order_;
     std::vector<std::vector<double>> coils_; // by slot(): the coils' load of each side discharged into
     std::vector<std::vector<double>> took_, now_; // by slot(): the discharge the loop ran on; this pass's
     bool settled_ = true, passing_ = false;
