@@ -1071,17 +1071,23 @@ TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop
             sum(charging0.recoveredHeat) / 1000, sum(towards.boilerFuel) / 1000, sum(towards0.boilerFuel) / 1000,
             sum(charging.boilerFuel) / 1000, sum(charging0.boilerFuel) / 1000);
     }
-    {
-        // Charged by the first HW loop's boiler into HW 2, CHW 2's hot side:
-        // the first plant holds it, CHW 2's plant runs after on what it left
-        // of HW 2's coils, its cooling as without.
-        SCOPED_TRACE("the first HW loop into HW 2");
-        const auto with = run(storeAcross("Hot Tank", "HOT-WATER",
+    // Charged by the first HW loop's boiler into HW 2, CHW 2's hot side: the
+    // first plant holds it, CHW 2's plant runs after on what it left of HW
+    // 2's coils, its cooling as without. With an ice store of the first CHW
+    // loop into CHW 2 as well, CHW 2's plant runs after on what each left
+    // of its side's coils.
+    for (const bool ice : {false, true}) {
+        SCOPED_TRACE(ice ? "the first loops' hot and ice stores into HW 2 and CHW 2" : "the first HW loop into HW 2");
+        const std::string hotTank = storeAcross("Hot Tank", "HOT-WATER",
             "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n", "HW Loop",
-            "HW 2"));
+            "HW 2");
+        const std::string iceTank = storeAcross("Ice Tank", "ICE-ON-COIL",
+            "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.01\n   TANK-UA      = 20\n",
+            "CHW Loop", "CHW 2");
+        const auto with = run(ice ? hotTank + iceTank : hotTank);
         ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
         const HvacModel& m = with->year.hvac.model;
-        ASSERT_EQ(m.plant.stores.size(), 1u);
+        ASSERT_EQ(m.plant.stores.size(), ice ? 2u : 1u);
         EXPECT_TRUE(m.plant.stores[0].dischargesAway);
         EXPECT_EQ(m.plant.stores[0].dischargeLoop, "HW 2");
         EXPECT_TRUE(m.loopPlants.at(chw2).plant.stores.empty());
@@ -1091,35 +1097,77 @@ TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop
         const LoopPlantResults& lr = r.loopPlants.at(chw2);
         const LoopPlantResults& lr0 = without->results.loopPlants.at(chw2);
         EXPECT_EQ(lr.hotDemand, lr0.hotDemand);
+        EXPECT_EQ(lr.demand, lr0.demand);
+        const std::vector<double> none(8760, 0.0);
+        if (ice) {
+            EXPECT_EQ(m.plant.stores[1].dischargeLoop, "CHW 2");
+            ASSERT_GT(r.plant.stores.at(1).annualDischarged, 0.0);
+        }
+        const std::vector<double>& cold = ice ? r.plant.stores.at(1).discharged : none;
         for (std::size_t h = 0; h < 8760; ++h) {
             const double asked = lr.hotDemand[h] + lr.plant.loopLoss[h];
             ASSERT_NEAR(lr.plant.heatingDemand[h] + s.discharged[h], asked, 1e-6 * (1 + asked)) << h;
-            ASSERT_NEAR(
-                lr.plant.coolingDelivered[h], lr0.plant.coolingDelivered[h], 1e-6 * (1 + lr0.plant.coolingDelivered[h]))
-                << h;
+            const double cooled = lr.demand[h] + lr.plant.loopGain[h];
+            ASSERT_NEAR(lr.plant.coolingDemand[h] + cold[h], cooled, 1e-6 * (1 + cooled)) << h;
+            if (!ice)
+                ASSERT_NEAR(lr.plant.coolingDelivered[h], lr0.plant.coolingDelivered[h],
+                    1e-6 * (1 + lr0.plant.coolingDelivered[h]))
+                    << h;
         }
         EXPECT_LT(sum(lr.plant.boilerFuel), sum(lr0.plant.boilerFuel));
         EXPECT_GT(sum(r.plant.boilerFuel), sum(without->results.plant.boilerFuel));
+        if (ice) {
+            EXPECT_LT(sum(lr.plant.chillerCooling), sum(lr0.plant.chillerCooling));
+            double before = 0;
+            const StorageResults& is = r.plant.stores[1];
+            for (std::size_t h = 0; h < 8760; ++h) {
+                ASSERT_NEAR(is.stored[h], before + (is.charged[h] - is.discharged[h] - is.loss[h]) * 3600.0,
+                    1e-6 * (1 + before))
+                    << h;
+                before = is.stored[h];
+            }
+            std::printf("hot and ice stores of the first loops into CHW 2's plant: discharged %.0f/%.0f kWh; Chiller 2 "
+                        "cooled %.0f/%.0f kWh; Boiler 2 fuel %.0f/%.0f kWh\n",
+                s.annualDischarged / 1000, is.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
+                sum(lr0.plant.chillerCooling) / 1000, sum(lr.plant.boilerFuel) / 1000,
+                sum(lr0.plant.boilerFuel) / 1000);
+        }
     }
-    // Beside a demand limit on the building's meter (which would run CHW 2's
-    // plant again, held) the store fails the run naming it.
+    // Beside a demand limit on the building's meter (half Chiller 2's peak
+    // below the building's peak) CHW 2's plant is shed, held it recovers and
+    // charges differently, and HW 3's plant runs again on what the held
+    // store left until the passes settle it: every hour HW 3's plant was
+    // asked what the store left of its coils (to the passes' half watt) and
+    // the store's books close.
     Edits limited = base;
     limited.push_back({kTower,
-        plant + storeAcross("Hot Tank", "HOT-WATER", "   CAPACITY     = 0.6\n", "CHW 2", "HW 3") +
-            "\"Demand Limit\" = LOAD-MANAGEMENT\n   MAX-DEMAND   = 50 ..\n" + kTower});
-    const auto refused =
-        talvane::road::officeYear("reference-between-limit", "limit.inp", limited, SystemsProblems::fail, false);
-    ASSERT_TRUE(refused->year.hvac.ok());
-    try {
-        simulateHvac(refused->year.hvac.model, refused->year.loads, refused->year.weather);
-        ADD_FAILURE() << "the run went through";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Hot Tank: charged by the loop CHW 2 and discharged "
-                                             "into the further loop HW 3 beside a demand limit on the building's "
-                                             "meter is not simulated"),
-            std::string::npos)
-            << e.what();
+        plant +
+            storeAcross("Hot Tank", "HOT-WATER",
+                "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n",
+                "CHW 2", "HW 3") +
+            kTower});
+    const auto held = officeYear(withLimit(limited, *without, without->results.loopPlants[chw2].plant.chillerPower));
+    ASSERT_TRUE(held->year.hvac.ok()) << held->year.hvac.problems.front();
+    ASSERT_TRUE(held->year.hvac.model.plant.demandLimit.given());
+    const HvacRunResults& r = held->results;
+    const StorageResults& s = r.loopPlants[chw2].plant.stores.at(0);
+    const LoopPlantResults& lr = r.loopPlants[hw3];
+    EXPECT_GT(sum(r.loopPlants[chw2].plant.coolingShed), 0.0);
+    EXPECT_GE(lr.awayPasses, 1);
+    EXPECT_LE(lr.awayChange, 0.5);
+    double before = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = lr.demand[h] + lr.plant.loopLoss[h];
+        ASSERT_NEAR(
+            lr.plant.heatingDelivered[h] + lr.plant.heatingUnmet[h] + s.discharged[h], asked, 0.5 + 1e-6 * (1 + asked))
+            << h;
+        ASSERT_NEAR(s.stored[h], before + (s.charged[h] - s.discharged[h] - s.loss[h]) * 3600.0, 1e-6 * (1 + before))
+            << h;
+        before = s.stored[h];
     }
+    std::printf("hot store CHW 2 -> HW 3 beside a limit: Chiller 2 shed %.0f kWh, discharged %.0f kWh, %d passes "
+                "(%.3f W)\n",
+        sum(r.loopPlants[chw2].plant.coolingShed) / 1000, s.annualDischarged / 1000, lr.awayPasses, lr.awayChange);
 }
 
 // An ice store charged by CHW 2's chiller (the conference unit's loop) and
@@ -1135,16 +1183,17 @@ TEST(SharedPlantsRoad, AFurtherLoopsIceStoreCoolsAnotherFurtherLoop)
     for (const char* n : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
         replaceOnce(third, n, std::string(n).replace(std::string(n).find('2'), 1, "3"));
     const std::string plant = kSecondCondenser + secondChilled("CW 2") + third;
-    const auto run = [&](const std::string& tank) {
-        return officeYear({kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+    const auto edits = [&](const std::string& tank) -> Edits {
+        return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
             {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
                 "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
-            {kTower, plant + tank + kTower}});
+            {kTower, plant + tank + kTower}};
     };
-    const auto without = run("");
-    const auto with = run(storeAcross("Ice Tank", "ICE-ON-COIL",
+    const std::string tank = storeAcross("Ice Tank", "ICE-ON-COIL",
         "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.08\n   TANK-UA      = 20\n", "CHW 2",
-        "CHW 3"));
+        "CHW 3");
+    const auto without = officeYear(edits(""));
+    const auto with = officeYear(edits(tank));
     ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
     const HvacModel& m = with->year.hvac.model;
     ASSERT_EQ(m.loopPlants.size(), 2u);
@@ -1183,6 +1232,158 @@ TEST(SharedPlantsRoad, AFurtherLoopsIceStoreCoolsAnotherFurtherLoop)
         ice.annualCharged / 1000, ice.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
         sum(r0.loopPlants[chw3].plant.chillerCooling) / 1000, sum(charging.chillerPower) / 1000,
         sum(r0.loopPlants[chw2].plant.chillerPower) / 1000);
+
+    // Beside a demand limit on the building's meter both plants are shed
+    // together. Held, Chiller 2 charges the store less, so its discharge
+    // moves with the limit (a limit low enough to hold it at night as well:
+    // three tenths of one half the two further chillers' peak below the
+    // building's peak), and CHW 3's plant runs again on its coils less the
+    // held store's discharge until the passes settle it. Every hour CHW 3's
+    // plant was asked what the store left of its coils (to the passes' half
+    // watt), the store's books close, and the passes are listed under it.
+    std::vector<double> chillers = charging.chillerPower;
+    for (std::size_t h = 0; h < chillers.size(); ++h)
+        chillers[h] += lr.plant.chillerPower.at(h);
+    const auto limited = officeYear(withLimit(edits(tank), *with, chillers));
+    ASSERT_TRUE(limited->year.hvac.ok()) << limited->year.hvac.problems.front();
+    HvacModel lm = limited->year.hvac.model;
+    ASSERT_TRUE(lm.plant.demandLimit.given());
+    lm.plant.demandLimit.maxDemand *= 0.3;
+    const HvacRunResults rl = simulateHvac(lm, limited->year.loads, limited->year.weather);
+    const PlantResults& heldCharging = rl.loopPlants[chw2].plant;
+    const StorageResults& heldIce = heldCharging.stores.at(0);
+    const LoopPlantResults& heldInto = rl.loopPlants[chw3];
+    EXPECT_EQ(heldInto.demand, r0.loopPlants[chw3].demand);
+    EXPECT_LT(heldIce.annualDischarged, 0.9 * ice.annualDischarged);
+    EXPECT_GE(heldInto.awayPasses, 2);
+    EXPECT_LE(heldInto.awayChange, 0.5);
+    before = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = heldInto.demand[h] + heldInto.plant.loopGain[h];
+        ASSERT_NEAR(heldInto.plant.coolingDelivered[h] + heldInto.plant.coolingUnmet[h] + heldIce.discharged[h], asked,
+            0.5 + 1e-6 * (1 + asked))
+            << h;
+        ASSERT_NEAR(heldIce.stored[h], before + (heldIce.charged[h] - heldIce.discharged[h] - heldIce.loss[h]) * 3600.0,
+            1e-6 * (1 + before))
+            << h;
+        before = heldIce.stored[h];
+    }
+    EXPECT_GT(sum(heldCharging.coolingShed), 0.0);
+    EXPECT_GT(sum(heldInto.plant.coolingShed), 0.0);
+    char line[96];
+    std::snprintf(line, sizeof line, "  INTO LOOP CHW 3: SETTLED WITH ITS PLANT IN %d PASSES", heldInto.awayPasses);
+    EXPECT_TRUE(listed(storageAndGenerationLines(lm, rl), line)) << line;
+    std::printf("beside a limit: shed %.0f/%.0f kWh (Chiller 2/3); discharged %.0f/%.0f kWh (limited/plain); %d "
+                "passes (%.3f W)\n",
+        sum(heldCharging.coolingShed) / 1000, sum(heldInto.plant.coolingShed) / 1000, heldIce.annualDischarged / 1000,
+        ice.annualDischarged / 1000, heldInto.awayPasses, heldInto.awayChange);
+
+    // With Chiller 2 on the first condenser water's ground field (run again
+    // in the field's passes on its water, so charging the store differently)
+    // the same passes settle the store with the field: every hour CHW 3's
+    // plant was asked what the store left of its coils (to the half watt).
+    Edits fe = edits(tank);
+    fe.back() = {kTower, kField + kSecondCondenser + secondChilled("CW Loop") + third + tank};
+    const auto field = officeYear(fe);
+    ASSERT_TRUE(field->year.hvac.ok()) << field->year.hvac.problems.front();
+    ASSERT_TRUE(field->year.hvac.model.loopPlants[chw2].rejectsToFirstField);
+    ASSERT_EQ(field->year.hvac.model.loopPlants[chw3].loop, "CHW 3");
+    const HvacRunResults& rf = field->results;
+    const StorageResults& fieldIce = rf.loopPlants[chw2].plant.stores.at(0);
+    const LoopPlantResults& fieldInto = rf.loopPlants[chw3];
+    ASSERT_GT(fieldIce.annualDischarged, 0.0);
+    EXPECT_GT(sum(rf.loopPlants[chw2].plant.condenserRejected), 0.0);
+    EXPECT_GE(fieldInto.awayPasses, 1);
+    EXPECT_LE(fieldInto.awayChange, 0.5);
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double asked = fieldInto.demand[h] + fieldInto.plant.loopGain[h];
+        ASSERT_NEAR(fieldInto.plant.coolingDelivered[h] + fieldInto.plant.coolingUnmet[h] + fieldIce.discharged[h],
+            asked, 0.5 + 1e-6 * (1 + asked))
+            << h;
+    }
+    std::printf("on the first CW loop's field: discharged %.0f kWh; %d passes (%.3f W); field passes %d\n",
+        fieldIce.annualDischarged / 1000, fieldInto.awayPasses, fieldInto.awayChange, rf.loopPlants[chw2].fieldPasses);
+}
+
+// Chained ice stores: Ice A charged by CHW 2's chiller (the conference unit)
+// into CHW 4 (the lobby's unit), whose chiller charges Ice B into CHW 3 (the
+// office zone's unit), against the order the loops are given in. The plants
+// run in the chain's order: every hour each loop discharged into was asked
+// what its store left of its coils, each store's books close, and the
+// office zone's chiller cools less than without. Stores in a ring fail the
+// run naming one.
+TEST(SharedPlantsRoad, ChainedStoresBetweenFurtherLoopsRunInTheChainsOrder)
+{
+    const auto renamed = [](char n) {
+        std::string loop = secondChilled("CW 2");
+        for (const char* name : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
+            replaceOnce(loop, name, std::string(name).replace(std::string(name).find('2'), 1, 1, n));
+        return loop;
+    };
+    const std::string plant = kSecondCondenser + secondChilled("CW 2") + renamed('3') + renamed('4');
+    const char* rates =
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.04\n   TANK-UA      = 20\n";
+    const auto edits = [&](const std::string& tanks) -> Edits {
+        return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+            {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+            {"   SPACE        = \"Lobby\" ..", "   SPACE        = \"Lobby\"\n   CHW-LOOP     = \"CHW 4\" .."},
+            {kTower, plant + tanks + kTower}};
+    };
+    const auto run = [&](const std::string& tanks) { return officeYear(edits(tanks)); };
+    const auto without = run("");
+    const auto with = run(storeAcross("Ice A", "ICE-ON-COIL", rates, "CHW 2", "CHW 4") +
+        storeAcross("Ice B", "ICE-ON-COIL", rates, "CHW 4", "CHW 3"));
+    ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
+    const HvacModel& m = with->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 3u);
+    const auto index = [&](const char* loop) {
+        return std::size_t(std::ranges::find_if(m.loopPlants, [&](const LoopPlant& l) { return l.loop == loop; }) -
+            m.loopPlants.begin());
+    };
+    const std::size_t chw2 = index("CHW 2"), chw3 = index("CHW 3"), chw4 = index("CHW 4");
+    ASSERT_LT(std::max({chw2, chw3, chw4}), 3u);
+    const HvacRunResults& r = with->results;
+    const HvacRunResults& r0 = without->results;
+    for (const auto& [giver, into] : {std::pair{chw2, chw4}, std::pair{chw4, chw3}}) {
+        SCOPED_TRACE(m.loopPlants[into].loop);
+        ASSERT_EQ(m.loopPlants[giver].plant.stores.size(), 1u);
+        EXPECT_EQ(m.loopPlants[giver].plant.stores[0].dischargeLoop, m.loopPlants[into].loop);
+        const StorageResults& ice = r.loopPlants[giver].plant.stores.at(0);
+        ASSERT_GT(ice.annualDischarged, 0.0);
+        const LoopPlantResults& lr = r.loopPlants[into];
+        EXPECT_EQ(lr.demand, r0.loopPlants[into].demand);
+        double before = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double asked = lr.demand[h] + lr.plant.loopGain[h];
+            ASSERT_NEAR(
+                lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + ice.discharged[h], asked, 1e-6 * (1 + asked))
+                << h;
+            ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
+                1e-6 * (1 + before))
+                << h;
+            before = ice.stored[h];
+        }
+    }
+    EXPECT_LT(sum(r.loopPlants[chw3].plant.chillerCooling), sum(r0.loopPlants[chw3].plant.chillerCooling));
+    std::printf("chained ice stores: A discharged %.0f kWh into CHW 4, B %.0f kWh into CHW 3; Chiller 3 cooled "
+                "%.0f/%.0f kWh\n",
+        r.loopPlants[chw2].plant.stores[0].annualDischarged / 1000,
+        r.loopPlants[chw4].plant.stores[0].annualDischarged / 1000, sum(r.loopPlants[chw3].plant.chillerCooling) / 1000,
+        sum(r0.loopPlants[chw3].plant.chillerCooling) / 1000);
+
+    const auto ring = talvane::road::officeYear("reference-ring", "ring.inp",
+        edits(storeAcross("Ice B", "ICE-ON-COIL", rates, "CHW 3", "CHW 2") +
+            storeAcross("Ice A", "ICE-ON-COIL", rates, "CHW 2", "CHW 3")),
+        SystemsProblems::fail, false);
+    ASSERT_TRUE(ring->year.hvac.ok());
+    try {
+        simulateHvac(ring->year.hvac.model, ring->year.loads, ring->year.weather);
+        ADD_FAILURE() << "the run went through";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Ice "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("in a ring of stores"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace

@@ -656,7 +656,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     // What the further loops' hot stores gave the first HW loop, W.
     std::vector<double> furtherHotStores;
     // The further plants' hot stores discharging into another further loop.
-    const StoresBetweenLoops between(model, r);
+    StoresBetweenLoops between(model, r);
     // A further plant as the run gives it: its chillers on the field's
     // water, its stores discharging into the first loop asked that load.
     const auto furtherPlant = [&](std::size_t k) {
@@ -767,11 +767,10 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
         if ((!afterFirst[k] || firstStores.ahead()) && !between.receives(k))
             runFurther(k);
-    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-        if (between.receives(k)) {
-            between.leave(k, r);
-            runFurther(k);
-        }
+    for (const std::size_t k : between.order()) {
+        between.leave(k, r);
+        runFurther(k);
+    }
     gatherFurther();
     std::vector<LoopPlantResults> furtherUnlimited =
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
@@ -894,7 +893,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     int fieldPasses = 1;
     double fieldChange = 0;
     for (int pass = 0;; ++pass) {
-        const bool last = pass + 1 >= passes && fieldSettled && firstStores.settled();
+        const bool last = pass + 1 >= passes && fieldSettled && firstStores.settled() && between.settled();
         // Each pass sheds afresh from the further plants without the limit.
         if (furtherStoresAway && !furtherUnlimited.empty())
             plantCooling = coolingLeft(furtherUnlimited);
@@ -963,7 +962,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                     if (storeInto(t, model.loopPlants[k])) {
                         const double pipes = 1.0 + std::clamp(model.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
                         t.awayLoad.assign(kHoursPerYear, 0.0);
-                        const std::vector<double>& coils = firstStores.coils(k, r);
+                        const std::vector<double>& coils = firstStores.coils(t, k, r);
                         for (std::size_t h = 0; h < kHoursPerYear && h < coils.size(); ++h)
                             t.awayLoad[h] = pipes * std::max(0.0, coils[h]);
                     }
@@ -1028,6 +1027,23 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                     condenserWater[h] = r.plant.condenserWater[h];
         if (last)
             break;
+        // Beside the limit or the field, the further stores between two
+        // further loops as the (held) plants discharged them this pass
+        // against what the loops they discharge into ran on: not settled,
+        // those loops run again on it (and the field is checked again).
+        if (between.passing() && !between.check(r)) {
+            for (std::size_t k = 0; k < furtherUnlimited.size() && k < r.loopPlants.size(); ++k)
+                r.loopPlants[k] = furtherUnlimited[k];
+            const std::vector<char> again = between.rerun(r);
+            for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+                if (again[k])
+                    runFurther(k);
+            gatherFurther();
+            if (!furtherUnlimited.empty())
+                furtherUnlimited = r.loopPlants;
+            fieldSettled = !sharedField;
+            continue;
+        }
         // The first loop's stores' discharge this pass against what the
         // further loops they discharge into were run on: not settled, those
         // loops (and the ones taking heat after them) run again on it.

@@ -569,6 +569,16 @@ std::vector<std::string> storageAndGenerationLines(const HvacModel& model, const
                 model.loopPlants[l].loop.c_str(), s.annualCharged / 1000.0, s.annualDischarged / 1000.0,
                 s.annualLoss / 1000.0);
             out.emplace_back(line);
+            // Into another further loop beside a limit: the passes that settled the two.
+            const ThermalStorage& t = model.loopPlants[l].plant.stores[k];
+            for (std::size_t j = 0; j < model.loopPlants.size() && j < results.loopPlants.size(); ++j)
+                if (j != l && t.dischargesAway && !t.dischargeLoop.empty() && results.loopPlants[j].awayPasses > 0 &&
+                    (t.dischargeLoop == model.loopPlants[j].loop || t.dischargeLoop == model.loopPlants[j].hotLoop)) {
+                    std::snprintf(line, sizeof line,
+                        "  INTO LOOP %s: SETTLED WITH ITS PLANT IN %d PASSES (LAST CHANGE %.1f W)",
+                        t.dischargeLoop.c_str(), results.loopPlants[j].awayPasses, results.loopPlants[j].awayChange);
+                    out.emplace_back(line);
+                }
         }
     if (model.plant.demandLimit.given()) {
         std::snprintf(line, sizeof line, "%s %s: %.0f KWH OF COOLING SHED TO HOLD %.1f KW",

@@ -13,27 +13,24 @@ StoresAway::StoresAway(
     : model_(model), afterFirst_(afterFirst)
 {
     afterFirst_.resize(model.loopPlants.size(), 0);
-    hotSide_.assign(model.loopPlants.size(), 0);
-    coils_.resize(model.loopPlants.size());
-    took_.resize(model.loopPlants.size());
+    coils_.resize(2 * model.loopPlants.size());
+    took_.resize(2 * model.loopPlants.size());
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
         if (!afterFirst_[k])
             continue;
         const LoopPlant& l = model.loopPlants[k];
-        // A hot store into a chilled loop's plant gives its hot side; one
-        // loop takes the first plant's stores on one side only.
-        for (const ThermalStorage& t : model.plant.stores)
-            if (storeInto(t, l) && l.chilled && !t.cold()) {
-                hotSide_[k] = 1;
-                if (std::ranges::any_of(
-                        model.plant.stores, [&](const ThermalStorage& c) { return storeInto(c, l) && c.cold(); }))
-                    throw std::invalid_argument("THERMAL-STORAGE " + t.name +
-                        ": a hot and a cold store of the first loops discharging into the further loops " + l.loop +
-                        " and " + l.hotLoop + " of one plant are not simulated by this engine.");
-            }
-        if (k < results.loopPlants.size())
-            coils_[k] = hotSide_[k] ? results.loopPlants[k].hotDemand : results.loopPlants[k].demand;
-        coils_[k].resize(kHoursPerYear, 0.0);
+        // A hot store into a chilled loop's plant gives its hot side, a cold
+        // one its chilled water: such a loop may take one of each.
+        for (const ThermalStorage& t : model.plant.stores) {
+            if (!storeInto(t, l))
+                continue;
+            const bool hot = hotSide(t, l);
+            std::vector<double>& coils = coils_[slot(k, hot)];
+            if (!coils.empty() || k >= results.loopPlants.size())
+                continue;
+            coils = hot ? results.loopPlants[k].hotDemand : results.loopPlants[k].demand;
+            coils.resize(kHoursPerYear, 0.0);
+        }
         ahead_ =
             ahead_ || buildingLimit || l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere || l.rejectsToFirstField;
     }
@@ -46,35 +43,52 @@ bool storeInto(const ThermalStorage& t, const LoopPlant& l)
         (t.dischargeLoop == l.loop || (!t.cold() && l.chilled && t.dischargeLoop == l.hotLoop));
 }
 
-const std::vector<double>& StoresAway::coils(std::size_t k, const HvacRunResults& results) const
+bool StoresAway::hotSide(const ThermalStorage& t, const LoopPlant& l) { return l.chilled && !t.cold(); }
+
+const std::vector<double>& StoresAway::coils(
+    const ThermalStorage& t, std::size_t k, const HvacRunResults& results) const
 {
-    return k < coils_.size() && afterFirst_[k] ? coils_[k] : results.loopPlants[k].demand;
+    const bool hot = hotSide(t, model_.loopPlants[k]);
+    if (k < afterFirst_.size() && afterFirst_[k] && !coils_[slot(k, hot)].empty())
+        return coils_[slot(k, hot)];
+    return hot ? results.loopPlants[k].hotDemand : results.loopPlants[k].demand;
 }
 
-std::vector<double>& StoresAway::demandOf(std::size_t k, HvacRunResults& results) const
+std::vector<double>& StoresAway::demandOf(std::size_t s, HvacRunResults& results) const
 {
-    LoopPlantResults& lr = results.loopPlants[k];
-    return hotSide_[k] ? lr.hotDemand : lr.demand;
+    LoopPlantResults& lr = results.loopPlants[s / 2];
+    return s % 2 == 1 ? lr.hotDemand : lr.demand;
 }
 
 void StoresAway::leave(std::size_t k, HvacRunResults& results) const
 {
-    const std::vector<double> off = took(k, results);
-    std::vector<double>& demand = demandOf(k, results);
-    demand = coils_[k];
-    for (std::size_t h = 0; h < demand.size(); ++h)
-        demand[h] = std::max(0.0, demand[h] - off[h]);
+    for (const bool hot : {false, true}) {
+        const std::size_t s = slot(k, hot);
+        if (coils_[s].empty())
+            continue;
+        const std::vector<double> off = took(s, results);
+        std::vector<double>& demand = demandOf(s, results);
+        demand = coils_[s];
+        for (std::size_t h = 0; h < demand.size(); ++h)
+            demand[h] = std::max(0.0, demand[h] - off[h]);
+    }
 }
 
-void StoresAway::restore(std::size_t k, HvacRunResults& results) const { demandOf(k, results) = coils_[k]; }
+void StoresAway::restore(std::size_t k, HvacRunResults& results) const
+{
+    for (const bool hot : {false, true})
+        if (!coils_[slot(k, hot)].empty())
+            demandOf(slot(k, hot), results) = coils_[slot(k, hot)];
+}
 
-std::vector<double> StoresAway::took(std::size_t k, const HvacRunResults& results) const
+std::vector<double> StoresAway::took(std::size_t s, const HvacRunResults& results) const
 {
     std::vector<double> out(kHoursPerYear, 0.0);
-    const double pipes = 1.0 + std::clamp(model_.loopPlants[k].plant.pipeLossFraction, 0.0, 1.0);
+    const LoopPlant& l = model_.loopPlants[s / 2];
+    const double pipes = 1.0 + std::clamp(l.plant.pipeLossFraction, 0.0, 1.0);
     for (std::size_t t = 0; t < model_.plant.stores.size() && t < results.plant.stores.size(); ++t) {
-        const ThermalStorage& s = model_.plant.stores[t];
-        if (!storeInto(s, model_.loopPlants[k]))
+        const ThermalStorage& store = model_.plant.stores[t];
+        if (!storeInto(store, l) || hotSide(store, l) != (s % 2 == 1))
             continue;
         const std::vector<double>& gave = results.plant.stores[t].discharged;
         for (std::size_t h = 0; h < out.size() && h < gave.size(); ++h)
@@ -86,12 +100,12 @@ std::vector<double> StoresAway::took(std::size_t k, const HvacRunResults& result
 bool StoresAway::check(const HvacRunResults& results)
 {
     change_ = 0;
-    for (std::size_t k = 0; k < afterFirst_.size(); ++k) {
-        if (!afterFirst_[k])
+    for (std::size_t s = 0; s < coils_.size(); ++s) {
+        if (coils_[s].empty())
             continue;
-        const std::vector<double> now = took(k, results);
+        const std::vector<double> now = took(s, results);
         for (std::size_t h = 0; h < now.size(); ++h)
-            change_ = std::max(change_, std::abs(now[h] - (h < took_[k].size() ? took_[k][h] : 0.0)));
+            change_ = std::max(change_, std::abs(now[h] - (h < took_[s].size() ? took_[s][h] : 0.0)));
     }
     settled_ = change_ <= kTolerance;
     return settled_;
@@ -114,11 +128,16 @@ std::vector<char> StoresAway::rerun(HvacRunResults& results)
     for (std::size_t k = 0; k < afterFirst_.size(); ++k) {
         const LoopPlant& l = model_.loopPlants[k];
         if (afterFirst_[k]) {
-            took_[k] = took(k, results);
-            std::vector<double>& demand = demandOf(k, results);
-            demand = coils_[k];
-            for (std::size_t h = 0; h < demand.size(); ++h)
-                demand[h] = std::max(0.0, demand[h] - took_[k][h]);
+            for (const bool hot : {false, true}) {
+                const std::size_t s = slot(k, hot);
+                if (coils_[s].empty())
+                    continue;
+                took_[s] = took(s, results);
+                std::vector<double>& demand = demandOf(s, results);
+                demand = coils_[s];
+                for (std::size_t h = 0; h < demand.size(); ++h)
+                    demand[h] = std::max(0.0, demand[h] - took_[s][h]);
+            }
             again[k] = 1;
         } else if (heated && l.heatsFirstLoop) {
             again[k] = 1;
@@ -155,6 +174,8 @@ StoresBetweenLoops::StoresBetweenLoops(const HvacModel& model, const HvacRunResu
     const std::size_t n = model.loopPlants.size();
     receives_.assign(n, 0);
     coils_.resize(2 * n);
+    took_.resize(2 * n);
+    now_.resize(2 * n);
     for (std::size_t k = 0; k < n; ++k) {
         const std::vector<ThermalStorage>& stores = model.loopPlants[k].plant.stores;
         for (std::size_t t = 0; t < stores.size(); ++t) {
@@ -179,28 +200,108 @@ StoresBetweenLoops::StoresBetweenLoops(const HvacModel& model, const HvacRunResu
     }
 }
 
-void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildingLimit) const
+void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildingLimit)
 {
     for (const Into& i : into_) {
         const LoopPlant& g = model_.loopPlants[i.giver];
         const LoopPlant& to = model_.loopPlants[i.receiver];
         const auto again = [&](const LoopPlant& l, std::size_t k) {
-            return l.plant.absorbersHeatedElsewhere || l.rejectsToFirstField || l.heatsFirstLoop ||
-                (k < afterFirst.size() && afterFirst[k]);
+            return l.plant.absorbersHeatedElsewhere || l.heatsFirstLoop || (k < afterFirst.size() && afterFirst[k]);
         };
         std::string why;
-        if (buildingLimit)
-            why = "beside a demand limit on the building's meter";
-        else if (again(g, i.giver) || again(to, i.receiver))
+        if (again(g, i.giver) || again(to, i.receiver))
             why = "with a loop run again or giving the first plant heat (absorbers or chillers on the first HW loop, "
-                  "the first condenser water's field, or a store of the first loop discharging into it)";
-        else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }))
-            why = "charged by a loop another store discharges into";
+                  "or a store of the first loop discharging into it)";
+        else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }) &&
+            (buildingLimit ||
+                std::ranges::any_of(model_.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; })))
+            why = "charged by a loop another store discharges into, beside a demand limit or the first condenser "
+                  "water's field,";
         if (!why.empty())
             throw std::invalid_argument("THERMAL-STORAGE " + g.plant.stores[i.store].name + ": charged by the loop " +
                 g.loop + " and discharged into the further loop " + g.plant.stores[i.store].dischargeLoop + " " + why +
                 " is not simulated by this engine.");
     }
+    // The field's passes run its loops again on its water: a store on
+    // either side settles with them.
+    const bool onField = std::ranges::any_of(into_, [&](const Into& i) {
+        return model_.loopPlants[i.giver].rejectsToFirstField || model_.loopPlants[i.receiver].rejectsToFirstField;
+    });
+    passing_ = (buildingLimit || onField) && !into_.empty();
+    // Chained stores: each loop discharged into runs once every loop whose
+    // store it takes has run (a loop charging a store another discharges
+    // into runs after it); a ring of them fails naming a store in it.
+    order_.clear();
+    std::vector<char> placed(receives_.size(), 0);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (std::size_t k = 0; k < receives_.size(); ++k) {
+            if (!receives_[k] || placed[k])
+                continue;
+            const bool ready = std::ranges::none_of(
+                into_, [&](const Into& o) { return o.receiver == k && receives_[o.giver] && !placed[o.giver]; });
+            if (ready) {
+                order_.push_back(k);
+                placed[k] = 1;
+                moved = true;
+            }
+        }
+    }
+    for (const Into& i : into_)
+        if (!placed[i.receiver])
+            throw std::invalid_argument("THERMAL-STORAGE " + model_.loopPlants[i.giver].plant.stores[i.store].name +
+                ": charged by the loop " + model_.loopPlants[i.giver].loop + " and discharged into the further loop " +
+                model_.loopPlants[i.giver].plant.stores[i.store].dischargeLoop +
+                " in a ring of stores each charged by the loop the last discharges into is not simulated by this "
+                "engine.");
+    settled_ = !passing_;
+}
+
+const ThermalStorage& StoresBetweenLoops::storeOf(std::size_t s) const
+{
+    const auto i = std::ranges::find_if(into_, [&](const Into& o) { return slot(o.receiver, o.cold) == s; });
+    return model_.loopPlants[i->giver].plant.stores[i->store];
+}
+
+bool StoresBetweenLoops::check(const HvacRunResults& results)
+{
+    change_ = 0;
+    for (std::size_t k = 0; k < receives_.size(); ++k)
+        for (const bool cold : {false, true}) {
+            const std::size_t s = slot(k, cold);
+            if (coils_[s].empty())
+                continue;
+            now_[s] = gave(k, cold, results);
+            for (std::size_t h = 0; h < now_[s].size(); ++h)
+                change_ = std::max(change_, std::abs(now_[s][h] - (h < took_[s].size() ? took_[s][h] : 0.0)));
+        }
+    settled_ = change_ <= kTolerance;
+    return settled_;
+}
+
+std::vector<char> StoresBetweenLoops::rerun(HvacRunResults& results)
+{
+    std::vector<char> again(receives_.size(), 0);
+    for (std::size_t s = 0; s < coils_.size(); ++s) {
+        if (coils_[s].empty())
+            continue;
+        if (passes_ >= kPasses) {
+            const ThermalStorage& t = storeOf(s);
+            char change[32];
+            std::snprintf(change, sizeof change, "%.1f", change_);
+            throw std::invalid_argument("THERMAL-STORAGE " + t.name + ": its discharge into the further loop " +
+                t.dischargeLoop + " did not settle with the plants in " + std::to_string(kPasses) +
+                " passes (it still moved " + change + " W).");
+        }
+        took_[s] = now_[s];
+        std::vector<double>& demand = sideDemand(s / 2, s % 2 == 1, results);
+        demand = coils_[s];
+        for (std::size_t h = 0; h < demand.size() && h < took_[s].size(); ++h)
+            demand[h] = std::max(0.0, demand[h] - took_[s][h]);
+        again[s / 2] = 1;
+    }
+    ++passes_;
+    return again;
 }
 
 std::vector<double>& StoresBetweenLoops::sideDemand(std::size_t k, bool cold, HvacRunResults& results) const
@@ -237,13 +338,14 @@ std::vector<double> StoresBetweenLoops::gave(std::size_t receiver, bool cold, co
     return out;
 }
 
-void StoresBetweenLoops::leave(std::size_t k, HvacRunResults& results) const
+void StoresBetweenLoops::leave(std::size_t k, HvacRunResults& results)
 {
     for (const bool cold : {false, true}) {
         const std::vector<double>& coils = coils_[slot(k, cold)];
         if (coils.empty())
             continue;
-        const std::vector<double> off = gave(k, cold, results);
+        std::vector<double>& off = took_[slot(k, cold)];
+        off = gave(k, cold, results);
         std::vector<double>& demand = sideDemand(k, cold, results);
         demand = coils;
         for (std::size_t h = 0; h < demand.size(); ++h)
@@ -258,20 +360,26 @@ void StoresBetweenLoops::finish(HvacRunResults& results) const
             const std::vector<double>& coils = coils_[slot(k, cold)];
             if (coils.empty())
                 continue;
+            // The loop ran on what it took off its coils; the store, as it
+            // last ran, gave that (to kTolerance where passes settled it).
+            const std::vector<double>& took = took_[slot(k, cold)];
             const std::vector<double> off = gave(k, cold, results);
             std::vector<double>& demand = sideDemand(k, cold, results);
             for (std::size_t h = 0; h < demand.size() && h < coils.size(); ++h) {
-                const double left = std::max(0.0, coils[h] - off[h]);
-                if (std::abs(demand[h] - left) > 1e-6 * (1.0 + coils[h])) {
-                    const auto i =
-                        std::ranges::find_if(into_, [&](const Into& o) { return o.receiver == k && o.cold == cold; });
-                    const ThermalStorage& t = model_.loopPlants[i->giver].plant.stores[i->store];
-                    throw std::invalid_argument("THERMAL-STORAGE " + t.name + ": its discharge into the further loop " +
-                        t.dischargeLoop + " moved in hour " + std::to_string(h) +
+                const double left = std::max(0.0, coils[h] - (h < took.size() ? took[h] : 0.0));
+                const double gap = std::abs((h < took.size() ? took[h] : 0.0) - off[h]);
+                if (std::abs(demand[h] - left) > 1e-6 * (1.0 + coils[h]) ||
+                    gap > (passing_ ? kTolerance : 0.0) + 1e-6 * (1.0 + coils[h]))
+                    throw std::invalid_argument("THERMAL-STORAGE " + storeOf(slot(k, cold)).name +
+                        ": its discharge into the further loop " + storeOf(slot(k, cold)).dischargeLoop +
+                        " moved in hour " + std::to_string(h) +
                         " after that loop ran; this engine does not settle the two.");
-                }
             }
             demand = coils;
+            if (passing_) {
+                results.loopPlants[k].awayPasses = passes_;
+                results.loopPlants[k].awayChange = change_;
+            }
         }
 }
 

@@ -47,11 +47,11 @@ public:
     // the passes settle the discharge.
     bool ahead() const { return ahead_; }
     bool settled() const { return settled_; }
-    // Loop `k`'s coils' load on the side the first plant's stores give
-    // (what they ask).
-    const std::vector<double>& coils(std::size_t k, const HvacRunResults& results) const;
-    // Loop `k` run after the first plant: its demand on that side is its
-    // coils' less what the stores gave; restored to its coils' after.
+    // Loop `k`'s coils' load on the side store `t` gives (what it asks).
+    const std::vector<double>& coils(const ThermalStorage& t, std::size_t k, const HvacRunResults& results) const;
+    // Loop `k` run after the first plant: its demand on each side the
+    // stores give is its coils' less what they gave; restored to its
+    // coils' after.
     void leave(std::size_t k, HvacRunResults& results) const;
     void restore(std::size_t k, HvacRunResults& results) const;
     // After a pass: true when the first plant's stores discharged, every
@@ -67,14 +67,17 @@ public:
     void finish(HvacRunResults& results) const;
 
 private:
-    // W off loop `k`'s coils each hour by the first plant's stores' discharge.
-    std::vector<double> took(std::size_t k, const HvacRunResults& results) const;
-    // Loop `k`'s demand on the side the stores give (a chilled loop's hot side: its hot demand).
-    std::vector<double>& demandOf(std::size_t k, HvacRunResults& results) const;
+    // A loop's chilled water (0) and a chilled loop's hot side (1).
+    static std::size_t slot(std::size_t k, bool hot) { return 2 * k + (hot ? 1 : 0); }
+    static bool hotSide(const ThermalStorage& t, const LoopPlant& l);
+    // W off slot `s`'s coils each hour by the first plant's stores' discharge.
+    std::vector<double> took(std::size_t s, const HvacRunResults& results) const;
+    // Slot `s`'s demand (a chilled loop's hot side: its hot demand).
+    std::vector<double>& demandOf(std::size_t s, HvacRunResults& results) const;
 
     const HvacModel& model_;
-    std::vector<char> afterFirst_, hotSide_;
-    std::vector<std::vector<double>> coils_, took_;
+    std::vector<char> afterFirst_;
+    std::vector<std::vector<double>> coils_, took_; // by slot()
     bool ahead_ = false, settled_ = true;
     int passes_ = 1;
     double change_ = 0;
@@ -91,28 +94,60 @@ namespace zefsim::engine {
 // into a chilled-water loop. The loop it discharges into runs after the
 // further loops, on what the store left of its coils' load. Exact and
 // sequential: the store's discharge depends only on that loop's coils' load
-// (known before the plants run) and its own charge. Where a further plant
-// would be run again after that (a demand limit on the building's meter
-// holding it, absorbers on the first HW loop, a shared field, a store of the
-// first plant discharging into it) or gives the first HW loop heat, the run
-// fails naming the store.
+// (known before the plants run) and its own charge.
+//
+// Beside a demand limit on the building's meter both plants are held
+// together (shedFurtherLoops): the charging plant's chillers, held, charge
+// the store differently, so its discharge moves with the limit's share of
+// each hour. The two are then settled by successive substitution over the
+// whole-year passes, as StoresAway does: the loop discharged into runs
+// unheld on its coils less the store's discharge of the pass before (the
+// unheld plant's on the first), both are shed together, and the passes
+// repeat until the held store's discharge moves by no more than kTolerance
+// in every hour; one not settled in kPasses fails the run naming the store.
+// The same passes settle a store with either plant's chillers on the first
+// condenser water's ground field (run again in the field's passes on its
+// water). Where a further plant would be run again for other reasons
+// (absorbers on the first HW loop, a store of the first plant discharging
+// into it) or gives the first HW loop heat, the run fails naming the store.
+// Chained stores (a loop discharged into charging a store for a third) run
+// in the chain's order; beside the limit or the field, or in a ring, they
+// fail the run naming the store.
 class StoresBetweenLoops
 {
 public:
     StoresBetweenLoops(const HvacModel& model, const HvacRunResults& results);
 
-    // Fails the run naming a store the engine cannot settle so (above).
-    void refuse(const std::vector<char>& afterFirst, bool buildingLimit) const;
+    static constexpr int kPasses = 12;
+    static constexpr double kTolerance = 0.5; // W, each hour
+
+    // Fails the run naming a store the engine cannot settle so (above);
+    // beside a limit on the building's meter or a shared field, the passes
+    // settle the stores.
+    void refuse(const std::vector<char>& afterFirst, bool buildingLimit);
+    bool passing() const { return passing_; }
+    bool settled() const { return settled_; }
     // Loop `k` is discharged into by another further plant's store.
     bool receives(std::size_t k) const { return k < receives_.size() && receives_[k]; }
+    // The loops discharged into, in the order they run (after refuse()).
+    const std::vector<std::size_t>& order() const { return order_; }
     // Loop `k`'s stores discharging into another further loop are asked
     // that loop's coils' load with its pipes' loss.
     void ask(std::size_t k, CentralPlant& plant) const;
     // Loop `k`'s demand on each side a store discharges into becomes its
     // coils' less what those stores gave (the givers run).
-    void leave(std::size_t k, HvacRunResults& results) const;
+    void leave(std::size_t k, HvacRunResults& results);
+    // After a pass (beside the limit): true when the stores, as the plants
+    // were held, discharged every hour within kTolerance of what their
+    // loops ran on.
+    bool check(const HvacRunResults& results);
+    // Not settled: the loops discharged into take this pass's discharge
+    // off their coils' load; returns those loops to run again. Throws
+    // naming the store after kPasses.
+    std::vector<char> rerun(HvacRunResults& results);
     // After the run: every hour each store gave what its loop was not asked
-    // (else fails naming it); the loops' demands are their coils' again.
+    // (within kTolerance beside the limit; else fails naming it); the
+    // loops' demands are their coils' again, the passes recorded.
     void finish(HvacRunResults& results) const;
 
 private:
@@ -126,10 +161,18 @@ private:
     std::vector<double>& sideDemand(std::size_t k, bool cold, HvacRunResults& results) const;
     std::vector<double> gave(std::size_t receiver, bool cold, const HvacRunResults& results) const;
 
+    // The first store discharging into slot `s`.
+    const ThermalStorage& storeOf(std::size_t s) const;
+
     const HvacModel& model_;
     std::vector<Into> into_;
     std::vector<char> receives_;
+    std::vector<std::size_t> order_;
     std::vector<std::vector<double>> coils_; // by slot(): the coils' load of each side discharged into
+    std::vector<std::vector<double>> took_, now_; // by slot(): the discharge the loop ran on; this pass's
+    bool settled_ = true, passing_ = false;
+    int passes_ = 1;
+    double change_ = 0;
 };
 
 } // namespace zefsim::engine
