@@ -791,7 +791,8 @@ TEST(SharedPlantsRoad, AHotColdWaterTanksChilledSideChargedByOnePlantCoolsTheOth
 // A store across the two plants that is hot but charged by a chilled-water
 // loop, or that names the further loop only as its FREEZE-LOOP beside the
 // first loop's charge and discharge, is still named; so is a HOT-COLD-WATER
-// tank whose chilled side would be on both plants.
+// tank whose chilled side is on both plants with no hot loop named, or whose
+// hot side is on both plants.
 TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
 {
     const std::string plant = kSecondCondenser + secondChilled("CW 2");
@@ -816,6 +817,15 @@ TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
             "for one side (this engine runs that only for its chilled side, charged by one plant's loop (CHRG-LOOP) "
             "and discharged into the other's (DCHRG-LOOP), with a hot-water loop of one plant named for its hot "
             "side)."},
+        // Its hot side charged by the first HW loop and discharged into HW 2.
+        {"\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+         "   LOOP-PUMP    = \"HW 2 Pump\" ..\n\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n"
+         "   HW-LOOP      = \"HW 2\" ..\n\"Two-Way Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-COLD-WATER\n"
+         "   CAPACITY     = 0.6\n   CHRG-LOOP    = \"HW Loop\"\n   DCHRG-LOOP   = \"HW 2\"\n"
+         "   FREEZE-LOOP  = \"CHW 2\" ..\n",
+            "THERMAL-STORAGE Two-Way Tank: a HOT-COLD-WATER tank across two plants has its chilled side on one "
+            "plant's chilled-water loops and its hot side on the other's hot-water loops; its loops name two plants "
+            "for one side"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tank);
