@@ -664,10 +664,135 @@ TEST(SharedPlantsRoad, AHotColdWaterTankAcrossTwoPlants)
     }
 }
 
+// A HOT-COLD-WATER tank whose chilled side is charged by one plant's
+// chilled-water loop (CHRG-LOOP) and discharged into another's (DCHRG-LOOP),
+// its hot side on HW 2 or the first HW loop (FREEZE-LOOP), both ways between
+// the first loop and CHW 2. The charging plant holds the chilled side and
+// gives the other loop's coils what it can ahead of that loop's chiller; the
+// hot side's plant holds the hot side (the first plant may hold both); the
+// side of each day comes from the loop discharged into and the hot loop.
+// Every hour each plant's machines, the tank's discharge and unmet meet its
+// coils (with the pipes), each copy's books close, one copy alone is active
+// within a day; it cools in summer and heats in winter.
+TEST(SharedPlantsRoad, AHotColdWaterTanksChilledSideChargedByOnePlantCoolsTheOther)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const std::pair<bool, bool> cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& [byFurther, hotFirst] : cases) {
+        SCOPED_TRACE(byFurther ? "charged by CHW 2" : "charged by the first loop");
+        SCOPED_TRACE(hotFirst ? "hot side on the first HW loop" : "hot side on HW 2");
+        const std::string hotLoop = hotFirst ? "HW Loop" : "HW 2";
+        const std::string charge = byFurther ? "CHW 2" : "CHW Loop", discharge = byFurther ? "CHW Loop" : "CHW 2";
+        const std::string tank = "\"Two-Way Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-COLD-WATER\n"
+                                 "   TANK-VOLUME  = 2000\n   TANK-UA      = 10\n   CHRG-LOOP    = \"" +
+            charge + "\"\n   DCHRG-LOOP   = \"" + discharge + "\"\n   FREEZE-LOOP  = \"" + hotLoop + "\" ..\n";
+        const std::string plant = kSecondCondenser + secondChilled("CW 2") + secondHot + tank;
+        const auto run = officeYear({kFanCoils,
+            {"   SPACE        = \"Conference\" ..",
+                "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\"\n   HW-LOOP      = \"HW 2\" .."},
+            kRisingEir, {kTower, plant + kTower}});
+        ASSERT_TRUE(run->year.hvac.ok()) << run->year.hvac.problems.front();
+        const HvacModel& m = run->year.hvac.model;
+        const HvacRunResults& r = run->results;
+        const auto further = [&](const char* loop) {
+            const auto it = std::ranges::find_if(m.loopPlants, [&](const LoopPlant& l) { return l.loop == loop; });
+            EXPECT_NE(it, m.loopPlants.end()) << loop;
+            return std::size_t(it - m.loopPlants.begin());
+        };
+        const std::size_t chw2 = further("CHW 2"), hw2 = further("HW 2");
+        // The copies: the chilled side with the charging plant, discharging
+        // away; none on the plant discharged into; the hot side on its loop's.
+        const CentralPlant& chargingPlant = byFurther ? m.loopPlants.at(chw2).plant : m.plant;
+        const CentralPlant& otherPlant = byFurther ? m.plant : m.loopPlants.at(chw2).plant;
+        const CentralPlant& hotPlant = hotFirst ? m.plant : m.loopPlants.at(hw2).plant;
+        const auto copy = [](const CentralPlant& p, bool cold) {
+            const auto it = std::ranges::find_if(
+                p.stores, [&](const ThermalStorage& t) { return t.acrossPlants && t.coldSideHere == cold; });
+            return it == p.stores.end() ? -1 : int(it - p.stores.begin());
+        };
+        const int coldAt = copy(chargingPlant, true), hotAt = copy(hotPlant, false);
+        ASSERT_GE(coldAt, 0);
+        ASSERT_GE(hotAt, 0);
+        EXPECT_EQ(chargingPlant.stores.size() + hotPlant.stores.size(), &chargingPlant == &hotPlant ? 4u : 2u);
+        EXPECT_EQ(copy(otherPlant, true), -1);
+        const ThermalStorage& coldCopy = chargingPlant.stores.at(std::size_t(coldAt));
+        const ThermalStorage& hotCopy = hotPlant.stores.at(std::size_t(hotAt));
+        EXPECT_TRUE(coldCopy.acrossPlants && coldCopy.coldSideHere && coldCopy.dischargesAway);
+        EXPECT_EQ(coldCopy.dischargeLoop, byFurther ? "" : "CHW 2");
+        EXPECT_EQ(coldCopy.otherSideLoop, hotFirst ? "" : "HW 2");
+        EXPECT_TRUE(hotCopy.acrossPlants && !hotCopy.coldSideHere && !hotCopy.dischargesAway);
+        EXPECT_EQ(hotCopy.otherSideLoop, byFurther ? "" : "CHW 2");
+
+        const PlantResults& charging = byFurther ? r.loopPlants.at(chw2).plant : r.plant;
+        const PlantResults& other = byFurther ? r.plant : r.loopPlants.at(chw2).plant;
+        const PlantResults& hot = hotFirst ? r.plant : r.loopPlants.at(hw2).plant;
+        const std::vector<double>& chargingCoils = byFurther ? r.loopPlants.at(chw2).demand : r.chilledWaterDemand;
+        const std::vector<double>& otherCoils = byFurther ? r.chilledWaterDemand : r.loopPlants.at(chw2).demand;
+        const std::vector<double>& hotCoils = hotFirst ? r.hotWaterDemand : r.loopPlants.at(hw2).demand;
+        const StorageResults& cs = charging.stores.at(std::size_t(coldAt));
+        const StorageResults& hs = hot.stores.at(std::size_t(hotAt));
+        const auto machines = [](const PlantResults& p, std::size_t h) {
+            return p.chillerCooling[h] + p.economiserCooling[h] + p.coolingUnmet[h];
+        };
+        double coldBefore = 0, hotBefore = 0, summerCold = 0, winterHeat = 0;
+        int turns = 0, side = -1; // the side last active, 1 cold
+        std::size_t day = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            // The charging plant meets its own coils; the other plant its
+            // coils less what the tank gave them.
+            const double own = chargingCoils[h] + charging.loopGain[h];
+            ASSERT_NEAR(charging.coolingDemand[h], own, 1e-6 * (1 + own)) << h;
+            ASSERT_NEAR(machines(charging, h), own, 1e-6 * (1 + own)) << h;
+            const double asked = otherCoils[h] + other.loopGain[h];
+            ASSERT_NEAR(other.coolingDemand[h] + cs.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            ASSERT_NEAR(machines(other, h) + cs.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            const double heatAsked = hotCoils[h] + hot.loopLoss[h];
+            ASSERT_NEAR(hot.heatingDelivered[h] + hot.heatingUnmet[h], heatAsked, 1e-6 * (1 + heatAsked)) << h;
+            ASSERT_LE(hs.discharged[h], hot.heatingDelivered[h] + 1e-6) << h;
+            ASSERT_NEAR(cs.stored[h], coldBefore + (cs.charged[h] - cs.discharged[h] - cs.loss[h]) * 3600.0,
+                1e-6 * (1 + coldBefore))
+                << h;
+            ASSERT_NEAR(hs.stored[h], hotBefore + (hs.charged[h] - hs.discharged[h] - hs.loss[h]) * 3600.0,
+                1e-6 * (1 + hotBefore))
+                << h;
+            coldBefore = cs.stored[h];
+            hotBefore = hs.stored[h];
+            const bool coldActive = cs.charged[h] + cs.discharged[h] + cs.stored[h] > 0;
+            const bool hotActive = hs.charged[h] + hs.discharged[h] + hs.stored[h] > 0;
+            ASSERT_FALSE(coldActive && hotActive) << h;
+            if (coldActive || hotActive) {
+                const int now = coldActive ? 1 : 0;
+                ASSERT_TRUE(side < 0 || h / 24 != day || side == now) << h << ": it turned within a day";
+                turns += side >= 0 && side != now ? 1 : 0;
+                side = now;
+                day = h / 24;
+            }
+            const bool summer = h >= 120 * 24 && h < 304 * 24; // May to October
+            const bool winter = h < 59 * 24 || h >= 334 * 24; // January, February, December
+            summerCold += summer ? cs.discharged[h] : 0.0;
+            winterHeat += winter ? hs.discharged[h] : 0.0;
+        }
+        EXPECT_GT(turns, 0);
+        EXPECT_GT(summerCold, 0.0);
+        EXPECT_GT(winterHeat, 0.0);
+        EXPECT_GT(cs.annualCharged, 0.0);
+        std::printf("two-way tank charged by %s into %s, hot side on %s: %d turns; chilled side charged %.0f, "
+                    "discharged %.0f, lost %.0f kWh (summer %.0f); hot side charged %.0f, discharged %.0f, lost %.0f "
+                    "kWh (winter %.0f)\n",
+            charge.c_str(), discharge.c_str(), hotLoop.c_str(), turns, cs.annualCharged / 1000,
+            cs.annualDischarged / 1000, cs.annualLoss / 1000, summerCold / 1000, hs.annualCharged / 1000,
+            hs.annualDischarged / 1000, hs.annualLoss / 1000, winterHeat / 1000);
+    }
+}
+
 // A store across the two plants that is hot but charged by a chilled-water
 // loop, or that names the further loop only as its FREEZE-LOOP beside the
 // first loop's charge and discharge, is still named; so is a HOT-COLD-WATER
-// tank whose chilled side would be on both plants.
+// tank whose chilled side is on both plants with no hot loop named, or whose
+// hot side is on both plants.
 TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
 {
     const std::string plant = kSecondCondenser + secondChilled("CW 2");
@@ -689,7 +814,18 @@ TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
          "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW Loop\" ..\n",
             "THERMAL-STORAGE Two-Way Tank: a HOT-COLD-WATER tank across two plants has its chilled side on one "
             "plant's chilled-water loops and its hot side on the other's hot-water loops; its loops name two plants "
-            "for one side."},
+            "for one side (this engine runs that only for its chilled side, charged by one plant's loop (CHRG-LOOP) "
+            "and discharged into the other's (DCHRG-LOOP), with a hot-water loop of one plant named for its hot "
+            "side)."},
+        // Its hot side charged by the first HW loop and discharged into HW 2.
+        {"\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+         "   LOOP-PUMP    = \"HW 2 Pump\" ..\n\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n"
+         "   HW-LOOP      = \"HW 2\" ..\n\"Two-Way Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-COLD-WATER\n"
+         "   CAPACITY     = 0.6\n   CHRG-LOOP    = \"HW Loop\"\n   DCHRG-LOOP   = \"HW 2\"\n"
+         "   FREEZE-LOOP  = \"CHW 2\" ..\n",
+            "THERMAL-STORAGE Two-Way Tank: a HOT-COLD-WATER tank across two plants has its chilled side on one "
+            "plant's chilled-water loops and its hot side on the other's hot-water loops; its loops name two plants "
+            "for one side"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tank);

@@ -1929,13 +1929,17 @@ void HvacTranslator::storesAndControlToLoops()
                 // gives both the tank's side each hour).
                 std::optional<LoopPlant*> coldOn, hotOn; // nullptr: the first loops' plant
                 std::string coldLoop, hotLoop;
-                bool split = false;
+                bool split = false, hotSplit = false;
+                // The chilled side's loops by keyword: its plant charging
+                // (CHRG-LOOP, else FREEZE-LOOP) and the one discharged into.
+                std::optional<LoopPlant*> coldCharge, coldDischarge;
+                std::string coldDischargeLoop;
                 for (const int at : {S::CHRG_LOOP, S::DCHRG_LOOP, S::FREEZE_LOOP}) {
                     const int o = code(v, kPlantValue, at);
                     const int primary = o != 0 ? primaryLoop(o) : 0;
                     if (primary == 0)
                         continue;
-                    const WordView& loop = records(ps[1])[std::size_t(primary - 1)];
+                    const WordView loop = records(ps[1])[std::size_t(primary - 1)];
                     const int type = code(loop, kPlantValue, P::CIRCULATION_LOOP::TYPE);
                     const bool chilledLoop = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
                     if (!chilledLoop && type != C::LOOP_TYPE_HW && type != C::LOOP_TYPE_PIPE2_HEAT &&
@@ -1944,8 +1948,35 @@ void HvacTranslator::storesAndControlToLoops()
                     std::optional<LoopPlant*>& on = chilledLoop ? coldOn : hotOn;
                     LoopPlant* l = plantOf(o);
                     split = split || (on && *on != l);
+                    hotSplit = hotSplit || (!chilledLoop && on && *on != l);
                     on = l;
                     (chilledLoop ? coldLoop : hotLoop) = name(loop);
+                    if (chilledLoop && at == S::DCHRG_LOOP) {
+                        coldDischarge = l;
+                        coldDischargeLoop = name(loop);
+                    } else if (chilledLoop && !coldCharge) {
+                        coldCharge = l;
+                    }
+                }
+                // Its chilled side charged by one plant and discharged into
+                // another's chilled-water loop, its hot side on one plant:
+                // the charging plant holds the chilled side's copy and gives
+                // the other loop what it can ahead of that loop's machines
+                // (a store discharging away); the tank's side each hour comes
+                // from the loop discharged into and the hot side's loop.
+                if (split && !hotSplit && coldCharge && coldDischarge && *coldCharge != *coldDischarge && hotOn) {
+                    ThermalStorage coldSide = *it;
+                    ThermalStorage hotSide = std::move(*it);
+                    plant.stores.erase(it);
+                    coldSide.acrossPlants = hotSide.acrossPlants = true;
+                    hotSide.coldSideHere = false;
+                    coldSide.otherSideLoop = *hotOn ? hotLoop : std::string();
+                    hotSide.otherSideLoop = *coldDischarge ? coldDischargeLoop : std::string();
+                    coldSide.dischargesAway = true;
+                    coldSide.dischargeLoop = *coldDischarge ? (*coldDischarge)->loop : std::string();
+                    (*coldCharge ? (*coldCharge)->plant : plant).stores.push_back(std::move(coldSide));
+                    (*hotOn ? (*hotOn)->plant : plant).stores.push_back(std::move(hotSide));
+                    continue;
                 }
                 if (!split && coldOn && hotOn && *coldOn != *hotOn) {
                     ThermalStorage coldSide = *it;
@@ -1963,7 +1994,9 @@ void HvacTranslator::storesAndControlToLoops()
                     problem("ERROR: THERMAL-STORAGE " + store +
                         ": a HOT-COLD-WATER tank across two plants has its chilled side on one plant's "
                         "chilled-water loops and its hot side on the other's hot-water loops; its loops "
-                        "name two plants for one side.");
+                        "name two plants for one side (this engine runs that only for its chilled side, charged "
+                        "by one plant's loop (CHRG-LOOP) and discharged into the other's (DCHRG-LOOP), with a "
+                        "hot-water loop of one plant named for its hot side).");
                     continue;
                 }
             }

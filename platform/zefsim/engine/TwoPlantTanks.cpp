@@ -62,7 +62,12 @@ std::optional<HvacModel> withTwoPlantTankSides(
                 continue;
             auto found = sides.find(t.name);
             if (found == sides.end()) {
-                const std::string own = !l ? std::string() : t.coldSideHere || !l->chilled ? l->loop : l->hotLoop;
+                // A chilled side discharging into another plant's loop serves
+                // that loop's coils.
+                const std::string own = t.dischargesAway ? t.dischargeLoop
+                    : !l                                 ? std::string()
+                    : t.coldSideHere || !l->chilled      ? l->loop
+                                                         : l->hotLoop;
                 const std::vector<double> cold = loadOf(t.coldSideHere ? own : t.otherSideLoop, true, t.name);
                 const std::vector<double> hot = loadOf(t.coldSideHere ? t.otherSideLoop : own, false, t.name);
                 found =
