@@ -105,6 +105,43 @@ void expectFieldHour(const PlantResults& first, const PlantResults& further, std
         ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
 }
 
+// A HOT-COLD-WATER tank's two plants' copies over the year, hour by hour:
+// each copy's books close, within a day (it turns only at its start) one
+// copy alone holds, takes or gives anything, and what each side gave in
+// the summer and the winter.
+struct TwoWayTankYear
+{
+    double coldBefore = 0, hotBefore = 0, summerCold = 0, winterHeat = 0;
+    int turns = 0, side = -1; // the side last active, 1 cold
+    std::size_t day = 0;
+
+    void hour(const StorageResults& cs, const StorageResults& hs, std::size_t h)
+    {
+        ASSERT_NEAR(cs.stored[h], coldBefore + (cs.charged[h] - cs.discharged[h] - cs.loss[h]) * 3600.0,
+            1e-6 * (1 + coldBefore))
+            << h;
+        ASSERT_NEAR(
+            hs.stored[h], hotBefore + (hs.charged[h] - hs.discharged[h] - hs.loss[h]) * 3600.0, 1e-6 * (1 + hotBefore))
+            << h;
+        coldBefore = cs.stored[h];
+        hotBefore = hs.stored[h];
+        const bool coldActive = cs.charged[h] + cs.discharged[h] + cs.stored[h] > 0;
+        const bool hotActive = hs.charged[h] + hs.discharged[h] + hs.stored[h] > 0;
+        ASSERT_FALSE(coldActive && hotActive) << h;
+        if (coldActive || hotActive) {
+            const int now = coldActive ? 1 : 0;
+            ASSERT_TRUE(side < 0 || h / 24 != day || side == now) << h << ": it turned within a day";
+            turns += side >= 0 && side != now ? 1 : 0;
+            side = now;
+            day = h / 24;
+        }
+        const bool summer = h >= 120 * 24 && h < 304 * 24; // May to October
+        const bool winter = h < 59 * 24 || h >= 334 * 24; // January, February, December
+        summerCold += summer ? cs.discharged[h] : 0.0;
+        winterHeat += winter ? hs.discharged[h] : 0.0;
+    }
+};
+
 // A THERMAL-STORAGE `name` of `kind` charged from the loop `charge` and
 // discharged into the loop `discharge`; `rates` its keywords between.
 std::string storeAcross(const std::string& name, const char* kind, const char* rates, const std::string& charge,
@@ -605,9 +642,7 @@ TEST(SharedPlantsRoad, AHotColdWaterTankAcrossTwoPlants)
         const StorageResults& cs = cold.stores.at(0);
         const StorageResults& hs = hot.stores.at(0);
 
-        double coldBefore = 0, hotBefore = 0, summerCold = 0, winterHeat = 0;
-        int turns = 0, side = -1; // the side last active, 1 cold
-        std::size_t day = 0;
+        TwoWayTankYear year;
         for (std::size_t h = 0; h < 8760; ++h) {
             const double coolAsked = coldCoils[h] + cold.loopGain[h];
             const double heatAsked = hotCoils[h] + hot.loopLoss[h];
@@ -620,34 +655,11 @@ TEST(SharedPlantsRoad, AHotColdWaterTankAcrossTwoPlants)
             ASSERT_NEAR(hot.heatingDelivered[h] + hot.heatingUnmet[h], heatAsked, 1e-6 * (1 + heatAsked)) << h;
             ASSERT_LE(hs.discharged[h], hot.heatingDelivered[h] + 1e-6) << h;
             // Each copy's books close; the tank is on one plant at a time.
-            ASSERT_NEAR(cs.stored[h], coldBefore + (cs.charged[h] - cs.discharged[h] - cs.loss[h]) * 3600.0,
-                1e-6 * (1 + coldBefore))
-                << h;
-            ASSERT_NEAR(hs.stored[h], hotBefore + (hs.charged[h] - hs.discharged[h] - hs.loss[h]) * 3600.0,
-                1e-6 * (1 + hotBefore))
-                << h;
-            coldBefore = cs.stored[h];
-            hotBefore = hs.stored[h];
-            // Within a day (it turns only at its start) one plant's copy
-            // alone holds, takes or gives anything.
-            const bool coldActive = cs.charged[h] + cs.discharged[h] + cs.stored[h] > 0;
-            const bool hotActive = hs.charged[h] + hs.discharged[h] + hs.stored[h] > 0;
-            ASSERT_FALSE(coldActive && hotActive) << h;
-            if (coldActive || hotActive) {
-                const int now = coldActive ? 1 : 0;
-                ASSERT_TRUE(side < 0 || h / 24 != day || side == now) << h << ": it turned within a day";
-                turns += side >= 0 && side != now ? 1 : 0;
-                side = now;
-                day = h / 24;
-            }
-            const bool summer = h >= 120 * 24 && h < 304 * 24; // May to October
-            const bool winter = h < 59 * 24 || h >= 334 * 24; // January, February, December
-            summerCold += summer ? cs.discharged[h] : 0.0;
-            winterHeat += winter ? hs.discharged[h] : 0.0;
+            ASSERT_NO_FATAL_FAILURE(year.hour(cs, hs, h));
         }
-        EXPECT_GT(turns, 0);
-        EXPECT_GT(summerCold, 0.0);
-        EXPECT_GT(winterHeat, 0.0);
+        EXPECT_GT(year.turns, 0);
+        EXPECT_GT(year.summerCold, 0.0);
+        EXPECT_GT(year.winterHeat, 0.0);
         EXPECT_EQ(cold.coolingUnmetHours + hot.heatingUnmetHours, 0);
         // Each plant's listing line is its side's.
         const std::vector<std::string> lines = storageAndGenerationLines(m, r);
@@ -658,9 +670,9 @@ TEST(SharedPlantsRoad, AHotColdWaterTankAcrossTwoPlants)
         std::printf("two-way tank, chilled side on %s, hot side on HW 2: %d turns; chilled side charged %.0f, "
                     "discharged %.0f, lost %.0f kWh (summer %.0f); hot side charged %.0f, discharged %.0f, lost %.0f "
                     "kWh (winter %.0f)\n",
-            c.coldLoop, turns, cs.annualCharged / 1000, cs.annualDischarged / 1000, cs.annualLoss / 1000,
-            summerCold / 1000, hs.annualCharged / 1000, hs.annualDischarged / 1000, hs.annualLoss / 1000,
-            winterHeat / 1000);
+            c.coldLoop, year.turns, cs.annualCharged / 1000, cs.annualDischarged / 1000, cs.annualLoss / 1000,
+            year.summerCold / 1000, hs.annualCharged / 1000, hs.annualDischarged / 1000, hs.annualLoss / 1000,
+            year.winterHeat / 1000);
     }
 }
 
@@ -737,9 +749,7 @@ TEST(SharedPlantsRoad, AHotColdWaterTanksChilledSideChargedByOnePlantCoolsTheOth
         const auto machines = [](const PlantResults& p, std::size_t h) {
             return p.chillerCooling[h] + p.economiserCooling[h] + p.coolingUnmet[h];
         };
-        double coldBefore = 0, hotBefore = 0, summerCold = 0, winterHeat = 0;
-        int turns = 0, side = -1; // the side last active, 1 cold
-        std::size_t day = 0;
+        TwoWayTankYear year;
         for (std::size_t h = 0; h < 8760; ++h) {
             // The charging plant meets its own coils; the other plant its
             // coils less what the tank gave them.
@@ -752,39 +762,18 @@ TEST(SharedPlantsRoad, AHotColdWaterTanksChilledSideChargedByOnePlantCoolsTheOth
             const double heatAsked = hotCoils[h] + hot.loopLoss[h];
             ASSERT_NEAR(hot.heatingDelivered[h] + hot.heatingUnmet[h], heatAsked, 1e-6 * (1 + heatAsked)) << h;
             ASSERT_LE(hs.discharged[h], hot.heatingDelivered[h] + 1e-6) << h;
-            ASSERT_NEAR(cs.stored[h], coldBefore + (cs.charged[h] - cs.discharged[h] - cs.loss[h]) * 3600.0,
-                1e-6 * (1 + coldBefore))
-                << h;
-            ASSERT_NEAR(hs.stored[h], hotBefore + (hs.charged[h] - hs.discharged[h] - hs.loss[h]) * 3600.0,
-                1e-6 * (1 + hotBefore))
-                << h;
-            coldBefore = cs.stored[h];
-            hotBefore = hs.stored[h];
-            const bool coldActive = cs.charged[h] + cs.discharged[h] + cs.stored[h] > 0;
-            const bool hotActive = hs.charged[h] + hs.discharged[h] + hs.stored[h] > 0;
-            ASSERT_FALSE(coldActive && hotActive) << h;
-            if (coldActive || hotActive) {
-                const int now = coldActive ? 1 : 0;
-                ASSERT_TRUE(side < 0 || h / 24 != day || side == now) << h << ": it turned within a day";
-                turns += side >= 0 && side != now ? 1 : 0;
-                side = now;
-                day = h / 24;
-            }
-            const bool summer = h >= 120 * 24 && h < 304 * 24; // May to October
-            const bool winter = h < 59 * 24 || h >= 334 * 24; // January, February, December
-            summerCold += summer ? cs.discharged[h] : 0.0;
-            winterHeat += winter ? hs.discharged[h] : 0.0;
+            ASSERT_NO_FATAL_FAILURE(year.hour(cs, hs, h));
         }
-        EXPECT_GT(turns, 0);
-        EXPECT_GT(summerCold, 0.0);
-        EXPECT_GT(winterHeat, 0.0);
+        EXPECT_GT(year.turns, 0);
+        EXPECT_GT(year.summerCold, 0.0);
+        EXPECT_GT(year.winterHeat, 0.0);
         EXPECT_GT(cs.annualCharged, 0.0);
         std::printf("two-way tank charged by %s into %s, hot side on %s: %d turns; chilled side charged %.0f, "
                     "discharged %.0f, lost %.0f kWh (summer %.0f); hot side charged %.0f, discharged %.0f, lost %.0f "
                     "kWh (winter %.0f)\n",
-            charge.c_str(), discharge.c_str(), hotLoop.c_str(), turns, cs.annualCharged / 1000,
-            cs.annualDischarged / 1000, cs.annualLoss / 1000, summerCold / 1000, hs.annualCharged / 1000,
-            hs.annualDischarged / 1000, hs.annualLoss / 1000, winterHeat / 1000);
+            charge.c_str(), discharge.c_str(), hotLoop.c_str(), year.turns, cs.annualCharged / 1000,
+            cs.annualDischarged / 1000, cs.annualLoss / 1000, year.summerCold / 1000, hs.annualCharged / 1000,
+            hs.annualDischarged / 1000, hs.annualLoss / 1000, year.winterHeat / 1000);
     }
 }
 

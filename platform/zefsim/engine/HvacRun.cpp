@@ -1031,10 +1031,13 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         // further loops as the (held) plants discharged them this pass
         // against what the loops they discharge into ran on: not settled,
         // those loops run again on it (and the field is checked again).
-        if (between.passing() && !between.check(r)) {
+        // The further loops the stores' settling names run again from their
+        // unheld years; their heat on a shared field moved with them, so the
+        // field is settled again.
+        const auto runAgainFor = [&](auto& stores) {
             for (std::size_t k = 0; k < furtherUnlimited.size() && k < r.loopPlants.size(); ++k)
                 r.loopPlants[k] = furtherUnlimited[k];
-            const std::vector<char> again = between.rerun(r);
+            const std::vector<char> again = stores.rerun(r);
             for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
                 if (again[k])
                     runFurther(k);
@@ -1042,23 +1045,16 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
             if (!furtherUnlimited.empty())
                 furtherUnlimited = r.loopPlants;
             fieldSettled = !sharedField;
+        };
+        if (between.passing() && !between.check(r)) {
+            runAgainFor(between);
             continue;
         }
         // The first loop's stores' discharge this pass against what the
         // further loops they discharge into were run on: not settled, those
         // loops (and the ones taking heat after them) run again on it.
         if (!firstStores.settled() && !firstStores.check(r)) {
-            for (std::size_t k = 0; k < furtherUnlimited.size() && k < r.loopPlants.size(); ++k)
-                r.loopPlants[k] = furtherUnlimited[k];
-            const std::vector<char> again = firstStores.rerun(r);
-            for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
-                if (again[k])
-                    runFurther(k);
-            gatherFurther();
-            if (!furtherUnlimited.empty())
-                furtherUnlimited = r.loopPlants;
-            // Their heat on a shared field moved with them: settle it again.
-            fieldSettled = !sharedField;
+            runAgainFor(firstStores);
             continue;
         }
         if (fieldSettled)

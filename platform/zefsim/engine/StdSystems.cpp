@@ -1964,30 +1964,33 @@ void HvacTranslator::storesAndControlToLoops()
                 // the other loop what it can ahead of that loop's machines
                 // (a store discharging away); the tank's side each hour comes
                 // from the loop discharged into and the hot side's loop.
-                if (split && !hotSplit && coldCharge && coldDischarge && *coldCharge != *coldDischarge && hotOn) {
+                // The tank split into its two sides' copies: the chilled one
+                // held by `coldHolder`, its side each hour from `coldSideLoop`
+                // (a further plant's; the first loops' when empty) and the
+                // hot side's loop; the hot one by the hot side's plant.
+                const auto splitSides = [&](LoopPlant* coldHolder, LoopPlant* coldSideOn,
+                                            const std::string& coldSideLoop) -> ThermalStorage& {
                     ThermalStorage coldSide = *it;
                     ThermalStorage hotSide = std::move(*it);
                     plant.stores.erase(it);
                     coldSide.acrossPlants = hotSide.acrossPlants = true;
                     hotSide.coldSideHere = false;
                     coldSide.otherSideLoop = *hotOn ? hotLoop : std::string();
-                    hotSide.otherSideLoop = *coldDischarge ? coldDischargeLoop : std::string();
+                    hotSide.otherSideLoop = coldSideOn ? coldSideLoop : std::string();
+                    std::vector<ThermalStorage>& held = (coldHolder ? coldHolder->plant : plant).stores;
+                    held.push_back(std::move(coldSide));
+                    const std::size_t at = held.size() - 1;
+                    (*hotOn ? (*hotOn)->plant : plant).stores.push_back(std::move(hotSide));
+                    return held[at];
+                };
+                if (split && !hotSplit && coldCharge && coldDischarge && *coldCharge != *coldDischarge && hotOn) {
+                    ThermalStorage& coldSide = splitSides(*coldCharge, *coldDischarge, coldDischargeLoop);
                     coldSide.dischargesAway = true;
                     coldSide.dischargeLoop = *coldDischarge ? (*coldDischarge)->loop : std::string();
-                    (*coldCharge ? (*coldCharge)->plant : plant).stores.push_back(std::move(coldSide));
-                    (*hotOn ? (*hotOn)->plant : plant).stores.push_back(std::move(hotSide));
                     continue;
                 }
                 if (!split && coldOn && hotOn && *coldOn != *hotOn) {
-                    ThermalStorage coldSide = *it;
-                    ThermalStorage hotSide = std::move(*it);
-                    plant.stores.erase(it);
-                    coldSide.acrossPlants = hotSide.acrossPlants = true;
-                    hotSide.coldSideHere = false;
-                    coldSide.otherSideLoop = *hotOn ? hotLoop : std::string();
-                    hotSide.otherSideLoop = *coldOn ? coldLoop : std::string();
-                    (*coldOn ? (*coldOn)->plant : plant).stores.push_back(std::move(coldSide));
-                    (*hotOn ? (*hotOn)->plant : plant).stores.push_back(std::move(hotSide));
+                    splitSides(*coldOn, *coldOn, coldLoop);
                     continue;
                 }
                 if (split || first) {
