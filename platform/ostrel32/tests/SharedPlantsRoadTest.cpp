@@ -781,7 +781,7 @@ TEST(SharedPlantsRoad, AHotColdWaterTanksChilledSideChargedByOnePlantCoolsTheOth
 // loop, or that names the further loop only as its FREEZE-LOOP beside the
 // first loop's charge and discharge, is still named; so is a HOT-COLD-WATER
 // tank whose chilled side is on both plants with no hot loop named, or whose
-// hot side is on both plants.
+// hot side is on both plants without a DCHRG-LOOP among its HW loops.
 TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
 {
     const std::string plant = kSecondCondenser + secondChilled("CW 2");
@@ -803,15 +803,14 @@ TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
          "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW Loop\" ..\n",
             "THERMAL-STORAGE Two-Way Tank: a HOT-COLD-WATER tank across two plants has its chilled side on one "
             "plant's chilled-water loops and its hot side on the other's hot-water loops; its loops name two plants "
-            "for one side (this engine runs that only for its chilled side, charged by one plant's loop (CHRG-LOOP) "
-            "and discharged into the other's (DCHRG-LOOP), with a hot-water loop of one plant named for its hot "
-            "side)."},
-        // Its hot side charged by the first HW loop and discharged into HW 2.
+            "for one side (this engine runs that only for one side, charged by one plant's loop (CHRG-LOOP) and "
+            "discharged into the other's (DCHRG-LOOP), with the other side's loop on one plant)."},
+        // Its hot side on the first HW loop and HW 2 with no DCHRG-LOOP among them.
         {"\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
          "   LOOP-PUMP    = \"HW 2 Pump\" ..\n\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n"
          "   HW-LOOP      = \"HW 2\" ..\n\"Two-Way Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-COLD-WATER\n"
-         "   CAPACITY     = 0.6\n   CHRG-LOOP    = \"HW Loop\"\n   DCHRG-LOOP   = \"HW 2\"\n"
-         "   FREEZE-LOOP  = \"CHW 2\" ..\n",
+         "   CAPACITY     = 0.6\n   CHRG-LOOP    = \"HW Loop\"\n   DCHRG-LOOP   = \"CHW 2\"\n"
+         "   FREEZE-LOOP  = \"HW 2\" ..\n",
             "THERMAL-STORAGE Two-Way Tank: a HOT-COLD-WATER tank across two plants has its chilled side on one "
             "plant's chilled-water loops and its hot side on the other's hot-water loops; its loops name two plants "
             "for one side"},
@@ -1508,6 +1507,115 @@ TEST(SharedPlantsRoad, ChainedStoresBetweenFurtherLoopsRunInTheChainsOrder)
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Ice "), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("in a ring of stores"), std::string::npos) << e.what();
+    }
+}
+
+// A HOT-COLD-WATER tank whose hot side is charged by one plant's HW loop
+// (CHRG-LOOP) and discharged into another's (DCHRG-LOOP), both ways between
+// the first HW loop and HW 2, its chilled side on CHW 2 or the first
+// chilled-water loop (FREEZE-LOOP). The charging plant holds the hot side and
+// gives the other HW loop's coils what it can ahead of that loop's boilers;
+// the chilled side's plant holds the chilled side (the first plant may hold
+// both); the side of each day comes from the chilled loop and the HW loop
+// discharged into. Every hour each plant's machines, the tank's discharge and
+// unmet meet its coils (with the pipes), each copy's books close, one copy
+// alone is active within a day; it cools in summer and heats in winter.
+TEST(SharedPlantsRoad, AHotColdWaterTanksHotSideChargedByOnePlantHeatsTheOther)
+{
+    const std::string secondHot = "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n"
+                                  "\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                                  "   LOOP-PUMP    = \"HW 2 Pump\" ..\n"
+                                  "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 2\" ..\n";
+    const std::pair<bool, bool> cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& [byFurther, coldFirst] : cases) {
+        SCOPED_TRACE(byFurther ? "charged by HW 2" : "charged by the first HW loop");
+        SCOPED_TRACE(coldFirst ? "chilled side on the first loop" : "chilled side on CHW 2");
+        const std::string coldLoop = coldFirst ? "CHW Loop" : "CHW 2";
+        const std::string charge = byFurther ? "HW 2" : "HW Loop", discharge = byFurther ? "HW Loop" : "HW 2";
+        const std::string tank = "\"Two-Way Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-COLD-WATER\n"
+                                 "   TANK-VOLUME  = 2000\n   TANK-UA      = 10\n   CHRG-LOOP    = \"" +
+            charge + "\"\n   DCHRG-LOOP   = \"" + discharge + "\"\n   FREEZE-LOOP  = \"" + coldLoop + "\" ..\n";
+        const std::string plant = (coldFirst ? "" : kSecondCondenser + secondChilled("CW 2")) + secondHot + tank;
+        const std::string conference =
+            coldFirst ? "   HW-LOOP      = \"HW 2\" .." : "   CHW-LOOP     = \"CHW 2\"\n   HW-LOOP      = \"HW 2\" ..";
+        const auto run = officeYear(
+            {kFanCoils, {"   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n" + conference},
+                kRisingEir, {kTower, plant + kTower}});
+        ASSERT_TRUE(run->year.hvac.ok()) << run->year.hvac.problems.front();
+        const HvacModel& m = run->year.hvac.model;
+        const HvacRunResults& r = run->results;
+        const auto further = [&](const char* loop) {
+            const auto it = std::ranges::find_if(m.loopPlants, [&](const LoopPlant& l) { return l.loop == loop; });
+            EXPECT_NE(it, m.loopPlants.end()) << loop;
+            return std::size_t(it - m.loopPlants.begin());
+        };
+        const std::size_t hw2 = further("HW 2"), chw2 = coldFirst ? 0 : further("CHW 2");
+        // The copies: the hot side with the charging plant, discharging away;
+        // no hot copy on the plant discharged into; the chilled side on its
+        // loop's plant.
+        const CentralPlant& chargingPlant = byFurther ? m.loopPlants.at(hw2).plant : m.plant;
+        const CentralPlant& otherPlant = byFurther ? m.plant : m.loopPlants.at(hw2).plant;
+        const CentralPlant& coldPlant = coldFirst ? m.plant : m.loopPlants.at(chw2).plant;
+        const auto copy = [](const CentralPlant& p, bool cold) {
+            const auto it = std::ranges::find_if(
+                p.stores, [&](const ThermalStorage& t) { return t.acrossPlants && t.coldSideHere == cold; });
+            return it == p.stores.end() ? -1 : int(it - p.stores.begin());
+        };
+        const int hotAt = copy(chargingPlant, false), coldAt = copy(coldPlant, true);
+        ASSERT_GE(hotAt, 0);
+        ASSERT_GE(coldAt, 0);
+        EXPECT_EQ(copy(otherPlant, false), -1);
+        const ThermalStorage& hotCopy = chargingPlant.stores.at(std::size_t(hotAt));
+        const ThermalStorage& coldCopy = coldPlant.stores.at(std::size_t(coldAt));
+        // The hot copy is hot to the run; the chilled one cold.
+        EXPECT_TRUE(hotCopy.acrossPlants && !hotCopy.coldSideHere && hotCopy.dischargesAway && !hotCopy.cold());
+        EXPECT_EQ(hotCopy.dischargeLoop, byFurther ? "" : "HW 2");
+        EXPECT_EQ(hotCopy.otherSideLoop, coldFirst ? "" : "CHW 2");
+        EXPECT_TRUE(coldCopy.acrossPlants && coldCopy.coldSideHere && !coldCopy.dischargesAway && coldCopy.cold());
+        EXPECT_EQ(coldCopy.otherSideLoop, byFurther ? "" : "HW 2");
+
+        const PlantResults& charging = byFurther ? r.loopPlants.at(hw2).plant : r.plant;
+        const PlantResults& other = byFurther ? r.plant : r.loopPlants.at(hw2).plant;
+        const PlantResults& cold = coldFirst ? r.plant : r.loopPlants.at(chw2).plant;
+        const std::vector<double>& chargingCoils = byFurther ? r.loopPlants.at(hw2).demand : r.hotWaterDemand;
+        const std::vector<double>& otherCoils = byFurther ? r.hotWaterDemand : r.loopPlants.at(hw2).demand;
+        const std::vector<double>& coldCoils = coldFirst ? r.chilledWaterDemand : r.loopPlants.at(chw2).demand;
+        const StorageResults& hs = charging.stores.at(std::size_t(hotAt));
+        const StorageResults& cs = cold.stores.at(std::size_t(coldAt));
+        TwoWayTankYear year;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            // The charging plant meets its own coils (the charge on top); the
+            // other plant its coils less what the tank gave them.
+            const double own = chargingCoils[h] + charging.loopLoss[h];
+            ASSERT_NEAR(charging.heatingDemand[h], own, 1e-6 * (1 + own)) << h;
+            ASSERT_NEAR(charging.heatingDelivered[h] + charging.heatingUnmet[h], own, 1e-6 * (1 + own)) << h;
+            const double asked = otherCoils[h] + other.loopLoss[h];
+            if (std::getenv("DBG") && h < 14)
+                std::printf("DBG %zu coils %g loss %g demand %g deliv %g unmet %g dis %g chg %g | charging demand %g "
+                            "deliv %g coils %g\n",
+                    h, otherCoils[h], other.loopLoss[h], other.heatingDemand[h], other.heatingDelivered[h],
+                    other.heatingUnmet[h], hs.discharged[h], hs.charged[h], charging.heatingDemand[h],
+                    charging.heatingDelivered[h], chargingCoils[h]);
+            ASSERT_NEAR(other.heatingDemand[h] + hs.discharged[h], asked, 1e-6 * (1 + asked)) << h;
+            ASSERT_NEAR(other.heatingDelivered[h] + hs.discharged[h] + other.heatingUnmet[h], asked, 1e-6 * (1 + asked))
+                << h;
+            const double coolAsked = coldCoils[h] + cold.loopGain[h];
+            ASSERT_NEAR(cold.coolingDemand[h], coolAsked, 1e-6 * (1 + coolAsked)) << h;
+            ASSERT_NEAR(cold.chillerCooling[h] + cold.economiserCooling[h] + cs.discharged[h] + cold.coolingUnmet[h],
+                coolAsked, 1e-6 * (1 + coolAsked))
+                << h;
+            ASSERT_NO_FATAL_FAILURE(year.hour(cs, hs, h));
+        }
+        EXPECT_GT(year.turns, 0);
+        EXPECT_GT(year.summerCold, 0.0);
+        EXPECT_GT(year.winterHeat, 0.0);
+        EXPECT_GT(hs.annualCharged, 0.0);
+        std::printf("two-way tank, hot side charged by %s into %s, chilled side on %s: %d turns; chilled side "
+                    "charged %.0f, discharged %.0f, lost %.0f kWh (summer %.0f); hot side charged %.0f, discharged "
+                    "%.0f, lost %.0f kWh (winter %.0f)\n",
+            charge.c_str(), discharge.c_str(), coldLoop.c_str(), year.turns, cs.annualCharged / 1000,
+            cs.annualDischarged / 1000, cs.annualLoss / 1000, year.summerCold / 1000, hs.annualCharged / 1000,
+            hs.annualDischarged / 1000, hs.annualLoss / 1000, year.winterHeat / 1000);
     }
 }
 

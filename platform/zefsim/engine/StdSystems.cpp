@@ -1934,6 +1934,10 @@ void HvacTranslator::storesAndControlToLoops()
                 // (CHRG-LOOP, else FREEZE-LOOP) and the one discharged into.
                 std::optional<LoopPlant*> coldCharge, coldDischarge;
                 std::string coldDischargeLoop;
+                // Likewise the hot side's (CHRG-LOOP charging, DCHRG-LOOP discharged into).
+                std::optional<LoopPlant*> hotCharge, hotDischarge;
+                std::string hotDischargeLoop;
+                bool coldSplit = false;
                 for (const int at : {S::CHRG_LOOP, S::DCHRG_LOOP, S::FREEZE_LOOP}) {
                     const int o = code(v, kPlantValue, at);
                     const int primary = o != 0 ? primaryLoop(o) : 0;
@@ -1949,6 +1953,7 @@ void HvacTranslator::storesAndControlToLoops()
                     LoopPlant* l = plantOf(o);
                     split = split || (on && *on != l);
                     hotSplit = hotSplit || (!chilledLoop && on && *on != l);
+                    coldSplit = coldSplit || (chilledLoop && on && *on != l);
                     on = l;
                     (chilledLoop ? coldLoop : hotLoop) = name(loop);
                     if (chilledLoop && at == S::DCHRG_LOOP) {
@@ -1956,6 +1961,11 @@ void HvacTranslator::storesAndControlToLoops()
                         coldDischargeLoop = name(loop);
                     } else if (chilledLoop && !coldCharge) {
                         coldCharge = l;
+                    } else if (!chilledLoop && at == S::DCHRG_LOOP) {
+                        hotDischarge = l;
+                        hotDischargeLoop = name(loop);
+                    } else if (!chilledLoop && !hotCharge) {
+                        hotCharge = l;
                     }
                 }
                 // Its chilled side charged by one plant and discharged into
@@ -1993,13 +2003,33 @@ void HvacTranslator::storesAndControlToLoops()
                     splitSides(*coldOn, *coldOn, coldLoop);
                     continue;
                 }
+                // The mirror: its hot side charged by one plant's HW loop and
+                // discharged into another's, its chilled side on one plant.
+                // The charging plant holds the hot side's copy, a hot store
+                // discharging away (ahead of the other loop's boilers); the
+                // chilled copy stays with its plant; the tank's side each hour
+                // comes from the chilled loop and the HW loop discharged into.
+                if (hotSplit && !coldSplit && hotCharge && hotDischarge && *hotCharge != *hotDischarge && coldOn) {
+                    ThermalStorage coldSide = *it;
+                    ThermalStorage hotSide = std::move(*it);
+                    plant.stores.erase(it);
+                    coldSide.acrossPlants = hotSide.acrossPlants = true;
+                    hotSide.coldSideHere = false;
+                    coldSide.otherSideLoop = *hotDischarge ? hotDischargeLoop : std::string();
+                    hotSide.otherSideLoop = *coldOn ? coldLoop : std::string();
+                    hotSide.dischargesAway = true;
+                    hotSide.dischargeLoop = *hotDischarge ? hotDischargeLoop : std::string();
+                    (*coldOn ? (*coldOn)->plant : plant).stores.push_back(std::move(coldSide));
+                    (*hotCharge ? (*hotCharge)->plant : plant).stores.push_back(std::move(hotSide));
+                    continue;
+                }
                 if (split || first) {
                     problem("ERROR: THERMAL-STORAGE " + store +
                         ": a HOT-COLD-WATER tank across two plants has its chilled side on one plant's "
                         "chilled-water loops and its hot side on the other's hot-water loops; its loops "
-                        "name two plants for one side (this engine runs that only for its chilled side, charged "
-                        "by one plant's loop (CHRG-LOOP) and discharged into the other's (DCHRG-LOOP), with a "
-                        "hot-water loop of one plant named for its hot side).");
+                        "name two plants for one side (this engine runs that only for one side, charged "
+                        "by one plant's loop (CHRG-LOOP) and discharged into the other's (DCHRG-LOOP), with "
+                        "the other side's loop on one plant).");
                     continue;
                 }
             }

@@ -85,7 +85,9 @@ struct ThermalStorage
     bool coldSideHere = true;
     std::string otherSideLoop;
 
-    bool cold() const { return kind != StorageKind::hotWater; }
+    // A HOT-COLD-WATER tank is cold but for its hot side's copy across two
+    // plants (the plant's run turns each copy to its side hour by hour).
+    bool cold() const { return kind == StorageKind::hotColdWater ? coldSideHere : kind != StorageKind::hotWater; }
     double storeTemperature() const; // C
     double chargeTemperature() const; // C leaving the machines while charging
     bool chargeAt(std::size_t hour) const;
