@@ -1511,5 +1511,110 @@ TEST(SharedPlantsRoad, ChainedStoresBetweenFurtherLoopsRunInTheChainsOrder)
     }
 }
 
+// An ice store charged by CHW 2's chiller (the conference unit) and
+// discharged into CHW 3 (the office zone's unit) where one of the two loops
+// gives the first plant heat (its chiller's hot side on the first HW loop)
+// or asks it for heat (an absorber on the first HW loop). The first plant
+// runs on both loops as they ran, the passes settle the store with them:
+// every hour CHW 3's plant and the store together met CHW 3's coils (to the
+// passes' half watt), the store's books close, the first plant took exactly
+// what the further loops gave or asked, and CHW 3's machines cool less than
+// without the store. With both loops' chillers heating the first HW loop and
+// CHW 3 given first, CHW 2 (run before the loop it discharges into) heats
+// again after CHW 3 on what CHW 3 left of the first loop's load.
+TEST(SharedPlantsRoad, AStoreBetweenFurtherLoopsCoupledToTheFirstPlant)
+{
+    const std::string herm = "   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n";
+    const std::string recovery = "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n";
+    const std::string absorber = "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n";
+    const auto chilled = [&](char n, const std::string& type) {
+        std::string loop = secondChilled("CW 2");
+        for (const char* name : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
+            replaceOnce(loop, name, std::string(name).replace(std::string(name).find('2'), 1, 1, n));
+        replaceOnce(loop, herm, type);
+        return loop;
+    };
+    const std::string tank = storeAcross("Ice Tank", "ICE-ON-COIL",
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.005\n   TANK-UA      = 20\n", "CHW 2",
+        "CHW 3");
+    const struct
+    {
+        const char* what;
+        std::string second, third; // CHW 2's and CHW 3's chiller
+        bool thirdFirst;
+    } cases[] = {
+        {"CHW 3's recovered heat to the first HW loop", herm, recovery, false},
+        {"CHW 2's recovered heat to the first HW loop", recovery, herm, false},
+        {"CHW 3's absorber on the first HW loop", herm, absorber, false},
+        {"both loops' recovered heat, CHW 3 first", recovery, recovery, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string plant = kSecondCondenser +
+            (c.thirdFirst ? chilled('3', c.third) + chilled('2', c.second)
+                          : chilled('2', c.second) + chilled('3', c.third));
+        const auto edits = [&](const std::string& tanks) -> Edits {
+            return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+                {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                    "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+                {kTower, plant + tanks + kTower}};
+        };
+        const auto without = officeYear(edits(""));
+        const auto with = officeYear(edits(tank));
+        ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 2u);
+        const std::size_t chw2 = m.loopPlants[0].loop == "CHW 2" ? 0 : 1, chw3 = 1 - chw2;
+        ASSERT_EQ(m.loopPlants[chw3].loop, "CHW 3");
+        EXPECT_EQ(chw3 < chw2, c.thirdFirst);
+        ASSERT_EQ(m.loopPlants[chw2].plant.stores.size(), 1u);
+        EXPECT_EQ(m.loopPlants[chw2].plant.stores[0].dischargeLoop, "CHW 3");
+        EXPECT_TRUE(std::ranges::any_of(
+            m.loopPlants, [](const LoopPlant& l) { return l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere; }));
+
+        const HvacRunResults& r = with->results;
+        const HvacRunResults& r0 = without->results;
+        const StorageResults& ice = r.loopPlants[chw2].plant.stores.at(0);
+        ASSERT_GT(ice.annualDischarged, 0.0);
+        const LoopPlantResults& lr = r.loopPlants[chw3];
+        EXPECT_EQ(lr.demand, r0.loopPlants[chw3].demand);
+        EXPECT_GE(lr.awayPasses, 1);
+        EXPECT_LE(lr.awayChange, 0.5);
+        std::vector<double> gave, asked;
+        for (std::size_t k = 0; k < m.loopPlants.size(); ++k) {
+            const std::vector<double>& its = r.loopPlants[k].plant.heatingDelivered;
+            if (m.loopPlants[k].heatsFirstLoop) {
+                gave.resize(its.size(), 0.0);
+                for (std::size_t h = 0; h < its.size(); ++h)
+                    gave[h] += its[h];
+            }
+            if (m.loopPlants[k].plant.absorbersHeatedElsewhere)
+                asked = r.loopPlants[k].plant.absorberHeatElsewhere;
+        }
+        const std::vector<double>& took = gave.empty() ? r.plant.otherAbsorberHeatGiven : r.plant.otherPlantHeatUsed;
+        const std::vector<double>& gift = gave.empty() ? asked : gave;
+        ASSERT_EQ(gift.size(), 8760u);
+        ASSERT_EQ(took.size(), 8760u);
+        EXPECT_GT(sum(gift), 0.0);
+        double before = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double coils = lr.demand[h] + lr.plant.loopGain[h];
+            ASSERT_NEAR(lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + ice.discharged[h], coils,
+                0.5 + 1e-6 * (1 + coils))
+                << h;
+            ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
+                1e-6 * (1 + before))
+                << h;
+            before = ice.stored[h];
+            ASSERT_NEAR(took[h], gift[h], 1e-6 * (1 + gift[h])) << h;
+        }
+        EXPECT_LT(sum(lr.plant.chillerCooling), sum(r0.loopPlants[chw3].plant.chillerCooling));
+        std::printf("ice store CHW 2 into CHW 3 (%s): discharged %.0f kWh; CHW 3 cooled %.0f/%.0f kWh (with/without); "
+                    "first HW loop gave/took %.1f kWh; %d passes (%.3f W)\n",
+            c.what, ice.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
+            sum(r0.loopPlants[chw3].plant.chillerCooling) / 1000, sum(gift) / 1000, lr.awayPasses, lr.awayChange);
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine

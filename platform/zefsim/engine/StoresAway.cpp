@@ -204,14 +204,10 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
 {
     for (const Into& i : into_) {
         const LoopPlant& g = model_.loopPlants[i.giver];
-        const LoopPlant& to = model_.loopPlants[i.receiver];
-        const auto again = [&](const LoopPlant& l, std::size_t k) {
-            return l.plant.absorbersHeatedElsewhere || l.heatsFirstLoop || (k < afterFirst.size() && afterFirst[k]);
-        };
+        const auto again = [&](std::size_t k) { return k < afterFirst.size() && afterFirst[k]; };
         std::string why;
-        if (again(g, i.giver) || again(to, i.receiver))
-            why = "with a loop run again or giving the first plant heat (absorbers or chillers on the first HW loop, "
-                  "or a store of the first loop discharging into it)";
+        if (again(i.giver) || again(i.receiver))
+            why = "with a store of the first loop also discharging into either loop";
         else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }) &&
             (buildingLimit ||
                 std::ranges::any_of(model_.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; })))
@@ -227,7 +223,13 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
     const bool onField = std::ranges::any_of(into_, [&](const Into& i) {
         return model_.loopPlants[i.giver].rejectsToFirstField || model_.loopPlants[i.receiver].rejectsToFirstField;
     });
-    passing_ = (buildingLimit || onField) && !into_.empty();
+    // A loop giving the first HW loop heat or asking it for its absorbers'
+    // heat: the first plant depends on both loops as they ran, and its
+    // heat moves the loops heating after them, so the passes settle them too.
+    const auto coupled = [](const LoopPlant& l) { return l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere; };
+    const bool onFirst = std::ranges::any_of(into_,
+        [&](const Into& i) { return coupled(model_.loopPlants[i.giver]) || coupled(model_.loopPlants[i.receiver]); });
+    passing_ = (buildingLimit || onField || onFirst) && !into_.empty();
     // Chained stores: each loop discharged into runs once every loop whose
     // store it takes has run (a loop charging a store another discharges
     // into runs after it); a ring of them fails naming a store in it.
@@ -301,6 +303,21 @@ std::vector<char> StoresBetweenLoops::rerun(HvacRunResults& results)
         again[s / 2] = 1;
     }
     ++passes_;
+    return heatersAfter(std::move(again));
+}
+
+std::vector<char> StoresBetweenLoops::heatersAfter(std::vector<char> again) const
+{
+    // Each loop heating the first HW loop works against what those before it
+    // gave: after the first such loop run again, the rest run again too.
+    bool after = false;
+    for (std::size_t k = 0; k < again.size() && k < model_.loopPlants.size(); ++k) {
+        if (!model_.loopPlants[k].heatsFirstLoop)
+            continue;
+        if (after)
+            again[k] = 1;
+        after = after || again[k];
+    }
     return again;
 }
 

@@ -107,9 +107,12 @@ namespace zefsim::engine {
 // in every hour; one not settled in kPasses fails the run naming the store.
 // The same passes settle a store with either plant's chillers on the first
 // condenser water's ground field (run again in the field's passes on its
-// water). Where a further plant would be run again for other reasons
-// (absorbers on the first HW loop, a store of the first plant discharging
-// into it) or gives the first HW loop heat, the run fails naming the store.
+// water), and a store with either loop giving the first HW loop heat (its
+// chillers' hot side) or asking it for its absorbers' heat: the first plant
+// runs on both loops as they ran, so the passes settle the store with it
+// (the loops heating the first HW loop after one run again run again too).
+// A loop a store of the first plant also discharges into fails the run
+// naming the store.
 // Chained stores (a loop discharged into charging a store for a third) run
 // in the chain's order; beside the limit or the field, or in a ring, they
 // fail the run naming the store.
@@ -145,6 +148,9 @@ public:
     // off their coils' load; returns those loops to run again. Throws
     // naming the store after kPasses.
     std::vector<char> rerun(HvacRunResults& results);
+    // `again` (1 for each loop run again) with every loop heating the first
+    // HW loop after the first of them in it (each heats against those before).
+    std::vector<char> heatersAfter(std::vector<char> again) const;
     // After the run: every hour each store gave what its loop was not asked
     // (within kTolerance beside the limit; else fails naming it); the
     // loops' demands are their coils' again, the passes recorded.
