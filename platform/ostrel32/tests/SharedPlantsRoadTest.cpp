@@ -1616,5 +1616,96 @@ TEST(SharedPlantsRoad, AStoreBetweenFurtherLoopsCoupledToTheFirstPlant)
     }
 }
 
+// CHW 3 (the office zone's unit) discharged into by two ice stores: one
+// charged by CHW 2's chiller and one by the first chilled-water loop's
+// chiller. The further store is asked CHW 3's coils' load first, the first
+// loop's what it left; CHW 3's plant meets the rest, after the first plant
+// (sequential) or ahead of it with the passes where CHW 3's chiller heats
+// the first HW loop. Every hour CHW 3's machines, its unmet load and both
+// stores' discharge met its coils (to the passes' half watt), neither store
+// gave more than the coils asked, both stores' books close, and CHW 3's
+// chiller cools less than with CHW 2's store alone.
+TEST(SharedPlantsRoad, AFurtherLoopDischargedIntoByAFurtherAndAFirstLoopsStore)
+{
+    const std::string herm = "   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n";
+    const std::string recovery = "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n";
+    const auto chilled = [&](char n, const std::string& type) {
+        std::string loop = secondChilled("CW 2");
+        for (const char* name : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
+            replaceOnce(loop, name, std::string(name).replace(std::string(name).find('2'), 1, 1, n));
+        replaceOnce(loop, herm, type);
+        return loop;
+    };
+    const char* rates =
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.005\n   TANK-UA      = 20\n";
+    const std::string further = storeAcross("Ice Tank", "ICE-ON-COIL", rates, "CHW 2", "CHW 3");
+    const std::string first = storeAcross("First Ice", "ICE-ON-COIL", rates, "CHW Loop", "CHW 3");
+    const struct
+    {
+        const char* what;
+        std::string third; // CHW 3's chiller
+        bool ahead;
+    } cases[] = {
+        {"after the first plant", herm, false},
+        {"ahead, CHW 3 heating the first HW loop", recovery, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string plant = kSecondCondenser + chilled('2', herm) + chilled('3', c.third);
+        const auto edits = [&](const std::string& tanks) -> Edits {
+            return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+                {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                    "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+                {kTower, plant + tanks + kTower}};
+        };
+        const auto alone = officeYear(edits(further));
+        const auto both = officeYear(edits(further + first));
+        ASSERT_TRUE(alone->year.hvac.ok() && both->year.hvac.ok()) << both->year.hvac.problems.front();
+        const HvacModel& m = both->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 2u);
+        const std::size_t chw2 = m.loopPlants[0].loop == "CHW 2" ? 0 : 1, chw3 = 1 - chw2;
+        ASSERT_EQ(m.loopPlants[chw3].loop, "CHW 3");
+        ASSERT_EQ(m.plant.stores.size(), 1u);
+        EXPECT_EQ(m.plant.stores[0].dischargeLoop, "CHW 3");
+        ASSERT_EQ(m.loopPlants[chw2].plant.stores.size(), 1u);
+        EXPECT_EQ(m.loopPlants[chw2].plant.stores[0].dischargeLoop, "CHW 3");
+        EXPECT_EQ(m.loopPlants[chw3].heatsFirstLoop, c.ahead);
+
+        const HvacRunResults& r = both->results;
+        const StorageResults& away = r.loopPlants[chw2].plant.stores.at(0);
+        const StorageResults& mine = r.plant.stores.at(0);
+        ASSERT_GT(away.annualDischarged, 0.0);
+        ASSERT_GT(mine.annualDischarged, 0.0);
+        const LoopPlantResults& lr = r.loopPlants[chw3];
+        EXPECT_EQ(lr.demand, alone->results.loopPlants[chw3].demand);
+        if (c.ahead) {
+            EXPECT_GE(lr.awayPasses, 2);
+            EXPECT_LE(lr.awayChange, 0.5);
+        }
+        const double pipes = 1.0 + std::clamp(m.loopPlants[chw3].plant.pipeLossFraction, 0.0, 1.0);
+        double before[2] = {0, 0};
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double coils = lr.demand[h] + lr.plant.loopGain[h];
+            ASSERT_NEAR(
+                lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + away.discharged[h] + mine.discharged[h],
+                coils, 0.5 + 1e-6 * (1 + coils))
+                << h;
+            ASSERT_LE((away.discharged[h] + mine.discharged[h]) / pipes, lr.demand[h] + 0.5 + 1e-6 * lr.demand[h]) << h;
+            int i = 0;
+            for (const StorageResults* s : {&away, &mine}) {
+                ASSERT_NEAR(s->stored[h], before[i] + (s->charged[h] - s->discharged[h] - s->loss[h]) * 3600.0,
+                    1e-6 * (1 + before[i]))
+                    << h;
+                before[i++] = s->stored[h];
+            }
+        }
+        EXPECT_LT(sum(lr.plant.chillerCooling), sum(alone->results.loopPlants[chw3].plant.chillerCooling));
+        std::printf("CHW 3 (%s): CHW 2's store gave %.0f kWh, the first loop's %.0f kWh; Chiller 3 cooled %.0f/%.0f "
+                    "kWh (both/CHW 2's alone); %d passes (%.3f W)\n",
+            c.what, away.annualDischarged / 1000, mine.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
+            sum(alone->results.loopPlants[chw3].plant.chillerCooling) / 1000, lr.awayPasses, lr.awayChange);
+    }
+}
+
 } // namespace
 } // namespace zefsim::engine

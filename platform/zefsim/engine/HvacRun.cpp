@@ -764,6 +764,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     const bool buildingLimit = (model.plant.demandLimit.given() && model.demandLimitMeter.meters.empty()) ||
         std::ranges::any_of(model.meterLimitMeters, [](const HvacModel::SubMeterLimit& l) { return l.meters.empty(); });
     StoresAway firstStores(model, afterFirst, buildingLimit, r);
+    between.alongside(firstStores);
     between.refuse(afterFirst, buildingLimit);
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
         if ((!afterFirst[k] || firstStores.ahead()) && !between.receives(k))
@@ -771,6 +772,9 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     std::vector<char> received(model.loopPlants.size(), 0);
     for (const std::size_t k : between.order()) {
         between.leave(k, r);
+        // Also a first-loop store's: after the first plant, on what both left.
+        if (afterFirst[k] && !firstStores.ahead())
+            continue;
         runFurther(k);
         received[k] = 1;
     }

@@ -147,6 +147,18 @@ std::vector<char> StoresAway::rerun(HvacRunResults& results)
     return again;
 }
 
+bool StoresAway::leftBy(std::size_t k, bool hot, const std::vector<double>& coils, const std::vector<double>& gave)
+{
+    if (k >= afterFirst_.size() || !afterFirst_[k] || coils_[slot(k, hot)].empty())
+        return false;
+    std::vector<double>& left = coils_[slot(k, hot)];
+    left = coils;
+    left.resize(kHoursPerYear, 0.0);
+    for (std::size_t h = 0; h < left.size() && h < gave.size(); ++h)
+        left[h] = std::max(0.0, left[h] - gave[h]);
+    return true;
+}
+
 void StoresAway::finish(HvacRunResults& results) const
 {
     if (!ahead_)
@@ -204,10 +216,9 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
 {
     for (const Into& i : into_) {
         const LoopPlant& g = model_.loopPlants[i.giver];
-        const auto again = [&](std::size_t k) { return k < afterFirst.size() && afterFirst[k]; };
         std::string why;
-        if (again(i.giver) || again(i.receiver))
-            why = "with a store of the first loop also discharging into either loop";
+        if (i.giver < afterFirst.size() && afterFirst[i.giver])
+            why = "with a store of the first loop discharging into the loop charging it";
         else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }) &&
             (buildingLimit ||
                 std::ranges::any_of(model_.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; })))
@@ -296,10 +307,7 @@ std::vector<char> StoresBetweenLoops::rerun(HvacRunResults& results)
                 " passes (it still moved " + change + " W).");
         }
         took_[s] = now_[s];
-        std::vector<double>& demand = sideDemand(s / 2, s % 2 == 1, results);
-        demand = coils_[s];
-        for (std::size_t h = 0; h < demand.size() && h < took_[s].size(); ++h)
-            demand[h] = std::max(0.0, demand[h] - took_[s][h]);
+        demandLeft(s / 2, s % 2 == 1, took_[s], results);
         again[s / 2] = 1;
     }
     ++passes_;
@@ -363,11 +371,25 @@ void StoresBetweenLoops::leave(std::size_t k, HvacRunResults& results)
             continue;
         std::vector<double>& off = took_[slot(k, cold)];
         off = gave(k, cold, results);
-        std::vector<double>& demand = sideDemand(k, cold, results);
-        demand = coils;
-        for (std::size_t h = 0; h < demand.size(); ++h)
-            demand[h] = std::max(0.0, demand[h] - off[h]);
+        demandLeft(k, cold, off, results);
     }
+}
+
+void StoresBetweenLoops::demandLeft(
+    std::size_t k, bool cold, const std::vector<double>& off, HvacRunResults& results) const
+{
+    const std::vector<double>& coils = coils_[slot(k, cold)];
+    std::vector<double>& demand = sideDemand(k, cold, results);
+    demand = coils;
+    for (std::size_t h = 0; h < demand.size() && h < off.size(); ++h)
+        demand[h] = std::max(0.0, demand[h] - off[h]);
+    // The first plant's stores take what this left.
+    const bool hot = model_.loopPlants[k].chilled && !cold;
+    if (first_ == nullptr || !first_->leftBy(k, hot, coils, off))
+        return;
+    const std::vector<double>& given = first_->given(k, hot);
+    for (std::size_t h = 0; h < demand.size() && h < given.size(); ++h)
+        demand[h] = std::max(0.0, demand[h] - given[h]);
 }
 
 void StoresBetweenLoops::finish(HvacRunResults& results) const
@@ -393,9 +415,11 @@ void StoresBetweenLoops::finish(HvacRunResults& results) const
                         " after that loop ran; this engine does not settle the two.");
             }
             demand = coils;
+            // (A loop a first-loop store also discharges into keeps the
+            // larger of the two settlings.)
             if (passing_) {
-                results.loopPlants[k].awayPasses = passes_;
-                results.loopPlants[k].awayChange = change_;
+                results.loopPlants[k].awayPasses = std::max(results.loopPlants[k].awayPasses, passes_);
+                results.loopPlants[k].awayChange = std::max(results.loopPlants[k].awayChange, change_);
             }
         }
 }
