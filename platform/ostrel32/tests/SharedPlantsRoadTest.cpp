@@ -1707,5 +1707,99 @@ TEST(SharedPlantsRoad, AFurtherLoopDischargedIntoByAFurtherAndAFirstLoopsStore)
     }
 }
 
+// The chained ice stores (Ice A: CHW 2 into CHW 4; Ice B: CHW 4 into CHW 3)
+// beside a demand limit on the building's meter low enough to hold the
+// chillers while they charge (three tenths of one half the three further
+// chillers' peak below the building's peak), and with CHW 4's chiller, the
+// middle of the chain, on the first condenser water's field. The passes
+// settle every store of the chain: every hour each loop discharged into was
+// asked what its store left of its coils (to the passes' half watt) and
+// each store's books close.
+TEST(SharedPlantsRoad, ChainedStoresSettleBesideALimitAndTheField)
+{
+    const auto renamed = [](char n, const std::string& condenser) {
+        std::string loop = secondChilled(condenser);
+        for (const char* name : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
+            replaceOnce(loop, name, std::string(name).replace(std::string(name).find('2'), 1, 1, n));
+        return loop;
+    };
+    const char* rates =
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.04\n   TANK-UA      = 20\n";
+    const std::string tanks = storeAcross("Ice A", "ICE-ON-COIL", rates, "CHW 2", "CHW 4") +
+        storeAcross("Ice B", "ICE-ON-COIL", rates, "CHW 4", "CHW 3");
+    const auto edits = [&](const std::string& plant, const std::string& tail) -> Edits {
+        return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+            {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+            {"   SPACE        = \"Lobby\" ..", "   SPACE        = \"Lobby\"\n   CHW-LOOP     = \"CHW 4\" .."},
+            {kTower, plant + tanks + tail}};
+    };
+    const Edits plain =
+        edits(kSecondCondenser + secondChilled("CW 2") + renamed('3', "CW 2") + renamed('4', "CW 2"), kTower);
+    const auto with = officeYear(plain);
+    ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
+    const HvacModel& m = with->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 3u);
+    const auto index = [&](const HvacModel& hm, const char* loop) {
+        return std::size_t(std::ranges::find_if(hm.loopPlants, [&](const LoopPlant& l) { return l.loop == loop; }) -
+            hm.loopPlants.begin());
+    };
+    std::vector<double> chillers(8760, 0.0);
+    for (const LoopPlantResults& lr : with->results.loopPlants)
+        for (std::size_t h = 0; h < 8760; ++h)
+            chillers[h] += lr.plant.chillerPower.at(h);
+    const auto limited = officeYear(withLimit(plain, *with, chillers));
+    ASSERT_TRUE(limited->year.hvac.ok()) << limited->year.hvac.problems.front();
+    HvacModel lm = limited->year.hvac.model;
+    ASSERT_TRUE(lm.plant.demandLimit.given());
+    lm.plant.demandLimit.maxDemand *= 0.3;
+    const HvacRunResults rl = simulateHvac(lm, limited->year.loads, limited->year.weather);
+
+    const auto field = officeYear(
+        edits(kField + kSecondCondenser + secondChilled("CW 2") + renamed('3', "CW 2") + renamed('4', "CW Loop"), ""));
+    ASSERT_TRUE(field->year.hvac.ok()) << field->year.hvac.problems.front();
+    EXPECT_TRUE(field->year.hvac.model.loopPlants[index(field->year.hvac.model, "CHW 4")].rejectsToFirstField);
+
+    const struct
+    {
+        const char* what;
+        const HvacModel& model;
+        const HvacRunResults& r;
+    } cases[] = {{"beside the limit", lm, rl}, {"CHW 4 on the first field", field->year.hvac.model, field->results}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t chw2 = index(c.model, "CHW 2"), chw3 = index(c.model, "CHW 3"),
+                          chw4 = index(c.model, "CHW 4");
+        ASSERT_LT(std::max({chw2, chw3, chw4}), 3u);
+        for (const auto& [giver, into] : {std::pair{chw2, chw4}, std::pair{chw4, chw3}}) {
+            SCOPED_TRACE(c.model.loopPlants[into].loop);
+            const StorageResults& ice = c.r.loopPlants[giver].plant.stores.at(0);
+            ASSERT_GT(ice.annualDischarged, 0.0);
+            const LoopPlantResults& lr = c.r.loopPlants[into];
+            EXPECT_EQ(lr.demand, with->results.loopPlants[index(m, c.model.loopPlants[into].loop.c_str())].demand);
+            EXPECT_GE(lr.awayPasses, 1);
+            EXPECT_LE(lr.awayChange, 0.5);
+            double before = 0;
+            for (std::size_t h = 0; h < 8760; ++h) {
+                const double asked = lr.demand[h] + lr.plant.loopGain[h];
+                ASSERT_NEAR(lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + ice.discharged[h], asked,
+                    0.5 + 1e-6 * (1 + asked))
+                    << h;
+                ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
+                    1e-6 * (1 + before))
+                    << h;
+                before = ice.stored[h];
+            }
+            std::printf("chained (%s): into %s discharged %.0f kWh; %d passes (%.3f W)\n", c.what,
+                c.model.loopPlants[into].loop.c_str(), ice.annualDischarged / 1000, lr.awayPasses, lr.awayChange);
+        }
+    }
+    double shed = 0;
+    for (const LoopPlantResults& lr : rl.loopPlants)
+        shed += sum(lr.plant.coolingShed);
+    EXPECT_GT(shed, 0.0);
+    EXPECT_GT(sum(field->results.loopPlants[index(field->year.hvac.model, "CHW 4")].plant.condenserRejected), 0.0);
+}
+
 } // namespace
 } // namespace zefsim::engine

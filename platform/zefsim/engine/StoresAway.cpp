@@ -219,11 +219,6 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
         std::string why;
         if (i.giver < afterFirst.size() && afterFirst[i.giver])
             why = "with a store of the first loop discharging into the loop charging it";
-        else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }) &&
-            (buildingLimit ||
-                std::ranges::any_of(model_.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; })))
-            why = "charged by a loop another store discharges into, beside a demand limit or the first condenser "
-                  "water's field,";
         if (!why.empty())
             throw std::invalid_argument("THERMAL-STORAGE " + g.plant.stores[i.store].name + ": charged by the loop " +
                 g.loop + " and discharged into the further loop " + g.plant.stores[i.store].dischargeLoop + " " + why +

@@ -125,8 +125,10 @@ namespace zefsim::engine {
 // plant's what it left); a loop charging such a store while a store of the
 // first plant discharges into it fails the run naming the store.
 // Chained stores (a loop discharged into charging a store for a third) run
-// in the chain's order; beside the limit or the field, or in a ring, they
-// fail the run naming the store.
+// in the chain's order; beside the limit or the field the same passes
+// settle every store of the chain (a loop run again moves the discharge of
+// the store it charges, which the next pass's check sees). Stores in a ring
+// have no order: they fail the run naming one.
 class StoresBetweenLoops
 {
 public:
