@@ -1705,6 +1705,24 @@ TEST(SharedPlantsRoad, AFurtherLoopDischargedIntoByAFurtherAndAFirstLoopsStore)
             c.what, away.annualDischarged / 1000, mine.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
             sum(alone->results.loopPlants[chw3].plant.chillerCooling) / 1000, lr.awayPasses, lr.awayChange);
     }
+
+    // A first-loop store into CHW 2, the loop charging CHW 3's store, fails
+    // the run naming the further store.
+    const std::string plant = kSecondCondenser + chilled('2', herm) + chilled('3', herm);
+    const auto charging = talvane::road::officeYear("reference-first-into-charging", "charging.inp",
+        {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+            {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+            {kTower, plant + further + storeAcross("First Ice", "ICE-ON-COIL", rates, "CHW Loop", "CHW 2") + kTower}},
+        SystemsProblems::fail, false);
+    ASSERT_TRUE(charging->year.hvac.ok());
+    try {
+        simulateHvac(charging->year.hvac.model, charging->year.loads, charging->year.weather);
+        ADD_FAILURE() << "the run went through";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Ice Tank: "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("discharging into the loop charging it"), std::string::npos) << e.what();
+    }
 }
 
 // The chained ice stores (Ice A: CHW 2 into CHW 4; Ice B: CHW 4 into CHW 3)
