@@ -1619,5 +1619,313 @@ TEST(SharedPlantsRoad, AHotColdWaterTanksHotSideChargedByOnePlantHeatsTheOther)
     }
 }
 
+// An ice store charged by CHW 2's chiller (the conference unit) and
+// discharged into CHW 3 (the office zone's unit) where one of the two loops
+// gives the first plant heat (its chiller's hot side on the first HW loop)
+// or asks it for heat (an absorber on the first HW loop). The first plant
+// runs on both loops as they ran, the passes settle the store with them:
+// every hour CHW 3's plant and the store together met CHW 3's coils (to the
+// passes' half watt), the store's books close, the first plant took exactly
+// what the further loops gave or asked, and CHW 3's machines cool less than
+// without the store. With both loops' chillers heating the first HW loop and
+// CHW 3 given first, CHW 2 (run before the loop it discharges into) heats
+// again after CHW 3 on what CHW 3 left of the first loop's load.
+TEST(SharedPlantsRoad, AStoreBetweenFurtherLoopsCoupledToTheFirstPlant)
+{
+    const std::string herm = "   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n";
+    const std::string recovery = "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n";
+    const std::string absorber = "   TYPE         = ABSOR-1\n   HW-LOOP      = \"HW Loop\"\n";
+    const auto chilled = [&](char n, const std::string& type) {
+        std::string loop = secondChilled("CW 2");
+        for (const char* name : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
+            replaceOnce(loop, name, std::string(name).replace(std::string(name).find('2'), 1, 1, n));
+        replaceOnce(loop, herm, type);
+        return loop;
+    };
+    const std::string tank = storeAcross("Ice Tank", "ICE-ON-COIL",
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.005\n   TANK-UA      = 20\n", "CHW 2",
+        "CHW 3");
+    const struct
+    {
+        const char* what;
+        std::string second, third; // CHW 2's and CHW 3's chiller
+        bool thirdFirst;
+    } cases[] = {
+        {"CHW 3's recovered heat to the first HW loop", herm, recovery, false},
+        {"CHW 2's recovered heat to the first HW loop", recovery, herm, false},
+        {"CHW 3's absorber on the first HW loop", herm, absorber, false},
+        {"both loops' recovered heat, CHW 3 first", recovery, recovery, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string plant = kSecondCondenser +
+            (c.thirdFirst ? chilled('3', c.third) + chilled('2', c.second)
+                          : chilled('2', c.second) + chilled('3', c.third));
+        const auto edits = [&](const std::string& tanks) -> Edits {
+            return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+                {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                    "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+                {kTower, plant + tanks + kTower}};
+        };
+        const auto without = officeYear(edits(""));
+        const auto with = officeYear(edits(tank));
+        ASSERT_TRUE(without->year.hvac.ok() && with->year.hvac.ok()) << with->year.hvac.problems.front();
+        const HvacModel& m = with->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 2u);
+        const std::size_t chw2 = m.loopPlants[0].loop == "CHW 2" ? 0 : 1, chw3 = 1 - chw2;
+        ASSERT_EQ(m.loopPlants[chw3].loop, "CHW 3");
+        EXPECT_EQ(chw3 < chw2, c.thirdFirst);
+        ASSERT_EQ(m.loopPlants[chw2].plant.stores.size(), 1u);
+        EXPECT_EQ(m.loopPlants[chw2].plant.stores[0].dischargeLoop, "CHW 3");
+        EXPECT_TRUE(std::ranges::any_of(
+            m.loopPlants, [](const LoopPlant& l) { return l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere; }));
+
+        const HvacRunResults& r = with->results;
+        const HvacRunResults& r0 = without->results;
+        const StorageResults& ice = r.loopPlants[chw2].plant.stores.at(0);
+        ASSERT_GT(ice.annualDischarged, 0.0);
+        const LoopPlantResults& lr = r.loopPlants[chw3];
+        EXPECT_EQ(lr.demand, r0.loopPlants[chw3].demand);
+        EXPECT_GE(lr.awayPasses, 1);
+        EXPECT_LE(lr.awayChange, 0.5);
+        std::vector<double> gave, asked;
+        for (std::size_t k = 0; k < m.loopPlants.size(); ++k) {
+            const std::vector<double>& its = r.loopPlants[k].plant.heatingDelivered;
+            if (m.loopPlants[k].heatsFirstLoop) {
+                gave.resize(its.size(), 0.0);
+                for (std::size_t h = 0; h < its.size(); ++h)
+                    gave[h] += its[h];
+            }
+            if (m.loopPlants[k].plant.absorbersHeatedElsewhere)
+                asked = r.loopPlants[k].plant.absorberHeatElsewhere;
+        }
+        const std::vector<double>& took = gave.empty() ? r.plant.otherAbsorberHeatGiven : r.plant.otherPlantHeatUsed;
+        const std::vector<double>& gift = gave.empty() ? asked : gave;
+        ASSERT_EQ(gift.size(), 8760u);
+        ASSERT_EQ(took.size(), 8760u);
+        EXPECT_GT(sum(gift), 0.0);
+        double before = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double coils = lr.demand[h] + lr.plant.loopGain[h];
+            ASSERT_NEAR(lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + ice.discharged[h], coils,
+                0.5 + 1e-6 * (1 + coils))
+                << h;
+            ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
+                1e-6 * (1 + before))
+                << h;
+            before = ice.stored[h];
+            ASSERT_NEAR(took[h], gift[h], 1e-6 * (1 + gift[h])) << h;
+        }
+        EXPECT_LT(sum(lr.plant.chillerCooling), sum(r0.loopPlants[chw3].plant.chillerCooling));
+        std::printf("ice store CHW 2 into CHW 3 (%s): discharged %.0f kWh; CHW 3 cooled %.0f/%.0f kWh (with/without); "
+                    "first HW loop gave/took %.1f kWh; %d passes (%.3f W)\n",
+            c.what, ice.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
+            sum(r0.loopPlants[chw3].plant.chillerCooling) / 1000, sum(gift) / 1000, lr.awayPasses, lr.awayChange);
+    }
+}
+
+// CHW 3 (the office zone's unit) discharged into by two ice stores: one
+// charged by CHW 2's chiller and one by the first chilled-water loop's
+// chiller. The further store is asked CHW 3's coils' load first, the first
+// loop's what it left; CHW 3's plant meets the rest, after the first plant
+// (sequential) or ahead of it with the passes where CHW 3's chiller heats
+// the first HW loop. Every hour CHW 3's machines, its unmet load and both
+// stores' discharge met its coils (to the passes' half watt), neither store
+// gave more than the coils asked, both stores' books close, and CHW 3's
+// chiller cools less than with CHW 2's store alone.
+TEST(SharedPlantsRoad, AFurtherLoopDischargedIntoByAFurtherAndAFirstLoopsStore)
+{
+    const std::string herm = "   TYPE         = ELEC-HERM-REC\n   EIR-FT       = \"Rising EIR\"\n";
+    const std::string recovery = "   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW Loop\"\n";
+    const auto chilled = [&](char n, const std::string& type) {
+        std::string loop = secondChilled("CW 2");
+        for (const char* name : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
+            replaceOnce(loop, name, std::string(name).replace(std::string(name).find('2'), 1, 1, n));
+        replaceOnce(loop, herm, type);
+        return loop;
+    };
+    const char* rates =
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.005\n   TANK-UA      = 20\n";
+    const std::string further = storeAcross("Ice Tank", "ICE-ON-COIL", rates, "CHW 2", "CHW 3");
+    const std::string first = storeAcross("First Ice", "ICE-ON-COIL", rates, "CHW Loop", "CHW 3");
+    const struct
+    {
+        const char* what;
+        std::string third; // CHW 3's chiller
+        bool ahead;
+    } cases[] = {
+        {"after the first plant", herm, false},
+        {"ahead, CHW 3 heating the first HW loop", recovery, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string plant = kSecondCondenser + chilled('2', herm) + chilled('3', c.third);
+        const auto edits = [&](const std::string& tanks) -> Edits {
+            return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+                {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                    "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+                {kTower, plant + tanks + kTower}};
+        };
+        const auto alone = officeYear(edits(further));
+        const auto both = officeYear(edits(further + first));
+        ASSERT_TRUE(alone->year.hvac.ok() && both->year.hvac.ok()) << both->year.hvac.problems.front();
+        const HvacModel& m = both->year.hvac.model;
+        ASSERT_EQ(m.loopPlants.size(), 2u);
+        const std::size_t chw2 = m.loopPlants[0].loop == "CHW 2" ? 0 : 1, chw3 = 1 - chw2;
+        ASSERT_EQ(m.loopPlants[chw3].loop, "CHW 3");
+        ASSERT_EQ(m.plant.stores.size(), 1u);
+        EXPECT_EQ(m.plant.stores[0].dischargeLoop, "CHW 3");
+        ASSERT_EQ(m.loopPlants[chw2].plant.stores.size(), 1u);
+        EXPECT_EQ(m.loopPlants[chw2].plant.stores[0].dischargeLoop, "CHW 3");
+        EXPECT_EQ(m.loopPlants[chw3].heatsFirstLoop, c.ahead);
+
+        const HvacRunResults& r = both->results;
+        const StorageResults& away = r.loopPlants[chw2].plant.stores.at(0);
+        const StorageResults& mine = r.plant.stores.at(0);
+        ASSERT_GT(away.annualDischarged, 0.0);
+        ASSERT_GT(mine.annualDischarged, 0.0);
+        const LoopPlantResults& lr = r.loopPlants[chw3];
+        EXPECT_EQ(lr.demand, alone->results.loopPlants[chw3].demand);
+        if (c.ahead) {
+            EXPECT_GE(lr.awayPasses, 2);
+            EXPECT_LE(lr.awayChange, 0.5);
+        }
+        const double pipes = 1.0 + std::clamp(m.loopPlants[chw3].plant.pipeLossFraction, 0.0, 1.0);
+        double before[2] = {0, 0};
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double coils = lr.demand[h] + lr.plant.loopGain[h];
+            ASSERT_NEAR(
+                lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + away.discharged[h] + mine.discharged[h],
+                coils, 0.5 + 1e-6 * (1 + coils))
+                << h;
+            ASSERT_LE((away.discharged[h] + mine.discharged[h]) / pipes, lr.demand[h] + 0.5 + 1e-6 * lr.demand[h]) << h;
+            int i = 0;
+            for (const StorageResults* s : {&away, &mine}) {
+                ASSERT_NEAR(s->stored[h], before[i] + (s->charged[h] - s->discharged[h] - s->loss[h]) * 3600.0,
+                    1e-6 * (1 + before[i]))
+                    << h;
+                before[i++] = s->stored[h];
+            }
+        }
+        EXPECT_LT(sum(lr.plant.chillerCooling), sum(alone->results.loopPlants[chw3].plant.chillerCooling));
+        std::printf("CHW 3 (%s): CHW 2's store gave %.0f kWh, the first loop's %.0f kWh; Chiller 3 cooled %.0f/%.0f "
+                    "kWh (both/CHW 2's alone); %d passes (%.3f W)\n",
+            c.what, away.annualDischarged / 1000, mine.annualDischarged / 1000, sum(lr.plant.chillerCooling) / 1000,
+            sum(alone->results.loopPlants[chw3].plant.chillerCooling) / 1000, lr.awayPasses, lr.awayChange);
+    }
+
+    // A first-loop store into CHW 2, the loop charging CHW 3's store, fails
+    // the run naming the further store.
+    const std::string plant = kSecondCondenser + chilled('2', herm) + chilled('3', herm);
+    const auto charging = talvane::road::officeYear("reference-first-into-charging", "charging.inp",
+        {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+            {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+            {kTower, plant + further + storeAcross("First Ice", "ICE-ON-COIL", rates, "CHW Loop", "CHW 2") + kTower}},
+        SystemsProblems::fail, false);
+    ASSERT_TRUE(charging->year.hvac.ok());
+    try {
+        simulateHvac(charging->year.hvac.model, charging->year.loads, charging->year.weather);
+        ADD_FAILURE() << "the run went through";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Ice Tank: "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("discharging into the loop charging it"), std::string::npos) << e.what();
+    }
+}
+
+// The chained ice stores (Ice A: CHW 2 into CHW 4; Ice B: CHW 4 into CHW 3)
+// beside a demand limit on the building's meter low enough to hold the
+// chillers while they charge (three tenths of one half the three further
+// chillers' peak below the building's peak), and with CHW 4's chiller, the
+// middle of the chain, on the first condenser water's field. The passes
+// settle every store of the chain: every hour each loop discharged into was
+// asked what its store left of its coils (to the passes' half watt) and
+// each store's books close.
+TEST(SharedPlantsRoad, ChainedStoresSettleBesideALimitAndTheField)
+{
+    const auto renamed = [](char n, const std::string& condenser) {
+        std::string loop = secondChilled(condenser);
+        for (const char* name : {"CHW 2 Pump", "CHW 2 Pump", "CHW 2", "Chiller 2", "CHW 2"})
+            replaceOnce(loop, name, std::string(name).replace(std::string(name).find('2'), 1, 1, n));
+        return loop;
+    };
+    const char* rates =
+        "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.06\n   DISCHARGE-RATE = 0.04\n   TANK-UA      = 20\n";
+    const std::string tanks = storeAcross("Ice A", "ICE-ON-COIL", rates, "CHW 2", "CHW 4") +
+        storeAcross("Ice B", "ICE-ON-COIL", rates, "CHW 4", "CHW 3");
+    const auto edits = [&](const std::string& plant, const std::string& tail) -> Edits {
+        return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+            {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
+                "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
+            {"   SPACE        = \"Lobby\" ..", "   SPACE        = \"Lobby\"\n   CHW-LOOP     = \"CHW 4\" .."},
+            {kTower, plant + tanks + tail}};
+    };
+    const Edits plain =
+        edits(kSecondCondenser + secondChilled("CW 2") + renamed('3', "CW 2") + renamed('4', "CW 2"), kTower);
+    const auto with = officeYear(plain);
+    ASSERT_TRUE(with->year.hvac.ok()) << with->year.hvac.problems.front();
+    const HvacModel& m = with->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 3u);
+    const auto index = [&](const HvacModel& hm, const char* loop) {
+        return std::size_t(std::ranges::find_if(hm.loopPlants, [&](const LoopPlant& l) { return l.loop == loop; }) -
+            hm.loopPlants.begin());
+    };
+    std::vector<double> chillers(8760, 0.0);
+    for (const LoopPlantResults& lr : with->results.loopPlants)
+        for (std::size_t h = 0; h < 8760; ++h)
+            chillers[h] += lr.plant.chillerPower.at(h);
+    const auto limited = officeYear(withLimit(plain, *with, chillers));
+    ASSERT_TRUE(limited->year.hvac.ok()) << limited->year.hvac.problems.front();
+    HvacModel lm = limited->year.hvac.model;
+    ASSERT_TRUE(lm.plant.demandLimit.given());
+    lm.plant.demandLimit.maxDemand *= 0.3;
+    const HvacRunResults rl = simulateHvac(lm, limited->year.loads, limited->year.weather);
+
+    const auto field = officeYear(
+        edits(kField + kSecondCondenser + secondChilled("CW 2") + renamed('3', "CW 2") + renamed('4', "CW Loop"), ""));
+    ASSERT_TRUE(field->year.hvac.ok()) << field->year.hvac.problems.front();
+    EXPECT_TRUE(field->year.hvac.model.loopPlants[index(field->year.hvac.model, "CHW 4")].rejectsToFirstField);
+
+    const struct
+    {
+        const char* what;
+        const HvacModel& model;
+        const HvacRunResults& r;
+    } cases[] = {{"beside the limit", lm, rl}, {"CHW 4 on the first field", field->year.hvac.model, field->results}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t chw2 = index(c.model, "CHW 2"), chw3 = index(c.model, "CHW 3"),
+                          chw4 = index(c.model, "CHW 4");
+        ASSERT_LT(std::max({chw2, chw3, chw4}), 3u);
+        for (const auto& [giver, into] : {std::pair{chw2, chw4}, std::pair{chw4, chw3}}) {
+            SCOPED_TRACE(c.model.loopPlants[into].loop);
+            const StorageResults& ice = c.r.loopPlants[giver].plant.stores.at(0);
+            ASSERT_GT(ice.annualDischarged, 0.0);
+            const LoopPlantResults& lr = c.r.loopPlants[into];
+            EXPECT_EQ(lr.demand, with->results.loopPlants[index(m, c.model.loopPlants[into].loop.c_str())].demand);
+            EXPECT_GE(lr.awayPasses, 1);
+            EXPECT_LE(lr.awayChange, 0.5);
+            double before = 0;
+            for (std::size_t h = 0; h < 8760; ++h) {
+                const double asked = lr.demand[h] + lr.plant.loopGain[h];
+                ASSERT_NEAR(lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + ice.discharged[h], asked,
+                    0.5 + 1e-6 * (1 + asked))
+                    << h;
+                ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
+                    1e-6 * (1 + before))
+                    << h;
+                before = ice.stored[h];
+            }
+            std::printf("chained (%s): into %s discharged %.0f kWh; %d passes (%.3f W)\n", c.what,
+                c.model.loopPlants[into].loop.c_str(), ice.annualDischarged / 1000, lr.awayPasses, lr.awayChange);
+        }
+    }
+    double shed = 0;
+    for (const LoopPlantResults& lr : rl.loopPlants)
+        shed += sum(lr.plant.coolingShed);
+    EXPECT_GT(shed, 0.0);
+    EXPECT_GT(sum(field->results.loopPlants[index(field->year.hvac.model, "CHW 4")].plant.condenserRejected), 0.0);
+}
+
 } // namespace
 } // namespace zefsim::engine

@@ -63,8 +63,8 @@ struct StopRequested
 // Then every hour the heat the further absorbers took is what the boilers
 // gave them; a loop whose rerun asks otherwise (its plant carrying state from
 // hour to hour, or shed under a demand limit) fails the run naming it.
-void settleFurtherAbsorbers(
-    const HvacModel& model, const WeatherYear& weather, const std::vector<double>& asked, HvacRunResults& r)
+void settleFurtherAbsorbers(const HvacModel& model, const WeatherYear& weather, const std::vector<double>& asked,
+    HvacRunResults& r, const std::function<CentralPlant(std::size_t)>& plantOf)
 {
     const std::vector<double>& given = r.plant.otherAbsorberHeatGiven;
     const auto close = [](double a, double b) { return std::abs(a - b) <= 1e-6 * (1.0 + std::abs(b)); };
@@ -80,7 +80,8 @@ void settleFurtherAbsorbers(
         if (!l.plant.absorbersHeatedElsewhere)
             continue;
         LoopPlantResults& lr = r.loopPlants[k];
-        CentralPlant again = l.plant;
+        // As the run gives it (its stores discharging away asked their load).
+        CentralPlant again = plantOf(k);
         again.absorberHeatLimit.assign(kHoursPerYear, 0.0);
         // Its share: what its absorbers heated by the first loop asked (those
         // its own further HW loop heats are not the first loop's).
@@ -763,14 +764,26 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     const bool buildingLimit = (model.plant.demandLimit.given() && model.demandLimitMeter.meters.empty()) ||
         std::ranges::any_of(model.meterLimitMeters, [](const HvacModel::SubMeterLimit& l) { return l.meters.empty(); });
     StoresAway firstStores(model, afterFirst, buildingLimit, r);
+    between.alongside(firstStores);
     between.refuse(afterFirst, buildingLimit);
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
         if ((!afterFirst[k] || firstStores.ahead()) && !between.receives(k))
             runFurther(k);
+    std::vector<char> received(model.loopPlants.size(), 0);
     for (const std::size_t k : between.order()) {
         between.leave(k, r);
+        // Also a first-loop store's: after the first plant, on what both left.
+        if (afterFirst[k] && !firstStores.ahead())
+            continue;
         runFurther(k);
+        received[k] = 1;
     }
+    // The loops heating the first HW loop after one discharged into (run
+    // last) work against what it gave.
+    const std::vector<char> heatingAfter = between.heatersAfter(received);
+    for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+        if (heatingAfter[k] && !received[k])
+            runFurther(k);
     gatherFurther();
     std::vector<LoopPlantResults> furtherUnlimited =
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
@@ -1144,7 +1157,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     }
     // Settled in the field's passes, the further absorbers took what the boilers gave.
     if (!furtherAbsorbers.empty() && !fieldAbsorbers)
-        settleFurtherAbsorbers(model, weather, furtherAbsorbers, r);
+        settleFurtherAbsorbers(model, weather, furtherAbsorbers, r, furtherPlant);
     firstStores.finish(r);
     between.finish(r);
     // Every hour the first loop took all the further loops' heat, as they

@@ -147,6 +147,18 @@ std::vector<char> StoresAway::rerun(HvacRunResults& results)
     return again;
 }
 
+bool StoresAway::leftBy(std::size_t k, bool hot, const std::vector<double>& coils, const std::vector<double>& gave)
+{
+    if (k >= afterFirst_.size() || !afterFirst_[k] || coils_[slot(k, hot)].empty())
+        return false;
+    std::vector<double>& left = coils_[slot(k, hot)];
+    left = coils;
+    left.resize(kHoursPerYear, 0.0);
+    for (std::size_t h = 0; h < left.size() && h < gave.size(); ++h)
+        left[h] = std::max(0.0, left[h] - gave[h]);
+    return true;
+}
+
 void StoresAway::finish(HvacRunResults& results) const
 {
     if (!ahead_)
@@ -204,19 +216,9 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
 {
     for (const Into& i : into_) {
         const LoopPlant& g = model_.loopPlants[i.giver];
-        const LoopPlant& to = model_.loopPlants[i.receiver];
-        const auto again = [&](const LoopPlant& l, std::size_t k) {
-            return l.plant.absorbersHeatedElsewhere || l.heatsFirstLoop || (k < afterFirst.size() && afterFirst[k]);
-        };
         std::string why;
-        if (again(g, i.giver) || again(to, i.receiver))
-            why = "with a loop run again or giving the first plant heat (absorbers or chillers on the first HW loop, "
-                  "or a store of the first loop discharging into it)";
-        else if (std::ranges::any_of(into_, [&](const Into& o) { return o.receiver == i.giver; }) &&
-            (buildingLimit ||
-                std::ranges::any_of(model_.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; })))
-            why = "charged by a loop another store discharges into, beside a demand limit or the first condenser "
-                  "water's field,";
+        if (i.giver < afterFirst.size() && afterFirst[i.giver])
+            why = "with a store of the first loop discharging into the loop charging it";
         if (!why.empty())
             throw std::invalid_argument("THERMAL-STORAGE " + g.plant.stores[i.store].name + ": charged by the loop " +
                 g.loop + " and discharged into the further loop " + g.plant.stores[i.store].dischargeLoop + " " + why +
@@ -227,7 +229,13 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
     const bool onField = std::ranges::any_of(into_, [&](const Into& i) {
         return model_.loopPlants[i.giver].rejectsToFirstField || model_.loopPlants[i.receiver].rejectsToFirstField;
     });
-    passing_ = (buildingLimit || onField) && !into_.empty();
+    // A loop giving the first HW loop heat or asking it for its absorbers'
+    // heat: the first plant depends on both loops as they ran, and its
+    // heat moves the loops heating after them, so the passes settle them too.
+    const auto coupled = [](const LoopPlant& l) { return l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere; };
+    const bool onFirst = std::ranges::any_of(into_,
+        [&](const Into& i) { return coupled(model_.loopPlants[i.giver]) || coupled(model_.loopPlants[i.receiver]); });
+    passing_ = (buildingLimit || onField || onFirst) && !into_.empty();
     // Chained stores: each loop discharged into runs once every loop whose
     // store it takes has run (a loop charging a store another discharges
     // into runs after it); a ring of them fails naming a store in it.
@@ -294,13 +302,25 @@ std::vector<char> StoresBetweenLoops::rerun(HvacRunResults& results)
                 " passes (it still moved " + change + " W).");
         }
         took_[s] = now_[s];
-        std::vector<double>& demand = sideDemand(s / 2, s % 2 == 1, results);
-        demand = coils_[s];
-        for (std::size_t h = 0; h < demand.size() && h < took_[s].size(); ++h)
-            demand[h] = std::max(0.0, demand[h] - took_[s][h]);
+        demandLeft(s / 2, s % 2 == 1, took_[s], results);
         again[s / 2] = 1;
     }
     ++passes_;
+    return heatersAfter(std::move(again));
+}
+
+std::vector<char> StoresBetweenLoops::heatersAfter(std::vector<char> again) const
+{
+    // Each loop heating the first HW loop works against what those before it
+    // gave: after the first such loop run again, the rest run again too.
+    bool after = false;
+    for (std::size_t k = 0; k < again.size() && k < model_.loopPlants.size(); ++k) {
+        if (!model_.loopPlants[k].heatsFirstLoop)
+            continue;
+        if (after)
+            again[k] = 1;
+        after = after || again[k];
+    }
     return again;
 }
 
@@ -346,11 +366,25 @@ void StoresBetweenLoops::leave(std::size_t k, HvacRunResults& results)
             continue;
         std::vector<double>& off = took_[slot(k, cold)];
         off = gave(k, cold, results);
-        std::vector<double>& demand = sideDemand(k, cold, results);
-        demand = coils;
-        for (std::size_t h = 0; h < demand.size(); ++h)
-            demand[h] = std::max(0.0, demand[h] - off[h]);
+        demandLeft(k, cold, off, results);
     }
+}
+
+void StoresBetweenLoops::demandLeft(
+    std::size_t k, bool cold, const std::vector<double>& off, HvacRunResults& results) const
+{
+    const std::vector<double>& coils = coils_[slot(k, cold)];
+    std::vector<double>& demand = sideDemand(k, cold, results);
+    demand = coils;
+    for (std::size_t h = 0; h < demand.size() && h < off.size(); ++h)
+        demand[h] = std::max(0.0, demand[h] - off[h]);
+    // The first plant's stores take what this left.
+    const bool hot = model_.loopPlants[k].chilled && !cold;
+    if (first_ == nullptr || !first_->leftBy(k, hot, coils, off))
+        return;
+    const std::vector<double>& given = first_->given(k, hot);
+    for (std::size_t h = 0; h < demand.size() && h < given.size(); ++h)
+        demand[h] = std::max(0.0, demand[h] - given[h]);
 }
 
 void StoresBetweenLoops::finish(HvacRunResults& results) const
@@ -376,9 +410,11 @@ void StoresBetweenLoops::finish(HvacRunResults& results) const
                         " after that loop ran; this engine does not settle the two.");
             }
             demand = coils;
+            // (A loop a first-loop store also discharges into keeps the
+            // larger of the two settlings.)
             if (passing_) {
-                results.loopPlants[k].awayPasses = passes_;
-                results.loopPlants[k].awayChange = change_;
+                results.loopPlants[k].awayPasses = std::max(results.loopPlants[k].awayPasses, passes_);
+                results.loopPlants[k].awayChange = std::max(results.loopPlants[k].awayChange, change_);
             }
         }
 }

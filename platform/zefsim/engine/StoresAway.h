@@ -65,6 +65,15 @@ public:
     // After the run: each such loop's demand is its coils' again; its
     // passes and last change are recorded (ahead only).
     void finish(HvacRunResults& results) const;
+    // A loop also discharged into by a further plant's store: the first
+    // plant's stores are asked (and its demand takes off) what that store
+    // left of its coils' load on that side (`coils` less `gave`). Returns
+    // false where no first-loop store gives that side.
+    bool leftBy(std::size_t k, bool hot, const std::vector<double>& coils, const std::vector<double>& gave);
+    // What the first plant's stores gave loop `k`'s side as its plant last
+    // ran on (none before the first plant ran, or after it where the loop
+    // runs after the first plant).
+    const std::vector<double>& given(std::size_t k, bool hot) const { return took_[slot(k, hot)]; }
 
 private:
     // A loop's chilled water (0) and a chilled loop's hot side (1).
@@ -107,12 +116,19 @@ namespace zefsim::engine {
 // in every hour; one not settled in kPasses fails the run naming the store.
 // The same passes settle a store with either plant's chillers on the first
 // condenser water's ground field (run again in the field's passes on its
-// water). Where a further plant would be run again for other reasons
-// (absorbers on the first HW loop, a store of the first plant discharging
-// into it) or gives the first HW loop heat, the run fails naming the store.
+// water), and a store with either loop giving the first HW loop heat (its
+// chillers' hot side) or asking it for its absorbers' heat: the first plant
+// runs on both loops as they ran, so the passes settle the store with it
+// (the loops heating the first HW loop after one run again run again too).
+// A loop discharged into by such a store and by a store of the first plant
+// takes both off its coils (the further store asked first, the first
+// plant's what it left); a loop charging such a store while a store of the
+// first plant discharges into it fails the run naming the store.
 // Chained stores (a loop discharged into charging a store for a third) run
-// in the chain's order; beside the limit or the field, or in a ring, they
-// fail the run naming the store.
+// in the chain's order; beside the limit or the field the same passes
+// settle every store of the chain (a loop run again moves the discharge of
+// the store it charges, which the next pass's check sees). Stores in a ring
+// have no order: they fail the run naming one.
 class StoresBetweenLoops
 {
 public:
@@ -125,6 +141,10 @@ public:
     // beside a limit on the building's meter or a shared field, the passes
     // settle the stores.
     void refuse(const std::vector<char>& afterFirst, bool buildingLimit);
+    // A loop discharged into by a further store and a store of the first
+    // plant: the further store is asked its coils' load first, the first
+    // plant's stores what it left (`first`, kept for the run).
+    void alongside(StoresAway& first) { first_ = &first; }
     bool passing() const { return passing_; }
     bool settled() const { return settled_; }
     // Loop `k` is discharged into by another further plant's store.
@@ -145,6 +165,9 @@ public:
     // off their coils' load; returns those loops to run again. Throws
     // naming the store after kPasses.
     std::vector<char> rerun(HvacRunResults& results);
+    // `again` (1 for each loop run again) with every loop heating the first
+    // HW loop after the first of them in it (each heats against those before).
+    std::vector<char> heatersAfter(std::vector<char> again) const;
     // After the run: every hour each store gave what its loop was not asked
     // (within kTolerance beside the limit; else fails naming it); the
     // loops' demands are their coils' again, the passes recorded.
@@ -160,6 +183,9 @@ private:
     // Loop `k`'s demand on the store's side (a chilled loop's hot side: its hot demand).
     std::vector<double>& sideDemand(std::size_t k, bool cold, HvacRunResults& results) const;
     std::vector<double> gave(std::size_t receiver, bool cold, const HvacRunResults& results) const;
+    // Loop `k`'s demand on that side: its coils less the further stores'
+    // discharge `off` and what the first plant's stores gave it.
+    void demandLeft(std::size_t k, bool cold, const std::vector<double>& off, HvacRunResults& results) const;
 
     // The first store discharging into slot `s`.
     const ThermalStorage& storeOf(std::size_t s) const;
@@ -173,6 +199,7 @@ private:
     bool settled_ = true, passing_ = false;
     int passes_ = 1;
     double change_ = 0;
+    StoresAway* first_ = nullptr;
 };
 
 } // namespace zefsim::engine
