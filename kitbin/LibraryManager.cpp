@@ -33,15 +33,16 @@ namespace {
 // Replaces the cache file whole, as an atomic write does, but without waiting
 // for the disk: the cache holds nothing the library files do not, and one
 // that a crash leaves short, damaged or missing fails its checks on loading
-// and is built again from them. So it is written as scratch, from one buffer
-// in one write, named only once whole, which spares the write-out a rename
-// over the old cache would cost (most of a start's wall time) and the search
-// of the folder for leftovers of cut-short writes. A first start (missing:
-// no cache was there when it was looked for) makes it straight under its
-// name: no prefix of a cache reads as one (each count stands before what it
-// counts, and the bytes must end where the last entry does), so what a cut
-// or a concurrent read sees of it is refused like any damaged cache. A failed
-// write keeps the old file (none left at a first start) and throws.
+// and is built again from them. A cache that replaces another is written as
+// scratch, from one buffer in one write, named only once whole, which spares
+// the write-out a rename over the old cache would cost (most of a start's
+// wall time) and the search of the folder for leftovers of cut-short writes.
+// A first start (missing: no cache was there when it was looked for) makes it
+// straight under its name: no prefix of a cache reads as one (each count
+// stands before what it counts, and the bytes must end where the last entry
+// does), so what a cut or a concurrent read sees of it is refused like any
+// damaged cache. A failed write keeps the old file (none left at a first
+// start) and throws.
 void writeCacheFile(
     const std::string& cachePath, const std::string& cacheFile, const std::vector<std::uint8_t>& bytes, bool missing)
 {
