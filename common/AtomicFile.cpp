@@ -383,4 +383,18 @@ int WriteScratchFile(const std::filesystem::path& target, std::span<const std::b
     return MoveScratchIntoPlace(temporary, target);
 }
 
+int CreateScratchFile(const std::filesystem::path& target, std::span<const std::byte> bytes)
+{
+    // O_EXCL: a name that is there, a dangling link included, is left alone.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    int error = writeAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ? 0 : errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(target.c_str());
+    return error;
+}
+
 } // namespace talvane::common

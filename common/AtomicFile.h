@@ -119,4 +119,13 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 // no temporary file left.
 int WriteScratchFile(const std::filesystem::path& target, std::span<const std::byte> bytes);
 
+// Writes a scratch file that is not there yet straight under its name from
+// one buffer: no unnamed file to make and link in, which on ext4 costs as
+// much as the write. Only for a file whose reader refuses every prefix of
+// it, since a write cut short by a crash leaves one, and a reader at the same
+// time may see one. 0; EEXIST when something is there under the name already
+// (nothing written: WriteScratchFile replaces it); or the errno of the
+// failure, nothing then left under the name.
+int CreateScratchFile(const std::filesystem::path& target, std::span<const std::byte> bytes);
+
 } // namespace talvane::common

@@ -33,14 +33,23 @@ namespace {
 // Replaces the cache file whole, as an atomic write does, but without waiting
 // for the disk: the cache holds nothing the library files do not, and one
 // that a crash leaves short, damaged or missing fails its checks on loading
-// and is built again from them. So it is written as scratch, from one buffer
-// in one write, named only once whole, which spares the write-out a rename
-// over the old cache would cost (most of a start's wall time) and the search
-// of the folder for leftovers of cut-short writes. A failed write keeps the
-// old file and throws.
-void writeCacheFile(const std::string& cachePath, const std::string& cacheFile, const std::vector<std::uint8_t>& bytes)
+// and is built again from them. A cache that replaces another is written as
+// scratch, from one buffer in one write, named only once whole, which spares
+// the write-out a rename over the old cache would cost (most of a start's
+// wall time) and the search of the folder for leftovers of cut-short writes.
+// A first start (missing: no cache was there when it was looked for) makes it
+// straight under its name: no prefix of a cache reads as one (each count
+// stands before what it counts, and the bytes must end where the last entry
+// does), so what a cut or a concurrent read sees of it is refused like any
+// damaged cache. A failed write keeps the old file (none left at a first
+// start) and throws.
+void writeCacheFile(
+    const std::string& cachePath, const std::string& cacheFile, const std::vector<std::uint8_t>& bytes, bool missing)
 {
-    const int error = talvane::common::WriteScratchFile(cachePath, std::as_bytes(std::span(bytes)));
+    const auto contents = std::as_bytes(std::span(bytes));
+    int error = missing ? talvane::common::CreateScratchFile(cachePath, contents) : EEXIST;
+    if (error == EEXIST) // there before, or made meanwhile
+        error = talvane::common::WriteScratchFile(cachePath, contents);
     if (error != 0)
         throw CQVIOException(CQVIOException::CauseFromErrno(error), cacheFile, error,
             "cannot write the library cache; the file was left as it was");
@@ -183,11 +192,14 @@ LibraryManager::Settings LibraryManager::readSettings() const
     return settings;
 }
 
-bool LibraryManager::loadCache(const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets)
+bool LibraryManager::loadCache(
+    const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets, bool* missing)
 {
     m_categories.DeleteContents();
     m_libraries.DeleteContents();
-    if (ReadWholeFile(cachePath.c_str(), bytes) != 0)
+    const int error = ReadWholeFile(cachePath.c_str(), bytes);
+    *missing = error == ENOENT;
+    if (error != 0)
         return false; // missing or unreadable
     // Truncated or damaged: nothing is kept.
     return LoadCacheBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), m_categories,
@@ -208,7 +220,8 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
         const FileStatus keyStatus = fileStatus(folder + settings.keyFile).value_or(FileStatus{});
         // The cache's name with its case resolved once, for reading and writing.
         const std::string cachePath = talvane::common::NativeFilePath(settings.cacheFile).string();
-        if (!loadCache(cachePath, cacheBytes, force ? &passedOver : nullptr)) {
+        bool cacheMissing = false;
+        if (!loadCache(cachePath, cacheBytes, force ? &passedOver : nullptr, &cacheMissing)) {
             force = 1;
         } else if (!force) {
             if (m_libraries.m_keyFileTime != keyStatus.time || m_libraries.m_keyFileSize != keyStatus.size)
@@ -274,7 +287,7 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
             }
         }
         if (changed || force)
-            writeCache(cachePath, settings.cacheFile);
+            writeCache(cachePath, settings.cacheFile, cacheMissing);
         return 1;
     } catch (const CQVFileException& e) {
         readPassedOverEntries(cacheBytes, passedOver);
@@ -413,13 +426,13 @@ int LibraryManager::SaveLibraryBinFile(int refresh, const char* folderArgument)
             }
         }
     }
-    writeCache(talvane::common::NativeFilePath(settings.cacheFile).string(), settings.cacheFile);
+    writeCache(talvane::common::NativeFilePath(settings.cacheFile).string(), settings.cacheFile, false);
     return 1;
 }
 
-void LibraryManager::writeCache(const std::string& cachePath, const std::string& cacheFile)
+void LibraryManager::writeCache(const std::string& cachePath, const std::string& cacheFile, bool missing)
 {
-    writeCacheFile(cachePath, cacheFile, StoreCacheBytes(m_categories, m_libraries));
+    writeCacheFile(cachePath, cacheFile, StoreCacheBytes(m_categories, m_libraries), missing);
 }
 
 int LibraryManager::findOrCreateCategory(int command, std::string_view name)

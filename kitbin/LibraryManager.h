@@ -109,14 +109,16 @@ private:
         std::string_view category, CategoryMemo* memo = nullptr);
     // cachePath: the cache file's name with its case resolved; bytes: the
     // cache read. With entryOffsets, the entries are passed over (see
-    // LoadCacheBytes).
-    bool loadCache(const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets);
+    // LoadCacheBytes). missing: set when there is no file under the name.
+    bool loadCache(
+        const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets, bool* missing);
     // After a failed load: the entries of the libraries it did not read again,
     // passed over in the cache, read from it.
     void readPassedOverEntries(const std::string& cacheBytes, const std::vector<std::size_t>& passedOver);
     // Writes the libraries and categories to the cache file; throws
-    // CQVIOException when it cannot, the old cache kept.
-    void writeCache(const std::string& cachePath, const std::string& cacheFile);
+    // CQVIOException when it cannot, the old cache kept. missing: there was
+    // no cache when it was looked for (made straight under its name).
+    void writeCache(const std::string& cachePath, const std::string& cacheFile, bool missing);
     // fd: the library file, open, holding size bytes (0: not known); fullName
     // names it in messages.
     void readLibraryFile(int index, const std::string& fullName, int fd, std::size_t size, bool showMessages);

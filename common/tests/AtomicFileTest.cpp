@@ -182,6 +182,29 @@ TEST(AtomicFile, AScratchFileFromOneBufferReplacesItsTargetWholeOrNotAtAll)
     EXPECT_EQ(WriteScratchFile(dir.file("no/such/folder/file.BIN"), bytes("new")), ENOENT);
 }
 
+// A scratch file made under its name: written whole when nothing is there;
+// a name already taken (a file, a link to nowhere) is left as it is; a
+// write that fails leaves nothing under the name.
+TEST(AtomicFile, AScratchFileIsCreatedOnlyWhereNothingIsAndNeverLeftHalfWritten)
+{
+    using talvane::common::CreateScratchFile;
+    const auto bytes = [](const std::string& text) { return std::as_bytes(std::span(text.data(), text.size())); };
+    TempDir dir;
+    EXPECT_EQ(CreateScratchFile(dir.file("ZAZUVI.BIN"), bytes("first")), 0);
+    EXPECT_EQ(readFile(dir.file("ZAZUVI.BIN")), "first");
+    EXPECT_EQ(CreateScratchFile(dir.file("ZAZUVI.BIN"), bytes("second")), EEXIST);
+    EXPECT_EQ(readFile(dir.file("ZAZUVI.BIN")), "first");
+    std::filesystem::create_symlink(dir.file("nowhere"), dir.file("link.BIN"));
+    EXPECT_EQ(CreateScratchFile(dir.file("link.BIN"), bytes("new")), EEXIST);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+    {
+        talvane::testing::FileSizeLimit limit(1000);
+        EXPECT_EQ(CreateScratchFile(dir.file("cut.BIN"), bytes(std::string(5000, 'x'))), EFBIG);
+    }
+    EXPECT_EQ(CreateScratchFile(dir.file("no/such/folder/file.BIN"), bytes("new")), ENOENT);
+    EXPECT_EQ(entryCount(dir.path()), 2u);
+}
+
 TEST(AtomicFile, AbandonedWriteLeavesTheOldFile)
 {
     TempDir dir;

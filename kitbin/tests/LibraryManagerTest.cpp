@@ -2,8 +2,11 @@
 // when it is trusted, the errors of library files, and the queries.
 #include "LibraryManager.h"
 
+#include "CacheCodec.h"
+
 #include "common/MessageBox.h"
 #include "common/QVTextFile.h"
+#include "common/testing/FileSizeLimit.h"
 #include "common/testing/TempDir.h"
 #include "platform/kevrin32/Kevrin32.h"
 
@@ -562,6 +565,29 @@ TEST_F(LibraryManagerFixture, CacheThatCannotBeWrittenEndsTheLoadQuietly)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(kitbin->GetNumberOfLibraries(), 1); // what was read stays
     EXPECT_THROW(kitbin->SaveLibraryBinFile(0, nullptr), CQVIOException);
+}
+
+// A first start makes the cache straight under its name: a write that fails
+// there leaves no cache at all, never a part of one, and the next start
+// makes it whole.
+TEST_F(LibraryManagerFixture, AFirstStartsCacheWriteThatFailsLeavesNoCache)
+{
+    {
+        talvane::testing::FileSizeLimit limit(100);
+        MessageRecorder messages;
+        EXPECT_EQ(kitbin->InitLibraryData(0, 1, nullptr), 0);
+        EXPECT_TRUE(messages.shown.empty());
+    }
+    EXPECT_EQ(kitbin->GetNumberOfLibraries(), 2); // what was read stays
+    EXPECT_FALSE(fs::exists(cacheFile()));
+    auto restarted = manager();
+    ASSERT_EQ(restarted.InitLibraryData(0, 0, nullptr), 1);
+    CZAZUviraryArray loaded;
+    CZAZUviCatArray categories;
+    const std::string cache = readFile(cacheFile());
+    EXPECT_TRUE(kitbin::LoadCacheBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(cache.data()), cache.size()), categories, loaded, nullptr));
+    EXPECT_EQ(loaded.GetSize(), 2);
 }
 
 TEST_F(LibraryManagerFixture, AnyOtherFailureShowsTheUnknownErrorMessage)
