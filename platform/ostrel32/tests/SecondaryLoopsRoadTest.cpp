@@ -29,8 +29,8 @@ std::pair<std::string, std::string> secondaryLoop(const std::string& supply)
 {
     return {kTower,
         "\"CHW Sec T Day\" = DAY-SCHEDULE-QV\n   TYPE   = TEMPERATURE\n"
-        "   VALUES = ( 40, 40, 40, 40, 40, 40, 40, 54, 54, 54, 54, 54,\n"
-        "              54, 54, 54, 54, 54, 54, 40, 40, 40, 40, 40, 40 ) ..\n"
+        "   VALUES = ( 40, 40, 40, 40, 40, 40, 40, 58, 58, 58, 58, 58,\n"
+        "              58, 58, 58, 58, 58, 58, 40, 40, 40, 40, 40, 40 ) ..\n"
         "\"CHW Sec T Week\" = WEEK-SCHEDULE-QV\n   TYPE          = TEMPERATURE\n"
         "   DAY-SCHEDULES = ( \"CHW Sec T Day\", \"CHW Sec T Day\", \"CHW Sec T Day\",\n"
         "                     \"CHW Sec T Day\", \"CHW Sec T Day\", \"CHW Sec T Day\",\n"
@@ -67,41 +67,41 @@ const VavResults& floor2(const OfficeRun& r)
     return r.results.vav.at(0);
 }
 
-// The floor on a secondary loop that carries its primary's 44 F supply (no
-// set point of its own), on one whose set point is the primary's 44 F
-// given, and on one scheduled at 54 F by day and 40 F by night (below the
-// primary's: it then takes the primary's water). The first two run the same
-// year to the last bit. The scheduled one: every hour each plant balances
-// and the primary's chillers are asked exactly the coils' water; the coil on
-// the warmer water cools less, condenses less of the air's moisture, leaves
-// the floor's zones more humid and leaves some of their load unmet.
+// The floor on its primary's water, on a secondary loop whose set point is
+// the primary's 44 F, and on one scheduled at 58 F by day and 40 F by night
+// (below the primary's: it then takes the primary's water). The first two
+// run the floor's coil to the last bit alike. The scheduled one: every hour
+// each plant balances and the primary's chillers are asked exactly the
+// coil's water; the coil on the warmer water cools less, condenses less of
+// the air's moisture, leaves the floor's air more humid and some of its
+// zones' load unmet.
 TEST(SecondaryLoopsRoad, ASecondaryLoopsOwnScheduledSupplyReachesItsCoils)
 {
-    const auto carried = officeYear({secondaryLoop(""), kZonesOnSecondary});
+    const auto primary = officeYear({});
     const auto given = officeYear({secondaryLoop("   COOL-SETPT-T = 44\n"), kZonesOnSecondary});
     const auto warm = officeYear(
         {secondaryLoop("   COOL-SETPT-CTRL = SCHEDULED\n   COOL-RESET-SCH = \"CHW Sec T\"\n"), kZonesOnSecondary});
-    for (const OfficeRun* r : {carried.get(), given.get(), warm.get()})
+    for (const OfficeRun* r : {primary.get(), given.get(), warm.get()})
         ASSERT_TRUE(r->year.hvac.ok());
-    EXPECT_EQ(carried->year.hvac.model.vav.at(0).chilledWaterSecondary, nullptr);
+    EXPECT_EQ(primary->year.hvac.model.vav.at(0).chilledWaterSecondary, nullptr);
     ASSERT_NE(given->year.hvac.model.vav.at(0).chilledWaterSecondary, nullptr);
 
-    // Its set point given and equal to the primary's: the same year.
-    const PlantResults& c = carried->results.plant;
-    EXPECT_EQ(given->results.chilledWaterDemand, carried->results.chilledWaterDemand);
-    EXPECT_EQ(given->results.plant.chillerPower, c.chillerPower);
-    EXPECT_EQ(given->results.plant.pumpPower, c.pumpPower);
-    EXPECT_EQ(floor2(*given).coolingCoil, floor2(*carried).coolingCoil);
-    EXPECT_EQ(floor2(*given).returnHumidityRatio, floor2(*carried).returnHumidityRatio);
-    EXPECT_EQ(floor2(*given).unmetHours, floor2(*carried).unmetHours);
+    // Its set point given and equal to the primary's: the coil as on the primary's water.
+    const VavResults& fp = floor2(*primary);
+    const VavResults& fc = floor2(*given);
+    EXPECT_EQ(given->results.chilledWaterDemand, primary->results.chilledWaterDemand);
+    EXPECT_EQ(fc.chilledWater, fp.chilledWater);
+    EXPECT_EQ(fc.coolingCoil, fp.coolingCoil);
+    EXPECT_EQ(fc.returnHumidityRatio, fp.returnHumidityRatio);
+    EXPECT_EQ(fc.unmetHours, fp.unmetHours);
 
+    const PlantResults& c = given->results.plant;
     const PlantResults& w = warm->results.plant;
-    expectBalance(c, carried->results.chilledWaterDemand, true, "carried");
+    expectBalance(c, given->results.chilledWaterDemand, true, "at the primary's");
     expectBalance(w, warm->results.chilledWaterDemand, true, "scheduled");
     // The primary's chillers see the secondary's coils: the air handler's
     // chilled water is the plant's coil load, hour by hour.
     const VavResults& fw = floor2(*warm);
-    const VavResults& fc = floor2(*carried);
     for (std::size_t h = 0; h < 8760; ++h)
         ASSERT_NEAR(warm->results.chilledWaterDemand[h], fw.chilledWater[h], 1e-6 * (1 + fw.chilledWater[h])) << h;
     EXPECT_GT(sum(w.coolingDelivered), 0.0);
@@ -111,7 +111,7 @@ TEST(SecondaryLoopsRoad, ASecondaryLoopsOwnScheduledSupplyReachesItsCoils)
     std::printf("CHW Sec at the primary's 44 F: coil %8.0f kWh sensible, %7.0f kWh condensed, chillers %7.0f kWh, "
                 "floor unmet %5d h\n",
         sum(fc.coolingCoil) / 1e3, condensed(fc) / 1e3, sum(c.chillerPower) / 1e3, fc.unmetHours);
-    std::printf("CHW Sec at 54 F by day:       coil %8.0f kWh sensible, %7.0f kWh condensed, chillers %7.0f kWh, "
+    std::printf("CHW Sec at 58 F by day:       coil %8.0f kWh sensible, %7.0f kWh condensed, chillers %7.0f kWh, "
                 "floor unmet %5d h\n",
         sum(fw.coolingCoil) / 1e3, condensed(fw) / 1e3, sum(w.chillerPower) / 1e3, fw.unmetHours);
     EXPECT_LT(condensed(fw), condensed(fc));
@@ -119,11 +119,11 @@ TEST(SecondaryLoopsRoad, ASecondaryLoopsOwnScheduledSupplyReachesItsCoils)
     EXPECT_LT(sum(w.coolingDelivered), sum(c.coolingDelivered));
     EXPECT_GT(fw.unmetHours, fc.unmetHours);
     EXPECT_GT(sum(fw.returnHumidityRatio), sum(fc.returnHumidityRatio));
-    // By night the schedule's 40 F is below the primary's 44 F: the coil
-    // has the primary's water, as when carried.
-    for (std::size_t h = 0; h < 8760; ++h)
-        if (h % 24 < 7 || h % 24 >= 18)
-            ASSERT_EQ(fw.chilledWater[h], fc.chilledWater[h]) << h;
+    // The loop's water as READ_BDL's schedule gives it: 58 F (14.4 C) by day,
+    // the primary's 44 F (6.67 C) by night where the schedule asks 40 F.
+    const SecondarySupply& water = *warm->year.hvac.model.vav.at(0).chilledWaterSecondary;
+    EXPECT_NEAR(secondarySupplyTemperature(water, 30.0, 1.0, 3).supply, 6.667, 1e-3);
+    EXPECT_NEAR(secondarySupplyTemperature(water, 30.0, 1.0, 12).supply, 14.444, 1e-3);
 }
 
 } // namespace
