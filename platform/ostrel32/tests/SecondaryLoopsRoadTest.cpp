@@ -126,5 +126,20 @@ TEST(SecondaryLoopsRoad, ASecondaryLoopsOwnScheduledSupplyReachesItsCoils)
     EXPECT_NEAR(secondarySupplyTemperature(water, 30.0, 1.0, 12).supply, 14.444, 1e-3);
 }
 
+// An air handler's coil takes one loop's water: with the office zone on
+// CHW Sec, which holds a supply of its own, and the conference zone on the
+// primary, the translation fails naming the system.
+TEST(SecondaryLoopsRoad, AnAirHandlerWhoseZonesNameASecondaryAndAnotherLoopIsNamed)
+{
+    const auto r = talvane::road::officeYear("reference-secondary-loops", "refused.inp",
+        {secondaryLoop("   COOL-SETPT-T = 50\n"), kZonesOnSecondary,
+            {"\"Conference Zone\" = ZONE\n   LIKE \"Office 2 Zone\"",
+                "\"Conference Zone\" = ZONE\n   LIKE \"Office 2 Zone\"\n   CHW-LOOP     = \"CHW Loop\""}},
+        SystemsProblems::keep, false);
+    expectNamed(r->year.hvac.problems,
+        "SYSTEM Floor 2 VAV: its zones' CHW-LOOPs name several loops, one a SECONDARY loop with a supply of its own",
+        "zones on CHW Sec and CHW Loop");
+}
+
 } // namespace
 } // namespace zefsim::engine
