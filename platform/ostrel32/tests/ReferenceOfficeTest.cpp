@@ -2200,7 +2200,13 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
             "\"CHW Sec\" = CIRCULATION-LOOP\n   TYPE         = CHW\n   SUBTYPE      = SECONDARY\n"
             "   PRIMARY-LOOP = \"CHW Loop\"\n   COOL-SETPT-CTRL = SCHEDULED ..\n" +
                 tower,
-            "CIRCULATION-LOOP CHW Sec: a SECONDARY loop carries its primary loop's supply"},
+            "CIRCULATION-LOOP CHW Sec COOL-SETPT-CTRL SCHEDULED: no reset schedule is given"},
+        {tower,
+            "\"HW Sec\" = CIRCULATION-LOOP\n   TYPE         = HW\n   SUBTYPE      = SECONDARY\n"
+            "   PRIMARY-LOOP = \"HW Loop\"\n   HEAT-SETPT-CTRL = SCHEDULED\n   HEAT-RESET-SCH = \"Occ Sch\" ..\n" +
+                tower,
+            "CIRCULATION-LOOP HW Sec: a SECONDARY hot-water loop carries its primary loop's supply; its "
+            "HEAT-SETPT-CTRL SCHEDULED"},
         {tower, "\"Spare HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n" + tower,
             "HEAT-EXCHANGER Spare HX: no HEAT-REJECTION"},
         {tower,

@@ -263,7 +263,9 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
         if (system.fanCycles) {
             const double coil = !coolingCoil ? 0.0
                 : chilledWater
-                ? system.chilledWaterCapacity
+                ? system.chilledWaterCapacity *
+                    chilledCoilShare(system.chilledWaterCapacity, system.chilledWaterCapacity, 0.0, entering.t,
+                        capacityRate, system.chilledWaterSecondary.get(), wh.dryBulb, h)
                 : operateCoil(system.coolingCoil, rating, entering, massFlow, condenserCooling, 1e12, pressure)
                       .sensibleCapacity;
             const double cooling =
@@ -348,7 +350,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             const double leavingT = coilEntering.t - coilNeed / capacityRate;
             const double dried = std::min(coilEntering.w, psychro::saturationHumidityRatio(leavingT, pressure));
             const double total = coilNeed + massFlow * constants::kMoistureLatentHeat * (coilEntering.w - dried);
-            const double share = std::min(1.0, system.chilledWaterCapacity / total);
+            const double share = chilledCoilShare(system.chilledWaterCapacity, total, coilNeed, coilEntering.t,
+                capacityRate, system.chilledWaterSecondary.get(), wh.dryBulb, h);
             leavingW = coilEntering.w - share * (coilEntering.w - dried);
             r.coolingCoil[h] += coilNeed * share;
             r.coolingCoilTotal[h] = total * share;

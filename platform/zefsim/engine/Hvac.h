@@ -77,6 +77,7 @@
 #include "Loads.h"
 #include "NaturalVentilation.h"
 #include "OtherSystemsAir.h"
+#include "PlantLoops.h"
 #include "SystemControls.h"
 #include "Weather.h"
 
@@ -152,6 +153,9 @@ struct HvacSystem
     // plant water apart (SystemResults::unitPreheatWater, as baseboardWater).
     bool preheatWater = false;
     double chilledWaterCapacity = 0; // W, total: cools with a chilled-water coil, not coolingCoil
+    // The coil on a SECONDARY chilled-water loop with a supply of its own
+    // (PlantLoops.h chilledCoilShare); null: on its primary's water.
+    std::shared_ptr<const SecondarySupply> chilledWaterSecondary;
     bool waterLoop = false; // a water-loop heat pump: its condenser is the loop, not the outside air
     bool cools = true; // false: a heating-only unit (its zone's cooling is unmet)
     // A unit on a two-pipe loop: each hour's water, 1 hot (its chilled-water

@@ -28,6 +28,32 @@ double loopSupplyTemperature(const SupplyReset& reset, double outdoorDryBulb, do
     return reset.mild + f * (reset.design - reset.mild);
 }
 
+SecondaryWater secondarySupplyTemperature(
+    const SecondarySupply& s, double outdoorDryBulb, double loadFraction, std::size_t hour)
+{
+    SecondaryWater w;
+    w.primary = loopSupplyTemperature(s.primary, outdoorDryBulb, loadFraction, hour);
+    const double own = loopSupplyTemperature(s.own, outdoorDryBulb, loadFraction, hour);
+    w.supply = s.chilled ? std::max(own, w.primary) : std::min(own, w.primary);
+    return w;
+}
+
+double chilledCoilShare(double capacity, double total, double sensible, double entering, double capacityRate,
+    const SecondarySupply* secondary, double outdoorDryBulb, std::size_t hour)
+{
+    if (!secondary)
+        return std::min(1.0, capacity / total);
+    const SecondaryWater w = secondarySupplyTemperature(
+        *secondary, outdoorDryBulb, capacity > 0 ? std::min(1.0, total / capacity) : 1.0, hour);
+    if (!(w.supply > w.primary) || !(entering > w.primary))
+        return std::min(1.0, capacity / total);
+    const double lift = std::max(0.0, entering - w.supply);
+    double share = std::min(1.0, capacity * lift / (entering - w.primary) / total);
+    if (sensible > 0)
+        share = std::min(share, capacityRate * lift / sensible);
+    return share;
+}
+
 namespace {
 
 // What a unit rejects at full fan with its water at its set point, W (none

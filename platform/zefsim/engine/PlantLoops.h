@@ -49,6 +49,40 @@ struct SupplyReset
 double loopSupplyTemperature(
     const SupplyReset& reset, double outdoorDryBulb, double loadFraction, std::size_t hour = 0);
 
+// A SECONDARY chilled- or hot-water loop's supply: it holds its own set
+// point (its own reset, `own`) by mixing its return into its primary's
+// supply, so its water is never colder (chilled) or hotter (hot) than its
+// primary's of the hour. The mixing moves no heat: the primary's machines
+// see the secondary's coils' load as it is.
+struct SecondarySupply
+{
+    bool chilled = true;
+    SupplyReset own, primary;
+};
+
+struct SecondaryWater
+{
+    double supply = 0; // C, to the secondary's coils
+    double primary = 0; // C, its primary's supply
+};
+
+// The hour's water of a secondary loop: each reset at the outdoor dry bulb,
+// a load reset at `loadFraction` (the coils' share of their capacity), the
+// hour of the year for a scheduled one.
+SecondaryWater secondarySupplyTemperature(
+    const SecondarySupply& s, double outdoorDryBulb, double loadFraction, std::size_t hour);
+
+// The share of its hour's load a chilled-water coil meets: `total` (W) its
+// sensible `sensible` (W) and the moisture it condenses, its air entering at
+// `entering` (C) with capacity rate `capacityRate` (W/K), its `capacity` (W)
+// the one it has on its primary's water. On that water (`secondary` null, or
+// its water no warmer than its primary's) capacity / total, 1 at most. On a
+// secondary's warmer water its capacity follows the air's difference to the
+// water, capacity x (entering - water) / (entering - primary's water), and
+// its air leaves no colder than the water.
+double chilledCoilShare(double capacity, double total, double sensible, double entering, double capacityRate,
+    const SecondarySupply* secondary, double outdoorDryBulb, std::size_t hour);
+
 // When a loop runs and what it carries besides its coils.
 //
 // A loop runs in the hours it is available (its schedules allow it; none

@@ -431,6 +431,7 @@ private:
     // The loops' pumps, supply temperatures and resets, and pipe losses
     // (PlantLoops.h); a problem line for what a loop asks that is not run.
     void plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps);
+    void secondaryChilledWater();
     // A system of water-loop heat pumps takes its WLHP loop's hours, pump
     // and, floating, band.
     void waterLoopOfSystem(ZonalSystem& z, Pump& pump);
@@ -522,6 +523,9 @@ private:
         double coolT = 32.2; // C, DESIGN-COOL-T: a field beside its cooler holds its water below it
     };
     std::map<int, WaterLoopInput> waterLoops_;
+    // The SECONDARY chilled-water loops with a supply of their own, by their
+    // ordinal (the others carry their primary's).
+    std::map<int, std::shared_ptr<SecondarySupply>> chilledSecondaries_;
     std::map<std::string, int> systemWaterLoops_; // each system's CW-LOOP ordinal (0: none)
     // An HP system's units' zones' CW-LOOP ordinals (0: none), by the unit's place.
     std::map<std::string, std::vector<int>> unitZoneWaterLoops_;
@@ -3258,10 +3262,24 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 problem("ERROR: " + user + " " + keywords + ": " + why + ".");
             }
         };
-        if (secondary && (coolControl == C::SETPT_CTRL_SCHEDULED || heatControl == C::SETPT_CTRL_SCHEDULED))
+        if (secondary && chilledLoop &&
+            (number(loop, kPlantValue, L::COOL_SETPT_T) || (coolControl != 0 && coolControl != C::SETPT_CTRL_FIXED))) {
+            // Its own supply, held by mixing its return into its primary's
+            // (the primary's reset is read below, or was).
+            auto s = std::make_shared<SecondarySupply>();
+            s->own =
+                resetOf(loop, coolControl, L::COOL_SETPT_T, 44.0, L::MAX_RESET_T, 10.0, celsius(80.0), celsius(60.0));
+            scheduled(s->own, coolControl, L::COOL_RESET_SCH, "COOL-SETPT-CTRL SCHEDULED");
+            chilledSecondaries_[int(ordinal)] = std::move(s);
+        } else if (secondary && hotLoop && heatControl == C::SETPT_CTRL_SCHEDULED)
             problem("ERROR: " + user +
-                ": a SECONDARY loop carries its primary loop's supply; its SETPT-CTRL SCHEDULED is not simulated by "
-                "this engine.");
+                ": a SECONDARY hot-water loop carries its primary loop's supply; its HEAT-SETPT-CTRL SCHEDULED is not "
+                "simulated by this engine.");
+        else if (secondary && hotLoop &&
+            (number(loop, kPlantValue, L::HEAT_SETPT_T) || (heatControl != 0 && heatControl != C::SETPT_CTRL_FIXED)))
+            note(user +
+                ": a SECONDARY hot-water loop carries its primary loop's supply in this engine; its own HEAT-SETPT-T "
+                "and HEAT-SETPT-CTRL are passed over.");
         Pump* target = nullptr;
         std::optional<Pump> other; // a loop whose pump the central plant does not hold
         switch (type) {
@@ -3388,6 +3406,52 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             : type == C::LOOP_TYPE_HTREC                 ? recoveryOperation_
                                                          : domesticOperation_;
         joinLoopHours(primary, hours);
+    }
+    // A SECONDARY chilled-water loop's water is mixed from its primary's supply.
+    for (auto& [ordinal, s] : chilledSecondaries_) {
+        const LoopPlant* own = loopPlantOf(primaryLoop(ordinal));
+        s->primary = (own ? own->plant : mainPlant).chilledWaterReset;
+    }
+}
+
+// The chilled-water coils on a SECONDARY loop with a supply of its own take
+// its water: a system's coils on its CHW-LOOP, else its zones' (a zonal
+// system's units each on its zone's); an air handler or single-zone unit
+// whose zones name several loops, one of them such a secondary, fails the
+// run naming it.
+void HvacTranslator::secondaryChilledWater()
+{
+    if (chilledSecondaries_.empty())
+        return;
+    const auto supplyOf = [&](int ordinal) -> std::shared_ptr<const SecondarySupply> {
+        const auto at = chilledSecondaries_.find(ordinal);
+        return at != chilledSecondaries_.end() ? at->second : nullptr;
+    };
+    for (const SystemLoops& sys : systemLoops_) {
+        const int own = sys.chilled.empty() ? 0 : sys.chilled[0];
+        std::vector<int> zones;
+        for (std::size_t p = 1; p < sys.chilled.size(); ++p)
+            zones.push_back(own != 0 ? own : sys.chilled[p]);
+        if (sys.zonal >= 0 && std::size_t(sys.zonal) < out_.model.zonal.size()) {
+            std::vector<HvacSystem>& units = out_.model.zonal[std::size_t(sys.zonal)].units;
+            for (std::size_t p = 0; p < units.size(); ++p)
+                units[p].chilledWaterSecondary = supplyOf(p < zones.size() ? zones[p] : own);
+            continue;
+        }
+        int loop = own;
+        for (int o : zones)
+            if (loop == 0)
+                loop = o;
+            else if (o != 0 && o != loop && (supplyOf(o) || supplyOf(loop))) {
+                problem("ERROR: SYSTEM " + sys.name +
+                    ": its zones' CHW-LOOPs name several loops, one a SECONDARY loop with a supply of its own; this "
+                    "engine gives an air handler's or single-zone unit's coil one loop's water.");
+                break;
+            }
+        if (sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size())
+            out_.model.vav[std::size_t(sys.vav)].chilledWaterSecondary = supplyOf(loop);
+        else if (sys.single >= 0 && std::size_t(sys.single) < out_.model.singleZone.size())
+            out_.model.singleZone[std::size_t(sys.single)].chilledWaterSecondary = supplyOf(loop);
     }
 }
 
@@ -5031,6 +5095,7 @@ StdHvac HvacTranslator::run()
         systemLoops_.push_back(std::move(loopsOf));
     }
     plant();
+    secondaryChilledWater();
     for (ZonalSystem& z : out_.model.zonal) {
         z.loopCoolerEir = towerEir_; // the heat pumps' fluid cooler draws as the tower's fan
         unitsOnZonesWaterLoops(z);

@@ -556,7 +556,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 // most; what it must lose of its moisture is condensed.
                 const double leavingW = std::min(coilEntering.w, psychro::saturationHumidityRatio(tc, pressure));
                 const double total = coilNeed + massFlow * kLatentHeat * (coilEntering.w - leavingW);
-                const double share = std::min(1.0, system.chilledWaterCapacity / total);
+                const double share = chilledCoilShare(system.chilledWaterCapacity, total, coilNeed, coilEntering.t,
+                    rhoCp * coldFlow, system.chilledWaterSecondary.get(), wh.dryBulb, h);
                 r.coolingCoil[h] = evaporated.cooling + coilNeed * share;
                 r.coolingCoilTotal[h] = total * share;
                 r.chilledWater[h] = total * share;

@@ -94,6 +94,7 @@
 #include "Loads.h"
 #include "NaturalVentilation.h"
 #include "OtherSystemsAir.h"
+#include "PlantLoops.h"
 #include "SystemControls.h"
 #include "Weather.h"
 
@@ -159,6 +160,9 @@ struct VavSystem
     // brings it; the system records its own zones' there.
     std::shared_ptr<OtherSystemsAir> otherSystemsAir;
     double chilledWaterCapacity = 0; // W, total, of the chilled-water coil (VAVS)
+    // The coil on a SECONDARY chilled-water loop with a supply of its own
+    // (PlantLoops.h chilledCoilShare); null: on its primary's water.
+    std::shared_ptr<const SecondarySupply> chilledWaterSecondary;
     DxCoolingCoil dxCoil; // PVAVS
     HeatingCoil preheat; // the central coil's heating (hot water, electric or furnace); a dual-deck system's hot deck
     bool changeover = false; // heats through the boxes with warm air while its zones ask for heat (CBVAV, PVVT, RESVVT)
