@@ -1198,6 +1198,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         m.add(Fuel::electricity, EndUse::spaceCooling, p.chillerBoilerElectric);
         m.add(Fuel::electricity, EndUse::spaceHeating, p.heatPumpPower);
     };
+    auxiliariesOfFurtherLoops(model.plant, r.plant, r.loopPlants);
     meterPlant(r.plant);
     const auto bought = [&](DistrictUtility u, const std::vector<double>& w, double multiplier) {
         std::vector<double> metered(w);
