@@ -507,6 +507,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
              &r.loopGain, &r.loopLoss, &r.groundHeat, &r.chillerCooling, &r.coolingShed, &r.purchasedCooling,
              &r.purchasedHeating, &r.otherCondenserHeat, &r.generatorHeatUsed, &r.generatorHeatRejected})
         v->assign(hours, 0.0);
+    r.loopsRan.assign(hours, 0);
     if (!plant.otherPlantHeat.empty())
         r.otherPlantHeatUsed.assign(hours, 0.0);
     if (!plant.otherAbsorberHeat.empty())
@@ -1158,6 +1159,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         }
         const bool ran = cooling > 0 || heating > 0 || absorbers > 0 || coolingHeld || heatingHeld || condenserHeld ||
             std::ranges::any_of(r.stores, [&](const StorageResults& sr) { return sr.charged[h] > 0; });
+        r.loopsRan[h] = ran ? 1 : 0;
         if (plant.auxiliaryPower > 0 && ran)
             r.pumpPower[h] += plant.auxiliaryPower;
         if (plant.purchasedCooling) {

@@ -92,7 +92,10 @@ struct CentralPlant
     EquipmentControl chillerControl, boilerControl; // not given: every machine in order
     DemandLimit demandLimit;
     std::vector<double> otherElectric; // W each hour: the rest of the building, against the demand limit
-    double auxiliaryPower = 0; // W of pump auxiliaries in every hour a loop runs
+    // W of pump auxiliaries in every hour a loop runs. They are the
+    // building's: the central plant's, drawing too in the hours only a
+    // further loop's plant runs (auxiliariesOfFurtherLoops).
+    double auxiliaryPower = 0;
     double pipeLossFraction = 0; // of each loop's load, lost from its pipes and added to it
     std::vector<CoolingTower> moreTowers; // further heat-rejection units, staged on after `tower` in order
     WaterEconomiser economiser; // none unless its capacity is given
@@ -261,6 +264,9 @@ struct PlantResults
     std::vector<double> chillerFuel; // gas and engine chillers, and the boiler fuel for absorbers
     std::vector<double> chillerBoilerElectric; // electric boilers' input for absorbers
     std::vector<double> pumpPower;
+    // 1 in each hour one of its loops ran (a load, a loop held on, a store
+    // charging): the hours its pump auxiliaries (CentralPlant::auxiliaryPower) draw.
+    std::vector<char> loopsRan;
     std::vector<StorageResults> stores; // as CentralPlant::stores
     // Cooling the chillers gave the load (coolingDelivered less the stores'
     // discharge) and the cooling the demand limit shed (within coolingUnmet).

@@ -41,9 +41,8 @@ constexpr int kRefrigerationPlantPasses = 3;
 // field's water each hour they reject in moves by no more than
 // kSharedFieldTolerance between passes. The chillers' rejected heat varies
 // little with their condenser water (a few per cent per kelvin), so the
-// passes contract fast; one that has not settled in kSharedFieldPasses fails
-// the run naming the loop.
-constexpr int kSharedFieldPasses = 12;
+// passes contract fast; one that has not settled in the model's
+// settlingPasses fails the run naming the loop.
 constexpr double kSharedFieldTolerance = 0.05; // K
 // Further loops on that field whose absorbers the first hot-water loop's
 // boilers heat are settled in the same passes (limitFurtherAbsorbers): the
@@ -640,7 +639,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         addInto(firstHot, model.processHeating);
     }
     // The water each further loop on the first condenser water's field
-    // enters its chillers with (kSharedFieldPasses), and the heat they all
+    // enters its chillers with (the field's passes), and the heat they all
     // reject to it, W each hour.
     std::vector<std::vector<double>> fieldWater(model.loopPlants.size());
     std::vector<double> furtherToField;
@@ -1094,7 +1093,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         }
         const auto onField =
             std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; });
-        if (fieldPasses == kSharedFieldPasses && absorberGap > kSharedAbsorberTolerance) {
+        if (fieldPasses == model.settlingPasses && absorberGap > kSharedAbsorberTolerance) {
             const auto heated = std::ranges::find_if(model.loopPlants,
                 [](const LoopPlant& l) { return l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere; });
             char gap[32];
@@ -1102,14 +1101,14 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
             throw std::invalid_argument("CIRCULATION-LOOP " + heated->loop +
                 ": its absorbers and the first HW loop's boilers did not settle beside the first condenser water's "
                 "GROUND-LOOP-HX in " +
-                std::to_string(kSharedFieldPasses) + " passes (still " + gap + " W apart in an hour).");
+                std::to_string(model.settlingPasses) + " passes (still " + gap + " W apart in an hour).");
         }
-        if (fieldPasses == kSharedFieldPasses) {
+        if (fieldPasses == model.settlingPasses) {
             char change[32];
             std::snprintf(change, sizeof change, "%.3f", fieldChange);
             throw std::invalid_argument("CIRCULATION-LOOP " + onField->loop +
                 ": the first condenser water's GROUND-LOOP-HX did not settle with its chillers' heat in " +
-                std::to_string(kSharedFieldPasses) + " passes (its water still moved " + change + " K).");
+                std::to_string(model.settlingPasses) + " passes (its water still moved " + change + " K).");
         }
         ++fieldPasses;
         // With absorbers on the field heated by the first HW loop, every
@@ -1198,6 +1197,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         m.add(Fuel::electricity, EndUse::spaceCooling, p.chillerBoilerElectric);
         m.add(Fuel::electricity, EndUse::spaceHeating, p.heatPumpPower);
     };
+    auxiliariesOfFurtherLoops(model.plant, r.plant, r.loopPlants);
     meterPlant(r.plant);
     const auto bought = [&](DistrictUtility u, const std::vector<double>& w, double multiplier) {
         std::vector<double> metered(w);

@@ -40,6 +40,10 @@ struct HvacModel
     std::vector<DomesticWaterHeater> waterHeaters;
     std::vector<ElecGenerator> generators; // on-site, following the building's electric load
     std::vector<PlainWaterLoop> plainWaterLoops; // WLHP loops no heat-pump system is on, carrying process heat
+    // The whole-year passes that may settle what two plants share (the
+    // first condenser water's ground field, a store discharging into another
+    // plant's loop) before the run fails naming what did not settle.
+    int settlingPasses = 12;
     // The fuel each burner burns (its FUEL-METER's TYPE): the boilers' one,
     // each water heater's and each generator's, in their lists' order (a
     // list shorter than its machines: natural gas for the rest).

@@ -1,5 +1,6 @@
 #include "LoopPlants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -90,6 +91,25 @@ void lendFirstHotSide(LoopPlant& loop, const CentralPlant& central)
     to.heatRecoveryDeltaT = central.heatRecoveryDeltaT;
     to.heatRecoveryOperation = central.heatRecoveryOperation;
     loop.heatsFirstLoop = true;
+}
+
+void auxiliariesOfFurtherLoops(
+    const CentralPlant& central, PlantResults& first, const std::vector<LoopPlantResults>& loops)
+{
+    if (!(central.auxiliaryPower > 0))
+        return;
+    const auto ranAt = [](const PlantResults& p, std::size_t h) { return h < p.loopsRan.size() && p.loopsRan[h]; };
+    // A central plant asked nothing may have run no hour at all.
+    for (const LoopPlantResults& l : loops)
+        if (first.pumpPower.size() < l.plant.loopsRan.size())
+            first.pumpPower.resize(l.plant.loopsRan.size(), 0.0);
+    for (std::size_t h = 0; h < first.pumpPower.size(); ++h) {
+        if (ranAt(first, h) ||
+            std::ranges::none_of(loops, [&](const LoopPlantResults& l) { return ranAt(l.plant, h); }))
+            continue;
+        first.pumpPower[h] += central.auxiliaryPower;
+        first.annualPumps += central.auxiliaryPower;
+    }
 }
 
 std::string loopPlantHotUnmetLine(const LoopPlant& loop, const LoopPlantResults& results)

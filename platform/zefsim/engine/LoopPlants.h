@@ -118,6 +118,14 @@ void pipeInParallel(WaterEconomiser& pair, const WaterEconomiser& added);
 // schedule are the staging's. Not given when no range names one of ours.
 EquipmentControl stagingPart(const EquipmentControl& staging, const std::function<bool(std::size_t machine)>& ours);
 
+// The plant's pump auxiliaries (PLANT-PARAMETERS PUMP-AUX-KW, the central
+// plant's auxiliaryPower) are the building's, drawn once in every hour any
+// plant's loop runs: in the hours the central plant's loops did not run
+// (`first`, its year) but a further loop's plant's did (`loops`), they are
+// added to the central plant's pumps, on the meter its pumps use.
+void auxiliariesOfFurtherLoops(
+    const CentralPlant& central, PlantResults& first, const std::vector<LoopPlantResults>& loops);
+
 // The listing line of a further loop's shortfall: its name, the hours its load
 // was not met and the energy left unmet, kWh.
 std::string loopPlantUnmetLine(const LoopPlant& loop, const LoopPlantResults& results);

@@ -1636,16 +1636,19 @@ void HvacTranslator::splitLoopPlants()
                     pipeInParallel(l.plant.economiser, economisers_[e]);
                 economiserTaken[e] = true;
             }
+        // A hot-water loop's coils each by its own loop (hotCoilsOn); a
+        // chilled-water loop's by the system's loop.
         double coils = l.chilled ? 0.0 : hotCoilsOn(k, hot);
         for (const SystemLoops& sys : systemLoops_) {
             if (!l.chilled)
                 break;
             // The system's own loop when it names one, else its zones'.
-            const std::vector<int>& all = l.chilled ? sys.chilled : sys.hot;
-            const std::size_t own = l.chilled ? 1 : 2; // the system's own values come first
-            std::vector<int> named(all.begin(), all.begin() + std::ptrdiff_t(std::min(own, all.size())));
-            if (std::ranges::all_of(named, [](int o) { return o == 0; }))
-                named.assign(all.begin() + std::ptrdiff_t(std::min(own, all.size())), all.end());
+            const std::vector<int>& all = sys.chilled;
+            const auto zonesStart = all.begin() + std::ptrdiff_t(std::min<std::size_t>(1, all.size()));
+            std::vector<int> named(all.begin(), zonesStart);
+            const bool byZone = std::ranges::all_of(named, [](int o) { return o == 0; });
+            if (byZone)
+                named.assign(zonesStart, all.end());
             bool ours = false, others = false;
             for (int o : named) {
                 if (o == 0)
@@ -1658,42 +1661,28 @@ void HvacTranslator::splitLoopPlants()
             if (others) {
                 // A zonal system whose zones name the loops: each zone's unit on
                 // its own zone's loop.
-                const std::vector<double>& unitCoils = l.chilled ? sys.unitChilledCoils : sys.unitHotCoils;
-                const bool byZone = std::ranges::all_of(
-                    all.begin(), all.begin() + std::ptrdiff_t(std::min(own, all.size())), [](int o) { return o == 0; });
-                // An air handler's boxes (reheat and baseboards) are its zones'.
-                const bool boxes = !l.chilled && sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size();
-                if (!byZone || (!boxes && (sys.zonal < 0 || std::size_t(sys.zonal) >= out_.model.zonal.size()))) {
-                    problem("ERROR: SYSTEM " + sys.name + ": its " + (l.chilled ? "CHW-LOOP" : "HW-LOOP") +
-                        " values name " + l.loop + " and another loop of its kind; this engine serves a system's " +
-                        (l.chilled ? "chilled" : "hot") +
-                        " water from one loop unless the system is a zonal one whose zones name the loops, or an air "
-                        "handler whose zones name the hot-water loops of their boxes (an air handler's own coils are "
-                        "the system's).");
+                if (!byZone || sys.zonal < 0 || std::size_t(sys.zonal) >= out_.model.zonal.size()) {
+                    problem("ERROR: SYSTEM " + sys.name + ": its CHW-LOOP values name " + l.loop +
+                        " and another loop of its kind; this engine serves a system's chilled water from one loop "
+                        "unless the system is a zonal one whose zones name the loops, or an air handler whose zones "
+                        "name the hot-water loops of their boxes (an air handler's own coils are the system's).");
                     continue;
                 }
                 // Each zone's coils are as much of the system's as its share
                 // of the coils read zone by zone (the rest is the system's own).
+                const std::vector<double>& unitCoils = sys.unitChilledCoils;
                 const double unitsCoils = std::accumulate(unitCoils.begin(), unitCoils.end(), 0.0);
                 for (std::size_t p = 0; p < named.size() && p < unitCoils.size(); ++p)
                     if (named[p] != 0 && primaryLoop(named[p]) == loopPlantOrdinals_[k]) {
-                        const int unit = boxes ? (p < sys.vavBoxes.size() ? sys.vavBoxes[p] : -1) : int(p);
-                        if (unit < 0)
-                            continue;
-                        l.units.push_back({sys.name, std::size_t(unit)});
-                        if (boxes)
-                            coils += unitCoils[p];
-                        else if (unitsCoils > 0)
-                            coils += unitCoils[p] / unitsCoils * (l.chilled ? sys.chilledCoils : sys.hotCoils);
+                        l.units.push_back({sys.name, p});
+                        if (unitsCoils > 0)
+                            coils += unitCoils[p] / unitsCoils * sys.chilledCoils;
                     }
-                if (boxes)
-                    out_.model.vav[std::size_t(sys.vav)].unitWater = true;
-                else
-                    out_.model.zonal[std::size_t(sys.zonal)].unitWater = true;
+                out_.model.zonal[std::size_t(sys.zonal)].unitWater = true;
                 continue;
             }
             l.systems.push_back(sys.name);
-            coils += l.chilled ? sys.chilledCoils : sys.hotCoils;
+            coils += sys.chilledCoils;
         }
         (l.chilled ? chilledWaterCoils_ : hotWaterCoils_) -= coils;
         const LoopOperation& operation = l.chilled ? l.plant.chilledWaterOperation : l.plant.hotWaterOperation;

@@ -113,13 +113,13 @@ bool StoresAway::check(const HvacRunResults& results)
 
 std::vector<char> StoresAway::rerun(HvacRunResults& results)
 {
-    if (passes_ >= kPasses) {
+    if (passes_ >= model_.settlingPasses) {
         const auto t =
             std::ranges::find_if(model_.plant.stores, [](const ThermalStorage& s) { return s.dischargesAway; });
         char change[32];
         std::snprintf(change, sizeof change, "%.1f", change_);
         throw std::invalid_argument("THERMAL-STORAGE " + t->name + ": its discharge into the further loop " +
-            t->dischargeLoop + " did not settle with that loop's plant in " + std::to_string(kPasses) +
+            t->dischargeLoop + " did not settle with that loop's plant in " + std::to_string(model_.settlingPasses) +
             " passes (it still moved " + change + " W).");
     }
     ++passes_;
@@ -293,12 +293,12 @@ std::vector<char> StoresBetweenLoops::rerun(HvacRunResults& results)
     for (std::size_t s = 0; s < coils_.size(); ++s) {
         if (coils_[s].empty())
             continue;
-        if (passes_ >= kPasses) {
+        if (passes_ >= model_.settlingPasses) {
             const ThermalStorage& t = storeOf(s);
             char change[32];
             std::snprintf(change, sizeof change, "%.1f", change_);
             throw std::invalid_argument("THERMAL-STORAGE " + t.name + ": its discharge into the further loop " +
-                t.dischargeLoop + " did not settle with the plants in " + std::to_string(kPasses) +
+                t.dischargeLoop + " did not settle with the plants in " + std::to_string(model_.settlingPasses) +
                 " passes (it still moved " + change + " W).");
         }
         took_[s] = now_[s];

@@ -13,11 +13,11 @@
 // pass before (none on the first pass), the first plant runs with it as
 // with any further loop (shed together under the limit), and the passes
 // repeat until the stores' discharge in every hour moves by no more than
-// kTolerance between passes; one not settled in kPasses fails the run naming
-// the store. The discharge depends on the first plant's chillers' charge
-// (held by the limit, moved by the field's water), which depends on the
-// further loop only through the limit's headroom and the field's water, so
-// the passes settle in two or three.
+// kTolerance between passes; one not settled in the model's settlingPasses
+// fails the run naming the store. The discharge depends on the first
+// plant's chillers' charge (held by the limit, moved by the field's water),
+// which depends on the further loop only through the limit's headroom and
+// the field's water, so the passes settle in two or three.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,6 @@ bool storeInto(const ThermalStorage& t, const LoopPlant& l);
 class StoresAway
 {
 public:
-    static constexpr int kPasses = 12;
     static constexpr double kTolerance = 0.5; // W, each hour
 
     // `afterFirst`: 1 for each further loop a store of the first plant
@@ -60,7 +59,7 @@ public:
     // Not settled: each such loop's demand becomes its coils less this
     // pass's discharge; returns the loops to run again (those, and the
     // loops heating the first HW loop after the first of them that does).
-    // Throws naming the store after kPasses.
+    // Throws naming the store after the model's settlingPasses.
     std::vector<char> rerun(HvacRunResults& results);
     // After the run: each such loop's demand is its coils' again; its
     // passes and last change are recorded (ahead only).
@@ -113,7 +112,8 @@ namespace zefsim::engine {
 // unheld on its coils less the store's discharge of the pass before (the
 // unheld plant's on the first), both are shed together, and the passes
 // repeat until the held store's discharge moves by no more than kTolerance
-// in every hour; one not settled in kPasses fails the run naming the store.
+// in every hour; one not settled in the model's settlingPasses fails the
+// run naming the store.
 // The same passes settle a store with either plant's chillers on the first
 // condenser water's ground field (run again in the field's passes on its
 // water), and a store with either loop giving the first HW loop heat (its
@@ -134,7 +134,6 @@ class StoresBetweenLoops
 public:
     StoresBetweenLoops(const HvacModel& model, const HvacRunResults& results);
 
-    static constexpr int kPasses = 12;
     static constexpr double kTolerance = 0.5; // W, each hour
 
     // Fails the run naming a store the engine cannot settle so (above);
@@ -163,7 +162,7 @@ public:
     bool check(const HvacRunResults& results);
     // Not settled: the loops discharged into take this pass's discharge
     // off their coils' load; returns those loops to run again. Throws
-    // naming the store after kPasses.
+    // naming the store after the model's settlingPasses.
     std::vector<char> rerun(HvacRunResults& results);
     // `again` (1 for each loop run again) with every loop heating the first
     // HW loop after the first of them in it (each heats against those before).
