@@ -4,8 +4,9 @@
 // its chillers heating that loop, beside a demand limit on the building's
 // meter or beside its ice store discharging into the first chilled-water
 // loop; its chillers heating the first HW loop beside a further hot store
-// discharging into it. Read by READ_BDL, translated from the simulation
-// data file and run for a year in Boston.
+// discharging into it; its hot side charging a hot store for the first HW
+// loop beside a demand limit. Read by READ_BDL, translated from the
+// simulation data file and run for a year in Boston.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -68,6 +69,21 @@ const std::string kHotIntoFirst =
     "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n"
     "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n"
     "   TANK-UA      = 20\n   CHRG-LOOP    = \"HW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n";
+// A hot store CHW 2's hot side (HW 2) charges in the working day's hours,
+// discharging into the first HW loop in the others.
+const std::string kRecoveredIntoFirst =
+    "\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n"
+    "   CAPACITY     = 0.6\n   CHARGE-RATE  = 0.1\n   DISCHARGE-RATE = 0.1\n   TANK-UA      = 20\n"
+    "   CHARGE-SCH   = \"Occ Sch\"\n   DISCHARGE-SCH = \"Off Sch\"\n"
+    "   CHRG-LOOP    = \"HW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n";
+const std::pair<std::string, std::string> kOffHours{"\"Occ Sch\" = SCHEDULE",
+    "\"Off WD\" = DAY-SCHEDULE-QV\n   TYPE   = FRACTION\n"
+    "   VALUES = ( 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0,\n              0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1 ) ..\n"
+    "\"Off Week\" = WEEK-SCHEDULE-QV\n   TYPE          = FRACTION\n"
+    "   DAY-SCHEDULES = ( \"Off WD\", \"Off WD\", \"Off WD\", \"Off WD\", \"Off WD\",\n"
+    "                     \"Off WD\", \"Off WD\", \"Off WD\", \"Off WD\", \"Off WD\" ) ..\n"
+    "\"Off Sch\" = SCHEDULE\n   TYPE = FRACTION\n   THRU DEC 31 \"Off Week\" ..\n"
+    "\"Occ Sch\" = SCHEDULE"};
 // Boiler 1 at 0.005 MBtu/h, less than the absorber asks.
 const std::pair<std::string, std::string> kShortBoiler{kBoiler,
     "\"Boiler 1\" = BOILER\n   TYPE         = HW-BOILER\n   CAPACITY     = 0.005\n   HW-LOOP      = \"HW Loop\" .."};
@@ -88,16 +104,16 @@ std::unique_ptr<OfficeRun> runYear(const Edits& edits)
     return r;
 }
 
-// `edits` with a LOAD-MANAGEMENT limit on the building's meter half the
-// two plants' chillers' peak below the building's peak in `plain`.
-Edits withLimit(Edits edits, const OfficeRun& plain)
+// `edits` with a LOAD-MANAGEMENT limit on the building's meter `share` of
+// the two plants' chillers' peak below the building's peak in `plain`.
+Edits withLimit(Edits edits, const OfficeRun& plain, double share)
 {
     std::vector<double> chillers = plain.results.plant.chillerPower;
     for (const LoopPlantResults& l : plain.results.loopPlants)
         for (std::size_t h = 0; h < chillers.size() && h < l.plant.chillerPower.size(); ++h)
             chillers[h] += l.plant.chillerPower[h];
     const std::vector<double> use = limitWeighs(plain);
-    const double limit = *std::ranges::max_element(use) - 0.5 * *std::ranges::max_element(chillers);
+    const double limit = *std::ranges::max_element(use) - share * *std::ranges::max_element(chillers);
     char kw[64];
     std::snprintf(kw, sizeof kw, "%.3f", limit / 1000.0);
     edits.push_back({kTower,
@@ -111,24 +127,24 @@ Edits withLimit(Edits edits, const OfficeRun& plain)
 // loop took all the heat CHW 2's chillers gave it, each loop's coils got
 // what their plant (and a store discharging into them) delivered or left
 // unmet. Each layout also shows what it couples: a short boiler leaves
-// CHW 2's absorber short (cooling unmet), a limit sheds CHW 2's chiller,
-// a store discharges, a recovering chiller gives the first loop heat.
+// CHW 2's absorber short (cooling unmet), a limit sheds CHW 2's chiller
+// (and moves the discharge of a hot store its recovered heat charges), a
+// store discharges, a recovering chiller gives the first loop heat.
 TEST(FirstHotLoopCouplingRoad, EachCouplingSettlesAndKeepsEveryHoursBalances)
 {
     const struct
     {
         const char* what;
         Edits edits;
-        bool short_ = false, limit = false;
+        bool short_ = false;
+        double limit = 0; // the share of the chillers' peak a limit takes off the building's peak (0: none)
     } layouts[] = {
-        // An ice store on CHW 2's own loop, which the absorber (loaded
-        // first) charges at night: its share of the boiler's heat moves the
-        // ice, and with it what the recovering chiller cools and gives by day.
+        // Beside an ice store on CHW 2's own loop, the absorber loaded first.
         {"absorber and a chiller heating the first HW loop beside its own ice, its boiler short",
             {kFanCoils, kConferenceOnSecond, {kTower, secondLoop(kHeatsFirst, true) + kOwnIce + kTower}, kShortBoiler},
             true},
         {"absorber beside a limit on the building's meter, its boiler short",
-            {kFanCoils, kConferenceOnSecond, {kTower, secondLoop(kPlain, true) + kTower}, kShortBoiler}, true, true},
+            {kFanCoils, kConferenceOnSecond, {kTower, secondLoop(kPlain, true) + kTower}, kShortBoiler}, true, 0.5},
         {"absorber beside its ice store into the first loop",
             {kFanCoils, kConferenceOnSecond, {kTower, secondLoop(kPlain, true) + kIceIntoFirst + kTower}}},
         {"absorber beside its ice store into the first loop, its boiler short",
@@ -137,15 +153,26 @@ TEST(FirstHotLoopCouplingRoad, EachCouplingSettlesAndKeepsEveryHoursBalances)
         {"a chiller heating the first HW loop beside HW 2's hot store into it",
             {kFanCoils, kConferenceOnBoth,
                 {kTower, kSecondHotLoop + secondLoop(kHeatsFirst, false) + kHotIntoFirst + kTower}}},
+        {"CHW 2's hot side charging a hot store into the first HW loop beside a limit",
+            {kOffHours, kFanCoils, kConferenceOnBoth,
+                {kTower,
+                    "\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
+                    "   LOOP-PUMP    = \"HW 2 Pump\" ..\n\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n"
+                    "   CAPACITY     = 0.002\n   HW-LOOP      = \"HW 2\" ..\n" +
+                        secondLoop("   TYPE         = ELEC-HTREC\n   HW-LOOP      = \"HW 2\"\n", false) +
+                        kRecoveredIntoFirst + kTower}},
+            false, 0.9},
     };
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.what);
-        std::unique_ptr<OfficeRun> r = runYear(l.edits);
-        if (r->year.hvac.ok() && l.limit)
-            r = runYear(withLimit(l.edits, *r));
+        std::unique_ptr<OfficeRun> r = runYear(l.edits), plain;
+        if (r->year.hvac.ok() && l.limit > 0) {
+            plain = std::move(r);
+            r = runYear(withLimit(l.edits, *plain, l.limit));
+        }
         if (!r->year.hvac.ok())
             continue; // named above
-        EXPECT_EQ(r->year.hvac.model.plant.demandLimit.given(), l.limit);
+        EXPECT_EQ(r->year.hvac.model.plant.demandLimit.given(), l.limit > 0);
         const HvacModel& m = r->year.hvac.model;
         const HvacRunResults& res = r->results;
         const PlantResults& first = res.plant;
@@ -182,9 +209,11 @@ TEST(FirstHotLoopCouplingRoad, EachCouplingSettlesAndKeepsEveryHoursBalances)
                 ASSERT_NEAR(first.otherAbsorberHeatGiven[h], absorbers[h], 1.0) << h;
             if (heatsFirst)
                 ASSERT_NEAR(first.otherPlantHeatUsed[h], heat[h], 1e-6 * (1 + heat[h])) << h;
-            // The first loop's coils: its plant's demand and the further stores' discharge.
+            // The first loop's coils: its plant's demand and the further
+            // stores' discharge (beside a limit, as the held plants gave it, to
+            // the settling's 0.5 W).
             const double hot = res.hotWaterDemand[h] + first.loopLoss[h];
-            ASSERT_NEAR(first.heatingDemand[h] + hotStores[h], hot, 1e-6 * (1 + hot)) << h;
+            ASSERT_NEAR(first.heatingDemand[h] + hotStores[h], hot, 1e-6 * (1 + hot) + (l.limit > 0 ? 0.5 : 0.0)) << h;
             ASSERT_NEAR(first.heatingDelivered[h] + first.heatingUnmet[h], first.heatingDemand[h], 1e-6 * (1 + hot))
                 << h;
         }
@@ -205,8 +234,15 @@ TEST(FirstHotLoopCouplingRoad, EachCouplingSettlesAndKeepsEveryHoursBalances)
             EXPECT_GT(sum(heat), 0.0);
         if (l.short_)
             EXPECT_GT(further.coolingUnmetHours, 0);
-        if (l.limit)
+        if (l.limit > 0)
             EXPECT_GT(sum(further.coolingShed), 0.0);
+        // The limit moved the hot store's discharge (shed, the recovering
+        // chiller charged it less).
+        if (l.limit > 0 && sum(hotStores) > 0) {
+            const StorageResults& unheld =
+                plain->results.loopPlants.at(std::size_t(chw2 - m.loopPlants.begin())).plant.stores.at(0);
+            EXPECT_LT(sum(hotStores), unheld.annualDischarged);
+        }
         std::printf("%s: absorber heat %.0f kWh, heat to the first HW loop %.0f kWh, ice %.0f kWh, hot store %.0f "
                     "kWh, CHW 2 unmet %d h, shed %.0f kWh\n",
             l.what, sum(absorbers) / 1000, sum(heat) / 1000, iceDischarged / 1000, sum(hotStores) / 1000,

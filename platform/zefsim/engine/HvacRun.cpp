@@ -53,6 +53,10 @@ constexpr double kSharedFieldTolerance = 0.05; // K
 // heat for the first HW loop, their stores discharging into its loops, a
 // demand limit shedding them) move with them and settle in the same passes.
 constexpr double kSharedAbsorberTolerance = 1.0; // W
+// A further plant's hot store discharging into the first HW loop beside a
+// demand limit on the building's meter: its discharge as the held plant gave
+// it, settled in the same passes to this, W in every hour.
+constexpr double kHeldHotStoreTolerance = 0.5; // W
 
 // Thrown by a day hook when the run is asked to stop.
 struct StopRequested
@@ -806,7 +810,13 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     // limit: the first loop's plant meets what the cold ones left. A hot
     // one's discharge into the first HW loop came off that loop's load
     // before the plant's refrigeration and heat recovery took theirs; one
-    // the limit moved fails the run naming it.
+    // the limit moved is settled in the passes (heldHotStores).
+    // The further hot stores' discharge into the first HW loop as the held
+    // plants gave it (empty: as unheld), which the first loop's plant runs
+    // on from the pass after; the most it moved in an hour this pass.
+    std::vector<double> heldHotStores;
+    double hotStoresMove = 0;
+    std::size_t hotStoresMovedIn = 0;
     const auto heldStores = [&] {
         if (!furtherStoresAway)
             return;
@@ -818,21 +828,19 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                 if (stores[t].dischargesAway && !stores[t].cold() && stores[t].dischargeLoop.empty())
                     addInto(hot, r.loopPlants[k].plant.stores[t].discharged);
         }
+        // Against what the first loop's plant ran on this pass: moved, the
+        // next pass runs on it (hotStoresSettled).
+        const std::vector<double>& was = heldHotStores.empty() ? furtherHotStores : heldHotStores;
+        hotStoresMove = 0;
         for (std::size_t h = 0; h < hot.size(); ++h) {
-            const double was = h < furtherHotStores.size() ? furtherHotStores[h] : 0.0;
-            if (std::abs(hot[h] - was) > 1e-6 * (1.0 + was)) {
-                const auto k = std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) {
-                    return std::ranges::any_of(
-                        l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway && !t.cold(); });
-                });
-                const auto t = std::ranges::find_if(
-                    k->plant.stores, [](const ThermalStorage& s) { return s.dischargesAway && !s.cold(); });
-                throw std::invalid_argument("THERMAL-STORAGE " + t->name +
-                    ": the demand limit on the building's "
-                    "meter moved its discharge into the first HW loop in hour " +
-                    std::to_string(h) + "; this engine does not settle the two.");
+            const double moved = std::abs(hot[h] - (h < was.size() ? was[h] : 0.0));
+            if (moved > hotStoresMove) {
+                hotStoresMove = moved;
+                hotStoresMovedIn = h;
             }
         }
+        if (hotStoresMove > kHeldHotStoreTolerance)
+            heldHotStores = std::move(hot);
     };
     // What the further loops' absorbers heated by the first HW loop ask of
     // its boilers, W each hour, as the run left them (held under a demand
@@ -871,18 +879,32 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     bool fieldSettled = !passSettling;
     int fieldPasses = 1;
     double fieldChange = 0;
+    // Beside a demand limit on the building's meter the further hot stores'
+    // discharge into the first HW loop as the held plants gave it settles in
+    // whole-year passes too (heldStores).
+    const bool hotStoresCheck =
+        !furtherUnlimited.empty() && std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) {
+            return std::ranges::any_of(l.plant.stores,
+                [](const ThermalStorage& t) { return t.dischargesAway && !t.cold() && t.dischargeLoop.empty(); });
+        });
+    bool hotStoresSettled = !hotStoresCheck;
+    int hotStorePasses = 1;
     for (int pass = 0;; ++pass) {
-        const bool last = pass + 1 >= passes && fieldSettled && firstStores.settled() && between.settled();
+        const bool last =
+            pass + 1 >= passes && fieldSettled && firstStores.settled() && between.settled() && hotStoresSettled;
         // Each pass sheds afresh from the further plants without the limit.
         if (furtherStoresAway && !furtherUnlimited.empty())
             plantCooling = coolingLeft(furtherUnlimited);
         r.refrigeration.clear();
         plantHeating = r.hotWaterDemand;
         addInto(plantHeating, model.processHeating);
-        // What the further loops' hot stores gave the first HW loop comes off it.
-        for (std::size_t h = 0; h < plantHeating.size() && h < furtherHotStores.size(); ++h)
-            plantHeating[h] = std::max(0.0,
-                plantHeating[h] - furtherHotStores[h] / (1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0)));
+        // What the further loops' hot stores gave the first HW loop comes
+        // off it (as the held plants gave it the pass before).
+        const std::vector<double>& hotStores = heldHotStores.empty() ? furtherHotStores : heldHotStores;
+        for (std::size_t h = 0; h < plantHeating.size() && h < hotStores.size(); ++h)
+            plantHeating[h] = std::max(
+                0.0, plantHeating[h] - hotStores[h] / (1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0)));
+        hotStoresMove = 0;
         if (!plantCooling.empty())
             plantHeating.resize(std::max(plantHeating.size(), plantCooling.size()), 0.0);
         domesticLeft = dhw;
@@ -1006,6 +1028,32 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                     condenserWater[h] = r.plant.condenserWater[h];
         if (last)
             break;
+        // The held further hot stores' discharge into the first HW loop
+        // against what the first loop's plant ran on: moved, the next pass
+        // sheds afresh with the first loop's plant on the held discharge.
+        if (hotStoresCheck) {
+            hotStoresSettled = hotStoresMove <= kHeldHotStoreTolerance;
+            if (!hotStoresSettled && hotStorePasses == kSharedFieldPasses) {
+                const auto k = std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) {
+                    return std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) {
+                        return t.dischargesAway && !t.cold() && t.dischargeLoop.empty();
+                    });
+                });
+                const auto t = std::ranges::find_if(k->plant.stores,
+                    [](const ThermalStorage& s) { return s.dischargesAway && !s.cold() && s.dischargeLoop.empty(); });
+                char moved[32];
+                std::snprintf(moved, sizeof moved, "%.1f", hotStoresMove);
+                throw std::invalid_argument("THERMAL-STORAGE " + t->name +
+                    ": its discharge into the first HW loop did not settle with the demand limit on the building's "
+                    "meter in " +
+                    std::to_string(kSharedFieldPasses) + " passes (it still moved " + moved + " W in hour " +
+                    std::to_string(hotStoresMovedIn) + ").");
+            }
+            if (!hotStoresSettled) {
+                ++hotStorePasses;
+                continue;
+            }
+        }
         // Beside the limit or the field, the further stores between two
         // further loops as the (held) plants discharged them this pass
         // against what the loops they discharge into ran on: not settled,
