@@ -810,10 +810,10 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     // limit: the first loop's plant meets what the cold ones left. A hot
     // one's discharge into the first HW loop came off that loop's load
     // before the plant's refrigeration and heat recovery took theirs; one
-    // the limit moved is settled in the passes (heldHotStores).
-    // The further hot stores' discharge into the first HW loop as the held
-    // plants gave it (empty: as unheld), which the first loop's plant runs
-    // on from the pass after; the most it moved in an hour this pass.
+    // the limit moved is settled in the passes: `heldHotStores` is their
+    // discharge as the held plants gave it (empty: as unheld), which the
+    // first loop's plant runs on from the pass after, `hotStoresMove` the
+    // most it moved in an hour this pass.
     std::vector<double> heldHotStores;
     double hotStoresMove = 0;
     std::size_t hotStoresMovedIn = 0;
@@ -882,11 +882,12 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     // Beside a demand limit on the building's meter the further hot stores'
     // discharge into the first HW loop as the held plants gave it settles in
     // whole-year passes too (heldStores).
-    const bool hotStoresCheck =
-        !furtherUnlimited.empty() && std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) {
-            return std::ranges::any_of(l.plant.stores,
-                [](const ThermalStorage& t) { return t.dischargesAway && !t.cold() && t.dischargeLoop.empty(); });
-        });
+    const auto hotIntoFirst = [](const ThermalStorage& t) {
+        return t.dischargesAway && !t.cold() && t.dischargeLoop.empty();
+    };
+    const auto withHotIntoFirst = std::ranges::find_if(
+        model.loopPlants, [&](const LoopPlant& l) { return std::ranges::any_of(l.plant.stores, hotIntoFirst); });
+    const bool hotStoresCheck = !furtherUnlimited.empty() && withHotIntoFirst != model.loopPlants.end();
     bool hotStoresSettled = !hotStoresCheck;
     int hotStorePasses = 1;
     for (int pass = 0;; ++pass) {
@@ -1034,13 +1035,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         if (hotStoresCheck) {
             hotStoresSettled = hotStoresMove <= kHeldHotStoreTolerance;
             if (!hotStoresSettled && hotStorePasses == kSharedFieldPasses) {
-                const auto k = std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) {
-                    return std::ranges::any_of(l.plant.stores, [](const ThermalStorage& t) {
-                        return t.dischargesAway && !t.cold() && t.dischargeLoop.empty();
-                    });
-                });
-                const auto t = std::ranges::find_if(k->plant.stores,
-                    [](const ThermalStorage& s) { return s.dischargesAway && !s.cold() && s.dischargeLoop.empty(); });
+                const auto t = std::ranges::find_if(withHotIntoFirst->plant.stores, hotIntoFirst);
                 char moved[32];
                 std::snprintf(moved, sizeof moved, "%.1f", hotStoresMove);
                 throw std::invalid_argument("THERMAL-STORAGE " + t->name +
