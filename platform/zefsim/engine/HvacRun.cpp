@@ -44,77 +44,41 @@ constexpr int kRefrigerationPlantPasses = 3;
 // passes contract fast; one that has not settled in the model's
 // settlingPasses fails the run naming the loop.
 constexpr double kSharedFieldTolerance = 0.05; // K
-// Further loops on that field whose absorbers the first hot-water loop's
-// boilers heat are settled in the same passes (limitFurtherAbsorbers): the
-// passes also go on until, every hour, the heat those absorbers asked and
-// the heat the boilers gave them are no more than this apart.
+// Further loops whose absorbers the first hot-water loop's boilers heat
+// (on that field or not) are settled in the same passes
+// (limitFurtherAbsorbers): the passes also go on until, every hour, the heat
+// those absorbers asked and the heat the boilers gave them are no more than
+// this apart. Their loops' other ties to the first plant (their chillers'
+// heat for the first HW loop, their stores discharging into its loops, a
+// demand limit shedding them) move with them and settle in the same passes.
 constexpr double kSharedAbsorberTolerance = 1.0; // W
+// A further plant's hot store discharging into the first HW loop beside a
+// demand limit on the building's meter: its discharge as the held plant gave
+// it, settled in the same passes to this, W in every hour.
+constexpr double kHeldHotStoreTolerance = 0.5; // W
 
 // Thrown by a day hook when the run is asked to stop.
 struct StopRequested
 {
 };
 
-// The further loops' absorbers heated by the first hot-water loop's boilers
-// (`asked` by them all, W each hour): where the boilers gave less than
-// asked (the loop off, or short of capacity), each such loop runs again with
-// its share of what they gave, its absorbers cooling in proportion to it.
-// Then every hour the heat the further absorbers took is what the boilers
-// gave them; a loop whose rerun asks otherwise (its plant carrying state from
-// hour to hour, or shed under a demand limit) fails the run naming it.
-void settleFurtherAbsorbers(const HvacModel& model, const WeatherYear& weather, const std::vector<double>& asked,
-    HvacRunResults& r, const std::function<CentralPlant(std::size_t)>& plantOf)
+// After the passes, every hour the further loops' absorbers heated by the
+// first hot-water loop's boilers took (`took`, all such loops together, W)
+// what the boilers gave them (`given`), to kSharedAbsorberTolerance; an hour
+// that closes otherwise fails the run naming it.
+void checkFurtherAbsorbers(const std::vector<double>& took, const std::vector<double>& given)
 {
-    const std::vector<double>& given = r.plant.otherAbsorberHeatGiven;
-    const auto close = [](double a, double b) { return std::abs(a - b) <= 1e-6 * (1.0 + std::abs(b)); };
-    bool short_ = false;
-    for (std::size_t h = 0; h < asked.size(); ++h)
-        short_ = short_ || !close(asked[h], h < given.size() ? given[h] : 0.0);
-    if (!short_)
-        return;
-    std::vector<double> took;
-    const std::vector<double> none(kHoursPerYear, 0.0);
-    for (std::size_t k = 0; k < model.loopPlants.size() && k < r.loopPlants.size(); ++k) {
-        const LoopPlant& l = model.loopPlants[k];
-        if (!l.plant.absorbersHeatedElsewhere)
-            continue;
-        LoopPlantResults& lr = r.loopPlants[k];
-        // As the run gives it (its stores discharging away asked their load).
-        CentralPlant again = plantOf(k);
-        again.absorberHeatLimit.assign(kHoursPerYear, 0.0);
-        // Its share: what its absorbers heated by the first loop asked (those
-        // its own further HW loop heats are not the first loop's).
-        const std::vector<double>& its = lr.plant.absorberHeatElsewhere;
-        for (std::size_t h = 0; h < kHoursPerYear && h < its.size(); ++h) {
-            const double all = h < asked.size() ? asked[h] : 0.0;
-            const double gave = h < given.size() ? given[h] : 0.0;
-            again.absorberHeatLimit[h] = all > 0 ? its[h] * std::min(1.0, gave / all) : 0.0;
-        }
-        // Its hot side as it ran: the first loop's demand it worked against,
-        // or its own further HW loop's.
-        const bool hotSide = l.heatsFirstLoop || !l.hotLoop.empty();
-        PlantResults rerun = simulatePlant(again, lr.demand, hotSide ? lr.hotDemand : none, weather);
-        bool same = true;
-        for (std::size_t h = 0; h < rerun.heatingDelivered.size() && same && hotSide; ++h)
-            same = close(rerun.heatingDelivered[h], lr.plant.heatingDelivered[h]);
-        if (!same)
-            throw std::invalid_argument("CIRCULATION-LOOP " + l.loop +
-                ": its absorbers were short of the first HW loop's heat while its chillers heat a hot-water loop; "
-                "this engine does not settle the two (size the first loop's BOILERs for the absorbers).");
-        lr.plant = std::move(rerun);
-        addInto(took, lr.plant.absorberHeatElsewhere);
-    }
-    for (std::size_t h = 0; h < took.size(); ++h)
-        if (!close(took[h], h < given.size() ? given[h] : 0.0))
+    for (std::size_t h = 0; h < took.size() || h < given.size(); ++h) {
+        const double t = h < took.size() ? took[h] : 0.0, g = h < given.size() ? given[h] : 0.0;
+        if (std::abs(t - g) > kSharedAbsorberTolerance)
             throw std::invalid_argument("plant: the further loops' absorbers on the first HW loop took " +
-                std::to_string(took[h]) + " W in hour " + std::to_string(h) + " but its boilers gave " +
-                std::to_string(h < given.size() ? given[h] : 0.0) +
-                " W; this engine does not settle them (a store on their loop, or a demand limit shedding them).");
+                std::to_string(t) + " W in hour " + std::to_string(h) + " but its boilers gave " + std::to_string(g) +
+                " W after the passes that settle them.");
+    }
 }
 
-// The further loops' absorbers heated by the first hot-water loop's boilers
-// beside the first condenser water's ground field, settled inside the
-// field's passes: where in a pass the boilers gave them (`given`) less than
+// The further loops' absorbers heated by the first hot-water loop's boilers,
+// settled inside the passes: where in a pass the boilers gave them (`given`) less than
 // they asked (`asked`, all such loops together, W each hour), each such loop
 // is limited from the next pass on to its share of what was given (its own
 // ask over all asked), its absorbers cooling in proportion. A limit once set
@@ -643,10 +607,10 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     // reject to it, W each hour.
     std::vector<std::vector<double>> fieldWater(model.loopPlants.size());
     std::vector<double> furtherToField;
-    // With absorbers heated by the first HW loop on a loop on that field,
-    // the limit each further loop's such absorbers run to (limitFurtherAbsorbers).
-    const bool fieldAbsorbers = std::ranges::any_of(
-        model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere; });
+    // With absorbers heated by the first HW loop on a further loop, the
+    // limit each further loop's such absorbers run to (limitFurtherAbsorbers).
+    const bool passAbsorbers =
+        std::ranges::any_of(model.loopPlants, [](const LoopPlant& l) { return l.plant.absorbersHeatedElsewhere; });
     std::vector<std::vector<double>> absorberLimit(model.loopPlants.size());
     // The first chilled-water loop's load before the further loops' stores
     // discharging into it (ThermalStorage::dischargesAway) took their part.
@@ -691,8 +655,13 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         if (!l.hotLoop.empty())
             lr.hotDemand.resize(kHoursPerYear, 0.0);
         if (l.heatsFirstLoop) {
-            // What the such plants before it gave, in their order.
+            // What the further hot stores discharging into it left (their
+            // discharge comes off the loop's load first), less what the such
+            // plants before it gave, in their order.
             lr.hotDemand = firstHot;
+            const double pipes = 1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0);
+            for (std::size_t h = 0; h < lr.hotDemand.size() && h < furtherHotStores.size(); ++h)
+                lr.hotDemand[h] = std::max(0.0, lr.hotDemand[h] - furtherHotStores[h] / pipes);
             for (std::size_t j = 0; j < k; ++j) {
                 if (!model.loopPlants[j].heatsFirstLoop)
                     continue;
@@ -784,6 +753,14 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         if (heatingAfter[k] && !received[k])
             runFurther(k);
     gatherFurther();
+    // The loops heating the first HW loop run again on what the further hot
+    // stores' discharge, now known, left of its load.
+    if (std::ranges::any_of(furtherHotStores, [](double q) { return q > 0; })) {
+        for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
+            if (model.loopPlants[k].heatsFirstLoop && (!afterFirst[k] || firstStores.ahead()))
+                runFurther(k);
+        gatherFurther();
+    }
     std::vector<LoopPlantResults> furtherUnlimited =
         buildingLimit && std::ranges::any_of(furtherChillers, [](double p) { return p > 0; })
         ? r.loopPlants
@@ -832,7 +809,13 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
     // limit: the first loop's plant meets what the cold ones left. A hot
     // one's discharge into the first HW loop came off that loop's load
     // before the plant's refrigeration and heat recovery took theirs; one
-    // the limit moved fails the run naming it.
+    // the limit moved is settled in the passes: `heldHotStores` is their
+    // discharge as the held plants gave it (empty: as unheld), which the
+    // first loop's plant runs on from the pass after, `hotStoresMove` the
+    // most it moved in an hour this pass.
+    std::vector<double> heldHotStores;
+    double hotStoresMove = 0;
+    std::size_t hotStoresMovedIn = 0;
     const auto heldStores = [&] {
         if (!furtherStoresAway)
             return;
@@ -844,21 +827,19 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                 if (stores[t].dischargesAway && !stores[t].cold() && stores[t].dischargeLoop.empty())
                     addInto(hot, r.loopPlants[k].plant.stores[t].discharged);
         }
+        // Against what the first loop's plant ran on this pass: moved, the
+        // next pass runs on it (hotStoresSettled).
+        const std::vector<double>& was = heldHotStores.empty() ? furtherHotStores : heldHotStores;
+        hotStoresMove = 0;
         for (std::size_t h = 0; h < hot.size(); ++h) {
-            const double was = h < furtherHotStores.size() ? furtherHotStores[h] : 0.0;
-            if (std::abs(hot[h] - was) > 1e-6 * (1.0 + was)) {
-                const auto k = std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) {
-                    return std::ranges::any_of(
-                        l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway && !t.cold(); });
-                });
-                const auto t = std::ranges::find_if(
-                    k->plant.stores, [](const ThermalStorage& s) { return s.dischargesAway && !s.cold(); });
-                throw std::invalid_argument("THERMAL-STORAGE " + t->name +
-                    ": the demand limit on the building's "
-                    "meter moved its discharge into the first HW loop in hour " +
-                    std::to_string(h) + "; this engine does not settle the two.");
+            const double moved = std::abs(hot[h] - (h < was.size() ? was[h] : 0.0));
+            if (moved > hotStoresMove) {
+                hotStoresMove = moved;
+                hotStoresMovedIn = h;
             }
         }
+        if (hotStoresMove > kHeldHotStoreTolerance)
+            heldHotStores = std::move(hot);
     };
     // What the further loops' absorbers heated by the first HW loop ask of
     // its boilers, W each hour, as the run left them (held under a demand
@@ -870,10 +851,9 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                 addInto(ask, r.loopPlants[k].plant.absorberHeatElsewhere);
         return ask;
     };
-    // Beside the shared field (settled in its passes) the central plant
-    // serves the held absorbers.
+    // The central plant serves the held absorbers (settled in the passes).
     const auto heldAbsorbers = [&](CentralPlant& plant) {
-        if (fieldAbsorbers)
+        if (passAbsorbers)
             plant.otherAbsorberHeat = absorbersAsk();
     };
     std::vector<double> fieldOnPlant; // the further heat on the plant's condenser water this pass
@@ -892,30 +872,39 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         }
         fieldOnPlant = std::move(held);
     };
-    for (const LoopPlant& l : model.loopPlants) {
-        const auto away = std::ranges::find_if(
-            l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway && t.dischargeLoop.empty(); });
-        if (away != l.plant.stores.end() && l.plant.absorbersHeatedElsewhere)
-            throw std::invalid_argument("THERMAL-STORAGE " + away->name + ": charged by the further loop " + l.loop +
-                " and discharged into the first loop beside absorbers heated by the first HW loop is not simulated "
-                "by this engine.");
-    }
     const int passes = onCondenserWater ? kRefrigerationPlantPasses : 1;
-    bool fieldSettled = !sharedField;
+    // The field's passes also settle the further absorbers on the first HW loop.
+    const bool passSettling = sharedField || passAbsorbers;
+    bool fieldSettled = !passSettling;
     int fieldPasses = 1;
     double fieldChange = 0;
+    // Beside a demand limit on the building's meter the further hot stores'
+    // discharge into the first HW loop as the held plants gave it settles in
+    // whole-year passes too (heldStores).
+    const auto hotIntoFirst = [](const ThermalStorage& t) {
+        return t.dischargesAway && !t.cold() && t.dischargeLoop.empty();
+    };
+    const auto withHotIntoFirst = std::ranges::find_if(
+        model.loopPlants, [&](const LoopPlant& l) { return std::ranges::any_of(l.plant.stores, hotIntoFirst); });
+    const bool hotStoresCheck = !furtherUnlimited.empty() && withHotIntoFirst != model.loopPlants.end();
+    bool hotStoresSettled = !hotStoresCheck;
+    int hotStorePasses = 1;
     for (int pass = 0;; ++pass) {
-        const bool last = pass + 1 >= passes && fieldSettled && firstStores.settled() && between.settled();
+        const bool last =
+            pass + 1 >= passes && fieldSettled && firstStores.settled() && between.settled() && hotStoresSettled;
         // Each pass sheds afresh from the further plants without the limit.
         if (furtherStoresAway && !furtherUnlimited.empty())
             plantCooling = coolingLeft(furtherUnlimited);
         r.refrigeration.clear();
         plantHeating = r.hotWaterDemand;
         addInto(plantHeating, model.processHeating);
-        // What the further loops' hot stores gave the first HW loop comes off it.
-        for (std::size_t h = 0; h < plantHeating.size() && h < furtherHotStores.size(); ++h)
-            plantHeating[h] = std::max(0.0,
-                plantHeating[h] - furtherHotStores[h] / (1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0)));
+        // What the further loops' hot stores gave the first HW loop comes
+        // off it (as the held plants gave it the pass before).
+        const std::vector<double>& hotStores = heldHotStores.empty() ? furtherHotStores : heldHotStores;
+        for (std::size_t h = 0; h < plantHeating.size() && h < hotStores.size(); ++h)
+            plantHeating[h] = std::max(
+                0.0, plantHeating[h] - hotStores[h] / (1.0 + std::clamp(model.plant.pipeLossFraction, 0.0, 1.0)));
+        hotStoresMove = 0;
         if (!plantCooling.empty())
             plantHeating.resize(std::max(plantHeating.size(), plantCooling.size()), 0.0);
         domesticLeft = dhw;
@@ -1039,6 +1028,26 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                     condenserWater[h] = r.plant.condenserWater[h];
         if (last)
             break;
+        // The held further hot stores' discharge into the first HW loop
+        // against what the first loop's plant ran on: moved, the next pass
+        // sheds afresh with the first loop's plant on the held discharge.
+        if (hotStoresCheck) {
+            hotStoresSettled = hotStoresMove <= kHeldHotStoreTolerance;
+            if (!hotStoresSettled && hotStorePasses == model.settlingPasses) {
+                const auto t = std::ranges::find_if(withHotIntoFirst->plant.stores, hotIntoFirst);
+                char moved[32];
+                std::snprintf(moved, sizeof moved, "%.1f", hotStoresMove);
+                throw std::invalid_argument("THERMAL-STORAGE " + t->name +
+                    ": its discharge into the first HW loop did not settle with the demand limit on the building's "
+                    "meter in " +
+                    std::to_string(model.settlingPasses) + " passes (it still moved " + moved + " W in hour " +
+                    std::to_string(hotStoresMovedIn) + ").");
+            }
+            if (!hotStoresSettled) {
+                ++hotStorePasses;
+                continue;
+            }
+        }
         // Beside the limit or the field, the further stores between two
         // further loops as the (held) plants discharged them this pass
         // against what the loops they discharge into ran on: not settled,
@@ -1056,7 +1065,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
             gatherFurther();
             if (!furtherUnlimited.empty())
                 furtherUnlimited = r.loopPlants;
-            fieldSettled = !sharedField;
+            fieldSettled = !passSettling;
         };
         if (between.passing() && !between.check(r)) {
             runAgainFor(between);
@@ -1083,7 +1092,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         // against what its boilers gave them.
         double absorberGap = 0;
         const std::vector<double>& absorbersGiven = r.plant.otherAbsorberHeatGiven;
-        const std::vector<double> absorbersAsked = fieldAbsorbers ? absorbersAsk() : std::vector<double>();
+        const std::vector<double> absorbersAsked = passAbsorbers ? absorbersAsk() : std::vector<double>();
         for (std::size_t h = 0; h < absorbersAsked.size(); ++h)
             absorberGap = std::max(
                 absorberGap, std::abs(absorbersAsked[h] - (h < absorbersGiven.size() ? absorbersGiven[h] : 0.0)));
@@ -1094,13 +1103,15 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         const auto onField =
             std::ranges::find_if(model.loopPlants, [](const LoopPlant& l) { return l.rejectsToFirstField; });
         if (fieldPasses == model.settlingPasses && absorberGap > kSharedAbsorberTolerance) {
-            const auto heated = std::ranges::find_if(model.loopPlants,
-                [](const LoopPlant& l) { return l.rejectsToFirstField && l.plant.absorbersHeatedElsewhere; });
+            // Named: the loop on the field, else the first with such absorbers.
+            const auto heated = std::ranges::min_element(model.loopPlants, {}, [](const LoopPlant& l) {
+                return l.plant.absorbersHeatedElsewhere ? (l.rejectsToFirstField ? 0 : 1) : 2;
+            });
             char gap[32];
             std::snprintf(gap, sizeof gap, "%.1f", absorberGap);
             throw std::invalid_argument("CIRCULATION-LOOP " + heated->loop +
-                ": its absorbers and the first HW loop's boilers did not settle beside the first condenser water's "
-                "GROUND-LOOP-HX in " +
+                ": its absorbers and the first HW loop's boilers did not settle" +
+                (heated->rejectsToFirstField ? " beside the first condenser water's GROUND-LOOP-HX" : "") + " in " +
                 std::to_string(model.settlingPasses) + " passes (still " + gap + " W apart in an hour).");
         }
         if (fieldPasses == model.settlingPasses) {
@@ -1111,16 +1122,16 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
                 std::to_string(model.settlingPasses) + " passes (its water still moved " + change + " K).");
         }
         ++fieldPasses;
-        // With absorbers on the field heated by the first HW loop, every
-        // further loop runs again: those absorbers to their share of what
-        // the boilers gave this pass, the loops after them on what they leave.
-        if (fieldAbsorbers)
+        // With absorbers heated by the first HW loop, every further loop runs
+        // again: those absorbers to their share of what the boilers gave this
+        // pass, the loops after them on what they leave.
+        if (passAbsorbers)
             limitFurtherAbsorbers(model, r, absorbersAsked, absorbersGiven, absorberLimit);
         // The field's water where the central plant ran its condenser water;
         // the hours it did not, the further chillers rejected nothing. (The
         // loops held under a limit start the next pass unheld.)
         for (std::size_t k = 0; k < model.loopPlants.size(); ++k) {
-            if (fieldAbsorbers && !afterFirst[k] && !model.loopPlants[k].rejectsToFirstField) {
+            if (passAbsorbers && !afterFirst[k] && !model.loopPlants[k].rejectsToFirstField) {
                 runFurther(k);
                 continue;
             }
@@ -1154,9 +1165,9 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         runFurther(k);
         firstStores.restore(k, r);
     }
-    // Settled in the field's passes, the further absorbers took what the boilers gave.
-    if (!furtherAbsorbers.empty() && !fieldAbsorbers)
-        settleFurtherAbsorbers(model, weather, furtherAbsorbers, r, furtherPlant);
+    // Settled in the passes, the further absorbers took what the boilers gave.
+    if (passAbsorbers)
+        checkFurtherAbsorbers(absorbersAsk(), r.plant.otherAbsorberHeatGiven);
     firstStores.finish(r);
     between.finish(r);
     // Every hour the first loop took all the further loops' heat, as they
