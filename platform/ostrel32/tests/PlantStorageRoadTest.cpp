@@ -511,15 +511,15 @@ TEST(PlantStorageRoad, BuybackRateCreditsTheExport)
 }
 
 // The rates of a kind the engine keeps no meter for stay unpriced, named;
-// a buyback rate is taken, and an OTHER-FUEL one naming a FUEL-METER (that
-// meter, after the ELEC-METERs in the tree).
+// a buyback rate is taken, a standby one, and an OTHER-FUEL one naming a
+// FUEL-METER (that meter, after the ELEC-METERs in the tree).
 TEST(PlantStorageRoad, RatesOfAMeterNotKeptAreNamed)
 {
     const struct
     {
         const char* type;
         bool priced;
-    } cases[] = {{"ELEC-BUYBACK", true}, {"OTHER-FUEL", false}, {"ELEC-STANDBY", false},
+    } cases[] = {{"ELEC-BUYBACK", true}, {"OTHER-FUEL", false}, {"ELEC-STANDBY", true},
         {"OTHER-FUEL\n   FUEL-METERS = ( \"Gas Meter\" )", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

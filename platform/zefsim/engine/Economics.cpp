@@ -55,8 +55,10 @@ struct MonthFigures
     double energy = 0, demand = 0;
 };
 
-// Energy and peak demand of each month over the selected hours.
-std::array<MonthFigures, 12> monthFigures(const std::vector<double>& use, const std::vector<bool>& on)
+// Energy and peak demand of each month over the selected hours: the
+// energy of `use`, the demand the highest hour of `demand`.
+std::array<MonthFigures, 12> monthFigures(
+    const std::vector<double>& use, const std::vector<double>& demand, const std::vector<bool>& on)
 {
     std::array<MonthFigures, 12> months{};
     int h = 0;
@@ -64,7 +66,7 @@ std::array<MonthFigures, 12> monthFigures(const std::vector<double>& use, const 
         for (int end = h + 24 * kMonthDays[m]; h < end; ++h)
             if (on[h]) {
                 months[m].energy += use[h];
-                months[m].demand = std::max(months[m].demand, use[h]);
+                months[m].demand = std::max(months[m].demand, demand[h]);
             }
     return months;
 }
@@ -138,7 +140,13 @@ AnnualBill priceYear(
 AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyUse, const std::vector<int>& dayKinds,
     const std::vector<RunPeriod>& runPeriods)
 {
-    if (hourlyUse.size() != 8760)
+    return priceYearOnDemand(rate, hourlyUse, hourlyUse, dayKinds, runPeriods);
+}
+
+AnnualBill priceYearOnDemand(const UtilityRate& rate, const std::vector<double>& hourlyUse,
+    const std::vector<double>& hourlyDemand, const std::vector<int>& dayKinds, const std::vector<RunPeriod>& runPeriods)
+{
+    if (hourlyUse.size() != 8760 || hourlyDemand.size() != 8760)
         throw std::invalid_argument("utility rate " + rate.name + ": a year of 8760 hourly values is needed");
     if (dayKinds.size() != 365)
         throw std::invalid_argument("utility rate " + rate.name + ": the day kinds of 365 days are needed");
@@ -153,11 +161,11 @@ AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyU
                 firstMonth = month;
             billed[std::size_t(month)] = true;
         }
-    const auto all = monthFigures(hourlyUse, selectedHours(std::nullopt, 1.0, dayKinds));
+    const auto all = monthFigures(hourlyUse, hourlyDemand, selectedHours(std::nullopt, 1.0, dayKinds));
 
     std::vector<std::array<MonthFigures, 12>> ratchetFigures;
     for (const Ratchet& r : rate.ratchets)
-        ratchetFigures.push_back(monthFigures(hourlyUse, selectedHours(r.schedule, r.flag, dayKinds)));
+        ratchetFigures.push_back(monthFigures(hourlyUse, hourlyDemand, selectedHours(r.schedule, r.flag, dayKinds)));
 
     std::vector<std::array<MonthFigures, 12>> charges;
     std::vector<std::array<double, 12>> shares;
@@ -166,7 +174,7 @@ AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyU
             if (i >= rate.ratchets.size())
                 throw std::invalid_argument("utility rate " + rate.name + ", block charge " + bc.name +
                     ": refers to a ratchet it does not have");
-        charges.push_back(monthFigures(hourlyUse, selectedHours(bc.schedule, bc.flag, dayKinds)));
+        charges.push_back(monthFigures(hourlyUse, hourlyDemand, selectedHours(bc.schedule, bc.flag, dayKinds)));
         std::array<double, 12> whole{};
         whole.fill(1.0);
         shares.push_back(bc.seasonLinked ? seasonShares(bc, dayKinds) : whole);

@@ -109,8 +109,10 @@ struct BlockCharge
     std::vector<BlockRun> runs; // up to five
 };
 
-// UTILITY-TYPE of a rate buying back the electricity exported to the grid.
+// UTILITY-TYPE of a rate buying back the electricity exported to the grid,
+// and of the standby service backing up on-site generation.
 inline constexpr int kElecBuybackType = 13;
+inline constexpr int kElecStandbyType = 14;
 
 struct UtilityRate
 {
@@ -164,6 +166,12 @@ AnnualBill priceYear(
 // months in calendar order (December before January in a run across the
 // year's end).
 AnnualBill priceYear(const UtilityRate& rate, const std::vector<double>& hourlyUse, const std::vector<int>& dayKinds,
+    const std::vector<RunPeriod>& runPeriods = {});
+// The same with the demand taken from its own series (kW each hour) in
+// place of the use: a standby service billed on a contracted demand while
+// its energy charges price the energy it supplied.
+AnnualBill priceYearOnDemand(const UtilityRate& rate, const std::vector<double>& hourlyUse,
+    const std::vector<double>& hourlyDemand, const std::vector<int>& dayKinds,
     const std::vector<RunPeriod>& runPeriods = {});
 
 // Cost of a quantity on a run of blocks (sizes as given, incremental or cumulative);

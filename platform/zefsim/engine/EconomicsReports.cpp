@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 #include "LoadsReports.h"
@@ -56,16 +57,104 @@ AnnualBill buybackBill(const UtilityRate& rate, const std::vector<double>& expor
     return bill;
 }
 
+// The generators a standby rate backs up, grouped by the meter they serve:
+// their rated output and the backup energy of each hour, what the grid
+// supplied through that meter up to what they fell short of their schedule.
+struct StandbyGroup
+{
+    std::vector<int> meters; // StandbyGenerator::meters
+    double ratedKw = 0;
+    std::vector<double> backupKwh;
+    bool kept = true; // the meter it serves is an electric meter of the run
+    bool priced = false; // a standby rate prices its backup: the ELECTRICITY rates leave it out
+};
+
+std::vector<StandbyGroup> standbyGroups(const std::vector<StandbyGenerator>& generators,
+    const std::vector<double>& purchasedKwh, const std::vector<MeterYear>& meterYears)
+{
+    constexpr double kWhPerKwh = 1e3;
+    std::vector<StandbyGroup> groups;
+    for (const StandbyGenerator& g : generators) {
+        auto at = std::ranges::find_if(groups, [&](const StandbyGroup& s) { return s.meters == g.meters; });
+        if (at == groups.end()) {
+            StandbyGroup s;
+            s.meters = g.meters;
+            s.backupKwh.assign(kHoursPerYear, 0.0); // the shortfall until the grid is known
+            at = groups.insert(groups.end(), std::move(s));
+        }
+        at->ratedKw += g.rated / kWhPerKwh;
+        for (std::size_t h = 0; h < g.shortfall.size() && h < at->backupKwh.size(); ++h)
+            at->backupKwh[h] += g.shortfall[h] / kWhPerKwh;
+    }
+    for (StandbyGroup& s : groups) {
+        const std::vector<double>* grid = &purchasedKwh;
+        std::vector<double> meterKwh;
+        if (!s.meters.empty() &&
+            !(std::size_t(s.meters.front()) < meterYears.size() && meterYears[std::size_t(s.meters.front())].master)) {
+            const int m = s.meters.front();
+            s.kept = m >= 0 && std::size_t(m) < meterYears.size() &&
+                meterYears[std::size_t(m)].fuel == Fuel::electricity &&
+                meterYears[std::size_t(m)].hourly.size() == std::size_t(kHoursPerYear);
+            if (!s.kept)
+                continue;
+            for (const double w : meterYears[std::size_t(m)].hourly)
+                meterKwh.push_back(w / kWhPerKwh);
+            grid = &meterKwh;
+        }
+        for (std::size_t h = 0; h < s.backupKwh.size(); ++h)
+            s.backupKwh[h] = std::clamp((*grid)[h], 0.0, s.backupKwh[h]);
+    }
+    return groups;
+}
+
+// Whether a rate naming `named` meters (none: the building's) prices what is
+// bought through a group's meter.
+bool onMeters(const std::vector<int>& named, const StandbyGroup& s)
+{
+    return named.empty() ||
+        std::ranges::any_of(named, [&](int m) { return std::ranges::find(s.meters, m) != s.meters.end(); });
+}
+
+// A standby rate's bill: its demand the rated output of the generators on
+// its meters, every hour, its energy their backup energy.
+AnnualBill standbyBill(const RateOnMeter& r, std::vector<StandbyGroup>& groups,
+    const std::vector<MeterYear>& meterYears, const std::vector<int>& dayKinds,
+    const std::vector<RunPeriod>& runPeriods)
+{
+    for (int m : r.meters)
+        if (m < 0 || std::size_t(m) >= meterYears.size() || meterYears[std::size_t(m)].fuel != Fuel::electricity)
+            throw std::invalid_argument("it names an ELEC-METER the run does not keep");
+    double contracted = 0;
+    std::vector<double> backup(kHoursPerYear, 0.0);
+    std::vector<StandbyGroup*> backedUp;
+    for (StandbyGroup& s : groups)
+        if (onMeters(r.meters, s)) {
+            if (!s.kept)
+                throw std::invalid_argument("a generator on its meters serves a meter the run does not keep");
+            contracted += s.ratedKw;
+            for (std::size_t h = 0; h < backup.size(); ++h)
+                backup[h] += s.backupKwh[h];
+            backedUp.push_back(&s);
+        }
+    AnnualBill bill = priceYearOnDemand(
+        r.rate, backup, std::vector<double>(std::size_t(kHoursPerYear), contracted), dayKinds, runPeriods);
+    for (StandbyGroup* s : backedUp)
+        s->priced = true;
+    return bill;
+}
+
 } // namespace
 
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year,
-    const std::vector<int>& holidays, const std::vector<MeterYear>& meterYears)
+    const std::vector<int>& holidays, const std::vector<MeterYear>& meterYears,
+    const std::vector<StandbyGenerator>& generators)
 {
-    return priceRates(rates, meters, dayKindsOfYear(year, holidays), {}, meterYears);
+    return priceRates(rates, meters, dayKindsOfYear(year, holidays), {}, meterYears, generators);
 }
 
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, const std::vector<int>& dayKinds,
-    const std::vector<RunPeriod>& runPeriods, const std::vector<MeterYear>& meterYears)
+    const std::vector<RunPeriod>& runPeriods, const std::vector<MeterYear>& meterYears,
+    const std::vector<StandbyGenerator>& generators)
 {
     constexpr double kWhPerKwh = 1e3, kBtuPerTherm = 1e5, kBtuPerWh = constants::kBtuPerWh;
     Pricing p;
@@ -91,8 +180,39 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
         return fuel == Fuel::electricity ? watts / kWhPerKwh : watts * kBtuPerWh / kBtuPerTherm;
     };
     std::array<bool, kDistrictUtilities> districtPriced{};
+    const auto notPriced = [&](const RateOnMeter& r, const std::string& why) {
+        p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + why);
+        p.complete = false;
+    };
+    // The standby rates first: the backup energy they price leaves the
+    // ELECTRICITY rates' bills.
+    std::vector<StandbyGroup> groups =
+        standbyGroups(generators, use[static_cast<std::size_t>(Fuel::electricity)], meterYears);
+    std::vector<std::optional<AnnualBill>> standby(rates.size());
+    std::vector<std::string> standbyError(rates.size());
+    for (std::size_t i = 0; i < rates.size(); ++i)
+        if (rates[i].standby) {
+            try {
+                standby[i] = standbyBill(rates[i], groups, meterYears, dayKinds, runPeriods);
+            } catch (const std::invalid_argument& e) {
+                standbyError[i] = e.what();
+            }
+        }
     for (const RateOnMeter& r : rates) {
         const int f = static_cast<int>(r.fuel);
+        if (r.standby) {
+            const std::size_t i = std::size_t(&r - rates.data());
+            if (!standby[i]) {
+                notPriced(r, standbyError[i]);
+                continue;
+            }
+            if (!std::ranges::any_of(groups, [&](const StandbyGroup& s) { return onMeters(r.meters, s); }))
+                p.listing.push_back("NOTE     utility rate " + r.rate.name +
+                    " of TYPE ELEC-STANDBY: no ELEC-GENERATOR is on its meters, so it is priced at zero standby "
+                    "demand (its monthly and minimum charges only)");
+            p.priced.push_back({&r.rate, std::move(*standby[i])});
+            continue;
+        }
         if (r.district) {
             std::vector<double> therms(kHoursPerYear, 0.0);
             const auto& bought = meters.district(*r.district);
@@ -102,8 +222,7 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
                 p.priced.push_back({&r.rate, priceYear(r.rate, therms, dayKinds, runPeriods)});
                 districtPriced[static_cast<std::size_t>(*r.district)] = true;
             } catch (const std::invalid_argument& e) {
-                p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
-                p.complete = false;
+                notPriced(r, e.what());
             }
             continue;
         }
@@ -128,8 +247,7 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
                 }
                 p.priced.push_back({&r.rate, buybackBill(r.rate, sold, dayKinds, runPeriods)});
             } catch (const std::invalid_argument& e) {
-                p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
-                p.complete = false;
+                notPriced(r, e.what());
             }
             continue;
         }
@@ -150,15 +268,20 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
             }
             if (r.otherFuel && r.meters.empty())
                 throw std::invalid_argument("a rate of OTHER-FUEL prices the FUEL-METERS it names, and it names none");
-            p.priced.push_back({&r.rate, priceYear(r.rate, r.meters.empty() ? use[f] : own, dayKinds, runPeriods)});
+            std::vector<double> bought = r.meters.empty() ? use[f] : own;
+            if (r.fuel == Fuel::electricity && !r.otherFuel)
+                for (const StandbyGroup& s : groups)
+                    if (s.priced && onMeters(r.meters, s))
+                        for (std::size_t h = 0; h < bought.size(); ++h)
+                            bought[h] = std::max(0.0, bought[h] - s.backupKwh[h]);
+            p.priced.push_back({&r.rate, priceYear(r.rate, bought, dayKinds, runPeriods)});
             // The building's use is priced by a rate on it or on its master meter.
             priced[f] = priced[f] || (r.meters.empty() && !r.otherFuel);
             for (int m : r.meters)
                 if (meterYears[std::size_t(m)].master)
                     priced[static_cast<std::size_t>(meterYears[std::size_t(m)].fuel)] = true;
         } catch (const std::invalid_argument& e) {
-            p.listing.push_back("ERROR    utility rate " + r.rate.name + " could not be priced: " + e.what());
-            p.complete = false;
+            notPriced(r, e.what());
         }
     }
     for (int f = 0; f < kFuels; ++f)

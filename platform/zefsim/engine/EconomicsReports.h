@@ -38,10 +38,10 @@ struct PricedRate
 // Key id of a rate's utility type in the key-object file: 3 electricity,
 // 4 natural gas, 5-8 the other fuels in their type order. The model's key
 // file, written before a run, gives its rates the same ids.
-// A buyback rate is an electric one.
+// A buyback or standby rate is an electric one.
 inline int utilityKeyId(int utilityType)
 {
-    return utilityType == kElecBuybackType ? 3 : std::clamp(utilityType, 1, 6) + 2;
+    return utilityType == kElecBuybackType || utilityType == kElecStandbyType ? 3 : std::clamp(utilityType, 1, 6) + 2;
 }
 
 // A rate and the meter whose use it prices (electricity in kWh, natural gas
@@ -64,10 +64,34 @@ struct RateOnMeter
     // the surcharge and tax on them stay charges the building pays. So the
     // bills add up to what the building pays.
     bool buyback = false;
+    // TYPE ELEC-STANDBY: the standby service backing up the on-site
+    // generators on the meters it names (all of them when it names none).
+    // No keyword gives the standby demand contracted: it is their rated
+    // output (StandbyGenerator::rated), billed every month by the rate's
+    // demand charge, demand blocks and ratchets; its energy charges price the
+    // backup energy, what the grid supplied in the hours the generators gave
+    // less than they were scheduled to, up to what they fell short. That
+    // energy leaves the bills of the ELECTRICITY rates on the same meters
+    // (those naming none, a meter it is bought through or one above it), so
+    // it is priced once. Taxes, surcharge and the minimum charge as on any
+    // rate. With no generator on its meters it is billed at zero demand and
+    // the listing says so.
+    bool standby = false;
     // TYPE OTHER-FUEL: no FUEL-METER is of that fuel, so the rate prices the
     // FUEL-METERS it names, whatever their fuel (therms), and `fuel` is not
     // read.
     bool otherFuel = false;
+};
+
+// An on-site generator as a standby rate sees it.
+struct StandbyGenerator
+{
+    std::string name;
+    double rated = 0; // W, its rated electric output
+    std::vector<double> shortfall; // W each hour below its scheduled output (Generators.h shortfall)
+    // The electric meter it serves and each above it up to the master, as
+    // indices of the run's meter years; none: the building's (no meters).
+    std::vector<int> meters;
 };
 
 struct Pricing
@@ -85,13 +109,15 @@ struct Pricing
 // take the schedules' holiday day.
 // A rate that names meters prices the sum of their hourly use from
 // `meterYears` (a meter it names that the run does not keep leaves it
-// unpriced, named).
+// unpriced, named). `generators` are those a standby rate backs up.
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year,
-    const std::vector<int>& holidays = {}, const std::vector<MeterYear>& meterYears = {});
+    const std::vector<int>& holidays = {}, const std::vector<MeterYear>& meterYears = {},
+    const std::vector<StandbyGenerator>& generators = {});
 // The same with the day kind of each of the 365 days and the run periods in
 // calendar order (Economics.h priceYear).
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, const std::vector<int>& dayKinds,
-    const std::vector<RunPeriod>& runPeriods, const std::vector<MeterYear>& meterYears = {});
+    const std::vector<RunPeriod>& runPeriods, const std::vector<MeterYear>& meterYears = {},
+    const std::vector<StandbyGenerator>& generators = {});
 
 void addEconomicsReports(zefsim::ReportFileWriter& writer, const std::vector<PricedRate>& rates);
 std::vector<uint8_t> economicsReportFile(const std::vector<PricedRate>& rates);

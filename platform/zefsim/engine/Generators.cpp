@@ -86,6 +86,28 @@ GeneratorResults simulateGenerator(const ElecGenerator& g, std::span<const doubl
     return r;
 }
 
+double ratedOutput(const ElecGenerator& g)
+{
+    constexpr double kRatingSun = 1000.0; // W/m2
+    if (g.kind == GeneratorKind::photovoltaic && !(g.capacity > 0))
+        return std::max(0.0, g.pvArea * g.pvEfficiency * kRatingSun);
+    return std::max(0.0, g.capacity);
+}
+
+std::vector<double> shortfall(const ElecGenerator& g, const GeneratorResults& r)
+{
+    std::vector<double> shortBy(r.electric.size(), 0.0);
+    if (g.kind == GeneratorKind::photovoltaic)
+        return shortBy;
+    for (std::size_t h = 0; h < shortBy.size(); ++h) {
+        const double scheduled = g.schedule.empty() ? g.capacity
+            : h < g.schedule.size()                 ? std::clamp(g.schedule[h], 0.0, 1.0) * g.capacity
+                                                    : 0.0;
+        shortBy[h] = std::max(0.0, scheduled - r.electric[h]);
+    }
+    return shortBy;
+}
+
 NetElectric creditGeneration(std::span<const double> buildingElectric, std::span<const double> generated)
 {
     const std::size_t n = std::max(buildingElectric.size(), generated.size());

@@ -86,6 +86,17 @@ GeneratorResults simulateGenerator(const ElecGenerator& generator, std::span<con
 void jacketRestToCondenser(
     const ElecGenerator& g, GeneratorResults& r, std::span<const double> offered, std::span<const double> rejected);
 
+// The electric output a generator is rated at (W): its capacity; a
+// photovoltaic array's without one its area times its efficiency at the
+// standard rating sun of 1000 W/m2.
+double ratedOutput(const ElecGenerator& g);
+
+// What a generator gave below the output it was scheduled to give, each
+// hour (W): with a schedule its fraction of the capacity in the hours the
+// schedule runs it, without one (following the load) its capacity. A
+// photovoltaic array gives what the sun allows and is never short.
+std::vector<double> shortfall(const ElecGenerator& g, const GeneratorResults& r);
+
 // The electricity bought each hour once the generators' output is credited
 // against the building's use, and what is left over (exported).
 struct NetElectric

@@ -4427,10 +4427,7 @@ void HvacTranslator::rates()
             rm.fuel = Fuel::naturalGas;
             rm.otherFuel = true;
         } else if (r.type == C::UTILITY_TYPE_ELEC_STANDBY) {
-            unpriced("ERROR: " + user +
-                ": its TYPE ELEC-STANDBY prices the standby service backing up on-site generation, and no keyword "
-                "gives the standby demand contracted.");
-            continue;
+            rm.standby = true; // on its meters' generators (EconomicsReports.h)
         } else {
             unpriced("ERROR: " + user + ": its TYPE (code " + std::to_string(r.type) +
                 ") prices a meter this engine does not keep (ELECTRICITY, NATURAL-GAS, LPG, FUEL-OIL, DIESEL-OIL, "
@@ -4451,7 +4448,7 @@ void HvacTranslator::rates()
             // The meters it prices: ELEC-METER ordinals are the first meters
             // of the run's tree, FUEL-METER ordinals follow them.
             constexpr int kMeterList = 25;
-            const bool electric = rm.fuel == Fuel::electricity && !rm.otherFuel;
+            const bool electric = rm.fuel == Fuel::electricity && !rm.otherFuel; // buyback and standby too
             const int first = electric ? UR::ELEC_METERS : UR::FUEL_METERS;
             const auto& ps = file_.plant.sections;
             const std::size_t elecMeters = ps.size() > 12 ? records(ps[12]).size() : 0;
@@ -5335,6 +5332,31 @@ std::vector<MeterGeneration> generationOnSubMeters(const StdHvac& hvac, const Hv
     return on;
 }
 
+std::vector<StandbyGenerator> standbyGenerators(const StdHvac& hvac, const HvacRunResults& results)
+{
+    const MeterTree& tree = hvac.meterTree;
+    const int master = tree.master[std::size_t(Fuel::electricity)];
+    const double k =
+        master >= 0 && std::size_t(master) < tree.meters.size() ? tree.meters[std::size_t(master)].multiplier : 1.0;
+    std::vector<StandbyGenerator> out;
+    for (std::size_t g = 0; g < hvac.model.generators.size() && g < results.generators.size(); ++g) {
+        const ElecGenerator& gen = hvac.model.generators[g];
+        StandbyGenerator s{gen.name, ratedOutput(gen) * k, shortfall(gen, results.generators[g]), {}};
+        for (double& w : s.shortfall)
+            w *= k;
+        // Its meter and those above it (a parent out of the tree is the
+        // master; the walk stops at the tree's size whatever the data).
+        for (int i = gen.meter;
+             i >= 0 && i != master && std::size_t(i) < tree.meters.size() && s.meters.size() < tree.meters.size();
+             i = tree.meters[std::size_t(i)].parent)
+            s.meters.push_back(i);
+        if (master >= 0)
+            s.meters.push_back(master);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Building& building,
     const LoadsResults& loads, const WeatherYear& weather, const std::string& base, ResultFileSet& files,
     Listing& listing, const HvacDayCheck& beforeDay, bool* stopped, std::vector<HourSeries<float>>* zoneHumidity)
@@ -5365,7 +5387,8 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
             meterTree, results.meters, runDayKinds(building), loads.runPeriods, generationOnSubMeters(hvac, results));
         if (!hvac.model.generators.empty()) // with the meters' own loads and multipliers
             results.netElectric = {results.meters.purchased(), results.meters.exported()};
-        pricing = priceRates(hvac.rates, results.meters, runDayKinds(building), loads.runPeriods, meterYears);
+        pricing = priceRates(hvac.rates, results.meters, runDayKinds(building), loads.runPeriods, meterYears,
+            standbyGenerators(hvac, results));
         if (hvac.economics) {
             // The life-cycle costs need every rate's bill: with one left out
             // they are not reported (the listing names the rate).
@@ -5488,7 +5511,15 @@ std::vector<std::string> addStdHvacRun(const stdfile::StdFile& file, const Build
         if (p.rate->type == kElecBuybackType)
             std::snprintf(line, sizeof line, "UTILITY-RATE %s: ANNUAL BILL %.2f (A CREDIT FOR %s KWH EXPORTED)",
                 p.rate->name.c_str(), p.bill.total, kwh(p.bill.use * 1000.0).c_str());
-        else
+        else if (p.rate->type == kElecStandbyType) {
+            // The standby demand contracted is taken as the generators' rating.
+            std::snprintf(line, sizeof line, "ANNUAL BILL %.2f (STANDBY FOR %.2f KW CONTRACTED, ", p.bill.total,
+                p.bill.peakDemand);
+            listing.line("UTILITY-RATE " + p.rate->name + ": " + line +
+                "THE RATED OUTPUT OF THE ELEC-GENERATORS ON ITS METERS; " + kwh(p.bill.use * 1000.0) +
+                " KWH BACKUP ENERGY)");
+            continue;
+        } else
             std::snprintf(line, sizeof line, "UTILITY-RATE %s: ANNUAL BILL %.2f", p.rate->name.c_str(), p.bill.total);
         listing.line(line);
     }

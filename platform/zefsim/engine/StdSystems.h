@@ -102,6 +102,9 @@ void meterInternalGains(EnergyMeters& meters, const LoadsResults& loads);
 
 // The generators' output on electric meters below the master, for bookMeters.
 std::vector<MeterGeneration> generationOnSubMeters(const StdHvac& hvac, const HvacRunResults& results);
+// The generators as the standby rates see them: rated output, shortfall
+// and the meters they are bought through, at the master meter's multiplier.
+std::vector<StandbyGenerator> standbyGenerators(const StdHvac& hvac, const HvacRunResults& results);
 
 // The systems part of a run: the model from the file, the year of systems
 // and plant, the internal gains on the meters, the rates priced, the result
