@@ -8,6 +8,18 @@
 
 namespace zefsim::engine {
 
+namespace {
+
+// `t`'s discharge moved in hour `h` after the loop it discharges into ran.
+std::invalid_argument movedAfter(const ThermalStorage& t, std::size_t h)
+{
+    return std::invalid_argument("THERMAL-STORAGE " + t.name + ": its discharge into the further loop " +
+        t.dischargeLoop + " moved in hour " + std::to_string(h) +
+        " after that loop ran; this engine does not settle the two.");
+}
+
+} // namespace
+
 StoresAway::StoresAway(
     const HvacModel& model, const std::vector<char>& afterFirst, bool buildingLimit, const HvacRunResults& results)
     : model_(model), afterFirst_(afterFirst)
@@ -167,6 +179,21 @@ void StoresAway::finish(HvacRunResults& results) const
 {
     if (!ahead_)
         return;
+    // Every hour the stores gave, as the first plant last ran, what the
+    // loop ran on (to kTolerance); else fails naming the store.
+    for (std::size_t s = 0; s < coils_.size(); ++s) {
+        if (coils_[s].empty())
+            continue;
+        const std::vector<double> now = took(s, results);
+        for (std::size_t h = 0; h < now.size(); ++h)
+            if (std::abs(now[h] - (h < took_[s].size() ? took_[s][h] : 0.0)) > kTolerance + 1e-6 * (1.0 + now[h])) {
+                const LoopPlant& l = model_.loopPlants[s / 2];
+                throw movedAfter(
+                    *std::ranges::find_if(model_.plant.stores,
+                        [&](const ThermalStorage& t) { return storeInto(t, l) && hotSide(t, l) == (s % 2 == 1); }),
+                    h);
+            }
+    }
     for (std::size_t k = 0; k < afterFirst_.size() && k < results.loopPlants.size(); ++k)
         if (afterFirst_[k]) {
             restore(k, results);
@@ -406,10 +433,7 @@ void StoresBetweenLoops::finish(HvacRunResults& results) const
                 const double gap = std::abs((h < took.size() ? took[h] : 0.0) - off[h]);
                 if (std::abs(demand[h] - left) > 1e-6 * (1.0 + coils[h]) ||
                     gap > (passing_ ? kTolerance : 0.0) + 1e-6 * (1.0 + coils[h]))
-                    throw std::invalid_argument("THERMAL-STORAGE " + storeOf(slot(k, cold)).name +
-                        ": its discharge into the further loop " + storeOf(slot(k, cold)).dischargeLoop +
-                        " moved in hour " + std::to_string(h) +
-                        " after that loop ran; this engine does not settle the two.");
+                    throw movedAfter(storeOf(slot(k, cold)), h);
             }
             demand = coils;
             // (A loop a first-loop store also discharges into keeps the

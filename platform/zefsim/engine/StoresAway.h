@@ -64,8 +64,9 @@ public:
     // loops heating the first HW loop after the first of them that does).
     // Throws naming the store after kPasses.
     std::vector<char> rerun(HvacRunResults& results);
-    // After the run: each such loop's demand is its coils' again; its
-    // passes and last change are recorded (ahead only).
+    // After the run (ahead only): every hour the stores gave what their
+    // loops ran on, to kTolerance (else fails naming the store); each such
+    // loop's demand is its coils' again, its passes and last change recorded.
     void finish(HvacRunResults& results) const;
     // A loop also discharged into by a further plant's store: the first
     // plant's stores are asked (and its demand takes off) what that store
