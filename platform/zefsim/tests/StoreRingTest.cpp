@@ -1,6 +1,8 @@
-// Stores in a ring between further loops' plants, each charged by the loop
-// the last discharges into: no loop can run first on what the stores before
-// it gave, so the passes settle them, against hand-worked hours.
+// Stores discharging into another plant's loop settled by the run's passes:
+// stores in a ring between further loops' plants, each charged by the loop
+// the last discharges into (no loop can run first on what the stores before
+// it gave), against hand-worked hours; and a first-loop store whose
+// discharge moved after the loop it discharges into last ran.
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -153,6 +155,52 @@ TEST(StoreRing, ARingThatDoesNotSettleFailsNamingAStore)
         EXPECT_NE(
             what.find("did not settle with the plants in 12 passes (it still moved 10000.0 W)"), std::string::npos)
             << what;
+    }
+}
+
+// A store of the first plant discharging into the further loop "L0", run
+// ahead of the first plant (beside a limit on the building's meter): the
+// passes ran the loop on 30 kW taken off its 50 kW coils. Where the store
+// still gave that when the run ended, the loop's demand is its coils' again
+// and its passes are recorded; where it then gave 10 W more in an hour, the
+// loop ran on what the store did not give, and the run fails naming it.
+TEST(StoresAhead, AFirstLoopStoreThatMovedAfterItsLoopRanIsNamed)
+{
+    HvacModel model;
+    LoopPlant& l = model.loopPlants.emplace_back();
+    l.loop = "L0";
+    ThermalStorage ice = fixtures::handIce();
+    ice.dischargesAway = true;
+    ice.dischargeLoop = "L0";
+    model.plant.stores.push_back(ice);
+    for (const double moved : {0.0, 10.0}) {
+        SCOPED_TRACE(moved);
+        HvacRunResults r;
+        r.loopPlants.resize(1);
+        r.loopPlants[0].demand.assign(kHoursPerYear, 50e3);
+        r.plant.stores.resize(1);
+        r.plant.stores[0].discharged.assign(kHoursPerYear, 30e3);
+        StoresAway first(model, {1}, true, r);
+        ASSERT_TRUE(first.ahead());
+        ASSERT_FALSE(first.check(r));
+        first.rerun(r);
+        EXPECT_EQ(r.loopPlants[0].demand, std::vector<double>(kHoursPerYear, 20e3));
+        ASSERT_TRUE(first.check(r));
+        r.plant.stores[0].discharged[100] += moved;
+        if (moved == 0) {
+            first.finish(r);
+            EXPECT_EQ(r.loopPlants[0].demand, std::vector<double>(kHoursPerYear, 50e3));
+            EXPECT_EQ(r.loopPlants[0].awayPasses, 2);
+            continue;
+        }
+        try {
+            first.finish(r);
+            ADD_FAILURE() << "the run went through";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(),
+                "THERMAL-STORAGE ICE: its discharge into the further loop L0 moved in hour 100 after that loop ran; "
+                "this engine does not settle the two.");
+        }
     }
 }
 
