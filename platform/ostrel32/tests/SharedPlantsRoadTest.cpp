@@ -4,6 +4,7 @@
 // into the first loop; read by READ_BDL, translated from the simulation
 // data file and run for a year in Boston.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -1434,8 +1435,15 @@ TEST(SharedPlantsRoad, AFurtherLoopsIceStoreCoolsAnotherFurtherLoop)
 // office zone's unit), against the order the loops are given in. The plants
 // run in the chain's order: every hour each loop discharged into was asked
 // what its store left of its coils, each store's books close, and the
-// office zone's chiller cools less than without. Stores in a ring fail the
-// run naming one.
+// office zone's chiller cools less than without. Stores in a ring (each
+// charged by the loop the last discharges into: two, and three round all the
+// loops) have no order: their loops run first on their coils, then the
+// passes settle them, and every hour each loop discharged into was asked
+// what the store into it left of its coils (to the passes' half watt); each
+// store's books close every hour and over the year, the passes are listed
+// under each store, and the office zone's chiller cools less than without;
+// the same beside a demand limit on the building's meter that holds the
+// chillers while they charge.
 TEST(SharedPlantsRoad, ChainedStoresBetweenFurtherLoopsRunInTheChainsOrder)
 {
     const auto renamed = [](char n) {
@@ -1467,28 +1475,37 @@ TEST(SharedPlantsRoad, ChainedStoresBetweenFurtherLoopsRunInTheChainsOrder)
     };
     const std::size_t chw2 = index("CHW 2"), chw3 = index("CHW 3"), chw4 = index("CHW 4");
     ASSERT_LT(std::max({chw2, chw3, chw4}), 3u);
-    const HvacRunResults& r = with->results;
     const HvacRunResults& r0 = without->results;
-    for (const auto& [giver, into] : {std::pair{chw2, chw4}, std::pair{chw4, chw3}}) {
-        SCOPED_TRACE(m.loopPlants[into].loop);
-        ASSERT_EQ(m.loopPlants[giver].plant.stores.size(), 1u);
-        EXPECT_EQ(m.loopPlants[giver].plant.stores[0].dischargeLoop, m.loopPlants[into].loop);
-        const StorageResults& ice = r.loopPlants[giver].plant.stores.at(0);
+    // Every hour loop `into` was asked what the store of `giver`'s plant
+    // left of its coils (to `slack` W), and the store's books close.
+    const auto intoBalanced = [&](const HvacModel& hm, const HvacRunResults& hr, std::size_t giver, std::size_t into,
+                                  double slack) {
+        SCOPED_TRACE(hm.loopPlants[into].loop);
+        ASSERT_EQ(hm.loopPlants[giver].plant.stores.size(), 1u);
+        EXPECT_EQ(hm.loopPlants[giver].plant.stores[0].dischargeLoop, hm.loopPlants[into].loop);
+        const StorageResults& ice = hr.loopPlants[giver].plant.stores.at(0);
         ASSERT_GT(ice.annualDischarged, 0.0);
-        const LoopPlantResults& lr = r.loopPlants[into];
+        const LoopPlantResults& lr = hr.loopPlants[into];
         EXPECT_EQ(lr.demand, r0.loopPlants[into].demand);
         double before = 0;
         for (std::size_t h = 0; h < 8760; ++h) {
             const double asked = lr.demand[h] + lr.plant.loopGain[h];
-            ASSERT_NEAR(
-                lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + ice.discharged[h], asked, 1e-6 * (1 + asked))
+            ASSERT_NEAR(lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + ice.discharged[h], asked,
+                slack + 1e-6 * (1 + asked))
                 << h;
             ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
                 1e-6 * (1 + before))
                 << h;
             before = ice.stored[h];
         }
-    }
+        EXPECT_NEAR(ice.annualCharged, sum(ice.charged), 1e-6 * ice.annualCharged);
+        EXPECT_NEAR(ice.annualDischarged, sum(ice.discharged), 1e-6 * ice.annualDischarged);
+        EXPECT_NEAR(ice.stored.back(), (ice.annualCharged - ice.annualDischarged - ice.annualLoss) * 3600.0,
+            1e-6 * (1 + ice.annualCharged * 3600.0));
+    };
+    const HvacRunResults& r = with->results;
+    for (const auto& [giver, into] : {std::pair{chw2, chw4}, std::pair{chw4, chw3}})
+        intoBalanced(m, r, giver, into, 0.0);
     EXPECT_LT(sum(r.loopPlants[chw3].plant.chillerCooling), sum(r0.loopPlants[chw3].plant.chillerCooling));
     std::printf("chained ice stores: A discharged %.0f kWh into CHW 4, B %.0f kWh into CHW 3; Chiller 3 cooled "
                 "%.0f/%.0f kWh\n",
@@ -1496,17 +1513,70 @@ TEST(SharedPlantsRoad, ChainedStoresBetweenFurtherLoopsRunInTheChainsOrder)
         r.loopPlants[chw4].plant.stores[0].annualDischarged / 1000, sum(r.loopPlants[chw3].plant.chillerCooling) / 1000,
         sum(r0.loopPlants[chw3].plant.chillerCooling) / 1000);
 
-    const auto ring = talvane::road::officeYear("reference-ring", "ring.inp",
-        edits(storeAcross("Ice B", "ICE-ON-COIL", rates, "CHW 3", "CHW 2") +
-            storeAcross("Ice A", "ICE-ON-COIL", rates, "CHW 2", "CHW 3")),
-        SystemsProblems::fail, false);
-    ASSERT_TRUE(ring->year.hvac.ok());
-    try {
-        simulateHvac(ring->year.hvac.model, ring->year.loads, ring->year.weather);
-        ADD_FAILURE() << "the run went through";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Ice "), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("in a ring of stores"), std::string::npos) << e.what();
+    const struct
+    {
+        const char* what;
+        std::vector<std::array<const char*, 3>> stores; // name, the loop charging it, the loop it discharges into
+    } rings[] = {
+        {"a ring of two", {{"Ice B", "CHW 3", "CHW 2"}, {"Ice A", "CHW 2", "CHW 3"}}},
+        {"a ring of three", {{"Ice A", "CHW 2", "CHW 4"}, {"Ice B", "CHW 4", "CHW 3"}, {"Ice C", "CHW 3", "CHW 2"}}},
+    };
+    for (const auto& ring : rings) {
+        SCOPED_TRACE(ring.what);
+        std::string tanks;
+        for (const auto& [name, charge, into] : ring.stores)
+            tanks += storeAcross(name, "ICE-ON-COIL", rates, charge, into);
+        const auto year = run(tanks);
+        ASSERT_TRUE(year->year.hvac.ok()) << year->year.hvac.problems.front();
+        ASSERT_EQ(year->year.hvac.model.loopPlants.size(), 3u);
+        EXPECT_LT(
+            sum(year->results.loopPlants[chw3].plant.chillerCooling), sum(r0.loopPlants[chw3].plant.chillerCooling));
+        // Beside a demand limit on the building's meter low enough to hold
+        // the chillers while they charge (one half of the building's peak
+        // less one half the three further chillers' peak), the held stores
+        // give less, and the passes settle the ring all the same.
+        std::vector<double> chillers(8760, 0.0);
+        for (const LoopPlantResults& lr : year->results.loopPlants)
+            for (std::size_t h = 0; h < 8760; ++h)
+                chillers[h] += lr.plant.chillerPower.at(h);
+        const auto limited = officeYear(withLimit(edits(tanks), *year, chillers));
+        ASSERT_TRUE(limited->year.hvac.ok()) << limited->year.hvac.problems.front();
+        HvacModel lm = limited->year.hvac.model;
+        ASSERT_TRUE(lm.plant.demandLimit.given());
+        lm.plant.demandLimit.maxDemand *= 0.5;
+        const HvacRunResults rl = simulateHvac(lm, limited->year.loads, limited->year.weather);
+        double shed = 0;
+        for (const LoopPlantResults& lr : rl.loopPlants)
+            shed += sum(lr.plant.coolingShed);
+        EXPECT_GT(shed, 0.0);
+        const struct
+        {
+            const char* what;
+            const HvacModel& model;
+            const HvacRunResults& r;
+        } runs[] = {{"plain", year->year.hvac.model, year->results}, {"beside a limit", lm, rl}};
+        double gave[2] = {0, 0};
+        for (const auto& [what, rm, rr] : runs) {
+            SCOPED_TRACE(what);
+            const std::vector<std::string> lines = storageAndGenerationLines(rm, rr);
+            for (const auto& [name, charge, into] : ring.stores) {
+                SCOPED_TRACE(name);
+                ASSERT_EQ(rm.loopPlants[index(charge)].loop, charge);
+                intoBalanced(rm, rr, index(charge), index(into), 0.5);
+                const LoopPlantResults& lr = rr.loopPlants[index(into)];
+                EXPECT_GE(lr.awayPasses, 2);
+                EXPECT_LE(lr.awayChange, 0.5);
+                char line[96];
+                std::snprintf(
+                    line, sizeof line, "  INTO LOOP %s: SETTLED WITH ITS PLANT IN %d PASSES", into, lr.awayPasses);
+                EXPECT_TRUE(listed(lines, line)) << line;
+                gave[&rr == &rl] += rr.loopPlants[index(charge)].plant.stores.at(0).annualDischarged;
+                std::printf("%s, %s: %s discharged %.0f kWh into %s; %d passes (%.3f W)\n", ring.what, what, name,
+                    rr.loopPlants[index(charge)].plant.stores.at(0).annualDischarged / 1000, into, lr.awayPasses,
+                    lr.awayChange);
+            }
+        }
+        EXPECT_LT(gave[1], gave[0]);
     }
 }
 
@@ -1814,23 +1884,70 @@ TEST(SharedPlantsRoad, AFurtherLoopDischargedIntoByAFurtherAndAFirstLoopsStore)
             sum(alone->results.loopPlants[chw3].plant.chillerCooling) / 1000, lr.awayPasses, lr.awayChange);
     }
 
-    // A first-loop store into CHW 2, the loop charging CHW 3's store, fails
-    // the run naming the further store.
+    // A first-loop store into CHW 2, the loop charging CHW 3's store: CHW 2
+    // runs ahead of the first plant on its coils less the first store's
+    // discharge of the pass before, CHW 3 after it on what CHW 2's store
+    // left, the passes settling both stores. Every hour CHW 2 and CHW 3 were
+    // asked what the store into each left of its coils (to the passes' half
+    // watt), both stores' books close, the passes are listed under each, and
+    // CHW 2's chiller cools less than without the first loop's store.
     const std::string plant = kSecondCondenser + chilled('2', herm) + chilled('3', herm);
-    const auto charging = talvane::road::officeYear("reference-first-into-charging", "charging.inp",
-        {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
+    const auto edits = [&](const std::string& tanks) -> Edits {
+        return {kFanCoils, kLobbyOnFirstLoops, kConferenceOnSecond, kRisingEir,
             {"   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"",
                 "   SPACE        = \"Office 2\"\n   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW 3\""},
-            {kTower, plant + further + storeAcross("First Ice", "ICE-ON-COIL", rates, "CHW Loop", "CHW 2") + kTower}},
-        SystemsProblems::fail, false);
-    ASSERT_TRUE(charging->year.hvac.ok());
-    try {
-        simulateHvac(charging->year.hvac.model, charging->year.loads, charging->year.weather);
-        ADD_FAILURE() << "the run went through";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("THERMAL-STORAGE Ice Tank: "), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("discharging into the loop charging it"), std::string::npos) << e.what();
+            {kTower, plant + tanks + kTower}};
+    };
+    const auto alone = officeYear(edits(further));
+    const auto charging =
+        officeYear(edits(further + storeAcross("First Ice", "ICE-ON-COIL", rates, "CHW Loop", "CHW 2")));
+    ASSERT_TRUE(alone->year.hvac.ok() && charging->year.hvac.ok()) << charging->year.hvac.problems.front();
+    const HvacModel& m = charging->year.hvac.model;
+    ASSERT_EQ(m.loopPlants.size(), 2u);
+    const std::size_t chw2 = m.loopPlants[0].loop == "CHW 2" ? 0 : 1, chw3 = 1 - chw2;
+    ASSERT_EQ(m.loopPlants[chw3].loop, "CHW 3");
+    ASSERT_EQ(m.plant.stores.size(), 1u);
+    ASSERT_EQ(m.loopPlants[chw2].plant.stores.size(), 1u);
+    const HvacRunResults& r = charging->results;
+    const std::vector<std::string> lines = storageAndGenerationLines(m, r);
+    // (The first store's discharge is off CHW 2's coils from the second
+    // pass; CHW 2's store's may settle in the first.)
+    const struct
+    {
+        const StorageResults& store;
+        std::size_t into;
+        int passes;
+    } stores[] = {{r.plant.stores.at(0), chw2, 2}, {r.loopPlants[chw2].plant.stores.at(0), chw3, 1}};
+    for (const auto& [store, into, passes] : stores) {
+        const LoopPlantResults& lr = r.loopPlants[into];
+        SCOPED_TRACE(m.loopPlants[into].loop);
+        ASSERT_GT(store.annualDischarged, 0.0);
+        EXPECT_EQ(lr.demand, alone->results.loopPlants[into].demand);
+        EXPECT_GE(lr.awayPasses, passes);
+        EXPECT_LE(lr.awayChange, 0.5);
+        double before = 0;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            const double coils = lr.demand[h] + lr.plant.loopGain[h];
+            ASSERT_NEAR(lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + store.discharged[h], coils,
+                0.5 + 1e-6 * (1 + coils))
+                << h;
+            ASSERT_NEAR(store.stored[h], before + (store.charged[h] - store.discharged[h] - store.loss[h]) * 3600.0,
+                1e-6 * (1 + before))
+                << h;
+            before = store.stored[h];
+        }
+        char line[96];
+        std::snprintf(line, sizeof line, "  INTO LOOP %s: SETTLED WITH ITS PLANT IN %d PASSES",
+            m.loopPlants[into].loop.c_str(), lr.awayPasses);
+        EXPECT_TRUE(listed(lines, line)) << line;
     }
+    EXPECT_LT(sum(r.loopPlants[chw2].plant.chillerCooling), sum(alone->results.loopPlants[chw2].plant.chillerCooling));
+    std::printf("first loop's store into CHW 2, CHW 2's into CHW 3: discharged %.0f/%.0f kWh; Chiller 2 cooled "
+                "%.0f/%.0f kWh (with/without); %d/%d passes\n",
+        r.plant.stores[0].annualDischarged / 1000, r.loopPlants[chw2].plant.stores[0].annualDischarged / 1000,
+        sum(r.loopPlants[chw2].plant.chillerCooling) / 1000,
+        sum(alone->results.loopPlants[chw2].plant.chillerCooling) / 1000, r.loopPlants[chw2].awayPasses,
+        r.loopPlants[chw3].awayPasses);
 }
 
 // The chained ice stores (Ice A: CHW 2 into CHW 4; Ice B: CHW 4 into CHW 3)

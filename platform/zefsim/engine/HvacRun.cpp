@@ -733,7 +733,7 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         std::ranges::any_of(model.meterLimitMeters, [](const HvacModel::SubMeterLimit& l) { return l.meters.empty(); });
     StoresAway firstStores(model, afterFirst, buildingLimit, r);
     between.alongside(firstStores);
-    between.refuse(afterFirst, buildingLimit);
+    between.arrange(afterFirst, buildingLimit);
     for (std::size_t k = 0; k < model.loopPlants.size(); ++k)
         if ((!afterFirst[k] || firstStores.ahead()) && !between.receives(k))
             runFurther(k);
@@ -1074,7 +1074,9 @@ void plantOnward(const HvacModel& given, const WeatherYear& weather, HvacRunResu
         // The first loop's stores' discharge this pass against what the
         // further loops they discharge into were run on: not settled, those
         // loops (and the ones taking heat after them) run again on it.
-        if (!firstStores.settled() && !firstStores.check(r)) {
+        // Checked every pass: the loops the passes above ran again move
+        // the first plant, and with it its stores.
+        if (firstStores.ahead() && !firstStores.check(r)) {
             runAgainFor(firstStores);
             continue;
         }

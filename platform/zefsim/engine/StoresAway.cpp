@@ -8,6 +8,18 @@
 
 namespace zefsim::engine {
 
+namespace {
+
+// `t`'s discharge moved in hour `h` after the loop it discharges into ran.
+std::invalid_argument movedAfter(const ThermalStorage& t, std::size_t h)
+{
+    return std::invalid_argument("THERMAL-STORAGE " + t.name + ": its discharge into the further loop " +
+        t.dischargeLoop + " moved in hour " + std::to_string(h) +
+        " after that loop ran; this engine does not settle the two.");
+}
+
+} // namespace
+
 StoresAway::StoresAway(
     const HvacModel& model, const std::vector<char>& afterFirst, bool buildingLimit, const HvacRunResults& results)
     : model_(model), afterFirst_(afterFirst)
@@ -31,8 +43,12 @@ StoresAway::StoresAway(
             coils = hot ? results.loopPlants[k].hotDemand : results.loopPlants[k].demand;
             coils.resize(kHoursPerYear, 0.0);
         }
-        ahead_ =
-            ahead_ || buildingLimit || l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere || l.rejectsToFirstField;
+        // A loop charging a store for another further loop hands its
+        // stores' discharge on: the passes settle the whole chain.
+        const bool charging = std::ranges::any_of(
+            l.plant.stores, [](const ThermalStorage& t) { return t.dischargesAway && !t.dischargeLoop.empty(); });
+        ahead_ = ahead_ || buildingLimit || l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere ||
+            l.rejectsToFirstField || charging;
     }
     settled_ = !ahead_;
 }
@@ -163,6 +179,21 @@ void StoresAway::finish(HvacRunResults& results) const
 {
     if (!ahead_)
         return;
+    // Every hour the stores gave, as the first plant last ran, what the
+    // loop ran on (to kTolerance); else fails naming the store.
+    for (std::size_t s = 0; s < coils_.size(); ++s) {
+        if (coils_[s].empty())
+            continue;
+        const std::vector<double> now = took(s, results);
+        for (std::size_t h = 0; h < now.size(); ++h)
+            if (std::abs(now[h] - (h < took_[s].size() ? took_[s][h] : 0.0)) > kTolerance + 1e-6 * (1.0 + now[h])) {
+                const LoopPlant& l = model_.loopPlants[s / 2];
+                throw movedAfter(
+                    *std::ranges::find_if(model_.plant.stores,
+                        [&](const ThermalStorage& t) { return storeInto(t, l) && hotSide(t, l) == (s % 2 == 1); }),
+                    h);
+            }
+    }
     for (std::size_t k = 0; k < afterFirst_.size() && k < results.loopPlants.size(); ++k)
         if (afterFirst_[k]) {
             restore(k, results);
@@ -212,18 +243,8 @@ StoresBetweenLoops::StoresBetweenLoops(const HvacModel& model, const HvacRunResu
     }
 }
 
-void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildingLimit)
+void StoresBetweenLoops::arrange(const std::vector<char>& afterFirst, bool buildingLimit)
 {
-    for (const Into& i : into_) {
-        const LoopPlant& g = model_.loopPlants[i.giver];
-        std::string why;
-        if (i.giver < afterFirst.size() && afterFirst[i.giver])
-            why = "with a store of the first loop discharging into the loop charging it";
-        if (!why.empty())
-            throw std::invalid_argument("THERMAL-STORAGE " + g.plant.stores[i.store].name + ": charged by the loop " +
-                g.loop + " and discharged into the further loop " + g.plant.stores[i.store].dischargeLoop + " " + why +
-                " is not simulated by this engine.");
-    }
     // The field's passes run its loops again on its water: a store on
     // either side settles with them.
     const bool onField = std::ranges::any_of(into_, [&](const Into& i) {
@@ -235,33 +256,39 @@ void StoresBetweenLoops::refuse(const std::vector<char>& afterFirst, bool buildi
     const auto coupled = [](const LoopPlant& l) { return l.heatsFirstLoop || l.plant.absorbersHeatedElsewhere; };
     const bool onFirst = std::ranges::any_of(into_,
         [&](const Into& i) { return coupled(model_.loopPlants[i.giver]) || coupled(model_.loopPlants[i.receiver]); });
-    passing_ = (buildingLimit || onField || onFirst) && !into_.empty();
+    // A store of the first plant discharging into the loop charging one:
+    // that loop runs again in the first plant's passes (StoresAway), and
+    // the loop its store discharges into with it.
+    const bool fromFirst =
+        std::ranges::any_of(into_, [&](const Into& i) { return i.giver < afterFirst.size() && afterFirst[i.giver]; });
     // Chained stores: each loop discharged into runs once every loop whose
     // store it takes has run (a loop charging a store another discharges
-    // into runs after it); a ring of them fails naming a store in it.
+    // into runs after it). Loops in a ring of them (and those after it)
+    // have no such order: they run last, on their coils, and the passes
+    // settle them.
     order_.clear();
-    std::vector<char> placed(receives_.size(), 0);
+    placed_.assign(receives_.size(), 0);
     for (bool moved = true; moved;) {
         moved = false;
         for (std::size_t k = 0; k < receives_.size(); ++k) {
-            if (!receives_[k] || placed[k])
+            if (!receives_[k] || placed_[k])
                 continue;
             const bool ready = std::ranges::none_of(
-                into_, [&](const Into& o) { return o.receiver == k && receives_[o.giver] && !placed[o.giver]; });
+                into_, [&](const Into& o) { return o.receiver == k && receives_[o.giver] && !placed_[o.giver]; });
             if (ready) {
                 order_.push_back(k);
-                placed[k] = 1;
+                placed_[k] = 1;
                 moved = true;
             }
         }
     }
-    for (const Into& i : into_)
-        if (!placed[i.receiver])
-            throw std::invalid_argument("THERMAL-STORAGE " + model_.loopPlants[i.giver].plant.stores[i.store].name +
-                ": charged by the loop " + model_.loopPlants[i.giver].loop + " and discharged into the further loop " +
-                model_.loopPlants[i.giver].plant.stores[i.store].dischargeLoop +
-                " in a ring of stores each charged by the loop the last discharges into is not simulated by this "
-                "engine.");
+    bool ring = false;
+    for (std::size_t k = 0; k < receives_.size(); ++k)
+        if (receives_[k] && !placed_[k]) {
+            order_.push_back(k);
+            ring = true;
+        }
+    passing_ = (buildingLimit || onField || onFirst || fromFirst || ring) && !into_.empty();
     settled_ = !passing_;
 }
 
@@ -364,8 +391,10 @@ void StoresBetweenLoops::leave(std::size_t k, HvacRunResults& results)
         const std::vector<double>& coils = coils_[slot(k, cold)];
         if (coils.empty())
             continue;
+        // In a ring (or after one) the first run takes nothing: every loop
+        // of it runs on its coils whatever the order.
         std::vector<double>& off = took_[slot(k, cold)];
-        off = gave(k, cold, results);
+        off = k < placed_.size() && placed_[k] ? gave(k, cold, results) : std::vector<double>(kHoursPerYear, 0.0);
         demandLeft(k, cold, off, results);
     }
 }
@@ -404,10 +433,7 @@ void StoresBetweenLoops::finish(HvacRunResults& results) const
                 const double gap = std::abs((h < took.size() ? took[h] : 0.0) - off[h]);
                 if (std::abs(demand[h] - left) > 1e-6 * (1.0 + coils[h]) ||
                     gap > (passing_ ? kTolerance : 0.0) + 1e-6 * (1.0 + coils[h]))
-                    throw std::invalid_argument("THERMAL-STORAGE " + storeOf(slot(k, cold)).name +
-                        ": its discharge into the further loop " + storeOf(slot(k, cold)).dischargeLoop +
-                        " moved in hour " + std::to_string(h) +
-                        " after that loop ran; this engine does not settle the two.");
+                    throw movedAfter(storeOf(slot(k, cold)), h);
             }
             demand = coils;
             // (A loop a first-loop store also discharges into keeps the

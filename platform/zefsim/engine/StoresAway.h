@@ -17,7 +17,9 @@
 // fails the run naming the store. The discharge depends on the first
 // plant's chillers' charge (held by the limit, moved by the field's water),
 // which depends on the further loop only through the limit's headroom and
-// the field's water, so the passes settle in two or three.
+// the field's water, so the passes settle in two or three. A further loop
+// charging a store for another further loop runs ahead too
+// (StoresBetweenLoops settles that store in the same passes).
 #pragma once
 
 #include <cstddef>
@@ -61,8 +63,9 @@ public:
     // loops heating the first HW loop after the first of them that does).
     // Throws naming the store after the model's settlingPasses.
     std::vector<char> rerun(HvacRunResults& results);
-    // After the run: each such loop's demand is its coils' again; its
-    // passes and last change are recorded (ahead only).
+    // After the run (ahead only): every hour the stores gave what their
+    // loops ran on, to kTolerance (else fails naming the store); each such
+    // loop's demand is its coils' again, its passes and last change recorded.
     void finish(HvacRunResults& results) const;
     // A loop also discharged into by a further plant's store: the first
     // plant's stores are asked (and its demand takes off) what that store
@@ -122,13 +125,20 @@ namespace zefsim::engine {
 // (the loops heating the first HW loop after one run again run again too).
 // A loop discharged into by such a store and by a store of the first plant
 // takes both off its coils (the further store asked first, the first
-// plant's what it left); a loop charging such a store while a store of the
-// first plant discharges into it fails the run naming the store.
+// plant's what it left). A loop charging such a store while a store of the
+// first plant discharges into it runs ahead of the first plant in
+// StoresAway's passes, and the loop its store discharges into runs again
+// in the same passes until both stores settle.
 // Chained stores (a loop discharged into charging a store for a third) run
 // in the chain's order; beside the limit or the field the same passes
 // settle every store of the chain (a loop run again moves the discharge of
 // the store it charges, which the next pass's check sees). Stores in a ring
-// have no order: they fail the run naming one.
+// (each charged by the loop the last discharges into) have no order: the
+// ring's loops (and those after it) first run on their coils, then each
+// pass every loop discharged into runs again on its coils less what the
+// stores gave in the pass before, until no store's discharge moves by more
+// than kTolerance (the same whatever order the loops are given in); one
+// not settled in the model's settlingPasses fails the run naming a store of the ring.
 class StoresBetweenLoops
 {
 public:
@@ -136,10 +146,11 @@ public:
 
     static constexpr double kTolerance = 0.5; // W, each hour
 
-    // Fails the run naming a store the engine cannot settle so (above);
-    // beside a limit on the building's meter or a shared field, the passes
-    // settle the stores.
-    void refuse(const std::vector<char>& afterFirst, bool buildingLimit);
+    // The order the loops discharged into run in, and whether the passes
+    // settle the stores (beside a limit on the building's meter, a shared
+    // field, a loop coupled to the first plant, a first-loop store into a
+    // charging loop, or a ring).
+    void arrange(const std::vector<char>& afterFirst, bool buildingLimit);
     // A loop discharged into by a further store and a store of the first
     // plant: the further store is asked its coils' load first, the first
     // plant's stores what it left (`first`, kept for the run).
@@ -148,7 +159,8 @@ public:
     bool settled() const { return settled_; }
     // Loop `k` is discharged into by another further plant's store.
     bool receives(std::size_t k) const { return k < receives_.size() && receives_[k]; }
-    // The loops discharged into, in the order they run (after refuse()).
+    // The loops discharged into, in the order they run (after arrange()):
+    // a chain's in its order, then those in or after a ring.
     const std::vector<std::size_t>& order() const { return order_; }
     // Loop `k`'s stores discharging into another further loop are asked
     // that loop's coils' load with its pipes' loss.
@@ -191,7 +203,7 @@ private:
 
     const HvacModel& model_;
     std::vector<Into> into_;
-    std::vector<char> receives_;
+    std::vector<char> receives_, placed_; // placed_: run in a chain's order (not in or after a ring)
     std::vector<std::size_t> order_;
     std::vector<std::vector<double>> coils_; // by slot(): the coils' load of each side discharged into
     std::vector<std::vector<double>> took_, now_; // by slot(): the discharge the loop ran on; this pass's
