@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "RoadSupport.h"
+#include "engine/EnergyMeters.h"
 #include "engine/HvacRun.h"
 #include "engine/LoopPlants.h"
 #include "engine/Plant.h"
@@ -88,7 +89,8 @@ struct Copy
 struct Layout
 {
     const char* what;
-    std::string plant; // further loops and the store
+    std::string loops; // the further loops
+    std::string store;
     const char* conference; // the conference zone's loops
     std::vector<Copy> copies;
     const char* note; // a note on a loop with no part in it; nullptr: none
@@ -97,8 +99,9 @@ struct Layout
 // Each layout runs: its copies are where it places them, every hour each
 // plant's side was asked its coils and pipes less what stores of other
 // plants gave it, and met that with its machines and its own stores or left
-// it unmet; each copy's books close hour by hour and over the year; a
-// two-way tank is on one side at a time, turning only at a day's start.
+// it unmet, every plant's chillers and boilers on the meters once; each
+// copy's books close hour by hour and over the year; a two-way tank is on
+// one side at a time, turning only at a day's start.
 TEST(TwoPlantStoresRoad, EachLayoutAcrossTwoPlantsRuns)
 {
     const char* onChw2 = "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" ..";
@@ -106,34 +109,38 @@ TEST(TwoPlantStoresRoad, EachLayoutAcrossTwoPlantsRuns)
     const Layout layouts[] = {
         // Its chilled side charged by CHW 2 into the first loop, no hot loop
         // named: the hot side is the first plant's (CHW 2 has no hot water).
-        {"two-way, chilled side CHW 2 into the first, no hot loop",
-            kSecondChilled + tank("Store", "HOT-COLD-WATER", {"CHW 2", "CHW Loop"}), onChw2,
+        {"two-way, chilled side CHW 2 into the first, no hot loop", kSecondChilled,
+            tank("Store", "HOT-COLD-WATER", {"CHW 2", "CHW Loop"}), onChw2,
             {{"CHW 2", true, "", true}, {"", false, nullptr, true}}, nullptr},
         // The reverse: the first plant charges both sides.
-        {"two-way, chilled side the first into CHW 2, no hot loop",
-            kSecondChilled + tank("Store", "HOT-COLD-WATER", {"CHW Loop", "CHW 2"}), onChw2,
+        {"two-way, chilled side the first into CHW 2, no hot loop", kSecondChilled,
+            tank("Store", "HOT-COLD-WATER", {"CHW Loop", "CHW 2"}), onChw2,
             {{"", true, "CHW 2", true}, {"", false, nullptr, true}}, nullptr},
         // Its hot side charged by the first HW loop (CHRG-LOOP) with HW 2
         // as its FREEZE-LOOP: the first loop charges and serves it.
-        {"two-way, hot side the first beside HW 2, chilled side CHW 2",
-            kSecondChilled + kSecondHotLoop + tank("Store", "HOT-COLD-WATER", {"HW Loop", "CHW 2", "HW 2"}), onBoth,
+        {"two-way, hot side the first beside HW 2, chilled side CHW 2", kSecondChilled + kSecondHotLoop,
+            tank("Store", "HOT-COLD-WATER", {"HW Loop", "CHW 2", "HW 2"}), onBoth,
             {{"CHW 2", true, nullptr, true}, {"", false, nullptr, true}},
             "THERMAL-STORAGE Store: its FREEZE-LOOP HW 2 is another plant's loop beside the CHRG-LOOP HW Loop"},
         // Ice charged and discharged on the first loop, CHW 2 its FREEZE-LOOP.
-        {"ice on the first loop, CHW 2 its FREEZE-LOOP",
-            kSecondChilled + tank("Store", "ICE-ON-COIL", {"CHW Loop", "CHW Loop", "CHW 2"}), onChw2,
-            {{"", true, nullptr, false}},
+        {"ice on the first loop, CHW 2 its FREEZE-LOOP", kSecondChilled,
+            tank("Store", "ICE-ON-COIL", {"CHW Loop", "CHW Loop", "CHW 2"}), onChw2, {{"", true, nullptr, false}},
             "THERMAL-STORAGE Store: its FREEZE-LOOP CHW 2 is another plant's loop beside the CHRG-LOOP CHW Loop"},
         // Ice charged by CHW 2 with no DCHRG-LOOP, the first loop its FREEZE-LOOP.
-        {"ice on CHW 2, the first loop its FREEZE-LOOP",
-            kSecondChilled + tank("Store", "ICE-ON-COIL", {"CHW 2", "", "CHW Loop"}), onChw2,
-            {{"CHW 2", true, nullptr, false}},
+        {"ice on CHW 2, the first loop its FREEZE-LOOP", kSecondChilled,
+            tank("Store", "ICE-ON-COIL", {"CHW 2", "", "CHW Loop"}), onChw2, {{"CHW 2", true, nullptr, false}},
             "THERMAL-STORAGE Store: its FREEZE-LOOP CHW Loop is another plant's loop beside the CHRG-LOOP CHW 2"},
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.what);
-        const auto run = officeYear("two-plant-stores", "stores.inp",
-            {kFanCoils, {"   SPACE        = \"Conference\" ..", layout.conference}, {kTower, layout.plant + kTower}});
+        const auto year = [&](const char* folder, const std::string& store) {
+            return officeYear(folder, "stores.inp",
+                {kFanCoils, {"   SPACE        = \"Conference\" ..", layout.conference},
+                    {kTower, layout.loops + store + kTower}});
+        };
+        const auto without = year("two-plant-stores-without", "");
+        ASSERT_TRUE(without->year.hvac.ok());
+        const auto run = year("two-plant-stores", layout.store);
         ASSERT_TRUE(run->year.hvac.ok()) << run->year.hvac.problems.front();
         const HvacModel& m = run->year.hvac.model;
         const HvacRunResults& r = run->results;
@@ -185,6 +192,28 @@ TEST(TwoPlantStoresRoad, EachLayoutAcrossTwoPlantsRuns)
                 ASSERT_NEAR(delivered[t] + unmet[t], demand[t], 1e-6 * (1 + asked)) << t;
             }
         }
+        // Each plant's chillers and boilers, charging the store too, are on
+        // the meters once: what the store moves of their power and fuel
+        // moves the meters as much.
+        const auto machines = [](const HvacRunResults& y) {
+            std::pair<double, double> power{sum(y.plant.chillerPower), sum(y.plant.boilerFuel)};
+            for (const LoopPlantResults& l : y.loopPlants) {
+                power.first += sum(l.plant.chillerPower);
+                power.second += sum(l.plant.boilerFuel);
+            }
+            return power;
+        };
+        const auto onMeters = [](const HvacRunResults& y) {
+            return std::pair{sum(y.meters.hourly(Fuel::electricity, EndUse::spaceCooling)),
+                sum(y.meters.hourly(Fuel::naturalGas, EndUse::spaceHeating))};
+        };
+        const auto [power, fuel] = machines(r);
+        const auto [power0, fuel0] = machines(without->results);
+        const auto [metered, meteredFuel] = onMeters(r);
+        const auto [metered0, meteredFuel0] = onMeters(without->results);
+        EXPECT_NEAR(metered - metered0, power - power0, 1e-6 * power);
+        EXPECT_NEAR(meteredFuel - meteredFuel0, fuel - fuel0, 1e-6 * fuel);
+        EXPECT_NE(power, power0);
         int side = -1; // the side last active (1 cold) and its day
         std::size_t day = 0;
         for (const Held& h : held) {
