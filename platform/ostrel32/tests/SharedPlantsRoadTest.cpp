@@ -779,42 +779,19 @@ TEST(SharedPlantsRoad, AHotColdWaterTanksChilledSideChargedByOnePlantCoolsTheOth
 }
 
 // A store across the two plants that is hot but charged by a chilled-water
-// loop, or that names the further loop only as its FREEZE-LOOP beside the
-// first loop's charge and discharge, is still named; so is a HOT-COLD-WATER
-// tank whose chilled side is on both plants with no hot loop named, or whose
-// hot side is on both plants without a DCHRG-LOOP among its HW loops.
+// loop without hot water is named.
 TEST(SharedPlantsRoad, AStoreAcrossThePlantsItCannotRunIsNamed)
 {
     const std::string plant = kSecondCondenser + secondChilled("CW 2");
-    const char* twoPlants = ": its loops are the further loop CHW 2 and a first loop; this engine runs a store across "
-                            "two plants only when it is cold, charged by one plant's chilled-water loop";
     const struct
     {
         const char* tank;
         const char* problem;
     } cases[] = {
-        {"\"Ice Tank\" = THERMAL-STORAGE\n   TYPE         = ICE-ON-COIL\n   CAPACITY     = 0.6\n"
-         "   CHRG-LOOP    = \"CHW Loop\"\n   DCHRG-LOOP   = \"CHW Loop\"\n"
-         "   FREEZE-LOOP  = \"CHW 2\" ..\n",
-            twoPlants},
         {"\"Hot Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-WATER\n   CAPACITY     = 0.6\n"
          "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"HW Loop\" ..\n",
-            twoPlants},
-        {"\"Two-Way Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-COLD-WATER\n   CAPACITY     = 0.6\n"
-         "   CHRG-LOOP    = \"CHW 2\"\n   DCHRG-LOOP   = \"CHW Loop\" ..\n",
-            "THERMAL-STORAGE Two-Way Tank: a HOT-COLD-WATER tank across two plants has its chilled side on one "
-            "plant's chilled-water loops and its hot side on the other's hot-water loops; its loops name two plants "
-            "for one side (this engine runs that only for one side, charged by one plant's loop (CHRG-LOOP) and "
-            "discharged into the other's (DCHRG-LOOP), with the other side's loop on one plant)."},
-        // Its hot side on the first HW loop and HW 2 with no DCHRG-LOOP among them.
-        {"\"HW 2 Pump\" = PUMP\n   HEAD         = 40 ..\n\"HW 2\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
-         "   LOOP-PUMP    = \"HW 2 Pump\" ..\n\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n"
-         "   HW-LOOP      = \"HW 2\" ..\n\"Two-Way Tank\" = THERMAL-STORAGE\n   TYPE         = HOT-COLD-WATER\n"
-         "   CAPACITY     = 0.6\n   CHRG-LOOP    = \"HW Loop\"\n   DCHRG-LOOP   = \"CHW 2\"\n"
-         "   FREEZE-LOOP  = \"HW 2\" ..\n",
-            "THERMAL-STORAGE Two-Way Tank: a HOT-COLD-WATER tank across two plants has its chilled side on one "
-            "plant's chilled-water loops and its hot side on the other's hot-water loops; its loops name two plants "
-            "for one side"},
+            "THERMAL-STORAGE Hot Tank: its CHRG-LOOP CHW 2 is a loop without hot water, which cannot charge a hot "
+            "store."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tank);

@@ -26,6 +26,7 @@
 #include "StdRefrigeration.h"
 #include "StdUnits.h"
 #include "StdWaterLoops.h"
+#include "TwoPlantTanks.h"
 #include "UserCurves.h"
 #include "common/Calendar.h"
 
@@ -1901,199 +1902,49 @@ void HvacTranslator::storesAndControlToLoops()
         namespace S = P::THERMAL_STORAGE;
         for (const WordView& v : records(ps[kStorage])) {
             const std::string store = name(v);
-            LoopPlant* to = nullptr;
-            bool first = false;
-            for (const int at : {S::CHRG_LOOP, S::DCHRG_LOOP, S::FREEZE_LOOP}) {
+            // The loops it names, each on the first loops' plant or a
+            // further one's: on several plants, placeStore says which holds it.
+            std::vector<StoreLoop> loops;
+            bool further = false;
+            for (const auto& [at, keyword] : {std::pair{S::CHRG_LOOP, StoreLoop::Keyword::charge},
+                     std::pair{S::DCHRG_LOOP, StoreLoop::Keyword::discharge},
+                     std::pair{S::FREEZE_LOOP, StoreLoop::Keyword::freeze}}) {
                 const int o = code(v, kPlantValue, at);
                 if (o == 0)
                     continue;
-                if (LoopPlant* l = plantOf(o))
-                    to = l;
-                else
-                    first = true;
-            }
-            if (!to)
-                continue;
-            const auto it =
-                std::ranges::find_if(plant.stores, [&](const ThermalStorage& t) { return t.name == store; });
-            if (it != plant.stores.end() && it->kind == StorageKind::hotColdWater) {
-                // A HOT-COLD-WATER tank whose chilled loops are one plant's and
-                // hot loops another's: each plant holds its side (the run
-                // gives both the tank's side each hour).
-                std::optional<LoopPlant*> coldOn, hotOn; // nullptr: the first loops' plant
-                std::string coldLoop, hotLoop;
-                bool split = false, hotSplit = false;
-                // The chilled side's loops by keyword: its plant charging
-                // (CHRG-LOOP, else FREEZE-LOOP) and the one discharged into.
-                std::optional<LoopPlant*> coldCharge, coldDischarge;
-                std::string coldDischargeLoop;
-                // Likewise the hot side's (CHRG-LOOP charging, DCHRG-LOOP discharged into).
-                std::optional<LoopPlant*> hotCharge, hotDischarge;
-                std::string hotDischargeLoop;
-                bool coldSplit = false;
-                for (const int at : {S::CHRG_LOOP, S::DCHRG_LOOP, S::FREEZE_LOOP}) {
-                    const int o = code(v, kPlantValue, at);
-                    const int primary = o != 0 ? primaryLoop(o) : 0;
-                    if (primary == 0)
-                        continue;
+                StoreLoop l;
+                l.keyword = keyword;
+                if (const int primary = primaryLoop(o); primary != 0) {
                     const WordView loop = records(ps[1])[std::size_t(primary - 1)];
                     const int type = code(loop, kPlantValue, P::CIRCULATION_LOOP::TYPE);
-                    const bool chilledLoop = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
-                    if (!chilledLoop && type != C::LOOP_TYPE_HW && type != C::LOOP_TYPE_PIPE2_HEAT &&
-                        type != C::LOOP_TYPE_STEAM)
-                        continue; // no side of the tank's
-                    std::optional<LoopPlant*>& on = chilledLoop ? coldOn : hotOn;
-                    LoopPlant* l = plantOf(o);
-                    split = split || (on && *on != l);
-                    hotSplit = hotSplit || (!chilledLoop && on && *on != l);
-                    coldSplit = coldSplit || (chilledLoop && on && *on != l);
-                    on = l;
-                    (chilledLoop ? coldLoop : hotLoop) = name(loop);
-                    if (chilledLoop && at == S::DCHRG_LOOP) {
-                        coldDischarge = l;
-                        coldDischargeLoop = name(loop);
-                    } else if (chilledLoop && !coldCharge) {
-                        coldCharge = l;
-                    } else if (!chilledLoop && at == S::DCHRG_LOOP) {
-                        hotDischarge = l;
-                        hotDischargeLoop = name(loop);
-                    } else if (!chilledLoop && !hotCharge) {
-                        hotCharge = l;
-                    }
+                    l.loop = name(loop);
+                    l.chilled = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
+                    l.hot = type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
                 }
-                // Its chilled side charged by one plant and discharged into
-                // another's chilled-water loop, its hot side on one plant:
-                // the charging plant holds the chilled side's copy and gives
-                // the other loop what it can ahead of that loop's machines
-                // (a store discharging away); the tank's side each hour comes
-                // from the loop discharged into and the hot side's loop.
-                // The tank split into its two sides' copies: the chilled one
-                // held by `coldHolder`, its side each hour from `coldSideLoop`
-                // (a further plant's; the first loops' when empty) and the
-                // hot side's loop; the hot one by the hot side's plant.
-                const auto splitSides = [&](LoopPlant* coldHolder, LoopPlant* coldSideOn,
-                                            const std::string& coldSideLoop) -> ThermalStorage& {
-                    ThermalStorage coldSide = *it;
-                    ThermalStorage hotSide = std::move(*it);
-                    plant.stores.erase(it);
-                    coldSide.acrossPlants = hotSide.acrossPlants = true;
-                    hotSide.coldSideHere = false;
-                    coldSide.otherSideLoop = *hotOn ? hotLoop : std::string();
-                    hotSide.otherSideLoop = coldSideOn ? coldSideLoop : std::string();
-                    std::vector<ThermalStorage>& held = (coldHolder ? coldHolder->plant : plant).stores;
-                    held.push_back(std::move(coldSide));
-                    const std::size_t at = held.size() - 1;
-                    (*hotOn ? (*hotOn)->plant : plant).stores.push_back(std::move(hotSide));
-                    return held[at];
-                };
-                if (split && !hotSplit && coldCharge && coldDischarge && *coldCharge != *coldDischarge && hotOn) {
-                    ThermalStorage& coldSide = splitSides(*coldCharge, *coldDischarge, coldDischargeLoop);
-                    coldSide.dischargesAway = true;
-                    coldSide.dischargeLoop = *coldDischarge ? (*coldDischarge)->loop : std::string();
-                    continue;
+                if (const LoopPlant* on = plantOf(o)) {
+                    l.plant = int(on - loopPlants.data());
+                    further = true;
                 }
-                if (!split && coldOn && hotOn && *coldOn != *hotOn) {
-                    splitSides(*coldOn, *coldOn, coldLoop);
-                    continue;
-                }
-                // The mirror: its hot side charged by one plant's HW loop and
-                // discharged into another's, its chilled side on one plant.
-                // The charging plant holds the hot side's copy, a hot store
-                // discharging away (ahead of the other loop's boilers); the
-                // chilled copy stays with its plant; the tank's side each hour
-                // comes from the chilled loop and the HW loop discharged into.
-                if (hotSplit && !coldSplit && hotCharge && hotDischarge && *hotCharge != *hotDischarge && coldOn) {
-                    ThermalStorage coldSide = *it;
-                    ThermalStorage hotSide = std::move(*it);
-                    plant.stores.erase(it);
-                    coldSide.acrossPlants = hotSide.acrossPlants = true;
-                    hotSide.coldSideHere = false;
-                    coldSide.otherSideLoop = *hotDischarge ? hotDischargeLoop : std::string();
-                    hotSide.otherSideLoop = *coldOn ? coldLoop : std::string();
-                    hotSide.dischargesAway = true;
-                    hotSide.dischargeLoop = *hotDischarge ? hotDischargeLoop : std::string();
-                    (*coldOn ? (*coldOn)->plant : plant).stores.push_back(std::move(coldSide));
-                    (*hotCharge ? (*hotCharge)->plant : plant).stores.push_back(std::move(hotSide));
-                    continue;
-                }
-                if (split || first) {
-                    problem("ERROR: THERMAL-STORAGE " + store +
-                        ": a HOT-COLD-WATER tank across two plants has its chilled side on one plant's "
-                        "chilled-water loops and its hot side on the other's hot-water loops; its loops "
-                        "name two plants for one side (this engine runs that only for one side, charged "
-                        "by one plant's loop (CHRG-LOOP) and discharged into the other's (DCHRG-LOOP), with "
-                        "the other side's loop on one plant).");
-                    continue;
-                }
+                loops.push_back(std::move(l));
             }
-            if (first) {
-                // A cold store charged by one plant's chillers (its
-                // CHRG-LOOP, else FREEZE-LOOP) and discharged into the other
-                // plant's chilled-water loop (DCHRG-LOOP): the charging plant
-                // holds it, and the run takes what it gives off the other
-                // loop's load. Charged by a further loop: the further loops
-                // run first. Charged by the first loop: the further loop it
-                // discharges into runs after the first loop's plant (or, where
-                // that plant depends on it, the two are settled: StoresAway).
-                // A hot store likewise between the first HW loop and a further
-                // HW loop of its own (a further chilled loop's hot side only
-                // charges one for the first).
-                const int charge = code(v, kPlantValue, S::CHRG_LOOP) != 0 ? code(v, kPlantValue, S::CHRG_LOOP)
-                                                                           : code(v, kPlantValue, S::FREEZE_LOOP);
-                const int discharge = code(v, kPlantValue, S::DCHRG_LOOP);
-                LoopPlant* charger = charge != 0 ? plantOf(charge) : nullptr;
-                LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
-                const bool cold = it != plant.stores.end() && it->cold() && it->kind != StorageKind::hotColdWater;
-                const bool hotKind = it != plant.stores.end() && it->kind == StorageKind::hotWater;
-                // (A hot one may discharge into a further chilled loop's hot side.)
-                const bool side = cold ? discharger && discharger->chilled
-                                       : discharger && (!discharger->chilled || !discharger->hotLoop.empty());
-                if ((cold || hotKind) && charge != 0 && !charger && side) {
-                    it->dischargesAway = true;
-                    it->dischargeLoop = cold || !discharger->chilled ? discharger->loop : discharger->hotLoop;
-                    continue;
-                }
-                // A hot store: charged by a further hot-water loop's plant
-                // (its own, or the hot side of a chilled loop's), discharged
-                // into the first HW loop.
-                const bool hot = it != plant.stores.end() && it->kind == StorageKind::hotWater && charger &&
-                    (!charger->chilled || !charger->hotLoop.empty());
-                if (!charger || discharge == 0 || discharger || !(cold ? charger->chilled : hot)) {
-                    problem("ERROR: THERMAL-STORAGE " + store + ": its loops are the further loop " + to->loop +
-                        " and a first loop; this engine runs a store across two plants only when it is cold, "
-                        "charged by one plant's chilled-water loop (CHRG-LOOP) and discharged into the other's "
-                        "(DCHRG-LOOP); or hot, between the first HW loop and a further one.");
-                    continue;
-                }
-                it->dischargesAway = true;
-                to = charger;
-            }
-            // A store charged by a further loop's plant and discharged into
-            // another further plant's loop of its kind: hot, charged by its
-            // boilers or a chilled loop's hot side (CHRG-LOOP); cold, by its
-            // chillers (CHRG-LOOP, else FREEZE-LOOP). The charging plant
-            // holds it (StoresBetweenLoops).
-            if (!first && it != plant.stores.end() && it->kind != StorageKind::hotColdWater) {
-                const bool hotKind = it->kind == StorageKind::hotWater;
-                const int charge = code(v, kPlantValue, S::CHRG_LOOP) != 0 || hotKind
-                    ? code(v, kPlantValue, S::CHRG_LOOP)
-                    : code(v, kPlantValue, S::FREEZE_LOOP);
-                const int discharge = code(v, kPlantValue, S::DCHRG_LOOP);
-                LoopPlant* charger = charge != 0 ? plantOf(charge) : nullptr;
-                LoopPlant* discharger = discharge != 0 ? plantOf(discharge) : nullptr;
-                const auto hasHotSide = [](const LoopPlant* l) { return !l->chilled || !l->hotLoop.empty(); };
-                if (charger && discharger && charger != discharger &&
-                    (hotKind ? hasHotSide(charger) && hasHotSide(discharger)
-                             : charger->chilled && discharger->chilled)) {
-                    it->dischargesAway = true;
-                    it->dischargeLoop = hotKind && discharger->chilled ? discharger->hotLoop : discharger->loop;
-                    to = charger;
-                }
-            }
-            if (it == plant.stores.end())
+            const auto it =
+                std::ranges::find_if(plant.stores, [&](const ThermalStorage& t) { return t.name == store; });
+            if (!further || it == plant.stores.end())
                 continue;
-            to->plant.stores.push_back(std::move(*it));
+            StorePlacement placed = placeStore(*it, loops, loopPlants);
+            out_.notes.insert(out_.notes.end(), placed.notes.begin(), placed.notes.end());
+            if (!placed.problem.empty()) {
+                problem(placed.problem);
+                continue;
+            }
+            // Kept by the first loops' plant in its place; else moved.
+            if (placed.copies.size() == 1 && placed.copies.front().plant < 0) {
+                *it = std::move(placed.copies.front().store);
+                continue;
+            }
             plant.stores.erase(it);
+            for (StorePlacement::Copy& c : placed.copies)
+                (c.plant < 0 ? plant : loopPlants[std::size_t(c.plant)].plant).stores.push_back(std::move(c.store));
         }
     }
     // The chillers' EQUIP-CTRL goes with the chillers it names (by record

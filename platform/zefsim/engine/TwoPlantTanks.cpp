@@ -1,9 +1,11 @@
 #include "TwoPlantTanks.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "Storage.h"
 
@@ -79,6 +81,132 @@ std::optional<HvacModel> withTwoPlantTankSides(
     give(out.plant, nullptr);
     for (LoopPlant& l : out.loopPlants)
         give(l.plant, &l);
+    return out;
+}
+
+namespace {
+
+const char* keywordName(StoreLoop::Keyword k)
+{
+    return k == StoreLoop::Keyword::charge   ? "CHRG-LOOP"
+        : k == StoreLoop::Keyword::discharge ? "DCHRG-LOOP"
+                                             : "FREEZE-LOOP";
+}
+
+// The loops of a store's side by keyword, and the plants they give it.
+struct SideLoops
+{
+    const StoreLoop* charge = nullptr;
+    const StoreLoop* discharge = nullptr;
+    const StoreLoop* freeze = nullptr;
+
+    bool named() const { return charge || discharge || freeze; }
+    const StoreLoop& charging() const { return charge ? *charge : freeze ? *freeze : *discharge; }
+    const StoreLoop& dischargedInto() const { return discharge ? *discharge : charging(); }
+};
+
+} // namespace
+
+StorePlacement placeStore(
+    const ThermalStorage& store, std::span<const StoreLoop> loops, std::span<const LoopPlant> plants)
+{
+    StorePlacement out;
+    const std::string user = "THERMAL-STORAGE " + store.name;
+    const bool twoWay = store.kind == StorageKind::hotColdWater;
+    // Whether plant `p` has the water of a side (the first loops' plant has both).
+    const auto hasSide = [&](int p, bool cold) {
+        if (p < 0)
+            return true;
+        const LoopPlant& l = plants[std::size_t(p)];
+        return cold ? l.chilled : !l.chilled || !l.hotLoop.empty();
+    };
+    // The loop of that side of plant `p` (empty: the first loops').
+    const auto sideLoop = [&](int p, bool cold) {
+        if (p < 0)
+            return std::string();
+        const LoopPlant& l = plants[std::size_t(p)];
+        return cold || !l.chilled ? l.loop : l.hotLoop;
+    };
+    // [0] the hot side, [1] the cold; a store of one water has only its own.
+    std::array<SideLoops, 2> sides;
+    for (const StoreLoop& l : loops) {
+        if (twoWay && !l.chilled && !l.hot)
+            continue; // no side of the tank's
+        SideLoops& s = sides[(twoWay ? l.chilled : store.cold()) ? 1 : 0];
+        (l.keyword == StoreLoop::Keyword::charge             ? s.charge
+                : l.keyword == StoreLoop::Keyword::discharge ? s.discharge
+                                                             : s.freeze) = &l;
+    }
+    // Each side's plants: charging it and discharged into.
+    std::array<std::pair<int, int>, 2> on{std::pair{-1, -1}, std::pair{-1, -1}};
+    for (const bool cold : {false, true}) {
+        const SideLoops& s = sides[cold ? 1 : 0];
+        if (!s.named())
+            continue;
+        for (const StoreLoop* l : {&s.charging(), &s.dischargedInto()})
+            if (!hasSide(l->plant, cold)) {
+                const std::string kind = cold ? "a cold store" : "a hot store";
+                out.problem = "ERROR: " + user + ": its " + keywordName(l->keyword) + " " + l->loop +
+                    " is a loop without " + (cold ? "chilled" : "hot") + " water, which cannot " +
+                    (l == &s.charging() ? "charge " + kind : "take " + kind + "'s discharge") + ".";
+                return out;
+            }
+        on[cold ? 1 : 0] = {s.charging().plant, s.dischargedInto().plant};
+        if (s.charge && s.freeze && s.freeze->plant != on[cold ? 1 : 0].first &&
+            s.freeze->plant != on[cold ? 1 : 0].second)
+            out.notes.push_back(user + ": its FREEZE-LOOP " + s.freeze->loop +
+                " is another plant's loop beside the CHRG-LOOP " + s.charge->loop +
+                " that charges it; the FREEZE-LOOP has no part in it.");
+    }
+    if (!twoWay) {
+        const auto [charge, discharge] = on[store.cold() ? 1 : 0];
+        ThermalStorage held = store;
+        if (charge != discharge) {
+            held.dischargesAway = true;
+            held.dischargeLoop = sideLoop(discharge, store.cold());
+        }
+        out.copies.push_back({charge, std::move(held)});
+        return out;
+    }
+    // A two-way tank's side without a loop of its own: on its other side's
+    // charging plant, else the plant that side discharges into.
+    for (const bool cold : {false, true}) {
+        if (sides[cold ? 1 : 0].named() || !sides[cold ? 0 : 1].named())
+            continue;
+        const auto [charge, discharge] = on[cold ? 0 : 1];
+        const int p = hasSide(charge, cold) ? charge : discharge;
+        if (!hasSide(p, cold)) {
+            const SideLoops& other = sides[cold ? 0 : 1];
+            out.problem = "ERROR: " + user + ": a HOT-COLD-WATER tank naming no " + (cold ? "chilled" : "hot") +
+                "-water loop has that side on the plant of its other side's loops, but " + other.charging().loop +
+                (charge != discharge ? " and " + other.dischargedInto().loop + " have" : " has") + " no " +
+                (cold ? "chilled" : "hot") + " water; name its " + (cold ? "chilled" : "hot") + "-water loop.";
+            return out;
+        }
+        on[cold ? 1 : 0] = {p, p};
+    }
+    const auto [coldCharge, coldDischarge] = on[1];
+    const auto [hotCharge, hotDischarge] = on[0];
+    if (coldCharge == coldDischarge && hotCharge == hotDischarge && coldCharge == hotCharge) {
+        out.copies.push_back({coldCharge, store}); // on one plant
+        return out;
+    }
+    // A copy for each side, held by its charging plant; the tank's side each
+    // hour comes from the loops the two sides serve.
+    ThermalStorage coldSide = store, hotSide = store;
+    coldSide.acrossPlants = hotSide.acrossPlants = true;
+    hotSide.coldSideHere = false;
+    coldSide.otherSideLoop = sideLoop(hotDischarge, false);
+    hotSide.otherSideLoop = sideLoop(coldDischarge, true);
+    for (auto [side, charge, discharge] :
+        {std::tuple{&coldSide, coldCharge, coldDischarge}, std::tuple{&hotSide, hotCharge, hotDischarge}}) {
+        if (charge != discharge) {
+            side->dischargesAway = true;
+            side->dischargeLoop = sideLoop(discharge, side->coldSideHere);
+        }
+    }
+    out.copies.push_back({coldCharge, std::move(coldSide)});
+    out.copies.push_back({hotCharge, std::move(hotSide)});
     return out;
 }
 
