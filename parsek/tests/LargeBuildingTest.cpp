@@ -54,34 +54,60 @@ TEST(LargeBuilding, SmallerReadAfterALargerOneLeavesNothingStale)
     }
 }
 
-// Every word an earlier read wrote reads 0 to the next one: a read into an
-// array whose every word holds a pattern (as if a larger read had used all of
-// it) writes what a fresh processor writes, and leaves none of the pattern in
-// the host's view of the array. A clear that skipped words some part of the
-// reading relies on being 0 (a lazier clear, or one that misses a stretch)
-// shows the pattern.
+// A read does not rely on the words an earlier read left in the array: each
+// word it reads it has written first (or cleared itself). A read into an array
+// whose every word holds an old pattern (as if a larger read had used all of
+// it) writes what a fresh processor writes, and leaves in the host's view of
+// the array, up to the last word it allocated, what a fresh processor leaves.
+// Two patterns, so that a word read unwritten shows whatever it would decide;
+// the office, the reference building and a generated one, so that each
+// command reader, type module and data builder they reach takes its words.
 TEST(LargeBuilding, AReadOverAnArrayFullOfOldWordsWritesWhatAFreshOneWrites)
 {
-    const auto building = [](std::string& text) { text = bench::generatedBuilding(40); };
-    test::BuildingRun reused("office", "office.inp", building);
-    ASSERT_EQ(reused.result, 0);
-    WorkArray& ia = reused.ctx->ia;
-    std::ranges::fill(ia.span(1, ia.size()), static_cast<Word>(0x5A5A5A5A));
-    ia.clearUsed();
-    ASSERT_EQ(test::readIn(*reused.ctx, reused.dir.path()), 0);
-    const test::BuildingRun fresh("office", "office.inp", building);
-    ASSERT_EQ(fresh.result, 0);
+    struct Building
+    {
+        const char* folder;
+        const char* input;
+        int spaces; // > 0: a generated building in place of the input
+    };
+    const Building buildings[] = {
+        {"office", "office.inp", 0}, {"reference", "reference.inp", 0}, {"office", "office.inp", 40}};
+    for (const Building& b : buildings) {
+        const auto edit = [&b](std::string& text) {
+            if (b.spaces > 0)
+                text = bench::generatedBuilding(b.spaces);
+        };
+        const test::BuildingRun fresh(b.folder, b.input, edit);
+        ASSERT_EQ(fresh.result, 0) << b.input;
+        const stdfile::StdFile want = fresh.decoded();
+        ASSERT_TRUE(want.loads.complete()) << b.input;
+        const WorkArray& wantIa = fresh.ctx->ia;
+        for (const Word pattern : {static_cast<Word>(0x5A5A5A5A), static_cast<Word>(-1)}) {
+            SCOPED_TRACE(
+                std::string(b.input) + " " + std::to_string(b.spaces) + " spaces, pattern " + std::to_string(pattern));
+            test::BuildingRun reused(b.folder, b.input, edit);
+            ASSERT_EQ(reused.result, 0);
+            WorkArray& ia = reused.ctx->ia;
+            std::ranges::fill(ia.span(1, ia.size()), pattern);
+            ASSERT_EQ(test::readIn(*reused.ctx, reused.dir.path()), 0);
 
-    const stdfile::StdFile got = reused.decoded(), want = fresh.decoded();
-    ASSERT_TRUE(got.loads.complete());
-    for (std::size_t s = 0; s < want.loads.sections.size(); ++s) {
-        const stdfile::Section &a = got.loads.sections[s], &b = want.loads.sections[s];
-        EXPECT_EQ(a.count, b.count) << "section " << s;
-        EXPECT_TRUE(std::ranges::equal(a.data, b.data)) << "section " << s;
+            const stdfile::StdFile got = reused.decoded();
+            ASSERT_TRUE(got.loads.complete());
+            ASSERT_EQ(got.loads.sections.size(), want.loads.sections.size());
+            for (std::size_t s = 0; s < want.loads.sections.size(); ++s) {
+                const stdfile::Section &x = got.loads.sections[s], &y = want.loads.sections[s];
+                EXPECT_EQ(x.count, y.count) << "section " << s;
+                EXPECT_TRUE(std::ranges::equal(x.data, y.data)) << "section " << s;
+            }
+            // The host's view through the pointer block, up to next-free.
+            ASSERT_EQ(ia.nextFree(), wantIa.nextFree());
+            const WordsIn gotWords(reused.ctx->block.workArray, static_cast<std::size_t>(ia.nextFree()));
+            const WordsIn wantWords(fresh.ctx->block.workArray, static_cast<std::size_t>(ia.nextFree()));
+            const auto [g, w] = std::ranges::mismatch(gotWords, wantWords);
+            EXPECT_EQ(g, gotWords.end()) << "first differing word " << (g - gotWords.begin() + 1) << " of "
+                                         << ia.nextFree();
+        }
     }
-    // The host's view through the pointer block holds no old word either.
-    const Word* words = reused.ctx->block.workArray;
-    EXPECT_EQ(std::count(words, words + ia.size(), static_cast<Word>(0x5A5A5A5A)), 0);
 }
 
 } // namespace
