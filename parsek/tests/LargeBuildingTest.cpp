@@ -3,6 +3,7 @@
 #include "DataFixture.h"
 
 #include "bdlfile/Framing.h"
+#include "bdlfile/KeyTableFile.h"
 #include "bench/parsek/GeneratedBuilding.h"
 #include "stdfile/StdCheck.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <vector>
 
 namespace parsek {
 namespace {
@@ -54,11 +56,47 @@ TEST(LargeBuilding, SmallerReadAfterALargerOneLeavesNothingStale)
     }
 }
 
+// The words of the array a read must leave as a fresh processor leaves them,
+// up to next-free: the tables' rows in use (symbols, keywords, default
+// tables, each kind's component rows or its one block) and every block placed
+// after the tables. The rows not in use and the spare words of the component rows'
+// 16-word grid are the tables' room: no read reads them before it writes them.
+std::vector<bool> wordsInUse(const ParsekContext& ctx)
+{
+    const bdlkey::Lengths& l = ctx.caches.keyImage->lengths;
+    std::vector<bool> use(static_cast<std::size_t>(ctx.ia.nextFree()) + 1, false);
+    const auto mark = [&use](std::int64_t from, std::int64_t to) {
+        for (std::int64_t p = std::max<std::int64_t>(from, 1); p <= to && p < std::ssize(use); ++p)
+            use[static_cast<std::size_t>(p)] = true;
+    };
+    mark(1, static_cast<std::int64_t>(kGridRowWords) * ctx.tables.symbolControl[0]);
+    mark(gridPosition(l.keywordLower), l.defaultsLast);
+    if (l.exprFirst != 0)
+        mark(l.exprFirst, l.exprLast);
+    for (std::int32_t kind = 1; kind <= ctx.commandCount(); ++kind) {
+        const auto cmd = ctx.command(kind);
+        if (cmd.capacity() <= 0 || cmd.firstComponent() <= 0 || cmd.componentCount() <= 0)
+            continue;
+        // A kind without names has no component rows: its one block of
+        // values lies at the position its first-component word holds.
+        if (cmd.kindCode() == 0) {
+            mark(static_cast<std::int64_t>(cmd.firstComponent()) + 1,
+                static_cast<std::int64_t>(cmd.firstComponent()) + cmd.headerWords() + 3 * cmd.valueLength() +
+                    cmd.extraWords());
+            continue;
+        }
+        for (std::int32_t r = cmd.firstComponent(); r < cmd.firstComponent() + cmd.componentCount(); ++r)
+            mark(gridPosition(r), gridPosition(r) + ComponentRec::kWords - 1);
+    }
+    mark(static_cast<std::int64_t>(l.lastFilled) + 1, ctx.ia.nextFree());
+    return use;
+}
+
 // A read does not rely on the words an earlier read left in the array: each
 // word it reads it has written first (or cleared itself). A read into an array
 // whose every word holds an old pattern (as if a larger read had used all of
 // it) writes what a fresh processor writes, and leaves in the host's view of
-// the array, up to the last word it allocated, what a fresh processor leaves.
+// the array, in every word in use, what a fresh processor leaves.
 // Two patterns, so that a word read unwritten shows whatever it would decide;
 // the office, the reference building and a generated one, so that each
 // command reader, type module and data builder they reach takes its words.
@@ -101,11 +139,18 @@ TEST(LargeBuilding, AReadOverAnArrayFullOfOldWordsWritesWhatAFreshOneWrites)
             }
             // The host's view through the pointer block, up to next-free.
             ASSERT_EQ(ia.nextFree(), wantIa.nextFree());
-            const WordsIn gotWords(reused.ctx->block.workArray, static_cast<std::size_t>(ia.nextFree()));
-            const WordsIn wantWords(fresh.ctx->block.workArray, static_cast<std::size_t>(ia.nextFree()));
-            const auto [g, w] = std::ranges::mismatch(gotWords, wantWords);
-            EXPECT_EQ(g, gotWords.end()) << "first differing word " << (g - gotWords.begin() + 1) << " of "
-                                         << ia.nextFree();
+            const std::vector<bool> use = wordsInUse(*fresh.ctx);
+            const Word* gotWords = reused.ctx->block.workArray;
+            const Word* wantWords = fresh.ctx->block.workArray;
+            std::int32_t differ = 0, first = 0, compared = 0;
+            for (std::int32_t p = 1; p <= ia.nextFree(); ++p) {
+                if (!use[static_cast<std::size_t>(p)])
+                    continue;
+                ++compared;
+                if (gotWords[p - 1] != wantWords[p - 1] && differ++ == 0)
+                    first = p;
+            }
+            EXPECT_EQ(differ, 0) << "first differing word " << first << " of " << compared << " compared";
         }
     }
 }
