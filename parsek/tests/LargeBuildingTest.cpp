@@ -98,8 +98,9 @@ std::vector<bool> wordsInUse(const ParsekContext& ctx)
 // it) writes what a fresh processor writes, and leaves in the host's view of
 // the array, in every word in use, what a fresh processor leaves.
 // Two patterns, so that a word read unwritten shows whatever it would decide;
-// the office, the reference building and a generated one, so that each
-// command reader, type module and data builder they reach takes its words.
+// the office (also through macros), the reference building, an envelope test
+// case and a generated building, so that each command reader, type module and
+// data builder they reach takes its words.
 TEST(LargeBuilding, AReadOverAnArrayFullOfOldWordsWritesWhatAFreshOneWrites)
 {
     struct Building
@@ -108,8 +109,8 @@ TEST(LargeBuilding, AReadOverAnArrayFullOfOldWordsWritesWhatAFreshOneWrites)
         const char* input;
         int spaces; // > 0: a generated building in place of the input
     };
-    const Building buildings[] = {
-        {"office", "office.inp", 0}, {"reference", "reference.inp", 0}, {"office", "office.inp", 40}};
+    const Building buildings[] = {{"office", "office.inp", 0}, {"office", "office-macro.inp", 0},
+        {"reference", "reference.inp", 0}, {"bestest", "case900-2020.inp", 0}, {"office", "office.inp", 40}};
     for (const Building& b : buildings) {
         const auto edit = [&b](std::string& text) {
             if (b.spaces > 0)
