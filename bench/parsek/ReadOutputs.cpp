@@ -1,5 +1,5 @@
-// Reads the office building and the generated buildings of the reading
-// benchmark and keeps every file the read writes (listing, control file,
+// Reads the office building, the reference building beside it and the
+// generated buildings of the reading benchmark and keeps every file the read writes (listing, control file,
 // standard data file) in a folder, so that two builds of the processor can
 // be compared byte for byte:
 //   bench_parsek_outputs OUT-DIR OFFICE-DATA-DIR [SPACES...]
@@ -58,12 +58,18 @@ int main(int argc, char** argv)
     }
     const fs::path out = fs::absolute(argv[1]);
     int status = 0;
-    {
+    // A building of the tests' data, its folder copied to a scratch folder.
+    const auto readFolder = [&](const fs::path& data, const std::string& input, const std::string& name) {
         test::ScratchDir dir;
-        for (const auto& f : fs::directory_iterator(argv[2]))
+        for (const auto& f : fs::directory_iterator(data))
             fs::copy_file(f.path(), dir.path() / f.path().filename());
-        status |= readAndKeep(dir.path(), "office.inp", out / "office");
-    }
+        status |= readAndKeep(dir.path(), input, out / name);
+    };
+    const fs::path office = fs::absolute(argv[2]).lexically_normal();
+    readFolder(office, "office.inp", "office");
+    const fs::path reference = (office.has_filename() ? office : office.parent_path()).parent_path() / "reference";
+    if (fs::exists(reference / "reference.inp"))
+        readFolder(reference, "reference.inp", "reference");
     for (int i = 3; i < argc; ++i) {
         test::ScratchDir dir;
         std::ofstream(dir.path() / "big.inp") << bench::generatedBuilding(std::stoi(argv[i]));

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Compares the files two builds of the processor write for the office building
-# and the generated benchmark buildings, byte for byte, with the run's date,
-# time of day and clock times masked (they are the only words that may differ
-# between two runs of one build).
+# Compares the files two builds of the processor write for the office building,
+# the reference building beside it and the generated benchmark buildings, byte
+# for byte, with the run's date, time of day and clock times masked (they are
+# the only words that may differ between two runs of one build).
 #
 #   bench/parsek/compare-outputs.sh BEFORE-BIN AFTER-BIN [SPACES...]
 #

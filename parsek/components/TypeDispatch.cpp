@@ -310,14 +310,12 @@ void runModule(
 void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t kind, bool process, TypeMode mode)
 {
     const std::int32_t saved = ctx.ia.capacityInForce();
-    const std::int32_t savedLimit = scratchLimit(ctx);
     if (process && ctx.run.pendingFetchHead > 0)
         DFTPEND(ctx);
     const RefArrays ref = REFLOCATE(ctx, component, kind);
     runModule(ctx, m, component, kind, ref, mode);
-    // Whatever the scratch area took is zeroed and given back.
-    if (const std::int32_t from = scratchLimit(ctx) + 1; from <= savedLimit)
-        std::ranges::fill(ctx.ia.span(from, savedLimit - from + 1), 0);
+    // Whatever the scratch area took is given back as it is: each user of
+    // it writes the words it takes before it reads them.
     ctx.ia.setCapacityInForce(saved);
     if (process && ctx.run.pendingFetchHead > 0)
         DFTPEND(ctx);

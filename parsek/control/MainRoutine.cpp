@@ -207,7 +207,9 @@ void initialCall(ParsekContext& ctx)
     writeControlRecord1(ctx);
     if (StreamFile* std = ctx.reader.streams.get(kStreamStandardData))
         std->rewind();
-    ctx.ia.clearUsed();
+    // The work array is not cleared: every word a read reads it has written
+    // first (each table row and block it places is written whole, or zeroed
+    // where it is placed), so the words an earlier read left are never seen.
     setHeaderDate(ctx);
     c.inUnit = kStreamInput;
     banner(ctx);

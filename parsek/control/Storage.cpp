@@ -26,6 +26,9 @@ std::int32_t STOREPUT(ParsekContext& ctx, WordsIn source, std::int32_t n)
     STORECHK(ctx, n);
     const std::int32_t count = std::clamp<std::int32_t>(n, 0, static_cast<std::int32_t>(source.size()));
     COPYWORDS(source, ctx.ia.span(ctx.ia.nextFree() + 1, count), count);
+    // Words past the source are 0, not what an earlier read left there.
+    if (n > count)
+        ctx.ia.zero(ctx.ia.nextFree() + 1 + count, n - count);
     ctx.ia.setNextFree(ctx.ia.nextFree() + n);
     return n;
 }

@@ -10,7 +10,8 @@ namespace parsek {
 // Capacity check for n words about to be placed at next-free + 1. On
 // overflow: MSG2 159 and the fatal stop; nothing is written.
 void STORECHK(ParsekContext& ctx, std::int32_t n);
-// STORECHK(n), then appends source(1..n) at next-free + 1; returns n.
+// STORECHK(n), then appends source(1..n) at next-free + 1 (the words past a
+// shorter source 0); returns n.
 std::int32_t STOREPUT(ParsekContext& ctx, WordsIn source, std::int32_t n);
 
 // Packs the current token into a blank-padded name of m/4 words (m: 32 for a

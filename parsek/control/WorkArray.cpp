@@ -63,23 +63,6 @@ void WorkArray::resetAllocation()
     control_[kInForce] = control_[kNominal];
 }
 
-void WorkArray::clearWords()
-{
-    std::fill_n(words_.get(), size_, 0);
-    std::ranges::fill(used_, 0);
-}
-
-void WorkArray::clearUsed()
-{
-    for (std::size_t s = 0; s < used_.size(); ++s) {
-        if (used_[s] == 0)
-            continue;
-        const std::size_t first = s << kUsedShift; // 0-based
-        std::fill(words_.get() + first, words_.get() + used_[s], 0);
-        used_[s] = 0;
-    }
-}
-
 void WorkArray::zero(std::int32_t pos, std::int32_t n)
 {
     if (!contains(pos, n)) [[unlikely]]

@@ -61,7 +61,7 @@ public:
     }
 
     // The words for the host's pointer block: what is written through it is
-    // not seen by clearUsed.
+    // not seen by zero() (the host writes only in blocks the processor wrote).
     Word* data() { return words_.get(); }
     std::int32_t* controlWords() { return control_.data(); }
 
@@ -75,18 +75,13 @@ public:
     void raiseHighWater(std::int64_t need);
 
     // Empties the array's allocation: next-free and the high-water mark 0,
-    // the capacity in force back to the nominal one. The words stay.
+    // the capacity in force back to the nominal one. The words stay: a read
+    // writes each word it places before it reads it.
     void resetAllocation();
-    // Sets every word to 0.
-    void clearWords();
-    // Sets to 0 the words written since the last clear (in each stretch of
-    // 2^kUsedShift words, those up to the highest one written); the rest have
-    // stayed 0.
-    void clearUsed();
     static constexpr int kUsedShift = 16;
     // Sets the n words from pos to 0. Only the words at or below the highest
-    // one written in their stretch since the last clear are written: those
-    // above it are 0 already.
+    // one ever written in their stretch of 2^kUsedShift words are written:
+    // those above it are 0 from the mapping still.
     void zero(std::int32_t pos, std::int32_t n);
 
 private:
@@ -113,8 +108,8 @@ private:
     };
     std::unique_ptr<Word[], FreeWords> words_;
     std::int32_t size_ = 0;
-    // For each stretch of 2^kUsedShift words, the highest word written in it
-    // since the last clear (0: none).
+    // For each stretch of 2^kUsedShift words, the highest word ever written
+    // in it (0: none).
     std::vector<std::int32_t> used_;
     std::array<std::int32_t, 4> control_{};
 };

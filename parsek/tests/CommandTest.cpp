@@ -426,13 +426,13 @@ TEST_F(Command, DispatchScratchLikeVersusDefaults)
     EXPECT_EQ(REALVIEW(ctx.ia[ref.position - length + Pos::FLOOR::AZIMUTH]), 33.0f); // B's given values
     ctx.ia.setCapacityInForce(0);
 
-    // The dispatcher gives the scratch back, zeroed.
+    // The dispatcher gives the scratch back as it is; what it held before
+    // (old words of an earlier module or read) does not reach the module.
     TYPEPROC(ctx, b, kind, 0, TypeMode::DefaultAndCheck); // B's values in force, as the command loop leaves them
     const std::int32_t savedInForce = ctx.ia.capacityInForce();
+    std::ranges::fill(ctx.ia.span(limit - 3 * length + 1, 3 * length), static_cast<Word>(0x5A5A5A5A));
     TYPEPROC(ctx, a, kind, 0, TypeMode::DefaultAndCheck);
     EXPECT_EQ(ctx.ia.capacityInForce(), savedInForce);
-    for (std::int32_t p = limit - 3 * length + 1; p <= limit; ++p)
-        ASSERT_EQ(ctx.ia[p], 0) << p;
     // A took B's value through the fill, marked as LIKEd.
     const ValueArrays av = arraysOf(a, kind);
     EXPECT_EQ(REALVIEW(ctx.ia[av.base + 2 * length + Pos::FLOOR::AZIMUTH]), 33.0f);

@@ -205,11 +205,21 @@ TEST(WorkArray, StorePutAppendsAndAdvances)
     EXPECT_EQ(ctx.ia.nextFree(), 3);
     EXPECT_EQ(ctx.ia[1], 5);
     EXPECT_EQ(ctx.ia[3], 7);
+    // A source shorter than the count: the words past it are 0, whatever the
+    // array held there.
+    std::ranges::fill(ctx.ia.span(4, 10), 9);
+    EXPECT_EQ(STOREPUT(ctx, block, 5), 5);
+    EXPECT_EQ(ctx.ia.nextFree(), 8);
+    EXPECT_EQ(ctx.ia[6], 7);
+    EXPECT_EQ(ctx.ia[7], 0);
+    EXPECT_EQ(ctx.ia[8], 0);
+    EXPECT_EQ(ctx.ia[9], 9);
 }
 
-// Clearing and zeroing write only what was written since the last clear; every
-// word reads 0 afterwards, across stretch boundaries and at the array's end.
-TEST(WorkArray, ClearAndZeroLeaveEveryWrittenWordZero)
+// Zeroing writes only the stretches' words up to the highest one written;
+// every word reads 0 afterwards, across stretch boundaries and at the array's
+// end.
+TEST(WorkArray, ZeroLeavesEveryWrittenWordZero)
 {
     constexpr std::int32_t kStretch = 1 << WorkArray::kUsedShift;
     WorkArray ia(3 * kStretch + 100);
@@ -231,14 +241,13 @@ TEST(WorkArray, ClearAndZeroLeaveEveryWrittenWordZero)
     ia.zero(1, ia.size()); // everything
     EXPECT_TRUE(allZero(1, ia.size()));
 
-    ia[kStretch + 50] = 4;
-    ia[3 * kStretch + 99] = 5;
-    ia.clearUsed();
-    EXPECT_TRUE(allZero(1, ia.size()));
-    // After a clear a zeroed block reads 0 wherever it lies.
+    // A zeroed block reads 0 wherever it lies, old words in it or not; the
+    // words past it stay.
     ia[kStretch + 10] = 6;
+    ia[kStretch + 50] = 4;
     ia.zero(kStretch + 1, 40);
     EXPECT_TRUE(allZero(kStretch + 1, kStretch + 40));
+    EXPECT_EQ(std::as_const(ia)[kStretch + 50], 4);
     EXPECT_THROW(ia.zero(ia.size(), 2), std::out_of_range);
 }
 
