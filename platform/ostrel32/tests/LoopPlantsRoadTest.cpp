@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -220,6 +221,32 @@ TEST(LoopPlantsRoad, TheCondenserWaterRunsOnItsOwnHours)
     EXPECT_GT(standby->results.plant.annualPumps, base->results.plant.annualPumps);
     for (std::size_t h = 0; h < 8760; ++h)
         ASSERT_GT(standby->results.plant.pumpPower[h], 0.0) << h;
+}
+
+// A run of the first half year with a second chilled-water loop on standby
+// (its pump on in every hour the plant steps through): its plant's hours, as
+// the first plant's and the meters, are the half year's, and zero after it.
+TEST(LoopPlantsRoad, AFurtherLoopsPlantKeepsOnlyTheRunPeriodsHours)
+{
+    std::string second = kSecondChilled;
+    const std::string pump = "   LOOP-PUMP    = \"CHW 2 Pump\" ..";
+    second.replace(second.find(pump), pump.size(), "   LOOP-PUMP    = \"CHW 2 Pump\"\n   LOOP-OPERATION = STANDBY ..");
+    const auto half = officeYear({{"THRU DEC 31 2025", "THRU JUN 30 2025"}, {kTower, second + kTower},
+        {kZoneChilled, "   CHW-LOOP     = \"CHW 2\"\n   TERMINAL-TYPE"}});
+    ASSERT_TRUE(half->year.hvac.ok());
+    ASSERT_EQ(half->results.loopPlants.size(), 1u);
+    constexpr std::size_t kFirstOfJuly = 181 * 24;
+    const HvacRunResults& r = half->results;
+    const LoopPlantResults& l = r.loopPlants[0];
+    const auto after = [&](const std::vector<double>& v) {
+        return std::accumulate(v.begin() + std::ptrdiff_t(std::min(kFirstOfJuly, v.size())), v.end(), 0.0);
+    };
+    EXPECT_GT(sum(l.plant.pumpPower), 0.0);
+    EXPECT_GT(sum(l.plant.chillerPower), 0.0);
+    for (const std::vector<double>* v : {&l.demand, &l.plant.pumpPower, &l.plant.chillerPower, &l.plant.coolingDemand,
+             &l.plant.coolingDelivered, &l.plant.towerFanPower, &r.plant.pumpPower})
+        EXPECT_EQ(after(*v), 0.0);
+    EXPECT_EQ(after(r.meters.electricUse()), 0.0);
 }
 
 } // namespace

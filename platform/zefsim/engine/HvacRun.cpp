@@ -1354,6 +1354,11 @@ void keepRunPeriods(HvacRunResults& r, const std::vector<RunPeriod>& periods)
     for (std::vector<double>* v : {&r.netElectric.purchased, &r.netElectric.exported})
         keepHours(*v, in);
     keepRunPeriodHours(r.plant, in);
+    for (LoopPlantResults& l : r.loopPlants) {
+        keepRunPeriodHours(l.plant, in);
+        keepHours(l.demand, in);
+        keepHours(l.hotDemand, in);
+    }
     for (DomesticWaterResults& w : r.waterHeaters)
         keepRunPeriodHours(w, in);
     for (RefrigerationResults& f : r.refrigeration)
