@@ -26,10 +26,6 @@ namespace {
 
 using namespace talvane::road;
 
-// The floor-2 system as fan coils, its conference zone on CHW 2.
-const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", "   TYPE         = FC"};
-const std::pair<std::string, std::string> kConferenceOnSecond{
-    "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
 // The conference zone on CHW 2 and on HW 2 (kSecondHotLoop).
 const std::pair<std::string, std::string> kConferenceOnBoth{"   SPACE        = \"Conference\" ..",
     "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\"\n   HW-LOOP      = \"HW 2\" .."};

@@ -32,18 +32,6 @@ namespace {
 
 using namespace talvane::road;
 
-// A second chilled-water loop with its pump and its own chiller.
-const std::string kSecondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
-                                   "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
-                                   "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
-                                   "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
-                                   "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
-// The floor-2 system as fan coils, and its conference zone (LIKE the office
-// zone, which names the first chilled-water loop) on CHW 2.
-const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", "   TYPE         = FC"};
-const std::pair<std::string, std::string> kConferenceOnSecond{
-    "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
-
 // CHW 2 with its chiller rejecting to CW 2, and CW 2 with its pump and an
 // open tower (`keywords` given to the loop).
 std::string secondChilledOnSecondCondenser()

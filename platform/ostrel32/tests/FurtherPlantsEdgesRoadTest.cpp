@@ -23,19 +23,12 @@ namespace {
 
 using namespace talvane::road;
 
-// A further chilled-water loop CHW 2 with its pump and its chiller on the first condenser water.
-const std::string kSecondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
-                                   "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
-                                   "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
-                                   "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
-                                   "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
 // A further HW loop HW 3 with its pump and its boiler.
 const std::string kThirdHotLoop = "\"HW 3 Pump\" = PUMP\n   HEAD         = 40 ..\n"
                                   "\"HW 3\" = CIRCULATION-LOOP\n   TYPE         = HW\n"
                                   "   LOOP-PUMP    = \"HW 3 Pump\" ..\n"
                                   "\"Boiler 3\" = BOILER\n   TYPE         = HW-BOILER\n   HW-LOOP      = \"HW 3\" ..\n";
 // The floor-2 system as fan coils; the conference zone's own loops.
-const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", "   TYPE         = FC"};
 std::pair<std::string, std::string> conferenceOn(const std::string& loops)
 {
     return {"   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n" + loops + " .."};

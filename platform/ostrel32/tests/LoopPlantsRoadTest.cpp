@@ -35,12 +35,6 @@ namespace {
 using namespace talvane::road;
 
 const char* const kTower = "\"Tower 1\" = HEAT-REJECTION";
-// A second chilled-water loop with its pump and its own chiller.
-const std::string kSecondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
-                                   "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
-                                   "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
-                                   "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
-                                   "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
 // The floor-2 system's zones (the conference zone is LIKE the office zone).
 const std::string kZoneChilled = "   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE";
 

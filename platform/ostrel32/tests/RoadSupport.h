@@ -44,6 +44,20 @@ inline const std::string kSecondHotLoop = "\"HW 2 Pump\" = PUMP\n   HEAD        
                                           "\"Boiler 2\" = BOILER\n   TYPE         = HW-BOILER\n"
                                           "   HW-LOOP      = \"HW 2\" ..\n";
 
+// A further chilled-water loop, CHW 2, with its pump and its chiller,
+// Chiller 2, on the first condenser water.
+inline const std::string kSecondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
+                                          "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
+                                          "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
+                                          "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
+                                          "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
+// The floor-2 system as fan coils (the edit that makes it so).
+inline const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", "   TYPE         = FC"};
+// The floor-2 system's conference zone (LIKE the office zone, which names
+// the first chilled-water loop) on CHW 2.
+inline const std::pair<std::string, std::string> kConferenceOnSecond{
+    "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
+
 // The reference office's files copied into `folder`; the text of its input.
 std::string copyReference(const std::filesystem::path& folder);
 

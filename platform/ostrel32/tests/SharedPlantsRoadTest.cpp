@@ -38,10 +38,6 @@ std::string secondChilled(const std::string& condenser)
            "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"" +
         condenser + "\" ..\n";
 }
-// The floor-2 system as fan coils, its conference zone on CHW 2.
-const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", "   TYPE         = FC"};
-const std::pair<std::string, std::string> kConferenceOnSecond{
-    "   SPACE        = \"Conference\" ..", "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\" .."};
 // The first condenser water's sink: a field of 4 bores 300 ft deep in place of Tower 1.
 const std::string kField = "\"Field\" = GROUND-LOOP-HX\n   TYPE         = VERTICAL-WELL\n   LENGTH       = 300\n"
                            "   NUMBER-OF-BORES = 4\n   CIRCULATION-LOOP = \"CW Loop\" ..\n";

@@ -25,15 +25,6 @@ namespace {
 
 using namespace talvane::road;
 
-// A further chilled-water loop, CHW 2, with its pump and a chiller on the
-// first condenser water.
-const std::string kSecondChilled = "\"CHW 2 Pump\" = PUMP\n   HEAD         = 60 ..\n"
-                                   "\"CHW 2\" = CIRCULATION-LOOP\n   TYPE         = CHW\n"
-                                   "   LOOP-PUMP    = \"CHW 2 Pump\" ..\n"
-                                   "\"Chiller 2\" = CHILLER\n   TYPE         = ELEC-HERM-REC\n"
-                                   "   CHW-LOOP     = \"CHW 2\"\n   CW-LOOP      = \"CW Loop\" ..\n";
-const std::pair<std::string, std::string> kFanCoils{"   TYPE         = VAVS", "   TYPE         = FC"};
-
 // A THERMAL-STORAGE `name` of `kind` with `loops` (its CHRG-LOOP,
 // DCHRG-LOOP and FREEZE-LOOP; empty: not given).
 std::string tank(const char* name, const char* kind, const std::vector<const char*>& loops)
