@@ -230,6 +230,25 @@ Edits withLimit(Edits edits, const OfficeRun& plain, const std::vector<double>& 
     return edits;
 }
 
+// A store discharging into a further chilled-water loop, every hour: the
+// loop's coils and gains are what its plant delivered, left unmet and the
+// store gave (to the passes' 0.5 W); the store's charge moves by what it took
+// and gave and lost.
+void expectStoreIntoLoop(const StorageResults& store, const LoopPlantResults& lr)
+{
+    double before = 0;
+    for (std::size_t h = 0; h < 8760; ++h) {
+        const double coils = lr.demand[h] + lr.plant.loopGain[h];
+        ASSERT_NEAR(lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + store.discharged[h], coils,
+            0.5 + 1e-6 * (1 + coils))
+            << h;
+        ASSERT_NEAR(store.stored[h], before + (store.charged[h] - store.discharged[h] - store.loss[h]) * 3600.0,
+            1e-6 * (1 + before))
+            << h;
+        before = store.stored[h];
+    }
+}
+
 // CHW 2's chiller rejects to the field with Chiller 1 (shared), against the
 // same building with it on CW 2's own tower (apart). Shared: the field takes
 // both plants' heat every hour, the first condenser loop's pump and the
@@ -1898,17 +1917,7 @@ TEST(SharedPlantsRoad, AFurtherLoopDischargedIntoByAFurtherAndAFirstLoopsStore)
         EXPECT_EQ(lr.demand, alone->results.loopPlants[into].demand);
         EXPECT_GE(lr.awayPasses, passes);
         EXPECT_LE(lr.awayChange, 0.5);
-        double before = 0;
-        for (std::size_t h = 0; h < 8760; ++h) {
-            const double coils = lr.demand[h] + lr.plant.loopGain[h];
-            ASSERT_NEAR(lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + store.discharged[h], coils,
-                0.5 + 1e-6 * (1 + coils))
-                << h;
-            ASSERT_NEAR(store.stored[h], before + (store.charged[h] - store.discharged[h] - store.loss[h]) * 3600.0,
-                1e-6 * (1 + before))
-                << h;
-            before = store.stored[h];
-        }
+        expectStoreIntoLoop(store, lr);
         char line[96];
         std::snprintf(line, sizeof line, "  INTO LOOP %s: SETTLED WITH ITS PLANT IN %d PASSES",
             m.loopPlants[into].loop.c_str(), lr.awayPasses);
@@ -1995,17 +2004,7 @@ TEST(SharedPlantsRoad, ChainedStoresSettleBesideALimitAndTheField)
             EXPECT_EQ(lr.demand, with->results.loopPlants[index(m, c.model.loopPlants[into].loop.c_str())].demand);
             EXPECT_GE(lr.awayPasses, 1);
             EXPECT_LE(lr.awayChange, 0.5);
-            double before = 0;
-            for (std::size_t h = 0; h < 8760; ++h) {
-                const double asked = lr.demand[h] + lr.plant.loopGain[h];
-                ASSERT_NEAR(lr.plant.coolingDelivered[h] + lr.plant.coolingUnmet[h] + ice.discharged[h], asked,
-                    0.5 + 1e-6 * (1 + asked))
-                    << h;
-                ASSERT_NEAR(ice.stored[h], before + (ice.charged[h] - ice.discharged[h] - ice.loss[h]) * 3600.0,
-                    1e-6 * (1 + before))
-                    << h;
-                before = ice.stored[h];
-            }
+            expectStoreIntoLoop(ice, lr);
             std::printf("chained (%s): into %s discharged %.0f kWh; %d passes (%.3f W)\n", c.what,
                 c.model.loopPlants[into].loop.c_str(), ice.annualDischarged / 1000, lr.awayPasses, lr.awayChange);
         }
