@@ -218,8 +218,9 @@ TEST(LoopPlantsRoad, TheCondenserWaterRunsOnItsOwnHours)
 }
 
 // A run of the first half year with a second chilled-water loop on standby
-// (its pump on in every hour the plant steps through): its plant's hours, as
-// the first plant's and the meters, are the half year's, and zero after it.
+// (its pump on in every hour the plant steps through): its plant's hours and
+// year's totals, as the first plant's and the meters, are the half year's,
+// and its hours zero after it.
 TEST(LoopPlantsRoad, AFurtherLoopsPlantKeepsOnlyTheRunPeriodsHours)
 {
     std::string second = kSecondChilled;
@@ -241,6 +242,12 @@ TEST(LoopPlantsRoad, AFurtherLoopsPlantKeepsOnlyTheRunPeriodsHours)
              &l.plant.coolingDelivered, &l.plant.towerFanPower, &r.plant.pumpPower})
         EXPECT_EQ(after(*v), 0.0);
     EXPECT_EQ(after(r.meters.electricUse()), 0.0);
+    // The year's totals are the run period's too.
+    for (const PlantResults* p : {&l.plant, &r.plant}) {
+        EXPECT_NEAR(p->annualPumps, sum(p->pumpPower), 1e-9 * sum(p->pumpPower));
+        EXPECT_NEAR(p->annualChillerPower, sum(p->chillerPower), 1e-9 * sum(p->chillerPower));
+        EXPECT_NEAR(p->annualCooling, sum(p->coolingDelivered), 1e-9 * sum(p->coolingDelivered));
+    }
 }
 
 } // namespace

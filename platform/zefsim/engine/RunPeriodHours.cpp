@@ -1,5 +1,8 @@
 #include "RunPeriodHours.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace zefsim::engine {
 
 std::vector<char> runPeriodHours(const std::vector<RunPeriod>& periods)
@@ -10,12 +13,30 @@ std::vector<char> runPeriodHours(const std::vector<RunPeriod>& periods)
     return in;
 }
 
-void keepHours(std::vector<double>& v, const std::vector<char>& in)
+double dropHours(std::vector<double>& v, const std::vector<char>& in)
 {
+    double dropped = 0;
     for (std::size_t h = 0; h < v.size() && h < in.size(); ++h)
-        if (!in[h])
+        if (!in[h]) {
+            dropped += v[h];
             v[h] = 0;
+        }
+    return dropped;
 }
+
+void keepHours(std::vector<double>& v, const std::vector<char>& in) { dropHours(v, in); }
+
+namespace {
+
+// Each series with the year's total summed from it as it ran: the hours
+// dropped are taken off the total too.
+void keepTotalled(std::initializer_list<std::pair<std::vector<double>*, double*>> series, const std::vector<char>& in)
+{
+    for (const auto& [v, total] : series)
+        *total -= dropHours(*v, in);
+}
+
+} // namespace
 
 void keepHours(std::vector<float>& v, const std::vector<char>& in)
 {
@@ -84,12 +105,19 @@ void keepRunPeriodHours(VavZoneResults& r, const std::vector<char>& in)
 
 void keepRunPeriodHours(PlantResults& r, const std::vector<char>& in)
 {
-    for (std::vector<double>* v : {&r.coolingDemand, &r.coolingDelivered, &r.coolingUnmet, &r.chillerPower,
-             &r.condenserHeat, &r.condenserWater, &r.towerFanPower, &r.heatingDemand, &r.heatingDelivered,
-             &r.heatingUnmet, &r.boilerFuel, &r.boilerElectric, &r.boilerHeatingElectric, &r.absorberHeat,
-             &r.chillerFuel, &r.chillerBoilerElectric, &r.pumpPower, &r.chillerCooling, &r.coolingShed,
-             &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower, &r.economiserCooling, &r.loopGain, &r.loopLoss,
-             &r.groundHeat, &r.purchasedCooling, &r.purchasedHeating, &r.otherCondenserHeat})
+    keepTotalled(
+        {{&r.coolingDelivered, &r.annualCooling}, {&r.heatingDelivered, &r.annualHeating},
+            {&r.chillerPower, &r.annualChillerPower}, {&r.towerFanPower, &r.annualTowerFan},
+            {&r.boilerFuel, &r.annualBoilerFuel}, {&r.boilerElectric, &r.annualBoilerElectric},
+            {&r.pumpPower, &r.annualPumps}, {&r.chillerFuel, &r.annualChillerFuel},
+            {&r.boilerHeatingElectric, &r.annualBoilerHeatingElectric},
+            {&r.chillerBoilerElectric, &r.annualChillerBoilerElectric},
+            {&r.purchasedCooling, &r.annualPurchasedCooling}, {&r.purchasedHeating, &r.annualPurchasedHeating}},
+        in);
+    for (std::vector<double>* v :
+        {&r.coolingDemand, &r.coolingUnmet, &r.condenserHeat, &r.condenserWater, &r.heatingDemand, &r.heatingUnmet,
+            &r.absorberHeat, &r.chillerCooling, &r.coolingShed, &r.recoveredHeat, &r.heatPumpHeating, &r.heatPumpPower,
+            &r.economiserCooling, &r.loopGain, &r.loopLoss, &r.groundHeat, &r.otherCondenserHeat})
         keepHours(*v, in);
     // What another plant gave or was given (empty unless the input couples two plants).
     keepHours(r.otherPlantHeatUsed, in);
@@ -105,8 +133,8 @@ void keepRunPeriodHours(PlantResults& r, const std::vector<char>& in)
 
 void keepRunPeriodHours(StorageResults& r, const std::vector<char>& in)
 {
-    for (std::vector<double>* v : {&r.charged, &r.discharged, &r.loss, &r.stored})
-        keepHours(*v, in);
+    keepTotalled({{&r.charged, &r.annualCharged}, {&r.discharged, &r.annualDischarged}, {&r.loss, &r.annualLoss}}, in);
+    keepHours(r.stored, in);
 }
 
 void keepRunPeriodHours(DomesticWaterResults& r, const std::vector<char>& in)
@@ -117,15 +145,21 @@ void keepRunPeriodHours(DomesticWaterResults& r, const std::vector<char>& in)
 
 void keepRunPeriodHours(RefrigerationResults& r, const std::vector<char>& in)
 {
-    for (std::vector<double>* v : {&r.evaporatorLoad, &r.unmet, &r.compressorPower, &r.caseElectric, &r.condenserFan,
-             &r.condenserHeat, &r.reclaimed, &r.subcooled, &r.condensing, &r.toCondenserWater})
-        keepHours(*v, in);
+    keepTotalled({{&r.evaporatorLoad, &r.annualEvaporator}, {&r.unmet, &r.annualUnmet},
+                     {&r.compressorPower, &r.annualCompressor}, {&r.caseElectric, &r.annualCaseElectric},
+                     {&r.condenserFan, &r.annualCondenserFan}, {&r.condenserHeat, &r.annualCondenser},
+                     {&r.reclaimed, &r.annualReclaimed}, {&r.subcooled, &r.annualSubcooled}},
+        in);
+    keepHours(r.condensing, in);
+    keepHours(r.toCondenserWater, in);
 }
 
 void keepRunPeriodHours(GeneratorResults& r, const std::vector<char>& in)
 {
-    for (std::vector<double>* v : {&r.electric, &r.fuel, &r.recoveredHeat, &r.condenserHeat, &r.planeOfArray})
-        keepHours(*v, in);
+    keepTotalled({{&r.electric, &r.annualElectric}, {&r.fuel, &r.annualFuel}, {&r.recoveredHeat, &r.annualRecovered},
+                     {&r.condenserHeat, &r.annualCondenserHeat}},
+        in);
+    keepHours(r.planeOfArray, in);
 }
 
 } // namespace zefsim::engine
