@@ -137,6 +137,20 @@ struct TwoWayTankYear
         summerCold += summer ? cs.discharged[h] : 0.0;
         winterHeat += winter ? hs.discharged[h] : 0.0;
     }
+
+    // After the year: the tank turned, and served each side in its season;
+    // its year on one line, for the notes.
+    void expectBothSeasons(const std::string& layout, const StorageResults& cs, const StorageResults& hs) const
+    {
+        EXPECT_GT(turns, 0);
+        EXPECT_GT(summerCold, 0.0);
+        EXPECT_GT(winterHeat, 0.0);
+        std::printf("two-way tank, %s: %d turns; chilled side charged %.0f, discharged %.0f, lost %.0f kWh (summer "
+                    "%.0f); hot side charged %.0f, discharged %.0f, lost %.0f kWh (winter %.0f)\n",
+            layout.c_str(), turns, cs.annualCharged / 1000, cs.annualDischarged / 1000, cs.annualLoss / 1000,
+            summerCold / 1000, hs.annualCharged / 1000, hs.annualDischarged / 1000, hs.annualLoss / 1000,
+            winterHeat / 1000);
+    }
 };
 
 // A THERMAL-STORAGE `name` of `kind` charged from the loop `charge` and
@@ -673,9 +687,7 @@ TEST(SharedPlantsRoad, AHotColdWaterTankAcrossTwoPlants)
             // Each copy's books close; the tank is on one plant at a time.
             ASSERT_NO_FATAL_FAILURE(year.hour(cs, hs, h));
         }
-        EXPECT_GT(year.turns, 0);
-        EXPECT_GT(year.summerCold, 0.0);
-        EXPECT_GT(year.winterHeat, 0.0);
+        year.expectBothSeasons(std::string("chilled side on ") + c.coldLoop + ", hot side on HW 2", cs, hs);
         EXPECT_EQ(cold.coolingUnmetHours + hot.heatingUnmetHours, 0);
         // Each plant's listing line is its side's.
         const std::vector<std::string> lines = storageAndGenerationLines(m, r);
@@ -683,12 +695,6 @@ TEST(SharedPlantsRoad, AHotColdWaterTankAcrossTwoPlants)
                  "THERMAL-STORAGE Two-Way Tank, ITS HOT SIDE (LOOP HW 2)"})
             EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string& l) { return l.rfind(side, 0) == 0; }))
                 << side;
-        std::printf("two-way tank, chilled side on %s, hot side on HW 2: %d turns; chilled side charged %.0f, "
-                    "discharged %.0f, lost %.0f kWh (summer %.0f); hot side charged %.0f, discharged %.0f, lost %.0f "
-                    "kWh (winter %.0f)\n",
-            c.coldLoop, year.turns, cs.annualCharged / 1000, cs.annualDischarged / 1000, cs.annualLoss / 1000,
-            year.summerCold / 1000, hs.annualCharged / 1000, hs.annualDischarged / 1000, hs.annualLoss / 1000,
-            year.winterHeat / 1000);
     }
 }
 
@@ -780,16 +786,9 @@ TEST(SharedPlantsRoad, AHotColdWaterTanksChilledSideChargedByOnePlantCoolsTheOth
             ASSERT_LE(hs.discharged[h], hot.heatingDelivered[h] + 1e-6) << h;
             ASSERT_NO_FATAL_FAILURE(year.hour(cs, hs, h));
         }
-        EXPECT_GT(year.turns, 0);
-        EXPECT_GT(year.summerCold, 0.0);
-        EXPECT_GT(year.winterHeat, 0.0);
+        year.expectBothSeasons(
+            "chilled side charged by " + charge + " into " + discharge + ", hot side on " + hotLoop, cs, hs);
         EXPECT_GT(cs.annualCharged, 0.0);
-        std::printf("two-way tank charged by %s into %s, hot side on %s: %d turns; chilled side charged %.0f, "
-                    "discharged %.0f, lost %.0f kWh (summer %.0f); hot side charged %.0f, discharged %.0f, lost %.0f "
-                    "kWh (winter %.0f)\n",
-            charge.c_str(), discharge.c_str(), hotLoop.c_str(), year.turns, cs.annualCharged / 1000,
-            cs.annualDischarged / 1000, cs.annualLoss / 1000, year.summerCold / 1000, hs.annualCharged / 1000,
-            hs.annualDischarged / 1000, hs.annualLoss / 1000, year.winterHeat / 1000);
     }
 }
 
@@ -1668,16 +1667,9 @@ TEST(SharedPlantsRoad, AHotColdWaterTanksHotSideChargedByOnePlantHeatsTheOther)
                 << h;
             ASSERT_NO_FATAL_FAILURE(year.hour(cs, hs, h));
         }
-        EXPECT_GT(year.turns, 0);
-        EXPECT_GT(year.summerCold, 0.0);
-        EXPECT_GT(year.winterHeat, 0.0);
+        year.expectBothSeasons(
+            "hot side charged by " + charge + " into " + discharge + ", chilled side on " + coldLoop, cs, hs);
         EXPECT_GT(hs.annualCharged, 0.0);
-        std::printf("two-way tank, hot side charged by %s into %s, chilled side on %s: %d turns; chilled side "
-                    "charged %.0f, discharged %.0f, lost %.0f kWh (summer %.0f); hot side charged %.0f, discharged "
-                    "%.0f, lost %.0f kWh (winter %.0f)\n",
-            charge.c_str(), discharge.c_str(), coldLoop.c_str(), year.turns, cs.annualCharged / 1000,
-            cs.annualDischarged / 1000, cs.annualLoss / 1000, year.summerCold / 1000, hs.annualCharged / 1000,
-            hs.annualDischarged / 1000, hs.annualLoss / 1000, year.winterHeat / 1000);
     }
 }
 
