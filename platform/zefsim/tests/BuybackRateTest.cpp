@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RateResults.h"
 #include "ResultFileWriter.h"
 #include "Tallex.h"
 #include "common/testing/TempDir.h"
@@ -70,12 +71,8 @@ TEST(BuybackRate, ExportTimesTheChargeIsACredit)
     EXPECT_NEAR(grid.total + credit.total, 839.5 - 36.5, 1e-6);
 
     talvane::testing::TempDir dir{"buyback"};
-    const std::string base = (dir.path() / "run").string();
-    ASSERT_TRUE(writeFileAtomically(base + ".erp", economicsReportFile(p.priced)));
-    KeyObjectFileWriter nhk;
-    addRateKeyObjects(nhk, p.priced);
-    ASSERT_TRUE(nhk.write(base + ".NHK"));
-    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    std::string base;
+    ASSERT_NO_FATAL_FAILURE(writeRateResults(dir.path(), p.priced, base));
     EXPECT_EQ(TLX_GetNumComponents(kUtilityRateKeyType, 3), 2); // both electric
     float total = 0;
     ASSERT_EQ(TLX_GetSingleResult(kCatalogueFolder.c_str(), base.c_str(), 3005013, &total, 1, "BUYBACK", nullptr), 1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RateResults.h"
 #include "ResultFileWriter.h"
 #include "Tallex.h"
 #include "common/testing/TempDir.h"
@@ -362,12 +363,8 @@ TEST(EconomicsReports, BillsReadBackByRateName)
     EXPECT_NEAR(priced[0].bill.months[6].total, 227.40, 1e-9);
 
     talvane::testing::TempDir dir{"bills"};
-    const std::string base = (dir.path() / "run").string();
-    ASSERT_TRUE(writeFileAtomically(base + ".erp", economicsReportFile(priced)));
-    KeyObjectFileWriter nhk;
-    addRateKeyObjects(nhk, priced);
-    ASSERT_TRUE(nhk.write(base + ".NHK"));
-    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    std::string base;
+    ASSERT_NO_FATAL_FAILURE(writeRateResults(dir.path(), priced, base));
     EXPECT_EQ(TLX_GetNumComponents(kUtilityRateKeyType, 3), 1);
     EXPECT_EQ(TLX_GetNumComponents(kUtilityRateKeyType, 4), 1);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RateResults.h"
 #include "ResultFileWriter.h"
 #include "Tallex.h"
 #include "common/testing/TempDir.h"
@@ -115,12 +116,8 @@ TEST(StandbyRate, RatedOutputIsTheDemandTheBackupEnergyIsBilled)
 
     // The bill reads back through the catalogue as an electric rate's.
     talvane::testing::TempDir dir{"standby"};
-    const std::string base = (dir.path() / "run").string();
-    ASSERT_TRUE(writeFileAtomically(base + ".erp", economicsReportFile(p.priced)));
-    KeyObjectFileWriter nhk;
-    addRateKeyObjects(nhk, p.priced);
-    ASSERT_TRUE(nhk.write(base + ".NHK"));
-    ASSERT_EQ(TLX_LoadNHKData(base.c_str()), 0);
+    std::string base;
+    ASSERT_NO_FATAL_FAILURE(writeRateResults(dir.path(), p.priced, base));
     EXPECT_EQ(TLX_GetNumComponents(kUtilityRateKeyType, 3), 2);
     float total = 0;
     ASSERT_EQ(TLX_GetSingleResult(kCatalogueFolder.c_str(), base.c_str(), 3005013, &total, 1, "STANDBY", nullptr), 1);
