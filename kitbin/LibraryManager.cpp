@@ -174,7 +174,7 @@ LibraryManager::Settings LibraryManager::readSettings() const
     talvane::common::IniFile ini;
     std::string text;
     if (ReadWholeFile(m_settingsFile.c_str(), text) == 0 ||
-        ReadWholeFile(talvane::common::ResolveFileNameCase(m_settingsFile).c_str(), text) == 0)
+        ReadWholeFile(talvane::common::ResolveMissingFileNameCase(m_settingsFile).c_str(), text) == 0)
         ini.Parse(text);
     auto value = [&](std::string_view section, std::string_view key) {
         return ini.GetValue(section, key).value_or(std::string());
@@ -193,11 +193,20 @@ LibraryManager::Settings LibraryManager::readSettings() const
 }
 
 bool LibraryManager::loadCache(
-    const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets, bool* missing)
+    std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets, bool* missing)
 {
     m_categories.DeleteContents();
     m_libraries.DeleteContents();
-    const int error = ReadWholeFile(cachePath.c_str(), bytes);
+    int error = ReadWholeFile(cachePath.c_str(), bytes);
+    if (error != 0) {
+        // Not there as written: looked for without regard to case, and read
+        // again only when that finds it under another name.
+        std::string resolved = talvane::common::ResolveMissingFileNameCase(cachePath).string();
+        if (resolved != cachePath) {
+            cachePath = std::move(resolved);
+            error = ReadWholeFile(cachePath.c_str(), bytes);
+        }
+    }
     *missing = error == ENOENT;
     if (error != 0)
         return false; // missing or unreadable
@@ -218,8 +227,8 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
     std::vector<std::size_t> passedOver;
     try {
         const FileStatus keyStatus = fileStatus(folder + settings.keyFile).value_or(FileStatus{});
-        // The cache's name with its case resolved once, for reading and writing.
-        const std::string cachePath = talvane::common::NativeFilePath(settings.cacheFile).string();
+        // The cache's name, its case resolved on reading, for writing.
+        std::string cachePath = talvane::common::ToPosixPath(settings.cacheFile);
         bool cacheMissing = false;
         if (!loadCache(cachePath, cacheBytes, force ? &passedOver : nullptr, &cacheMissing)) {
             force = 1;
