@@ -15,6 +15,7 @@
 #include "platform/kevrin32/Kevrin32.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -91,17 +92,27 @@ std::optional<FileStatus> fileStatus(const std::string& name)
 // The text without its trailing white space, as TrimRightCopy but a view.
 std::string_view trimRight(std::string_view text)
 {
-    std::size_t end = text.size();
-    // The padding of a fixed-width field eight blanks at a time.
     constexpr std::uint64_t kBlanks = 0x2020202020202020u;
-    for (std::uint64_t word = 0; end >= sizeof word; end -= sizeof word) {
-        std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
-        if (word != kBlanks)
-            break;
-    }
-    while (end > 0 && talvane::common::IsSpaceChar(text[end - 1]))
+    std::size_t end = text.size();
+    for (;;) {
+        // The padding of a fixed-width field eight blanks at a time, up to
+        // the last byte that is not a blank in the first word not all blanks.
+        if constexpr (std::endian::native == std::endian::little) {
+            while (end >= sizeof kBlanks) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+                if (word != kBlanks) {
+                    end -= static_cast<std::size_t>(std::countl_zero(word ^ kBlanks)) / 8;
+                    break;
+                }
+                end -= sizeof word;
+            }
+        }
+        // Other white space (a line end, a tab) one at a time, then blanks again.
+        if (end == 0 || !talvane::common::IsSpaceChar(text[end - 1]))
+            return text.substr(0, end);
         --end;
-    return text.substr(0, end);
+    }
 }
 
 // A field of a header or description line as an entry keeps it: trimmed,
