@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -36,19 +37,26 @@ bool pathExists(const fs::path& path)
     return ::lstat(path.c_str(), &status) == 0;
 }
 
-// The entry of folder whose name equals name without regard to case; the
-// first in name order when several do. Empty when there is none. The names
-// are compared as the folder gives them, without making a path of each.
-std::string findNoCase(const fs::path& folder, const std::string& name)
+// The entry of folder whose name equals name without regard to case: the
+// name itself when the folder holds it as written (a name that exists only
+// as an entry, such as a dangling link), else the first in name order when
+// several match. Empty when there is none, nothing when the folder cannot be
+// listed. The names are compared as the folder gives them, without making a
+// path of each.
+std::optional<std::string> findNoCase(const fs::path& folder, const std::string& name)
 {
     DIR* const listing = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!listing)
-        return {};
+        return std::nullopt;
     std::string first;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view candidate(entry->d_name);
         if (candidate == "." || candidate == "..")
             continue;
+        if (candidate == name) {
+            first.assign(candidate);
+            break;
+        }
         if (EqualsNoCase(candidate, name) && (first.empty() || candidate < first))
             first.assign(candidate);
     }
@@ -62,15 +70,22 @@ fs::path ResolveFileNameCase(const fs::path& path)
 {
     if (path.empty() || pathExists(path))
         return path;
+    return ResolveMissingFileNameCase(path);
+}
+
+fs::path ResolveMissingFileNameCase(const fs::path& path)
+{
+    if (path.empty())
+        return path;
     // The usual miss: a file not there (yet) in a folder that is. Every
-    // level above it exists as written, so only the last one is looked for.
-    if (const fs::path last = path.filename();
-        !last.empty() && last != "." && last != ".." && path.has_parent_path() && pathExists(path.parent_path())) {
+    // level above it exists as written when the folder can be listed as
+    // written, so only the last one is looked for.
+    if (const fs::path last = path.filename(); !last.empty() && last != "." && last != ".." && path.has_parent_path()) {
         fs::path resolved;
         for (const auto& part : path.parent_path())
             resolved /= part;
-        const std::string match = findNoCase(resolved, last.string());
-        return resolved / (match.empty() ? last : fs::path(match));
+        if (const auto match = findNoCase(resolved, last.string()))
+            return resolved / (match->empty() ? last : fs::path(*match));
     }
     fs::path resolved;
     bool searching = true;
@@ -81,7 +96,7 @@ fs::path ResolveFileNameCase(const fs::path& path)
             resolved /= part;
             continue;
         }
-        const std::string match = findNoCase(resolved, name);
+        const std::string match = findNoCase(resolved, name).value_or(std::string());
         if (match.empty()) {
             searching = false; // nothing below a missing level can exist
             resolved /= part;

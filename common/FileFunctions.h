@@ -35,6 +35,10 @@ std::string ToPosixPath(std::string_view path);
 // matched without regard to case. Levels that match nothing are kept as
 // written, so the result names where a new file would go.
 std::filesystem::path ResolveFileNameCase(const std::filesystem::path& path);
+// The same for a path that was just found not to open as written (a file
+// not there yet, or there under another case): spares looking for it as
+// written again. A path that does exist as written comes back unchanged.
+std::filesystem::path ResolveMissingFileNameCase(const std::filesystem::path& path);
 // ToPosixPath, then ResolveFileNameCase.
 std::filesystem::path NativeFilePath(std::string_view name);
 

@@ -15,6 +15,7 @@
 #include "platform/kevrin32/Kevrin32.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -91,17 +92,27 @@ std::optional<FileStatus> fileStatus(const std::string& name)
 // The text without its trailing white space, as TrimRightCopy but a view.
 std::string_view trimRight(std::string_view text)
 {
-    std::size_t end = text.size();
-    // The padding of a fixed-width field eight blanks at a time.
     constexpr std::uint64_t kBlanks = 0x2020202020202020u;
-    for (std::uint64_t word = 0; end >= sizeof word; end -= sizeof word) {
-        std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
-        if (word != kBlanks)
-            break;
-    }
-    while (end > 0 && talvane::common::IsSpaceChar(text[end - 1]))
+    std::size_t end = text.size();
+    for (;;) {
+        // The padding of a fixed-width field eight blanks at a time, up to
+        // the last byte that is not a blank in the first word not all blanks.
+        if constexpr (std::endian::native == std::endian::little) {
+            while (end >= sizeof kBlanks) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+                if (word != kBlanks) {
+                    end -= static_cast<std::size_t>(std::countl_zero(word ^ kBlanks)) / 8;
+                    break;
+                }
+                end -= sizeof word;
+            }
+        }
+        // Other white space (a line end, a tab) one at a time, then blanks again.
+        if (end == 0 || !talvane::common::IsSpaceChar(text[end - 1]))
+            return text.substr(0, end);
         --end;
-    return text.substr(0, end);
+    }
 }
 
 // A field of a header or description line as an entry keeps it: trimmed,
@@ -174,7 +185,7 @@ LibraryManager::Settings LibraryManager::readSettings() const
     talvane::common::IniFile ini;
     std::string text;
     if (ReadWholeFile(m_settingsFile.c_str(), text) == 0 ||
-        ReadWholeFile(talvane::common::ResolveFileNameCase(m_settingsFile).c_str(), text) == 0)
+        ReadWholeFile(talvane::common::ResolveMissingFileNameCase(m_settingsFile).c_str(), text) == 0)
         ini.Parse(text);
     auto value = [&](std::string_view section, std::string_view key) {
         return ini.GetValue(section, key).value_or(std::string());
@@ -193,11 +204,20 @@ LibraryManager::Settings LibraryManager::readSettings() const
 }
 
 bool LibraryManager::loadCache(
-    const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets, bool* missing)
+    std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets, bool* missing)
 {
     m_categories.DeleteContents();
     m_libraries.DeleteContents();
-    const int error = ReadWholeFile(cachePath.c_str(), bytes);
+    int error = ReadWholeFile(cachePath.c_str(), bytes);
+    if (error != 0) {
+        // Not there as written: looked for without regard to case, and read
+        // again only when that finds it under another name.
+        std::string resolved = talvane::common::ResolveMissingFileNameCase(cachePath).string();
+        if (resolved != cachePath) {
+            cachePath = std::move(resolved);
+            error = ReadWholeFile(cachePath.c_str(), bytes);
+        }
+    }
     *missing = error == ENOENT;
     if (error != 0)
         return false; // missing or unreadable
@@ -218,8 +238,8 @@ int LibraryManager::InitLibraryData(int force, int showMessages, const char* fol
     std::vector<std::size_t> passedOver;
     try {
         const FileStatus keyStatus = fileStatus(folder + settings.keyFile).value_or(FileStatus{});
-        // The cache's name with its case resolved once, for reading and writing.
-        const std::string cachePath = talvane::common::NativeFilePath(settings.cacheFile).string();
+        // The cache's name, its case resolved on reading, for writing.
+        std::string cachePath = talvane::common::ToPosixPath(settings.cacheFile);
         bool cacheMissing = false;
         if (!loadCache(cachePath, cacheBytes, force ? &passedOver : nullptr, &cacheMissing)) {
             force = 1;

@@ -107,11 +107,11 @@ private:
     // added with it, looked up again only for another name.
     CZAZUviEntry* addEntry(int library, int command, long lineNumber, long symbolType, std::string_view name,
         std::string_view category, CategoryMemo* memo = nullptr);
-    // cachePath: the cache file's name with its case resolved; bytes: the
-    // cache read. With entryOffsets, the entries are passed over (see
+    // cachePath: the cache file's name as written, its case resolved here
+    // when it is not there so (the name to write it under); bytes: the cache
+    // read. With entryOffsets, the entries are passed over (see
     // LoadCacheBytes). missing: set when there is no file under the name.
-    bool loadCache(
-        const std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets, bool* missing);
+    bool loadCache(std::string& cachePath, std::string& bytes, std::vector<std::size_t>* entryOffsets, bool* missing);
     // After a failed load: the entries of the libraries it did not read again,
     // passed over in the cache, read from it.
     void readPassedOverEntries(const std::string& cacheBytes, const std::vector<std::size_t>& passedOver);

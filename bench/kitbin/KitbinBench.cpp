@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -50,21 +52,36 @@ BENCHMARK(BM_InitFromText)->Unit(benchmark::kMillisecond);
 
 // A real first start: no cache yet, so the one written replaces nothing (a
 // file system may write out a file's data when it replaces another by
-// renaming, as ext4 does, which the start above pays).
-void BM_InitFromTextFirstStart(benchmark::State& state)
+// renaming, as ext4 does, which the start above pays). freeAside: the
+// previous round's libraries are freed while the clock is stopped and the
+// allocator's free chunks merged and trimmed, as in a program that starts
+// once; otherwise (the figure compared across sessions) they are freed in the
+// round, which also leaves the allocator's small free lists full, so that
+// the round's first large allocation merges them and the later ones split
+// the merged chunks.
+void firstStart(benchmark::State& state, bool freeAside)
 {
     const std::string cache = setup().dir.folder() + "ZAZUVI.BIN";
+    std::optional<kitbin::LibraryManager> previous;
     for (auto _ : state) {
         state.PauseTiming();
+        if (freeAside) {
+            previous.reset();
+            ::malloc_trim(0);
+        }
         std::remove(cache.c_str());
         state.ResumeTiming();
-        auto kitbin = setup().manager();
+        previous.reset();
+        auto& kitbin = previous.emplace(setup().dir.path() / "Kitbin32.INI", setup().dir.folder());
         if (kitbin.InitLibraryData(0, 0, nullptr) != 1)
             state.SkipWithError("init failed");
         benchmark::DoNotOptimize(kitbin.GetNumberOfLibraries());
     }
 }
+void BM_InitFromTextFirstStart(benchmark::State& state) { firstStart(state, false); }
 BENCHMARK(BM_InitFromTextFirstStart)->Unit(benchmark::kMillisecond);
+void BM_InitFromTextFirstStartFreedAside(benchmark::State& state) { firstStart(state, true); }
+BENCHMARK(BM_InitFromTextFirstStartFreedAside)->Unit(benchmark::kMillisecond);
 
 // A start with nothing changed: one archive read and the file status calls.
 void BM_InitFromCache(benchmark::State& state)

@@ -36,18 +36,30 @@ TEST(FileFunctions, ResolveFileNameCaseKeepsWhatItCannotMatch)
     EXPECT_EQ(ResolveFileNameCase(dir.path() / "screens/pictures/a.BMP"), dir.path() / "Screens/Pictures/A.bmp");
     EXPECT_EQ(ResolveFileNameCase(dir.path() / "screens/new/b.bmp"), dir.path() / "Screens/new/b.bmp");
     // The folder as written, the file in another case or not there; of two
-    // matches the first in name order.
+    // matches the first in name order, unless one is the name as written (a
+    // link to nothing opens as nothing, but is there).
     dir.write("Two/b.txt", "x");
     dir.write("Two/B.txt", "x");
+    dir.write("Links/ZAZUVI.BIN", "x");
+    std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "Links/zazuvi.bin");
     const std::pair<std::string, std::string> inTheFolder[] = {
         {"Two/b.TXT", "Two/B.txt"},
         {"Screens/Pictures/a.BMP", "Screens/Pictures/A.bmp"},
         {"Screens/Pictures/missing.bmp", "Screens/Pictures/missing.bmp"},
         {"Screens//Pictures/a.bmp", "Screens/Pictures/A.bmp"},
         {"Screens/Pictures/../Pictures/A.BMP", "Screens/Pictures/../Pictures/A.bmp"},
+        {"Links/zazuvi.bin", "Links/zazuvi.bin"},
+        {"Links/Zazuvi.bin", "Links/ZAZUVI.BIN"},
+        {"Screens/Pictures/A.bmp/x", "Screens/Pictures/A.bmp/x"}, // a file as a folder
+        {"screens/NEW/b.bmp", "Screens/NEW/b.bmp"},
     };
-    for (const auto& [asked, found] : inTheFolder)
-        EXPECT_EQ(ResolveFileNameCase(dir.path().string() + "/" + asked), dir.path() / found) << asked;
+    // The lookup of a name that did not open as written ends where the full
+    // lookup does, whether the name is there or not.
+    for (const auto& [asked, found] : inTheFolder) {
+        const std::filesystem::path path = dir.path().string() + "/" + asked;
+        EXPECT_EQ(ResolveFileNameCase(path), dir.path() / found) << asked;
+        EXPECT_EQ(talvane::common::ResolveMissingFileNameCase(path), dir.path() / found) << asked;
+    }
 }
 
 TEST(FileFunctions, MakeAndEnterDirectory)

@@ -242,6 +242,29 @@ TEST_F(LibraryManagerFixture, UnchangedFilesAreNotReadAndTheCacheIsNotRewritten)
     EXPECT_NE(identity(cacheFile()), written);
 }
 
+TEST_F(LibraryManagerFixture, SettingsAndCacheUnderAnotherCaseAreFoundAndTheCacheKeepsItsName)
+{
+    ASSERT_EQ(kitbin->InitLibraryData(0, 0, nullptr), 1);
+    const fs::path lowerCache = dir.path() / "zazuvi.bin";
+    fs::rename(cacheFile(), lowerCache);
+    fs::rename(dir.path() / "Kitbin32.INI", dir.path() / "kitbin32.ini");
+    rewriteKeepingStatus(libs() / "LIB1.DAT", "Brick 4in", "Brick 9in");
+
+    auto restarted = manager(); // the settings asked for as Kitbin32.INI
+    ASSERT_EQ(restarted.InitLibraryData(0, 0, nullptr), 1);
+    EXPECT_EQ(restarted.Libraries().GetAt(0)->m_entries.GetAt(0)->m_name, "Brick 4in"); // from the cache
+    EXPECT_FALSE(fs::exists(cacheFile()));
+
+    // A touched library rewrites the cache under the name it was found by.
+    setTime(libs() / "LIB1.DAT", kFixtureTime + 60);
+    const FileIdentity before = identity(lowerCache);
+    auto again = manager();
+    ASSERT_EQ(again.InitLibraryData(0, 0, nullptr), 1);
+    EXPECT_EQ(again.Libraries().GetAt(0)->m_entries.GetAt(0)->m_name, "Brick 9in");
+    EXPECT_NE(identity(lowerCache), before);
+    EXPECT_FALSE(fs::exists(cacheFile()));
+}
+
 TEST_F(LibraryManagerFixture, TouchingOneLibraryReadsOnlyIt)
 {
     ASSERT_EQ(kitbin->InitLibraryData(0, 0, nullptr), 1);
