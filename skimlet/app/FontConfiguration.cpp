@@ -2,49 +2,61 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <atomic>
-#include <mutex>
+#include <system_error>
 
 namespace talvane::skimlet {
 namespace {
 
-std::atomic<FontConfigurationReader*> g_reader{nullptr};
-std::mutex g_waiting;
+// The running reader; only the program's main thread starts, waits for and
+// ends readers.
+FontConfigurationReader* g_reader = nullptr;
+
+// The default configuration, the one Qt's font database opens.
+void readConfiguration(std::atomic<bool>& taken)
+{
+    if (!taken.exchange(true))
+        FcInit();
+}
 
 } // namespace
 
 FontConfigurationReader::FontConfigurationReader()
 {
-    FontConfigurationReader* none = nullptr;
-    if (!g_reader.compare_exchange_strong(none, this))
-        return; // another reader runs: this one does nothing
+    if (g_reader)
+        return;
     try {
-        // The default configuration, the one Qt's font database opens.
-        m_thread = std::thread([] { FcInit(); });
+        m_thread = std::thread([taken = m_taken] { readConfiguration(*taken); });
+        g_reader = this;
     } catch (const std::system_error&) {
-        // No thread to be had: Qt reads the configuration itself.
-        g_reader = nullptr;
+        // No thread to be had: Qt reads the configuration when it needs it.
     }
 }
 
 FontConfigurationReader::~FontConfigurationReader()
 {
-    wait();
-    FontConfigurationReader* self = this;
-    g_reader.compare_exchange_strong(self, nullptr);
+    finish(false);
+    if (g_reader == this)
+        g_reader = nullptr;
 }
 
-void FontConfigurationReader::wait()
+void FontConfigurationReader::finish(bool readHere)
 {
-    const std::lock_guard lock(g_waiting);
-    if (m_thread.joinable())
-        m_thread.join();
+    if (!m_thread.joinable())
+        return;
+    if (m_taken->exchange(true)) {
+        m_thread.join(); // under way, or done
+        return;
+    }
+    // The thread has not begun: it finds the reading taken and ends at once.
+    m_thread.detach();
+    if (readHere)
+        FcInit();
 }
 
 void WaitForFontConfiguration()
 {
-    if (FontConfigurationReader* reader = g_reader.load())
-        reader->wait();
+    if (g_reader)
+        g_reader->finish(true);
 }
 
 } // namespace talvane::skimlet
