@@ -7,7 +7,7 @@ PKGS=(
   g++ cmake ninja-build pkgconf
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libjpeg-dev libcurl4-openssl-dev libzip-dev
+  libpng-dev libjpeg-dev libcurl4-openssl-dev libzip-dev libfontconfig-dev
   libvtk9-dev
   fonts-dejavu-core clang-format
   xvfb xauth x11-apps imagemagick

@@ -7,6 +7,7 @@
 // time from starting the process to its end is the time to the first thing
 // drawn.
 #ifndef SKIMLET_PROBE_BARE_ONLY
+#include "skimlet/app/FontConfiguration.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletApp.h"
 #endif
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -81,6 +83,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool bare = withText || std::strcmp(argv[1], "bare") == 0;
+#ifndef SKIMLET_PROBE_BARE_ONLY
+    // The viewer's program reads the font configuration while Qt starts.
+    std::optional<talvane::skimlet::FontConfigurationReader> fonts;
+    if (!bare)
+        fonts.emplace();
+#endif
     // The viewer reads its own arguments: the mode is taken out of them.
     int qtArgc = argc - 1;
     char** qtArgv = argv + 1;

@@ -1,5 +1,6 @@
 #include "skimlet/app/SkimletApp.h"
 
+#include "skimlet/app/FontConfiguration.h"
 #include "skimlet/app/LocalSocket.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletStyle.h"
@@ -168,6 +169,8 @@ CSkimletApp::Start CSkimletApp::InitInstance(const StartOptions& options)
         if (!listen())
             return HandOverToRunningInstance(m_serverName, options) ? Start::handedOver : Start::failed;
     }
+    // Windows measure their text as they are made.
+    WaitForFontConfiguration();
     if (options.flags & kStartDde) {
         // The file comes as a command; end if none arrives.
         QTimer::singleShot(kDdeWaitMs, this, [this] {

@@ -1,0 +1,42 @@
+// The system's font configuration, read on a thread of its own at the start.
+//
+// A window that shows any text needs the font configuration before it can
+// measure or draw a line, and reading it (the configuration files and the
+// font caches) is the largest single piece of a start. Started before the
+// QApplication is made, the reading runs alongside Qt's own start instead of
+// within the first window's construction. The viewer waits for it before it
+// makes its first window, so the configuration is never read twice: a reading
+// not yet begun by then (a busy machine) is done by the waiting thread itself.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace talvane::skimlet {
+
+class FontConfigurationReader
+{
+public:
+    // Starts reading. One reader at a time: a second one does nothing.
+    FontConfigurationReader();
+    // Waits for a reading under way; one not yet begun is dropped.
+    ~FontConfigurationReader();
+
+    FontConfigurationReader(const FontConfigurationReader&) = delete;
+    FontConfigurationReader& operator=(const FontConfigurationReader&) = delete;
+
+private:
+    friend void WaitForFontConfiguration();
+    // Waits for the reading; with readHere, one not yet begun is done here.
+    void finish(bool readHere);
+
+    // Taken by whichever reads: the reader's thread or the waiting one.
+    std::shared_ptr<std::atomic<bool>> m_taken = std::make_shared<std::atomic<bool>>(false);
+    std::thread m_thread;
+};
+
+// Returns once the font configuration is read, when a reader runs.
+void WaitForFontConfiguration();
+
+} // namespace talvane::skimlet
