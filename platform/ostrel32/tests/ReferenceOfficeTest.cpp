@@ -2205,8 +2205,7 @@ TEST_F(ReferenceOffice, ALoopOrPlantItemNotRunIsNamed)
             "\"HW Sec\" = CIRCULATION-LOOP\n   TYPE         = HW\n   SUBTYPE      = SECONDARY\n"
             "   PRIMARY-LOOP = \"HW Loop\"\n   HEAT-SETPT-CTRL = SCHEDULED\n   HEAT-RESET-SCH = \"Occ Sch\" ..\n" +
                 tower,
-            "CIRCULATION-LOOP HW Sec: a SECONDARY hot-water loop carries its primary loop's supply; its "
-            "HEAT-SETPT-CTRL SCHEDULED"},
+            "CIRCULATION-LOOP HW Sec HEAT-SETPT-CTRL SCHEDULED: SCHEDULE Occ Sch is not of TYPE TEMPERATURE"},
         {tower, "\"Spare HX\" = HEAT-EXCHANGER\n   TYPE         = PLATE-FRAME ..\n" + tower,
             "HEAT-EXCHANGER Spare HX: no HEAT-REJECTION"},
         {tower,

@@ -1,8 +1,9 @@
 // The reference office with its floor-2 air handler on a SECONDARY
-// chilled-water loop of the first loop: read by READ_BDL, translated from the
-// simulation data file and run for a year in Boston. The secondary holds its
-// own supply by mixing its return into its primary's: the coils on it see
-// that water, and the primary's chillers their load.
+// chilled- or hot-water loop of the first loop: read by READ_BDL, translated
+// from the simulation data file and run for a year in Boston. The secondary
+// holds its own supply by mixing its return into its primary's: the coils on
+// it see that water, and the primary's chillers or boilers their load.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -126,19 +127,158 @@ TEST(SecondaryLoopsRoad, ASecondaryLoopsOwnScheduledSupplyReachesItsCoils)
     EXPECT_NEAR(secondarySupplyTemperature(water, 30.0, 1.0, 12).supply, 14.444, 1e-3);
 }
 
-// An air handler's coil takes one loop's water: with the office zone on
-// CHW Sec, which holds a supply of its own, and the conference zone on the
-// primary, the translation fails naming the system.
+// HW Sec, a SECONDARY loop of HW Loop with its pump, its `supply` lines
+// added, ahead of the tower.
+std::pair<std::string, std::string> hotSecondaryLoop(const std::string& supply)
+{
+    return {kTower,
+        "\"HW Sec T Day\" = DAY-SCHEDULE-QV\n   TYPE   = TEMPERATURE\n"
+        "   VALUES = ( 200, 200, 200, 200, 200, 200, 200, 110, 110, 110, 110, 110,\n"
+        "              110, 110, 110, 110, 110, 110, 200, 200, 200, 200, 200, 200 ) ..\n"
+        "\"HW Sec T Week\" = WEEK-SCHEDULE-QV\n   TYPE          = TEMPERATURE\n"
+        "   DAY-SCHEDULES = ( \"HW Sec T Day\", \"HW Sec T Day\", \"HW Sec T Day\",\n"
+        "                     \"HW Sec T Day\", \"HW Sec T Day\", \"HW Sec T Day\",\n"
+        "                     \"HW Sec T Day\", \"HW Sec T Day\", \"HW Sec T Day\",\n"
+        "                     \"HW Sec T Day\" ) ..\n"
+        "\"HW Sec T\" = SCHEDULE\n   TYPE = TEMPERATURE\n   THRU DEC 31 \"HW Sec T Week\" ..\n"
+        "\"HW Sec Pump\" = PUMP\n   HEAD         = 30 ..\n"
+        "\"HW Sec\" = CIRCULATION-LOOP\n   TYPE         = HW\n   SUBTYPE      = SECONDARY\n"
+        "   PRIMARY-LOOP = \"HW Loop\"\n   LOOP-PUMP    = \"HW Sec Pump\"\n" +
+            supply + "   ..\n" + kTower};
+}
+
+// The floor-2 zones' boxes on `loop` (its system names no HW-LOOP: its
+// central coil on the one loop its zones name), each zone with 20 kBtu/h
+// of hot-water baseboards.
+Edits floorHeatingOn(const std::string& loop)
+{
+    return {{"   ZONE-HEAT-SOURCE = HOT-WATER\n", "   ZONE-HEAT-SOURCE = HOT-WATER\n   BASEBOARD-SOURCE = HOT-WATER\n"},
+        {"   HW-LOOP      = \"HW Loop\"\n   CHW-LOOP     = \"CHW Loop\"\n   TERMINAL-TYPE",
+            "   HW-LOOP      = \"" + loop +
+                "\"\n   CHW-LOOP     = \"CHW Loop\"\n   BASEBOARD-RATING = -20000\n"
+                "   TERMINAL-TYPE"}};
+}
+
+// `e` with `loop` ahead and `more` after.
+Edits withLoop(Edits e, std::pair<std::string, std::string> loop, const Edits& more = {})
+{
+    e.insert(e.begin(), std::move(loop));
+    e.insert(e.end(), more.begin(), more.end());
+    return e;
+}
+
+// The floor's hot-water coils' heat over the year: its central coil's, its
+// boxes' reheat and its baseboards', Wh.
+double floorHeat(const VavResults& r)
+{
+    double heat = sum(r.preheat);
+    for (const VavZoneResults& z : r.zones)
+        heat += sum(z.reheat) + sum(z.baseboard);
+    return heat;
+}
+
+// The floor's heating (central coil, reheat, baseboards) on its primary's
+// water, on a hot-water secondary whose set point is the primary's 180 F,
+// and on one scheduled at 110 F by day and 200 F by night (above the
+// primary's: it then takes the primary's water). The first two run to the
+// last bit alike. The scheduled one: every hour the plant balances and the
+// primary's boilers are asked exactly the floor's coils' water (the only
+// hot-water coils of the office); its coils on the cooler water heat less
+// and more of the floor's heating is unmet.
+TEST(SecondaryLoopsRoad, AHotWaterSecondarysOwnScheduledSupplyReachesItsCoils)
+{
+    const auto primary = officeYear(floorHeatingOn("HW Loop"));
+    const auto given = officeYear(withLoop(floorHeatingOn("HW Sec"), hotSecondaryLoop("   HEAT-SETPT-T = 180\n")));
+    const auto cool = officeYear(withLoop(floorHeatingOn("HW Sec"),
+        hotSecondaryLoop("   HEAT-SETPT-CTRL = SCHEDULED\n   HEAT-RESET-SCH = \"HW Sec T\"\n")));
+    for (const OfficeRun* r : {primary.get(), given.get(), cool.get()})
+        ASSERT_TRUE(r->year.hvac.ok());
+    const VavSystem& handler = given->year.hvac.model.vav.at(0);
+    ASSERT_EQ(handler.name, "Floor 2 VAV");
+    ASSERT_NE(handler.preheat.secondary, nullptr);
+    for (const VavZone& box : handler.zones) {
+        ASSERT_NE(box.reheat.secondary, nullptr);
+        ASSERT_NE(box.baseboard.heater.secondary, nullptr);
+    }
+    EXPECT_EQ(primary->year.hvac.model.vav.at(0).preheat.secondary, nullptr);
+
+    // Its set point given and equal to the primary's: the coils as on the primary's water.
+    const VavResults& fp = floor2(*primary);
+    const VavResults& fg = floor2(*given);
+    EXPECT_EQ(given->results.hotWaterDemand, primary->results.hotWaterDemand);
+    EXPECT_EQ(fg.hotWater, fp.hotWater);
+    EXPECT_EQ(fg.preheat, fp.preheat);
+    for (std::size_t z = 0; z < fp.zones.size(); ++z) {
+        EXPECT_EQ(fg.zones[z].reheat, fp.zones[z].reheat) << z;
+        EXPECT_EQ(fg.zones[z].baseboard, fp.zones[z].baseboard) << z;
+        EXPECT_EQ(fg.zones[z].unmet, fp.zones[z].unmet) << z;
+    }
+    EXPECT_EQ(fg.unmetHours, fp.unmetHours);
+
+    // The primary's boilers see the secondary's coils hour by hour.
+    const PlantResults& g = given->results.plant;
+    const PlantResults& c = cool->results.plant;
+    const VavResults& fc = floor2(*cool);
+    expectBalance(g, given->results.hotWaterDemand, false, "at the primary's");
+    expectBalance(c, cool->results.hotWaterDemand, false, "scheduled");
+    for (std::size_t h = 0; h < 8760; ++h)
+        ASSERT_NEAR(cool->results.hotWaterDemand[h], fc.hotWater[h], 1e-6 * (1 + fc.hotWater[h])) << h;
+    EXPECT_GT(sum(c.heatingDelivered), 0.0);
+
+    // Less heat from the cooler water, and more of the floor's heating unmet.
+    double unmetHeating[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        for (const VavZoneResults& z : (k == 0 ? fg : fc).zones)
+            for (double u : z.unmet)
+                unmetHeating[k] += std::max(0.0, -u);
+    std::printf("HW Sec at the primary's 180 F: floor coils %8.0f kWh, boilers' load %8.0f kWh, heating unmet %7.0f "
+                "kWh, floor unmet %5d h\n",
+        floorHeat(fg) / 1e3, sum(g.heatingDelivered) / 1e3, unmetHeating[0] / 1e3, fg.unmetHours);
+    std::printf("HW Sec at 110 F by day:        floor coils %8.0f kWh, boilers' load %8.0f kWh, heating unmet %7.0f "
+                "kWh, floor unmet %5d h\n",
+        floorHeat(fc) / 1e3, sum(c.heatingDelivered) / 1e3, unmetHeating[1] / 1e3, fc.unmetHours);
+    EXPECT_LT(floorHeat(fc), floorHeat(fg));
+    EXPECT_LT(sum(c.heatingDelivered), sum(g.heatingDelivered));
+    EXPECT_GT(unmetHeating[1], unmetHeating[0]);
+    EXPECT_GE(fc.unmetHours, fg.unmetHours);
+    // The loop's water as READ_BDL's schedule gives it: 110 F (43.3 C) by
+    // day, the primary's 180 F (82.2 C) by night where the schedule asks 200 F.
+    const SecondarySupply& water = *cool->year.hvac.model.vav.at(0).preheat.secondary;
+    EXPECT_NEAR(secondarySupplyTemperature(water, -20.0, 1.0, 3).supply, 82.222, 1e-3);
+    EXPECT_NEAR(secondarySupplyTemperature(water, -20.0, 1.0, 12).supply, 43.333, 1e-3);
+}
+
+// An air handler's coil takes one loop's water: with the office zone on a
+// secondary that holds a supply of its own and the conference zone on the
+// primary, the translation fails naming the system (its chilled-water coil,
+// or its central hot-water coil when the system names no HW-LOOP).
 TEST(SecondaryLoopsRoad, AnAirHandlerWhoseZonesNameASecondaryAndAnotherLoopIsNamed)
 {
-    const auto r = talvane::road::officeYear("reference-secondary-loops", "refused.inp",
-        {secondaryLoop("   COOL-SETPT-T = 50\n"), kZonesOnSecondary,
-            {"\"Conference Zone\" = ZONE\n   LIKE \"Office 2 Zone\"",
-                "\"Conference Zone\" = ZONE\n   LIKE \"Office 2 Zone\"\n   CHW-LOOP     = \"CHW Loop\""}},
-        SystemsProblems::keep, false);
-    expectNamed(r->year.hvac.problems,
-        "SYSTEM Floor 2 VAV: its zones' CHW-LOOPs name several loops, one a SECONDARY loop with a supply of its own",
-        "zones on CHW Sec and CHW Loop");
+    const auto conferenceOn = [](const std::string& keyword, const std::string& loop) {
+        return std::pair<std::string, std::string>{"\"Conference Zone\" = ZONE\n   LIKE \"Office 2 Zone\"",
+            "\"Conference Zone\" = ZONE\n   LIKE \"Office 2 Zone\"\n   " + keyword + "     = \"" + loop + "\""};
+    };
+    const struct
+    {
+        const char* what;
+        Edits edits;
+        const char* named;
+    } cases[] = {
+        {"zones on CHW Sec and CHW Loop",
+            {secondaryLoop("   COOL-SETPT-T = 50\n"), kZonesOnSecondary, conferenceOn("CHW-LOOP", "CHW Loop")},
+            "SYSTEM Floor 2 VAV: its zones' CHW-LOOPs name several loops, one a SECONDARY loop with a supply of its "
+            "own"},
+        {"zones on HW Sec and HW Loop",
+            withLoop(floorHeatingOn("HW Sec"), hotSecondaryLoop("   HEAT-SETPT-T = 140\n"),
+                {conferenceOn("HW-LOOP", "HW Loop")}),
+            "SYSTEM Floor 2 VAV: its zones' HW-LOOPs name several loops, one a SECONDARY loop with a supply of its "
+            "own"},
+    };
+    for (const auto& c : cases) {
+        const auto r = talvane::road::officeYear(
+            "reference-secondary-loops", "refused.inp", c.edits, SystemsProblems::keep, false);
+        expectNamed(r->year.hvac.problems, c.named, c.what);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "PlantLoops.h"
 #include "Psychrometrics.h"
 
 namespace zefsim::engine {
@@ -155,12 +156,16 @@ CoolingCoilResult operateCoil(const DxCoolingCoil& coil, const CoilRating& ratin
     return r;
 }
 
-HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load)
+HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load, const CoilHour& at)
 {
     if (coil.capacity <= 0 || coil.efficiency <= 0)
         throw std::invalid_argument("heating coil " + coil.name + ": capacity and efficiency must be positive");
     HeatingCoilResult r;
-    const LoadShare share = shareLoad(load, coil.capacity);
+    const double capacity = coil.secondary && coil.source == HeatingSource::hotWater ? coil.capacity *
+            hotCoilCapacityFraction(
+                *coil.secondary, at.entering, std::min(1.0, std::max(0.0, load) / coil.capacity), at.outdoor, at.hour)
+                                                                                     : coil.capacity;
+    const LoadShare share = shareLoad(load, capacity);
     r.delivered = share.delivered;
     r.partLoadRatio = share.partLoadRatio;
     if (r.partLoadRatio <= 0)
@@ -182,7 +187,8 @@ HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load)
     return r;
 }
 
-HeatingCoilResult operateBaseboard(const Baseboard& b, double zoneLoad, double outdoor)
+HeatingCoilResult operateBaseboard(
+    const Baseboard& b, double zoneLoad, double outdoor, double zoneAir, std::size_t hour)
 {
     if (b.heater.capacity <= 0)
         return {};
@@ -195,7 +201,7 @@ HeatingCoilResult operateBaseboard(const Baseboard& b, double zoneLoad, double o
     }
     if (load <= 0)
         return {};
-    return operateHeatingCoil(b.heater, load);
+    return operateHeatingCoil(b.heater, load, {zoneAir, outdoor, hour});
 }
 
 HeatPumpHeatingResult operateHeatPumpHeating(const HeatPumpHeatingCoil& coil, double load, double outdoor)

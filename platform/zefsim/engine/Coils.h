@@ -24,6 +24,8 @@
 // PLR / PLF of the hour, and draws its power for that share.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +33,8 @@
 #include "Psychrometrics.h"
 
 namespace zefsim::engine {
+
+struct SecondarySupply; // PlantLoops.h
 
 struct AirState
 {
@@ -115,6 +119,9 @@ struct HeatingCoil
     // A hot-water coil on the domestic hot-water loop (its heat made by the
     // water heaters, not the plant's boilers).
     bool domesticWater = false;
+    // A hot-water coil on a SECONDARY loop with a supply of its own
+    // (PlantLoops.h hotCoilCapacityFraction); null: on its primary's water.
+    std::shared_ptr<const SecondarySupply> secondary;
 };
 
 struct HeatingCoilResult
@@ -127,8 +134,17 @@ struct HeatingCoilResult
     double domesticWater = 0; // W of hotWater asked of the domestic hot-water loop (a coil on it)
 };
 
+// The hour a hot-water coil on a secondary loop's water works in: the air
+// entering it, C, the outdoor dry bulb, C, and the hour of the year (its
+// water's reset follows them). A coil on its primary's water needs none.
+struct CoilHour
+{
+    double entering = 0, outdoor = 0;
+    std::size_t hour = 0;
+};
+
 // Throws std::invalid_argument naming the coil when its capacity or efficiency is not positive.
-HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load);
+HeatingCoilResult operateHeatingCoil(const HeatingCoil& coil, double load, const CoilHour& at = {});
 
 // A zone's baseboards: a heater in the zone itself, beside whatever system
 // serves it. A thermostatic baseboard meets the zone's heating load up to its
@@ -145,8 +161,10 @@ struct Baseboard
 };
 
 // The baseboard's hour at a zone load (W, cooling positive) and outdoor dry
-// bulb; nothing when it has no capacity.
-HeatingCoilResult operateBaseboard(const Baseboard& baseboard, double zoneLoad, double outdoor);
+// bulb, its zone's air at `zoneAir` (C) in hour `hour` of the year; nothing
+// when it has no capacity.
+HeatingCoilResult operateBaseboard(
+    const Baseboard& baseboard, double zoneLoad, double outdoor, double zoneAir = 0, std::size_t hour = 0);
 
 // An air-source heat pump's heating: its capacity and electric input ratio
 // follow curves of the outdoor dry bulb (each 1 at the rated 8.33 C), below

@@ -126,7 +126,8 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
                                                   : wh.dryBulb;
         r.zoneLoad[h] = zone.coolingLoad[h] - zone.heatingLoad[h];
         // The baseboards first; the unit sees the zone's load with their heat.
-        const HeatingCoilResult bb = operateBaseboard(system.baseboard, r.zoneLoad[h], wh.dryBulb);
+        const HeatingCoilResult bb =
+            operateBaseboard(system.baseboard, r.zoneLoad[h], wh.dryBulb, zone.airTemperature[h], h);
         r.baseboard[h] = bb.delivered;
         r.electric[h] += bb.electric;
         r.heatingElectric[h] += bb.electric;
@@ -403,7 +404,7 @@ SystemResults simulateSystem(const HvacSystem& system, const LoadsResults& loads
             !system.twoPipeHot[h]) {
             // The two-pipe loop carries chilled water this hour: the heating is unmet.
         } else if (need < 0 && system.heatingCoil.capacity > 0) { // a unit without heat leaves it unmet
-            const HeatingCoilResult c = operateHeatingCoil(system.heatingCoil, -need);
+            const HeatingCoilResult c = operateHeatingCoil(system.heatingCoil, -need, {entering.t, wh.dryBulb, h});
             r.heatingCoil[h] = c.delivered;
             r.electric[h] += c.electric;
             r.heatingElectric[h] += c.electric;

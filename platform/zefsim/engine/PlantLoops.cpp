@@ -54,6 +54,17 @@ double chilledCoilShare(double capacity, double total, double sensible, double e
     return share;
 }
 
+double hotCoilCapacityFraction(
+    const SecondarySupply& s, double entering, double loadFraction, double outdoorDryBulb, std::size_t hour)
+{
+    const SecondaryWater w = secondarySupplyTemperature(s, outdoorDryBulb, loadFraction, hour);
+    if (!(w.supply < w.primary))
+        return 1.0;
+    if (!(entering < w.supply))
+        return 0.0;
+    return std::clamp((w.supply - entering) / (w.primary - entering), 0.0, 1.0);
+}
+
 namespace {
 
 // What a unit rejects at full fan with its water at its set point, W (none

@@ -83,6 +83,15 @@ SecondaryWater secondarySupplyTemperature(
 double chilledCoilShare(double capacity, double total, double sensible, double entering, double capacityRate,
     const SecondarySupply* secondary, double outdoorDryBulb, std::size_t hour);
 
+// The share of its capacity a hot-water coil on a secondary loop has, its
+// air entering at `entering` (C), its load `loadFraction` of its capacity
+// (for a load reset). On its primary's water (or water not cooler) 1; on
+// cooler water its capacity follows the air's difference to the water,
+// (water - entering) / (primary's water - entering), held in [0, 1]: air
+// entering at or above the water's temperature gets nothing.
+double hotCoilCapacityFraction(
+    const SecondarySupply& s, double entering, double loadFraction, double outdoorDryBulb, std::size_t hour);
+
 // When a loop runs and what it carries besides its coils.
 //
 // A loop runs in the hours it is available (its schedules allow it; none

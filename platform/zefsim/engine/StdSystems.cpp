@@ -433,6 +433,10 @@ private:
     // (PlantLoops.h); a problem line for what a loop asks that is not run.
     void plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps);
     void secondaryChilledWater();
+    void secondaryHotWater();
+    using SecondarySupplies = std::map<int, std::shared_ptr<SecondarySupply>>;
+    int oneLoopOf(const std::string& system, int own, const std::vector<int>& zones, const SecondarySupplies& supplies,
+        const char* keyword, bool there);
     // A system of water-loop heat pumps takes its WLHP loop's hours, pump
     // and, floating, band.
     void waterLoopOfSystem(ZonalSystem& z, Pump& pump);
@@ -527,6 +531,10 @@ private:
     // The SECONDARY chilled-water loops with a supply of their own, by their
     // ordinal (the others carry their primary's).
     std::map<int, std::shared_ptr<SecondarySupply>> chilledSecondaries_;
+    // The SECONDARY hot-water loops with a supply of their own, and each
+    // primary hot-water loop's reset, by their ordinal.
+    std::map<int, std::shared_ptr<SecondarySupply>> hotSecondaries_;
+    std::map<int, SupplyReset> hotPrimaryResets_;
     std::map<std::string, int> systemWaterLoops_; // each system's CW-LOOP ordinal (0: none)
     // An HP system's units' zones' CW-LOOP ordinals (0: none), by the unit's place.
     std::map<std::string, std::vector<int>> unitZoneWaterLoops_;
@@ -3102,6 +3110,14 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 problem("ERROR: " + user + " " + keywords + ": " + why + ".");
             }
         };
+        // A loop's own hot-water reset: from its set point at 20 F outdoors
+        // or full load down to MIN-RESET-T (30 F cooler) at 60 F or no load.
+        const auto hotReset = [&] {
+            SupplyReset reset =
+                resetOf(loop, heatControl, L::HEAT_SETPT_T, 180.0, L::MIN_RESET_T, -30.0, celsius(20.0), celsius(60.0));
+            scheduled(reset, heatControl, L::HEAT_RESET_SCH, "HEAT-SETPT-CTRL SCHEDULED");
+            return reset;
+        };
         if (secondary && chilledLoop &&
             (number(loop, kPlantValue, L::COOL_SETPT_T) || (coolControl != 0 && coolControl != C::SETPT_CTRL_FIXED))) {
             // Its own supply, held by mixing its return into its primary's
@@ -3111,15 +3127,13 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 resetOf(loop, coolControl, L::COOL_SETPT_T, 44.0, L::MAX_RESET_T, 10.0, celsius(80.0), celsius(60.0));
             scheduled(s->own, coolControl, L::COOL_RESET_SCH, "COOL-SETPT-CTRL SCHEDULED");
             chilledSecondaries_[int(ordinal)] = std::move(s);
-        } else if (secondary && hotLoop && heatControl == C::SETPT_CTRL_SCHEDULED)
-            problem("ERROR: " + user +
-                ": a SECONDARY hot-water loop carries its primary loop's supply; its HEAT-SETPT-CTRL SCHEDULED is not "
-                "simulated by this engine.");
-        else if (secondary && hotLoop &&
-            (number(loop, kPlantValue, L::HEAT_SETPT_T) || (heatControl != 0 && heatControl != C::SETPT_CTRL_FIXED)))
-            note(user +
-                ": a SECONDARY hot-water loop carries its primary loop's supply in this engine; its own HEAT-SETPT-T "
-                "and HEAT-SETPT-CTRL are passed over.");
+        } else if (secondary && hotLoop &&
+            (number(loop, kPlantValue, L::HEAT_SETPT_T) || (heatControl != 0 && heatControl != C::SETPT_CTRL_FIXED))) {
+            auto s = std::make_shared<SecondarySupply>();
+            s->chilled = false;
+            s->own = hotReset();
+            hotSecondaries_[int(ordinal)] = std::move(s);
+        }
         Pump* target = nullptr;
         std::optional<Pump> other; // a loop whose pump the central plant does not hold
         switch (type) {
@@ -3141,16 +3155,14 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
         case C::LOOP_TYPE_STEAM:
             target = secondary ? &plant.hotWaterSecondaryPump : &plant.hotWaterPump;
             if (!secondary) {
-                // Hot water reset from its set point at 20 F outdoors or full load
-                // down to MIN-RESET-T (30 F cooler) at 60 F or no load (the
-                // central plant's: a further loop's boilers do not follow it).
-                SupplyReset reset = resetOf(
-                    loop, heatControl, L::HEAT_SETPT_T, 180.0, L::MIN_RESET_T, -30.0, celsius(20.0), celsius(60.0));
-                scheduled(reset, heatControl, L::HEAT_RESET_SCH, "HEAT-SETPT-CTRL SCHEDULED");
+                // Hot water reset (the central plant's: a further loop's
+                // boilers do not follow it; its secondaries' coils do).
+                SupplyReset reset = hotReset();
                 if (!own) {
-                    hotWaterReset_ = std::move(reset);
+                    hotWaterReset_ = reset;
                     hotWaterDeltaT_ = designDt > 0 ? designDt : 11.1;
                 }
+                hotPrimaryResets_[int(ordinal)] = std::move(reset);
                 plant.hotWaterLossDeltaT = loss;
             }
             break;
@@ -3252,7 +3264,45 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
         const LoopPlant* own = loopPlantOf(primaryLoop(ordinal));
         s->primary = (own ? own->plant : mainPlant).chilledWaterReset;
     }
+    // A SECONDARY hot-water loop's, likewise.
+    for (auto& [ordinal, s] : hotSecondaries_)
+        if (const auto at = hotPrimaryResets_.find(primaryLoop(ordinal)); at != hotPrimaryResets_.end())
+            s->primary = at->second;
+        else
+            s->primary = s->own;
 }
+
+// The loop an air handler's or single-zone unit's coil takes: the system's
+// own `own` (0: none), else the one its zones name (`zones`, 0: none); 0 when
+// none. When the coil is `there` and its zones name several loops, one of
+// them a SECONDARY loop with a supply of its own (`supplies`), the run fails
+// naming the system and its `keyword`.
+int HvacTranslator::oneLoopOf(const std::string& system, int own, const std::vector<int>& zones,
+    const SecondarySupplies& supplies, const char* keyword, bool there)
+{
+    int loop = own;
+    for (int o : zones)
+        if (loop == 0)
+            loop = o;
+        else if (there && o != 0 && o != loop && (supplies.contains(o) || supplies.contains(loop))) {
+            problem("ERROR: SYSTEM " + system + ": its zones' " + keyword +
+                "s name several loops, one a SECONDARY loop with a supply of its own; this engine gives an air "
+                "handler's or single-zone unit's coil one loop's water.");
+            break;
+        }
+    return loop;
+}
+
+namespace {
+
+std::shared_ptr<const SecondarySupply> supplyOf(
+    const std::map<int, std::shared_ptr<SecondarySupply>>& supplies, int ordinal)
+{
+    const auto at = supplies.find(ordinal);
+    return at != supplies.end() ? at->second : nullptr;
+}
+
+} // namespace
 
 // The chilled-water coils on a SECONDARY loop with a supply of its own take
 // its water: a system's coils on its CHW-LOOP, else its zones' (a zonal
@@ -3263,10 +3313,6 @@ void HvacTranslator::secondaryChilledWater()
 {
     if (chilledSecondaries_.empty())
         return;
-    const auto supplyOf = [&](int ordinal) -> std::shared_ptr<const SecondarySupply> {
-        const auto at = chilledSecondaries_.find(ordinal);
-        return at != chilledSecondaries_.end() ? at->second : nullptr;
-    };
     for (const SystemLoops& sys : systemLoops_) {
         const int own = sys.chilled.empty() ? 0 : sys.chilled[0];
         std::vector<int> zones;
@@ -3275,23 +3321,89 @@ void HvacTranslator::secondaryChilledWater()
         if (sys.zonal >= 0 && std::size_t(sys.zonal) < out_.model.zonal.size()) {
             std::vector<HvacSystem>& units = out_.model.zonal[std::size_t(sys.zonal)].units;
             for (std::size_t p = 0; p < units.size(); ++p)
-                units[p].chilledWaterSecondary = supplyOf(p < zones.size() ? zones[p] : own);
+                units[p].chilledWaterSecondary = supplyOf(chilledSecondaries_, p < zones.size() ? zones[p] : own);
             continue;
         }
-        int loop = own;
-        for (int o : zones)
-            if (loop == 0)
-                loop = o;
-            else if (o != 0 && o != loop && (supplyOf(o) || supplyOf(loop))) {
-                problem("ERROR: SYSTEM " + sys.name +
-                    ": its zones' CHW-LOOPs name several loops, one a SECONDARY loop with a supply of its own; this "
-                    "engine gives an air handler's or single-zone unit's coil one loop's water.");
-                break;
-            }
+        const int loop = oneLoopOf(sys.name, own, zones, chilledSecondaries_, "CHW-LOOP", true);
         if (sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size())
-            out_.model.vav[std::size_t(sys.vav)].chilledWaterSecondary = supplyOf(loop);
+            out_.model.vav[std::size_t(sys.vav)].chilledWaterSecondary = supplyOf(chilledSecondaries_, loop);
         else if (sys.single >= 0 && std::size_t(sys.single) < out_.model.singleZone.size())
-            out_.model.singleZone[std::size_t(sys.single)].chilledWaterSecondary = supplyOf(loop);
+            out_.model.singleZone[std::size_t(sys.single)].chilledWaterSecondary = supplyOf(chilledSecondaries_, loop);
+    }
+}
+
+// The hot-water coils on a SECONDARY loop with a supply of its own take its
+// water, each by its loop (as hotPlaces places them): the system's own coil
+// (an air handler's central coil on its PHW-LOOP when it names one) on its
+// HW-LOOP, else the one loop its zones name; each zone's box reheat or
+// unit's heating coil on the zone's HW-LOOP, else the system's ZONE-HW-LOOP,
+// else the system's; its baseboards on its BBRD-LOOP, else the system's,
+// else with the zone's coils. An air handler's or single-zone unit's own
+// hot-water coil with no HW-LOOP, whose zones name several loops, one of
+// them such a secondary, fails the run naming the system.
+void HvacTranslator::secondaryHotWater()
+{
+    if (hotSecondaries_.empty())
+        return;
+    const auto water = [&](HeatingCoil& c, int ordinal) {
+        if (c.source == HeatingSource::hotWater && !c.domesticWater)
+            c.secondary = supplyOf(hotSecondaries_, ordinal);
+    };
+    const auto hotCoil = [](const HeatingCoil& c) {
+        return c.source == HeatingSource::hotWater && !c.domesticWater && c.capacity > 0;
+    };
+    for (const SystemLoops& sys : systemLoops_) {
+        const int hwLoop = !sys.hot.empty() ? sys.hot[0] : 0;
+        const int zoneHwLoop = sys.hot.size() > 1 && sys.hot[1] != 0 ? sys.hot[1] : hwLoop;
+        std::vector<int> zones; // each zone's loop ordinal (0: none named)
+        for (std::size_t p = 2; p < sys.hot.size(); ++p)
+            zones.push_back(sys.hot[p] != 0 ? sys.hot[p] : zoneHwLoop);
+        VavSystem* vav = sys.vav >= 0 && std::size_t(sys.vav) < out_.model.vav.size()
+            ? &out_.model.vav[std::size_t(sys.vav)]
+            : nullptr;
+        ZonalSystem* zonal = sys.zonal >= 0 && std::size_t(sys.zonal) < out_.model.zonal.size()
+            ? &out_.model.zonal[std::size_t(sys.zonal)]
+            : nullptr;
+        HvacSystem* single = sys.single >= 0 && std::size_t(sys.single) < out_.model.singleZone.size()
+            ? &out_.model.singleZone[std::size_t(sys.single)]
+            : nullptr;
+        const bool ownCoil = (vav && hotCoil(vav->preheat)) || (single && hotCoil(single->heatingCoil));
+        // A zone naming none is where the system's coils are: on its HW-LOOP,
+        // else the one loop its zones name (several: the first loop's water).
+        int zonesOwn = hwLoop;
+        for (std::size_t p = 0; hwLoop == 0 && p < zones.size(); ++p)
+            if (zones[p] != 0 && zonesOwn != 0 && zones[p] != zonesOwn) {
+                zonesOwn = 0;
+                break;
+            } else if (zones[p] != 0)
+                zonesOwn = zones[p];
+        const int own = vav && !dualDeck(vav->type) && sys.preheatLoop != 0 ? sys.preheatLoop
+            : hwLoop != 0                                                   ? hwLoop
+                          : oneLoopOf(sys.name, 0, zones, hotSecondaries_, "HW-LOOP", ownCoil);
+        for (int& o : zones)
+            o = o != 0 ? o : zonesOwn;
+        const auto baseboardLoop = [&](std::size_t p) {
+            const int o = p < sys.zoneBaseboardLoops.size() && sys.zoneBaseboardLoops[p] != 0
+                ? sys.zoneBaseboardLoops[p]
+                : sys.baseboardLoop;
+            return o != 0 ? o : p < zones.size() ? zones[p] : own;
+        };
+        if (vav) {
+            water(vav->preheat, own);
+            for (std::size_t p = 0; p < sys.vavBoxes.size() && p < zones.size(); ++p)
+                if (const int box = sys.vavBoxes[p]; box >= 0 && std::size_t(box) < vav->zones.size()) {
+                    water(vav->zones[std::size_t(box)].reheat, zones[p]);
+                    water(vav->zones[std::size_t(box)].baseboard.heater, baseboardLoop(p));
+                }
+        } else if (zonal) {
+            for (std::size_t p = 0; p < zonal->units.size(); ++p) {
+                water(zonal->units[p].heatingCoil, p < zones.size() ? zones[p] : own);
+                water(zonal->units[p].baseboard.heater, baseboardLoop(p));
+            }
+        } else if (single) {
+            water(single->heatingCoil, own);
+            water(single->baseboard.heater, baseboardLoop(0));
+        }
     }
 }
 
@@ -4933,6 +5045,7 @@ StdHvac HvacTranslator::run()
     }
     plant();
     secondaryChilledWater();
+    secondaryHotWater();
     for (ZonalSystem& z : out_.model.zonal) {
         z.loopCoolerEir = towerEir_; // the heat pumps' fluid cooler draws as the tower's fan
         unitsOnZonesWaterLoops(z);

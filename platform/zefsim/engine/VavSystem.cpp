@@ -241,7 +241,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             const SpaceResults& space = loads.spaces[box.zone];
             VavZoneResults& z = r.zones[i];
             z.load[zh] = space.coolingLoad[h] - space.heatingLoad[h];
-            const HeatingCoilResult bb = operateBaseboard(box.baseboard, z.load[zh], wh.dryBulb);
+            const HeatingCoilResult bb =
+                operateBaseboard(box.baseboard, z.load[zh], wh.dryBulb, space.airTemperature[h], h);
             z.baseboard[zh] = bb.delivered;
             r.electric[h] += bb.electric;
             r.heatingElectric[h] += bb.electric;
@@ -314,7 +315,7 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             const double air = rhoCp * v * lift;
             double met = air + windows; // a box without reheat over-cools the zone
             if (air > load && box.reheat.capacity > 0) {
-                const HeatingCoilResult c = operateHeatingCoil(box.reheat, air - load);
+                const HeatingCoilResult c = operateHeatingCoil(box.reheat, air - load, {supplyT, wh.dryBulb, h});
                 z.reheat[zh] = c.delivered;
                 r.electric[h] += c.electric;
                 r.heatingElectric[h] += c.electric;
@@ -582,7 +583,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.supplementaryElectric[h] += c.supplementary;
             net -= c.delivered;
         } else if (heatNeed > 0 && system.preheat.capacity > 0) {
-            const HeatingCoilResult c = operateHeatingCoil(system.preheat, heatNeed);
+            const HeatingCoilResult c =
+                operateHeatingCoil(system.preheat, heatNeed, {decks ? hotEntering : entering.t, wh.dryBulb, h});
             r.preheat[h] = c.delivered;
             r.electric[h] += c.electric;
             r.heatingElectric[h] += c.electric;

@@ -1,6 +1,6 @@
 // A SECONDARY chilled- or hot-water loop's own supply worked by hand: the
 // water it mixes from its primary's supply and its return, and what a
-// chilled-water coil on it can do with that water.
+// chilled- or hot-water coil on it can do with that water.
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -119,6 +119,100 @@ TEST(SecondarySupply, AFanCoilOnASecondaryLoopsWarmerWaterRemovesLessMoisture)
     for (const SystemResults* r : {&primary, &warm})
         for (std::size_t h = 0; h < 2; ++h)
             EXPECT_NEAR(r->zoneLoadMet[h] + r->unmet[h], r->zoneLoad[h], 1e-6) << h;
+}
+
+// A 10 kW hot-water coil asked 9 kW, its air entering at 15 C. On its
+// primary's 82.2 C water (a secondary's equal to it, or hotter: it mixes
+// down to the primary's at most) it meets all of it; on a secondary's
+// 60 C its capacity is 10 x (60 - 15) / (82.2 - 15) kW; air entering at or
+// above the secondary's water gets nothing, whatever its primary's; a small
+// load is still met in full.
+TEST(SecondarySupply, AHotWaterCoilOnCoolerWaterMeetsLess)
+{
+    HeatingCoil coil;
+    coil.name = "HW-1";
+    coil.source = HeatingSource::hotWater;
+    coil.capacity = 10e3;
+    const auto hot = [](double own) {
+        return std::make_shared<SecondarySupply>(SecondarySupply{false, fixedAt(own), fixedAt(82.2)});
+    };
+    const struct
+    {
+        const char* what;
+        std::shared_ptr<const SecondarySupply> water;
+        double load, entering, delivered;
+    } cases[] = {
+        {"its primary's water", nullptr, 9e3, 15.0, 9e3},
+        {"a secondary at its primary's", hot(82.2), 9e3, 15.0, 9e3},
+        {"a secondary set hotter", hot(90.0), 9e3, 15.0, 9e3},
+        {"a secondary's cooler water", hot(60.0), 9e3, 15.0, 10e3 * 45.0 / 67.2},
+        {"a small load on cooler water", hot(60.0), 3e3, 15.0, 3e3},
+        {"air entering at the water's", hot(60.0), 9e3, 60.0, 0.0},
+        {"air entering between the waters", hot(60.0), 9e3, 70.0, 0.0},
+        {"air entering above both waters", hot(60.0), 9e3, 85.0, 0.0},
+        {"a coil on its primary's water: air above it", hot(82.2), 9e3, 85.0, 9e3},
+    };
+    for (const auto& c : cases) {
+        coil.secondary = c.water;
+        const HeatingCoilResult r = operateHeatingCoil(coil, c.load, {c.entering, 0.0, 0});
+        EXPECT_NEAR(r.delivered, c.delivered, 1e-9) << c.what;
+        EXPECT_EQ(r.hotWater, r.delivered) << c.what; // the plant's boilers see the coil's heat
+    }
+}
+
+// A fan coil with its hot-water baseboards heating a 20 C zone from 10 C
+// outside air: on a secondary at the primary's 82.2 C both run exactly as
+// on the primary's water; on a secondary at 40 C both deliver less (the
+// baseboards by the zone's air, the coil by its entering air), the rest is
+// unmet, and the water asked is the heat they gave.
+TEST(SecondarySupply, AFanCoilAndItsBaseboardsOnCoolerWaterHeatLess)
+{
+    LoadsResults loads;
+    loads.spaces.resize(1);
+    loads.spaces[0].coolingLoad = {0, 0};
+    loads.spaces[0].heatingLoad = {12000, 1000};
+    loads.spaces[0].airTemperature = {20, 20};
+    const WeatherYear weather = fixtures::weatherHours({10.0, 10.0}, 0.0);
+    const auto run = [&](std::shared_ptr<const SecondarySupply> water) {
+        HvacSystem u = fixtures::packagedUnit("FC-1", 0.4, 0.0, 0.5);
+        u.type = int(SystemType::FC);
+        u.chilledWaterCapacity = 12000.0;
+        for (HeatingCoil* c : {&u.heatingCoil, &u.baseboard.heater}) {
+            c->source = HeatingSource::hotWater;
+            c->secondary = water;
+        }
+        u.heatingCoil.capacity = 12000.0;
+        u.baseboard.heater.capacity = 4000.0;
+        ZonalSystem s;
+        s.name = "FC";
+        s.type = int(SystemType::FC);
+        s.units = {u};
+        return simulateZonalSystem(s, loads, weather);
+    };
+    const SystemResults primary = run(nullptr);
+    const SystemResults same =
+        run(std::make_shared<SecondarySupply>(SecondarySupply{false, fixedAt(82.2), fixedAt(82.2)}));
+    const SystemResults cool =
+        run(std::make_shared<SecondarySupply>(SecondarySupply{false, fixedAt(40), fixedAt(82.2)}));
+    for (std::size_t h = 0; h < 2; ++h) {
+        EXPECT_EQ(same.hotWater[h], primary.hotWater[h]) << h;
+        EXPECT_EQ(same.heatingCoil[h], primary.heatingCoil[h]) << h;
+        EXPECT_EQ(same.baseboard[h], primary.baseboard[h]) << h;
+        EXPECT_EQ(same.unmet[h], primary.unmet[h]) << h;
+    }
+    EXPECT_NEAR(primary.unmet[0], 0.0, 1e-6);
+    EXPECT_NEAR(primary.baseboard[0], 4000.0, 1e-9);
+    EXPECT_NEAR(cool.baseboard[0], 4000.0 * (40 - 20) / (82.2 - 20), 1e-9);
+    EXPECT_LT(cool.heatingCoil[0], primary.heatingCoil[0]);
+    EXPECT_LT(cool.unmet[0], 0.0); // heating left unmet
+    // The small hour is met on the cooler water too.
+    EXPECT_NEAR(cool.unmet[1], 0.0, 1e-6);
+    EXPECT_EQ(cool.heatingCoil[1] + cool.baseboard[1], primary.heatingCoil[1] + primary.baseboard[1]);
+    for (const SystemResults* r : {&primary, &cool})
+        for (std::size_t h = 0; h < 2; ++h) {
+            EXPECT_NEAR(r->hotWater[h], r->heatingCoil[h] + r->baseboard[h], 1e-9) << h;
+            EXPECT_NEAR(r->zoneLoadMet[h] + r->unmet[h], r->zoneLoad[h], 1e-6) << h;
+        }
 }
 
 } // namespace
