@@ -67,6 +67,11 @@ struct StandbyGroup
     std::vector<double> backupKwh;
     bool kept = true; // the meter it serves is an electric meter of the run
     bool priced = false; // a standby rate prices its backup: the ELECTRICITY rates leave it out
+    std::string firstName; // its first generator, to name it
+    // The standby rate backing it up: the first in the input whose meters it
+    // is on. Its standby service is billed once: a later standby rate on its
+    // meters is an ambiguous input, left unpriced naming both.
+    const UtilityRate* backedUpBy = nullptr;
 };
 
 std::vector<StandbyGroup> standbyGroups(const std::vector<StandbyGenerator>& generators,
@@ -79,6 +84,7 @@ std::vector<StandbyGroup> standbyGroups(const std::vector<StandbyGenerator>& gen
         if (at == groups.end()) {
             StandbyGroup s;
             s.meters = g.meters;
+            s.firstName = g.name;
             s.backupKwh.assign(kHoursPerYear, 0.0); // the shortfall until the grid is known
             at = groups.insert(groups.end(), std::move(s));
         }
@@ -124,18 +130,25 @@ AnnualBill standbyBill(const RateOnMeter& r, std::vector<StandbyGroup>& groups,
     for (int m : r.meters)
         if (m < 0 || std::size_t(m) >= meterYears.size() || meterYears[std::size_t(m)].fuel != Fuel::electricity)
             throw std::invalid_argument("it names an ELEC-METER the run does not keep");
-    double contracted = 0;
-    std::vector<double> backup(kHoursPerYear, 0.0);
     std::vector<StandbyGroup*> backedUp;
     for (StandbyGroup& s : groups)
         if (onMeters(r.meters, s)) {
             if (!s.kept)
                 throw std::invalid_argument("a generator on its meters serves a meter the run does not keep");
-            contracted += s.ratedKw;
-            for (std::size_t h = 0; h < backup.size(); ++h)
-                backup[h] += s.backupKwh[h];
+            if (s.backedUpBy)
+                throw std::invalid_argument("ELEC-GENERATOR " + s.firstName +
+                    " on its meters is already backed up by utility rate " + s.backedUpBy->name +
+                    " (a generator's standby service is billed once)");
             backedUp.push_back(&s);
         }
+    double contracted = 0;
+    std::vector<double> backup(kHoursPerYear, 0.0);
+    for (StandbyGroup* s : backedUp) {
+        s->backedUpBy = &r.rate;
+        contracted += s->ratedKw;
+        for (std::size_t h = 0; h < backup.size(); ++h)
+            backup[h] += s->backupKwh[h];
+    }
     AnnualBill bill = priceYearOnDemand(
         r.rate, backup, std::vector<double>(std::size_t(kHoursPerYear), contracted), dayKinds, runPeriods);
     for (StandbyGroup* s : backedUp)

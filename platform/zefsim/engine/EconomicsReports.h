@@ -75,7 +75,9 @@ struct RateOnMeter
     // (those naming none, a meter it is bought through or one above it), so
     // it is priced once. Taxes, surcharge and the minimum charge as on any
     // rate. With no generator on its meters it is billed at zero demand and
-    // the listing says so.
+    // the listing says so. A generator is backed up by one standby rate, the
+    // first in the list whose meters it is on: a later one on its meters is
+    // left unpriced naming the generator and that rate.
     bool standby = false;
     // TYPE OTHER-FUEL: no FUEL-METER is of that fuel, so the rate prices the
     // FUEL-METERS it names, whatever their fuel (therms), and `fuel` is not
