@@ -121,6 +121,21 @@ bool onMeters(const std::vector<int>& named, const StandbyGroup& s)
         std::ranges::any_of(named, [&](int m) { return std::ranges::find(s.meters, m) != s.meters.end(); });
 }
 
+// Whether the k-th meter a rate names is in its use already: named before,
+// or below another meter it names (whose hourly use takes it in).
+bool countedAlready(const std::vector<int>& named, std::size_t k, const std::vector<MeterYear>& meterYears)
+{
+    const int m = named[k];
+    if (std::ranges::find(named.begin(), named.begin() + std::ptrdiff_t(k), m) != named.begin() + std::ptrdiff_t(k))
+        return true;
+    int above = meterYears[std::size_t(m)].parent;
+    for (std::size_t steps = 0; above >= 0 && std::size_t(above) < meterYears.size() && steps < meterYears.size();
+         ++steps, above = meterYears[std::size_t(above)].parent)
+        if (std::ranges::find(named, above) != named.end())
+            return true;
+    return false;
+}
+
 // A standby rate's bill: its demand the rated output of the generators on
 // its meters, every hour, its energy their backup energy.
 AnnualBill standbyBill(const RateOnMeter& r, std::vector<StandbyGroup>& groups,
@@ -266,7 +281,8 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
         }
         try {
             std::vector<double> own;
-            for (int m : r.meters) {
+            for (std::size_t k = 0; k < r.meters.size(); ++k) {
+                const int m = r.meters[k];
                 if (m < 0 || std::size_t(m) >= meterYears.size() ||
                     meterYears[std::size_t(m)].hourly.size() != std::size_t(kHoursPerYear) ||
                     (r.otherFuel ? meterYears[std::size_t(m)].fuel == Fuel::electricity
@@ -275,6 +291,8 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
                             ? std::string("it names a FUEL-METER the run does not keep")
                             : std::string("it names a meter of its fuel the run does not keep"));
                 own.resize(kHoursPerYear, 0.0);
+                if (countedAlready(r.meters, k, meterYears))
+                    continue;
                 for (int h = 0; h < kHoursPerYear; ++h)
                     own[std::size_t(h)] +=
                         unitsOf(meterYears[std::size_t(m)].fuel, meterYears[std::size_t(m)].hourly[std::size_t(h)]);

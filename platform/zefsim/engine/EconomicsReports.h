@@ -111,7 +111,9 @@ struct Pricing
 // take the schedules' holiday day.
 // A rate that names meters prices the sum of their hourly use from
 // `meterYears` (a meter it names that the run does not keep leaves it
-// unpriced, named). `generators` are those a standby rate backs up.
+// unpriced, named), each hour's use once: a meter named twice, or below
+// another it names, is in that one's use already. `generators` are those a
+// standby rate backs up.
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year,
     const std::vector<int>& holidays = {}, const std::vector<MeterYear>& meterYears = {},
     const std::vector<StandbyGenerator>& generators = {});
