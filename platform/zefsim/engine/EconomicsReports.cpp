@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -59,7 +60,8 @@ AnnualBill buybackBill(const UtilityRate& rate, const std::vector<double>& expor
 
 // The generators a standby rate backs up, grouped by the meter they serve:
 // their rated output and the backup energy of each hour, what the grid
-// supplied through that meter up to what they fell short of their schedule.
+// supplied through that meter up to what they fell short of their schedule
+// (each hour's supply counted once for the groups on and below a meter).
 struct StandbyGroup
 {
     std::vector<int> meters; // StandbyGenerator::meters
@@ -92,23 +94,42 @@ std::vector<StandbyGroup> standbyGroups(const std::vector<StandbyGenerator>& gen
         for (std::size_t h = 0; h < g.shortfall.size() && h < at->backupKwh.size(); ++h)
             at->backupKwh[h] += g.shortfall[h] / kWhPerKwh;
     }
-    for (StandbyGroup& s : groups) {
-        const std::vector<double>* grid = &purchasedKwh;
-        std::vector<double> meterKwh;
-        if (!s.meters.empty() &&
-            !(std::size_t(s.meters.front()) < meterYears.size() && meterYears[std::size_t(s.meters.front())].master)) {
-            const int m = s.meters.front();
+    // What the grid supplies through a meter in an hour backs up the
+    // generators on it or below it once: the deepest groups first, each
+    // taking what its meter and every meter above it have left.
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::ranges::stable_sort(
+        order, [&](std::size_t a, std::size_t b) { return groups[a].meters.size() > groups[b].meters.size(); });
+    std::vector<double> buildingLeft = purchasedKwh; // the master's (the building's) purchases
+    std::map<int, std::vector<double>> left; // each sub-meter's purchases not yet taken as backup
+    for (const std::size_t i : order) {
+        StandbyGroup& s = groups[i];
+        std::vector<std::vector<double>*> through = {&buildingLeft};
+        for (const int m : s.meters) {
+            if (std::size_t(m) < meterYears.size() && meterYears[std::size_t(m)].master)
+                continue; // the building's
             s.kept = m >= 0 && std::size_t(m) < meterYears.size() &&
                 meterYears[std::size_t(m)].fuel == Fuel::electricity &&
                 meterYears[std::size_t(m)].hourly.size() == std::size_t(kHoursPerYear);
             if (!s.kept)
-                continue;
-            for (const double w : meterYears[std::size_t(m)].hourly)
-                meterKwh.push_back(w / kWhPerKwh);
-            grid = &meterKwh;
+                break;
+            auto [at, fresh] = left.try_emplace(m);
+            if (fresh)
+                for (const double w : meterYears[std::size_t(m)].hourly)
+                    at->second.push_back(w / kWhPerKwh);
+            through.push_back(&at->second);
         }
-        for (std::size_t h = 0; h < s.backupKwh.size(); ++h)
-            s.backupKwh[h] = std::clamp((*grid)[h], 0.0, s.backupKwh[h]);
+        if (!s.kept)
+            continue;
+        for (std::size_t h = 0; h < s.backupKwh.size(); ++h) {
+            double& backup = s.backupKwh[h];
+            for (const std::vector<double>* t : through)
+                backup = std::min(backup, std::max(0.0, (*t)[h]));
+            for (std::vector<double>* t : through)
+                (*t)[h] -= backup;
+        }
     }
     return groups;
 }

@@ -171,23 +171,24 @@ TEST(StandbyRate, WithoutAGeneratorOnlyTheChargesAreBilled)
 }
 
 // Meters MASTER (0) over SUB (1, 50 kW of its own) and OTHER (2, 20 kW of
-// its own), 100 kW of machines on the master, the engine on SUB and, when
-// asked, a second one ("ENGINE 2") on OTHER.
+// its own), LEAF (3, `leafKw` of its own) below SUB, 100 kW of machines on
+// the master, the engine on SUB and, when asked, a second one ("ENGINE 2")
+// on meter `secondOn`.
 struct SubMetered
 {
     EnergyMeters building;
     std::vector<MeterYear> years;
 };
 
-SubMetered subMetered(bool secondOnOther)
+SubMetered subMetered(int secondOn = -1, double leafKw = 0)
 {
     SubMetered b;
     b.building.add(Fuel::electricity, EndUse::areaLighting, std::vector<double>(kHoursPerYear, 100000.0));
     b.building.credit(engineOutput());
     std::vector<MeterGeneration> generation = {{1, engineOutput()}};
-    if (secondOnOther) {
+    if (secondOn >= 0) {
         b.building.credit(engineOutput());
-        generation.push_back({2, engineOutput()});
+        generation.push_back({secondOn, engineOutput()});
     }
     MeterTree tree;
     tree.meters.push_back({"MASTER", Fuel::electricity, -1, 1.0, {}, {}});
@@ -195,6 +196,8 @@ SubMetered subMetered(bool secondOnOther)
         {"SUB", Fuel::electricity, 0, 1.0, {{"INTERIOR-POWER 1", 50000.0, {}, EndUse::miscEquipment}}, {}});
     tree.meters.push_back(
         {"OTHER", Fuel::electricity, 0, 1.0, {{"INTERIOR-POWER 1", 20000.0, {}, EndUse::miscEquipment}}, {}});
+    tree.meters.push_back(
+        {"LEAF", Fuel::electricity, 1, 1.0, {{"INTERIOR-POWER 1", leafKw * 1e3, {}, EndUse::miscEquipment}}, {}});
     tree.master[0] = 0;
     b.years = bookMeters(tree, b.building, 2001, {}, {}, generation);
     return b;
@@ -207,7 +210,7 @@ SubMetered subMetered(bool secondOnOther)
 // grid rate on the same meters, not one on another meter.
 TEST(StandbyRate, TheGeneratorsOnTheMetersItNames)
 {
-    SubMetered b = subMetered(false);
+    SubMetered b = subMetered();
     EnergyMeters& building = b.building;
     const std::vector<MeterYear>& years = b.years;
     const double backup = 50.0 * kTripHours, hours = kHoursPerYear;
@@ -257,7 +260,7 @@ TEST(StandbyRate, TheGeneratorsOnTheMetersItNames)
 // on OTHER (its 20 kW).
 TEST(StandbyRate, AGeneratorIsBackedUpByOneRate)
 {
-    SubMetered b = subMetered(true);
+    SubMetered b = subMetered(2);
     StandbyGenerator second = engine({2, 0});
     second.name = "ENGINE 2";
     const std::vector<StandbyGenerator> engines = {engine({1, 0}), second};
@@ -308,6 +311,27 @@ TEST(StandbyRate, AGeneratorIsBackedUpByOneRate)
         EXPECT_EQ(std::ranges::count_if(p.listing, [&](const std::string& l) { return l.starts_with(expected); }), 1)
             << ::testing::PrintToString(p.listing);
     }
+}
+
+// ENGINE 2 on LEAF (30 kW) below SUB, both engines tripped: LEAF buys its
+// 30 kW, SUB 80 kW (its 50 and LEAF's 30), the building 200 kW. The grid's
+// 80 kW through SUB backs the two engines up once: ENGINE 2 takes LEAF's 30,
+// ENGINE the 50 left, 800 kWh in all (not 30 + 60 each hour).
+TEST(StandbyRate, TheGridBacksUpNestedGeneratorsOnce)
+{
+    SubMetered b = subMetered(3, 30.0);
+    StandbyGenerator second = engine({3, 1, 0});
+    second.name = "ENGINE 2";
+    std::vector<RateOnMeter> rates = {gridRate(), standbyRate()};
+    rates[1].rate.energyCharge = 0.12;
+    const Pricing p = priceRates(rates, b.building, 2001, {}, b.years, {engine({1, 0}), second});
+    EXPECT_TRUE(p.complete);
+    ASSERT_EQ(p.priced.size(), 2u);
+    EXPECT_NEAR(p.priced[1].bill.use, 80.0 * kTripHours, 1e-9);
+    EXPECT_NEAR(p.priced[1].bill.peakDemand, 120.0, 1e-9);
+    // The building buys 80 kW while the engines run (LEAF and SUB send 40
+    // kW up), 200 kW tripped.
+    EXPECT_NEAR(p.priced[0].bill.use, 80.0 * kHoursPerYear + 120.0 * kTripHours - 80.0 * kTripHours, 1e-6);
 }
 
 // What a generator falls short of: its scheduled output less what it gave
