@@ -288,10 +288,13 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
                 };
                 if (r.meters.empty())
                     add(meters.exported());
-                for (int m : r.meters) {
+                for (auto named = r.meters.begin(); named != r.meters.end(); ++named) {
+                    const int m = *named;
                     if (m < 0 || std::size_t(m) >= meterYears.size() ||
                         meterYears[std::size_t(m)].fuel != Fuel::electricity)
                         throw std::invalid_argument("it names an ELEC-METER the run does not keep");
+                    if (std::find(r.meters.begin(), named, m) != named)
+                        continue; // named twice: its export once
                     add(meterYears[std::size_t(m)].master ? meters.exported() : meterYears[std::size_t(m)].exported);
                 }
                 p.priced.push_back({&r.rate, buybackBill(r.rate, sold, dayKinds, runPeriods)});
