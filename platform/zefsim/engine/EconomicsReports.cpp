@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -59,7 +60,8 @@ AnnualBill buybackBill(const UtilityRate& rate, const std::vector<double>& expor
 
 // The generators a standby rate backs up, grouped by the meter they serve:
 // their rated output and the backup energy of each hour, what the grid
-// supplied through that meter up to what they fell short of their schedule.
+// supplied through that meter up to what they fell short of their schedule
+// (each hour's supply counted once for the groups on and below a meter).
 struct StandbyGroup
 {
     std::vector<int> meters; // StandbyGenerator::meters
@@ -67,6 +69,11 @@ struct StandbyGroup
     std::vector<double> backupKwh;
     bool kept = true; // the meter it serves is an electric meter of the run
     bool priced = false; // a standby rate prices its backup: the ELECTRICITY rates leave it out
+    std::string firstName; // its first generator, to name it
+    // The standby rate backing it up: the first in the input whose meters it
+    // is on. Its standby service is billed once: a later standby rate on its
+    // meters is an ambiguous input, left unpriced naming both.
+    const UtilityRate* backedUpBy = nullptr;
 };
 
 std::vector<StandbyGroup> standbyGroups(const std::vector<StandbyGenerator>& generators,
@@ -79,6 +86,7 @@ std::vector<StandbyGroup> standbyGroups(const std::vector<StandbyGenerator>& gen
         if (at == groups.end()) {
             StandbyGroup s;
             s.meters = g.meters;
+            s.firstName = g.name;
             s.backupKwh.assign(kHoursPerYear, 0.0); // the shortfall until the grid is known
             at = groups.insert(groups.end(), std::move(s));
         }
@@ -86,23 +94,42 @@ std::vector<StandbyGroup> standbyGroups(const std::vector<StandbyGenerator>& gen
         for (std::size_t h = 0; h < g.shortfall.size() && h < at->backupKwh.size(); ++h)
             at->backupKwh[h] += g.shortfall[h] / kWhPerKwh;
     }
-    for (StandbyGroup& s : groups) {
-        const std::vector<double>* grid = &purchasedKwh;
-        std::vector<double> meterKwh;
-        if (!s.meters.empty() &&
-            !(std::size_t(s.meters.front()) < meterYears.size() && meterYears[std::size_t(s.meters.front())].master)) {
-            const int m = s.meters.front();
+    // What the grid supplies through a meter in an hour backs up the
+    // generators on it or below it once: the deepest groups first, each
+    // taking what its meter and every meter above it have left.
+    std::vector<std::size_t> order(groups.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::ranges::stable_sort(
+        order, [&](std::size_t a, std::size_t b) { return groups[a].meters.size() > groups[b].meters.size(); });
+    std::vector<double> buildingLeft = purchasedKwh; // the master's (the building's) purchases
+    std::map<int, std::vector<double>> left; // each sub-meter's purchases not yet taken as backup
+    for (const std::size_t i : order) {
+        StandbyGroup& s = groups[i];
+        std::vector<std::vector<double>*> through = {&buildingLeft};
+        for (const int m : s.meters) {
+            if (std::size_t(m) < meterYears.size() && meterYears[std::size_t(m)].master)
+                continue; // the building's
             s.kept = m >= 0 && std::size_t(m) < meterYears.size() &&
                 meterYears[std::size_t(m)].fuel == Fuel::electricity &&
                 meterYears[std::size_t(m)].hourly.size() == std::size_t(kHoursPerYear);
             if (!s.kept)
-                continue;
-            for (const double w : meterYears[std::size_t(m)].hourly)
-                meterKwh.push_back(w / kWhPerKwh);
-            grid = &meterKwh;
+                break;
+            auto [at, fresh] = left.try_emplace(m);
+            if (fresh)
+                for (const double w : meterYears[std::size_t(m)].hourly)
+                    at->second.push_back(w / kWhPerKwh);
+            through.push_back(&at->second);
         }
-        for (std::size_t h = 0; h < s.backupKwh.size(); ++h)
-            s.backupKwh[h] = std::clamp((*grid)[h], 0.0, s.backupKwh[h]);
+        if (!s.kept)
+            continue;
+        for (std::size_t h = 0; h < s.backupKwh.size(); ++h) {
+            double& backup = s.backupKwh[h];
+            for (const std::vector<double>* t : through)
+                backup = std::min(backup, std::max(0.0, (*t)[h]));
+            for (std::vector<double>* t : through)
+                (*t)[h] -= backup;
+        }
     }
     return groups;
 }
@@ -115,6 +142,21 @@ bool onMeters(const std::vector<int>& named, const StandbyGroup& s)
         std::ranges::any_of(named, [&](int m) { return std::ranges::find(s.meters, m) != s.meters.end(); });
 }
 
+// Whether the k-th meter a rate names is in its use already: named before,
+// or below another meter it names (whose hourly use takes it in).
+bool countedAlready(const std::vector<int>& named, std::size_t k, const std::vector<MeterYear>& meterYears)
+{
+    const int m = named[k];
+    if (std::ranges::find(named.begin(), named.begin() + std::ptrdiff_t(k), m) != named.begin() + std::ptrdiff_t(k))
+        return true;
+    int above = meterYears[std::size_t(m)].parent;
+    for (std::size_t steps = 0; above >= 0 && std::size_t(above) < meterYears.size() && steps < meterYears.size();
+         ++steps, above = meterYears[std::size_t(above)].parent)
+        if (std::ranges::find(named, above) != named.end())
+            return true;
+    return false;
+}
+
 // A standby rate's bill: its demand the rated output of the generators on
 // its meters, every hour, its energy their backup energy.
 AnnualBill standbyBill(const RateOnMeter& r, std::vector<StandbyGroup>& groups,
@@ -124,18 +166,25 @@ AnnualBill standbyBill(const RateOnMeter& r, std::vector<StandbyGroup>& groups,
     for (int m : r.meters)
         if (m < 0 || std::size_t(m) >= meterYears.size() || meterYears[std::size_t(m)].fuel != Fuel::electricity)
             throw std::invalid_argument("it names an ELEC-METER the run does not keep");
-    double contracted = 0;
-    std::vector<double> backup(kHoursPerYear, 0.0);
     std::vector<StandbyGroup*> backedUp;
     for (StandbyGroup& s : groups)
         if (onMeters(r.meters, s)) {
             if (!s.kept)
                 throw std::invalid_argument("a generator on its meters serves a meter the run does not keep");
-            contracted += s.ratedKw;
-            for (std::size_t h = 0; h < backup.size(); ++h)
-                backup[h] += s.backupKwh[h];
+            if (s.backedUpBy)
+                throw std::invalid_argument("ELEC-GENERATOR " + s.firstName +
+                    " on its meters is already backed up by utility rate " + s.backedUpBy->name +
+                    " (a generator's standby service is billed once)");
             backedUp.push_back(&s);
         }
+    double contracted = 0;
+    std::vector<double> backup(kHoursPerYear, 0.0);
+    for (StandbyGroup* s : backedUp) {
+        s->backedUpBy = &r.rate;
+        contracted += s->ratedKw;
+        for (std::size_t h = 0; h < backup.size(); ++h)
+            backup[h] += s->backupKwh[h];
+    }
     AnnualBill bill = priceYearOnDemand(
         r.rate, backup, std::vector<double>(std::size_t(kHoursPerYear), contracted), dayKinds, runPeriods);
     for (StandbyGroup* s : backedUp)
@@ -239,10 +288,13 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
                 };
                 if (r.meters.empty())
                     add(meters.exported());
-                for (int m : r.meters) {
+                for (auto named = r.meters.begin(); named != r.meters.end(); ++named) {
+                    const int m = *named;
                     if (m < 0 || std::size_t(m) >= meterYears.size() ||
                         meterYears[std::size_t(m)].fuel != Fuel::electricity)
                         throw std::invalid_argument("it names an ELEC-METER the run does not keep");
+                    if (std::find(r.meters.begin(), named, m) != named)
+                        continue; // named twice: its export once
                     add(meterYears[std::size_t(m)].master ? meters.exported() : meterYears[std::size_t(m)].exported);
                 }
                 p.priced.push_back({&r.rate, buybackBill(r.rate, sold, dayKinds, runPeriods)});
@@ -253,7 +305,8 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
         }
         try {
             std::vector<double> own;
-            for (int m : r.meters) {
+            for (std::size_t k = 0; k < r.meters.size(); ++k) {
+                const int m = r.meters[k];
                 if (m < 0 || std::size_t(m) >= meterYears.size() ||
                     meterYears[std::size_t(m)].hourly.size() != std::size_t(kHoursPerYear) ||
                     (r.otherFuel ? meterYears[std::size_t(m)].fuel == Fuel::electricity
@@ -262,6 +315,8 @@ Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& me
                             ? std::string("it names a FUEL-METER the run does not keep")
                             : std::string("it names a meter of its fuel the run does not keep"));
                 own.resize(kHoursPerYear, 0.0);
+                if (countedAlready(r.meters, k, meterYears))
+                    continue;
                 for (int h = 0; h < kHoursPerYear; ++h)
                     own[std::size_t(h)] +=
                         unitsOf(meterYears[std::size_t(m)].fuel, meterYears[std::size_t(m)].hourly[std::size_t(h)]);

@@ -75,7 +75,9 @@ struct RateOnMeter
     // (those naming none, a meter it is bought through or one above it), so
     // it is priced once. Taxes, surcharge and the minimum charge as on any
     // rate. With no generator on its meters it is billed at zero demand and
-    // the listing says so.
+    // the listing says so. A generator is backed up by one standby rate, the
+    // first in the list whose meters it is on: a later one on its meters is
+    // left unpriced naming the generator and that rate.
     bool standby = false;
     // TYPE OTHER-FUEL: no FUEL-METER is of that fuel, so the rate prices the
     // FUEL-METERS it names, whatever their fuel (therms), and `fuel` is not
@@ -109,7 +111,9 @@ struct Pricing
 // take the schedules' holiday day.
 // A rate that names meters prices the sum of their hourly use from
 // `meterYears` (a meter it names that the run does not keep leaves it
-// unpriced, named). `generators` are those a standby rate backs up.
+// unpriced, named), each hour's use once: a meter named twice, or below
+// another it names, is in that one's use already. `generators` are those a
+// standby rate backs up.
 Pricing priceRates(const std::vector<RateOnMeter>& rates, const EnergyMeters& meters, int year,
     const std::vector<int>& holidays = {}, const std::vector<MeterYear>& meterYears = {},
     const std::vector<StandbyGenerator>& generators = {});

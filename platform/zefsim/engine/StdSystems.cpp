@@ -4394,7 +4394,7 @@ void HvacTranslator::rates()
         } else {
             unpriced("ERROR: " + user + ": its TYPE (code " + std::to_string(r.type) +
                 ") prices a meter this engine does not keep (ELECTRICITY, NATURAL-GAS, LPG, FUEL-OIL, DIESEL-OIL, "
-                "COAL, METHANOL, OTHER-FUEL, STEAM, CHILLED-WATER and ELEC-BUYBACK only).");
+                "COAL, METHANOL, OTHER-FUEL, STEAM, CHILLED-WATER, ELEC-BUYBACK and ELEC-STANDBY only).");
             continue;
         }
         for (int m = 0; m < 12; ++m) {

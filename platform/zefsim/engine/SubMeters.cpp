@@ -66,6 +66,9 @@ std::vector<MeterYear> bookMeters(const MeterTree& tree, EnergyMeters& building,
     for (int i = 0; i < n; ++i) {
         years[std::size_t(i)].name = tree.meters[std::size_t(i)].name;
         years[std::size_t(i)].fuel = tree.meters[std::size_t(i)].fuel;
+        const Meter& m = tree.meters[std::size_t(i)];
+        const int master = tree.master[std::size_t(m.fuel)];
+        years[std::size_t(i)].parent = m.parent >= 0 || i == master ? m.parent : master;
         years[std::size_t(i)].hourly.assign(kHoursPerYear, 0.0);
     }
     // The machines, on each fuel's master meter, times its multiplier.

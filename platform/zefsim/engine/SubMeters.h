@@ -72,6 +72,9 @@ struct MeterYear
     // W, sent up into its parent meter; empty when none is made there. The
     // master's export is the building's (EnergyMeters::exported).
     std::vector<double> exported;
+    // The meter it reports into (a meter naming none: its fuel's master);
+    // -1 for a master or a meter of a fuel without one.
+    int parent = -1;
 };
 
 // On-site generation serving an electric meter below the master: a rate on

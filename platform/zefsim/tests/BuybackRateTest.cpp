@@ -140,6 +140,7 @@ TEST(BuybackRate, ExportOfTheMetersItNames)
     } cases[] = {
         {{}, 1.25 * 31, 1.25 * 365}, {{0}, 1.25 * 31, 1.25 * 365}, {{1}, 2.25 * 31, 2.25 * 365}, {{2}, 0.0, 0.0},
         {{3}, 0.0, 0.0}, {{1, 0}, 3.5 * 31, 3.5 * 365}, // each meter's own export, summed
+        {{1, 1}, 2.25 * 31, 2.25 * 365}, // a meter named twice exports once
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.meters));

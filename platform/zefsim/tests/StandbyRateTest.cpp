@@ -2,6 +2,7 @@
 // generators, billed on their rated output as the demand contracted and on
 // the backup energy the grid gave when they fell short, worked by hand.
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -169,26 +170,49 @@ TEST(StandbyRate, WithoutAGeneratorOnlyTheChargesAreBilled)
     EXPECT_EQ(q.listing[0].rfind("ERROR    utility rate STANDBY could not be priced: ", 0), 0u) << q.listing[0];
 }
 
-// Meters MASTER (0) over SUB (1, 50 kW of its own and the engine) and OTHER
-// (2, 20 kW of its own), 100 kW of machines on the master. The engine on
-// SUB: SUB buys nothing while it runs and 50 kW in the tripped hours, all
-// of them backup (500 kWh); the building buys 110 kW, 170 kW tripped. A
-// standby rate on SUB, on a meter above it or naming none backs the engine
-// up; on OTHER it backs up nothing. The backup leaves the grid rate on the
-// same meters, not one on another meter.
-TEST(StandbyRate, TheGeneratorsOnTheMetersItNames)
+// Meters MASTER (0) over SUB (1, 50 kW of its own) and OTHER (2, 20 kW of
+// its own), LEAF (3, `leafKw` of its own) below SUB, 100 kW of machines on
+// the master, the engine on SUB and, when asked, a second one ("ENGINE 2")
+// on meter `secondOn`.
+struct SubMetered
 {
     EnergyMeters building;
-    building.add(Fuel::electricity, EndUse::areaLighting, std::vector<double>(kHoursPerYear, 100000.0));
-    building.credit(engineOutput());
+    std::vector<MeterYear> years;
+};
+
+SubMetered subMetered(int secondOn = -1, double leafKw = 0)
+{
+    SubMetered b;
+    b.building.add(Fuel::electricity, EndUse::areaLighting, std::vector<double>(kHoursPerYear, 100000.0));
+    b.building.credit(engineOutput());
+    std::vector<MeterGeneration> generation = {{1, engineOutput()}};
+    if (secondOn >= 0) {
+        b.building.credit(engineOutput());
+        generation.push_back({secondOn, engineOutput()});
+    }
     MeterTree tree;
     tree.meters.push_back({"MASTER", Fuel::electricity, -1, 1.0, {}, {}});
     tree.meters.push_back(
         {"SUB", Fuel::electricity, 0, 1.0, {{"INTERIOR-POWER 1", 50000.0, {}, EndUse::miscEquipment}}, {}});
     tree.meters.push_back(
         {"OTHER", Fuel::electricity, 0, 1.0, {{"INTERIOR-POWER 1", 20000.0, {}, EndUse::miscEquipment}}, {}});
+    tree.meters.push_back(
+        {"LEAF", Fuel::electricity, 1, 1.0, {{"INTERIOR-POWER 1", leafKw * 1e3, {}, EndUse::miscEquipment}}, {}});
     tree.master[0] = 0;
-    const std::vector<MeterYear> years = bookMeters(tree, building, 2001, {}, {}, {{1, engineOutput()}});
+    b.years = bookMeters(tree, b.building, 2001, {}, {}, generation);
+    return b;
+}
+
+// The engine on SUB: SUB buys nothing while it runs and 50 kW in the
+// tripped hours, all of them backup (500 kWh); the building buys 110 kW,
+// 170 kW tripped. A standby rate on SUB, on a meter above it or naming none
+// backs the engine up; on OTHER it backs up nothing. The backup leaves the
+// grid rate on the same meters, not one on another meter.
+TEST(StandbyRate, TheGeneratorsOnTheMetersItNames)
+{
+    SubMetered b = subMetered();
+    EnergyMeters& building = b.building;
+    const std::vector<MeterYear>& years = b.years;
     const double backup = 50.0 * kTripHours, hours = kHoursPerYear;
     const struct
     {
@@ -225,6 +249,89 @@ TEST(StandbyRate, TheGeneratorsOnTheMetersItNames)
     EXPECT_TRUE(p.priced.empty());
     ASSERT_FALSE(p.listing.empty());
     EXPECT_NE(p.listing[0].find("ELEC-METER"), std::string::npos) << p.listing[0];
+}
+
+// Two standby rates on one generator would bill its standby service twice:
+// the first in the list backs it up, a later one on its meters is left
+// unpriced naming the generator and the first rate, even when the first
+// could not be priced (the grid rate then keeps the backup). Rates on
+// different generators are each priced. With both engines (SUB and OTHER)
+// the building buys 50 kW, 170 kW tripped; backup 500 kWh on SUB and 200 kWh
+// on OTHER (its 20 kW).
+TEST(StandbyRate, AGeneratorIsBackedUpByOneRate)
+{
+    SubMetered b = subMetered(2);
+    StandbyGenerator second = engine({2, 0});
+    second.name = "ENGINE 2";
+    const std::vector<StandbyGenerator> engines = {engine({1, 0}), second};
+    const double bought = 50.0 * kHoursPerYear + 120.0 * kTripHours;
+    const struct
+    {
+        std::vector<int> firstOn, secondOn;
+        bool firstFails; // its blocks run out
+        double firstBackup, secondBackup; // kWh; secondBackup < 0: the second is not priced
+        const char* named; // the generator the second's error names
+    } cases[] = {
+        {{}, {}, false, 700.0, -1, "ENGINE"},
+        {{1}, {2}, false, 500.0, 200.0, ""},
+        {{2}, {0}, false, 200.0, -1, "ENGINE 2"},
+        {{}, {1}, true, 0.0, -1, "ENGINE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.firstOn) + " " + ::testing::PrintToString(c.secondOn));
+        std::vector<RateOnMeter> rates = {gridRate(), standbyRate(c.firstOn), standbyRate(c.secondOn)};
+        rates[2].rate.name = "STANDBY 2";
+        for (RateOnMeter& r : std::span(rates).subspan(1)) {
+            r.rate.demandCharge = 8.0;
+            r.rate.energyCharge = 0.12;
+        }
+        if (c.firstFails) {
+            BlockCharge blocks;
+            blocks.name = "SHORT BLOCKS";
+            blocks.runs.push_back({BlockType::energy, {100.0}, {0.2}, {}});
+            rates[1].rate.blockCharges.push_back(blocks);
+        }
+        const Pricing p = priceRates(rates, b.building, 2001, {}, b.years, engines);
+        const bool secondPriced = c.secondBackup >= 0;
+        EXPECT_EQ(p.complete, secondPriced && !c.firstFails);
+        ASSERT_EQ(p.priced.size(), 1u + !c.firstFails + secondPriced);
+        const double billed = c.firstBackup + std::max(0.0, c.secondBackup);
+        EXPECT_NEAR(p.priced[0].bill.use, bought - billed, 1e-6); // the grid rate
+        if (!c.firstFails) {
+            EXPECT_NEAR(p.priced[1].bill.use, c.firstBackup, 1e-9);
+        }
+        if (secondPriced) {
+            EXPECT_NEAR(p.priced.back().bill.use, c.secondBackup, 1e-9);
+            EXPECT_NEAR(p.priced.back().bill.peakDemand, 60.0, 1e-9);
+            EXPECT_TRUE(p.listing.empty()) << p.listing.front();
+            continue;
+        }
+        const std::string expected = "ERROR    utility rate STANDBY 2 could not be priced: ELEC-GENERATOR " +
+            std::string(c.named) + " on its meters is already backed up by utility rate STANDBY ";
+        EXPECT_EQ(std::ranges::count_if(p.listing, [&](const std::string& l) { return l.starts_with(expected); }), 1)
+            << ::testing::PrintToString(p.listing);
+    }
+}
+
+// ENGINE 2 on LEAF (30 kW) below SUB, both engines tripped: LEAF buys its
+// 30 kW, SUB 80 kW (its 50 and LEAF's 30), the building 200 kW. The grid's
+// 80 kW through SUB backs the two engines up once: ENGINE 2 takes LEAF's 30,
+// ENGINE the 50 left, 800 kWh in all (not 30 + 60 each hour).
+TEST(StandbyRate, TheGridBacksUpNestedGeneratorsOnce)
+{
+    SubMetered b = subMetered(3, 30.0);
+    StandbyGenerator second = engine({3, 1, 0});
+    second.name = "ENGINE 2";
+    std::vector<RateOnMeter> rates = {gridRate(), standbyRate()};
+    rates[1].rate.energyCharge = 0.12;
+    const Pricing p = priceRates(rates, b.building, 2001, {}, b.years, {engine({1, 0}), second});
+    EXPECT_TRUE(p.complete);
+    ASSERT_EQ(p.priced.size(), 2u);
+    EXPECT_NEAR(p.priced[1].bill.use, 80.0 * kTripHours, 1e-9);
+    EXPECT_NEAR(p.priced[1].bill.peakDemand, 120.0, 1e-9);
+    // The building buys 80 kW while the engines run (LEAF and SUB send 40
+    // kW up), 200 kW tripped.
+    EXPECT_NEAR(p.priced[0].bill.use, 80.0 * kHoursPerYear + 120.0 * kTripHours - 80.0 * kTripHours, 1e-6);
 }
 
 // What a generator falls short of: its scheduled output less what it gave
