@@ -73,7 +73,10 @@ std::int32_t componentOfSymbol(const ParsekContext& ctx, std::int32_t kind, std:
     return rec.valid() && rec.ordinal() > 0 ? ctx.command(kind).firstComponent() + rec.ordinal() - 1 : 0;
 }
 
-bool delimiterIs(const ParsekContext& ctx, std::string_view d) { return ctx.reader.card.delimTok && tokuIs(ctx, d); }
+bool delimiterIs(const ParsekContext& ctx, std::string_view d)
+{
+    return ctx.reader.card.delimTok && tokuEquals(ctx, d);
+}
 
 // An inline component: "Day Schedule" and its number in 4 columns, or
 // "Week Schedule" and its number in 3.

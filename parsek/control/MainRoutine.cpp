@@ -54,7 +54,7 @@ bool isInputCommand(int command)
 int lookup(const ParsekContext& ctx, std::span<const std::string_view> words, int first, int last)
 {
     for (int i = first; i <= last; ++i)
-        if (tokuIs(ctx, OneBased(words)[i]))
+        if (tokuEquals(ctx, OneBased(words)[i]))
             return i;
     return 0;
 }

@@ -129,21 +129,10 @@ std::string tokenString(const ParsekContext& ctx) { return unpackTrimmed(ctx.rea
 
 std::string tokuString(const ParsekContext& ctx) { return unpackTrimmed(ctx.reader.card.toku); }
 
-bool tokuIs(const ParsekContext& ctx, std::string_view word)
+bool tokuEquals(const ParsekContext& ctx, std::string_view word)
 {
-    // The word's first 16 characters, blank-filled, packed as the token is.
-    word = word.substr(0, std::min<std::size_t>(word.size(), 16));
-    for (std::size_t i = 0; i < 4; ++i) {
-        // Packed here, as packWord packs: the first character in the low byte.
-        std::uint32_t w = 0;
-        for (std::size_t k = 4; k-- > 0;) {
-            const std::size_t at = 4 * i + k;
-            w = (w << 8) | (at < word.size() ? static_cast<unsigned char>(word[at]) : static_cast<unsigned char>(' '));
-        }
-        if (ctx.reader.card.toku[i] != static_cast<Word>(w))
-            return false;
-    }
-    return true;
+    const std::array<Word, 4> words = tokuPacked(word);
+    return std::equal(words.begin(), words.end(), ctx.reader.card.toku.begin());
 }
 
 namespace {

@@ -252,6 +252,9 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
     // is in the cache; a dump of the section shows the markers, so then the
     // writer does it.
     const bool zeroMarkersHere = !b.debugDumps();
+    // A window record's values, and its words up to the last of them.
+    const std::int32_t windowValues = std::clamp(L - 26, 0, length - WR::kFirstValueWord + 1);
+    const auto windowWritten = static_cast<std::size_t>(WR::valueWord(windowValues));
     for (const auto& [wallKind, wall] : walls) {
         setHeaderWord(ctx, wallKind, wall, firstHeader, static_cast<std::int32_t>(words.size()) + 1);
         std::int32_t n = 0;
@@ -293,8 +296,9 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                 rec.setReal(WR::GlassArea, h * w);
                 rec.setReal(WR::GlassPerimeter, (h + w) * 2.0f);
                 v[3] = integerPart(v[3]);
-                for (std::int32_t k = 1; k <= L - 26; ++k)
-                    rec.word(WR::value(k)) = at(v, k);
+                // The values that fit the record, straight into their words.
+                for (std::int32_t k = 1; k <= windowValues; ++k)
+                    words[start + static_cast<std::size_t>(WR::valueWord(k) - 1)] = at(v, k);
                 areaSum += a * realAt(v, 10, 1.0f);
             } else {
                 const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, v[0]);
@@ -310,8 +314,17 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                     rec.word(DR::value(k)) = at(v, k);
                 areaSum += a * realAt(v, 8, 1.0f);
             }
-            if (zeroMarkersHere)
+            if (zeroMarkersHere && windows) {
+                // Only the words written can hold a marker: the name, the
+                // header words and the values, then the glass area and
+                // perimeter. The rest (two thirds of the record) are the
+                // zeros it was made with.
+                zeroUnsetMarkers(std::span(words).subspan(start, windowWritten));
+                for (const stdfile::Field& f : {WR::GlassArea, WR::GlassPerimeter})
+                    rec.word(f) = dataFileWord(rec.word(f));
+            } else if (zeroMarkersHere) {
                 zeroUnsetMarkers(std::span(words).subspan(start, static_cast<std::size_t>(length)));
+            }
             b.surfaceCount += 1;
             ++n;
             ++count;

@@ -332,6 +332,26 @@ TEST_F(Reader, NumberConversion)
             EXPECT_FLOAT_EQ(value, c.value) << c.text;
         }
     }
+    // Characters taken from exactly the words given: a whole last word, one
+    // cut short, and a length past them (the rest read as blanks).
+    const struct
+    {
+        const char* text;
+        std::size_t words;
+        std::int32_t length;
+        bool number;
+        float value;
+    } spans[] = {{"1234", 1, 4, true, 1234.0f}, {"123456", 2, 6, true, 123456.0f}, {"1234", 1, 3, true, 123.0f},
+        {"12345678", 1, 6, false, 0}};
+    for (const auto& c : spans) {
+        std::vector<Word> packed(c.words + 1, packWord("9999"));
+        packText(c.text, WordsOut(packed).first(c.words));
+        float value = -1.0f;
+        EXPECT_EQ(TOKNUM(ctx, WordsIn(packed).first(c.words), c.length, 0, value), c.number) << c.text;
+        if (c.number) {
+            EXPECT_FLOAT_EQ(value, c.value) << c.text;
+        }
+    }
     EXPECT_EQ(ctx.reader.diag.classCount[1], 0); // silent without report
     std::vector<Word> w(20, kBlankWord);
     packText("1x", w);
