@@ -23,6 +23,17 @@ using namespace talvane::road;
 
 double peak(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); }
 
+// The edit giving the loop whose pump is `pump` a PROCESS-LOAD of `load` (MBtu/h) in every hour.
+std::pair<std::string, std::string> withProcess(const std::string& pump, const char* load)
+{
+    const std::string at = "   LOOP-PUMP    = \"" + pump + "\"";
+    return {at + " ..", at + "\n   PROCESS-LOAD = ( " + load + " ) .."};
+}
+
+// The edit running the office for January and July alone.
+const std::pair<std::string, std::string> kJanuaryAndJuly{"RUN-PERIOD JAN 1 2025 THRU DEC 31 2025",
+    "RUN-PERIOD JAN 1 2025 THRU JAN 31 2025 ..\nRUN-PERIOD JUL 1 2025 THRU JUL 31 2025"};
+
 // Every loop has a process load in every hour, so that the machines run in
 // the months between the run periods as well: 0.6 kW on the first loops,
 // 1.8 kW on the further CHW 2 and HW 2, more than their Chiller 2 and Boiler
@@ -31,10 +42,6 @@ double peak(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_e
 // loops, the conference unit on the further ones.
 TEST(MachineYearRoad, EachMachinesYearCountsTheRunPeriodsOnly)
 {
-    const auto withProcess = [](const std::string& pump, const char* load) {
-        const std::string at = "   LOOP-PUMP    = \"" + pump + "\"";
-        return std::pair<std::string, std::string>{at + " ..", at + "\n   PROCESS-LOAD = ( " + load + " ) .."};
-    };
     std::string second = kSecondChilled;
     replaceOnce(
         second, "   CW-LOOP      = \"CW Loop\" ..", "   CW-LOOP      = \"CW Loop\"\n   CAPACITY     = 0.005 ..");
@@ -45,9 +52,7 @@ TEST(MachineYearRoad, EachMachinesYearCountsTheRunPeriodsOnly)
             {"   SPACE        = \"Conference\" ..",
                 "   SPACE        = \"Conference\"\n   CHW-LOOP     = \"CHW 2\"\n   HW-LOOP      = \"HW 2\" .."},
             withProcess("HW Pump", "-0.002"), withProcess("CHW Pump", "0.002"), withProcess("HW 2 Pump", "-0.006"),
-            withProcess("CHW 2 Pump", "0.006"),
-            {"RUN-PERIOD JAN 1 2025 THRU DEC 31 2025",
-                "RUN-PERIOD JAN 1 2025 THRU JAN 31 2025 ..\nRUN-PERIOD JUL 1 2025 THRU JUL 31 2025"}});
+            withProcess("CHW 2 Pump", "0.006"), kJanuaryAndJuly});
     ASSERT_TRUE(r->year.hvac.ok());
     ASSERT_EQ(r->year.loads.runPeriods.size(), 2u);
     const std::vector<char> in = runPeriodHours(r->year.loads.runPeriods);
@@ -120,6 +125,44 @@ TEST(MachineYearRoad, EachMachinesYearCountsTheRunPeriodsOnly)
         }
         EXPECT_LE(p.unmetHours, p.coolingUnmetHours + p.heatingUnmetHours);
     }
+}
+
+// Limits on two sub-meters, Plant A with Chiller 1 on it and Plant B with
+// Chiller 2, set below what the chillers draw for the chilled-water loop's
+// process load (1.5 kW) alone: they shed in every hour, and what the listing
+// gives as their year's shed is the run periods' (each hour's the plant's
+// shed cooling, the two limits' together).
+TEST(MachineYearRoad, TheMeterLimitsShedCountsTheRunPeriodsOnly)
+{
+    const std::string chiller = std::string(kChiller).substr(0, std::string(kChiller).size() - 3);
+    const auto r = officeYear("reference-limit-year", "limit.inp",
+        {{"\"Gas Meter\" = FUEL-METER",
+             "\"Plant A\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+             "\"Plant B\" = ELEC-METER\n   TYPE = BUILDING\n   ELEC-METER = \"Building Meter\" ..\n"
+             "\"A Limit\" = METER-CONTROL\n   ELEC-METER = \"Plant A\"\n   MAX-DEMAND = 1000 ..\n"
+             "\"B Limit\" = METER-CONTROL\n   ELEC-METER = \"Plant B\"\n   MAX-DEMAND = 1000 ..\n"
+             "\"Gas Meter\" = FUEL-METER"},
+            {kChiller,
+                chiller +
+                    "\n   ELEC-METER   = \"Plant A\" ..\n\"Chiller 2\" = CHILLER\n"
+                    "   TYPE         = ELEC-HERM-REC\n   CHW-LOOP     = \"CHW Loop\"\n"
+                    "   CW-LOOP      = \"CW Loop\"\n   ELEC-METER   = \"Plant B\" .."},
+            withProcess("CHW Pump", "0.005"), kJanuaryAndJuly},
+        SystemsProblems::keep, false);
+    ASSERT_TRUE(r->year.hvac.ok()) << r->year.hvac.problems.front();
+    HvacModel limited = r->year.hvac.model;
+    ASSERT_EQ(limited.plant.meterLimits.size(), 2u);
+    for (CentralPlant::MeterLimit& l : limited.plant.meterLimits)
+        l.limit.maxDemand = 100.0;
+    const HvacRunResults y = simulateHvac(limited, r->year.loads, r->year.weather);
+    const std::vector<char> in = runPeriodHours(r->year.loads.runPeriods);
+    int shedHours = 0;
+    for (std::size_t h = 0; h < y.plant.coolingShed.size(); ++h)
+        shedHours += y.plant.coolingShed[h] > 0 ? 1 : 0;
+    EXPECT_EQ(shedHours, std::count(in.begin(), in.end(), 1));
+    ASSERT_EQ(y.plant.meterLimitShed.size(), 2u);
+    const double shed = sum(y.plant.coolingShed);
+    EXPECT_NEAR(y.plant.meterLimitShed[0] + y.plant.meterLimitShed[1], shed, 1e-9 * shed);
 }
 
 } // namespace
