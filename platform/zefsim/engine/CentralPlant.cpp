@@ -411,6 +411,36 @@ HeatPumpHeating heatPumpWithin(
 
 } // namespace
 
+void MachineTotals::add(std::size_t h, double deliveredThen, double electricThen, double fuelThen, bool full)
+{
+    delivered += deliveredThen;
+    electric += electricThen;
+    fuel += fuelThen;
+    peak = std::max(peak, deliveredThen);
+    hoursAtCapacity += full ? 1 : 0;
+    if (h < hourlyDelivered.size()) {
+        hourlyDelivered[h] += deliveredThen;
+        hourlyElectric[h] += electricThen;
+        hourlyFuel[h] += fuelThen;
+        hourlyAtCapacity[h] = full ? 1 : 0;
+    }
+}
+
+void countUnmetHours(PlantResults& r)
+{
+    r.unmetHours = r.coolingUnmetHours = r.heatingUnmetHours = 0;
+    const auto shortAt = [](const std::vector<double>& unmet, const std::vector<double>& demand, std::size_t h) {
+        return h < unmet.size() && unmet[h] > std::max(kUnmetFloor, 1e-3 * (h < demand.size() ? demand[h] : 0.0));
+    };
+    for (std::size_t h = 0; h < std::max(r.coolingUnmet.size(), r.heatingUnmet.size()); ++h) {
+        const bool coolingShort = shortAt(r.coolingUnmet, r.coolingDemand, h);
+        const bool heatingShort = shortAt(r.heatingUnmet, r.heatingDemand, h);
+        r.coolingUnmetHours += coolingShort ? 1 : 0;
+        r.heatingUnmetHours += heatingShort ? 1 : 0;
+        r.unmetHours += coolingShort || heatingShort ? 1 : 0;
+    }
+}
+
 std::string plantUnmetLine(const PlantResults& results)
 {
     const double cooling = std::accumulate(results.coolingUnmet.begin(), results.coolingUnmet.end(), 0.0);
@@ -520,8 +550,15 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         r.condenserRejected.assign(hours, 0.0);
     r.stores.resize(plant.stores.size());
     r.meterLimitShed.assign(plant.meterLimits.size(), 0.0);
+    r.meterLimitShedHourly.assign(plant.meterLimits.size(), std::vector<double>(hours, 0.0));
     r.chillers.assign(plant.chillers.size(), MachineTotals{});
     r.boilers.assign(plant.boilers.size(), MachineTotals{});
+    for (auto* machines : {&r.chillers, &r.boilers})
+        for (MachineTotals& t : *machines) {
+            for (auto* v : {&t.hourlyDelivered, &t.hourlyElectric, &t.hourlyFuel})
+                v->assign(hours, 0.0);
+            t.hourlyAtCapacity.assign(hours, 0);
+        }
     if (plant.electricEach) {
         const auto year = [&](std::vector<MachineElectric>& v, std::size_t count) {
             v.resize(count);
@@ -539,13 +576,6 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         r.chillerFuelEach.assign(plant.chillers.size(), std::vector<double>(hours, 0.0));
     }
     std::vector<BoilerResult> eachBoiler;
-    const auto tally = [](MachineTotals& t, double delivered, double electric, double fuel, bool full) {
-        t.delivered += delivered;
-        t.electric += electric;
-        t.fuel += fuel;
-        t.peak = std::max(t.peak, delivered);
-        t.hoursAtCapacity += full ? 1 : 0;
-    };
     std::vector<double> stored(plant.stores.size(), 0.0);
     for (std::size_t k = 0; k < plant.stores.size(); ++k) {
         StorageResults& sr = r.stores[k];
@@ -792,8 +822,10 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             }
             r.chillerCooling[h] = c.toLoad;
             r.coolingShed[h] = c.shed;
-            for (std::size_t l = 0; l < c.shedEach.size() && l < r.meterLimitShed.size(); ++l)
+            for (std::size_t l = 0; l < c.shedEach.size() && l < r.meterLimitShed.size(); ++l) {
                 r.meterLimitShed[l] += c.shedEach[l];
+                r.meterLimitShedHourly[l][h] = c.shedEach[l];
+            }
             r.economiserCooling[h] = c.economiser;
             r.coolingDelivered[h] = c.economiser + c.toLoad + fromStores;
             r.chillerPower[h] = c.chillers.power;
@@ -1075,7 +1107,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
                 absorbersShort(toAbsorbers / absorbers, splitAbsorbers, false);
             for (std::size_t k = 0; k < plant.boilers.size(); ++k) {
                 const BoilerResult& br = eachBoiler[k];
-                tally(r.boilers[k], br.delivered, br.electric + br.heatingElectric, br.fuel, br.unmet > kUnmetFloor);
+                r.boilers[k].add(h, br.delivered, br.electric + br.heatingElectric, br.fuel, br.unmet > kUnmetFloor);
                 if (k < r.boilerElectricEach.size()) {
                     // Its electric heat goes with the heat, as the sums'.
                     MachineElectric& e = r.boilerElectricEach[k];
@@ -1122,7 +1154,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             const ChillerResult each = k < c.chillers.each.size() ? c.chillers.each[k] : ChillerResult{};
             const ChillerResult charge = k < c.chillers.charging.size() ? c.chillers.charging[k] : ChillerResult{};
             if (cooling > 0 || charge.delivered > 0)
-                tally(r.chillers[k], each.delivered + charge.delivered, each.power + charge.power,
+                r.chillers[k].add(h, each.delivered + charge.delivered, each.power + charge.power,
                     each.fuel + each.heatInput + charge.fuel + charge.heatInput, each.unmet > kUnmetFloor);
             if (k < r.chillerElectric.size())
                 r.chillerElectric[k].cooling[h] = each.power + charge.power;
@@ -1167,12 +1199,6 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
             r.coolingDelivered[h] += r.purchasedCooling[h];
         }
         r.coolingUnmet[h] = r.coolingDemand[h] - r.coolingDelivered[h];
-        const bool coolingShort = r.coolingUnmet[h] > std::max(kUnmetFloor, 1e-3 * r.coolingDemand[h]);
-        const bool heatingShort = r.heatingUnmet[h] > std::max(kUnmetFloor, 1e-3 * r.heatingDemand[h]);
-        r.coolingUnmetHours += coolingShort ? 1 : 0;
-        r.heatingUnmetHours += heatingShort ? 1 : 0;
-        if (coolingShort || heatingShort)
-            ++r.unmetHours;
         r.annualCooling += r.coolingDelivered[h];
         r.annualHeating += r.heatingDelivered[h];
         r.annualChillerPower += r.chillerPower[h];
@@ -1186,6 +1212,7 @@ PlantResults simulatePlant(const CentralPlant& given, std::span<const double> co
         r.annualPurchasedCooling += r.purchasedCooling[h];
         r.annualPurchasedHeating += r.purchasedHeating[h];
     }
+    countUnmetHours(r);
     return r;
 }
 

@@ -73,6 +73,13 @@ struct MachineTotals
     double fuel = 0; // fuel burnt, or heat taken from the hot-water loop (hot-water absorption)
     double peak = 0; // highest hourly delivery
     int hoursAtCapacity = 0; // hours it ran full with load left over for the machines after it
+    // The same hour by hour (atCapacity: 1 in the hours counted in
+    // hoursAtCapacity), so that the hours outside the run periods can be
+    // taken off the year (keepRunPeriodHours).
+    std::vector<double> hourlyDelivered, hourlyElectric, hourlyFuel;
+    std::vector<char> hourlyAtCapacity;
+    // Adds hour `h`'s figures.
+    void add(std::size_t h, double deliveredThen, double electricThen, double fuelThen, bool full);
 };
 
 struct CentralPlant
@@ -272,6 +279,7 @@ struct PlantResults
     // discharge) and the cooling the demand limit shed (within coolingUnmet).
     std::vector<double> chillerCooling, coolingShed;
     std::vector<double> meterLimitShed; // Wh a year each of CentralPlant::meterLimits shed
+    std::vector<std::vector<double>> meterLimitShedHourly; // the same hour by hour, W
     std::vector<double> recoveredHeat; // heat the chillers recovered to the hot-water side
     std::vector<double> generatorHeatUsed, generatorHeatRejected; // the generators' heat given the loop, and the rest
     std::vector<double> heatPumpHeating, heatPumpPower; // heat-pump chillers heating on their own, and their input
@@ -317,6 +325,10 @@ struct PlantResults
     // economiser) rejected to that water each hour, W.
     std::vector<double> condenserRejected;
 };
+
+// Counts the hours a loop's load was not met (PlantResults::unmetHours,
+// coolingUnmetHours, heatingUnmetHours) from its hourly series.
+void countUnmetHours(PlantResults& results);
 
 // The listing line of the plant's shortfall: the hours a loop's load was not
 // met and the energy left unmet on each loop, kWh.

@@ -1,5 +1,6 @@
 #include "RunPeriodHours.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -34,6 +35,21 @@ void keepTotalled(std::initializer_list<std::pair<std::vector<double>*, double*>
 {
     for (const auto& [v, total] : series)
         *total -= dropHours(*v, in);
+}
+
+// A machine's year without the hours dropped: its totals and hours at
+// capacity less theirs, its peak the highest of the hours kept.
+void keepMachineHours(MachineTotals& t, const std::vector<char>& in)
+{
+    keepTotalled({{&t.hourlyDelivered, &t.delivered}, {&t.hourlyElectric, &t.electric}, {&t.hourlyFuel, &t.fuel}}, in);
+    t.peak = 0;
+    for (double q : t.hourlyDelivered)
+        t.peak = std::max(t.peak, q);
+    for (std::size_t h = 0; h < t.hourlyAtCapacity.size() && h < in.size(); ++h)
+        if (!in[h] && t.hourlyAtCapacity[h]) {
+            t.hourlyAtCapacity[h] = 0;
+            --t.hoursAtCapacity;
+        }
 }
 
 } // namespace
@@ -129,6 +145,12 @@ void keepRunPeriodHours(PlantResults& r, const std::vector<char>& in)
     for (auto* each : {&r.boilerFuelHeating, &r.boilerFuelCooling, &r.chillerFuelEach})
         for (std::vector<double>& v : *each)
             keepHours(v, in);
+    for (std::size_t l = 0; l < r.meterLimitShed.size() && l < r.meterLimitShedHourly.size(); ++l)
+        keepTotalled({{&r.meterLimitShedHourly[l], &r.meterLimitShed[l]}}, in);
+    for (auto* machines : {&r.chillers, &r.boilers})
+        for (MachineTotals& t : *machines)
+            keepMachineHours(t, in);
+    countUnmetHours(r);
 }
 
 void keepRunPeriodHours(StorageResults& r, const std::vector<char>& in)
