@@ -7,6 +7,7 @@
 #include <array>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/CentralPlant.h"
@@ -52,6 +53,27 @@ inline WeatherYear weatherHours(const std::vector<double>& dryBulbs, double warm
     for (WeatherHour& h : w.hours)
         h.dewPoint = h.dryBulb > 0 ? warmDewPoint : coldDewPoint;
     return w;
+}
+
+// A space's cooling and heating loads over a few hours, its air held at
+// the temperature they were worked at.
+inline SpaceResults spaceLoads(std::vector<double> cooling, std::vector<double> heating, double airTemperature)
+{
+    SpaceResults z;
+    z.airTemperature = std::vector<double>(cooling.size(), airTemperature);
+    z.coolingLoad = std::move(cooling);
+    z.heatingLoad = std::move(heating);
+    return z;
+}
+
+// A system of fan coils, one unit a zone.
+inline ZonalSystem fanCoils(std::vector<HvacSystem> units)
+{
+    ZonalSystem s;
+    s.name = "FC";
+    s.type = int(SystemType::FC);
+    s.units = std::move(units);
+    return s;
 }
 
 // A packaged single-zone unit of 0.5 m3/s with a 500 W fan and a DX coil;

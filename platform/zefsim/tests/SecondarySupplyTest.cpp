@@ -84,21 +84,14 @@ TEST(SecondarySupply, AChilledWaterCoilOnWarmerWaterMeetsLess)
 TEST(SecondarySupply, AFanCoilOnASecondaryLoopsWarmerWaterRemovesLessMoisture)
 {
     LoadsResults loads;
-    loads.spaces.resize(1);
-    loads.spaces[0].coolingLoad = {6000, 2000};
-    loads.spaces[0].heatingLoad = {0, 0};
-    loads.spaces[0].airTemperature = {24, 24};
+    loads.spaces = {fixtures::spaceLoads({6000, 2000}, {0, 0}, 24)};
     const WeatherYear weather = fixtures::weatherHours({30.0, 30.0}, 20.0);
     const auto run = [&](std::shared_ptr<const SecondarySupply> water) {
         HvacSystem u = fixtures::packagedUnit("FC-1", 0.4, 0.0, 0.5);
         u.type = int(SystemType::FC);
         u.chilledWaterCapacity = 12000.0;
         u.chilledWaterSecondary = std::move(water);
-        ZonalSystem s;
-        s.name = "FC";
-        s.type = int(SystemType::FC);
-        s.units = {u};
-        return simulateZonalSystem(s, loads, weather);
+        return simulateZonalSystem(fixtures::fanCoils({u}), loads, weather);
     };
     const SystemResults primary = run(nullptr);
     const SystemResults same = run(std::make_shared<SecondarySupply>(SecondarySupply{true, fixedAt(7), fixedAt(7)}));
@@ -168,10 +161,7 @@ TEST(SecondarySupply, AHotWaterCoilOnCoolerWaterMeetsLess)
 TEST(SecondarySupply, AFanCoilAndItsBaseboardsOnCoolerWaterHeatLess)
 {
     LoadsResults loads;
-    loads.spaces.resize(1);
-    loads.spaces[0].coolingLoad = {0, 0};
-    loads.spaces[0].heatingLoad = {12000, 1000};
-    loads.spaces[0].airTemperature = {20, 20};
+    loads.spaces = {fixtures::spaceLoads({0, 0}, {12000, 1000}, 20)};
     const WeatherYear weather = fixtures::weatherHours({10.0, 10.0}, 0.0);
     const auto run = [&](std::shared_ptr<const SecondarySupply> water) {
         HvacSystem u = fixtures::packagedUnit("FC-1", 0.4, 0.0, 0.5);
@@ -183,11 +173,7 @@ TEST(SecondarySupply, AFanCoilAndItsBaseboardsOnCoolerWaterHeatLess)
         }
         u.heatingCoil.capacity = 12000.0;
         u.baseboard.heater.capacity = 4000.0;
-        ZonalSystem s;
-        s.name = "FC";
-        s.type = int(SystemType::FC);
-        s.units = {u};
-        return simulateZonalSystem(s, loads, weather);
+        return simulateZonalSystem(fixtures::fanCoils({u}), loads, weather);
     };
     const SystemResults primary = run(nullptr);
     const SystemResults same =

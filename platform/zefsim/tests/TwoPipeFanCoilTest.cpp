@@ -27,18 +27,9 @@ HvacSystem fanCoil(const std::string& name, std::size_t zone)
 TEST(TwoPipeFanCoils, TheLoopCarriesWhatTheZonesAskTogetherAndTheOtherLoadIsUnmet)
 {
     LoadsResults loads;
-    loads.spaces.resize(2);
-    loads.spaces[0].coolingLoad = {3000, 500};
-    loads.spaces[0].heatingLoad = {0, 0};
-    loads.spaces[0].airTemperature = {24, 24};
-    loads.spaces[1].coolingLoad = {0, 0};
-    loads.spaces[1].heatingLoad = {1000, 4000};
-    loads.spaces[1].airTemperature = {21, 21};
+    loads.spaces = {fixtures::spaceLoads({3000, 500}, {0, 0}, 24), fixtures::spaceLoads({0, 0}, {1000, 4000}, 21)};
     const WeatherYear weather = fixtures::weatherHours({20.0, 20.0}, 10.0);
-    ZonalSystem s;
-    s.name = "FC";
-    s.type = int(SystemType::FC);
-    s.units = {fanCoil("FC-A", 0), fanCoil("FC-B", 1)};
+    ZonalSystem s = fixtures::fanCoils({fanCoil("FC-A", 0), fanCoil("FC-B", 1)});
     const SystemResults four = simulateZonalSystem(s, loads, weather);
     s.twoPipe = true;
     const SystemResults two = simulateZonalSystem(s, loads, weather);
