@@ -2344,8 +2344,9 @@ StdHvac withPlantCurves(const fs::path& dir, const Building& building, const Loa
 // flat EIR-FT of 1.25 takes the chiller's year of electricity up by exactly
 // 1.25 (nothing else it does changes: its capacity curve is still the unit
 // one); an EIR-FT that turns negative at warm condenser water is clamped to 0
-// and named once in the year's cautions. A curve keyword a machine does not
-// use fails the run naming the chiller and keyword.
+// and named once in the year's cautions. A heat-driven chiller reads EIR-FT
+// and EIR-FPLR for its electricity; an HIR- curve on an electric chiller,
+// which takes no heat, fails the run naming the chiller and keyword.
 TEST_F(ReferenceOffice, PlantMachinesRunOnTheUsersCurves)
 {
     StdTranslation t = buildingFromStd(data());
@@ -2396,7 +2397,9 @@ TEST_F(ReferenceOffice, PlantMachinesRunOnTheUsersCurves)
     for (const double p : rf.plant.chillerPower)
         ASSERT_GE(p, 0.0);
 
-    // Which curves a drive reads, and the refusals.
+    // Which curves a drive reads, and the refusals: a heat-driven chiller's
+    // EIR- curves shape its solution pumps' electricity; an electric chiller
+    // takes no heat.
     const struct
     {
         const char* type;
@@ -2405,8 +2408,9 @@ TEST_F(ReferenceOffice, PlantMachinesRunOnTheUsersCurves)
     } cases[] = {
         {"ABSOR-1", "   HIR-FT       = \"Flat EIR\"\n   HIR-FPLR     = \"Boiler PLR\"\n", nullptr},
         {"ELEC-SCREW", "   CAPACITY-FT  = \"Flat EIR\"\n   EIR-FPLR     = \"Boiler PLR\"\n", nullptr},
-        {"ELEC-HERM-REC", "   HIR-FPLR     = \"Boiler PLR\"\n", "CHILLER Chiller 1: HIR-FPLR"},
-        {"GAS-ABSOR", "   EIR-FT       = \"Flat EIR\"\n", "CHILLER Chiller 1: EIR-FT"},
+        {"GAS-ABSOR", "   EIR-FT       = \"Flat EIR\"\n   EIR-FPLR     = \"Boiler PLR\"\n", nullptr},
+        {"ELEC-HERM-REC", "   HIR-FPLR     = \"Boiler PLR\"\n",
+            "CHILLER Chiller 1: HIR-FPLR does not apply to an electric chiller: it takes no heat"},
     };
     for (const auto& c : cases) {
         talvane::testing::TempDir dir("reference-chiller-curves");
@@ -2418,12 +2422,13 @@ TEST_F(ReferenceOffice, PlantMachinesRunOnTheUsersCurves)
         }
         ASSERT_TRUE(hc.ok()) << c.type << ": " << hc.problems.front();
         const Chiller& ch = hc.model.plant.chillers.at(0);
-        EXPECT_TRUE(ch.eirPlrGiven) << c.type;
-        EXPECT_NEAR(ch.eirPlr.evaluate(0.5), 0.525, 1e-6) << c.type;
-        if (std::string(c.type) == "ABSOR-1")
-            EXPECT_NEAR(ch.eirFT.evaluateSi(6.67, 29.44), 1.25, 1e-6);
-        else
-            EXPECT_NEAR(ch.capacityFT.evaluateSi(6.67, 29.44), 1.25, 1e-6);
+        const std::string type = c.type;
+        const bool electricity = type == "GAS-ABSOR";
+        EXPECT_TRUE(electricity ? ch.electricPlrGiven : ch.eirPlrGiven) << c.type;
+        EXPECT_EQ(electricity ? ch.eirPlrGiven : ch.electricPlrGiven, false) << c.type;
+        EXPECT_NEAR((electricity ? ch.electricPlr : ch.eirPlr).evaluate(0.5), 0.525, 1e-6) << c.type;
+        const Curve& byTemperatures = type == "ABSOR-1" ? ch.eirFT : electricity ? ch.electricFT : ch.capacityFT;
+        EXPECT_NEAR(byTemperatures.evaluateSi(6.67, 29.44), 1.25, 1e-6) << c.type;
     }
 }
 

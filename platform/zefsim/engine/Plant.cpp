@@ -10,6 +10,14 @@ namespace {
 using constants::kGravity; // m/s2
 using constants::kWaterDensity; // kg/m3 at 20 C
 
+// A full-load input at the hour's water temperatures and part-load ratio.
+double curvedInput(double fullLoad, const Curve& byTemperatures, const Curve& byPartLoad, bool partLoadGiven,
+    double plr, double chilledWaterLeaving, double condenserWaterEntering)
+{
+    return fullLoad * byTemperatures.evaluateSi(chilledWaterLeaving, condenserWaterEntering) *
+        partLoadFraction(byPartLoad, partLoadGiven, plr);
+}
+
 } // namespace
 
 BoilerResult operateBoiler(const Boiler& boiler, double load)
@@ -68,26 +76,27 @@ ChillerResult operateChiller(
     if (r.partLoadRatio <= 0)
         return r;
     const double plr = std::max(r.partLoadRatio, chiller.minimumUnloadRatio);
-    const double fraction = partLoadFraction(chiller.eirPlr, chiller.eirPlrGiven, plr);
-    const double eirFT = chiller.eirFT.evaluateSi(chilledWaterLeaving, condenserWaterEntering);
-    switch (chiller.drive) {
-    case ChillerDrive::electric:
-        r.power = r.capacity / chiller.referenceCop * eirFT * fraction;
+    const auto input = [&](double fullLoad) {
+        return curvedInput(fullLoad, chiller.eirFT, chiller.eirPlr, chiller.eirPlrGiven, plr, chilledWaterLeaving,
+            condenserWaterEntering);
+    };
+    if (electric) {
+        r.power = input(r.capacity / chiller.referenceCop);
         r.condenserHeat = r.delivered + r.power;
-        break;
-    case ChillerDrive::hotWaterAbsorption:
-    case ChillerDrive::directFiredAbsorption: {
-        const double heat = r.capacity * chiller.heatInputRatio * eirFT * fraction;
-        (chiller.drive == ChillerDrive::hotWaterAbsorption ? r.heatInput : r.fuel) = heat;
-        r.power = r.capacity * chiller.electricInputRatio * r.partLoadRatio;
-        r.condenserHeat = r.delivered + heat + r.power;
-        break;
+        return r;
     }
-    case ChillerDrive::engine:
-        r.fuel = r.capacity * chiller.heatInputRatio * eirFT * fraction;
-        r.power = r.capacity * chiller.electricInputRatio * r.partLoadRatio;
+    // The solution pumps and controls: at the false-loaded ratio where a curve
+    // says how they unload, otherwise in proportion to what is delivered.
+    r.power = curvedInput(r.capacity * chiller.electricInputRatio, chiller.electricFT, chiller.electricPlr,
+        chiller.electricPlrGiven, chiller.electricPlrGiven ? plr : r.partLoadRatio, chilledWaterLeaving,
+        condenserWaterEntering);
+    const double heat = input(r.capacity * chiller.heatInputRatio);
+    if (chiller.drive == ChillerDrive::engine) {
+        r.fuel = heat;
         r.condenserHeat = r.delivered + kEngineShaftEfficiency * r.fuel;
-        break;
+    } else {
+        (chiller.drive == ChillerDrive::hotWaterAbsorption ? r.heatInput : r.fuel) = heat;
+        r.condenserHeat = r.delivered + heat + r.power;
     }
     return r;
 }

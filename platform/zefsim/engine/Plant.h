@@ -104,10 +104,15 @@ struct Chiller
     Curve eirPlr = unityCurve(); // fraction of full-load power at a part-load ratio
     bool eirPlrGiven = false; // false: power in proportion to the part-load ratio
     double minimumUnloadRatio = 0.1; // below it, false loading
-    // Heat-driven: heat or fuel per unit of cooling at full load, and the
-    // electricity of the solution pumps and controls per unit of capacity.
+    // Heat-driven: heat or fuel per unit of cooling at full load (shaped by
+    // eirFT and eirPlr), and the electricity of the solution pumps and
+    // controls per unit of capacity, shaped by its own curves: in proportion
+    // to the part-load ratio when none is given.
     double heatInputRatio = 0;
     double electricInputRatio = 0;
+    Curve electricFT = unityCurve(); // of leaving chilled water and entering condenser water
+    Curve electricPlr = unityCurve(); // fraction of full-load electricity at a part-load ratio
+    bool electricPlrGiven = false;
     // What it gives the hot-water side (see PlantLoops.h), and whether it
     // heats as a heat pump in hours it does not chill.
     HeatRecovery recovery = HeatRecovery::none;

@@ -419,10 +419,10 @@ private:
     // The window schedules of the system last read, shared by its units (none: it has none).
     std::string ventSystem_;
     std::shared_ptr<const VentSchedules> ventSchedules_;
-    // Whether a plant component's TYPE (value 1; 0 when the data leave it
-    // out, the command's default) is one of the simulated ones; a problem
-    // line naming it when not.
-    bool typeSimulated(const WordView& v, const char* command, const char* simulated, std::initializer_list<int> types);
+    // Whether a plant component's TYPE (at `position`; 0 when the data leave
+    // it out, the command's default) is one of the dictionary's list; a
+    // problem line naming it when not (a damaged data file).
+    bool typeInDictionary(const WordView& v, const char* command, int position, std::initializer_list<int> types);
     void plant();
     // The plant's storage, generators, equipment control, load management
     // and plant parameters (StdPlantStorage.h).
@@ -2689,14 +2689,14 @@ void HvacTranslator::vav(const WordView& v, const std::string& nm, int type, con
     out_.model.vav.push_back(std::move(s));
 }
 
-bool HvacTranslator::typeSimulated(
-    const WordView& v, const char* command, const char* simulated, std::initializer_list<int> types)
+bool HvacTranslator::typeInDictionary(
+    const WordView& v, const char* command, int position, std::initializer_list<int> types)
 {
-    const int type = code(v, kPlantValue, 1);
+    const int type = code(v, kPlantValue, position);
     if (type == 0 || std::ranges::find(types, type) != types.end())
         return true;
     problem("ERROR: " + std::string(command) + " " + name(v) + ": its TYPE (code " + std::to_string(type) +
-        ") is not simulated by this engine (" + simulated + " only).");
+        ") is none of the dictionary's " + command + " types.");
     return false;
 }
 
@@ -2745,29 +2745,27 @@ Chiller HvacTranslator::chillerOf(const WordView& c)
     // input by leaving chilled water and entering condenser water (F, as the
     // coefficients expect), the input by part-load ratio. The input is the
     // compressor's power of an electric chiller (EIR-) and the heat or fuel
-    // of a heat-driven one (HIR-), whose solution pumps and controls draw in
-    // proportion to the part-load ratio.
+    // of a heat-driven one (HIR-), whose EIR- curves shape the electricity of
+    // its solution pumps and controls.
     const std::string component = "CHILLER " + ch.name;
     plantCurveOf(c, component, P::CHILLER::CAPACITY_FT, "CAPACITY-FT", CurveInputs::temperatures, ch.capacityFT);
+    const auto inputCurves = [&](bool heat, Curve& byTemperatures, Curve& byPartLoad, bool& partLoadGiven) {
+        const bool temperaturesGiven = plantCurveOf(c, component, heat ? P::CHILLER::HIR_FT : P::CHILLER::EIR_FT,
+            heat ? "HIR-FT" : "EIR-FT", CurveInputs::temperatures, byTemperatures);
+        partLoadGiven = plantCurveOf(c, component, heat ? P::CHILLER::HIR_FPLR : P::CHILLER::EIR_FPLR,
+            heat ? "HIR-FPLR" : "EIR-FPLR", CurveInputs::ratios, byPartLoad);
+        return temperaturesGiven;
+    };
     const bool electric = ch.drive == ChillerDrive::electric;
-    const std::pair<int, const char*> temperatureCurve =
-        electric ? std::pair{P::CHILLER::EIR_FT, "EIR-FT"} : std::pair{P::CHILLER::HIR_FT, "HIR-FT"};
-    const std::pair<int, const char*> partLoadCurve =
-        electric ? std::pair{P::CHILLER::EIR_FPLR, "EIR-FPLR"} : std::pair{P::CHILLER::HIR_FPLR, "HIR-FPLR"};
-    ch.eirFTGiven = plantCurveOf(
-        c, component, temperatureCurve.first, temperatureCurve.second, CurveInputs::temperatures, ch.eirFT);
-    if (plantCurveOf(c, component, partLoadCurve.first, partLoadCurve.second, CurveInputs::ratios, ch.eirPlr))
-        ch.eirPlrGiven = true;
-    const std::pair<int, const char*> unused[] = {
-        electric ? std::pair{P::CHILLER::HIR_FT, "HIR-FT"} : std::pair{P::CHILLER::EIR_FT, "EIR-FT"},
-        electric ? std::pair{P::CHILLER::HIR_FPLR, "HIR-FPLR"} : std::pair{P::CHILLER::EIR_FPLR, "EIR-FPLR"}};
-    for (const auto& [position, keyword] : unused)
-        if (code(c, kPlantValue, position) > 0)
-            problem("ERROR: " + component + ": " + keyword + " is not simulated by this engine for its TYPE (" +
-                (electric ? "an electric chiller takes no heat: its curves are EIR-FT and EIR-FPLR"
-                          : "a heat-driven chiller's electricity follows its part-load ratio: its curves are "
-                            "HIR-FT and HIR-FPLR") +
-                ").");
+    ch.eirFTGiven = inputCurves(!electric, ch.eirFT, ch.eirPlr, ch.eirPlrGiven);
+    if (!electric)
+        inputCurves(false, ch.electricFT, ch.electricPlr, ch.electricPlrGiven);
+    else
+        for (const auto& [position, keyword] :
+            {std::pair{P::CHILLER::HIR_FT, "HIR-FT"}, std::pair{P::CHILLER::HIR_FPLR, "HIR-FPLR"}})
+            if (code(c, kPlantValue, position) > 0)
+                problem("ERROR: " + component + ": " + keyword +
+                    " does not apply to an electric chiller: it takes no heat (its curves are EIR-FT and EIR-FPLR).");
     return ch;
 }
 
@@ -3816,12 +3814,10 @@ void HvacTranslator::groundLoops(const std::vector<WordView>& fields, const std:
     for (const WordView& g : fields) {
         const std::string user = "GROUND-LOOP-HX " + name(g);
         const int type = code(g, kPlantValue, G::TYPE);
-        if (type != 0 && type != C::GROUND_LOOP_HX_TYPE_VERTICAL_WELL && type != C::GROUND_LOOP_HX_TYPE_HORIZONTAL &&
-            type != C::GROUND_LOOP_HX_TYPE_POND && type != C::GROUND_LOOP_HX_TYPE_SURFACE_WATER) {
-            problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
-                ") is not simulated by this engine (VERTICAL-WELL, HORIZONTAL, POND, SURFACE-WATER).");
+        if (!typeInDictionary(g, "GROUND-LOOP-HX", G::TYPE,
+                {C::GROUND_LOOP_HX_TYPE_VERTICAL_WELL, C::GROUND_LOOP_HX_TYPE_HORIZONTAL, C::GROUND_LOOP_HX_TYPE_POND,
+                    C::GROUND_LOOP_HX_TYPE_SURFACE_WATER}))
             continue;
-        }
         const int loop = code(g, kPlantValue, G::CIRCULATION_LOOP);
         const int loopType = loop >= 1 && std::size_t(loop) <= loops.size()
             ? code(loops[std::size_t(loop - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE)
@@ -3911,7 +3907,7 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
     const auto towers = records(file_.plant.sections[5]);
     bool recoversToHotWater = false;
     for (const WordView& c : chillers) {
-        if (!typeSimulated(c, "CHILLER", "the types of the list",
+        if (!typeInDictionary(c, "CHILLER", CH::TYPE,
                 {C::CHILLER_TYPE_ELEC_OPEN_CENT, C::CHILLER_TYPE_ELEC_OPEN_REC, C::CHILLER_TYPE_ELEC_HERM_CENT,
                     C::CHILLER_TYPE_ELEC_HERM_REC, C::CHILLER_TYPE_ELEC_SCREW, C::CHILLER_TYPE_ELEC_HTREC,
                     C::CHILLER_TYPE_HEAT_PUMP, C::CHILLER_TYPE_ABSOR_1, C::CHILLER_TYPE_ABSOR_2,

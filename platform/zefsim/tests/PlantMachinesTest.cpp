@@ -173,6 +173,56 @@ TEST(PlantMachines, AChillerOnTheUsersEirCurveAsWorkedByHand)
     EXPECT_NE(lines[0].find(" 3 time(s)"), std::string::npos) << lines[0];
 }
 
+// A 100 kW heat-driven chiller (heat-input ratio 1.5 on a flat HIR-FT of
+// 1.2, electric-input ratio 0.005, unloading to 0.2) on unit capacity: its
+// heat is 100 x 1.5 x 1.2 x max(PLR, 0.2) = 180 kW x max(PLR, 0.2) in every
+// case. Its solution pumps and controls draw 0.5 kW x PLR when it names no
+// EIR curve, whatever the water temperatures. EIR-FT (the worked curve above:
+// 0.9925 at 44 F / 85 F, 1.1575 at 42 F / 95 F) and EIR-FPLR (1 at full
+// load, 0.475 at half, 0.28 at the 0.2 it unloads to) shape that electricity.
+TEST(PlantMachines, AHeatDrivenChillersElectricityFollowsItsEirCurvesAsWorkedByHand)
+{
+    const struct
+    {
+        const char* what;
+        ChillerDrive drive;
+        bool eirFT, eirPlr;
+        double load, chwF, cwF; // W, F, F
+        double power; // W
+    } cases[] = {
+        {"no curve, rated", ChillerDrive::hotWaterAbsorption, false, false, 100e3, 44, 85, 500},
+        {"no curve, a tenth", ChillerDrive::hotWaterAbsorption, false, false, 10e3, 44, 85, 50},
+        {"no curve, half, warm condenser", ChillerDrive::hotWaterAbsorption, false, false, 50e3, 42, 95, 250},
+        {"EIR-FT, half", ChillerDrive::hotWaterAbsorption, true, false, 50e3, 44, 85, 500 * 0.9925 * 0.5},
+        {"EIR-FT, half, warm condenser", ChillerDrive::hotWaterAbsorption, true, false, 50e3, 42, 95,
+            500 * 1.1575 * 0.5},
+        {"EIR-FPLR, half", ChillerDrive::hotWaterAbsorption, false, true, 50e3, 44, 85, 500 * 0.475},
+        {"both, half", ChillerDrive::directFiredAbsorption, true, true, 50e3, 44, 85, 500 * 0.9925 * 0.475},
+        {"both, a tenth, warm condenser", ChillerDrive::engine, true, true, 10e3, 42, 95, 500 * 1.1575 * 0.28},
+    };
+    for (const auto& c : cases) {
+        Chiller ch;
+        ch.name = c.what;
+        ch.drive = c.drive;
+        ch.referenceCapacity = 100e3;
+        ch.heatInputRatio = 1.5;
+        ch.electricInputRatio = 0.005;
+        ch.minimumUnloadRatio = 0.2;
+        ch.eirFT = curveOf(8, {1.2, 0, 0, 0, 0, 0});
+        if (c.eirFT)
+            ch.electricFT = curveOf(8, {0.2, -0.01, 0, 0.0145, 0, 0});
+        if (c.eirPlr)
+            ch.electricPlr = curveOf(3, {0.2, 0.3, 0.5, 0, 0, 0});
+        ch.electricPlrGiven = c.eirPlr;
+        const ChillerResult r = operateChiller(ch, c.load, (c.chwF - 32) / 1.8, (c.cwF - 32) / 1.8);
+        const double heat = 180e3 * std::max(c.load / 100e3, 0.2);
+        EXPECT_NEAR(r.power, c.power, 1e-6) << c.what;
+        EXPECT_NEAR(r.heatInput + r.fuel, heat, 1e-6) << c.what;
+        if (c.drive != ChillerDrive::engine)
+            EXPECT_NEAR(r.condenserHeat, c.load + heat + c.power, 1e-6) << c.what;
+    }
+}
+
 struct TowerCase
 {
     const char* what;
