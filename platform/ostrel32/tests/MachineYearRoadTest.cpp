@@ -83,11 +83,17 @@ TEST(MachineYearRoad, EachMachinesYearCountsTheRunPeriodsOnly)
         };
         // The hours at capacity and the hours a loop's load was not met are
         // hours of the run periods with load left unmet.
-        const auto unmetInside = [&](const std::vector<double>& unmet) {
-            int n = 0;
+        const auto expectShortHours = [&](const MachineTotals& machine, const std::vector<double>& unmet,
+                                          int unmetHours) {
+            int shortHours = 0;
             for (std::size_t h = 0; h < unmet.size() && h < in.size(); ++h)
-                n += in[h] && unmet[h] > 0 ? 1 : 0;
-            return n;
+                shortHours += in[h] && unmet[h] > 0 ? 1 : 0;
+            EXPECT_LE(machine.hoursAtCapacity, shortHours);
+            EXPECT_LE(unmetHours, shortHours);
+            if (short_) {
+                EXPECT_EQ(machine.hoursAtCapacity, 62 * 24);
+                EXPECT_EQ(unmetHours, 62 * 24);
+            }
         };
         for (const MachineTotals& chiller : p.chillers) {
             std::printf("%-6s chiller %7.0f kWh %6.0f kWh el %5.1f kW peak %4d h full; unmet %d h\n", name,
@@ -97,13 +103,7 @@ TEST(MachineYearRoad, EachMachinesYearCountsTheRunPeriodsOnly)
             near(chiller.delivered, sum(p.chillerCooling), "chiller's cooling");
             near(chiller.electric, sum(p.chillerPower), "chiller's electricity");
             near(chiller.peak, peak(p.chillerCooling), "chiller's peak");
-            const int shortHours = unmetInside(p.coolingUnmet);
-            EXPECT_LE(chiller.hoursAtCapacity, shortHours);
-            EXPECT_LE(p.coolingUnmetHours, shortHours);
-            if (short_) {
-                EXPECT_EQ(chiller.hoursAtCapacity, 62 * 24);
-                EXPECT_EQ(p.coolingUnmetHours, 62 * 24);
-            }
+            expectShortHours(chiller, p.coolingUnmet, p.coolingUnmetHours);
         }
         for (const MachineTotals& boiler : p.boilers) {
             std::printf("%-6s boiler  %7.0f kWh %6.0f kWh fuel %5.1f kW peak %4d h full; unmet %d h\n", name,
@@ -115,13 +115,7 @@ TEST(MachineYearRoad, EachMachinesYearCountsTheRunPeriodsOnly)
             near(boiler.electric, sum(p.boilerElectric) + sum(p.boilerHeatingElectric) + sum(p.chillerBoilerElectric),
                 "boiler's electricity");
             near(boiler.peak, peak(p.heatingDelivered), "boiler's peak");
-            const int shortHours = unmetInside(p.heatingUnmet);
-            EXPECT_LE(boiler.hoursAtCapacity, shortHours);
-            EXPECT_LE(p.heatingUnmetHours, shortHours);
-            if (short_) {
-                EXPECT_EQ(boiler.hoursAtCapacity, 62 * 24);
-                EXPECT_EQ(p.heatingUnmetHours, 62 * 24);
-            }
+            expectShortHours(boiler, p.heatingUnmet, p.heatingUnmetHours);
         }
         EXPECT_LE(p.unmetHours, p.coolingUnmetHours + p.heatingUnmetHours);
     }
