@@ -35,27 +35,44 @@ void putQuad(ParsekContext& ctx, std::int32_t block, const std::array<Vec, 4>& v
     }
 }
 
+// The floor group of a chain.
+void floorGroup(ParsekContext& ctx, XformParams& p, std::int32_t floor)
+{
+    const std::int32_t f = floor > 0 ? valuesInForceAt(ctx, floor, FLOOR) : 0;
+    if (f > 0)
+        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
+}
+
 // The floor and space groups of a space's chain.
 void spaceChain(ParsekContext& ctx, XformParams& p, std::int32_t space)
 {
     const std::int32_t s = valuesInForceAt(ctx, space, SPACE);
     if (s > 0)
         p.space(realValue(ctx, s, 1), realValue(ctx, s, 2), realValue(ctx, s, 3), realValue(ctx, s, 4) * kDegToRad);
-    const std::int32_t floor = space > 0 ? parentOf(ctx, space) : 0;
-    const std::int32_t f = floor > 0 ? valuesInForceAt(ctx, floor, FLOOR) : 0;
-    if (f > 0)
-        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
+    floorGroup(ctx, p, space > 0 ? parentOf(ctx, space) : 0);
 }
 
-// The wall, space and floor groups of a wall's chain.
-void wallChain(ParsekContext& ctx, XformParams& p, std::int32_t wall, std::int32_t kind)
+// The wall group of a wall's chain.
+void wallGroup(ParsekContext& ctx, XformParams& p, std::int32_t wall, std::int32_t kind)
 {
     const std::int32_t base = wallBase(kind);
     const std::int32_t w = valuesInForceAt(ctx, wall, kind);
     if (w > 0)
         p.wall(realValue(ctx, w, base + 1), realValue(ctx, w, base + 2), realValue(ctx, w, base + 3),
             realValue(ctx, w, base + 6) * kDegToRad, realValue(ctx, w, base + 7) * kDegToRad);
+}
+
+// The wall chain an opening's polygons go through.
+XformParams openingChain(ParsekContext& ctx, std::int32_t component)
+{
+    const std::int32_t wall = parentOf(ctx, component);
+    std::int32_t wallKind = kindOfComponent(ctx, wall, {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL});
+    if (wallKind == 0)
+        wallKind = wall < ctx.command(INTERIOR_WALL).firstComponent() ? EXTERIOR_WALL : INTERIOR_WALL;
+    XformParams p;
+    wallGroup(ctx, p, wall, wallKind);
     spaceChain(ctx, p, parentOf(ctx, wall));
+    return p;
 }
 
 // Transforms one block and counts it when asked; reports an unset vertex.
@@ -86,22 +103,16 @@ void transformBlock(ParsekContext& ctx, GeometryTotals& totals, const XformParam
     }
 }
 
-void openingXform(
-    ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component, std::int32_t block)
+void openingXform(ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component,
+    std::int32_t block, XformParams p)
 {
     const std::int32_t o = valuesInForceAt(ctx, component, kind);
     const std::int32_t base = openingBase(kind);
     const std::int32_t L = deviceBase(kind);
-    XformParams p;
     p.OX = realValue(ctx, o, base + 1);
     p.OY = realValue(ctx, o, base + 2);
     const float h = realValue(ctx, o, base + 3), w = realValue(ctx, o, base + 4), s = realValue(ctx, o, base + 5);
     const float f = kind == WINDOW ? realValue(ctx, o, bdl::Pos::WINDOW::FRAME_WIDTH) : 0.0f;
-    const std::int32_t wall = parentOf(ctx, component);
-    std::int32_t wallKind = kindOfComponent(ctx, wall, {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL});
-    if (wallKind == 0)
-        wallKind = wall < ctx.command(INTERIOR_WALL).firstComponent() ? EXTERIOR_WALL : INTERIOR_WALL;
-    wallChain(ctx, p, wall, wallKind);
 
     const auto at = [&](int k) { return ctx.ia.i32(block + k); };
     transformBlock(ctx, totals, p, component, kind, at(geomheader::kMain), kLevelOpening, s, true);
@@ -286,33 +297,68 @@ std::int32_t parentOf(ParsekContext& ctx, std::int32_t component)
     return r.valid() ? std::abs(r.parent()) : 0;
 }
 
+XformParams chainOf(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
+{
+    XformParams p;
+    switch (kind) {
+    case FLOOR:
+        floorGroup(ctx, p, component);
+        break;
+    case SPACE:
+        spaceChain(ctx, p, component);
+        break;
+    case EXTERIOR_WALL:
+    case INTERIOR_WALL:
+    case UNDERGROUND_WALL:
+        p = chainOf(ctx, SPACE, parentOf(ctx, component));
+        wallGroup(ctx, p, component, kind);
+        break;
+    case WINDOW:
+    case DOOR:
+        p = openingChain(ctx, component);
+        break;
+    default:
+        break;
+    }
+    return p;
+}
+
+XformParams wallChainIn(ParsekContext& ctx, const XformParams& spaceChain, std::int32_t wall, std::int32_t kind)
+{
+    XformParams p = spaceChain;
+    wallGroup(ctx, p, wall, kind);
+    return p;
+}
+
 void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    if (block > 0 && ctx.ia.i32(block + geomheader::kMain) > 0)
+        GEOMXFORM(ctx, totals, kind, component, chainOf(ctx, kind, component));
+}
+
+void GEOMXFORM(
+    ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component, const XformParams& chain)
 {
     const std::int32_t block = componentBlock(ctx, component, kind);
     if (block <= 0 || ctx.ia.i32(block + geomheader::kMain) <= 0)
         return;
     const std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
-    XformParams p;
     switch (kind) {
-    case FLOOR: {
-        const std::int32_t f = valuesInForceAt(ctx, component, FLOOR);
-        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
-        transformBlock(ctx, totals, p, component, kind, main, kLevelFloor, 0.0f, false);
+    case FLOOR:
+        transformBlock(ctx, totals, chain, component, kind, main, kLevelFloor, 0.0f, false);
         return;
-    }
     case SPACE:
-        spaceChain(ctx, p, component);
-        transformBlock(ctx, totals, p, component, kind, main, kLevelSpace, 0.0f, false);
+        transformBlock(ctx, totals, chain, component, kind, main, kLevelSpace, 0.0f, false);
         return;
     case EXTERIOR_WALL:
     case INTERIOR_WALL:
     case UNDERGROUND_WALL:
-        wallChain(ctx, p, component, kind);
-        transformBlock(ctx, totals, p, component, kind, main, kLevelWall, 0.0f, true);
+        transformBlock(ctx, totals, chain, component, kind, main, kLevelWall, 0.0f, true);
         return;
     case WINDOW:
     case DOOR:
-        openingXform(ctx, totals, kind, component, block);
+        openingXform(ctx, totals, kind, component, block, chain);
         return;
     case BUILDING_SHADE:
     case FIXED_SHADE:
