@@ -27,11 +27,12 @@ struct Vec
 
 void putQuad(ParsekContext& ctx, std::int32_t block, const std::array<Vec, 4>& v)
 {
-    ctx.ia[block] = 4;
-    for (int i = 0; i < 4; ++i) {
-        ctx.ia.setF32(block + 1 + 3 * i, v[static_cast<std::size_t>(i)].x);
-        ctx.ia.setF32(block + 2 + 3 * i, v[static_cast<std::size_t>(i)].y);
-        ctx.ia.setF32(block + 3 + 3 * i, v[static_cast<std::size_t>(i)].z);
+    const WordsOut out = ctx.ia.span(block, kQuadWords);
+    out[0] = 4;
+    for (std::size_t i = 0; i < 4; ++i) {
+        out[1 + 3 * i] = realWord(v[i].x);
+        out[2 + 3 * i] = realWord(v[i].y);
+        out[3 + 3 * i] = realWord(v[i].z);
     }
 }
 
@@ -211,6 +212,46 @@ void XformParams::wall(float x, float y, float z, float a, float t)
     cosT = std::cos(t);
 }
 
+namespace {
+
+// The vertices from one level, the level fixed for the whole loop.
+template <int level> void transformFrom(const XformParams& p, WordsOut v, int n, float zOffset)
+{
+    for (int i = 0; i < n; ++i) {
+        const auto at = static_cast<std::size_t>(kVertexWords * i);
+        float x = REALVIEW(v[at]), y = REALVIEW(v[at + 1]), z = REALVIEW(v[at + 2]);
+        if (!VALSET(v[at + 2]))
+            z = 0.0f;
+        if constexpr (level == kLevelOpening) {
+            x += p.OX;
+            y += p.OY;
+            z -= zOffset;
+        }
+        if constexpr (level <= kLevelWall) {
+            const float x1 = p.WX - x * p.cosA - y * p.cosT * p.sinA + z * p.sinT * p.sinA;
+            const float y1 = p.WY + x * p.sinA - y * p.cosT * p.cosA + z * p.sinT * p.cosA;
+            const float z1 = p.WZ + y * p.sinT + z * p.cosT;
+            x = x1;
+            y = y1;
+            z = z1;
+        }
+        if constexpr (level <= kLevelSpace) {
+            const float x1 = p.SX + x * p.cosS + y * p.sinS;
+            const float y1 = p.SY - x * p.sinS + y * p.cosS;
+            x = x1;
+            y = y1;
+            z += p.SZ;
+        }
+        const float x1 = p.FX + x * p.cosF + y * p.sinF;
+        const float y1 = p.FY - x * p.sinF + y * p.cosF;
+        v[at] = realWord(x1);
+        v[at + 1] = realWord(y1);
+        v[at + 2] = realWord(z + p.FZ);
+    }
+}
+
+} // namespace
+
 bool POLYXFORM(const XformParams& p, WordsOut v, int n, int level, float zOffset)
 {
     n = std::clamp(n, 0, static_cast<int>(v.size()) / kVertexWords);
@@ -224,37 +265,15 @@ bool POLYXFORM(const XformParams& p, WordsOut v, int n, int level, float zOffset
     }
     if (!complete)
         return false;
-    for (int i = 0; i < n; ++i) {
-        const auto at = static_cast<std::size_t>(kVertexWords * i);
-        float x = REALVIEW(v[at]), y = REALVIEW(v[at + 1]), z = REALVIEW(v[at + 2]);
-        if (!VALSET(v[at + 2]))
-            z = 0.0f;
-        if (level == kLevelOpening) {
-            x += p.OX;
-            y += p.OY;
-            z -= zOffset;
-        }
-        if (level <= kLevelWall) {
-            const float x1 = p.WX - x * p.cosA - y * p.cosT * p.sinA + z * p.sinT * p.sinA;
-            const float y1 = p.WY + x * p.sinA - y * p.cosT * p.cosA + z * p.sinT * p.cosA;
-            const float z1 = p.WZ + y * p.sinT + z * p.cosT;
-            x = x1;
-            y = y1;
-            z = z1;
-        }
-        if (level <= kLevelSpace) {
-            const float x1 = p.SX + x * p.cosS + y * p.sinS;
-            const float y1 = p.SY - x * p.sinS + y * p.cosS;
-            x = x1;
-            y = y1;
-            z += p.SZ;
-        }
-        const float x1 = p.FX + x * p.cosF + y * p.sinF;
-        const float y1 = p.FY - x * p.sinF + y * p.cosF;
-        v[at] = realWord(x1);
-        v[at + 1] = realWord(y1);
-        v[at + 2] = realWord(z + p.FZ);
-    }
+    // A level below the opening's goes through the wall as the wall's does.
+    if (level == kLevelOpening)
+        transformFrom<kLevelOpening>(p, v, n, zOffset);
+    else if (level <= kLevelWall)
+        transformFrom<kLevelWall>(p, v, n, zOffset);
+    else if (level == kLevelSpace)
+        transformFrom<kLevelSpace>(p, v, n, zOffset);
+    else
+        transformFrom<kLevelFloor>(p, v, n, zOffset);
     return true;
 }
 
@@ -268,15 +287,6 @@ std::int32_t valuesInForceAt(ParsekContext& ctx, std::int32_t component, std::in
     const auto cmd = ctx.command(kind);
     const std::int32_t origin = block + cmd.headerWords() + 2 * cmd.valueLength();
     return ctx.ia.contains(origin + 1, cmd.valueLength()) ? origin : 0;
-}
-
-float realValue(const ParsekContext& ctx, std::int32_t origin, std::int32_t k)
-{
-    if (origin <= 0 || !ctx.ia.contains(origin + k))
-        return 0.0f;
-    const Word w = ctx.ia[origin + k];
-    const float f = REALVIEW(w);
-    return VALSET(w) && std::isfinite(f) ? f : 0.0f;
 }
 
 std::int32_t kindOfComponent(

@@ -8,6 +8,8 @@
 
 #include "control/ParsekContext.h"
 
+#include <cmath>
+
 namespace parsek {
 
 // Degrees to radians and a quarter turn, as single-precision values.
@@ -63,7 +65,14 @@ XformParams wallChainIn(ParsekContext& ctx, const XformParams& spaceChain, std::
 // when unset), and the kind among the candidates whose component range
 // holds the component (0 when none).
 std::int32_t valuesInForceAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
-float realValue(const ParsekContext& ctx, std::int32_t origin, std::int32_t k);
+inline float realValue(const ParsekContext& ctx, std::int32_t origin, std::int32_t k)
+{
+    if (origin <= 0 || !ctx.ia.contains(origin + k))
+        return 0.0f;
+    const Word w = ctx.ia[origin + k];
+    const float f = REALVIEW(w);
+    return VALSET(w) && std::isfinite(f) ? f : 0.0f;
+}
 std::int32_t kindOfComponent(
     const ParsekContext& ctx, std::int32_t component, std::initializer_list<std::int32_t> kinds);
 // The parent component of a component (reference word 4 as an absolute value).

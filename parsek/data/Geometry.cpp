@@ -216,9 +216,10 @@ void POLYSET(ParsekContext& ctx, int n, Word yExtent, Word xExtent, std::int32_t
     if (n == 2) {
         const float h = REALVIEW(yExtent), w = REALVIEW(xExtent);
         const float v[12] = {0, h, 0, 0, 0, 0, w, 0, 0, w, h, 0};
-        ctx.ia[block] = 4;
-        for (int i = 0; i < 12; ++i)
-            ctx.ia.setF32(block + 1 + i, v[i]);
+        const WordsOut out = ctx.ia.span(block, kRevealBlockWords);
+        out[0] = 4;
+        for (std::size_t i = 0; i < 12; ++i)
+            out[1 + i] = realWord(v[i]);
         return;
     }
     ctx.ia[block] = n;
