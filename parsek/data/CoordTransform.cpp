@@ -53,11 +53,10 @@ void spaceChain(ParsekContext& ctx, XformParams& p, std::int32_t space)
     floorGroup(ctx, p, space > 0 ? parentOf(ctx, space) : 0);
 }
 
-// The wall group of a wall's chain.
-void wallGroup(ParsekContext& ctx, XformParams& p, std::int32_t wall, std::int32_t kind)
+// The wall group of a wall's chain, from the origin of its values.
+void wallGroup(ParsekContext& ctx, XformParams& p, std::int32_t w, std::int32_t kind)
 {
     const std::int32_t base = wallBase(kind);
-    const std::int32_t w = valuesInForceAt(ctx, wall, kind);
     if (w > 0)
         p.wall(realValue(ctx, w, base + 1), realValue(ctx, w, base + 2), realValue(ctx, w, base + 3),
             realValue(ctx, w, base + 6) * kDegToRad, realValue(ctx, w, base + 7) * kDegToRad);
@@ -71,7 +70,7 @@ XformParams openingChain(ParsekContext& ctx, std::int32_t component)
     if (wallKind == 0)
         wallKind = wall < ctx.command(INTERIOR_WALL).firstComponent() ? EXTERIOR_WALL : INTERIOR_WALL;
     XformParams p;
-    wallGroup(ctx, p, wall, wallKind);
+    wallGroup(ctx, p, valuesInForceAt(ctx, wall, wallKind), wallKind);
     spaceChain(ctx, p, parentOf(ctx, wall));
     return p;
 }
@@ -104,10 +103,9 @@ void transformBlock(ParsekContext& ctx, GeometryTotals& totals, const XformParam
     }
 }
 
-void openingXform(ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component,
-    std::int32_t block, XformParams p)
+void openingXform(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt& c, XformParams p)
 {
-    const std::int32_t o = valuesInForceAt(ctx, component, kind);
+    const std::int32_t kind = c.kind, component = c.component, block = c.block, o = c.values;
     const std::int32_t base = openingBase(kind);
     const std::int32_t L = deviceBase(kind);
     p.OX = realValue(ctx, o, base + 1);
@@ -277,16 +275,29 @@ bool POLYXFORM(const XformParams& p, WordsOut v, int n, int level, float zOffset
     return true;
 }
 
-std::int32_t valuesInForceAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+namespace {
+
+// The origin of the values in force of the component at the block.
+std::int32_t valuesOrigin(const ParsekContext& ctx, std::int32_t kind, std::int32_t block)
 {
-    if (component <= 0)
-        return 0;
-    const std::int32_t block = componentBlock(ctx, component, kind);
     if (block <= 0)
         return 0;
     const auto cmd = ctx.command(kind);
     const std::int32_t origin = block + cmd.headerWords() + 2 * cmd.valueLength();
     return ctx.ia.contains(origin + 1, cmd.valueLength()) ? origin : 0;
+}
+
+} // namespace
+
+std::int32_t valuesInForceAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    return component <= 0 ? 0 : valuesOrigin(ctx, kind, componentBlock(ctx, component, kind));
+}
+
+ComponentAt componentAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    return {component, kind, block, component <= 0 ? 0 : valuesOrigin(ctx, kind, block)};
 }
 
 std::int32_t kindOfComponent(
@@ -321,7 +332,7 @@ XformParams chainOf(ParsekContext& ctx, std::int32_t kind, std::int32_t componen
     case INTERIOR_WALL:
     case UNDERGROUND_WALL:
         p = chainOf(ctx, SPACE, parentOf(ctx, component));
-        wallGroup(ctx, p, component, kind);
+        wallGroup(ctx, p, valuesInForceAt(ctx, component, kind), kind);
         break;
     case WINDOW:
     case DOOR:
@@ -333,24 +344,23 @@ XformParams chainOf(ParsekContext& ctx, std::int32_t kind, std::int32_t componen
     return p;
 }
 
-XformParams wallChainIn(ParsekContext& ctx, const XformParams& spaceChain, std::int32_t wall, std::int32_t kind)
+XformParams wallChainIn(ParsekContext& ctx, const XformParams& spaceChain, const ComponentAt& wall)
 {
     XformParams p = spaceChain;
-    wallGroup(ctx, p, wall, kind);
+    wallGroup(ctx, p, wall.values, wall.kind);
     return p;
 }
 
 void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
-    if (block > 0 && ctx.ia.i32(block + geomheader::kMain) > 0)
-        GEOMXFORM(ctx, totals, kind, component, chainOf(ctx, kind, component));
+    const ComponentAt c = componentAt(ctx, component, kind);
+    if (c.block > 0 && ctx.ia.i32(c.block + geomheader::kMain) > 0)
+        GEOMXFORM(ctx, totals, c, chainOf(ctx, kind, component));
 }
 
-void GEOMXFORM(
-    ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component, const XformParams& chain)
+void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt& c, const XformParams& chain)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
+    const std::int32_t kind = c.kind, component = c.component, block = c.block;
     if (block <= 0 || ctx.ia.i32(block + geomheader::kMain) <= 0)
         return;
     const std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
@@ -368,7 +378,7 @@ void GEOMXFORM(
         return;
     case WINDOW:
     case DOOR:
-        openingXform(ctx, totals, kind, component, block, chain);
+        openingXform(ctx, totals, c, chain);
         return;
     case BUILDING_SHADE:
     case FIXED_SHADE:

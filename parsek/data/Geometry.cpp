@@ -82,11 +82,10 @@ void quadBlock(ParsekContext& ctx, std::int32_t& header, bool wanted)
 // The local polygon of a floor, space or wall: from its POLYGON when set,
 // else the rectangle of its extents; then the transform through the chain
 // given (none: no transform).
-void localPolygon(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind,
-    std::int32_t polygonPos, std::int32_t yPos, std::int32_t xPos, const XformParams* chain)
+void localPolygon(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt& c, std::int32_t polygonPos,
+    std::int32_t yPos, std::int32_t xPos, const XformParams* chain)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
-    const std::int32_t v = valuesInForceAt(ctx, component, kind);
+    const std::int32_t block = c.block, v = c.values;
     if (block <= 0 || v <= 0)
         return;
     std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
@@ -101,7 +100,7 @@ void localPolygon(ParsekContext& ctx, GeometryTotals& totals, std::int32_t compo
     }
     ctx.ia[block + geomheader::kMain] = main;
     if (main > 0 && chain)
-        GEOMXFORM(ctx, totals, kind, component, *chain);
+        GEOMXFORM(ctx, totals, c, *chain);
 }
 
 // The components of each kind grouped by their parent, each group in command
@@ -240,11 +239,12 @@ void wallWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::i
     // A TROMBE wall row gets its local polygon only.
     const bool own = kind == EXTERIOR_WALL || kind == INTERIOR_WALL || kind == UNDERGROUND_WALL;
     if (!own) {
-        localPolygon(ctx, totals, component, EXTERIOR_WALL, K + 9, K + 4, K + 5, nullptr);
+        localPolygon(ctx, totals, componentAt(ctx, component, EXTERIOR_WALL), K + 9, K + 4, K + 5, nullptr);
         return;
     }
-    const XformParams chain = wallChainIn(ctx, spaceChain, component, kind);
-    localPolygon(ctx, totals, component, kind, K + 9, K + 4, K + 5, &chain);
+    const ComponentAt wall = componentAt(ctx, component, kind);
+    const XformParams chain = wallChainIn(ctx, spaceChain, wall);
+    localPolygon(ctx, totals, wall, K + 9, K + 4, K + 5, &chain);
     if (kind == UNDERGROUND_WALL)
         return;
     family.forEachChild(WINDOW, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, WINDOW, &chain); });
@@ -253,21 +253,19 @@ void wallWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::i
 
 void spaceWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component)
 {
+    const ComponentAt space = componentAt(ctx, component, SPACE);
     const XformParams chain = chainOf(ctx, SPACE, component);
-    localPolygon(ctx, totals, component, SPACE, bdl::Pos::SPACE::POLYGON, bdl::Pos::SPACE::DEPTH,
-        bdl::Pos::SPACE::WIDTH, &chain);
+    localPolygon(ctx, totals, space, bdl::Pos::SPACE::POLYGON, bdl::Pos::SPACE::DEPTH, bdl::Pos::SPACE::WIDTH, &chain);
     for (const std::int32_t kind : {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL})
         family.forEachChild(kind, component, [&](std::int32_t c) { wallWalk(ctx, family, totals, c, kind, chain); });
-    const std::int32_t block = componentBlock(ctx, component, SPACE);
-    const std::int32_t v = valuesInForceAt(ctx, component, SPACE);
-    if (block > 0 && v > 0)
-        referencePoints(ctx, family, component, block, v);
+    if (space.block > 0 && space.values > 0)
+        referencePoints(ctx, family, component, space.block, space.values);
 }
 
 void parentWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component)
 {
     const XformParams chain = chainOf(ctx, FLOOR, component);
-    localPolygon(ctx, totals, component, FLOOR, bdl::Pos::FLOOR::POLYGON, bdl::Pos::FLOOR::DEPTH,
+    localPolygon(ctx, totals, componentAt(ctx, component, FLOOR), bdl::Pos::FLOOR::POLYGON, bdl::Pos::FLOOR::DEPTH,
         bdl::Pos::FLOOR::WIDTH, &chain);
     family.forEachChild(SPACE, component, [&](std::int32_t c) { spaceWalk(ctx, family, totals, c); });
 }
@@ -292,8 +290,8 @@ namespace {
 void openingUpdate(
     ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind, const XformParams* wallChain)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
-    const std::int32_t v = valuesInForceAt(ctx, component, kind);
+    const ComponentAt opening = componentAt(ctx, component, kind);
+    const std::int32_t block = opening.block, v = opening.values;
     if (block <= 0 || v <= 0)
         return;
     const std::int32_t base = openingBase(kind), L = deviceBase(kind);
@@ -332,10 +330,7 @@ void openingUpdate(
         reveals = -std::abs(reveals);
     }
     header(geomheader::kReveals) = reveals;
-    if (wallChain)
-        GEOMXFORM(ctx, totals, kind, component, *wallChain);
-    else
-        GEOMXFORM(ctx, totals, kind, component);
+    GEOMXFORM(ctx, totals, opening, wallChain ? *wallChain : chainOf(ctx, kind, component));
 }
 
 } // namespace
