@@ -404,12 +404,8 @@ TEST_F(Geometry, DaylightViewAzimuthFollowsTheFirstWallWithAWindow)
     EXPECT_FLOAT_EQ(ctx.ia.f32(rec + 2), 2.5f);
 }
 
-// A walk of the whole model hands each space's chain to its walls and each
-// wall's to its openings; one component's update builds its own. Both must
-// place every polygon word for word alike.
-TEST_F(Geometry, WholeModelAndOneComponentUpdatesPlaceTheSamePolygons)
-{
-    read(R"(
+// Two floors turned and moved, walls of every kind, windows and doors.
+const char* const kTwoFloors = R"(
 "F1" = FLOOR X = 10 Y = 5 Z = 12 AZIMUTH = 30 ..
 "Room" = SPACE X = 3 Y = 4 Z = 1 AZIMUTH = 45
    WIDTH = 20 DEPTH = 10 HEIGHT = 10 ..
@@ -425,7 +421,14 @@ TEST_F(Geometry, WholeModelAndOneComponentUpdatesPlaceTheSamePolygons)
 "Part" = INTERIOR-WALL NEXT-TO = "Room" X = 10
    WIDTH = 10 HEIGHT = 10 AZIMUTH = 90 ..
 "Pass" = DOOR X = 1 WIDTH = 3 HEIGHT = 7 ..
-)");
+)";
+
+// A walk of the whole model hands each space's chain to its walls and each
+// wall's to its openings; one component's update builds its own. Both must
+// place every polygon word for word alike.
+TEST_F(Geometry, WholeModelAndOneComponentUpdatesPlaceTheSamePolygons)
+{
+    read(kTwoFloors);
     const std::int32_t kinds[] = {SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR};
     const auto placed = [&] {
         std::vector<Word> words;
@@ -453,6 +456,34 @@ TEST_F(Geometry, WholeModelAndOneComponentUpdatesPlaceTheSamePolygons)
         for (const std::int32_t c : componentsOf(ctx, kind))
             geometryRequest(ctx, 1, kind, c);
         EXPECT_EQ(placed(), walked);
+    }
+}
+
+// The children of each parent, asked for in the order of a walk, against it,
+// and again, must be what a scan of every component finds.
+TEST_F(Geometry, ChildrenOfEachParentInAnyOrderOfAsking)
+{
+    read(kTwoFloors);
+    for (const std::int32_t kind : {SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR}) {
+        SCOPED_TRACE(kind);
+        const ChildrenOf children(ctx, kind);
+        const std::vector<std::int32_t> all = componentsOf(ctx, kind);
+        const std::int32_t last = all.empty() ? 0 : all.back();
+        std::vector<std::int32_t> asked;
+        for (std::int32_t p = 0; p <= last + 1; ++p)
+            asked.push_back(p);
+        for (std::int32_t p = last + 1; p >= 0; --p)
+            asked.push_back(p);
+        for (std::int32_t p = 0; p <= last + 1; p += 2)
+            asked.insert(asked.end(), {p, p});
+        for (const std::int32_t p : asked) {
+            std::vector<std::int32_t> scanned;
+            for (const std::int32_t c : all)
+                if (parentOf(ctx, c) == p)
+                    scanned.push_back(c);
+            const std::span<const std::int32_t> got = children.of(p);
+            EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), scanned) << "parent " << p;
+        }
     }
 }
 
