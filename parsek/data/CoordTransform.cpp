@@ -27,12 +27,21 @@ struct Vec
 
 void putQuad(ParsekContext& ctx, std::int32_t block, const std::array<Vec, 4>& v)
 {
-    ctx.ia[block] = 4;
-    for (int i = 0; i < 4; ++i) {
-        ctx.ia.setF32(block + 1 + 3 * i, v[static_cast<std::size_t>(i)].x);
-        ctx.ia.setF32(block + 2 + 3 * i, v[static_cast<std::size_t>(i)].y);
-        ctx.ia.setF32(block + 3 + 3 * i, v[static_cast<std::size_t>(i)].z);
+    const WordsOut out = ctx.ia.span(block, kQuadWords);
+    out[0] = 4;
+    for (std::size_t i = 0; i < 4; ++i) {
+        out[1 + 3 * i] = realWord(v[i].x);
+        out[2 + 3 * i] = realWord(v[i].y);
+        out[3 + 3 * i] = realWord(v[i].z);
     }
+}
+
+// The floor group of a chain.
+void floorGroup(ParsekContext& ctx, XformParams& p, std::int32_t floor)
+{
+    const std::int32_t f = floor > 0 ? valuesInForceAt(ctx, floor, FLOOR) : 0;
+    if (f > 0)
+        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
 }
 
 // The floor and space groups of a space's chain.
@@ -41,21 +50,29 @@ void spaceChain(ParsekContext& ctx, XformParams& p, std::int32_t space)
     const std::int32_t s = valuesInForceAt(ctx, space, SPACE);
     if (s > 0)
         p.space(realValue(ctx, s, 1), realValue(ctx, s, 2), realValue(ctx, s, 3), realValue(ctx, s, 4) * kDegToRad);
-    const std::int32_t floor = space > 0 ? parentOf(ctx, space) : 0;
-    const std::int32_t f = floor > 0 ? valuesInForceAt(ctx, floor, FLOOR) : 0;
-    if (f > 0)
-        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
+    floorGroup(ctx, p, space > 0 ? parentOf(ctx, space) : 0);
 }
 
-// The wall, space and floor groups of a wall's chain.
-void wallChain(ParsekContext& ctx, XformParams& p, std::int32_t wall, std::int32_t kind)
+// The wall group of a wall's chain, from the origin of its values.
+void wallGroup(ParsekContext& ctx, XformParams& p, std::int32_t w, std::int32_t kind)
 {
     const std::int32_t base = wallBase(kind);
-    const std::int32_t w = valuesInForceAt(ctx, wall, kind);
     if (w > 0)
         p.wall(realValue(ctx, w, base + 1), realValue(ctx, w, base + 2), realValue(ctx, w, base + 3),
             realValue(ctx, w, base + 6) * kDegToRad, realValue(ctx, w, base + 7) * kDegToRad);
+}
+
+// The wall chain an opening's polygons go through.
+XformParams openingChain(ParsekContext& ctx, std::int32_t component)
+{
+    const std::int32_t wall = parentOf(ctx, component);
+    std::int32_t wallKind = kindOfComponent(ctx, wall, {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL});
+    if (wallKind == 0)
+        wallKind = wall < ctx.command(INTERIOR_WALL).firstComponent() ? EXTERIOR_WALL : INTERIOR_WALL;
+    XformParams p;
+    wallGroup(ctx, p, valuesInForceAt(ctx, wall, wallKind), wallKind);
     spaceChain(ctx, p, parentOf(ctx, wall));
+    return p;
 }
 
 // Transforms one block and counts it when asked; reports an unset vertex.
@@ -86,22 +103,15 @@ void transformBlock(ParsekContext& ctx, GeometryTotals& totals, const XformParam
     }
 }
 
-void openingXform(
-    ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component, std::int32_t block)
+void openingXform(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt& c, XformParams p)
 {
-    const std::int32_t o = valuesInForceAt(ctx, component, kind);
+    const std::int32_t kind = c.kind, component = c.component, block = c.block, o = c.values;
     const std::int32_t base = openingBase(kind);
     const std::int32_t L = deviceBase(kind);
-    XformParams p;
     p.OX = realValue(ctx, o, base + 1);
     p.OY = realValue(ctx, o, base + 2);
     const float h = realValue(ctx, o, base + 3), w = realValue(ctx, o, base + 4), s = realValue(ctx, o, base + 5);
     const float f = kind == WINDOW ? realValue(ctx, o, bdl::Pos::WINDOW::FRAME_WIDTH) : 0.0f;
-    const std::int32_t wall = parentOf(ctx, component);
-    std::int32_t wallKind = kindOfComponent(ctx, wall, {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL});
-    if (wallKind == 0)
-        wallKind = wall < ctx.command(INTERIOR_WALL).firstComponent() ? EXTERIOR_WALL : INTERIOR_WALL;
-    wallChain(ctx, p, wall, wallKind);
 
     const auto at = [&](int k) { return ctx.ia.i32(block + k); };
     transformBlock(ctx, totals, p, component, kind, at(geomheader::kMain), kLevelOpening, s, true);
@@ -200,6 +210,46 @@ void XformParams::wall(float x, float y, float z, float a, float t)
     cosT = std::cos(t);
 }
 
+namespace {
+
+// The vertices from one level, the level fixed for the whole loop.
+template <int level> void transformFrom(const XformParams& p, WordsOut v, int n, float zOffset)
+{
+    for (int i = 0; i < n; ++i) {
+        const auto at = static_cast<std::size_t>(kVertexWords * i);
+        float x = REALVIEW(v[at]), y = REALVIEW(v[at + 1]), z = REALVIEW(v[at + 2]);
+        if (!VALSET(v[at + 2]))
+            z = 0.0f;
+        if constexpr (level == kLevelOpening) {
+            x += p.OX;
+            y += p.OY;
+            z -= zOffset;
+        }
+        if constexpr (level <= kLevelWall) {
+            const float x1 = p.WX - x * p.cosA - y * p.cosT * p.sinA + z * p.sinT * p.sinA;
+            const float y1 = p.WY + x * p.sinA - y * p.cosT * p.cosA + z * p.sinT * p.cosA;
+            const float z1 = p.WZ + y * p.sinT + z * p.cosT;
+            x = x1;
+            y = y1;
+            z = z1;
+        }
+        if constexpr (level <= kLevelSpace) {
+            const float x1 = p.SX + x * p.cosS + y * p.sinS;
+            const float y1 = p.SY - x * p.sinS + y * p.cosS;
+            x = x1;
+            y = y1;
+            z += p.SZ;
+        }
+        const float x1 = p.FX + x * p.cosF + y * p.sinF;
+        const float y1 = p.FY - x * p.sinF + y * p.cosF;
+        v[at] = realWord(x1);
+        v[at + 1] = realWord(y1);
+        v[at + 2] = realWord(z + p.FZ);
+    }
+}
+
+} // namespace
+
 bool POLYXFORM(const XformParams& p, WordsOut v, int n, int level, float zOffset)
 {
     n = std::clamp(n, 0, static_cast<int>(v.size()) / kVertexWords);
@@ -213,45 +263,23 @@ bool POLYXFORM(const XformParams& p, WordsOut v, int n, int level, float zOffset
     }
     if (!complete)
         return false;
-    for (int i = 0; i < n; ++i) {
-        const auto at = static_cast<std::size_t>(kVertexWords * i);
-        float x = REALVIEW(v[at]), y = REALVIEW(v[at + 1]), z = REALVIEW(v[at + 2]);
-        if (!VALSET(v[at + 2]))
-            z = 0.0f;
-        if (level == kLevelOpening) {
-            x += p.OX;
-            y += p.OY;
-            z -= zOffset;
-        }
-        if (level <= kLevelWall) {
-            const float x1 = p.WX - x * p.cosA - y * p.cosT * p.sinA + z * p.sinT * p.sinA;
-            const float y1 = p.WY + x * p.sinA - y * p.cosT * p.cosA + z * p.sinT * p.cosA;
-            const float z1 = p.WZ + y * p.sinT + z * p.cosT;
-            x = x1;
-            y = y1;
-            z = z1;
-        }
-        if (level <= kLevelSpace) {
-            const float x1 = p.SX + x * p.cosS + y * p.sinS;
-            const float y1 = p.SY - x * p.sinS + y * p.cosS;
-            x = x1;
-            y = y1;
-            z += p.SZ;
-        }
-        const float x1 = p.FX + x * p.cosF + y * p.sinF;
-        const float y1 = p.FY - x * p.sinF + y * p.cosF;
-        v[at] = realWord(x1);
-        v[at + 1] = realWord(y1);
-        v[at + 2] = realWord(z + p.FZ);
-    }
+    // A level below the opening's goes through the wall as the wall's does.
+    if (level == kLevelOpening)
+        transformFrom<kLevelOpening>(p, v, n, zOffset);
+    else if (level <= kLevelWall)
+        transformFrom<kLevelWall>(p, v, n, zOffset);
+    else if (level == kLevelSpace)
+        transformFrom<kLevelSpace>(p, v, n, zOffset);
+    else
+        transformFrom<kLevelFloor>(p, v, n, zOffset);
     return true;
 }
 
-std::int32_t valuesInForceAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+namespace {
+
+// The origin of the values in force of the component at the block.
+std::int32_t valuesOrigin(const ParsekContext& ctx, std::int32_t kind, std::int32_t block)
 {
-    if (component <= 0)
-        return 0;
-    const std::int32_t block = componentBlock(ctx, component, kind);
     if (block <= 0)
         return 0;
     const auto cmd = ctx.command(kind);
@@ -259,13 +287,17 @@ std::int32_t valuesInForceAt(ParsekContext& ctx, std::int32_t component, std::in
     return ctx.ia.contains(origin + 1, cmd.valueLength()) ? origin : 0;
 }
 
-float realValue(const ParsekContext& ctx, std::int32_t origin, std::int32_t k)
+} // namespace
+
+std::int32_t valuesInForceAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
-    if (origin <= 0 || !ctx.ia.contains(origin + k))
-        return 0.0f;
-    const Word w = ctx.ia[origin + k];
-    const float f = REALVIEW(w);
-    return VALSET(w) && std::isfinite(f) ? f : 0.0f;
+    return component <= 0 ? 0 : valuesOrigin(ctx, kind, componentBlock(ctx, component, kind));
+}
+
+ComponentAt componentAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    const std::int32_t block = componentBlock(ctx, component, kind);
+    return {component, kind, block, component <= 0 ? 0 : valuesOrigin(ctx, kind, block)};
 }
 
 std::int32_t kindOfComponent(
@@ -286,33 +318,67 @@ std::int32_t parentOf(ParsekContext& ctx, std::int32_t component)
     return r.valid() ? std::abs(r.parent()) : 0;
 }
 
+XformParams chainOf(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
+{
+    XformParams p;
+    switch (kind) {
+    case FLOOR:
+        floorGroup(ctx, p, component);
+        break;
+    case SPACE:
+        spaceChain(ctx, p, component);
+        break;
+    case EXTERIOR_WALL:
+    case INTERIOR_WALL:
+    case UNDERGROUND_WALL:
+        p = chainOf(ctx, SPACE, parentOf(ctx, component));
+        wallGroup(ctx, p, valuesInForceAt(ctx, component, kind), kind);
+        break;
+    case WINDOW:
+    case DOOR:
+        p = openingChain(ctx, component);
+        break;
+    default:
+        break;
+    }
+    return p;
+}
+
+XformParams wallChainIn(ParsekContext& ctx, const XformParams& spaceChain, const ComponentAt& wall)
+{
+    XformParams p = spaceChain;
+    wallGroup(ctx, p, wall.values, wall.kind);
+    return p;
+}
+
 void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
+    const ComponentAt c = componentAt(ctx, component, kind);
+    if (c.block > 0 && ctx.ia.i32(c.block + geomheader::kMain) > 0)
+        GEOMXFORM(ctx, totals, c, chainOf(ctx, kind, component));
+}
+
+void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt& c, const XformParams& chain)
+{
+    const std::int32_t kind = c.kind, component = c.component, block = c.block;
     if (block <= 0 || ctx.ia.i32(block + geomheader::kMain) <= 0)
         return;
     const std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
-    XformParams p;
     switch (kind) {
-    case FLOOR: {
-        const std::int32_t f = valuesInForceAt(ctx, component, FLOOR);
-        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
-        transformBlock(ctx, totals, p, component, kind, main, kLevelFloor, 0.0f, false);
+    case FLOOR:
+        transformBlock(ctx, totals, chain, component, kind, main, kLevelFloor, 0.0f, false);
         return;
-    }
     case SPACE:
-        spaceChain(ctx, p, component);
-        transformBlock(ctx, totals, p, component, kind, main, kLevelSpace, 0.0f, false);
+        transformBlock(ctx, totals, chain, component, kind, main, kLevelSpace, 0.0f, false);
         return;
     case EXTERIOR_WALL:
     case INTERIOR_WALL:
     case UNDERGROUND_WALL:
-        wallChain(ctx, p, component, kind);
-        transformBlock(ctx, totals, p, component, kind, main, kLevelWall, 0.0f, true);
+        transformBlock(ctx, totals, chain, component, kind, main, kLevelWall, 0.0f, true);
         return;
     case WINDOW:
     case DOOR:
-        openingXform(ctx, totals, kind, component, block);
+        openingXform(ctx, totals, c, chain);
         return;
     case BUILDING_SHADE:
     case FIXED_SHADE:

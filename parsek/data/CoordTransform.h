@@ -8,6 +8,8 @@
 
 #include "control/ParsekContext.h"
 
+#include <cmath>
+
 namespace parsek {
 
 // Degrees to radians and a quarter turn, as single-precision values.
@@ -43,17 +45,41 @@ struct GeometryTotals
     std::int32_t polygons = 0;
 };
 
+// A component's block and the origin of its values in force (0 when it has
+// none), looked up once for the whole update of the component.
+struct ComponentAt
+{
+    std::int32_t component = 0, kind = 0, block = 0, values = 0;
+};
+ComponentAt componentAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+
 // Transforms the polygon blocks of one component (nothing when its header
 // word 1 holds no block). A polygon with an unset vertex stays untransformed
 // and is reported (MSG2 116 naming the vertex) against the component.
 void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component);
+// The same with the component's chain given: a walk of the whole model builds
+// each space's chain once for its walls and each wall's once for its openings.
+void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt& c, const XformParams& chain);
+// The chain a component's polygons go through: a floor's group; a space's
+// with its floor's; a wall's with its space's and floor's; an opening's wall
+// chain (its own offset is added by the transform).
+XformParams chainOf(ParsekContext& ctx, std::int32_t kind, std::int32_t component);
+// A wall's chain from its space's.
+XformParams wallChainIn(ParsekContext& ctx, const XformParams& spaceChain, const ComponentAt& wall);
 
 // Shared with the geometry update: the origin of a component's values in
 // force (value k at origin + k; 0 without a block), a value as a REAL (0
 // when unset), and the kind among the candidates whose component range
 // holds the component (0 when none).
 std::int32_t valuesInForceAt(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
-float realValue(const ParsekContext& ctx, std::int32_t origin, std::int32_t k);
+inline float realValue(const ParsekContext& ctx, std::int32_t origin, std::int32_t k)
+{
+    if (origin <= 0 || !ctx.ia.contains(origin + k))
+        return 0.0f;
+    const Word w = ctx.ia[origin + k];
+    const float f = REALVIEW(w);
+    return VALSET(w) && std::isfinite(f) ? f : 0.0f;
+}
 std::int32_t kindOfComponent(
     const ParsekContext& ctx, std::int32_t component, std::initializer_list<std::int32_t> kinds);
 // The parent component of a component (reference word 4 as an absolute value).

@@ -80,12 +80,12 @@ void quadBlock(ParsekContext& ctx, std::int32_t& header, bool wanted)
 }
 
 // The local polygon of a floor, space or wall: from its POLYGON when set,
-// else the rectangle of its extents; then the transform.
-void localPolygon(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind,
-    std::int32_t polygonPos, std::int32_t yPos, std::int32_t xPos, bool transform)
+// else the rectangle of its extents; then the transform through the chain
+// given (none: no transform).
+void localPolygon(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt& c, std::int32_t polygonPos,
+    std::int32_t yPos, std::int32_t xPos, const XformParams* chain)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
-    const std::int32_t v = valuesInForceAt(ctx, component, kind);
+    const std::int32_t block = c.block, v = c.values;
     if (block <= 0 || v <= 0)
         return;
     std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
@@ -99,8 +99,8 @@ void localPolygon(ParsekContext& ctx, GeometryTotals& totals, std::int32_t compo
         POLYSET(ctx, 2, ctx.ia[v + yPos], ctx.ia[v + xPos], 0, main);
     }
     ctx.ia[block + geomheader::kMain] = main;
-    if (main > 0 && transform)
-        GEOMXFORM(ctx, totals, kind, component);
+    if (main > 0 && chain)
+        GEOMXFORM(ctx, totals, c, *chain);
 }
 
 // The components of each kind grouped by their parent, each group in command
@@ -215,9 +215,10 @@ void POLYSET(ParsekContext& ctx, int n, Word yExtent, Word xExtent, std::int32_t
     if (n == 2) {
         const float h = REALVIEW(yExtent), w = REALVIEW(xExtent);
         const float v[12] = {0, h, 0, 0, 0, 0, w, 0, 0, w, h, 0};
-        ctx.ia[block] = 4;
-        for (int i = 0; i < 12; ++i)
-            ctx.ia.setF32(block + 1 + i, v[i]);
+        const WordsOut out = ctx.ia.span(block, kRevealBlockWords);
+        out[0] = 4;
+        for (std::size_t i = 0; i < 12; ++i)
+            out[1 + i] = realWord(v[i]);
         return;
     }
     ctx.ia[block] = n;
@@ -228,35 +229,44 @@ void POLYSET(ParsekContext& ctx, int n, Word yExtent, Word xExtent, std::int32_t
 
 namespace {
 
-void wallWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
+void openingUpdate(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind,
+    const XformParams* wallChain);
+
+void wallWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component, std::int32_t kind,
+    const XformParams& spaceChain)
 {
     const std::int32_t K = wallBase(kind);
     // A TROMBE wall row gets its local polygon only.
     const bool own = kind == EXTERIOR_WALL || kind == INTERIOR_WALL || kind == UNDERGROUND_WALL;
-    const std::int32_t dataKind = own ? kind : EXTERIOR_WALL;
-    localPolygon(ctx, totals, component, dataKind, K + 9, K + 4, K + 5, own);
-    if (kind == UNDERGROUND_WALL || !own)
+    if (!own) {
+        localPolygon(ctx, totals, componentAt(ctx, component, EXTERIOR_WALL), K + 9, K + 4, K + 5, nullptr);
         return;
-    family.forEachChild(WINDOW, component, [&](std::int32_t c) { GEOMOPEN(ctx, totals, c, WINDOW); });
-    family.forEachChild(DOOR, component, [&](std::int32_t c) { GEOMOPEN(ctx, totals, c, DOOR); });
+    }
+    const ComponentAt wall = componentAt(ctx, component, kind);
+    const XformParams chain = wallChainIn(ctx, spaceChain, wall);
+    localPolygon(ctx, totals, wall, K + 9, K + 4, K + 5, &chain);
+    if (kind == UNDERGROUND_WALL)
+        return;
+    family.forEachChild(WINDOW, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, WINDOW, &chain); });
+    family.forEachChild(DOOR, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, DOOR, &chain); });
 }
 
 void spaceWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component)
 {
-    localPolygon(
-        ctx, totals, component, SPACE, bdl::Pos::SPACE::POLYGON, bdl::Pos::SPACE::DEPTH, bdl::Pos::SPACE::WIDTH, true);
+    const ComponentAt space = componentAt(ctx, component, SPACE);
+    const XformParams chain = chainOf(ctx, SPACE, component);
+    localPolygon(ctx, totals, space, bdl::Pos::SPACE::POLYGON, bdl::Pos::SPACE::DEPTH, bdl::Pos::SPACE::WIDTH, &chain);
     for (const std::int32_t kind : {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL})
-        family.forEachChild(kind, component, [&](std::int32_t c) { wallWalk(ctx, family, totals, c, kind); });
-    const std::int32_t block = componentBlock(ctx, component, SPACE);
-    const std::int32_t v = valuesInForceAt(ctx, component, SPACE);
-    if (block > 0 && v > 0)
-        referencePoints(ctx, family, component, block, v);
+        family.forEachChild(kind, component, [&](std::int32_t c) { wallWalk(ctx, family, totals, c, kind, chain); });
+    if (space.block > 0 && space.values > 0)
+        referencePoints(ctx, family, component, space.block, space.values);
 }
 
 void parentWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component)
 {
-    localPolygon(
-        ctx, totals, component, FLOOR, bdl::Pos::FLOOR::POLYGON, bdl::Pos::FLOOR::DEPTH, bdl::Pos::FLOOR::WIDTH, true);
+    const XformParams chain = chainOf(ctx, FLOOR, component);
+    localPolygon(ctx, totals, componentAt(ctx, component, FLOOR), bdl::Pos::FLOOR::POLYGON, bdl::Pos::FLOOR::DEPTH,
+        bdl::Pos::FLOOR::WIDTH, &chain);
     family.forEachChild(SPACE, component, [&](std::int32_t c) { spaceWalk(ctx, family, totals, c); });
 }
 
@@ -265,13 +275,23 @@ void parentWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std:
 void GEOMWALL(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
 {
     Family family(ctx);
-    wallWalk(ctx, family, totals, component, kind);
+    wallWalk(ctx, family, totals, component, kind, chainOf(ctx, SPACE, parentOf(ctx, component)));
 }
 
 void GEOMOPEN(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind)
 {
-    const std::int32_t block = componentBlock(ctx, component, kind);
-    const std::int32_t v = valuesInForceAt(ctx, component, kind);
+    openingUpdate(ctx, totals, component, kind, nullptr);
+}
+
+namespace {
+
+// An opening's polygon blocks, transformed through its wall's chain (made
+// here when not given).
+void openingUpdate(
+    ParsekContext& ctx, GeometryTotals& totals, std::int32_t component, std::int32_t kind, const XformParams* wallChain)
+{
+    const ComponentAt opening = componentAt(ctx, component, kind);
+    const std::int32_t block = opening.block, v = opening.values;
     if (block <= 0 || v <= 0)
         return;
     const std::int32_t base = openingBase(kind), L = deviceBase(kind);
@@ -310,8 +330,10 @@ void GEOMOPEN(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component
         reveals = -std::abs(reveals);
     }
     header(geomheader::kReveals) = reveals;
-    GEOMXFORM(ctx, totals, kind, component);
+    GEOMXFORM(ctx, totals, opening, wallChain ? *wallChain : chainOf(ctx, kind, component));
 }
+
+} // namespace
 
 void GEOMSPACE(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component)
 {

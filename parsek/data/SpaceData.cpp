@@ -134,24 +134,42 @@ std::vector<std::int32_t> componentsOf(const ParsekContext& ctx, std::int32_t ki
 
 ChildrenOf::ChildrenOf(ParsekContext& ctx, std::int32_t kind)
 {
-    for (const std::int32_t c : componentsOf(ctx, kind))
-        m_byParent.emplace_back(parentOf(ctx, c), c);
-    // Components come in command order: a stable sort by parent keeps it
-    // within each parent.
-    std::ranges::stable_sort(m_byParent, {}, &std::pair<std::int32_t, std::int32_t>::first);
-    m_children.reserve(m_byParent.size());
-    for (const auto& [parent, child] : m_byParent)
-        m_children.push_back(child);
+    const std::vector<std::int32_t> children = componentsOf(ctx, kind);
+    std::vector<std::pair<std::int32_t, std::int32_t>> byParent;
+    byParent.reserve(children.size());
+    for (const std::int32_t c : children)
+        byParent.emplace_back(parentOf(ctx, c), c);
+    // Components come in command order, most often their parents' order too:
+    // a stable sort by parent, when needed, keeps command order within each.
+    constexpr auto parentWord = &std::pair<std::int32_t, std::int32_t>::first;
+    if (!std::ranges::is_sorted(byParent, {}, parentWord))
+        std::ranges::stable_sort(byParent, {}, parentWord);
+    m_children.reserve(byParent.size());
+    for (std::size_t i = 0; i < byParent.size(); ++i) {
+        if (i == 0 || byParent[i].first != byParent[i - 1].first) {
+            m_parents.push_back(byParent[i].first);
+            m_first.push_back(i);
+        }
+        m_children.push_back(byParent[i].second);
+    }
+    m_first.push_back(byParent.size());
 }
 
 std::span<const std::int32_t> ChildrenOf::of(std::int32_t parent) const
 {
-    // std::equal_range, not its ranges form: the subrange that one returns
-    // does not compile with clang and this standard library (the fuzz build).
-    const auto [first, last] = std::equal_range(m_byParent.begin(), m_byParent.end(), std::pair{parent, 0},
-        [](const auto& a, const auto& b) { return a.first < b.first; });
-    return std::span(m_children)
-        .subspan(static_cast<std::size_t>(first - m_byParent.begin()), static_cast<std::size_t>(last - first));
+    const std::size_t n = m_parents.size();
+    std::size_t k = m_next;
+    const bool before = k == n || parent < m_parents[k];
+    const bool after = k == 0 || m_parents[k - 1] < parent;
+    if (before && after) // between the last group asked for and the next: none
+        return {};
+    if (k >= n || m_parents[k] != parent) {
+        k = static_cast<std::size_t>(std::lower_bound(m_parents.begin(), m_parents.end(), parent) - m_parents.begin());
+        if (k == n || m_parents[k] != parent)
+            return {};
+    }
+    m_next = k + 1;
+    return std::span(m_children).subspan(m_first[k], m_first[k + 1] - m_first[k]);
 }
 
 float spaceArea(ParsekContext& ctx, const ComponentValues& space)

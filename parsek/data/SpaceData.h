@@ -79,9 +79,12 @@ public:
     std::span<const std::int32_t> of(std::int32_t parent) const;
 
 private:
-    // (parent, child) in parent order, children of a parent in command order.
-    std::vector<std::pair<std::int32_t, std::int32_t>> m_byParent;
-    std::vector<std::int32_t> m_children; // the second words of m_byParent
+    std::vector<std::int32_t> m_children; // grouped by parent, each group in command order
+    std::vector<std::int32_t> m_parents; // the parents that have children, ascending
+    std::vector<std::size_t> m_first; // where each parent's group starts, and the end
+    // Walks ask for the parents in order: the group after the last one asked
+    // for is looked at before any search.
+    mutable std::size_t m_next = 0;
 };
 
 // The floor area of a space: AREA when given, else the plan dimensions, else

@@ -134,19 +134,22 @@ void WFSPACE(ParsekContext& ctx, LoadsBuild& b, std::int32_t spaceOrdinal, int r
     const Word fwWord = in.floorWeight;
     float fw = VALSET(fwWord) ? REALVIEW(fwWord) : kFallbackFloorWeight;
     WfBlock block{};
+    const auto put = [&] {
+        const WordsOut values = ctx.ia.span(a.values + 1, kWfBlockWords);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            values[k] = realWord(block[k]);
+    };
     if (fw <= 0.0f) {
         if (WFMAIN(ctx, b, spaceOrdinal, block)) {
-            for (int k = 0; k < kWfBlockWords; ++k)
-                ctx.ia[a.values + 1 + k] = realWord(block[static_cast<std::size_t>(k)]);
+            put();
             return;
         }
         fw = kFallbackFloorWeight; // lb/ft2 whatever the input units
     }
     block = WFSTD(fw, in.lightingType);
-    for (int k = 0; k < kWfBlockWords; ++k)
-        ctx.ia[a.values + 1 + k] = realWord(block[static_cast<std::size_t>(k)]);
-    for (int k = 1; k <= a.length; ++k)
-        ctx.ia[a.status + k] = BITSPUT(1, 5, 1, ctx.ia[a.status + k]);
+    put();
+    for (Word& status : ctx.ia.span(a.status + 1, a.length))
+        status = BITSPUT(1, 5, 1, status);
 }
 
 // The first-space preparation: the light-heat destination checks and the

@@ -6,6 +6,7 @@
 #include "data/CoordTransform.h"
 #include "data/GeometryData.h"
 #include "data/Polygon.h"
+#include "data/SpaceData.h"
 #include "stdfile/StdFile.h"
 
 #include "../../tests/DataFixture.h"
@@ -401,6 +402,89 @@ TEST_F(Geometry, DaylightViewAzimuthFollowsTheFirstWallWithAWindow)
     EXPECT_NEAR(ctx.ia.f32(rec + 3), 3.14159f, 1e-5);
     EXPECT_FLOAT_EQ(ctx.ia.f32(rec), 5.0f);
     EXPECT_FLOAT_EQ(ctx.ia.f32(rec + 2), 2.5f);
+}
+
+// Two floors turned and moved, walls of every kind, windows and doors.
+const char* const kTwoFloors = R"(
+"F1" = FLOOR X = 10 Y = 5 Z = 12 AZIMUTH = 30 ..
+"Room" = SPACE X = 3 Y = 4 Z = 1 AZIMUTH = 45
+   WIDTH = 20 DEPTH = 10 HEIGHT = 10 ..
+"South" = EXTERIOR-WALL X = 1 Y = 2 WIDTH = 20 HEIGHT = 10 AZIMUTH = 180 ..
+"Win" = WINDOW X = 2 Y = 3 WIDTH = 3 HEIGHT = 4 SETBACK = 0.5 FRAME-WIDTH = 0.1
+   OVERHANG-W = 4 OVERHANG-D = 2 OVERHANG-ANGLE = 60 ..
+"Door" = DOOR X = 8 WIDTH = 3 HEIGHT = 7 ..
+"Roof" = EXTERIOR-WALL Z = 10 WIDTH = 20 HEIGHT = 10 TILT = 0 ..
+"Sky" = WINDOW X = 1 Y = 1 WIDTH = 2 HEIGHT = 2 ..
+"Slab" = UNDERGROUND-WALL WIDTH = 20 HEIGHT = 10 TILT = 180 ..
+"F2" = FLOOR Z = 24 AZIMUTH = 90 ..
+"Room 2" = SPACE X = 7 WIDTH = 10 DEPTH = 10 HEIGHT = 10 AZIMUTH = 270 ..
+"Part" = INTERIOR-WALL NEXT-TO = "Room" X = 10
+   WIDTH = 10 HEIGHT = 10 AZIMUTH = 90 ..
+"Pass" = DOOR X = 1 WIDTH = 3 HEIGHT = 7 ..
+)";
+
+// A walk of the whole model hands each space's chain to its walls and each
+// wall's to its openings; one component's update builds its own. Both must
+// place every polygon word for word alike.
+TEST_F(Geometry, WholeModelAndOneComponentUpdatesPlaceTheSamePolygons)
+{
+    read(kTwoFloors);
+    const std::int32_t kinds[] = {SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR};
+    const auto placed = [&] {
+        std::vector<Word> words;
+        for (const std::int32_t kind : kinds)
+            for (const std::int32_t c : componentsOf(ctx, kind))
+                for (int k = geomheader::kMain; k <= geomheader::kReveals; ++k) {
+                    const std::int32_t at = header(c, kind, k);
+                    const std::int32_t n = at <= 0  ? 0
+                        : k == geomheader::kReveals ? 3 * kRevealBlockWords
+                                                    : kVertexWords * ctx.ia.i32(at) + 1;
+                    for (std::int32_t i = 0; i < n; ++i)
+                        words.push_back(ctx.ia[at + i]);
+                    if (kind != WINDOW && kind != DOOR)
+                        break;
+                }
+        return words;
+    };
+    const GeometryTotals whole = GEOMALL(ctx);
+    // three walls and the interior one; the window with its overhang and
+    // reveals, three more openings
+    EXPECT_EQ(whole.polygons, 4 + 5 + 3) << listing();
+    const std::vector<Word> walked = placed();
+    for (const std::int32_t kind : kinds) {
+        SCOPED_TRACE(kind);
+        for (const std::int32_t c : componentsOf(ctx, kind))
+            geometryRequest(ctx, 1, kind, c);
+        EXPECT_EQ(placed(), walked);
+    }
+}
+
+// The children of each parent, asked for in the order of a walk, against it,
+// and again, must be what a scan of every component finds.
+TEST_F(Geometry, ChildrenOfEachParentInAnyOrderOfAsking)
+{
+    read(kTwoFloors);
+    for (const std::int32_t kind : {SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR}) {
+        SCOPED_TRACE(kind);
+        const ChildrenOf children(ctx, kind);
+        const std::vector<std::int32_t> all = componentsOf(ctx, kind);
+        const std::int32_t last = all.empty() ? 0 : all.back();
+        std::vector<std::int32_t> asked;
+        for (std::int32_t p = 0; p <= last + 1; ++p)
+            asked.push_back(p);
+        for (std::int32_t p = last + 1; p >= 0; --p)
+            asked.push_back(p);
+        for (std::int32_t p = 0; p <= last + 1; p += 2)
+            asked.insert(asked.end(), {p, p});
+        for (const std::int32_t p : asked) {
+            std::vector<std::int32_t> scanned;
+            for (const std::int32_t c : all)
+                if (parentOf(ctx, c) == p)
+                    scanned.push_back(c);
+            const std::span<const std::int32_t> got = children.of(p);
+            EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), scanned) << "parent " << p;
+        }
+    }
 }
 
 // The office test building with its conference room turned a quarter turn
