@@ -175,36 +175,45 @@ void GETTOKEN(ParsekContext& ctx)
 
 void TOKBACK(ParsekContext& ctx) { ctx.reader.card.pushBack += 1; }
 
+namespace {
+
+// The number in characters that are not the words' own bytes in order: the
+// card's from TSTART to POS (a negative length), blanks past the words given,
+// or any words on a big-endian machine.
+[[gnu::noinline]] bool unpackedNumber(const CardBuffer& c, WordsIn characters, std::int32_t length, float& value)
+{
+    std::string run;
+    if (length >= 0) {
+        run.resize(static_cast<std::size_t>(length));
+        // Four characters a word, the first in the low byte; blanks past the
+        // words given.
+        for (std::size_t i = 0; i < run.size(); ++i)
+            run[i] = i / 4 < characters.size()
+                ? static_cast<char>((static_cast<std::uint32_t>(characters[i / 4]) >> (8 * (i % 4))) & 0xFFu)
+                : ' ';
+    } else {
+        for (std::int32_t k = c.tokenStart; k < c.pos; ++k)
+            run.push_back(c.at(k));
+    }
+    return parseBdlNumber(run, value);
+}
+
+} // namespace
+
 bool TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int report, float& value)
 {
     auto& c = ctx.reader.card;
-    // The characters, unpacked on the stack for the usual short token (a
-    // number is read for most values of an input).
-    char local[128];
-    std::string longer;
-    std::string_view run;
-    if (length >= 0) {
-        if (c.last + 3 + length > kCardColumns)
-            KARDFULL(ctx);
-        const auto n = static_cast<std::size_t>(length);
-        char* out = local;
-        if (n > sizeof local) {
-            longer.resize(n);
-            out = longer.data();
-        }
-        // Four characters a word, the first in the low byte; blanks past the
-        // words given.
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = i / 4 < characters.size()
-                ? static_cast<char>((static_cast<std::uint32_t>(characters[i / 4]) >> (8 * (i % 4))) & 0xFFu)
-                : ' ';
-        run = std::string_view(out, n);
-    } else {
-        for (std::int32_t k = c.tokenStart; k < c.pos; ++k)
-            longer.push_back(c.at(k));
-        run = longer;
-    }
-    if (parseBdlNumber(run, value))
+    if (length >= 0 && c.last + 3 + length > kCardColumns)
+        KARDFULL(ctx);
+    // The usual token (a number is read for most values of an input) is read
+    // where it lies: in memory, words of four characters with the first in
+    // the low byte are the characters in order.
+    const bool inPlace = std::endian::native == std::endian::little && length >= 0 &&
+        static_cast<std::size_t>(length) <= 4 * characters.size();
+    if (inPlace ? parseBdlNumber(std::string_view(reinterpret_cast<const char*>(characters.data()),
+                                     static_cast<std::size_t>(length)),
+                      value)
+                : unpackedNumber(c, characters, length, value))
         return true;
     if (report != 0) {
         const std::int32_t savedPos = c.pos;
