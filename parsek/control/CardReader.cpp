@@ -109,6 +109,23 @@ std::array<char, 2> levelTagChars(int level)
     return {'.', '?'};
 }
 
+// The line number of an echoed card in five columns: four, right-aligned,
+// and a blank below 10,000. The usual number is written digit by digit, not
+// through the general integer format (a card at a time).
+void echoLineNumber(std::int32_t lineNo, char* out)
+{
+    const int width = lineNo < 10000 ? 4 : 5;
+    out[4] = ' ';
+    if (lineNo < 0 || lineNo >= 100000) {
+        formatI(lineNo, width, out);
+        return;
+    }
+    for (int k = width - 1; k >= 0; --k) {
+        out[k] = lineNo != 0 || k == width - 1 ? static_cast<char>('0' + lineNo % 10) : ' ';
+        lineNo /= 10;
+    }
+}
+
 } // namespace
 
 std::string levelTag(int level)
@@ -204,12 +221,7 @@ void ECHOCARD(ParsekContext& ctx)
     put(std::string_view(ifTag.data(), ifTag.size()));
     put(std::string_view(macroTag.data(), macroTag.size()));
     putChar(mark);
-    if (c.lineNo < 10000) {
-        formatI(c.lineNo, 4, line.data() + head);
-        line[head + 4] = ' ';
-    } else {
-        formatI(c.lineNo, 5, line.data() + head);
-    }
+    echoLineNumber(c.lineNo, line.data() + head);
     head += 5;
     putChar(mark);
     putChar(' ');

@@ -60,6 +60,16 @@ TEST_F(Reader, EchoColumnsAroundLine10000)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "     *9999 * SPACE1 = SPACE ..");
     EXPECT_EQ(lines[1], "     *10000* B ..");
+    // The same card echoed again under other line numbers: each digit in its
+    // column, and a number too long for five columns shown as asterisks.
+    const std::pair<std::int32_t, std::string> numbers[] = {
+        {0, "   0 "}, {1, "   1 "}, {10, "  10 "}, {907, " 907 "}, {99999, "99999"}, {100000, "*****"}};
+    for (const auto& [lineNo, columns] : numbers) {
+        ctx.reader.card.lineNo = lineNo;
+        ctx.reader.card.echoed = false;
+        ECHOCARD(ctx);
+        EXPECT_EQ(listing().back(), "     *" + columns + "* B ..") << lineNo;
+    }
 }
 
 TEST_F(Reader, TrimAndEchoOfLongLines)
