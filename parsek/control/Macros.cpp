@@ -977,13 +977,8 @@ void MacroLayer::NEXTCARD()
 
 // ---------------------------------------------------------------- tokens
 
-void MacroLayer::takeScannedText()
+void MacroLayer::takeTextOutsideCard(std::int32_t from)
 {
-    const std::int32_t from = card_.tokenStart + (card_.literal ? 1 : 0);
-    if (from >= 1 && tokLen_ >= 0 && from + tokLen_ - 1 <= kCardColumns) {
-        token_ = std::string_view(card_.kard.data() + from, static_cast<std::size_t>(tokLen_));
-        return;
-    }
     tokenStore_.clear();
     for (std::int32_t k = 0; k < tokLen_; ++k)
         tokenStore_.push_back(card_.at(from + k));
@@ -1125,17 +1120,15 @@ std::int32_t MacroLayer::detailIndent(std::int32_t callStart, std::int32_t cfirs
 
 // ---------------------------------------------------------------- recorder
 
-void MacroLayer::EXPOUT(RecorderStep step, std::int32_t column)
+void MacroLayer::recordStep(RecorderStep step, std::int32_t column)
 {
-    if (showWrite_ == 0 || inCommand_)
-        return;
     if (step == RecorderStep::LineStart) {
         record_ = "(" + formatI(card_.lineNo, 4) + " ) ";
         recordFrom_ = 0;
         return;
     }
     if (step == RecorderStep::CardDone)
-        EXPOUT(RecorderStep::Append, column);
+        recordStep(RecorderStep::Append, column);
     if (step == RecorderStep::Flush || step == RecorderStep::CardDone) {
         flushRecord();
         record_.clear();
