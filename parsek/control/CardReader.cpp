@@ -208,7 +208,7 @@ void ECHOCARD(ParsekContext& ctx)
     const char mark = (c.macLine || c.inDef) ? '#' : (c.skipping ? '-' : '*');
     // The line: " ", the include depth, the two level tags, the mark, the
     // line number in five columns, the mark, " " and up to 80 columns of text.
-    std::array<char, 14 + kCardWidth> line{};
+    std::array<char, 14 + kCardWidth> line; // written before it is read
     std::size_t head = 0;
     const auto put = [&](std::string_view text) {
         std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(head));

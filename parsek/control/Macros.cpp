@@ -29,17 +29,21 @@ bool blankOrTab(char ch) { return ch == ' ' || ch == kTab; }
 // Character classes of the token scanner, looked up a character at a time:
 // the separators skipped before a token (blank, tab and "=") and the
 // characters that end a word (those, the comma and the brackets).
-enum CharClass : std::uint8_t { kSeparator = 1, kWordEnd = 2 };
+// The delimiters are the tokens of one character: the brackets and "{".
+enum CharClass : std::uint8_t { kSeparator = 1, kWordEnd = 2, kDelimiter = 4 };
 constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
     std::array<std::uint8_t, 256> classes{};
     for (const char ch : {' ', kTab, '='})
         classes[static_cast<unsigned char>(ch)] |= kSeparator | kWordEnd;
     for (const char ch : {',', '(', ')', '[', ']'})
         classes[static_cast<unsigned char>(ch)] |= kWordEnd;
+    for (const char ch : {'(', ')', '[', ']', '{'})
+        classes[static_cast<unsigned char>(ch)] |= kDelimiter;
     return classes;
 }();
 bool isSeparator(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kSeparator) != 0; }
 bool endsWord(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kWordEnd) != 0; }
+bool isDelimiter(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kDelimiter) != 0; }
 
 // The first position from p up to last whose character does not satisfy
 // `keepGoing` (last + 1 when every one does). A card that lies within the
@@ -80,11 +84,8 @@ bool nameBefore(const std::string& a, const std::string& b)
 // True for the terminator "..": its first four characters, blank-filled, are "..  ".
 bool isTerminator(std::string_view text)
 {
-    constexpr std::string_view kTerminator = "..  ";
-    for (std::size_t i = 0; i < kTerminator.size(); ++i)
-        if ((i < text.size() ? text[i] : ' ') != kTerminator[i])
-            return false;
-    return true;
+    return text.size() >= 2 && text[0] == '.' && text[1] == '.' && (text.size() < 3 || text[2] == ' ') &&
+        (text.size() < 4 || text[3] == ' ');
 }
 
 std::int32_t runWords(std::size_t n) { return 1 + static_cast<std::int32_t>((n + 3) / 4); }
@@ -1026,7 +1027,7 @@ void MacroLayer::nextToken()
         c.literal = false;
         const char first = c.at(c.pos);
         bool doubleQuote = false;
-        if (first == '(' || first == ')' || first == '[' || first == ']' || first == '{') {
+        if (isDelimiter(first)) {
             c.delimTok = true;
             ++c.pos;
         } else if ((first == '*' && !beforeMarker(c.pos)) || first == '"') {
