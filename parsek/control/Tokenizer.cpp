@@ -20,12 +20,44 @@ constexpr std::int32_t kLiteralMax = 80;
 // A packed word with its lower-case letters made upper-case, as UPCASE makes
 // them: a byte is a lower-case letter when its high bit is clear and its low
 // seven bits lie in 'a'..'z' (no sum carries into the next byte).
-constexpr std::uint32_t upperWord(std::uint32_t w)
+template <class U> constexpr U upperWord(U w)
 {
-    constexpr std::uint32_t kOnes = 0x01010101u, kHigh = 0x80808080u;
-    const std::uint32_t low7 = w & 0x7F7F7F7Fu;
-    const std::uint32_t lower = ((low7 + (0x80u - 'a') * kOnes) ^ (low7 + (0x7Fu - 'z') * kOnes)) & ~w & kHigh;
+    constexpr U kOnes = static_cast<U>(0x0101010101010101ull), kHigh = kOnes * 0x80u;
+    const U low7 = w & (kOnes * 0x7Fu);
+    const U lower = ((low7 + (0x80u - 'a') * kOnes) ^ (low7 + (0x7Fu - 'z') * kOnes)) & ~w & kHigh;
     return w ^ (lower >> 2);
+}
+
+// Eight characters read at once with those from the keep-th on made blanks.
+constexpr std::uint64_t blankFrom(std::uint64_t w, std::size_t keep)
+{
+    if (keep >= 8)
+        return w;
+    const std::uint64_t kept = keep == 0 ? 0 : ~0ull >> (64 - 8 * keep);
+    return (w & kept) | (0x2020202020202020ull & ~kept);
+}
+
+// A token of up to 16 characters with 16 bytes readable from its start (the
+// card buffer past it): its words made from two eight-byte loads, without a
+// step per word. Little-endian only: the first character in the low byte.
+void packShortToken(const char* text, std::size_t n, std::array<Word, kTokenWords>& token,
+    std::array<Word, kTokuWords>& toku, bool upper)
+{
+    std::uint64_t lo = 0, hi = 0;
+    std::memcpy(&lo, text, 8);
+    std::memcpy(&hi, text + 8, 8);
+    lo = blankFrom(lo, n);
+    hi = blankFrom(hi, n > 8 ? n - 8 : 0);
+    token.fill(kBlankWord);
+    toku.fill(kBlankWord);
+    std::memcpy(token.data(), &lo, 8);
+    std::memcpy(token.data() + 2, &hi, 8);
+    if (upper) {
+        lo = upperWord(lo);
+        hi = upperWord(hi);
+    }
+    std::memcpy(toku.data(), &lo, 8);
+    std::memcpy(toku.data() + 2, &hi, 8);
 }
 
 // Packs a token that fits TOKEN in one pass over its characters: four a
@@ -166,7 +198,13 @@ void GETTOKEN(ParsekContext& ctx)
     const std::string_view text = ctx.macros.tokenText();
     const std::int32_t maximum = c.literal ? kLiteralMax : kWordMax;
     const bool word = ctx.macros.wordToken();
-    if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size())) [[likely]]
+    // Where the token lies in the card, 16 bytes from its start are readable.
+    const auto offset = reinterpret_cast<std::uintptr_t>(text.data()) - reinterpret_cast<std::uintptr_t>(c.kard.data());
+    const bool shortInCard =
+        std::endian::native == std::endian::little && text.size() <= 16 && offset <= c.kard.size() - 16;
+    if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size()) && shortInCard) [[likely]]
+        packShortToken(text.data(), text.size(), c.tokenWords, c.toku, word);
+    else if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size()))
         packToken(text, c.tokenWords, c.toku, word);
     else
         cutToken(ctx, text, maximum, word);
