@@ -120,10 +120,13 @@ void echoLineNumber(std::int32_t lineNo, char* out)
         formatI(lineNo, width, out);
         return;
     }
-    for (int k = width - 1; k >= 0; --k) {
-        out[k] = lineNo != 0 || k == width - 1 ? static_cast<char>('0' + lineNo % 10) : ' ';
-        lineNo /= 10;
-    }
+    std::fill_n(out, 4, ' ');
+    auto n = static_cast<std::uint32_t>(lineNo);
+    int k = width;
+    do {
+        out[--k] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
 }
 
 } // namespace
