@@ -171,8 +171,11 @@ private:
         if (!ctx_.ia.contains(arrays_.statusPos(1), 3 * arrays_.length))
             return true; // the walk finds what there is
         // Nearly every component has none: the values are scanned a block at
-        // a time for either mark without a branch per word, and only a block
-        // holding one is looked at word by word.
+        // a time, without a branch per word, for a required mark or an unused
+        // one the input gave too (values unused for the type are common and
+        // were not given), and only a block holding one is looked at word by
+        // word.
+        const WordsIn givenValues = ia().span(arrays_.valuePos(1), arrays_.length);
         const WordsIn values = ia().span(arrays_.valuePos(1) + arrays_.length, arrays_.length);
         constexpr std::size_t kBlock = 32;
         for (std::size_t from = 0; from < values.size(); from += kBlock) {
@@ -183,8 +186,9 @@ private:
                 std::uint32_t marked = 0;
                 for (std::size_t i = 0; i < kBlock; ++i) {
                     const Word v = values[from + i];
-                    marked |=
-                        static_cast<std::uint32_t>(v == kMarkRequired) | static_cast<std::uint32_t>(v == kMarkUnused);
+                    marked |= static_cast<std::uint32_t>(v == kMarkRequired) |
+                        (static_cast<std::uint32_t>(v == kMarkUnused) &
+                            static_cast<std::uint32_t>(givenValues[from + i] == kMarkUnused));
                 }
                 if (marked == 0)
                     continue;

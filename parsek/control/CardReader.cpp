@@ -109,6 +109,26 @@ std::array<char, 2> levelTagChars(int level)
     return {'.', '?'};
 }
 
+// The line number of an echoed card in five columns: four, right-aligned,
+// and a blank below 10,000. The usual number is written digit by digit, not
+// through the general integer format (a card at a time).
+void echoLineNumber(std::int32_t lineNo, char* out)
+{
+    const int width = lineNo < 10000 ? 4 : 5;
+    out[4] = ' ';
+    if (lineNo < 0 || lineNo >= 100000) {
+        formatI(lineNo, width, out);
+        return;
+    }
+    std::fill_n(out, 4, ' ');
+    auto n = static_cast<std::uint32_t>(lineNo);
+    int k = width;
+    do {
+        out[--k] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+}
+
 } // namespace
 
 std::string levelTag(int level)
@@ -191,7 +211,7 @@ void ECHOCARD(ParsekContext& ctx)
     const char mark = (c.macLine || c.inDef) ? '#' : (c.skipping ? '-' : '*');
     // The line: " ", the include depth, the two level tags, the mark, the
     // line number in five columns, the mark, " " and up to 80 columns of text.
-    std::array<char, 14 + kCardWidth> line{};
+    std::array<char, 14 + kCardWidth> line; // written before it is read
     std::size_t head = 0;
     const auto put = [&](std::string_view text) {
         std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(head));
@@ -204,12 +224,7 @@ void ECHOCARD(ParsekContext& ctx)
     put(std::string_view(ifTag.data(), ifTag.size()));
     put(std::string_view(macroTag.data(), macroTag.size()));
     putChar(mark);
-    if (c.lineNo < 10000) {
-        formatI(c.lineNo, 4, line.data() + head);
-        line[head + 4] = ' ';
-    } else {
-        formatI(c.lineNo, 5, line.data() + head);
-    }
+    echoLineNumber(c.lineNo, line.data() + head);
     head += 5;
     putChar(mark);
     putChar(' ');

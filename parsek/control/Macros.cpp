@@ -29,17 +29,21 @@ bool blankOrTab(char ch) { return ch == ' ' || ch == kTab; }
 // Character classes of the token scanner, looked up a character at a time:
 // the separators skipped before a token (blank, tab and "=") and the
 // characters that end a word (those, the comma and the brackets).
-enum CharClass : std::uint8_t { kSeparator = 1, kWordEnd = 2 };
+// The delimiters are the tokens of one character: the brackets and "{".
+enum CharClass : std::uint8_t { kSeparator = 1, kWordEnd = 2, kDelimiter = 4 };
 constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
     std::array<std::uint8_t, 256> classes{};
     for (const char ch : {' ', kTab, '='})
         classes[static_cast<unsigned char>(ch)] |= kSeparator | kWordEnd;
     for (const char ch : {',', '(', ')', '[', ']'})
         classes[static_cast<unsigned char>(ch)] |= kWordEnd;
+    for (const char ch : {'(', ')', '[', ']', '{'})
+        classes[static_cast<unsigned char>(ch)] |= kDelimiter;
     return classes;
 }();
 bool isSeparator(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kSeparator) != 0; }
 bool endsWord(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kWordEnd) != 0; }
+bool isDelimiter(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kDelimiter) != 0; }
 
 // The first position from p up to last whose character does not satisfy
 // `keepGoing` (last + 1 when every one does). A card that lies within the
@@ -80,11 +84,8 @@ bool nameBefore(const std::string& a, const std::string& b)
 // True for the terminator "..": its first four characters, blank-filled, are "..  ".
 bool isTerminator(std::string_view text)
 {
-    constexpr std::string_view kTerminator = "..  ";
-    for (std::size_t i = 0; i < kTerminator.size(); ++i)
-        if ((i < text.size() ? text[i] : ' ') != kTerminator[i])
-            return false;
-    return true;
+    return text.size() >= 2 && text[0] == '.' && text[1] == '.' && (text.size() < 3 || text[2] == ' ') &&
+        (text.size() < 4 || text[3] == ' ');
 }
 
 std::int32_t runWords(std::size_t n) { return 1 + static_cast<std::int32_t>((n + 3) / 4); }
@@ -977,13 +978,8 @@ void MacroLayer::NEXTCARD()
 
 // ---------------------------------------------------------------- tokens
 
-void MacroLayer::takeScannedText()
+void MacroLayer::takeTextOutsideCard(std::int32_t from)
 {
-    const std::int32_t from = card_.tokenStart + (card_.literal ? 1 : 0);
-    if (from >= 1 && tokLen_ >= 0 && from + tokLen_ - 1 <= kCardColumns) {
-        token_ = std::string_view(card_.kard.data() + from, static_cast<std::size_t>(tokLen_));
-        return;
-    }
     tokenStore_.clear();
     for (std::int32_t k = 0; k < tokLen_; ++k)
         tokenStore_.push_back(card_.at(from + k));
@@ -1031,7 +1027,7 @@ void MacroLayer::nextToken()
         c.literal = false;
         const char first = c.at(c.pos);
         bool doubleQuote = false;
-        if (first == '(' || first == ')' || first == '[' || first == ']' || first == '{') {
+        if (isDelimiter(first)) {
             c.delimTok = true;
             ++c.pos;
         } else if ((first == '*' && !beforeMarker(c.pos)) || first == '"') {
@@ -1125,17 +1121,15 @@ std::int32_t MacroLayer::detailIndent(std::int32_t callStart, std::int32_t cfirs
 
 // ---------------------------------------------------------------- recorder
 
-void MacroLayer::EXPOUT(RecorderStep step, std::int32_t column)
+void MacroLayer::recordStep(RecorderStep step, std::int32_t column)
 {
-    if (showWrite_ == 0 || inCommand_)
-        return;
     if (step == RecorderStep::LineStart) {
         record_ = "(" + formatI(card_.lineNo, 4) + " ) ";
         recordFrom_ = 0;
         return;
     }
     if (step == RecorderStep::CardDone)
-        EXPOUT(RecorderStep::Append, column);
+        recordStep(RecorderStep::Append, column);
     if (step == RecorderStep::Flush || step == RecorderStep::CardDone) {
         flushRecord();
         record_.clear();

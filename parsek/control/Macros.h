@@ -205,12 +205,29 @@ private:
     // continuation card); LineStart starts a new line with its line number
     // (after each card).
     enum class RecorderStep { Append = 0, CardDone = 1, Flush = 2, LineStart = 3 };
-    void EXPOUT(RecorderStep step, std::int32_t column);
+    // Called for every token: the test whether the recorder is on is made
+    // where it is called.
+    void EXPOUT(RecorderStep step, std::int32_t column)
+    {
+        if (showWrite_ != 0 && !inCommand_)
+            recordStep(step, column);
+    }
+    void recordStep(RecorderStep step, std::int32_t column);
     void suppressLine();
     void flushRecord();
 
-    // The scanned token's characters (a literal without its quotes) into token_.
-    void takeScannedText();
+    // The scanned token's characters (a literal without its quotes) into
+    // token_: a view of the card for a token within its columns, a copy
+    // otherwise (takeTextOutsideCard).
+    void takeScannedText()
+    {
+        const std::int32_t from = card_.tokenStart + (card_.literal ? 1 : 0);
+        if (from >= 1 && tokLen_ >= 0 && from + tokLen_ - 1 <= kCardColumns) [[likely]]
+            token_ = std::string_view(card_.kard.data() + from, static_cast<std::size_t>(tokLen_));
+        else
+            takeTextOutsideCard(from);
+    }
+    void takeTextOutsideCard(std::int32_t from);
     bool beforeMarker(std::int32_t p) const;
     std::string cardText(std::int32_t from, std::int32_t to) const;
     LevelState currentState() const;

@@ -145,7 +145,8 @@ StreamFile::StreamFile(StreamFile&& other) noexcept
     : path_(std::move(other.path_)), target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})),
       file_(std::exchange(other.file_, nullptr)), buffer_(std::move(other.buffer_)), bufferBytes_(other.bufferBytes_),
       position_(other.position_), mode_(other.mode_), missing_(other.missing_), durability_(other.durability_),
-      error_(other.error_), recordLimit_(other.recordLimit_), end_(other.end_)
+      error_(other.error_), recordLimit_(other.recordLimit_), end_(other.end_), ahead_(std::move(other.ahead_)),
+      aheadAt_(std::exchange(other.aheadAt_, 0)), aheadEnd_(std::exchange(other.aheadEnd_, 0))
 {
 }
 
@@ -166,6 +167,9 @@ StreamFile& StreamFile::operator=(StreamFile&& other) noexcept
         error_ = other.error_;
         recordLimit_ = other.recordLimit_;
         end_ = other.end_;
+        ahead_ = std::move(other.ahead_);
+        aheadAt_ = std::exchange(other.aheadAt_, 0);
+        aheadEnd_ = std::exchange(other.aheadEnd_, 0);
     }
     return *this;
 }
@@ -280,6 +284,7 @@ bool StreamFile::startWriting()
 
 bool StreamFile::put(const void* data, std::size_t size)
 {
+    giveBackReadAhead();
     if (!startWriting())
         return false;
     // The stream is never shared between threads: no lock (a listing line
@@ -296,12 +301,14 @@ bool StreamFile::put(const void* data, std::size_t size)
 
 void StreamFile::rewind()
 {
+    aheadAt_ = aheadEnd_ = 0;
     std::rewind(file_);
     position_ = 0;
 }
 
 void StreamFile::flush()
 {
+    giveBackReadAhead();
     if (!temporary_.empty() && std::fflush(file_) != 0)
         fail(lastError());
 }
@@ -319,6 +326,7 @@ void StreamFile::startWriteBack()
 
 RecordResult StreamFile::readFrame(std::vector<std::byte>* into, std::string& problem)
 {
+    giveBackReadAhead();
     position_ = -1; // reading moves it
     unsigned char head[4];
     const std::size_t got = std::fread(head, 1, 4, file_);
@@ -402,33 +410,43 @@ bool StreamFile::writeRecord(WordsIn words, Markers markers)
     return error_ == 0;
 }
 
+void StreamFile::giveBackReadAhead()
+{
+    if (aheadAt_ == aheadEnd_)
+        return;
+    // A regular file (the only kind a stream opens): the seek cannot fail.
+    std::fseek(file_, -static_cast<long>(aheadEnd_ - aheadAt_), SEEK_CUR);
+    aheadAt_ = aheadEnd_ = 0;
+}
+
 bool StreamFile::readLine(std::string& line)
 {
     line.clear();
     constexpr std::size_t kMaxLine = 65536; // longer lines keep their start only
-    // Read a block at a time. fgets stops after a line end or when the block
-    // is full and puts a NUL after what it read; as the text may hold NULs of
-    // its own, the block is first filled with line ends, and the first line
-    // end found tells where the text stops: followed by a NUL it is the
-    // text's own, otherwise it is filler after the NUL that fgets put.
-    // The stream is never shared between threads: no lock.
     position_ = -1; // reading moves it
-    char block[256];
+    if (!ahead_)
+        ahead_ = std::make_unique_for_overwrite<char[]>(kReadAheadBytes);
+    // The text up to the next line end, from the block read ahead and the
+    // blocks after it; the text may hold NULs of its own. The stream is never
+    // shared between threads: no lock.
     bool any = false;
     for (;;) {
-        std::memset(block, '\n', sizeof block);
-        if (!fgets_unlocked(block, sizeof block, file_))
-            break;
+        if (aheadAt_ == aheadEnd_) {
+            aheadAt_ = 0;
+            aheadEnd_ = fread_unlocked(ahead_.get(), 1, kReadAheadBytes, file_);
+            if (aheadEnd_ == 0)
+                break; // the end of the file (or a read that failed)
+        }
         any = true;
-        const auto* end = static_cast<const char*>(std::memchr(block, '\n', sizeof block));
-        const bool lineEnd = end && end + 1 < block + sizeof block && end[1] == '\0';
-        const std::size_t got = lineEnd ? static_cast<std::size_t>(end - block)
-            : end                       ? static_cast<std::size_t>(end - block) - 1
-                                        : sizeof block - 1;
+        const char* from = ahead_.get() + aheadAt_;
+        const std::size_t rest = aheadEnd_ - aheadAt_;
+        const auto* end = static_cast<const char*>(std::memchr(from, '\n', rest));
+        const std::size_t got = end ? static_cast<std::size_t>(end - from) : rest;
         if (line.size() < kMaxLine)
-            line.append(block, std::min(got, kMaxLine - line.size()));
-        if (lineEnd || got < sizeof block - 1)
-            break; // the line end, or the end of the file
+            line.append(from, std::min(got, kMaxLine - line.size()));
+        aheadAt_ += end ? got + 1 : got;
+        if (end)
+            break;
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();

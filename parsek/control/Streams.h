@@ -149,6 +149,9 @@ private:
     bool startWriting();
     bool put(const void* data, std::size_t size);
     void fail(int error);
+    // Gives the bytes read ahead for lines back to the file, so that any
+    // other read, write or flush starts where the lines stopped.
+    void giveBackReadAhead();
 
     std::filesystem::path path_;
     std::filesystem::path target_; // what the temporary file replaces (a link itself, not its target)
@@ -168,6 +171,11 @@ private:
     // The length of the file being written, as far as this stream knows it
     // (-1: not known): a record written at its end leaves nothing to cut.
     long end_ = -1;
+    // Lines are cut from a block read ahead of them (readLine), not read a
+    // line at a time from stdio; aheadAt_..aheadEnd_ is what is not taken yet.
+    static constexpr std::size_t kReadAheadBytes = 64 * 1024;
+    std::unique_ptr<char[]> ahead_;
+    std::size_t aheadAt_ = 0, aheadEnd_ = 0;
 };
 
 // Open streams by number; closing one that is not open does nothing.

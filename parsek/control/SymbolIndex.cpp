@@ -4,17 +4,33 @@
 #include "control/Tables.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace parsek {
 
 std::uint64_t symbolNameHash(WordsIn name)
 {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kNameWords) && i < name.size(); ++i) {
-        h ^= static_cast<std::uint32_t>(name[i]);
-        h *= 0x100000001b3ull;
-        h ^= h >> 29;
-    }
+    // Two words a lane, each lane multiplied by a constant of its own: the
+    // four products do not wait on one another, as a chain through every word
+    // would. The mix after them makes the low bits (the bucket) depend on all
+    // of the name.
+    constexpr std::array<std::uint64_t, 4> kLanes = {
+        0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull};
+    // A name's eight words as four lanes, read at once; a shorter one (never
+    // a symbol's) as its words followed by zeros.
+    std::array<std::uint64_t, kLanes.size()> lanes{};
+    const std::size_t bytes = std::min(name.size() * sizeof(Word), sizeof lanes);
+    if (bytes == sizeof lanes)
+        std::memcpy(lanes.data(), name.data(), sizeof lanes);
+    else
+        std::memcpy(lanes.data(), name.data(), bytes);
+    std::uint64_t h = 0;
+    for (std::size_t lane = 0; lane < kLanes.size(); ++lane)
+        h ^= lanes[lane] * kLanes[lane];
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
     return h;
 }
 

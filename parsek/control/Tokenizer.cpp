@@ -20,12 +20,44 @@ constexpr std::int32_t kLiteralMax = 80;
 // A packed word with its lower-case letters made upper-case, as UPCASE makes
 // them: a byte is a lower-case letter when its high bit is clear and its low
 // seven bits lie in 'a'..'z' (no sum carries into the next byte).
-constexpr std::uint32_t upperWord(std::uint32_t w)
+template <class U> constexpr U upperWord(U w)
 {
-    constexpr std::uint32_t kOnes = 0x01010101u, kHigh = 0x80808080u;
-    const std::uint32_t low7 = w & 0x7F7F7F7Fu;
-    const std::uint32_t lower = ((low7 + (0x80u - 'a') * kOnes) ^ (low7 + (0x7Fu - 'z') * kOnes)) & ~w & kHigh;
+    constexpr U kOnes = static_cast<U>(0x0101010101010101ull), kHigh = kOnes * 0x80u;
+    const U low7 = w & (kOnes * 0x7Fu);
+    const U lower = ((low7 + (0x80u - 'a') * kOnes) ^ (low7 + (0x7Fu - 'z') * kOnes)) & ~w & kHigh;
     return w ^ (lower >> 2);
+}
+
+// Eight characters read at once with those from the keep-th on made blanks.
+constexpr std::uint64_t blankFrom(std::uint64_t w, std::size_t keep)
+{
+    if (keep >= 8)
+        return w;
+    const std::uint64_t kept = keep == 0 ? 0 : ~0ull >> (64 - 8 * keep);
+    return (w & kept) | (0x2020202020202020ull & ~kept);
+}
+
+// A token of up to 16 characters with 16 bytes readable from its start (the
+// card buffer past it): its words made from two eight-byte loads, without a
+// step per word. Little-endian only: the first character in the low byte.
+void packShortToken(const char* text, std::size_t n, std::array<Word, kTokenWords>& token,
+    std::array<Word, kTokuWords>& toku, bool upper)
+{
+    std::uint64_t lo = 0, hi = 0;
+    std::memcpy(&lo, text, 8);
+    std::memcpy(&hi, text + 8, 8);
+    lo = blankFrom(lo, n);
+    hi = blankFrom(hi, n > 8 ? n - 8 : 0);
+    token.fill(kBlankWord);
+    toku.fill(kBlankWord);
+    std::memcpy(token.data(), &lo, 8);
+    std::memcpy(token.data() + 2, &hi, 8);
+    if (upper) {
+        lo = upperWord(lo);
+        hi = upperWord(hi);
+    }
+    std::memcpy(toku.data(), &lo, 8);
+    std::memcpy(toku.data() + 2, &hi, 8);
 }
 
 // Packs a token that fits TOKEN in one pass over its characters: four a
@@ -166,7 +198,13 @@ void GETTOKEN(ParsekContext& ctx)
     const std::string_view text = ctx.macros.tokenText();
     const std::int32_t maximum = c.literal ? kLiteralMax : kWordMax;
     const bool word = ctx.macros.wordToken();
-    if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size())) [[likely]]
+    // Where the token lies in the card, 16 bytes from its start are readable.
+    const auto offset = reinterpret_cast<std::uintptr_t>(text.data()) - reinterpret_cast<std::uintptr_t>(c.kard.data());
+    const bool shortInCard =
+        std::endian::native == std::endian::little && text.size() <= 16 && offset <= c.kard.size() - 16;
+    if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size()) && shortInCard) [[likely]]
+        packShortToken(text.data(), text.size(), c.tokenWords, c.toku, word);
+    else if (c.tokLen <= maximum && c.tokLen == static_cast<std::int32_t>(text.size()))
         packToken(text, c.tokenWords, c.toku, word);
     else
         cutToken(ctx, text, maximum, word);
@@ -175,36 +213,45 @@ void GETTOKEN(ParsekContext& ctx)
 
 void TOKBACK(ParsekContext& ctx) { ctx.reader.card.pushBack += 1; }
 
+namespace {
+
+// The number in characters that are not the words' own bytes in order: the
+// card's from TSTART to POS (a negative length), blanks past the words given,
+// or any words on a big-endian machine.
+[[gnu::noinline]] bool unpackedNumber(const CardBuffer& c, WordsIn characters, std::int32_t length, float& value)
+{
+    std::string run;
+    if (length >= 0) {
+        run.resize(static_cast<std::size_t>(length));
+        // Four characters a word, the first in the low byte; blanks past the
+        // words given.
+        for (std::size_t i = 0; i < run.size(); ++i)
+            run[i] = i / 4 < characters.size()
+                ? static_cast<char>((static_cast<std::uint32_t>(characters[i / 4]) >> (8 * (i % 4))) & 0xFFu)
+                : ' ';
+    } else {
+        for (std::int32_t k = c.tokenStart; k < c.pos; ++k)
+            run.push_back(c.at(k));
+    }
+    return parseBdlNumber(run, value);
+}
+
+} // namespace
+
 bool TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int report, float& value)
 {
     auto& c = ctx.reader.card;
-    // The characters, unpacked on the stack for the usual short token (a
-    // number is read for most values of an input).
-    char local[128];
-    std::string longer;
-    std::string_view run;
-    if (length >= 0) {
-        if (c.last + 3 + length > kCardColumns)
-            KARDFULL(ctx);
-        const auto n = static_cast<std::size_t>(length);
-        char* out = local;
-        if (n > sizeof local) {
-            longer.resize(n);
-            out = longer.data();
-        }
-        // Four characters a word, the first in the low byte; blanks past the
-        // words given.
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = i / 4 < characters.size()
-                ? static_cast<char>((static_cast<std::uint32_t>(characters[i / 4]) >> (8 * (i % 4))) & 0xFFu)
-                : ' ';
-        run = std::string_view(out, n);
-    } else {
-        for (std::int32_t k = c.tokenStart; k < c.pos; ++k)
-            longer.push_back(c.at(k));
-        run = longer;
-    }
-    if (parseBdlNumber(run, value))
+    if (length >= 0 && c.last + 3 + length > kCardColumns)
+        KARDFULL(ctx);
+    // The usual token (a number is read for most values of an input) is read
+    // where it lies: in memory, words of four characters with the first in
+    // the low byte are the characters in order.
+    const bool inPlace = std::endian::native == std::endian::little && length >= 0 &&
+        static_cast<std::size_t>(length) <= 4 * characters.size();
+    if (inPlace ? parseBdlNumber(std::string_view(reinterpret_cast<const char*>(characters.data()),
+                                     static_cast<std::size_t>(length)),
+                      value)
+                : unpackedNumber(c, characters, length, value))
         return true;
     if (report != 0) {
         const std::int32_t savedPos = c.pos;

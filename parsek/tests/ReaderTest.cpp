@@ -60,6 +60,16 @@ TEST_F(Reader, EchoColumnsAroundLine10000)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "     *9999 * SPACE1 = SPACE ..");
     EXPECT_EQ(lines[1], "     *10000* B ..");
+    // The same card echoed again under other line numbers: each digit in its
+    // column, and a number too long for five columns shown as asterisks.
+    const std::pair<std::int32_t, std::string> numbers[] = {
+        {0, "   0 "}, {1, "   1 "}, {10, "  10 "}, {907, " 907 "}, {99999, "99999"}, {100000, "*****"}};
+    for (const auto& [lineNo, columns] : numbers) {
+        ctx.reader.card.lineNo = lineNo;
+        ctx.reader.card.echoed = false;
+        ECHOCARD(ctx);
+        EXPECT_EQ(listing().back(), "     *" + columns + "* B ..") << lineNo;
+    }
 }
 
 TEST_F(Reader, TrimAndEchoOfLongLines)
@@ -275,6 +285,54 @@ TEST_F(Reader, AShortTokenAfterLongerOnesLeavesOnlyBlanksBehind)
         EXPECT_EQ(c.tokenWords[i], kBlankWord) << "TOKEN word " << i + 1;
     for (std::size_t i = 1; i < c.toku.size(); ++i)
         EXPECT_EQ(c.toku[i], kBlankWord) << "TOKU word " << i + 1;
+}
+
+// TOKEN and TOKU of words and literals of every length up to past 16, at the
+// start of a card and ending in its last column: the characters around the
+// letters' ranges and one with its high bit set keep their case.
+TEST_F(Reader, TokensOfEveryShortLengthAnywhereOnTheCard)
+{
+    const std::string characters = "aZ`@z\xe1-_.mQ9|~yw";
+    std::string text;
+    std::vector<std::string> expected;
+    for (std::size_t n = 1; n <= characters.size(); ++n) {
+        const std::string word = characters.substr(0, n);
+        for (const std::string& token : {word, "*" + word + "*"}) {
+            text += token + "\n" + std::string(80 - token.size(), ' ') + token + "\n";
+            expected.insert(expected.end(), 2, token);
+        }
+    }
+    input(text);
+    NEXTCARD(ctx);
+    const auto& c = ctx.reader.card;
+    for (const std::string& token : expected) {
+        GETTOKEN(ctx);
+        const bool literal = token[0] == '*';
+        const std::string word = literal ? token.substr(1, token.size() - 2) : token;
+        std::array<Word, kTokenWords> tokenWords{};
+        packText(word, tokenWords);
+        std::string upper = word;
+        if (!literal)
+            for (char& ch : upper)
+                ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+        std::array<Word, kTokuWords> toku{};
+        packText(upper, toku);
+        EXPECT_EQ(c.tokenWords, tokenWords) << token << " in column " << c.tokenStart;
+        EXPECT_EQ(c.toku, toku) << token << " in column " << c.tokenStart;
+    }
+    // A word in the last columns of KARD (macro text stacked high), with
+    // fewer than 16 columns after its start.
+    for (const std::size_t n : {1u, 7u, 13u}) {
+        const std::string word = characters.substr(0, n);
+        auto& card = ctx.reader.card;
+        const auto from = static_cast<std::int32_t>(kCardColumns - n + 1);
+        std::copy(word.begin(), word.end(), card.kard.begin() + from);
+        card.cfirst = card.pos = from;
+        card.last = kCardColumns;
+        GETTOKEN(ctx);
+        EXPECT_EQ(tokenString(ctx), word);
+        EXPECT_EQ(tokuString(ctx), std::string("AZ`@Z\xe1-_.MQ9|~YW").substr(0, n));
+    }
 }
 
 TEST_F(Reader, UnclosedLiteralAndMacroCall)

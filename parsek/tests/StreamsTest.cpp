@@ -177,6 +177,49 @@ TEST(Streams, TextLinesAsWritten)
     EXPECT_EQ(line, "crlf");
 }
 
+// Lines are read a block ahead: whatever the stream does next starts after
+// the last line taken, not after the block.
+TEST(Streams, WhatFollowsLinesStartsAfterTheLastLineTaken)
+{
+    test::ScratchDir dir;
+    {
+        // A write ends a data file after the lines read.
+        const auto path = dir.path() / "lines.txt";
+        std::ofstream(path, std::ios::binary) << "one\ntwo\nthree\n";
+        auto f = StreamFile::open(path, OpenMode::ReadWrite);
+        ASSERT_TRUE(f);
+        std::string line;
+        ASSERT_TRUE(f->readLine(line));
+        f->writeLine("TWO");
+        EXPECT_EQ(f->close(), 0);
+        EXPECT_EQ(test::readFile(path), "one\nTWO\n");
+    }
+    {
+        // A record after a line, and a line after the record.
+        const auto path = dir.path() / "mixed.dat";
+        {
+            auto out = StreamFile::open(path, OpenMode::Truncate);
+            ASSERT_TRUE(out);
+            out->writeLine("title");
+            const Word words[2] = {7, -3};
+            ASSERT_TRUE(out->writeRecord(words));
+            out->writeLine("after");
+            ASSERT_EQ(out->close(), 0);
+        }
+        auto in = StreamFile::open(path, OpenMode::ReadExisting);
+        ASSERT_TRUE(in);
+        std::string line, problem;
+        std::vector<Word> record;
+        ASSERT_TRUE(in->readLine(line));
+        EXPECT_EQ(line, "title");
+        ASSERT_EQ(in->readRecord(record, problem), RecordResult::Ok) << problem;
+        EXPECT_EQ(record, (std::vector<Word>{7, -3}));
+        ASSERT_TRUE(in->readLine(line));
+        EXPECT_EQ(line, "after");
+        EXPECT_FALSE(in->readLine(line));
+    }
+}
+
 std::vector<std::string> folderEntries(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;

@@ -1,10 +1,12 @@
 // The name index beside the symbol table finds what a scan from row 1 finds.
+#include "control/SymbolIndex.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 namespace parsek {
 namespace {
@@ -56,6 +58,22 @@ TEST(SymbolIndex, AgreesWithTheScanThroughDefinitionsDuplicatesAndResets)
         }
     }
     EXPECT_GT(ctx.tables.symbolControl[0], 100);
+}
+
+// Names that differ in one place only (a number at the start, middle or end
+// of 32 characters) still spread over the buckets: a search must not walk a
+// chain of every space's name.
+TEST(SymbolIndex, NamesAlikeButForOnePlaceSpreadOverTheBuckets)
+{
+    constexpr std::uint64_t kBuckets = 1024;
+    for (const auto& [prefix, suffix] : {std::pair<std::string, std::string>{"", "-WALL"}, {"SPACE-", ""},
+             {std::string(28, 'Z'), ""}, {"EL1-SPACE-", "-E-WALL-WIN-1"}}) {
+        std::set<std::uint64_t> buckets;
+        for (int n = 1; n <= 1000; ++n)
+            buckets.insert(symbolNameHash(name(prefix + std::to_string(n) + suffix)) % kBuckets);
+        // 1,000 names over 1,024 buckets at random fill about 630 of them.
+        EXPECT_GT(buckets.size(), 560u) << prefix << suffix;
+    }
 }
 
 // A component's value arrays start as zeros, then "required" marks, then (for
