@@ -304,6 +304,7 @@ void CSimOutputView::SetZoom(int index, bool redraw)
     m_font.setStyleHint(QFont::TypeWriter);
     m_font.setFixedPitch(true);
     m_font.setPointSizeF(std::max(1.0, kListingPointSize * kZoomSteps[m_zoom] / 100.0));
+    m_fixedPitch.reset();
     updateScrollBars();
     if (redraw)
         viewport()->update();
@@ -447,6 +448,10 @@ void CSimOutputView::paintEvent(QPaintEvent*)
     const TextPosition first = std::min(m_anchor, m_cursor);
     const TextPosition last = std::max(m_anchor, m_cursor);
     const int columnsBefore = m_maxColumns;
+    if (!m_fixedPitch || m_fixedPitchDpi != viewport()->logicalDpiY()) {
+        m_fixedPitch.emplace(painter.font());
+        m_fixedPitchDpi = viewport()->logicalDpiY();
+    }
     for (std::size_t line = top; line < count; ++line) {
         const int y = static_cast<int>(line - top) * height;
         if (y > viewport()->height())
@@ -463,7 +468,8 @@ void CSimOutputView::paintEvent(QPaintEvent*)
             painter.drawLine(0, y, viewport()->width(), y);
         }
         painter.setPen(Qt::black);
-        painter.drawText(left, y + ascent, text);
+        if (!m_fixedPitch->draw(painter, QPointF(left, y + ascent), text, viewport()->width()))
+            painter.drawText(left, y + ascent, text);
     }
     if (m_maxColumns != columnsBefore)
         QTimer::singleShot(0, this, &CSimOutputView::updateScrollBars);
