@@ -43,6 +43,15 @@ private:
 
 } // namespace
 
+QFont ListingFont(double pointSize)
+{
+    QFont font(kListingFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
 CSimOutputView::CSimOutputView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -300,10 +309,7 @@ void CSimOutputView::reveal(const TextPosition& position)
 void CSimOutputView::SetZoom(int index, bool redraw)
 {
     m_zoom = std::clamp(index, 0, 12);
-    m_font = QFont(kListingFont);
-    m_font.setStyleHint(QFont::TypeWriter);
-    m_font.setFixedPitch(true);
-    m_font.setPointSizeF(std::max(1.0, kListingPointSize * kZoomSteps[m_zoom] / 100.0));
+    m_font = ListingFont(std::max(1.0, kListingPointSize * kZoomSteps[m_zoom] / 100.0));
     m_fixedPitch.reset();
     updateScrollBars();
     if (redraw)
@@ -544,10 +550,7 @@ int CSimOutputView::printPages(QPagedPaintDevice& printer, const std::vector<std
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
-    QFont font(kListingFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSizeF(kListingPointSize);
+    const QFont font = ListingFont(kListingPointSize);
     painter.setFont(font);
     const QFontMetrics metrics(font, &printer);
     const int height = std::max(1, metrics.lineSpacing());

@@ -36,6 +36,9 @@ inline constexpr int kJumpContextLines = 8;
 // The largest selection that is copied to the clipboard.
 inline constexpr std::uint64_t kMaxCopyBytes = 64ull * 1024 * 1024;
 
+// The listing font at a size.
+QFont ListingFont(double pointSize);
+
 struct TextPosition
 {
     std::size_t line = 0;

@@ -81,11 +81,7 @@ QImage drawLine(const QString& text, int zoom, qreal x, bool fixedPitch)
     QImage image(400, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    QFont font(kListingFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSizeF(kListingPointSize * kZoomSteps[zoom] / 100.0);
-    painter.setFont(font);
+    painter.setFont(ListingFont(kListingPointSize * kZoomSteps[zoom] / 100.0));
     painter.setPen(Qt::black);
     const QPointF origin(x, 25);
     if (!fixedPitch)
