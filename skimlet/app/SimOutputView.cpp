@@ -43,6 +43,15 @@ private:
 
 } // namespace
 
+QFont ListingFont(double pointSize)
+{
+    QFont font(kListingFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
 CSimOutputView::CSimOutputView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -300,10 +309,8 @@ void CSimOutputView::reveal(const TextPosition& position)
 void CSimOutputView::SetZoom(int index, bool redraw)
 {
     m_zoom = std::clamp(index, 0, 12);
-    m_font = QFont(kListingFont);
-    m_font.setStyleHint(QFont::TypeWriter);
-    m_font.setFixedPitch(true);
-    m_font.setPointSizeF(std::max(1.0, kListingPointSize * kZoomSteps[m_zoom] / 100.0));
+    m_font = ListingFont(std::max(1.0, kListingPointSize * kZoomSteps[m_zoom] / 100.0));
+    m_fixedPitch.reset();
     updateScrollBars();
     if (redraw)
         viewport()->update();
@@ -447,6 +454,10 @@ void CSimOutputView::paintEvent(QPaintEvent*)
     const TextPosition first = std::min(m_anchor, m_cursor);
     const TextPosition last = std::max(m_anchor, m_cursor);
     const int columnsBefore = m_maxColumns;
+    if (!m_fixedPitch || m_fixedPitchDpi != viewport()->logicalDpiY()) {
+        m_fixedPitch.emplace(painter.font());
+        m_fixedPitchDpi = viewport()->logicalDpiY();
+    }
     for (std::size_t line = top; line < count; ++line) {
         const int y = static_cast<int>(line - top) * height;
         if (y > viewport()->height())
@@ -463,7 +474,8 @@ void CSimOutputView::paintEvent(QPaintEvent*)
             painter.drawLine(0, y, viewport()->width(), y);
         }
         painter.setPen(Qt::black);
-        painter.drawText(left, y + ascent, text);
+        if (!m_fixedPitch->draw(painter, QPointF(left, y + ascent), text, viewport()->width()))
+            painter.drawText(left, y + ascent, text);
     }
     if (m_maxColumns != columnsBefore)
         QTimer::singleShot(0, this, &CSimOutputView::updateScrollBars);
@@ -538,10 +550,7 @@ int CSimOutputView::printPages(QPagedPaintDevice& printer, const std::vector<std
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
-    QFont font(kListingFont);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPointSizeF(kListingPointSize);
+    const QFont font = ListingFont(kListingPointSize);
     painter.setFont(font);
     const QFontMetrics metrics(font, &printer);
     const int height = std::max(1, metrics.lineSpacing());

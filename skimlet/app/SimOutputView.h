@@ -3,6 +3,7 @@
 // grows, finds text, zooms, selects and copies, and prints pages.
 #pragma once
 
+#include "skimlet/app/FixedPitchText.h"
 #include "skimlet/core/SimOutputDoc.h"
 
 #include <QAbstractScrollArea>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +35,9 @@ inline constexpr int kFollowIntervalMs = 250;
 inline constexpr int kJumpContextLines = 8;
 // The largest selection that is copied to the clipboard.
 inline constexpr std::uint64_t kMaxCopyBytes = 64ull * 1024 * 1024;
+
+// The listing font at a size.
+QFont ListingFont(double pointSize);
 
 struct TextPosition
 {
@@ -143,6 +148,11 @@ private:
 
     int m_zoom = kDefaultZoomStep;
     QFont m_font;
+    // The listing font's glyphs for lines drawn without shaping, made at the
+    // first paint in this font (and at this resolution: the window may move
+    // to another screen).
+    std::optional<FixedPitchText> m_fixedPitch;
+    int m_fixedPitchDpi = 0;
     int m_maxColumns = 132;
 
     // Lines already read, so repainting reads nothing again.

@@ -1,4 +1,5 @@
 #include "skimlet/app/SkimletApp.h"
+#include "skimlet/app/FixedPitchText.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
@@ -14,12 +15,15 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -68,6 +72,23 @@ template <typename T> T await(std::future<T>& future)
     for (int i = 0; i < 1000 && future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready; ++i)
         QTest::qWait(10);
     return future.get();
+}
+
+// A strip of listing text drawn at `x` by drawText, or, with `fixedPitch`,
+// without shaping (a null image when that refuses the text).
+QImage drawLine(const QString& text, int zoom, qreal x, bool fixedPitch)
+{
+    QImage image(400, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(ListingFont(kListingPointSize * kZoomSteps[zoom] / 100.0));
+    painter.setPen(Qt::black);
+    const QPointF origin(x, 25);
+    if (!fixedPitch)
+        painter.drawText(origin, text);
+    else if (!FixedPitchText(painter.font()).draw(painter, origin, text, image.width()))
+        return {};
+    return image;
 }
 
 int pdfPageCount(const QString& path)
@@ -654,6 +675,49 @@ private slots:
         // Backward from the end reaches the first page.
         QVERIFY(frame->view()->findText("page       0 line    0", false, false));
         QCOMPARE(frame->view()->selectedText(), std::optional<QString>("page       0 line    0"));
+    }
+
+    void listingLinesDrawWithoutShapingAsDrawTextDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<qreal>("x");
+        const QString body = "   page       3 line   17          21.500       38.250        0.375      119.000   KBTU";
+        QTest::newRow("body line") << body << kDefaultZoomStep << 4.0;
+        QTest::newRow("every printable character")
+            << QString(
+                   " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~")
+            << kDefaultZoomStep << 4.0;
+        QTest::newRow("pairs a shaper might join") << "fi ff ffl -> => != == www <= ->> ::" << kDefaultZoomStep << 4.0;
+        QTest::newRow("control marks") << QString("ab\u00B7\u00B7cd") << kDefaultZoomStep << 4.0;
+        QTest::newRow("scrolled right") << body << kDefaultZoomStep << -77.0;
+        QTest::newRow("beyond the right edge") << body + body + body << kDefaultZoomStep << 4.0;
+        for (const int zoom : {0, 3, 8, 12})
+            QTest::newRow(qPrintable(QString("zoom %1").arg(zoom))) << body << zoom << 4.0;
+    }
+
+    void listingLinesDrawWithoutShapingAsDrawTextDoes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, zoom);
+        QFETCH(qreal, x);
+        const QImage fast = drawLine(text, zoom, x, true);
+        if (fast.isNull())
+            QSKIP("the listing font of this system is one drawText shapes");
+        QCOMPARE(fast, drawLine(text, zoom, x, false));
+    }
+
+    void onlyPlainTextInAFontThatDrawsItApartSkipsShaping()
+    {
+        // Any other character goes to drawText, whatever the font.
+        QVERIFY(drawLine("r\u00E9sum\u00E9", kDefaultZoomStep, 4, true).isNull());
+        QVERIFY(drawLine("tab\tstop", kDefaultZoomStep, 4, true).isNull());
+        // A kerned font is shaped.
+        const QFont kerned("DejaVu Sans");
+        if (QFontInfo(kerned).family() != "DejaVu Sans")
+            QSKIP("DejaVu Sans is not installed");
+        QVERIFY(!DrawsCharactersApart(QRawFont::fromFont(kerned)));
+        QVERIFY(!FixedPitchText(kerned).usable());
     }
 
     void zoomStopsAtItsEnds()
