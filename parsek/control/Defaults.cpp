@@ -40,20 +40,6 @@ int filledCode(int mode, int sourceCode)
     }
 }
 
-// A library symbol that a filled reference names is queued for its fetch.
-void markLibrarySymbol(ParsekContext& ctx, std::int32_t symbol)
-{
-    if (symbol < 1 || symbol > ctx.tables.symbolControl[0])
-        return;
-    Word& link = symbolRow(ctx, symbol).libraryLink();
-    if (link <= 0)
-        return;
-    link = -link;
-    auto& head = ctx.run.pendingFetchHead;
-    if (head == 0 || symbol < head)
-        head = symbol;
-}
-
 // The source's words at one position: its status word, the value given in
 // it and the value the fill takes.
 struct SourceWords
@@ -147,12 +133,17 @@ bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind,
 // current line, and a library symbol is queued for its fetch.
 void referenceFilled(ParsekContext& ctx, int mode, Word value)
 {
-    if (mode == kFillDefault && value > 0 && value <= ctx.tables.symbolControl[0]) {
-        Word& line = symbolRow(ctx, value).referencedLine();
-        if (line == 0)
-            line = ctx.reader.card.lineNo;
+    if (value < 1 || value > ctx.tables.symbolControl[0])
+        return;
+    const SymbolRow row = symbolRow(ctx, value);
+    if (mode == kFillDefault && row.referencedLine() == 0)
+        row.referencedLine() = ctx.reader.card.lineNo;
+    if (Word& link = row.libraryLink(); link > 0) {
+        link = -link;
+        auto& head = ctx.run.pendingFetchHead;
+        if (head == 0 || value < head)
+            head = value;
     }
-    markLibrarySymbol(ctx, value);
 }
 
 } // namespace
