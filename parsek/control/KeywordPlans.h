@@ -178,7 +178,16 @@ KeywordPlan readKeywordPlan(const ParsekContext& ctx, std::int32_t firstRow, std
 class KeywordPlans
 {
 public:
-    const KeywordPlan& of(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count);
+    const KeywordPlan& of(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count)
+    {
+#ifndef TALVANE_CHECK_CACHES
+        // The plan asked for last is taken without a call (the readers ask
+        // for their set's plan once a keyword).
+        if (last_.plan != nullptr && last_.key == keyOf(firstRow, count))
+            return *last_.plan;
+#endif
+        return find(ctx, firstRow, count);
+    }
     // The first kind of the command table whose name's first four words are
     // the token's, 0 when none is.
     int commandNamed(const ParsekContext& ctx, std::span<const std::int32_t, 4> token);
@@ -190,6 +199,13 @@ public:
     }
 
 private:
+    static std::uint64_t keyOf(std::int32_t firstRow, std::int32_t count)
+    {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(firstRow)) << 32) |
+            static_cast<std::uint32_t>(count);
+    }
+    const KeywordPlan& find(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count);
+
     // Node-based: a plan handed out stays where it is while others are added.
     std::unordered_map<std::uint64_t, KeywordPlan> plans_;
     FlatIndex<4> commands_; // empty until first asked
