@@ -5,10 +5,16 @@
 #include "control/Tables.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace parsek {
 
@@ -38,20 +44,6 @@ int filledCode(int mode, int sourceCode)
     default:
         return even ? 6 : 5;
     }
-}
-
-// A library symbol that a filled reference names is queued for its fetch.
-void markLibrarySymbol(ParsekContext& ctx, std::int32_t symbol)
-{
-    if (symbol < 1 || symbol > ctx.tables.symbolControl[0])
-        return;
-    Word& link = symbolRow(ctx, symbol).libraryLink();
-    if (link <= 0)
-        return;
-    link = -link;
-    auto& head = ctx.run.pendingFetchHead;
-    if (head == 0 || symbol < head)
-        head = symbol;
 }
 
 // The source's words at one position: its status word, the value given in
@@ -147,12 +139,17 @@ bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind,
 // current line, and a library symbol is queued for its fetch.
 void referenceFilled(ParsekContext& ctx, int mode, Word value)
 {
-    if (mode == kFillDefault && value > 0 && value <= ctx.tables.symbolControl[0]) {
-        Word& line = symbolRow(ctx, value).referencedLine();
-        if (line == 0)
-            line = ctx.reader.card.lineNo;
+    if (value < 1 || value > ctx.tables.symbolControl[0])
+        return;
+    const SymbolRow row = symbolRow(ctx, value);
+    if (mode == kFillDefault && row.referencedLine() == 0)
+        row.referencedLine() = ctx.reader.card.lineNo;
+    if (Word& link = row.libraryLink(); link > 0) {
+        link = -link;
+        auto& head = ctx.run.pendingFetchHead;
+        if (head == 0 || value < head)
+            head = value;
     }
-    markLibrarySymbol(ctx, value);
 }
 
 } // namespace
@@ -206,6 +203,83 @@ bool sameImageKey(const DefaultImage& image, const FillArgs& args, std::int32_t 
         image.component == r.component && image.idle == r.idle && image.expressionsEvaluated == r.expressionsEvaluated;
 }
 
+// Lays an image's words out by position, in runs of nearby positions (see
+// DefaultImage).
+void layOutImage(DefaultImage& image)
+{
+    // A gap of up to this many positions is laid out inside a run.
+    constexpr std::int32_t kGapInRun = 4;
+    image.dense = false;
+    image.runs.clear();
+    image.references.clear();
+    std::vector<std::int32_t> order(image.words.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = static_cast<std::int32_t>(k);
+    const auto offsetOf = [&](std::int32_t k) { return image.words[static_cast<std::size_t>(k)].offset; };
+    std::ranges::sort(order, {}, offsetOf);
+    std::vector<std::size_t> runOf(order.size()); // each word's run
+    for (const std::int32_t k : order) {
+        const std::int32_t offset = offsetOf(k);
+        if (!image.runs.empty()) {
+            DefaultImage::Run& run = image.runs.back();
+            if (offset < run.offset + run.count)
+                return; // visited twice: the second visit expects what the first left
+            if (offset - (run.offset + run.count) < kGapInRun && offset - run.offset < DefaultImage::kLongestRun - 3) {
+                run.count = offset - run.offset + 1;
+                runOf[static_cast<std::size_t>(k)] = image.runs.size() - 1;
+                continue;
+            }
+        }
+        image.runs.push_back({offset, 0, 1});
+        runOf[static_cast<std::size_t>(k)] = image.runs.size() - 1;
+    }
+    // A run takes whole fours of positions where the target has them. A
+    // position added so is one this run does not visit: it expects and
+    // leaves the same words, so taking it changes nothing.
+    std::int32_t start = 0;
+    for (DefaultImage::Run& run : image.runs) {
+        const std::int32_t whole = (run.count + 3) / 4 * 4;
+        if (run.offset + whole <= image.length)
+            run.count = whole;
+        run.start = start;
+        start += run.count;
+    }
+    std::vector<std::int32_t> at(order.size()); // each word's index in the laid-out words
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const DefaultImage::Run& run = image.runs[runOf[k]];
+        at[k] = run.start + image.words[k].offset - run.offset;
+    }
+    const std::int32_t n = image.runs.empty() ? 0 : image.runs.back().start + image.runs.back().count;
+    const auto size = static_cast<std::size_t>(n);
+    image.laidOut = n;
+    image.slot.assign(size, -1);
+    // Positions the fill does not visit keep the words VALINIT leaves.
+    image.expected.assign(3 * size, 0);
+    std::fill_n(image.expected.begin() + n, n, kMarkRequired);
+    std::fill_n(image.expected.begin() + 2 * n, n, kMarkNoDefault);
+    image.filled = image.expected;
+    for (std::size_t k = 0; k < image.words.size(); ++k) {
+        const FilledWord& w = image.words[k];
+        const auto i = static_cast<std::size_t>(at[k]);
+        image.slot[i] = static_cast<std::int32_t>(k);
+        image.expected[i] = w.status;
+        image.expected[size + i] = w.given;
+        image.expected[2 * size + i] = w.effective;
+        image.filled[i] = w.filledStatus;
+        image.filled[size + i] = w.filledGiven;
+        image.filled[2 * size + i] = w.filledEffective;
+    }
+    for (DefaultImage::Run& run : image.runs) {
+        run.firstReference = static_cast<std::int32_t>(image.references.size());
+        for (std::int32_t i = 0; i < run.count; ++i)
+            if (const std::int32_t k = image.slot[static_cast<std::size_t>(run.start + i)];
+                k >= 0 && image.words[static_cast<std::size_t>(k)].reference)
+                image.references.push_back(i);
+        run.referenceCount = static_cast<std::int32_t>(image.references.size()) - run.firstReference;
+    }
+    image.dense = true;
+}
+
 // The image of a fill from a source block: the fill run over target arrays
 // as VALINIT leaves them.
 void buildImage(DefaultImage& image, const KeywordPlan& plan, const FillArgs& args, const SourceLayout& src,
@@ -255,6 +329,7 @@ void buildImage(DefaultImage& image, const KeywordPlan& plan, const FillArgs& ar
             image.words.push_back(w);
         }
     });
+    layOutImage(image);
 }
 
 // The kept image of this fill, worked out anew when the source block's words
@@ -295,6 +370,85 @@ const DefaultImage* defaultImage(
     return &image;
 }
 
+// One position of a kept image: the image's words if the target's are the
+// ones it expects, else the fill from the kept source words.
+void applyWord(ParsekContext& ctx, const FilledWord& w, const FillRules& r, Word& status, Word& given, Word& effective)
+{
+    bool reference = w.reference;
+    if (status == w.status && given == w.given && effective == w.effective) {
+        status = w.filledStatus;
+        given = w.filledGiven;
+        effective = w.filledEffective;
+    } else {
+        const SourceWords source{w.sourceStatus, w.sourceGiven, w.sourceValue};
+        reference = fillWord(r, w.type, w.referenceKind, status, given, effective, source);
+    }
+    if (reference)
+        referenceFilled(ctx, r.mode, w.sourceValue);
+}
+
+// Applies an image laid out by position to the target's arrays (status,
+// given and effective, each at the target's word 1). Four positions of a run
+// at a time take the image's words where the target's are the expected ones;
+// then each other visited position is filled on its own and the references
+// taken are marked. Positions are filled independently of one another, and
+// marking a filled reference does not depend on the order.
+void applyLaidOut(
+    ParsekContext& ctx, const DefaultImage& image, Word* status, Word* given, Word* effective, const FillRules& r)
+{
+    constexpr std::int32_t kBits = 64;
+    const std::int32_t n = image.laidOut;
+    const FilledWord* const words = image.words.data();
+    for (const DefaultImage::Run run : image.runs) {
+        Word* const s = status + run.offset;
+        Word* const g = given + run.offset;
+        Word* const e = effective + run.offset;
+        const std::int32_t* const slot = image.slot.data() + run.start;
+        const auto one = [&](std::int32_t i) {
+            if (slot[i] >= 0)
+                applyWord(ctx, words[slot[i]], r, s[i], g[i], e[i]);
+        };
+        // The positions taken whole, a bit each.
+        std::array<std::uint64_t, DefaultImage::kLongestRun / kBits> taken{};
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        static_assert(sizeof(Word) == 4);
+        const Word* const xs = image.expected.data() + run.start;
+        const Word* const fs = image.filled.data() + run.start;
+        const auto load = [](const Word* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        // Four words of one array: the image's where every array matched.
+        const auto take = [&](Word* at, const Word* from, __m128i matched) {
+            const __m128i kept = _mm_andnot_si128(matched, load(at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(kept, _mm_and_si128(matched, load(from))));
+        };
+        for (; i + 4 <= run.count; i += 4) {
+            const __m128i matched = _mm_and_si128(_mm_cmpeq_epi32(load(s + i), load(xs + i)),
+                _mm_and_si128(_mm_cmpeq_epi32(load(g + i), load(xs + n + i)),
+                    _mm_cmpeq_epi32(load(e + i), load(xs + 2 * n + i))));
+            take(s + i, fs + i, matched);
+            take(g + i, fs + n + i, matched);
+            take(e + i, fs + 2 * n + i, matched);
+            const auto bits = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(matched)));
+            taken[static_cast<std::size_t>(i / kBits)] |= bits << (i % kBits);
+        }
+#endif
+        const std::int32_t vectored = i;
+        for (; i < run.count; ++i)
+            one(i);
+        for (std::int32_t b = 0; b * kBits < vectored; ++b) {
+            const std::int32_t within = std::min(kBits, vectored - b * kBits);
+            const std::uint64_t all = within == kBits ? ~std::uint64_t{0} : (std::uint64_t{1} << within) - 1;
+            for (std::uint64_t missed = ~taken[static_cast<std::size_t>(b)] & all; missed != 0; missed &= missed - 1)
+                one(b * kBits + std::countr_zero(missed));
+        }
+        for (std::int32_t k = run.firstReference; k < run.firstReference + run.referenceCount; ++k) {
+            const std::int32_t at = image.references[static_cast<std::size_t>(k)];
+            if (at < vectored && (taken[static_cast<std::size_t>(at / kBits)] >> (at % kBits) & 1U) != 0)
+                referenceFilled(ctx, r.mode, words[slot[at]].sourceValue);
+        }
+    }
+}
+
 // Applies a kept image: a position whose words are the ones the image
 // expects takes the image's words, any other is filled from the kept source
 // words.
@@ -308,24 +462,12 @@ void applyImage(ParsekContext& ctx, const DefaultImage& image, const FillArgs& a
     Word* const status = target.data();
     Word* const given = status + L;
     Word* const effective = given + L;
-    for (const FilledWord& w : image.words) {
-        const std::size_t at = static_cast<std::size_t>(w.offset);
-        bool reference = w.reference;
-        if (status[at] == w.status && given[at] == w.given && effective[at] == w.effective) {
-            status[at] = w.filledStatus;
-            given[at] = w.filledGiven;
-            effective[at] = w.filledEffective;
-        } else {
-            const SourceWords source{w.sourceStatus, w.sourceGiven, w.sourceValue};
-            Word s = status[at], g = given[at], e = effective[at];
-            reference = fillWord(r, w.type, w.referenceKind, s, g, e, source);
-            status[at] = s;
-            given[at] = g;
-            effective[at] = e;
-        }
-        if (reference)
-            referenceFilled(ctx, r.mode, w.sourceValue);
+    if (image.dense) {
+        applyLaidOut(ctx, image, status, given, effective, r);
+        return;
     }
+    for (const FilledWord& w : image.words)
+        applyWord(ctx, w, r, status[w.offset], given[w.offset], effective[w.offset]);
 }
 
 } // namespace

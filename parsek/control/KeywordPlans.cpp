@@ -51,10 +51,9 @@ KeywordPlan readKeywordPlan(const ParsekContext& ctx, std::int32_t firstRow, std
     return plan;
 }
 
-const KeywordPlan& KeywordPlans::of(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count)
+const KeywordPlan& KeywordPlans::find(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count)
 {
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(firstRow)) << 32) | static_cast<std::uint32_t>(count);
+    const std::uint64_t key = keyOf(firstRow, count);
     const KeywordPlan* plan = last_.plan != nullptr && last_.key == key ? last_.plan : nullptr;
     if (plan == nullptr) {
         auto it = plans_.find(key);

@@ -108,6 +108,26 @@ struct DefaultImage
     bool component = false, idle = false, expressionsEvaluated = false;
     std::vector<std::int32_t> sourceWords; // the source block it was worked out from
     std::vector<FilledWord> words; // in the fill's order
+    // The same words laid out by position, in runs of nearby positions: for
+    // each position of a run the status word, value given and value in force
+    // the fill expects (expected: laidOut words of each, in that order) and
+    // the ones it leaves (filled). A position between two visited ones
+    // expects and leaves the words VALINIT leaves, so that four positions at
+    // a time are compared and taken at once. slot gives a position's word in
+    // words (-1 if none); references lists, run by run, the positions whose
+    // filled value names a symbol. Not laid out (dense false) when the fill
+    // visits a position twice.
+    static constexpr std::int32_t kLongestRun = 512;
+    struct Run
+    {
+        std::int32_t offset = 0; // the target's 0-based index of its first position
+        std::int32_t start = 0, count = 0; // its positions in the laid-out words
+        std::int32_t firstReference = 0, referenceCount = 0; // its part of references
+    };
+    bool dense = false;
+    std::int32_t laidOut = 0;
+    std::vector<Run> runs;
+    std::vector<std::int32_t> expected, filled, slot, references;
 };
 
 struct KeywordPlan
@@ -158,7 +178,16 @@ KeywordPlan readKeywordPlan(const ParsekContext& ctx, std::int32_t firstRow, std
 class KeywordPlans
 {
 public:
-    const KeywordPlan& of(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count);
+    const KeywordPlan& of(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count)
+    {
+#ifndef TALVANE_CHECK_CACHES
+        // The plan asked for last is taken without a call (the readers ask
+        // for their set's plan once a keyword).
+        if (last_.plan != nullptr && last_.key == keyOf(firstRow, count))
+            return *last_.plan;
+#endif
+        return find(ctx, firstRow, count);
+    }
     // The first kind of the command table whose name's first four words are
     // the token's, 0 when none is.
     int commandNamed(const ParsekContext& ctx, std::span<const std::int32_t, 4> token);
@@ -170,6 +199,13 @@ public:
     }
 
 private:
+    static std::uint64_t keyOf(std::int32_t firstRow, std::int32_t count)
+    {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(firstRow)) << 32) |
+            static_cast<std::uint32_t>(count);
+    }
+    const KeywordPlan& find(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count);
+
     // Node-based: a plan handed out stays where it is while others are added.
     std::unordered_map<std::uint64_t, KeywordPlan> plans_;
     FlatIndex<4> commands_; // empty until first asked

@@ -10,8 +10,13 @@
 
 #include "control/Tables.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace parsek::expr {
 
@@ -39,17 +44,27 @@ inline bool hasExpressionStatus(Word statusWord)
     return (bits & 0x80000011u) == 0 && (bits & 0x0Eu) != 0;
 }
 
-// How many of the status words have an expression status, counted sixteen at
-// a time: a loop of a fixed count becomes vector work, one whose count is
-// known only when it runs does not at the release build's optimisation level.
+// How many of the status words have an expression status, four at a time
+// where the machine has the vector instructions.
 inline std::uint32_t expressionStatusCount(WordsIn statuses)
 {
-    constexpr std::size_t kChunk = 16;
     std::uint32_t count = 0;
     std::size_t i = 0;
-    for (; i + kChunk <= statuses.size(); i += kChunk)
-        for (std::size_t j = 0; j < kChunk; ++j)
-            count += hasExpressionStatus(statuses[i + j]) ? 1u : 0u;
+#if defined(__SSE2__)
+    const __m128i signAndOdd = _mm_set1_epi32(static_cast<int>(0x80000011u));
+    const __m128i middle = _mm_set1_epi32(0x0E);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i counts = zero; // each lane counts down by one per expression status
+    for (; i + 4 <= statuses.size(); i += 4) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(statuses.data() + i));
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(w, signAndOdd), zero);
+        const __m128i none = _mm_cmpeq_epi32(_mm_and_si128(w, middle), zero);
+        counts = _mm_sub_epi32(counts, _mm_andnot_si128(none, clear));
+    }
+    alignas(16) std::array<std::uint32_t, 4> lanes{};
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes.data()), counts);
+    count = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+#endif
     for (; i < statuses.size(); ++i)
         count += hasExpressionStatus(statuses[i]) ? 1u : 0u;
     return count;

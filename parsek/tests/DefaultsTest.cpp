@@ -301,6 +301,71 @@ TEST_F(Fill, RepeatedFillsFromOneDefaultBlock)
     }
 }
 
+// A wider set filled from one default block twice: ten keywords at positions
+// 1-5 and 7-11 of arrays of 14 words, keyword 3 a reference. Positions the
+// set does not name (6, 12-14) keep whatever they hold, a value given in the
+// input is kept wherever it lies among filled ones, and a reference is queued
+// only where the block's value was taken.
+TEST(WideFill, GivenAndForeignWordsAmongFilledPositions)
+{
+    constexpr std::int32_t L = 14, kKeywords = 10, kTarget = 2000, kSource = 3000, kLibrarySymbol = 12;
+    test::RecordingHost host;
+    ParsekContext ctx(100000);
+    ctx.setHost(&host);
+    ctx.run.runState = RunState::Reading;
+    ctx.tables.symbolControl = {12, 100, 12};
+    const auto positionOf = [](std::int32_t k) { return k <= 5 ? k : k + 1; };
+    for (std::int32_t k = 1; k <= kKeywords; ++k) {
+        const std::int32_t row = gridPosition(k);
+        ctx.ia[row + 7] = k == 3 ? 2 : 1;
+        ctx.ia[row + 8] = 1;
+        ctx.ia[row + 11] = positionOf(k);
+    }
+    const auto defaultOf = [](std::int32_t p) {
+        return p == 3 ? kLibrarySymbol : realWord(10.0f + static_cast<float>(p));
+    };
+    for (std::int32_t p = 1; p <= L; ++p) {
+        ctx.ia[kSource - L + p] = 1; // a keyword default
+        ctx.ia[kSource + p] = defaultOf(p);
+    }
+    const Word foreign = realWord(-3.0f);
+    const auto status = [&](std::int32_t p) -> Word& { return ctx.ia[kTarget + p]; };
+    const auto given = [&](std::int32_t p) -> Word& { return ctx.ia[kTarget + L + p]; };
+    const auto effective = [&](std::int32_t p) -> Word& { return ctx.ia[kTarget + 2 * L + p]; };
+    for (const std::int32_t inputAt : {2, 3, 9}) {
+        SCOPED_TRACE(inputAt);
+        for (std::int32_t p = 1; p <= L; ++p) {
+            const bool named = p != 6 && p <= 11;
+            status(p) = named ? 0 : 5;
+            given(p) = named ? kMarkRequired : foreign;
+            effective(p) = named ? kMarkNoDefault : foreign;
+        }
+        status(inputAt) = 5;
+        given(inputAt) = realWord(4.0f);
+        symbolRow(ctx, kLibrarySymbol).libraryLink() = kLibraryLinkBase + 4;
+        ctx.run.pendingFetchHead = 0;
+        DFTFILL(ctx, FillArgs{8, 1, kKeywords, kTarget, kSource, kFillDefault, 0, L});
+        for (std::int32_t p = 1; p <= L; ++p) {
+            SCOPED_TRACE(p);
+            if (p == 6 || p > 11) {
+                EXPECT_EQ(status(p), 5);
+                EXPECT_EQ(given(p), foreign);
+                EXPECT_EQ(effective(p), foreign);
+            } else if (p == inputAt) {
+                EXPECT_EQ(BITSGET(1, 5, status(p)), 5);
+                EXPECT_EQ(given(p), realWord(4.0f));
+                EXPECT_EQ(effective(p), realWord(4.0f));
+            } else {
+                EXPECT_EQ(BITSGET(1, 5, status(p)), 1);
+                EXPECT_EQ(effective(p), defaultOf(p));
+            }
+        }
+        const bool queued = inputAt != 3;
+        EXPECT_EQ(symbolRec(ctx, kLibrarySymbol).libraryLink(), (queued ? -1 : 1) * (kLibraryLinkBase + 4));
+        EXPECT_EQ(ctx.run.pendingFetchHead, queued ? kLibrarySymbol : 0);
+    }
+}
+
 TEST(RoundConv, TwoSignificantFigures)
 {
     ParsekContext ctx(1000);

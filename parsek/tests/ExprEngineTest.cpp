@@ -77,6 +77,15 @@ TEST(StatusWords, AnExpressionStatusAnywhereInTheArrayIsCounted)
             statuses[at] = 1;
         }
     }
+    // Every kind of word, counted four at a time and one at a time alike.
+    std::vector<Word> mixed{INT32_MIN, INT32_MIN + 6, INT32_MAX, INT32_MAX - 17, kMarkRequired, kMarkUnused};
+    for (Word w = -70; w <= 70; ++w)
+        mixed.push_back(w * 37);
+    for (std::size_t first = 0; first < 4; ++first) {
+        const WordsIn words = WordsIn(mixed).subspan(first);
+        const auto one = static_cast<std::uint32_t>(std::ranges::count_if(words, expr::hasExpressionStatus));
+        EXPECT_EQ(expr::expressionStatusCount(words), one) << first;
+    }
 }
 
 TEST(ErrorRecords, OverflowGoesToTheEleventhRecord)
