@@ -37,6 +37,19 @@ Word at(const std::vector<Word>& v, std::int32_t k)
 
 float realAt(const std::vector<Word>& v, std::int32_t k, float fallback = 0.0f) { return realOr(at(v, k), fallback); }
 
+// Lays values 1, 2, ... into a record's words `to` as at() gives them (a
+// value past the component's is unset), in the data file's form when
+// `dataForm`.
+void layValues(const std::vector<Word>& v, WordsOut to, bool dataForm)
+{
+    const std::size_t given = std::min(v.size(), to.size());
+    if (dataForm)
+        copyAsDataFileWords(WordsIn(v).first(given), to);
+    else
+        std::copy_n(v.begin(), given, to.begin());
+    std::fill(to.begin() + static_cast<std::ptrdiff_t>(given), to.end(), dataForm ? 0 : kMarkRequired);
+}
+
 // The component of a kind that a resolved reference (an ordinal) names.
 std::int32_t componentOfOrdinal(const ParsekContext& ctx, std::int32_t kind, Word ordinal)
 {
@@ -119,6 +132,12 @@ SectionData constructions(ParsekContext& ctx, LoadsBuild& b, bool second)
     dump(ctx, b, second ? "CONSTRUCTION WO IFR" : "CONSTRUCTION W IFR", words);
     return {count, std::move(words)};
 }
+
+// The single words of an exterior-wall record set after its values: a
+// field the builder sets joins them, or its marker stays in the file.
+constexpr int kWallWordsSetLast[] = {EWR::InsideFilm.word, EWR::Generator.word, EWR::GrossArea.word, EWR::NetArea.word,
+    EWR::CosTilt.word, EWR::Perimeter.word, EWR::SinAzimuth.word, EWR::CosAzimuth.word, EWR::SinTilt.word,
+    EWR::Azimuth.word, EWR::Tilt.word, EWR::BuildingAzimuth.word, EWR::FirstConstruction.word};
 
 const std::array<Word, 8>& unnamedWall()
 {
@@ -252,9 +271,8 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
     // is in the cache; a dump of the section shows the markers, so then the
     // writer does it.
     const bool zeroMarkersHere = !b.debugDumps();
-    // A window record's values, and its words up to the last of them.
-    const std::int32_t windowValues = std::clamp(L - 26, 0, length - WR::kFirstValueWord + 1);
-    const auto windowWritten = static_cast<std::size_t>(WR::valueWord(windowValues));
+    // The values a window record holds.
+    const auto windowValues = static_cast<std::size_t>(std::clamp(L - 26, 0, length - WR::kFirstValueWord + 1));
     for (const auto& [wallKind, wall] : walls) {
         setHeaderWord(ctx, wallKind, wall, firstHeader, static_cast<std::int32_t>(words.size()) + 1);
         std::int32_t n = 0;
@@ -297,8 +315,7 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                 rec.setReal(WR::GlassPerimeter, (h + w) * 2.0f);
                 v[3] = integerPart(v[3]);
                 // The values that fit the record, straight into their words.
-                for (std::int32_t k = 1; k <= windowValues; ++k)
-                    words[start + static_cast<std::size_t>(WR::valueWord(k) - 1)] = at(v, k);
+                layValues(v, std::span(words).subspan(start + WR::kFirstValueWord - 1, windowValues), zeroMarkersHere);
                 areaSum += a * realAt(v, 10, 1.0f);
             } else {
                 const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, v[0]);
@@ -315,13 +332,14 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                 areaSum += a * realAt(v, 8, 1.0f);
             }
             if (zeroMarkersHere && windows) {
-                // Only the words written can hold a marker: the name, the
-                // header words and the values, then the glass area and
-                // perimeter. The rest (two thirds of the record) are the
-                // zeros it was made with.
-                zeroUnsetMarkers(std::span(words).subspan(start, windowWritten));
-                for (const stdfile::Field& f : {WR::GlassArea, WR::GlassPerimeter})
-                    rec.word(f) = dataFileWord(rec.word(f));
+                // Only the words written can hold a marker: the name and the
+                // header words, the values (laid in that form already), then
+                // the glass area and perimeter. The rest (two thirds of the
+                // record) are the zeros it was made with.
+                zeroUnsetMarkers(std::span(words).subspan(start, WR::kFirstValueWord - 1));
+                for (const int w : {WR::GlassArea.word, WR::GlassPerimeter.word})
+                    words[start + static_cast<std::size_t>(w - 1)] =
+                        dataFileWord(words[start + static_cast<std::size_t>(w - 1)]);
             } else if (zeroMarkersHere) {
                 zeroUnsetMarkers(std::span(words).subspan(start, static_cast<std::size_t>(length)));
             }
@@ -356,6 +374,8 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
     std::vector<Word> v;
     // Each record in the data file's form as soon as it is made (see WDLDATA).
     const bool zeroMarkersHere = !b.debugDumps();
+    // The values that fit the record.
+    const auto wallValues = static_cast<std::size_t>(std::clamp(L - 6, 0, kLEW - EWR::kFirstValueWord + 1));
     const std::int32_t count = recordsBySpace(ctx, EXTERIOR_WALL, spaces, spaceheader::kExteriorWalls,
         spaceheader::kFirstExteriorWall, words, [&](std::int32_t space, std::int32_t wall) {
             ctx.reader.current.kind = EXTERIOR_WALL;
@@ -384,8 +404,7 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
             b.surfaceCount += 1;
             b.opaqueSurfaceCount += 1;
             v[EW::INF_COEF_TYPE - 1] = integerPart(v[EW::INF_COEF_TYPE - 1]);
-            for (std::int32_t k = 1; k <= L - 6; ++k)
-                rec.word(EWR::value(k)) = at(v, k);
+            layValues(v, std::span(words).subspan(start + EWR::kFirstValueWord - 1, wallValues), zeroMarkersHere);
             rec.setInt(
                 EWR::FirstConstruction, constructionHeader(ctx, construction, constructionheader::kRecordWithFilm));
 
@@ -439,8 +458,17 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 std::ranges::copy(gname, rec.span(EWR::GeneratorName).begin());
                 break;
             }
-            if (zeroMarkersHere)
-                zeroUnsetMarkers(std::span(words).subspan(start, kLEW));
+            if (zeroMarkersHere) {
+                // Only the words written can hold a marker: the name and the
+                // header words, the values (laid in that form already) and
+                // the fields set after them. The rest are the zeros the
+                // record was made with.
+                zeroUnsetMarkers(std::span(words).subspan(start, EWR::kFirstValueWord - 1));
+                zeroUnsetMarkers(rec.span(EWR::GeneratorName));
+                for (const int w : kWallWordsSetLast)
+                    words[start + static_cast<std::size_t>(w - 1)] =
+                        dataFileWord(words[start + static_cast<std::size_t>(w - 1)]);
+            }
         });
     ctx.reader.current.kind = 0;
     ctx.reader.current.component = 0;
