@@ -274,7 +274,8 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
     // The values a window record holds.
     const auto windowValues = static_cast<std::size_t>(std::clamp(L - 26, 0, length - WR::kFirstValueWord + 1));
     for (const auto& [wallKind, wall] : walls) {
-        setHeaderWord(ctx, wallKind, wall, firstHeader, static_cast<std::int32_t>(words.size()) + 1);
+        const ComponentHeader wallHeader(ctx, wallKind, wall);
+        wallHeader.set(firstHeader, static_cast<std::int32_t>(words.size()) + 1);
         std::int32_t n = 0;
         float areaSum = 0.0f;
         for (const std::int32_t o : children.of(wall)) {
@@ -347,11 +348,10 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
             ++n;
             ++count;
         }
-        setHeaderWord(ctx, wallKind, wall, windows ? wallheader::kWindows : wallheader::kDoors, n);
+        wallHeader.set(windows ? wallheader::kWindows : wallheader::kDoors, n);
         if (n == 0)
-            setHeaderWord(ctx, wallKind, wall, firstHeader, 0);
-        setHeaderWord(
-            ctx, wallKind, wall, windows ? wallheader::kWindowArea : wallheader::kDoorArea, realWord(areaSum));
+            wallHeader.set(firstHeader, 0);
+        wallHeader.set(windows ? wallheader::kWindowArea : wallheader::kDoorArea, realWord(areaSum));
     }
     dump(ctx, b, windows ? "WINDOWS" : "DOORS", words);
     // Openings without a wall of these kinds have no record and are not
