@@ -107,35 +107,35 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
         std::int32_t own = 0;
         for (const std::int32_t kind : {WINDOW, DOOR})
             for (const std::int32_t opening : (kind == WINDOW ? windows : doors).of(wall)) {
+                const ComponentHeader header(ctx, kind, opening);
                 for (std::int32_t k = 1; k <= 3; ++k) {
-                    if (headerWord(ctx, kind, opening, geomheader::kOverhang + k - 1) == 0)
+                    if (header(geomheader::kOverhang + k - 1) == 0)
                         continue;
                     Record rec{};
-                    stdfile::RecordView(rec).setInt(
-                        SH::GeometryPosition, headerWord(ctx, kind, opening, geomdataheader::kOpening + k));
+                    stdfile::RecordView(rec).setInt(SH::GeometryPosition, header(geomdataheader::kOpening + k));
                     stdfile::RecordView(rec).setInt(SH::Kind, SH::kDeviceShade);
                     wallWords(ctx, wall, rec);
                     records.push_back(rec);
                     ++own;
                 }
             }
-        setHeaderWord(ctx, EXTERIOR_WALL, wall, wallheader::kDevices, own);
-        setHeaderWord(
-            ctx, EXTERIOR_WALL, wall, wallheader::kFirstDevice, own > 0 ? kLSHADE * (b.NGSHAD + devices) + 1 : 0);
+        const ComponentHeader header(ctx, EXTERIOR_WALL, wall);
+        header.set(wallheader::kDevices, own);
+        header.set(wallheader::kFirstDevice, own > 0 ? kLSHADE * (b.NGSHAD + devices) + 1 : 0);
         devices += own;
     }
 
     for (const std::int32_t kind : {WINDOW, DOOR})
         for (const std::int32_t opening : componentsOf(ctx, kind)) {
-            setHeaderWord(ctx, kind, opening, openingheader::kFirstReveal, 0);
-            if (headerWord(ctx, kind, opening, geomheader::kReveals) == 0)
+            const ComponentHeader header(ctx, kind, opening);
+            header.set(openingheader::kFirstReveal, 0);
+            if (header(geomheader::kReveals) == 0)
                 continue;
-            setHeaderWord(ctx, kind, opening, openingheader::kFirstReveal,
-                kLSHADE * static_cast<std::int32_t>(records.size()) + 1);
+            header.set(openingheader::kFirstReveal, kLSHADE * static_cast<std::int32_t>(records.size()) + 1);
             for (std::int32_t k = 1; k <= 3; ++k) {
                 Record rec{};
-                stdfile::RecordView(rec).setInt(SH::GeometryPosition,
-                    headerWord(ctx, kind, opening, geomdataheader::kOpeningReveals) + 13 * (k - 1));
+                stdfile::RecordView(rec).setInt(
+                    SH::GeometryPosition, header(geomdataheader::kOpeningReveals) + 13 * (k - 1));
                 stdfile::RecordView(rec).setInt(SH::Kind, SH::kRevealShade);
                 wallWords(ctx, parentOf(ctx, opening), rec);
                 records.push_back(rec);

@@ -28,6 +28,7 @@ static_assert(WR::Name.word == DR::Name.word && WR::GeometryPosition.word == DR:
 namespace {
 
 constexpr float kDegree = 0.017453292f;
+constexpr std::int32_t kFilmUnitClass = 32;
 constexpr float kTwoPi = 6.2831855f;
 
 Word at(const std::vector<Word>& v, std::int32_t k)
@@ -170,10 +171,20 @@ Word constructionHeader(ParsekContext& ctx, Word ordinal, std::int32_t k)
 
 std::array<float, 6> placedSurfaceAngles(ParsekContext& ctx, std::int32_t space, Word azimuth, Word tilt)
 {
+    return placedSurfaceAngles(spaceAzimuths(ctx, space), azimuth, tilt);
+}
+
+SpaceAzimuths spaceAzimuths(ParsekContext& ctx, std::int32_t space)
+{
     const ComponentValues sv = valuesOf(ctx, SPACE, space);
     const ComponentValues fv = valuesOf(ctx, FLOOR, parentOf(ctx, space));
-    const float placed = realOr(azimuth, 0.0f) + realValue(ctx, sv, bdl::Pos::SPACE::AZIMUTH).value_or(0.0f) +
-        realValue(ctx, fv, bdl::Pos::FLOOR::AZIMUTH).value_or(0.0f);
+    return {realValue(ctx, sv, bdl::Pos::SPACE::AZIMUTH).value_or(0.0f),
+        realValue(ctx, fv, bdl::Pos::FLOOR::AZIMUTH).value_or(0.0f)};
+}
+
+std::array<float, 6> placedSurfaceAngles(const SpaceAzimuths& placedIn, Word azimuth, Word tilt)
+{
+    const float placed = realOr(azimuth, 0.0f) + placedIn.space + placedIn.floor;
     const float a = std::fmod(placed * kDegree, kTwoPi);
     const float t = realOr(tilt, 90.0f) * kDegree;
     return {std::sin(a), std::cos(a), std::sin(t), std::cos(t), a, t};
@@ -191,7 +202,8 @@ PolygonMeasure surfaceMeasure(ParsekContext& ctx, Word polygon, Word height, Wor
 
 float constructionFilm(ParsekContext& ctx, Word ordinal)
 {
-    return toInternal(ctx, realOr(constructionHeader(ctx, ordinal, constructionheader::kThirdValue), 0.0f), 32);
+    return toInternal(
+        ctx, realOr(constructionHeader(ctx, ordinal, constructionheader::kThirdValue), 0.0f), kFilmUnitClass);
 }
 
 std::int32_t integerPart(Word w)
@@ -376,6 +388,9 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
     const bool zeroMarkersHere = !b.debugDumps();
     // The values that fit the record.
     const auto wallValues = static_cast<std::size_t>(std::clamp(L - 6, 0, kLEW - EWR::kFirstValueWord + 1));
+    // The azimuths of the space whose walls are laid (its walls come together).
+    std::int32_t azimuthsOf = 0;
+    SpaceAzimuths azimuths;
     const std::int32_t count = recordsBySpace(ctx, EXTERIOR_WALL, spaces, spaceheader::kExteriorWalls,
         spaceheader::kFirstExteriorWall, words, [&](std::int32_t space, std::int32_t wall) {
             ctx.reader.current.kind = EXTERIOR_WALL;
@@ -398,19 +413,26 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
 
             resolvedValues(ctx, wall, EXTERIOR_WALL, v);
             const Word construction = v[EW::CONSTRUCTION - 1];
-            v[EW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, constructionheader::kRecordWithoutFilm);
+            // The header of the wall's construction, found once (0 without one).
+            const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, construction);
+            const ComponentHeader hc(ctx, CONSTRUCTION, c);
+            const auto consHeader = [&](std::int32_t k) { return c > 0 ? hc(k) : 0; };
+            v[EW::CONSTRUCTION - 1] = consHeader(constructionheader::kRecordWithoutFilm);
             rec.setInt(EWR::FirstTerm, b.NOTH + 1);
-            b.NOTH += std::max(0, constructionHeader(ctx, construction, constructionheader::kTerms));
+            b.NOTH += std::max(0, consHeader(constructionheader::kTerms));
             b.surfaceCount += 1;
             b.opaqueSurfaceCount += 1;
             v[EW::INF_COEF_TYPE - 1] = integerPart(v[EW::INF_COEF_TYPE - 1]);
             layValues(v, std::span(words).subspan(start + EWR::kFirstValueWord - 1, wallValues), zeroMarkersHere);
-            rec.setInt(
-                EWR::FirstConstruction, constructionHeader(ctx, construction, constructionheader::kRecordWithFilm));
+            rec.setInt(EWR::FirstConstruction, consHeader(constructionheader::kRecordWithFilm));
 
             const PolygonMeasure measure = surfaceMeasure(ctx, at(v, EW::POLYGON), at(v, EW::HEIGHT), at(v, EW::WIDTH));
             const float gross = measure.area;
-            const std::array<float, 6> angles = placedSurfaceAngles(ctx, space, at(v, EW::AZIMUTH), at(v, EW::TILT));
+            if (space != azimuthsOf) {
+                azimuths = spaceAzimuths(ctx, space);
+                azimuthsOf = space;
+            }
+            const std::array<float, 6> angles = placedSurfaceAngles(azimuths, at(v, EW::AZIMUTH), at(v, EW::TILT));
             rec.setReal(EWR::GrossArea, gross);
             rec.setReal(EWR::CosTilt, angles[3]);
             rec.setReal(EWR::Perimeter, measure.perimeter);
@@ -432,7 +454,6 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 }
                 rec.setReal(EWR::NetArea, std::max(net, 0.001f));
             } else {
-                const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, construction);
                 const Word wp = valueWord(ctx, valuesOf(ctx, CONSTRUCTION, c), bdl::Pos::CONSTRUCTION::WALL_PARAMETERS);
                 if (!VALSET(wp) || wp <= 0) {
                     DIAGMSG2(ctx, Msg2::TrombeWallNoWallParameters, named ? name : unnamedWall());
@@ -444,7 +465,8 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 }
                 rec.setReal(EWR::NetArea, gross);
             }
-            rec.setReal(EWR::InsideFilm, constructionFilm(ctx, construction));
+            rec.setReal(EWR::InsideFilm,
+                toInternal(ctx, realOr(consHeader(constructionheader::kThirdValue), 0.0f), kFilmUnitClass));
 
             // The generator whose exhaust this wall takes.
             const std::int32_t wallSymbol = componentRec(ctx, wall).nameSymbol();
