@@ -81,21 +81,10 @@ void setHeaderWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component
 }
 
 ComponentHeader::ComponentHeader(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
-    : m_ctx(ctx), m_block(componentBlock(ctx, component, kind)), m_words(ctx.command(kind).headerWords())
+    : m_ctx(ctx), m_block(componentBlock(ctx, component, kind))
 {
-}
-
-bool ComponentHeader::holds(std::int32_t k) const
-{
-    return m_block > 0 && k >= 1 && k <= m_words && m_ctx.ia.contains(m_block + k);
-}
-
-Word ComponentHeader::operator()(std::int32_t k) const { return holds(k) ? m_ctx.ia[m_block + k] : 0; }
-
-void ComponentHeader::set(std::int32_t k, Word value) const
-{
-    if (holds(k))
-        m_ctx.ia[m_block + k] = value;
+    if (m_block > 0)
+        m_held = std::max(0, std::min(ctx.command(kind).headerWords(), ctx.ia.size() - m_block));
 }
 
 std::array<Word, 8> recordName(ParsekContext& ctx, std::int32_t component)
