@@ -55,10 +55,11 @@ private:
 };
 
 // dataFileWord of each of n words into `to`: the same words, or others
-// apart from them. Eight at a time through a block of its own, which the
-// compiler knows no store can touch, so that the loop becomes vector work
-// with no test of whether the two overlap; a run that is no multiple of
-// eight ends with its last eight again (a word in the file's form keeps it).
+// apart from them. Eight at a time, made in a block of its own and then
+// stored, so that the compiler knows every word is read before any is
+// written and makes the loop vector work with no test of whether the two
+// overlap; a run that is no multiple of eight ends with its last eight
+// again (a word in the file's form keeps it).
 void dataFileForm(const Word* from, Word* to, std::size_t n)
 {
     constexpr std::size_t kBlock = 8;
@@ -70,9 +71,9 @@ void dataFileForm(const Word* from, Word* to, std::size_t n)
     for (std::size_t i = 0;; i += kBlock) {
         i = std::min(i, n - kBlock);
         Word block[kBlock];
-        std::memcpy(block, from + i, sizeof block);
         for (std::size_t j = 0; j < kBlock; ++j)
-            to[i + j] = dataFileWord(block[j]);
+            block[j] = dataFileWord(from[i + j]);
+        std::memcpy(to + i, block, sizeof block);
         if (i + kBlock == n)
             return;
     }
