@@ -336,8 +336,8 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
 
     const std::int32_t n = std::min<std::int32_t>(
         static_cast<std::int32_t>(v.size()) - R::kRecordValueSkip, kLSPACE - R::kFirstValueWord + 1);
-    for (std::int32_t k = 1; k <= n; ++k)
-        rec.word(R::value(k)) = v[static_cast<std::size_t>(k - 1)];
+    if (n > 0)
+        std::copy_n(v.begin(), n, rec.words().begin() + (R::kFirstValueWord - 1));
 }
 
 } // namespace
