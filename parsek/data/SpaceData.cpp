@@ -81,27 +81,16 @@ void setHeaderWord(ParsekContext& ctx, std::int32_t kind, std::int32_t component
 }
 
 ComponentHeader::ComponentHeader(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
-    : m_ctx(ctx), m_block(componentBlock(ctx, component, kind)), m_words(ctx.command(kind).headerWords())
+    : m_ctx(ctx), m_block(componentBlock(ctx, component, kind))
 {
-}
-
-bool ComponentHeader::holds(std::int32_t k) const
-{
-    return m_block > 0 && k >= 1 && k <= m_words && m_ctx.ia.contains(m_block + k);
-}
-
-Word ComponentHeader::operator()(std::int32_t k) const { return holds(k) ? m_ctx.ia[m_block + k] : 0; }
-
-void ComponentHeader::set(std::int32_t k, Word value) const
-{
-    if (holds(k))
-        m_ctx.ia[m_block + k] = value;
+    if (m_block > 0)
+        m_held = std::max(0, std::min(ctx.command(kind).headerWords(), ctx.ia.size() - m_block));
 }
 
 std::array<Word, 8> recordName(ParsekContext& ctx, std::int32_t component)
 {
-    std::array<Word, 8> name{};
-    packText("", name);
+    std::array<Word, 8> name;
+    name.fill(kBlankWord);
     const ComponentRec r = componentRec(ctx, component);
     if (!r.valid() || r.nameSymbol() <= 0)
         return name;
@@ -268,6 +257,8 @@ struct SpaceLayout
     // Per space number: the section pointers of the interior walls that
     // bound it (its own and those next to it), in the walls' command order.
     std::vector<std::vector<Word>> wallPointersOf;
+    // The resolved values of the space being laid, in one buffer for all.
+    std::vector<Word> values;
 };
 
 void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int32_t ordinalInSection,
@@ -293,7 +284,8 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
     rec.setInt(R::InteriorWallPointers, static_cast<std::int32_t>(out.pointers.size()) - firstPointer + 1);
     rec.setInt(R::FirstPointer, firstPointer);
 
-    std::vector<Word> v = resolvedValues(ctx, space, SPACE);
+    std::vector<Word>& v = out.values;
+    resolvedValues(ctx, space, SPACE, v);
     const ComponentValues own = valuesOf(ctx, SPACE, space);
     if (const auto z = zones.value(ctx, space))
         copyWord(v, SP::ZONE_VALUE) = *z;
@@ -350,20 +342,20 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
 
     // The lighting totals of the space itself; a space without floor area
     // has no power per unit area.
+    const float ownArea = spaceArea(ctx, own);
     float total = 0.0f;
     for (std::int32_t k = 0; k < 5; ++k) {
         total += realValue(ctx, own, SP::LIGHTING_KW + k).value_or(0.0f);
         if (const auto perArea = realValue(ctx, own, SP::LIGHTING_W_AREA + k))
-            total += *perArea * spaceArea(ctx, own) * 0.001f;
+            total += *perArea * ownArea * 0.001f;
     }
-    const float ownArea = spaceArea(ctx, own);
     ctx.ia[own.origin + SP::LTG_TOTAL_KW] = realWord(total);
     ctx.ia[own.origin + SP::LTG_TOTAL_W_AREA] = realWord(ownArea > 0.0f ? total * 1000.0f / ownArea : 0.0f);
 
     const std::int32_t n = std::min<std::int32_t>(
         static_cast<std::int32_t>(v.size()) - R::kRecordValueSkip, kLSPACE - R::kFirstValueWord + 1);
-    for (std::int32_t k = 1; k <= n; ++k)
-        rec.word(R::value(k)) = v[static_cast<std::size_t>(k - 1)];
+    if (n > 0)
+        std::copy_n(v.begin(), n, rec.words().begin() + (R::kFirstValueWord - 1));
 }
 
 } // namespace

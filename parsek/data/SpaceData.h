@@ -54,14 +54,23 @@ class ComponentHeader
 {
 public:
     ComponentHeader(ParsekContext& ctx, std::int32_t kind, std::int32_t component);
-    Word operator()(std::int32_t k) const; // as headerWord
-    void set(std::int32_t k, Word value) const; // as setHeaderWord
+    // As headerWord: a read, which leaves the work array's record of the
+    // words written as it is.
+    Word operator()(std::int32_t k) const { return holds(k) ? std::as_const(m_ctx.ia)[m_block + k] : 0; }
+    // As setHeaderWord.
+    void set(std::int32_t k, Word value) const
+    {
+        if (holds(k))
+            m_ctx.ia[m_block + k] = value;
+    }
 
 private:
-    bool holds(std::int32_t k) const;
+    bool holds(std::int32_t k) const { return k >= 1 && k <= m_held; }
 
     ParsekContext& m_ctx;
-    std::int32_t m_block = 0, m_words = 0;
+    std::int32_t m_block = 0;
+    // The header words that lie in the work array (none without a block).
+    std::int32_t m_held = 0;
 };
 
 // The 8 name words of a component (blanks when it has no name).

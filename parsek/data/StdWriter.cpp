@@ -12,6 +12,9 @@
 #include "data/SystemsData.h"
 #include "expr/function/FunctionBlock.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -51,6 +54,31 @@ private:
     CardState m_card;
 };
 
+// dataFileWord of each of n words into `to`: the same words, or others
+// apart from them. Eight at a time, made in a block of its own and then
+// stored, so that the compiler knows every word is read before any is
+// written and makes the loop vector work with no test of whether the two
+// overlap; a run that is no multiple of eight ends with its last eight
+// again (a word in the file's form keeps it).
+void dataFileForm(const Word* from, Word* to, std::size_t n)
+{
+    constexpr std::size_t kBlock = 8;
+    if (n < kBlock) {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = dataFileWord(from[i]);
+        return;
+    }
+    for (std::size_t i = 0;; i += kBlock) {
+        i = std::min(i, n - kBlock);
+        Word block[kBlock];
+        for (std::size_t j = 0; j < kBlock; ++j)
+            block[j] = dataFileWord(from[i + j]);
+        std::memcpy(to + i, block, sizeof block);
+        if (i + kBlock == n)
+            return;
+    }
+}
+
 void why(ParsekContext& ctx, const std::string& text)
 {
     listingRecord(ctx, " *** " + text);
@@ -87,14 +115,12 @@ void writeStdSection(ParsekContext& ctx, std::int32_t count, WordsIn words, bool
     }
 }
 
-void zeroUnsetMarkers(WordsOut words)
+void zeroUnsetMarkers(WordsOut words) { dataFileForm(words.data(), words.data(), words.size()); }
+
+void copyAsDataFileWords(WordsIn from, WordsOut to)
 {
-    std::size_t i = 0;
-    for (; i + 16 <= words.size(); i += 16)
-        for (std::size_t j = 0; j < 16; ++j)
-            words[i + j] = dataFileWord(words[i + j]);
-    for (; i < words.size(); ++i)
-        words[i] = dataFileWord(words[i]);
+    assert(to.size() >= from.size());
+    dataFileForm(from.data(), to.data(), from.size());
 }
 
 void buildDataRecords(ParsekContext& ctx)

@@ -29,6 +29,10 @@ void writeStdSection(ParsekContext& ctx, std::int32_t count, WordsIn words, bool
 // Writes the words of a section's record as the data file holds them
 // (dataFileWord of each), in place, a fixed count at a time.
 void zeroUnsetMarkers(WordsOut words);
+// Copies words into a record as the data file holds them: a record's values
+// take that form as they are laid in, with no second pass. `to` is at least
+// as long as `from`.
+void copyAsDataFileWords(WordsIn from, WordsOut to);
 
 // Builds the LOADS part, its closing separator, the SYSTEMS and PLANT parts
 // and a second separator into a temporary file beside the file of stream 3,

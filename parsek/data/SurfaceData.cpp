@@ -28,6 +28,7 @@ static_assert(WR::Name.word == DR::Name.word && WR::GeometryPosition.word == DR:
 namespace {
 
 constexpr float kDegree = 0.017453292f;
+constexpr std::int32_t kFilmUnitClass = 32;
 constexpr float kTwoPi = 6.2831855f;
 
 Word at(const std::vector<Word>& v, std::int32_t k)
@@ -36,6 +37,19 @@ Word at(const std::vector<Word>& v, std::int32_t k)
 }
 
 float realAt(const std::vector<Word>& v, std::int32_t k, float fallback = 0.0f) { return realOr(at(v, k), fallback); }
+
+// Lays values 1, 2, ... into a record's words `to` as at() gives them (a
+// value past the component's is unset), in the data file's form when
+// `dataForm`.
+void layValues(const std::vector<Word>& v, WordsOut to, bool dataForm)
+{
+    const std::size_t given = std::min(v.size(), to.size());
+    if (dataForm)
+        copyAsDataFileWords(WordsIn(v).first(given), to);
+    else
+        std::copy_n(v.begin(), given, to.begin());
+    std::fill(to.begin() + static_cast<std::ptrdiff_t>(given), to.end(), dataForm ? 0 : kMarkRequired);
+}
 
 // The component of a kind that a resolved reference (an ordinal) names.
 std::int32_t componentOfOrdinal(const ParsekContext& ctx, std::int32_t kind, Word ordinal)
@@ -120,6 +134,12 @@ SectionData constructions(ParsekContext& ctx, LoadsBuild& b, bool second)
     return {count, std::move(words)};
 }
 
+// The single words of an exterior-wall record set after its values: a
+// field the builder sets joins them, or its marker stays in the file.
+constexpr int kWallWordsSetLast[] = {EWR::InsideFilm.word, EWR::Generator.word, EWR::GrossArea.word, EWR::NetArea.word,
+    EWR::CosTilt.word, EWR::Perimeter.word, EWR::SinAzimuth.word, EWR::CosAzimuth.word, EWR::SinTilt.word,
+    EWR::Azimuth.word, EWR::Tilt.word, EWR::BuildingAzimuth.word, EWR::FirstConstruction.word};
+
 const std::array<Word, 8>& unnamedWall()
 {
     static const std::array<Word, 8> name = [] {
@@ -151,10 +171,20 @@ Word constructionHeader(ParsekContext& ctx, Word ordinal, std::int32_t k)
 
 std::array<float, 6> placedSurfaceAngles(ParsekContext& ctx, std::int32_t space, Word azimuth, Word tilt)
 {
+    return placedSurfaceAngles(spaceAzimuths(ctx, space), azimuth, tilt);
+}
+
+SpaceAzimuths spaceAzimuths(ParsekContext& ctx, std::int32_t space)
+{
     const ComponentValues sv = valuesOf(ctx, SPACE, space);
     const ComponentValues fv = valuesOf(ctx, FLOOR, parentOf(ctx, space));
-    const float placed = realOr(azimuth, 0.0f) + realValue(ctx, sv, bdl::Pos::SPACE::AZIMUTH).value_or(0.0f) +
-        realValue(ctx, fv, bdl::Pos::FLOOR::AZIMUTH).value_or(0.0f);
+    return {realValue(ctx, sv, bdl::Pos::SPACE::AZIMUTH).value_or(0.0f),
+        realValue(ctx, fv, bdl::Pos::FLOOR::AZIMUTH).value_or(0.0f)};
+}
+
+std::array<float, 6> placedSurfaceAngles(const SpaceAzimuths& placedIn, Word azimuth, Word tilt)
+{
+    const float placed = realOr(azimuth, 0.0f) + placedIn.space + placedIn.floor;
     const float a = std::fmod(placed * kDegree, kTwoPi);
     const float t = realOr(tilt, 90.0f) * kDegree;
     return {std::sin(a), std::cos(a), std::sin(t), std::cos(t), a, t};
@@ -172,7 +202,8 @@ PolygonMeasure surfaceMeasure(ParsekContext& ctx, Word polygon, Word height, Wor
 
 float constructionFilm(ParsekContext& ctx, Word ordinal)
 {
-    return toInternal(ctx, realOr(constructionHeader(ctx, ordinal, constructionheader::kThirdValue), 0.0f), 32);
+    return toInternal(
+        ctx, realOr(constructionHeader(ctx, ordinal, constructionheader::kThirdValue), 0.0f), kFilmUnitClass);
 }
 
 std::int32_t integerPart(Word w)
@@ -252,11 +283,11 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
     // is in the cache; a dump of the section shows the markers, so then the
     // writer does it.
     const bool zeroMarkersHere = !b.debugDumps();
-    // A window record's values, and its words up to the last of them.
-    const std::int32_t windowValues = std::clamp(L - 26, 0, length - WR::kFirstValueWord + 1);
-    const auto windowWritten = static_cast<std::size_t>(WR::valueWord(windowValues));
+    // The values a window record holds.
+    const auto windowValues = static_cast<std::size_t>(std::clamp(L - 26, 0, length - WR::kFirstValueWord + 1));
     for (const auto& [wallKind, wall] : walls) {
-        setHeaderWord(ctx, wallKind, wall, firstHeader, static_cast<std::int32_t>(words.size()) + 1);
+        const ComponentHeader wallHeader(ctx, wallKind, wall);
+        wallHeader.set(firstHeader, static_cast<std::int32_t>(words.size()) + 1);
         std::int32_t n = 0;
         float areaSum = 0.0f;
         for (const std::int32_t o : children.of(wall)) {
@@ -297,8 +328,7 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                 rec.setReal(WR::GlassPerimeter, (h + w) * 2.0f);
                 v[3] = integerPart(v[3]);
                 // The values that fit the record, straight into their words.
-                for (std::int32_t k = 1; k <= windowValues; ++k)
-                    words[start + static_cast<std::size_t>(WR::valueWord(k) - 1)] = at(v, k);
+                layValues(v, std::span(words).subspan(start + WR::kFirstValueWord - 1, windowValues), zeroMarkersHere);
                 areaSum += a * realAt(v, 10, 1.0f);
             } else {
                 const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, v[0]);
@@ -315,13 +345,14 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                 areaSum += a * realAt(v, 8, 1.0f);
             }
             if (zeroMarkersHere && windows) {
-                // Only the words written can hold a marker: the name, the
-                // header words and the values, then the glass area and
-                // perimeter. The rest (two thirds of the record) are the
-                // zeros it was made with.
-                zeroUnsetMarkers(std::span(words).subspan(start, windowWritten));
-                for (const stdfile::Field& f : {WR::GlassArea, WR::GlassPerimeter})
-                    rec.word(f) = dataFileWord(rec.word(f));
+                // Only the words written can hold a marker: the name and the
+                // header words, the values (laid in that form already), then
+                // the glass area and perimeter. The rest (two thirds of the
+                // record) are the zeros it was made with.
+                zeroUnsetMarkers(std::span(words).subspan(start, WR::kFirstValueWord - 1));
+                for (const int w : {WR::GlassArea.word, WR::GlassPerimeter.word})
+                    words[start + static_cast<std::size_t>(w - 1)] =
+                        dataFileWord(words[start + static_cast<std::size_t>(w - 1)]);
             } else if (zeroMarkersHere) {
                 zeroUnsetMarkers(std::span(words).subspan(start, static_cast<std::size_t>(length)));
             }
@@ -329,11 +360,10 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
             ++n;
             ++count;
         }
-        setHeaderWord(ctx, wallKind, wall, windows ? wallheader::kWindows : wallheader::kDoors, n);
+        wallHeader.set(windows ? wallheader::kWindows : wallheader::kDoors, n);
         if (n == 0)
-            setHeaderWord(ctx, wallKind, wall, firstHeader, 0);
-        setHeaderWord(
-            ctx, wallKind, wall, windows ? wallheader::kWindowArea : wallheader::kDoorArea, realWord(areaSum));
+            wallHeader.set(firstHeader, 0);
+        wallHeader.set(windows ? wallheader::kWindowArea : wallheader::kDoorArea, realWord(areaSum));
     }
     dump(ctx, b, windows ? "WINDOWS" : "DOORS", words);
     // Openings without a wall of these kinds have no record and are not
@@ -356,6 +386,11 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
     std::vector<Word> v;
     // Each record in the data file's form as soon as it is made (see WDLDATA).
     const bool zeroMarkersHere = !b.debugDumps();
+    // The values that fit the record.
+    const auto wallValues = static_cast<std::size_t>(std::clamp(L - 6, 0, kLEW - EWR::kFirstValueWord + 1));
+    // The azimuths of the space whose walls are laid (its walls come together).
+    std::int32_t azimuthsOf = 0;
+    SpaceAzimuths azimuths;
     const std::int32_t count = recordsBySpace(ctx, EXTERIOR_WALL, spaces, spaceheader::kExteriorWalls,
         spaceheader::kFirstExteriorWall, words, [&](std::int32_t space, std::int32_t wall) {
             ctx.reader.current.kind = EXTERIOR_WALL;
@@ -378,20 +413,26 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
 
             resolvedValues(ctx, wall, EXTERIOR_WALL, v);
             const Word construction = v[EW::CONSTRUCTION - 1];
-            v[EW::CONSTRUCTION - 1] = constructionHeader(ctx, construction, constructionheader::kRecordWithoutFilm);
+            // The header of the wall's construction, found once (0 without one).
+            const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, construction);
+            const ComponentHeader hc(ctx, CONSTRUCTION, c);
+            const auto consHeader = [&](std::int32_t k) { return c > 0 ? hc(k) : 0; };
+            v[EW::CONSTRUCTION - 1] = consHeader(constructionheader::kRecordWithoutFilm);
             rec.setInt(EWR::FirstTerm, b.NOTH + 1);
-            b.NOTH += std::max(0, constructionHeader(ctx, construction, constructionheader::kTerms));
+            b.NOTH += std::max(0, consHeader(constructionheader::kTerms));
             b.surfaceCount += 1;
             b.opaqueSurfaceCount += 1;
             v[EW::INF_COEF_TYPE - 1] = integerPart(v[EW::INF_COEF_TYPE - 1]);
-            for (std::int32_t k = 1; k <= L - 6; ++k)
-                rec.word(EWR::value(k)) = at(v, k);
-            rec.setInt(
-                EWR::FirstConstruction, constructionHeader(ctx, construction, constructionheader::kRecordWithFilm));
+            layValues(v, std::span(words).subspan(start + EWR::kFirstValueWord - 1, wallValues), zeroMarkersHere);
+            rec.setInt(EWR::FirstConstruction, consHeader(constructionheader::kRecordWithFilm));
 
             const PolygonMeasure measure = surfaceMeasure(ctx, at(v, EW::POLYGON), at(v, EW::HEIGHT), at(v, EW::WIDTH));
             const float gross = measure.area;
-            const std::array<float, 6> angles = placedSurfaceAngles(ctx, space, at(v, EW::AZIMUTH), at(v, EW::TILT));
+            if (space != azimuthsOf) {
+                azimuths = spaceAzimuths(ctx, space);
+                azimuthsOf = space;
+            }
+            const std::array<float, 6> angles = placedSurfaceAngles(azimuths, at(v, EW::AZIMUTH), at(v, EW::TILT));
             rec.setReal(EWR::GrossArea, gross);
             rec.setReal(EWR::CosTilt, angles[3]);
             rec.setReal(EWR::Perimeter, measure.perimeter);
@@ -413,7 +454,6 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 }
                 rec.setReal(EWR::NetArea, std::max(net, 0.001f));
             } else {
-                const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, construction);
                 const Word wp = valueWord(ctx, valuesOf(ctx, CONSTRUCTION, c), bdl::Pos::CONSTRUCTION::WALL_PARAMETERS);
                 if (!VALSET(wp) || wp <= 0) {
                     DIAGMSG2(ctx, Msg2::TrombeWallNoWallParameters, named ? name : unnamedWall());
@@ -425,7 +465,8 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 }
                 rec.setReal(EWR::NetArea, gross);
             }
-            rec.setReal(EWR::InsideFilm, constructionFilm(ctx, construction));
+            rec.setReal(EWR::InsideFilm,
+                toInternal(ctx, realOr(consHeader(constructionheader::kThirdValue), 0.0f), kFilmUnitClass));
 
             // The generator whose exhaust this wall takes.
             const std::int32_t wallSymbol = componentRec(ctx, wall).nameSymbol();
@@ -439,8 +480,17 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
                 std::ranges::copy(gname, rec.span(EWR::GeneratorName).begin());
                 break;
             }
-            if (zeroMarkersHere)
-                zeroUnsetMarkers(std::span(words).subspan(start, kLEW));
+            if (zeroMarkersHere) {
+                // Only the words written can hold a marker: the name and the
+                // header words, the values (laid in that form already) and
+                // the fields set after them. The rest are the zeros the
+                // record was made with.
+                zeroUnsetMarkers(std::span(words).subspan(start, EWR::kFirstValueWord - 1));
+                zeroUnsetMarkers(rec.span(EWR::GeneratorName));
+                for (const int w : kWallWordsSetLast)
+                    words[start + static_cast<std::size_t>(w - 1)] =
+                        dataFileWord(words[start + static_cast<std::size_t>(w - 1)]);
+            }
         });
     ctx.reader.current.kind = 0;
     ctx.reader.current.component = 0;

@@ -24,6 +24,14 @@ PolygonMeasure polygonMeasureOf(ParsekContext& ctx, std::int32_t ordinal);
 // floor's, in radians modulo 2 pi (the remainder taking the sign of the sum);
 // the tilt t is 90 degrees when not given.
 std::array<float, 6> placedSurfaceAngles(ParsekContext& ctx, std::int32_t space, Word azimuth, Word tilt);
+// The azimuths a space places its surfaces by, in degrees: its own and its
+// floor's (0 when not given); the same angles from them.
+struct SpaceAzimuths
+{
+    float space = 0.0f, floor = 0.0f;
+};
+SpaceAzimuths spaceAzimuths(ParsekContext& ctx, std::int32_t space);
+std::array<float, 6> placedSurfaceAngles(const SpaceAzimuths& placedIn, Word azimuth, Word tilt);
 // The gross area and perimeter of a surface in internal units: those of the
 // POLYGON a resolved reference names when it is set, else HEIGHT x WIDTH and
 // 2 (HEIGHT + WIDTH).

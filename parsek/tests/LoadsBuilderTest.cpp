@@ -501,5 +501,30 @@ TEST(ResolvePlans, KeptStepsGiveTheWordsOfFreshOnes)
     }
 }
 
+// The data file's form of a run of words, made in place and as a copy, for
+// runs shorter than, equal to and past the block the writer works in (the
+// last block of a run that is no multiple of it is done again): every unset
+// marker becomes 0, every other word stays, and a copy touches nothing past
+// its run.
+TEST(DataFileForm, EveryRunLengthZeroesTheMarkersAndKeepsTheRest)
+{
+    const std::array<Word, 4> markers = {kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc};
+    for (const std::size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 74u}) {
+        SCOPED_TRACE(n);
+        std::vector<Word> words(n), expected(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            words[i] = i % 3 == 0 ? markers[(i / 3) % markers.size()] : static_cast<Word>(1000 + i);
+            expected[i] = words[i] == kMarkSimCalc || i % 3 != 0 ? words[i] : 0;
+        }
+        std::vector<Word> copied(n + 2, -7);
+        copyAsDataFileWords(words, copied);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), copied.begin()));
+        EXPECT_EQ(copied[n], -7);
+        EXPECT_EQ(copied[n + 1], -7);
+        zeroUnsetMarkers(words);
+        EXPECT_EQ(words, expected);
+    }
+}
+
 } // namespace
 } // namespace parsek
