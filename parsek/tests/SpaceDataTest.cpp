@@ -882,8 +882,9 @@ TEST(OfficeLoadsData, InteriorWallPointsAtItsConstructionRecords)
         const WordView wall = iw.item(0);
         EXPECT_EQ(unpackTrimmed(wall.words().subspan(0, 8)), "Lobby Office 1");
         const Word withFilm = start(kConstructions1), withoutFilm = start(kConstructions2);
-        if (std::string(construction) == "Roof Cons") // so that taking one for the other shows
+        if (std::string(construction) == "Roof Cons") { // so that taking one for the other shows
             EXPECT_NE(withFilm, withoutFilm);
+        }
         EXPECT_EQ(wall.word(67), withFilm);
         EXPECT_EQ(wall.word(18), withoutFilm);
     }
