@@ -144,20 +144,23 @@ void READCARD(ParsekContext& ctx, int echo)
         if (c.cfirst < 1 || c.cfirst + kCardWidth + 1 > kCardColumns)
             KARDFULL(ctx);
         StreamFile* in = ctx.reader.streams.get(c.inUnit);
-        std::string& line = c.lineRead;
-        if (in && in->readLine(line)) {
+        std::string_view line;
+        if (in && in->readLine(line, c.lineRead)) {
             // A byte-order mark at the start of a file is not part of the text.
             if (c.lineNo == 0 && line.starts_with(kByteOrderMark))
-                line.erase(0, kByteOrderMark.size());
-            // A card holds 80 columns; anything past them is not read.
+                line.remove_prefix(kByteOrderMark.size());
+            // A card holds 80 columns; anything past them is not read. The
+            // line is looked at before the echo: it may lie in the stream's
+            // read-ahead block.
             c.placeCard(line, kCardWidth);
+            const bool pastCard = textPastCard(line);
             c.lineNo += 1;
             if (echo == 1) {
                 c.echoed = false;
                 if (!ctx.reader.diag.echoOff)
                     ECHOCARD(ctx);
             }
-            if (textPastCard(line)) {
+            if (pastCard) {
                 const Word lineNo[1] = {c.lineNo};
                 DIAGMSG2(ctx, Msg2::TextPastColumn80, lineNo);
             }
