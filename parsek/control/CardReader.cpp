@@ -109,9 +109,19 @@ std::array<char, 2> levelTagChars(int level)
     return {'.', '?'};
 }
 
+// The decimal digits of 0 to 99, two characters each.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
 // The line number of an echoed card in five columns: four, right-aligned,
-// and a blank below 10,000. The usual number is written digit by digit, not
-// through the general integer format (a card at a time).
+// and a blank below 10,000. The usual number is written two digits at a time,
+// not through the general integer format (a card at a time).
 void echoLineNumber(std::int32_t lineNo, char* out)
 {
     const int width = lineNo < 10000 ? 4 : 5;
@@ -123,10 +133,16 @@ void echoLineNumber(std::int32_t lineNo, char* out)
     std::fill_n(out, 4, ' ');
     auto n = static_cast<std::uint32_t>(lineNo);
     int k = width;
-    do {
-        out[--k] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
+    const auto putPair = [&](std::uint32_t pair) {
+        k -= 2;
+        std::copy_n(kDigitPairs.begin() + 2 * pair, 2, out + k);
+    };
+    for (; n >= 100; n /= 100)
+        putPair(n % 100);
+    if (n >= 10)
+        putPair(n);
+    else
+        out[--k] = static_cast<char>('0' + n);
 }
 
 } // namespace
