@@ -252,8 +252,6 @@ void ECHOCARD(ParsekContext& ctx)
         const std::string_view piece(c.kard.data() + from, static_cast<std::size_t>(to - from + 1));
         std::copy(piece.begin(), piece.end(), line.begin() + static_cast<std::ptrdiff_t>(head));
         listingRecord(ctx, std::string_view(line.data(), head + piece.size()));
-        c.lastLine.fill(' ');
-        std::copy(piece.begin(), piece.end(), c.lastLine.begin());
     }
     c.echoed = true;
 }
