@@ -45,7 +45,8 @@ struct CardBuffer
     bool skipping = false;
     std::int32_t setRet = 0; // -1 a condition token is wanted, +1 a ##SET1 value
 
-    // The card reader's last record, kept so that its storage serves the next.
+    // The card reader's record when it is not taken straight from the
+    // stream's read-ahead block; kept so that its storage serves the next.
     std::string lineRead;
 
     char at(std::int32_t p) const { return p >= 1 && p <= kCardColumns ? kard[static_cast<std::size_t>(p)] : ' '; }

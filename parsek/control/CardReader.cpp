@@ -109,9 +109,19 @@ std::array<char, 2> levelTagChars(int level)
     return {'.', '?'};
 }
 
+// The decimal digits of 0 to 99, two characters each.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
 // The line number of an echoed card in five columns: four, right-aligned,
-// and a blank below 10,000. The usual number is written digit by digit, not
-// through the general integer format (a card at a time).
+// and a blank below 10,000. The usual number is written two digits at a time,
+// not through the general integer format (a card at a time).
 void echoLineNumber(std::int32_t lineNo, char* out)
 {
     const int width = lineNo < 10000 ? 4 : 5;
@@ -123,10 +133,16 @@ void echoLineNumber(std::int32_t lineNo, char* out)
     std::fill_n(out, 4, ' ');
     auto n = static_cast<std::uint32_t>(lineNo);
     int k = width;
-    do {
-        out[--k] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0);
+    const auto putPair = [&](std::uint32_t pair) {
+        k -= 2;
+        std::copy_n(kDigitPairs.begin() + 2 * pair, 2, out + k);
+    };
+    for (; n >= 100; n /= 100)
+        putPair(n % 100);
+    if (n >= 10)
+        putPair(n);
+    else
+        out[--k] = static_cast<char>('0' + n);
 }
 
 } // namespace
@@ -144,20 +160,23 @@ void READCARD(ParsekContext& ctx, int echo)
         if (c.cfirst < 1 || c.cfirst + kCardWidth + 1 > kCardColumns)
             KARDFULL(ctx);
         StreamFile* in = ctx.reader.streams.get(c.inUnit);
-        std::string& line = c.lineRead;
-        if (in && in->readLine(line)) {
+        std::string_view line;
+        if (in && in->readLine(line, c.lineRead)) {
             // A byte-order mark at the start of a file is not part of the text.
             if (c.lineNo == 0 && line.starts_with(kByteOrderMark))
-                line.erase(0, kByteOrderMark.size());
-            // A card holds 80 columns; anything past them is not read.
+                line.remove_prefix(kByteOrderMark.size());
+            // A card holds 80 columns; anything past them is not read. The
+            // line is looked at before the echo: it may lie in the stream's
+            // read-ahead block.
             c.placeCard(line, kCardWidth);
+            const bool pastCard = textPastCard(line);
             c.lineNo += 1;
             if (echo == 1) {
                 c.echoed = false;
                 if (!ctx.reader.diag.echoOff)
                     ECHOCARD(ctx);
             }
-            if (textPastCard(line)) {
+            if (pastCard) {
                 const Word lineNo[1] = {c.lineNo};
                 DIAGMSG2(ctx, Msg2::TextPastColumn80, lineNo);
             }
@@ -233,8 +252,6 @@ void ECHOCARD(ParsekContext& ctx)
         const std::string_view piece(c.kard.data() + from, static_cast<std::size_t>(to - from + 1));
         std::copy(piece.begin(), piece.end(), line.begin() + static_cast<std::ptrdiff_t>(head));
         listingRecord(ctx, std::string_view(line.data(), head + piece.size()));
-        c.lastLine.fill(' ');
-        std::copy(piece.begin(), piece.end(), c.lastLine.begin());
     }
     c.echoed = true;
 }

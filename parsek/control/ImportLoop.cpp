@@ -359,7 +359,6 @@ void IMPORTLOOP(ParsekContext& ctx, DataBuild build)
     const KeptLineNumber kept(ctx);
     if (ctx.run.runState != RunState::NotInitialised)
         ctx.reader.card.lineNo = kLineNumberEndOfInput;
-    ctx.reader.card.lastLine.fill(' ');
     endOfInputChecks(ctx);
     if (build == DataBuild::Run)
         componentReaders().buildData(ctx);

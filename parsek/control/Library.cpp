@@ -13,9 +13,9 @@ namespace {
 
 constexpr std::int32_t kLibraryMarker = -777;
 
-std::string columns(const std::string& line, std::size_t first, std::size_t last)
+std::string columns(std::string_view line, std::size_t first, std::size_t last)
 {
-    std::string s = first <= line.size() ? line.substr(first - 1, last - first + 1) : std::string();
+    std::string s = first <= line.size() ? std::string(line.substr(first - 1, last - first + 1)) : std::string();
     s.resize(last - first + 1, ' ');
     return s;
 }
@@ -100,11 +100,13 @@ bool LIBINDEX(ParsekContext& ctx, int stream, LibraryIndex& index, int maximum)
         badLibrary(ctx, index);
         faulty = true;
     }
-    std::string line;
+    // Each line is looked at before the next is read: a view serves.
+    std::string_view line;
+    std::string spill;
     bool illegalNames = false;
-    while (!faulty && file->readLine(line)) {
+    while (!faulty && file->readLine(line, spill)) {
         index.lineCounter += 1;
-        if (columns(line, 2, 13) != "LIBRARY-ENTR")
+        if (line.size() < 13 || line.substr(1, 12) != "LIBRARY-ENTR")
             continue;
         if (index.count >= maximum) {
             DIAGMSG1(ctx, Msg1::TooManyLibraryEntries);
@@ -240,8 +242,9 @@ std::int32_t LIBSEEK(ParsekContext& ctx, int selector, std::int32_t entry)
         start = 1;
     }
     std::int32_t discarded = 0;
-    std::string line;
-    for (std::int32_t l = start; l <= target && file->readLine(line); ++l)
+    std::string_view line;
+    std::string spill;
+    for (std::int32_t l = start; l <= target && file->readLine(line, spill); ++l)
         ++discarded;
     // The lines read so far: the entry's text is counted on from here, so a
     // message about it can name its line in the library.

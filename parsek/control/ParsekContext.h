@@ -136,7 +136,6 @@ inline constexpr int kTokuWords = 8;
 struct CardState : CardBuffer
 {
     std::int32_t inUnit = kStreamInput;
-    std::array<char, 100> lastLine{};
 
     std::int32_t incDepth = 0;
     std::string incName;

@@ -410,6 +410,10 @@ bool StreamFile::writeRecord(WordsIn words, Markers markers)
     return error_ == 0;
 }
 
+namespace {
+constexpr std::size_t kMaxLine = 65536; // longer lines keep their start only
+} // namespace
+
 void StreamFile::giveBackReadAhead()
 {
     if (aheadAt_ == aheadEnd_)
@@ -422,7 +426,6 @@ void StreamFile::giveBackReadAhead()
 bool StreamFile::readLine(std::string& line)
 {
     line.clear();
-    constexpr std::size_t kMaxLine = 65536; // longer lines keep their start only
     position_ = -1; // reading moves it
     if (!ahead_)
         ahead_ = std::make_unique_for_overwrite<char[]>(kReadAheadBytes);
@@ -450,6 +453,28 @@ bool StreamFile::readLine(std::string& line)
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    return any;
+}
+
+bool StreamFile::readLine(std::string_view& line, std::string& spill)
+{
+    // The usual line: its end is in the block already read.
+    if (aheadAt_ != aheadEnd_) {
+        const char* from = ahead_.get() + aheadAt_;
+        const std::size_t rest = aheadEnd_ - aheadAt_;
+        if (const auto* end = static_cast<const char*>(std::memchr(from, '\n', rest))) {
+            position_ = -1;
+            aheadAt_ += static_cast<std::size_t>(end - from) + 1;
+            // Cut and ended as readLine cuts and ends it.
+            std::size_t got = std::min(static_cast<std::size_t>(end - from), kMaxLine);
+            if (got > 0 && from[got - 1] == '\r')
+                --got;
+            line = std::string_view(from, got);
+            return true;
+        }
+    }
+    const bool any = readLine(spill);
+    line = spill;
     return any;
 }
 

@@ -114,6 +114,10 @@ public:
 
     // Formatted records.
     bool readLine(std::string& line);
+    // The same line, as a view: into the block read ahead when the line lies
+    // wholly in it (no copy), else into `spill`. The view holds until the
+    // stream's next read.
+    bool readLine(std::string_view& line, std::string& spill);
     void writeListingRecord(std::string_view record);
     void writeLine(std::string_view line);
 

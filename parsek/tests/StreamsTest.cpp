@@ -175,6 +175,24 @@ TEST(Streams, TextLinesAsWritten)
     f->rewind();
     ASSERT_TRUE(f->readLine(line));
     EXPECT_EQ(line, "crlf");
+
+    // The same lines as views, whether a line lies in the block read ahead or
+    // runs past it, and mixed with lines read as strings.
+    f->rewind();
+    std::string spill = "stale";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view view;
+        if (i % 3 == 2) {
+            ASSERT_TRUE(f->readLine(line));
+            view = line;
+        } else {
+            ASSERT_TRUE(f->readLine(view, spill));
+        }
+        EXPECT_EQ(view, lines[i]) << i;
+    }
+    std::string_view view = "stale";
+    EXPECT_FALSE(f->readLine(view, spill));
+    EXPECT_EQ(view, "");
 }
 
 // Lines are read a block ahead: whatever the stream does next starts after
