@@ -241,8 +241,9 @@ TEST_F(Setup, AnInputNamedAsAFileTheRunWritesIsLeftAsItWas)
         EXPECT_EQ(test::readFile(projDir() / c.kept), text);
         ASSERT_EQ(host.boxes.size(), 1u);
         EXPECT_NE(host.boxes[0].text.find(std::string("the run's ") + c.what), std::string::npos) << host.boxes[0].text;
-        if (std::string(c.input) != "Parsek.OUT")
+        if (std::string(c.input) != "Parsek.OUT") {
             EXPECT_NE(test::readFile(projDir() / "Parsek.OUT").find("Cannot read the input file"), std::string::npos);
+        }
         EXPECT_EQ(test::openDescriptorCount(), descriptors);
     }
 }

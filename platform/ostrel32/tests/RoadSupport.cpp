@@ -46,8 +46,9 @@ std::vector<std::uint8_t> readBdl(const fs::path& folder, const std::string& inp
         return {};
     parsek::test::setRunIn(*block, folder, input);
     const int result = readBdlIn(folder);
-    if (expectRead)
+    if (expectRead) {
         EXPECT_GE(result, 0);
+    }
     std::string error;
     return stdfile::readFileBytes((folder / (fs::path(input).stem().string() + ".STD")).string(), error)
         .value_or(std::vector<std::uint8_t>{});
