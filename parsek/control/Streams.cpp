@@ -72,6 +72,33 @@ std::FILE* openTemporary(
 
 int lastError() { return errno != 0 ? errno : EIO; }
 
+// A piece this large goes to the file in writes of its own, after what the
+// stream's buffer holds: it is not copied into the buffer first.
+constexpr std::size_t kDirectBytes = 256 * 1024;
+
+bool putPastBuffer(std::FILE* f, const void* data, std::size_t size)
+{
+    // A flushed stream asks the system where the file is before it next
+    // reads, seeks or tells: the bytes written past it leave it nothing out
+    // of date.
+    if (fflush_unlocked(f) != 0)
+        return false;
+    const int fd = ::fileno(f);
+    for (const auto* from = static_cast<const char*>(data); size > 0;) {
+        const ssize_t n = ::write(fd, from, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        from += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // Gives a stream a buffer of its own size: stdio's is the file system's
 // block (4 KB), a system call for every 4 KB of a listing or an input file.
 // Null when the stream keeps stdio's.
@@ -289,7 +316,9 @@ bool StreamFile::put(const void* data, std::size_t size)
         return false;
     // The stream is never shared between threads: no lock (a listing line
     // or a data file frame is a call each).
-    if (size > 0 && fwrite_unlocked(data, 1, size, file_) != size) {
+    const bool written = size >= kDirectBytes ? putPastBuffer(file_, data, size)
+                                              : size == 0 || fwrite_unlocked(data, 1, size, file_) == size;
+    if (!written) {
         fail(lastError());
         position_ = -1;
         return false;
