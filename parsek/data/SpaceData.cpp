@@ -7,6 +7,7 @@
 #include "control/Listings.h"
 #include "control/Tables.h"
 #include "data/Lighting.h"
+#include "data/StdWriter.h"
 #include "data/SurfaceData.h"
 
 #include <algorithm>
@@ -259,6 +260,8 @@ struct SpaceLayout
     std::vector<std::vector<Word>> wallPointersOf;
     // The resolved values of the space being laid, in one buffer for all.
     std::vector<Word> values;
+    // Each record takes the data file's form as it is laid (see WDLDATA).
+    bool dataForm = false;
 };
 
 void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int32_t ordinalInSection,
@@ -356,6 +359,8 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
         static_cast<std::int32_t>(v.size()) - R::kRecordValueSkip, kLSPACE - R::kFirstValueWord + 1);
     if (n > 0)
         std::copy_n(v.begin(), n, rec.words().begin() + (R::kFirstValueWord - 1));
+    if (out.dataForm)
+        zeroUnsetMarkers(rec.words());
 }
 
 } // namespace
@@ -378,6 +383,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     SpaceLayout out;
     out.records = sectionWords(ctx, static_cast<std::size_t>(nsp) * kLSPACE);
     out.records.assign(static_cast<std::size_t>(nsp) * kLSPACE, 0);
+    out.dataForm = !b.debugDumps();
     out.wallPointersOf.resize(static_cast<std::size_t>(nsp));
     std::int32_t j = 0;
     for (const std::int32_t wall : componentsOf(ctx, INTERIOR_WALL)) {
@@ -441,7 +447,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     b.interiorWallPointers = std::move(out.pointers);
     if (b.debugDumps())
         ARRDUMP(ctx, "SPACE", out.records, static_cast<std::int32_t>(out.records.size()));
-    return {placed, std::move(out.records)};
+    return {placed, std::move(out.records), out.dataForm};
 }
 
 SectionData spaceWallPointers(ParsekContext& ctx, LoadsBuild& b)
