@@ -268,7 +268,11 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
     const ComponentValues& floorValues, const ZonesBySpace& zones, SpaceLayout& out)
 {
     const std::int32_t spaceNumber = space - ctx.command(SPACE).firstComponent() + 1;
+    // The record follows those laid before it (a space on no floor has
+    // none), made of zeros as it is laid: while it is in the cache, not as a
+    // megabyte at the start.
     const std::size_t at = static_cast<std::size_t>(ordinalInSection - 1) * kLSPACE;
+    out.records.resize(at + kLSPACE);
     const stdfile::RecordView rec(std::span(out.records).subspan(at, kLSPACE));
     const auto name = recordName(ctx, space);
     std::ranges::copy(name, rec.span(R::Name).begin());
@@ -382,7 +386,6 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     }
     SpaceLayout out;
     out.records = sectionWords(ctx, static_cast<std::size_t>(nsp) * kLSPACE);
-    out.records.assign(static_cast<std::size_t>(nsp) * kLSPACE, 0);
     out.dataForm = !b.debugDumps();
     out.wallPointersOf.resize(static_cast<std::size_t>(nsp));
     std::int32_t j = 0;
@@ -432,8 +435,6 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     ctx.reader.current.kind = 0;
     ctx.reader.current.component = 0;
 
-    // Spaces on no floor have no record: the section holds what was laid.
-    out.records.resize(static_cast<std::size_t>(placed) * kLSPACE);
     // Each entry of the weighting order goes from the space's number to its
     // record: the ordinals are looked up once the section is laid, since
     // replacing numbers by ordinals in place would mistake an ordinal
