@@ -312,7 +312,9 @@ bool StreamFile::startWriting()
 bool StreamFile::put(const void* data, std::size_t size)
 {
     giveBackReadAhead();
-    if (!startWriting())
+    // A stream already writing its temporary file, the usual case, has
+    // nothing to start.
+    if ((error_ != 0 || temporary_.empty()) && !startWriting())
         return false;
     // The stream is never shared between threads: no lock (a listing line
     // or a data file frame is a call each).
