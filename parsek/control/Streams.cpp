@@ -76,6 +76,26 @@ int lastError() { return errno != 0 ? errno : EIO; }
 // stream's buffer holds: it is not copied into the buffer first.
 constexpr std::size_t kDirectBytes = 256 * 1024;
 
+// The piece copied straight into the room left in the stream's buffer, as
+// the C library's own putc_unlocked does a character: a listing line is a
+// copy, not a call through the library's layers. False (nothing written)
+// when it does not fit, or the stream is not writing into its buffer yet.
+bool putInBuffer(std::FILE* f, const void* data, std::size_t size)
+{
+#if defined(__GLIBC__)
+    if (f->_IO_write_ptr == nullptr || f->_IO_write_end - f->_IO_write_ptr < static_cast<std::ptrdiff_t>(size))
+        return false;
+    std::memcpy(f->_IO_write_ptr, data, size);
+    f->_IO_write_ptr += size;
+    return true;
+#else
+    (void)f;
+    (void)data;
+    (void)size;
+    return false;
+#endif
+}
+
 bool putPastBuffer(std::FILE* f, const void* data, std::size_t size)
 {
     // A flushed stream asks the system where the file is before it next
@@ -318,8 +338,9 @@ bool StreamFile::put(const void* data, std::size_t size)
         return false;
     // The stream is never shared between threads: no lock (a listing line
     // or a data file frame is a call each).
-    const bool written = size >= kDirectBytes ? putPastBuffer(file_, data, size)
-                                              : size == 0 || fwrite_unlocked(data, 1, size, file_) == size;
+    const bool written = size >= kDirectBytes
+        ? putPastBuffer(file_, data, size)
+        : size == 0 || putInBuffer(file_, data, size) || fwrite_unlocked(data, 1, size, file_) == size;
     if (!written) {
         fail(lastError());
         position_ = -1;
