@@ -134,21 +134,25 @@ TEST(Streams, RecordsEndTheFileWhereverTheStreamWasMoved)
         records.push_back(words);
     EXPECT_EQ(records, (std::vector<std::vector<Word>>{{1, 2}, {4, 5, 6}, big, {8}}));
 
-    // A record written past the buffer leaves the stream at its end: a read
-    // there finds nothing, and the next record follows it.
+    // A record written past the buffer, or one still in the buffer, leaves
+    // the stream at its end: a read there finds nothing, and the next record
+    // follows it.
     {
         auto g = StreamFile::open(path, OpenMode::Truncate, StreamFile::kLargeBuffer);
         g->writeRecord(std::vector<Word>{1});
         g->writeRecord(big);
         EXPECT_EQ(g->readRecord(words, problem), RecordResult::End);
         g->writeRecord(std::vector<Word>{2});
+        g->writeRecord(std::vector<Word>{3});
+        EXPECT_EQ(g->readRecord(words, problem), RecordResult::End);
+        g->writeRecord(std::vector<Word>{4});
         ASSERT_EQ(g->close(), 0);
     }
     f = StreamFile::open(path, OpenMode::ReadExisting);
     records.clear();
     while (f->readRecord(words, problem) == RecordResult::Ok)
         records.push_back(words);
-    EXPECT_EQ(records, (std::vector<std::vector<Word>>{{1}, big, {2}}));
+    EXPECT_EQ(records, (std::vector<std::vector<Word>>{{1}, big, {2}, {3}, {4}}));
 }
 
 TEST(Streams, ListingCarriageControl)
