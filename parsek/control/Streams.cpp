@@ -72,6 +72,53 @@ std::FILE* openTemporary(
 
 int lastError() { return errno != 0 ? errno : EIO; }
 
+// A piece this large goes to the file in writes of its own, after what the
+// stream's buffer holds: it is not copied into the buffer first.
+constexpr std::size_t kDirectBytes = 256 * 1024;
+
+// The piece copied straight into the room left in the stream's buffer, as
+// the C library's own putc_unlocked does a character: a listing line is a
+// copy, not a call through the library's layers. False (nothing written)
+// when it does not fit, or the stream is not writing into its buffer yet.
+bool putInBuffer(std::FILE* f, const void* data, std::size_t size)
+{
+#if defined(__GLIBC__)
+    if (f->_IO_write_ptr == nullptr || f->_IO_write_end - f->_IO_write_ptr < static_cast<std::ptrdiff_t>(size))
+        return false;
+    std::memcpy(f->_IO_write_ptr, data, size);
+    f->_IO_write_ptr += size;
+    return true;
+#else
+    (void)f;
+    (void)data;
+    (void)size;
+    return false;
+#endif
+}
+
+bool putPastBuffer(std::FILE* f, const void* data, std::size_t size)
+{
+    // A flushed stream asks the system where the file is before it next
+    // reads, seeks or tells: the bytes written past it leave it nothing out
+    // of date.
+    if (fflush_unlocked(f) != 0)
+        return false;
+    const int fd = ::fileno(f);
+    for (const auto* from = static_cast<const char*>(data); size > 0;) {
+        const ssize_t n = ::write(fd, from, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        from += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // Gives a stream a buffer of its own size: stdio's is the file system's
 // block (4 KB), a system call for every 4 KB of a listing or an input file.
 // Null when the stream keeps stdio's.
@@ -285,11 +332,16 @@ bool StreamFile::startWriting()
 bool StreamFile::put(const void* data, std::size_t size)
 {
     giveBackReadAhead();
-    if (!startWriting())
+    // A stream already writing its temporary file, the usual case, has
+    // nothing to start.
+    if ((error_ != 0 || temporary_.empty()) && !startWriting())
         return false;
     // The stream is never shared between threads: no lock (a listing line
     // or a data file frame is a call each).
-    if (size > 0 && fwrite_unlocked(data, 1, size, file_) != size) {
+    const bool written = size >= kDirectBytes
+        ? putPastBuffer(file_, data, size)
+        : size == 0 || putInBuffer(file_, data, size) || fwrite_unlocked(data, 1, size, file_) == size;
+    if (!written) {
         fail(lastError());
         position_ = -1;
         return false;

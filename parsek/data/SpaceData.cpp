@@ -7,6 +7,7 @@
 #include "control/Listings.h"
 #include "control/Tables.h"
 #include "data/Lighting.h"
+#include "data/StdWriter.h"
 #include "data/SurfaceData.h"
 
 #include <algorithm>
@@ -259,13 +260,19 @@ struct SpaceLayout
     std::vector<std::vector<Word>> wallPointersOf;
     // The resolved values of the space being laid, in one buffer for all.
     std::vector<Word> values;
+    // Each record takes the data file's form as it is laid (see WDLDATA).
+    bool dataForm = false;
 };
 
 void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int32_t ordinalInSection,
     const ComponentValues& floorValues, const ZonesBySpace& zones, SpaceLayout& out)
 {
     const std::int32_t spaceNumber = space - ctx.command(SPACE).firstComponent() + 1;
+    // The record follows those laid before it (a space on no floor has
+    // none), made of zeros as it is laid: while it is in the cache, not as a
+    // megabyte at the start.
     const std::size_t at = static_cast<std::size_t>(ordinalInSection - 1) * kLSPACE;
+    out.records.resize(at + kLSPACE);
     const stdfile::RecordView rec(std::span(out.records).subspan(at, kLSPACE));
     const auto name = recordName(ctx, space);
     std::ranges::copy(name, rec.span(R::Name).begin());
@@ -356,6 +363,8 @@ void buildSpace(ParsekContext& ctx, LoadsBuild& b, std::int32_t space, std::int3
         static_cast<std::int32_t>(v.size()) - R::kRecordValueSkip, kLSPACE - R::kFirstValueWord + 1);
     if (n > 0)
         std::copy_n(v.begin(), n, rec.words().begin() + (R::kFirstValueWord - 1));
+    if (out.dataForm)
+        zeroUnsetMarkers(rec.words());
 }
 
 } // namespace
@@ -377,7 +386,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     }
     SpaceLayout out;
     out.records = sectionWords(ctx, static_cast<std::size_t>(nsp) * kLSPACE);
-    out.records.assign(static_cast<std::size_t>(nsp) * kLSPACE, 0);
+    out.dataForm = !b.debugDumps();
     out.wallPointersOf.resize(static_cast<std::size_t>(nsp));
     std::int32_t j = 0;
     for (const std::int32_t wall : componentsOf(ctx, INTERIOR_WALL)) {
@@ -426,8 +435,6 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     ctx.reader.current.kind = 0;
     ctx.reader.current.component = 0;
 
-    // Spaces on no floor have no record: the section holds what was laid.
-    out.records.resize(static_cast<std::size_t>(placed) * kLSPACE);
     // Each entry of the weighting order goes from the space's number to its
     // record: the ordinals are looked up once the section is laid, since
     // replacing numbers by ordinals in place would mistake an ordinal
@@ -441,7 +448,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     b.interiorWallPointers = std::move(out.pointers);
     if (b.debugDumps())
         ARRDUMP(ctx, "SPACE", out.records, static_cast<std::int32_t>(out.records.size()));
-    return {placed, std::move(out.records)};
+    return {placed, std::move(out.records), out.dataForm};
 }
 
 SectionData spaceWallPointers(ParsekContext& ctx, LoadsBuild& b)

@@ -416,11 +416,11 @@ TEST_F(SpaceData, OpeningsOfOtherWallsAndNetAreas)
     EXPECT_EQ(b.surfaceCount, 3);
 }
 
-// The window and exterior-wall records take the data file's form (unset
-// markers as 0) as each is made; with the builders' dump asked for they keep
-// their markers for the dump and the writer zeroes them. The words written
-// are the same either way.
-TEST_F(SpaceData, SurfaceRecordsTakeTheDataFileFormAsMadeOrAfterTheirDump)
+// The window, exterior-wall and space records take the data file's form
+// (unset markers as 0) as each is made; with the builders' dump asked for
+// they keep their markers for the dump and the writer zeroes them. The words
+// written are the same either way.
+TEST_F(SpaceData, RecordsTakeTheDataFileFormAsMadeOrAfterTheirDump)
 {
     read(kWall);
     const auto sections = [&](bool dumps) {
@@ -428,12 +428,14 @@ TEST_F(SpaceData, SurfaceRecordsTakeTheDataFileFormAsMadeOrAfterTheirDump)
         b.IREPRT[kDebugDumpRequest - 1] = dumps ? 1 : 0;
         SectionData windows = windowData(ctx, b);
         SectionData walls = EWLDATA(ctx, b);
-        return std::array<SectionData, 2>{std::move(windows), std::move(walls)};
+        SectionData spaces = SPBUILD(ctx, b);
+        return std::array<SectionData, 3>{std::move(windows), std::move(walls), std::move(spaces)};
     };
     const auto asMade = sections(false), dumped = sections(true);
     const auto isMarker = [](Word w) { return dataFileWord(w) != w; };
+    constexpr const char* kNames[] = {"windows", "exterior walls", "spaces"};
     for (std::size_t s = 0; s < asMade.size(); ++s) {
-        SCOPED_TRACE(s == 0 ? "windows" : "exterior walls");
+        SCOPED_TRACE(kNames[s]);
         EXPECT_TRUE(asMade[s].markersZeroed);
         EXPECT_FALSE(dumped[s].markersZeroed);
         ASSERT_FALSE(asMade[s].words.empty());

@@ -133,6 +133,26 @@ TEST(Streams, RecordsEndTheFileWhereverTheStreamWasMoved)
     while (f->readRecord(words, problem) == RecordResult::Ok)
         records.push_back(words);
     EXPECT_EQ(records, (std::vector<std::vector<Word>>{{1, 2}, {4, 5, 6}, big, {8}}));
+
+    // A record written past the buffer, or one still in the buffer, leaves
+    // the stream at its end: a read there finds nothing, and the next record
+    // follows it.
+    {
+        auto g = StreamFile::open(path, OpenMode::Truncate, StreamFile::kLargeBuffer);
+        g->writeRecord(std::vector<Word>{1});
+        g->writeRecord(big);
+        EXPECT_EQ(g->readRecord(words, problem), RecordResult::End);
+        g->writeRecord(std::vector<Word>{2});
+        g->writeRecord(std::vector<Word>{3});
+        EXPECT_EQ(g->readRecord(words, problem), RecordResult::End);
+        g->writeRecord(std::vector<Word>{4});
+        ASSERT_EQ(g->close(), 0);
+    }
+    f = StreamFile::open(path, OpenMode::ReadExisting);
+    records.clear();
+    while (f->readRecord(words, problem) == RecordResult::Ok)
+        records.push_back(words);
+    EXPECT_EQ(records, (std::vector<std::vector<Word>>{{1}, big, {2}, {3}, {4}}));
 }
 
 TEST(Streams, ListingCarriageControl)
@@ -303,29 +323,39 @@ TEST(Streams, ADiscardedFileLeavesItsTargetAsItWas)
     }
 }
 
+// Whether the bytes went through the stream's buffer (many lines) or past
+// it (one record of megabytes), a failed write is kept.
 TEST(Streams, AFailedWriteIsKeptAndLeavesTheTargetAsItWas)
 {
-    for (const OpenMode mode : {OpenMode::Truncate, OpenMode::ReadWrite, OpenMode::Append}) {
-        test::ScratchDir dir;
-        const auto path = dir.path() / "run.BDL";
-        talvane::testing::writeFile(path, "old listing\n");
-        auto f = StreamFile::open(path, mode);
-        ASSERT_TRUE(f);
-        int closed = 0;
-        {
-            talvane::testing::FileSizeLimit limit(4096);
-            for (int i = 0; i < 100; ++i)
-                f->writeListingRecord(" " + std::string(99, 'x'));
-            f->flush();
-            EXPECT_EQ(f->writeError(), EFBIG);
-            // Nothing is written after the failure, however small.
-            EXPECT_FALSE(f->writeRecord(std::vector<Word>{1}));
-            closed = f->close();
+    const std::vector<Word> big(1 << 20, 7);
+    for (const bool lines : {true, false})
+        for (const OpenMode mode : {OpenMode::Truncate, OpenMode::ReadWrite, OpenMode::Append}) {
+            test::ScratchDir dir;
+            const auto path = dir.path() / "run.BDL";
+            talvane::testing::writeFile(path, "old listing\n");
+            auto f = StreamFile::open(path, mode);
+            ASSERT_TRUE(f);
+            f->setRecordLimit(big.size() * 4);
+            int closed = 0;
+            {
+                talvane::testing::FileSizeLimit limit(4096);
+                if (lines) {
+                    for (int i = 0; i < 100; ++i)
+                        f->writeListingRecord(" " + std::string(99, 'x'));
+                } else {
+                    f->writeListingRecord(" a line before the record");
+                    EXPECT_FALSE(f->writeRecord(big));
+                }
+                f->flush();
+                EXPECT_EQ(f->writeError(), EFBIG);
+                // Nothing is written after the failure, however small.
+                EXPECT_FALSE(f->writeRecord(std::vector<Word>{1}));
+                closed = f->close();
+            }
+            EXPECT_EQ(closed, EFBIG);
+            EXPECT_EQ(test::readFile(path), "old listing\n");
+            EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"run.BDL"});
         }
-        EXPECT_EQ(closed, EFBIG);
-        EXPECT_EQ(test::readFile(path), "old listing\n");
-        EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"run.BDL"});
-    }
 }
 
 // A read's own files (the data file, control file, log, listing) are scratch,
