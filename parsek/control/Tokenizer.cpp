@@ -112,8 +112,11 @@ void packToken(
 
 } // namespace
 
-// Number syntax of one run of characters; the run ends at its end (the blank at LAST).
-bool parseBdlNumber(std::string_view s, float& value)
+namespace {
+
+// Every form of number the syntax takes, character by character; a failure
+// leaves the digits read before it, unsigned, in value.
+bool scanBdlNumber(std::string_view s, float& value)
 {
     value = 0.0f;
     float sign = 1.0f, scale = 1.0f;
@@ -154,6 +157,39 @@ bool parseBdlNumber(std::string_view s, float& value)
         value = sign * value * std::pow(10.0f, static_cast<float>(expSign * expValue));
     else
         value = sign * value;
+    return true;
+}
+
+bool isDigit(char ch) { return static_cast<unsigned char>(ch - '0') <= 9; }
+
+} // namespace
+
+// Number syntax of one run of characters; the run ends at its end (the blank at LAST).
+bool parseBdlNumber(std::string_view s, float& value)
+{
+    // The usual number (digits, a point, more digits) is read in two plain
+    // loops with the same arithmetic in the same order as the full scan;
+    // anything else is left to the scan.
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    float sign = 1.0f;
+    if (p != end && *p == '-') {
+        sign = -1.0f;
+        ++p;
+    }
+    float v = 0.0f;
+    for (; p != end && isDigit(*p); ++p)
+        v = v * 10.0f + static_cast<float>(*p - '0');
+    if (p != end && *p == '.') {
+        float scale = 1.0f;
+        for (++p; p != end && isDigit(*p); ++p) {
+            scale = scale * 0.1f;
+            v = v + static_cast<float>(*p - '0') * scale;
+        }
+    }
+    if (p != end) [[unlikely]]
+        return scanBdlNumber(s, value);
+    value = sign * v;
     return true;
 }
 
