@@ -70,6 +70,8 @@ std::int32_t findParameter(const ParsekContext& ctx)
 {
     const auto& t = ctx.tables.paramTable;
     const std::int32_t count = std::clamp<std::int32_t>(t[0], 0, kParamCapacity);
+    if (count == 0)
+        return 0; // the usual case: no parameters
     return TABFIND(WordsIn(ctx.reader.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2),
         kParamRowWords, count, NameMatch::Name32);
 }
@@ -465,9 +467,10 @@ bool NUMVALUE(ParsekContext& ctx, float& value)
 Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
 {
     auto& c = ctx.reader.card;
-    const std::int32_t type = keywordAt(ctx, row).valueType();
-    const std::int32_t refKind = keywordAt(ctx, row).referenceKind();
-    const std::int32_t list = keywordAt(ctx, row).builtinList();
+    const KeywordRec kw = keywordAt(ctx, row);
+    const std::int32_t type = kw.valueType();
+    const std::int32_t refKind = kw.referenceKind();
+    const std::int32_t list = kw.builtinList();
     // Code-words compare upper-cased; component names as they were defined,
     // which is as they were written (the command head keeps their case).
     std::array<Word, kNameWords> name{};
@@ -520,7 +523,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
             DIAGMSG2(ctx, Msg2::ReferencedAsOtherKind, line, kindName);
             return kMarkRequired;
         }
-        const std::int32_t accepted = keywordAt(ctx, row).acceptedCategories();
+        const std::int32_t accepted = kw.acceptedCategories();
         if (accepted != 0 && srow.categories() != 0 && SHARECODE(accepted, srow.categories(), 1024) == 0)
             componentReaders().codeOrder(ctx, srow.name(), accepted);
         return symbol;
@@ -533,7 +536,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
     }
     if (type == 2 || type == 8)
         return undefined();
-    return SYMFWD(ctx, name, refKind, keywordAt(ctx, row).acceptedCategories());
+    return SYMFWD(ctx, name, refKind, kw.acceptedCategories());
 }
 
 std::int32_t EXPRTEXT(ParsekContext& ctx)
@@ -647,9 +650,10 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
     const std::int32_t index = planned != nullptr ? planned->index : keywordIndex(ctx, keys, k);
     if (index < 1 || index > arrays.length)
         return k; // a keyword record that points outside the arrays reads nothing
-    const Word before = ctx.ia[arrays.valuePos(index)];
+    const WorkArray& words = ctx.ia; // read only
+    const Word before = words[arrays.valuePos(index)];
     if (before != kMarkRequired) {
-        const std::int32_t code = BITSGET(1, 5, ctx.ia[arrays.statusPos(index)]);
+        const std::int32_t code = BITSGET(1, 5, words[arrays.statusPos(index)]);
         if (code == 5 || code == 6)
             DIAGMSG1(ctx, Msg1::KeywordGivenTwice);
         else if (code == 3 || code == 4)
