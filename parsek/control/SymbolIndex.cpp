@@ -91,7 +91,8 @@ void SymbolIndex::catchUp(const ParsekContext& ctx)
 
 std::int32_t SymbolIndex::find(const ParsekContext& ctx, WordsIn name, std::int32_t kindCode, bool matchKind)
 {
-    catchUp(ctx);
+    if (ctx.tables.symbolControl[0] != indexed_)
+        catchUp(ctx);
     if (head_.empty() || name.size() < static_cast<std::size_t>(kNameWords))
         return 0;
     const std::uint64_t h = symbolNameHash(name);
