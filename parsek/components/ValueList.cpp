@@ -9,6 +9,10 @@
 #include <array>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace parsek {
 
 namespace {
@@ -174,15 +178,44 @@ private:
         // a time, without a branch per word, for a required mark or an unused
         // one the input gave too (values unused for the type are common and
         // were not given), and only a block holding one is looked at word by
-        // word.
+        // word. The blocks are 16 words (then 4), compared four at once, where
+        // the machine has vector compares; 32 words otherwise.
         const WordsIn givenValues = ia().span(arrays_.valuePos(1), arrays_.length);
         const WordsIn values = ia().span(arrays_.valuePos(1) + arrays_.length, arrays_.length);
+        const auto reported = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const auto at = static_cast<std::int32_t>(i) + 1;
+                if (values[i] == kMarkRequired || (values[i] == kMarkUnused && unusedAsGiven(at)))
+                    return true;
+            }
+            return false;
+        };
+#if defined(__SSE2__)
+        const auto load = [](const Word* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        const __m128i required = _mm_set1_epi32(kMarkRequired), unused = _mm_set1_epi32(kMarkUnused);
+        const auto marks = [&](std::size_t at) {
+            const __m128i v = load(values.data() + at);
+            return _mm_or_si128(_mm_cmpeq_epi32(v, required),
+                _mm_and_si128(_mm_cmpeq_epi32(v, unused), _mm_cmpeq_epi32(load(givenValues.data() + at), unused)));
+        };
+        std::size_t from = 0;
+        for (; from + 16 <= values.size(); from += 16) {
+            const __m128i marked = _mm_or_si128(
+                _mm_or_si128(marks(from), marks(from + 4)), _mm_or_si128(marks(from + 8), marks(from + 12)));
+            if (_mm_movemask_epi8(marked) != 0 && reported(from, from + 16))
+                return true;
+        }
+        for (; from + 4 <= values.size(); from += 4)
+            if (_mm_movemask_epi8(marks(from)) != 0 && reported(from, from + 4))
+                return true;
+        return reported(from, values.size());
+#else
         constexpr std::size_t kBlock = 32;
         for (std::size_t from = 0; from < values.size(); from += kBlock) {
             const std::size_t to = std::min(values.size(), from + kBlock);
             if (to - from == kBlock) {
-                // A whole block: a fixed count the compiler turns into vector
-                // compares.
+                // A whole block: a fixed count the compiler may turn into
+                // vector compares.
                 std::uint32_t marked = 0;
                 for (std::size_t i = 0; i < kBlock; ++i) {
                     const Word v = values[from + i];
@@ -193,13 +226,11 @@ private:
                 if (marked == 0)
                     continue;
             }
-            for (std::size_t i = from; i < to; ++i) {
-                const auto at = static_cast<std::int32_t>(i) + 1;
-                if (values[i] == kMarkRequired || (values[i] == kMarkUnused && unusedAsGiven(at)))
-                    return true;
-            }
+            if (reported(from, to))
+                return true;
         }
         return false;
+#endif
     }
 
     Name commandName() const

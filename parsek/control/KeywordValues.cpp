@@ -70,6 +70,8 @@ std::int32_t findParameter(const ParsekContext& ctx)
 {
     const auto& t = ctx.tables.paramTable;
     const std::int32_t count = std::clamp<std::int32_t>(t[0], 0, kParamCapacity);
+    if (count == 0)
+        return 0; // the usual case: no parameters
     return TABFIND(WordsIn(ctx.reader.card.tokenWords.data(), kNameWords), WordsIn(t.data() + 2, t.size() - 2),
         kParamRowWords, count, NameMatch::Name32);
 }
@@ -145,18 +147,41 @@ char cardAt(const CardState& c, std::int32_t p)
 
 enum class ItemForm { Number, Symbol, Text };
 
+// What reading a keyword's values takes of its row, read once a keyword.
+struct KeywordFacts
+{
+    std::int32_t row = 0, type = 0, valueCount = 0, textWords = 0;
+};
+
+KeywordFacts keywordFacts(const ParsekContext& ctx, std::int32_t row)
+{
+    const KeywordRec kw = keywordAt(ctx, row);
+    return {row, kw.valueType(), kw.valueCount(), kw.textWords()};
+}
+
+// The keyword set of the command being read; none outside a command.
+KeywordSet currentKeywords(const ParsekContext& ctx)
+{
+    if (ctx.reader.current.kind <= 0)
+        return {};
+    const CommandRec cmd = ctx.command(ctx.reader.current.kind);
+    return {cmd.firstKeywordRow(), cmd.keywordsPerSet()};
+}
+
 struct ListReader
 {
     ParsekContext& ctx;
-    std::int32_t row;
+    const KeywordFacts& kw;
     const ValueArrays& arrays;
     std::int32_t index;
     bool demandParens;
     bool side;
     ItemForm form;
-    const KeywordSet* keys = nullptr;
+    // A number's bounds (both 0: none).
+    float lo = 0.0f, hi = 0.0f;
 
-    std::int32_t type() const { return keywordAt(ctx, row).valueType(); }
+    std::int32_t type() const { return kw.type; }
+    std::array<Word, kNameWords> name() const { return keywordName(ctx, kw.row); }
 
     // Where item n (1-based) goes.
     Word& valueWord(std::int32_t n)
@@ -184,7 +209,6 @@ struct ListReader
 
     void checkRange(float v)
     {
-        const float lo = REALVIEW(keywordAt(ctx, row).minimum()), hi = REALVIEW(keywordAt(ctx, row).maximum());
         if (lo == 0.0f && hi == 0.0f)
             return;
         const Word loW[1] = {realWord(lo)}, hiW[1] = {realWord(hi)};
@@ -217,14 +241,14 @@ struct ListReader
 
     void storeSymbol(std::int32_t n)
     {
-        const Word v = SYMVALUE(ctx, row);
+        const Word v = SYMVALUE(ctx, kw.row);
         valueWord(n) = v;
         setStatus(n, v == kMarkRequired ? kStatusUnresolved : kStatusInput);
     }
 
     void storeText(std::int32_t n)
     {
-        const std::int32_t words = std::max(1, keywordAt(ctx, row).textWords());
+        const std::int32_t words = std::max(1, kw.textWords);
         for (std::int32_t w = 0; w < words; ++w) {
             ctx.ia[arrays.valuePos(index + (n - 1) * words + w)] =
                 static_cast<std::size_t>(w) < ctx.reader.card.tokenWords.size()
@@ -247,7 +271,7 @@ struct ListReader
         const std::int32_t chars = EXPRTEXT(ctx);
         rb[kReqCode] = static_cast<Word>(Request::CompileExpression);
         rb[kReqKind] = kind;
-        rb[kReqKeyword] = keywordNumber(ctx, row);
+        rb[kReqKeyword] = keywordNumber(ctx, kw.row);
         rb[kReqItem] = n;
         rb[kReqComponent] = ctx.reader.current.component;
         rb[kReqLength] = chars;
@@ -278,13 +302,17 @@ struct ListReader
     std::int32_t read()
     {
         auto& c = ctx.reader.card;
-        const std::int32_t values = std::max(1, keywordAt(ctx, row).valueCount());
-        const std::int32_t textWords = std::max(1, keywordAt(ctx, row).textWords());
+        const std::int32_t values = std::max(1, kw.valueCount);
+        const std::int32_t textWords = std::max(1, kw.textWords);
         std::int32_t limit =
             side ? ctx.reader.sideTable.free - 2 : (form == ItemForm::Text ? values / textWords : values);
         limit = std::max(limit, 0);
         const bool listKeyword = side || limit > 1 || (form == ItemForm::Text && values > textWords);
-        const auto name = keywordName(ctx, row);
+        if (form == ItemForm::Number) {
+            const KeywordRec rec = keywordAt(ctx, kw.row);
+            lo = REALVIEW(rec.minimum());
+            hi = REALVIEW(rec.maximum());
+        }
 
         GETTOKEN(ctx);
         bool listForm = false;
@@ -302,7 +330,7 @@ struct ListReader
                 if (listForm)
                     DIAGMSG1(ctx, Msg1::ListNotClosed);
                 else
-                    DIAGMSG2(ctx, Msg2::InsufficientDataFor, name);
+                    DIAGMSG2(ctx, Msg2::InsufficientDataFor, name());
                 TOKBACK(ctx);
                 return count;
             }
@@ -324,7 +352,7 @@ struct ListReader
                 if (!listForm) {
                     GETTOKEN(ctx);
                     if (c.endCmd) {
-                        DIAGMSG2(ctx, Msg2::InsufficientDataFor, name);
+                        DIAGMSG2(ctx, Msg2::InsufficientDataFor, name());
                         TOKBACK(ctx);
                         return count;
                     }
@@ -345,7 +373,7 @@ struct ListReader
                 if (!listKeyword)
                     return count;
                 GETTOKEN(ctx);
-                if (c.endCmd || isKeywordOf(ctx, *keys)) {
+                if (c.endCmd || isKeywordOf(ctx, currentKeywords(ctx))) {
                     TOKBACK(ctx);
                     return count;
                 }
@@ -360,15 +388,10 @@ struct ListReader
     }
 };
 
-std::int32_t readList(ParsekContext& ctx, std::int32_t row, const ValueArrays& arrays, std::int32_t index,
+std::int32_t readList(ParsekContext& ctx, const KeywordFacts& kw, const ValueArrays& arrays, std::int32_t index,
     bool demandParens, bool side, ItemForm form)
 {
-    static const KeywordSet kNoKeys{};
-    KeywordSet keys{ctx.command(std::max(ctx.reader.current.kind, 1)).firstKeywordRow(),
-        ctx.command(std::max(ctx.reader.current.kind, 1)).keywordsPerSet()};
-    if (ctx.reader.current.kind <= 0)
-        keys = kNoKeys;
-    ListReader reader{ctx, row, arrays, index, demandParens, side, form, &keys};
+    ListReader reader{ctx, kw, arrays, index, demandParens, side, form};
     const std::int32_t count = reader.read();
     if (side && count > 0) {
         auto& st = ctx.reader.sideTable;
@@ -444,9 +467,10 @@ bool NUMVALUE(ParsekContext& ctx, float& value)
 Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
 {
     auto& c = ctx.reader.card;
-    const std::int32_t type = keywordAt(ctx, row).valueType();
-    const std::int32_t refKind = keywordAt(ctx, row).referenceKind();
-    const std::int32_t list = keywordAt(ctx, row).builtinList();
+    const KeywordRec kw = keywordAt(ctx, row);
+    const std::int32_t type = kw.valueType();
+    const std::int32_t refKind = kw.referenceKind();
+    const std::int32_t list = kw.builtinList();
     // Code-words compare upper-cased; component names as they were defined,
     // which is as they were written (the command head keeps their case).
     std::array<Word, kNameWords> name{};
@@ -499,7 +523,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
             DIAGMSG2(ctx, Msg2::ReferencedAsOtherKind, line, kindName);
             return kMarkRequired;
         }
-        const std::int32_t accepted = keywordAt(ctx, row).acceptedCategories();
+        const std::int32_t accepted = kw.acceptedCategories();
         if (accepted != 0 && srow.categories() != 0 && SHARECODE(accepted, srow.categories(), 1024) == 0)
             componentReaders().codeOrder(ctx, srow.name(), accepted);
         return symbol;
@@ -512,7 +536,7 @@ Word SYMVALUE(ParsekContext& ctx, std::int32_t row)
     }
     if (type == 2 || type == 8)
         return undefined();
-    return SYMFWD(ctx, name, refKind, keywordAt(ctx, row).acceptedCategories());
+    return SYMFWD(ctx, name, refKind, kw.acceptedCategories());
 }
 
 std::int32_t EXPRTEXT(ParsekContext& ctx)
@@ -558,22 +582,32 @@ std::int32_t EXPRTEXT(ParsekContext& ctx)
 std::int32_t NUMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
     bool demandParens, bool sideTable)
 {
-    return readList(ctx, keywordRow, arrays, index, demandParens, sideTable, ItemForm::Number);
+    return readList(ctx, keywordFacts(ctx, keywordRow), arrays, index, demandParens, sideTable, ItemForm::Number);
 }
 
 std::int32_t SYMLIST(ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index,
     bool demandParens, bool sideTable)
 {
-    return readList(ctx, keywordRow, arrays, index, demandParens, sideTable, ItemForm::Symbol);
+    return readList(ctx, keywordFacts(ctx, keywordRow), arrays, index, demandParens, sideTable, ItemForm::Symbol);
 }
+
+namespace {
+
+std::int32_t readText(
+    ParsekContext& ctx, const KeywordFacts& kw, const ValueArrays& arrays, std::int32_t index, bool demandParens)
+{
+    const std::int32_t words = std::max(1, kw.valueCount);
+    for (std::int32_t w = 0; w < words; ++w)
+        ctx.ia[arrays.valuePos(index + w)] = kBlankWord;
+    return readList(ctx, kw, arrays, index, demandParens, false, ItemForm::Text);
+}
+
+} // namespace
 
 std::int32_t TEXTLIST(
     ParsekContext& ctx, std::int32_t keywordRow, const ValueArrays& arrays, std::int32_t index, bool demandParens)
 {
-    const std::int32_t words = std::max(1, keywordAt(ctx, keywordRow).valueCount());
-    for (std::int32_t w = 0; w < words; ++w)
-        ctx.ia[arrays.valuePos(index + w)] = kBlankWord;
-    return readList(ctx, keywordRow, arrays, index, demandParens, false, ItemForm::Text);
+    return readText(ctx, keywordFacts(ctx, keywordRow), arrays, index, demandParens);
 }
 
 std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArrays& arrays, std::int32_t& items)
@@ -581,15 +615,20 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
     items = 0;
     auto& c = ctx.reader.card;
     std::int32_t k = 0;
+    // The plan of the set when all its rows lie in the work array.
+    const KeywordPlan* plan = nullptr;
     if (keys.count > 0) {
         // The plan's index of the rows' names finds what the search of the
         // rows finds; rows outside the work array are left to the search,
         // which reports them.
-        const KeywordPlan& plan = ctx.caches.keywordPlans.of(ctx, keys.firstRow, keys.count);
-        k = plan.firstInvalidRow == 0
-            ? plan.keywordNamed(std::span<const Word, 4>(c.toku.data(), 4))
-            : TABFIND(c.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
-                  keys.count, NameMatch::Name16OrAbbreviation);
+        const KeywordPlan& kept = ctx.caches.keywordPlans.of(ctx, keys.firstRow, keys.count);
+        if (kept.firstInvalidRow == 0) {
+            plan = &kept;
+            k = kept.keywordNamed(std::span<const Word, 4>(c.toku.data(), 4));
+        } else {
+            k = TABFIND(c.toku, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
+                keys.count, NameMatch::Name16OrAbbreviation);
+        }
     }
     if (k == 0) {
         if (c.tokLen <= 16) {
@@ -606,27 +645,33 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
     }
     ctx.reader.current.keyword = k;
     const std::int32_t row = keys.firstRow + k - 1;
-    const std::int32_t index = keywordIndex(ctx, keys, k);
+    // What the plan read of the row; without a plan, the row is read here.
+    const PlannedKeyword* planned = plan != nullptr ? &plan->keywords[static_cast<std::size_t>(k - 1)] : nullptr;
+    const std::int32_t index = planned != nullptr ? planned->index : keywordIndex(ctx, keys, k);
     if (index < 1 || index > arrays.length)
         return k; // a keyword record that points outside the arrays reads nothing
-    const Word before = ctx.ia[arrays.valuePos(index)];
+    const WorkArray& words = ctx.ia; // read only
+    const Word before = words[arrays.valuePos(index)];
     if (before != kMarkRequired) {
-        const std::int32_t code = BITSGET(1, 5, ctx.ia[arrays.statusPos(index)]);
+        const std::int32_t code = BITSGET(1, 5, words[arrays.statusPos(index)]);
         if (code == 5 || code == 6)
             DIAGMSG1(ctx, Msg1::KeywordGivenTwice);
         else if (code == 3 || code == 4)
             DIAGMSG1(ctx, Msg1::LibraryValueReplaced);
     }
-    const std::int32_t type = keywordAt(ctx, row).valueType();
+    const KeywordFacts kw = planned != nullptr
+        ? KeywordFacts{row, planned->type, planned->valueCount, planned->textWords}
+        : keywordFacts(ctx, row);
+    const std::int32_t type = kw.type;
     const bool side = isSideType(type);
     if (side && ctx.reader.current.readingMode != 0)
         DIAGMSG2(ctx, Msg2::NoUserDefault, keywordName(ctx, row));
     if (isNumType(type)) {
-        items = NUMLIST(ctx, row, arrays, index, false, side);
+        items = readList(ctx, kw, arrays, index, false, side, ItemForm::Number);
     } else if (isSymType(type)) {
-        items = SYMLIST(ctx, row, arrays, index, false, side);
+        items = readList(ctx, kw, arrays, index, false, side, ItemForm::Symbol);
     } else if (type == 4) {
-        items = TEXTLIST(ctx, row, arrays, index, false);
+        items = readText(ctx, kw, arrays, index, false);
     } else if (type == 7) {
         // The value is the work-array position of the compiled formulas.
         ctx.ia[arrays.valuePos(index)] = ctx.ia.nextFree() + 1;

@@ -15,19 +15,18 @@ std::uint64_t symbolNameHash(WordsIn name)
     // four products do not wait on one another, as a chain through every word
     // would. The mix after them makes the low bits (the bucket) depend on all
     // of the name.
-    constexpr std::array<std::uint64_t, 4> kLanes = {
-        0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull};
+    static constexpr std::uint64_t kLane0 = 0x9E3779B97F4A7C15ull, kLane1 = 0xC2B2AE3D27D4EB4Full,
+                                   kLane2 = 0x165667B19E3779F9ull, kLane3 = 0xD6E8FEB86659FD93ull;
     // A name's eight words as four lanes, read at once; a shorter one (never
     // a symbol's) as its words followed by zeros.
-    std::array<std::uint64_t, kLanes.size()> lanes{};
-    const std::size_t bytes = std::min(name.size() * sizeof(Word), sizeof lanes);
-    if (bytes == sizeof lanes)
-        std::memcpy(lanes.data(), name.data(), sizeof lanes);
-    else
-        std::memcpy(lanes.data(), name.data(), bytes);
-    std::uint64_t h = 0;
-    for (std::size_t lane = 0; lane < kLanes.size(); ++lane)
-        h ^= lanes[lane] * kLanes[lane];
+    std::uint64_t lanes[4];
+    if (name.size() >= 2 * std::size(lanes)) [[likely]] {
+        std::memcpy(lanes, name.data(), sizeof lanes);
+    } else {
+        std::fill(std::begin(lanes), std::end(lanes), 0);
+        std::memcpy(lanes, name.data(), name.size() * sizeof(Word));
+    }
+    std::uint64_t h = (lanes[0] * kLane0) ^ (lanes[1] * kLane1) ^ (lanes[2] * kLane2) ^ (lanes[3] * kLane3);
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
@@ -92,7 +91,8 @@ void SymbolIndex::catchUp(const ParsekContext& ctx)
 
 std::int32_t SymbolIndex::find(const ParsekContext& ctx, WordsIn name, std::int32_t kindCode, bool matchKind)
 {
-    catchUp(ctx);
+    if (ctx.tables.symbolControl[0] != indexed_)
+        catchUp(ctx);
     if (head_.empty() || name.size() < static_cast<std::size_t>(kNameWords))
         return 0;
     const std::uint64_t h = symbolNameHash(name);

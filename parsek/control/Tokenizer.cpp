@@ -112,8 +112,11 @@ void packToken(
 
 } // namespace
 
-// Number syntax of one run of characters; the run ends at its end (the blank at LAST).
-bool parseBdlNumber(std::string_view s, float& value)
+namespace {
+
+// Every form of number the syntax takes, character by character; a failure
+// leaves the digits read before it, unsigned, in value.
+[[gnu::noinline]] bool scanBdlNumber(std::string_view s, float& value)
 {
     value = 0.0f;
     float sign = 1.0f, scale = 1.0f;
@@ -156,6 +159,41 @@ bool parseBdlNumber(std::string_view s, float& value)
         value = sign * value;
     return true;
 }
+
+bool isDigit(char ch) { return static_cast<unsigned char>(ch - '0') <= 9; }
+
+// The usual number (digits, a point, more digits) in two plain loops, with
+// the same arithmetic in the same order as the full scan; false, with value
+// as it was, for any other form.
+[[gnu::always_inline]] inline bool readUsualNumber(std::string_view s, float& value)
+{
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    float sign = 1.0f;
+    if (p != end && *p == '-') {
+        sign = -1.0f;
+        ++p;
+    }
+    float v = 0.0f;
+    for (; p != end && isDigit(*p); ++p)
+        v = v * 10.0f + static_cast<float>(*p - '0');
+    if (p != end && *p == '.') {
+        float scale = 1.0f;
+        for (++p; p != end && isDigit(*p); ++p) {
+            scale = scale * 0.1f;
+            v = v + static_cast<float>(*p - '0') * scale;
+        }
+    }
+    if (p != end) [[unlikely]]
+        return false;
+    value = sign * v;
+    return true;
+}
+
+} // namespace
+
+// Number syntax of one run of characters; the run ends at its end (the blank at LAST).
+bool parseBdlNumber(std::string_view s, float& value) { return readUsualNumber(s, value) || scanBdlNumber(s, value); }
 
 std::string tokenString(const ParsekContext& ctx) { return unpackTrimmed(ctx.reader.card.tokenWords); }
 
@@ -248,11 +286,13 @@ bool TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int rep
     // the low byte are the characters in order.
     const bool inPlace = std::endian::native == std::endian::little && length >= 0 &&
         static_cast<std::size_t>(length) <= 4 * characters.size();
-    if (inPlace ? parseBdlNumber(std::string_view(reinterpret_cast<const char*>(characters.data()),
-                                     static_cast<std::size_t>(length)),
-                      value)
-                : unpackedNumber(c, characters, length, value))
+    if (inPlace) {
+        const std::string_view text(reinterpret_cast<const char*>(characters.data()), static_cast<std::size_t>(length));
+        if (readUsualNumber(text, value) || scanBdlNumber(text, value))
+            return true;
+    } else if (unpackedNumber(c, characters, length, value)) {
         return true;
+    }
     if (report != 0) {
         const std::int32_t savedPos = c.pos;
         c.pos = c.tokenEnd > c.tokenStart ? c.tokenEnd : c.pos;

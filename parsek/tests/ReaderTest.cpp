@@ -366,19 +366,24 @@ TEST_F(Reader, NumberConversion)
         bool number;
         float value;
     };
+    // A failure leaves the digits read before the bad character, unsigned:
+    // a bad value is listed as that.
     const Case cases[] = {
         {"1.5E-3", true, 1.5e-3f},
         {"-2", true, -2.0f},
+        {"-0.25", true, -0.25f},
+        {"5.", true, 5.0f},
         {"10E+2", true, 1000.0f},
         {"0.5e1", true, 5.0f},
         {"+2", false, 0},
-        {"1.2.3", false, 0},
+        {"1.2.3", false, 1.2f},
         {"0E1", false, 0},
-        {"1 2", false, 0},
+        {"1 2", false, 1.0f},
         {"-", true, 0.0f},
         {".", true, 0.0f},
         {"", true, 0.0f},
-        {"12A", false, 0},
+        {"12A", false, 12.0f},
+        {"-7.5X", false, 7.5f},
     };
     for (const auto& c : cases) {
         std::vector<Word> w(20, kBlankWord);
@@ -386,9 +391,7 @@ TEST_F(Reader, NumberConversion)
         float value = -1.0f;
         const bool ok = TOKNUM(ctx, w, static_cast<std::int32_t>(std::string(c.text).size()), 0, value);
         EXPECT_EQ(ok, c.number) << c.text;
-        if (c.number) {
-            EXPECT_FLOAT_EQ(value, c.value) << c.text;
-        }
+        EXPECT_FLOAT_EQ(value, c.value) << c.text;
     }
     // Characters taken from exactly the words given: a whole last word, one
     // cut short, and a length past them (the rest read as blanks).
