@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace parsek {
 
@@ -314,8 +316,10 @@ std::int32_t kindOfComponent(
 
 std::int32_t parentOf(ParsekContext& ctx, std::int32_t component)
 {
-    const ComponentRec r = componentRec(ctx, component);
-    return r.valid() ? std::abs(r.parent()) : 0;
+    const auto r = gridRec<bdlkey::ComponentRow<const Word>>(std::as_const(ctx), component);
+    const Word parent = r.valid() ? r.parent() : 0;
+    // The most negative word has no absolute value: it names no component.
+    return parent == std::numeric_limits<Word>::min() ? 0 : std::abs(parent);
 }
 
 XformParams chainOf(ParsekContext& ctx, std::int32_t kind, std::int32_t component)

@@ -9,8 +9,9 @@
 #include "data/SpaceData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,24 +40,28 @@ std::int32_t capacityOf(const ParsekContext& ctx, std::int32_t block)
     return kVertexWords * std::clamp(ctx.ia.i32(block), 0, kMaxVertices) + 1;
 }
 
-// A new block of the capacity at next-free; returns its first word.
-std::int32_t newBlock(ParsekContext& ctx, std::int32_t capacity)
+// A new block of the capacity at next-free; returns its first word. Its
+// words are zeroed unless the caller writes every one of them at once.
+std::int32_t newBlock(ParsekContext& ctx, std::int32_t capacity, bool zeroed = true)
 {
     STORECHK(ctx, capacity + 1);
     const std::int32_t at = ctx.ia.nextFree() + 1;
     ctx.ia[at] = capacity;
-    std::ranges::fill(ctx.ia.span(at + 1, capacity), 0);
+    if (zeroed)
+        std::ranges::fill(ctx.ia.span(at + 1, capacity), 0);
     ctx.ia.setNextFree(at + capacity);
     return at + 1;
 }
 
 // A block of at least `need` words for the header word: the one it holds (or
-// keeps for reuse) when it fits or can grow in place, else a new one.
-std::int32_t blockFor(ParsekContext& ctx, std::int32_t held, std::int32_t need)
+// keeps for reuse) when it fits or can grow in place, else a new one. A block
+// of exactly `need` words is left unzeroed when `filled`: the caller writes
+// all of them.
+std::int32_t blockFor(ParsekContext& ctx, std::int32_t held, std::int32_t need, bool filled = false)
 {
     const std::int32_t block = std::abs(held);
     if (block <= 1 || !ctx.ia.contains(block - 1, 2))
-        return newBlock(ctx, need);
+        return newBlock(ctx, need, !filled);
     const std::int32_t cap = capacityOf(ctx, block);
     if (cap >= need)
         return block;
@@ -113,18 +118,24 @@ public:
 
     template <class F> void forEachChild(std::int32_t kind, std::int32_t parent, F f)
     {
-        auto it = m_byKind.find(kind);
-        if (it == m_byKind.end())
-            it = m_byKind.emplace(kind, ChildrenOf(m_ctx, kind)).first;
-        for (const std::int32_t c : it->second.of(parent))
+        const auto slot = static_cast<std::size_t>(std::ranges::find(kKinds, kind) - kKinds.begin());
+        if (slot == kKinds.size())
+            return;
+        std::optional<ChildrenOf>& children = m_byKind[slot];
+        if (!children)
+            children.emplace(m_ctx, kind);
+        for (const std::int32_t c : children->of(parent))
             f(c);
     }
 
 private:
+    // The kinds a walk asks for: a floor's spaces, a space's walls, a wall's
+    // openings.
+    static constexpr std::array<std::int32_t, 6> kKinds{
+        SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR};
     ParsekContext& m_ctx;
-    // Nodes stay where they are when another kind is added, so a group being
-    // walked is never moved.
-    std::map<std::int32_t, ChildrenOf> m_byKind;
+    // A group being walked stays where it is when another kind is added.
+    std::array<std::optional<ChildrenOf>, kKinds.size()> m_byKind;
 };
 
 void referencePoints(ParsekContext& ctx, Family& family, std::int32_t space, std::int32_t block, std::int32_t v)
@@ -211,7 +222,7 @@ void POLYSET(ParsekContext& ctx, int n, Word yExtent, Word xExtent, std::int32_t
         need = kVertexWords * n + 1;
     if (need == 0)
         return;
-    block = blockFor(ctx, block, need);
+    block = blockFor(ctx, block, need, true);
     if (n == 2) {
         const float h = REALVIEW(yExtent), w = REALVIEW(xExtent);
         const float v[12] = {0, h, 0, 0, 0, 0, w, 0, 0, w, h, 0};

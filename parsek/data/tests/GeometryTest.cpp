@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <regex>
@@ -485,6 +486,26 @@ TEST_F(Geometry, ChildrenOfEachParentInAnyOrderOfAsking)
             EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), scanned) << "parent " << p;
         }
     }
+}
+
+// A component's parent is the absolute value of its reference word; the
+// most negative word, which has none, names no parent, and the walk leaves
+// the space alone.
+TEST_F(Geometry, ParentWordsNameTheirComponentOrNone)
+{
+    read(kTwoFloors);
+    const std::int32_t room = component("Room", SPACE), floor = component("F1", FLOOR);
+    const struct
+    {
+        Word word;
+        std::int32_t parent;
+    } cases[] = {{floor, floor}, {-floor, floor}, {0, 0}, {std::numeric_limits<Word>::min(), 0}};
+    for (const auto& c : cases) {
+        componentRow(ctx, room).parent() = c.word;
+        EXPECT_EQ(parentOf(ctx, room), c.parent) << c.word;
+    }
+    const GeometryTotals whole = GEOMALL(ctx);
+    EXPECT_EQ(whole.polygons, 1) << "only the second floor's interior wall";
 }
 
 // The office test building with its conference room turned a quarter turn
