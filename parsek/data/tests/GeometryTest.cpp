@@ -461,31 +461,40 @@ TEST_F(Geometry, WholeModelAndOneComponentUpdatesPlaceTheSamePolygons)
 }
 
 // The children of each parent, asked for in the order of a walk, against it,
-// and again, must be what a scan of every component finds.
+// and again, must be what a scan of every component finds: with the children
+// in their parents' order, and again with two windows' parents swapped.
 TEST_F(Geometry, ChildrenOfEachParentInAnyOrderOfAsking)
 {
     read(kTwoFloors);
-    for (const std::int32_t kind : {SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR}) {
-        SCOPED_TRACE(kind);
-        const ChildrenOf children(ctx, kind);
-        const std::vector<std::int32_t> all = componentsOf(ctx, kind);
-        const std::int32_t last = all.empty() ? 0 : all.back();
-        std::vector<std::int32_t> asked;
-        for (std::int32_t p = 0; p <= last + 1; ++p)
-            asked.push_back(p);
-        for (std::int32_t p = last + 1; p >= 0; --p)
-            asked.push_back(p);
-        for (std::int32_t p = 0; p <= last + 1; p += 2)
-            asked.insert(asked.end(), {p, p});
-        for (const std::int32_t p : asked) {
-            std::vector<std::int32_t> scanned;
-            for (const std::int32_t c : all)
-                if (parentOf(ctx, c) == p)
-                    scanned.push_back(c);
-            const std::span<const std::int32_t> got = children.of(p);
-            EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), scanned) << "parent " << p;
+    const auto check = [&] {
+        for (const std::int32_t kind : {SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR}) {
+            SCOPED_TRACE(kind);
+            const ChildrenOf children(ctx, kind);
+            const std::vector<std::int32_t> all = componentsOf(ctx, kind);
+            const std::int32_t last = all.empty() ? 0 : all.back();
+            std::vector<std::int32_t> asked;
+            for (std::int32_t p = 0; p <= last + 1; ++p)
+                asked.push_back(p);
+            for (std::int32_t p = last + 1; p >= 0; --p)
+                asked.push_back(p);
+            for (std::int32_t p = 0; p <= last + 1; p += 2)
+                asked.insert(asked.end(), {p, p});
+            for (const std::int32_t p : asked) {
+                std::vector<std::int32_t> scanned;
+                for (const std::int32_t c : all)
+                    if (parentOf(ctx, c) == p)
+                        scanned.push_back(c);
+                const std::span<const std::int32_t> got = children.of(p);
+                EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), scanned) << "parent " << p;
+            }
         }
-    }
+    };
+    check();
+    Word& win = componentRow(ctx, component("Win", WINDOW)).parent();
+    Word& sky = componentRow(ctx, component("Sky", WINDOW)).parent();
+    ASSERT_LT(win, sky);
+    std::swap(win, sky);
+    check();
 }
 
 // A component's parent is the absolute value of its reference word; the
