@@ -94,14 +94,14 @@ void localPolygon(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt&
     if (block <= 0 || v <= 0)
         return;
     std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
-    const Word polygon = ctx.ia[v + polygonPos];
+    const Word polygon = ctx.ia.i32(v + polygonPos);
     const std::int32_t polygonBlock = VALSET(polygon) && polygon > 0 ? SYMCOMP(ctx, POLYGON, polygon) : 0;
     if (polygonBlock > 0) {
         const auto cmd = ctx.command(POLYGON);
         POLYSET(ctx, ctx.ia.i32(polygonBlock + 1), 0, 0, polygonBlock + cmd.headerWords() + 2 * cmd.valueLength() + 1,
             main);
     } else {
-        POLYSET(ctx, 2, ctx.ia[v + yPos], ctx.ia[v + xPos], 0, main);
+        POLYSET(ctx, 2, ctx.ia.i32(v + yPos), ctx.ia.i32(v + xPos), 0, main);
     }
     ctx.ia[block + geomheader::kMain] = main;
     if (main > 0 && chain)
@@ -306,9 +306,12 @@ void openingUpdate(
     if (block <= 0 || v <= 0)
         return;
     const std::int32_t base = openingBase(kind), L = deviceBase(kind);
-    const Word h = ctx.ia[v + base + 3], w = ctx.ia[v + base + 4];
+    const Word h = ctx.ia.i32(v + base + 3), w = ctx.ia.i32(v + base + 4);
     const float s = realValue(ctx, v, base + 5);
-    const auto header = [&](int k) -> Word& { return ctx.ia[block + k]; };
+    // The header words from the main polygon's to the reveals', marked
+    // written once.
+    const WordsOut words = ctx.ia.span(block + geomheader::kMain, geomheader::kReveals - geomheader::kMain + 1);
+    const auto header = [&](int k) -> Word& { return words[static_cast<std::size_t>(k - geomheader::kMain)]; };
     std::int32_t main = header(geomheader::kMain);
     POLYSET(ctx, 2, h, w, 0, main);
     header(geomheader::kMain) = main;
@@ -365,7 +368,7 @@ void GEOMOTHER(ParsekContext& ctx, GeometryTotals& totals, std::int32_t componen
     if (block <= 0 || v <= 0)
         return;
     std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
-    POLYSET(ctx, 2, ctx.ia[v + 9], ctx.ia[v + 10], 0, main);
+    POLYSET(ctx, 2, ctx.ia.i32(v + 9), ctx.ia.i32(v + 10), 0, main);
     ctx.ia[block + geomheader::kMain] = main;
     if (main > 0)
         GEOMXFORM(ctx, totals, kind, component);
