@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -214,13 +215,26 @@ void XformParams::wall(float x, float y, float z, float a, float t)
 
 namespace {
 
+// VALSET for the vertex words: the four markers lie in one narrow band of
+// words, so a coordinate outside it is told set by one comparison.
+constexpr std::uint32_t kMarkLow =
+    std::min({static_cast<std::uint32_t>(kMarkRequired), static_cast<std::uint32_t>(kMarkUnused),
+        static_cast<std::uint32_t>(kMarkNoDefault), static_cast<std::uint32_t>(kMarkSimCalc)});
+constexpr std::uint32_t kMarkHigh =
+    std::max({static_cast<std::uint32_t>(kMarkRequired), static_cast<std::uint32_t>(kMarkUnused),
+        static_cast<std::uint32_t>(kMarkNoDefault), static_cast<std::uint32_t>(kMarkSimCalc)});
+inline bool coordinateSet(Word w)
+{
+    return static_cast<std::uint32_t>(w) - kMarkLow > kMarkHigh - kMarkLow || VALSET(w);
+}
+
 // The vertices from one level, the level fixed for the whole loop.
 template <int level> void transformFrom(const XformParams& p, WordsOut v, int n, float zOffset)
 {
     for (int i = 0; i < n; ++i) {
         const auto at = static_cast<std::size_t>(kVertexWords * i);
         float x = REALVIEW(v[at]), y = REALVIEW(v[at + 1]), z = REALVIEW(v[at + 2]);
-        if (!VALSET(v[at + 2]))
+        if (!coordinateSet(v[at + 2]))
             z = 0.0f;
         if constexpr (level == kLevelOpening) {
             x += p.OX;
@@ -258,7 +272,7 @@ bool POLYXFORM(const XformParams& p, WordsOut v, int n, int level, float zOffset
     bool complete = true;
     for (int i = 0; i < n; ++i) {
         const auto at = static_cast<std::size_t>(kVertexWords * i);
-        if (!VALSET(v[at]) || !VALSET(v[at + 1])) {
+        if (!coordinateSet(v[at]) || !coordinateSet(v[at + 1])) {
             v[at] = kMarkRequired;
             complete = false;
         }

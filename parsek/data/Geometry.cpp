@@ -114,25 +114,24 @@ void localPolygon(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt&
 class Family
 {
 public:
+    // The kinds a walk asks for: a floor's spaces, a space's walls, a wall's
+    // openings.
+    enum Kind : std::size_t { kSpaces, kExteriorWalls, kInteriorWalls, kUndergroundWalls, kWindows, kDoors };
+    static constexpr std::array<std::int32_t, 6> kKinds{
+        SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR};
+
     explicit Family(ParsekContext& ctx) : m_ctx(ctx) { }
 
-    template <class F> void forEachChild(std::int32_t kind, std::int32_t parent, F f)
+    template <class F> void forEachChild(Kind kind, std::int32_t parent, F f)
     {
-        const auto slot = static_cast<std::size_t>(std::ranges::find(kKinds, kind) - kKinds.begin());
-        if (slot == kKinds.size())
-            return;
-        std::optional<ChildrenOf>& children = m_byKind[slot];
+        std::optional<ChildrenOf>& children = m_byKind[kind];
         if (!children)
-            children.emplace(m_ctx, kind);
+            children.emplace(m_ctx, kKinds[kind]);
         for (const std::int32_t c : children->of(parent))
             f(c);
     }
 
 private:
-    // The kinds a walk asks for: a floor's spaces, a space's walls, a wall's
-    // openings.
-    static constexpr std::array<std::int32_t, 6> kKinds{
-        SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR};
     ParsekContext& m_ctx;
     // A group being walked stays where it is when another kind is added.
     std::array<std::optional<ChildrenOf>, kKinds.size()> m_byKind;
@@ -164,11 +163,11 @@ void referencePoints(ParsekContext& ctx, Family& family, std::int32_t space, std
         view = (realValue(ctx, v, S::VIEW_AZIMUTH) + spaceAzimuth) * kDegToRad + floorAzimuth;
     } else {
         bool found = false;
-        family.forEachChild(EXTERIOR_WALL, space, [&](std::int32_t wall) {
+        family.forEachChild(Family::kExteriorWalls, space, [&](std::int32_t wall) {
             if (found)
                 return;
             bool hasWindow = false;
-            family.forEachChild(WINDOW, wall, [&](std::int32_t) { hasWindow = true; });
+            family.forEachChild(Family::kWindows, wall, [&](std::int32_t) { hasWindow = true; });
             if (!hasWindow)
                 return;
             const std::int32_t w = valuesInForceAt(ctx, wall, EXTERIOR_WALL);
@@ -258,8 +257,10 @@ void wallWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::i
     localPolygon(ctx, totals, wall, K + 9, K + 4, K + 5, &chain);
     if (kind == UNDERGROUND_WALL)
         return;
-    family.forEachChild(WINDOW, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, WINDOW, &chain); });
-    family.forEachChild(DOOR, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, DOOR, &chain); });
+    family.forEachChild(
+        Family::kWindows, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, WINDOW, &chain); });
+    family.forEachChild(
+        Family::kDoors, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, DOOR, &chain); });
 }
 
 void spaceWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component)
@@ -267,8 +268,10 @@ void spaceWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::
     const ComponentAt space = componentAt(ctx, component, SPACE);
     const XformParams chain = chainOf(ctx, SPACE, component);
     localPolygon(ctx, totals, space, bdl::Pos::SPACE::POLYGON, bdl::Pos::SPACE::DEPTH, bdl::Pos::SPACE::WIDTH, &chain);
-    for (const std::int32_t kind : {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL})
-        family.forEachChild(kind, component, [&](std::int32_t c) { wallWalk(ctx, family, totals, c, kind, chain); });
+    for (const Family::Kind walls : {Family::kExteriorWalls, Family::kInteriorWalls, Family::kUndergroundWalls}) {
+        const std::int32_t kind = Family::kKinds[walls];
+        family.forEachChild(walls, component, [&](std::int32_t c) { wallWalk(ctx, family, totals, c, kind, chain); });
+    }
     if (space.block > 0 && space.values > 0)
         referencePoints(ctx, family, component, space.block, space.values);
 }
@@ -278,7 +281,7 @@ void parentWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std:
     const XformParams chain = chainOf(ctx, FLOOR, component);
     localPolygon(ctx, totals, componentAt(ctx, component, FLOOR), bdl::Pos::FLOOR::POLYGON, bdl::Pos::FLOOR::DEPTH,
         bdl::Pos::FLOOR::WIDTH, &chain);
-    family.forEachChild(SPACE, component, [&](std::int32_t c) { spaceWalk(ctx, family, totals, c); });
+    family.forEachChild(Family::kSpaces, component, [&](std::int32_t c) { spaceWalk(ctx, family, totals, c); });
 }
 
 } // namespace
@@ -344,7 +347,10 @@ void openingUpdate(
         reveals = -std::abs(reveals);
     }
     header(geomheader::kReveals) = reveals;
-    GEOMXFORM(ctx, totals, opening, wallChain ? *wallChain : chainOf(ctx, kind, component));
+    if (wallChain)
+        GEOMXFORM(ctx, totals, opening, *wallChain);
+    else
+        GEOMXFORM(ctx, totals, opening, chainOf(ctx, kind, component));
 }
 
 } // namespace

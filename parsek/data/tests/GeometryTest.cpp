@@ -139,13 +139,29 @@ TEST(PolygonXform, AnUnsetVertexLeavesThePolygonAsItWasAndSaysSo)
 {
     XformParams p;
     p.floor(10, 20, 0, 0);
-    std::vector<Word> v = triples({0, 0, 0, 1, 0, 0, 1, 1, 0});
-    v[4] = kMarkNoDefault;
-    const std::vector<Word> before = v;
-    EXPECT_FALSE(POLYXFORM(p, v, 3, kLevelFloor, 0));
-    EXPECT_EQ(v[3], kMarkRequired);
-    for (std::size_t i : {0u, 1u, 2u, 6u, 7u, 8u})
-        EXPECT_EQ(v[i], before[i]);
+    for (const Word marker : {kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc}) {
+        SCOPED_TRACE(marker);
+        for (const std::size_t unset : {3u, 4u}) {
+            std::vector<Word> v = triples({0, 0, 0, 1, 0, 0, 1, 1, 0});
+            v[unset] = marker;
+            const std::vector<Word> before = v;
+            EXPECT_FALSE(POLYXFORM(p, v, 3, kLevelFloor, 0));
+            EXPECT_EQ(v[3], kMarkRequired);
+            for (std::size_t i : {0u, 1u, 2u, 6u, 7u, 8u})
+                EXPECT_EQ(v[i], before[i]);
+        }
+        // an unset z is 0
+        std::vector<Word> v = triples({1, 2, 0});
+        v[2] = marker;
+        ASSERT_TRUE(POLYXFORM(p, v, 1, kLevelFloor, 0));
+        EXPECT_EQ(at(v, 2), 0.0f);
+    }
+    // Coordinates among the markers' values are set all the same.
+    std::vector<Word> v = triples({-70000.0f, -95000.0f, -80000.0f});
+    ASSERT_TRUE(POLYXFORM(p, v, 1, kLevelFloor, 0));
+    EXPECT_EQ(at(v, 0), -70000.0f + 10);
+    EXPECT_EQ(at(v, 1), -95000.0f + 20);
+    EXPECT_EQ(at(v, 2), -80000.0f);
 }
 
 // Rigid motions keep every edge length and the area of a plane polygon.
