@@ -47,12 +47,17 @@ void floorGroup(ParsekContext& ctx, XformParams& p, std::int32_t floor)
         p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
 }
 
+// The space group of a chain, from the origin of the space's values.
+void spaceGroup(ParsekContext& ctx, XformParams& p, std::int32_t s)
+{
+    if (s > 0)
+        p.space(realValue(ctx, s, 1), realValue(ctx, s, 2), realValue(ctx, s, 3), realValue(ctx, s, 4) * kDegToRad);
+}
+
 // The floor and space groups of a space's chain.
 void spaceChain(ParsekContext& ctx, XformParams& p, std::int32_t space)
 {
-    const std::int32_t s = valuesInForceAt(ctx, space, SPACE);
-    if (s > 0)
-        p.space(realValue(ctx, s, 1), realValue(ctx, s, 2), realValue(ctx, s, 3), realValue(ctx, s, 4) * kDegToRad);
+    spaceGroup(ctx, p, valuesInForceAt(ctx, space, SPACE));
     floorGroup(ctx, p, space > 0 ? parentOf(ctx, space) : 0);
 }
 
@@ -359,6 +364,13 @@ XformParams chainOf(ParsekContext& ctx, std::int32_t kind, std::int32_t componen
     default:
         break;
     }
+    return p;
+}
+
+XformParams spaceChainIn(ParsekContext& ctx, const XformParams& floorChain, const ComponentAt& space)
+{
+    XformParams p = floorChain;
+    spaceGroup(ctx, p, space.values);
     return p;
 }
 

@@ -263,10 +263,11 @@ void wallWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::i
         Family::kDoors, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, DOOR, &chain); });
 }
 
-void spaceWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component)
+void spaceWalk(
+    ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component, const XformParams& floorChain)
 {
     const ComponentAt space = componentAt(ctx, component, SPACE);
-    const XformParams chain = chainOf(ctx, SPACE, component);
+    const XformParams chain = spaceChainIn(ctx, floorChain, space);
     localPolygon(ctx, totals, space, bdl::Pos::SPACE::POLYGON, bdl::Pos::SPACE::DEPTH, bdl::Pos::SPACE::WIDTH, &chain);
     for (const Family::Kind walls : {Family::kExteriorWalls, Family::kInteriorWalls, Family::kUndergroundWalls}) {
         const std::int32_t kind = Family::kKinds[walls];
@@ -281,7 +282,7 @@ void parentWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std:
     const XformParams chain = chainOf(ctx, FLOOR, component);
     localPolygon(ctx, totals, componentAt(ctx, component, FLOOR), bdl::Pos::FLOOR::POLYGON, bdl::Pos::FLOOR::DEPTH,
         bdl::Pos::FLOOR::WIDTH, &chain);
-    family.forEachChild(Family::kSpaces, component, [&](std::int32_t c) { spaceWalk(ctx, family, totals, c); });
+    family.forEachChild(Family::kSpaces, component, [&](std::int32_t c) { spaceWalk(ctx, family, totals, c, chain); });
 }
 
 } // namespace
@@ -358,7 +359,7 @@ void openingUpdate(
 void GEOMSPACE(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component)
 {
     Family family(ctx);
-    spaceWalk(ctx, family, totals, component);
+    spaceWalk(ctx, family, totals, component, chainOf(ctx, FLOOR, component > 0 ? parentOf(ctx, component) : 0));
 }
 
 void GEOMPARENT(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component)
