@@ -123,7 +123,8 @@ void openingXform(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt&
 
     const auto at = [&](int k) { return ctx.ia.i32(block + k); };
     transformBlock(ctx, totals, p, component, kind, at(geomheader::kMain), kLevelOpening, s, true);
-    transformBlock(ctx, totals, p, component, kind, at(geomheader::kInPlane), kLevelOpening, 0.0f, false);
+    if (at(geomheader::kInPlane) > 0)
+        transformBlock(ctx, totals, p, component, kind, at(geomheader::kInPlane), kLevelOpening, 0.0f, false);
     if (at(geomheader::kOverhang) > 0) {
         const float a = realValue(ctx, o, L + 1), b = realValue(ctx, o, L + 2), ow = realValue(ctx, o, L + 3),
                     d = realValue(ctx, o, L + 4), g = realValue(ctx, o, L + 5) * kDegToRad;

@@ -196,22 +196,6 @@ void referencePoints(ParsekContext& ctx, Family& family, std::int32_t space, std
 
 } // namespace
 
-std::int32_t wallBase(std::int32_t kind)
-{
-    switch (kind) {
-    case INTERIOR_WALL:
-        return 13;
-    case UNDERGROUND_WALL:
-    case UNDERGROUND_FLR:
-        return 8;
-    default:
-        return 12; // exterior walls and their alias rows
-    }
-}
-
-std::int32_t openingBase(std::int32_t kind) { return kind == DOOR ? 9 : 11; }
-std::int32_t deviceBase(std::int32_t kind) { return kind == DOOR ? 14 : 32; }
-
 void POLYSET(ParsekContext& ctx, int n, Word yExtent, Word xExtent, std::int32_t source, std::int32_t& block)
 {
     std::int32_t need = 0;
