@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
 
 namespace parsek {
 
@@ -44,12 +47,17 @@ void floorGroup(ParsekContext& ctx, XformParams& p, std::int32_t floor)
         p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
 }
 
+// The space group of a chain, from the origin of the space's values.
+void spaceGroup(ParsekContext& ctx, XformParams& p, std::int32_t s)
+{
+    if (s > 0)
+        p.space(realValue(ctx, s, 1), realValue(ctx, s, 2), realValue(ctx, s, 3), realValue(ctx, s, 4) * kDegToRad);
+}
+
 // The floor and space groups of a space's chain.
 void spaceChain(ParsekContext& ctx, XformParams& p, std::int32_t space)
 {
-    const std::int32_t s = valuesInForceAt(ctx, space, SPACE);
-    if (s > 0)
-        p.space(realValue(ctx, s, 1), realValue(ctx, s, 2), realValue(ctx, s, 3), realValue(ctx, s, 4) * kDegToRad);
+    spaceGroup(ctx, p, valuesInForceAt(ctx, space, SPACE));
     floorGroup(ctx, p, space > 0 ? parentOf(ctx, space) : 0);
 }
 
@@ -115,7 +123,8 @@ void openingXform(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt&
 
     const auto at = [&](int k) { return ctx.ia.i32(block + k); };
     transformBlock(ctx, totals, p, component, kind, at(geomheader::kMain), kLevelOpening, s, true);
-    transformBlock(ctx, totals, p, component, kind, at(geomheader::kInPlane), kLevelOpening, 0.0f, false);
+    if (at(geomheader::kInPlane) > 0)
+        transformBlock(ctx, totals, p, component, kind, at(geomheader::kInPlane), kLevelOpening, 0.0f, false);
     if (at(geomheader::kOverhang) > 0) {
         const float a = realValue(ctx, o, L + 1), b = realValue(ctx, o, L + 2), ow = realValue(ctx, o, L + 3),
                     d = realValue(ctx, o, L + 4), g = realValue(ctx, o, L + 5) * kDegToRad;
@@ -212,13 +221,26 @@ void XformParams::wall(float x, float y, float z, float a, float t)
 
 namespace {
 
+// VALSET for the vertex words: the four markers lie in one narrow band of
+// words, so a coordinate outside it is told set by one comparison.
+constexpr std::uint32_t kMarkLow =
+    std::min({static_cast<std::uint32_t>(kMarkRequired), static_cast<std::uint32_t>(kMarkUnused),
+        static_cast<std::uint32_t>(kMarkNoDefault), static_cast<std::uint32_t>(kMarkSimCalc)});
+constexpr std::uint32_t kMarkHigh =
+    std::max({static_cast<std::uint32_t>(kMarkRequired), static_cast<std::uint32_t>(kMarkUnused),
+        static_cast<std::uint32_t>(kMarkNoDefault), static_cast<std::uint32_t>(kMarkSimCalc)});
+inline bool coordinateSet(Word w)
+{
+    return static_cast<std::uint32_t>(w) - kMarkLow > kMarkHigh - kMarkLow || VALSET(w);
+}
+
 // The vertices from one level, the level fixed for the whole loop.
 template <int level> void transformFrom(const XformParams& p, WordsOut v, int n, float zOffset)
 {
     for (int i = 0; i < n; ++i) {
         const auto at = static_cast<std::size_t>(kVertexWords * i);
         float x = REALVIEW(v[at]), y = REALVIEW(v[at + 1]), z = REALVIEW(v[at + 2]);
-        if (!VALSET(v[at + 2]))
+        if (!coordinateSet(v[at + 2]))
             z = 0.0f;
         if constexpr (level == kLevelOpening) {
             x += p.OX;
@@ -256,7 +278,7 @@ bool POLYXFORM(const XformParams& p, WordsOut v, int n, int level, float zOffset
     bool complete = true;
     for (int i = 0; i < n; ++i) {
         const auto at = static_cast<std::size_t>(kVertexWords * i);
-        if (!VALSET(v[at]) || !VALSET(v[at + 1])) {
+        if (!coordinateSet(v[at]) || !coordinateSet(v[at + 1])) {
             v[at] = kMarkRequired;
             complete = false;
         }
@@ -314,8 +336,10 @@ std::int32_t kindOfComponent(
 
 std::int32_t parentOf(ParsekContext& ctx, std::int32_t component)
 {
-    const ComponentRec r = componentRec(ctx, component);
-    return r.valid() ? std::abs(r.parent()) : 0;
+    const auto r = gridRec<bdlkey::ComponentRow<const Word>>(std::as_const(ctx), component);
+    const Word parent = r.valid() ? r.parent() : 0;
+    // The most negative word has no absolute value: it names no component.
+    return parent == std::numeric_limits<Word>::min() ? 0 : std::abs(parent);
 }
 
 XformParams chainOf(ParsekContext& ctx, std::int32_t kind, std::int32_t component)
@@ -341,6 +365,13 @@ XformParams chainOf(ParsekContext& ctx, std::int32_t kind, std::int32_t componen
     default:
         break;
     }
+    return p;
+}
+
+XformParams spaceChainIn(ParsekContext& ctx, const XformParams& floorChain, const ComponentAt& space)
+{
+    XformParams p = floorChain;
+    spaceGroup(ctx, p, space.values);
     return p;
 }
 

@@ -64,6 +64,8 @@ void GEOMXFORM(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt& c,
 // with its floor's; a wall's with its space's and floor's; an opening's wall
 // chain (its own offset is added by the transform).
 XformParams chainOf(ParsekContext& ctx, std::int32_t kind, std::int32_t component);
+// A space's chain from its floor's.
+XformParams spaceChainIn(ParsekContext& ctx, const XformParams& floorChain, const ComponentAt& space);
 // A wall's chain from its space's.
 XformParams wallChainIn(ParsekContext& ctx, const XformParams& spaceChain, const ComponentAt& wall);
 

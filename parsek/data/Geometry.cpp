@@ -9,8 +9,9 @@
 #include "data/SpaceData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,24 +40,28 @@ std::int32_t capacityOf(const ParsekContext& ctx, std::int32_t block)
     return kVertexWords * std::clamp(ctx.ia.i32(block), 0, kMaxVertices) + 1;
 }
 
-// A new block of the capacity at next-free; returns its first word.
-std::int32_t newBlock(ParsekContext& ctx, std::int32_t capacity)
+// A new block of the capacity at next-free; returns its first word. Its
+// words are zeroed unless the caller writes every one of them at once.
+std::int32_t newBlock(ParsekContext& ctx, std::int32_t capacity, bool zeroed = true)
 {
     STORECHK(ctx, capacity + 1);
     const std::int32_t at = ctx.ia.nextFree() + 1;
     ctx.ia[at] = capacity;
-    std::ranges::fill(ctx.ia.span(at + 1, capacity), 0);
+    if (zeroed)
+        std::ranges::fill(ctx.ia.span(at + 1, capacity), 0);
     ctx.ia.setNextFree(at + capacity);
     return at + 1;
 }
 
 // A block of at least `need` words for the header word: the one it holds (or
-// keeps for reuse) when it fits or can grow in place, else a new one.
-std::int32_t blockFor(ParsekContext& ctx, std::int32_t held, std::int32_t need)
+// keeps for reuse) when it fits or can grow in place, else a new one. A block
+// of exactly `need` words is left unzeroed when `filled`: the caller writes
+// all of them.
+std::int32_t blockFor(ParsekContext& ctx, std::int32_t held, std::int32_t need, bool filled = false)
 {
     const std::int32_t block = std::abs(held);
     if (block <= 1 || !ctx.ia.contains(block - 1, 2))
-        return newBlock(ctx, need);
+        return newBlock(ctx, need, !filled);
     const std::int32_t cap = capacityOf(ctx, block);
     if (cap >= need)
         return block;
@@ -89,14 +94,14 @@ void localPolygon(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt&
     if (block <= 0 || v <= 0)
         return;
     std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
-    const Word polygon = ctx.ia[v + polygonPos];
+    const Word polygon = ctx.ia.i32(v + polygonPos);
     const std::int32_t polygonBlock = VALSET(polygon) && polygon > 0 ? SYMCOMP(ctx, POLYGON, polygon) : 0;
     if (polygonBlock > 0) {
         const auto cmd = ctx.command(POLYGON);
         POLYSET(ctx, ctx.ia.i32(polygonBlock + 1), 0, 0, polygonBlock + cmd.headerWords() + 2 * cmd.valueLength() + 1,
             main);
     } else {
-        POLYSET(ctx, 2, ctx.ia[v + yPos], ctx.ia[v + xPos], 0, main);
+        POLYSET(ctx, 2, ctx.ia.i32(v + yPos), ctx.ia.i32(v + xPos), 0, main);
     }
     ctx.ia[block + geomheader::kMain] = main;
     if (main > 0 && chain)
@@ -109,22 +114,27 @@ void localPolygon(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt&
 class Family
 {
 public:
+    // The kinds a walk asks for: a floor's spaces, a space's walls, a wall's
+    // openings.
+    enum Kind : std::size_t { kSpaces, kExteriorWalls, kInteriorWalls, kUndergroundWalls, kWindows, kDoors };
+    static constexpr std::array<std::int32_t, 6> kKinds{
+        SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR};
+
     explicit Family(ParsekContext& ctx) : m_ctx(ctx) { }
 
-    template <class F> void forEachChild(std::int32_t kind, std::int32_t parent, F f)
+    template <class F> void forEachChild(Kind kind, std::int32_t parent, F f)
     {
-        auto it = m_byKind.find(kind);
-        if (it == m_byKind.end())
-            it = m_byKind.emplace(kind, ChildrenOf(m_ctx, kind)).first;
-        for (const std::int32_t c : it->second.of(parent))
+        std::optional<ChildrenOf>& children = m_byKind[kind];
+        if (!children)
+            children.emplace(m_ctx, kKinds[kind]);
+        for (const std::int32_t c : children->of(parent))
             f(c);
     }
 
 private:
     ParsekContext& m_ctx;
-    // Nodes stay where they are when another kind is added, so a group being
-    // walked is never moved.
-    std::map<std::int32_t, ChildrenOf> m_byKind;
+    // A group being walked stays where it is when another kind is added.
+    std::array<std::optional<ChildrenOf>, kKinds.size()> m_byKind;
 };
 
 void referencePoints(ParsekContext& ctx, Family& family, std::int32_t space, std::int32_t block, std::int32_t v)
@@ -153,11 +163,11 @@ void referencePoints(ParsekContext& ctx, Family& family, std::int32_t space, std
         view = (realValue(ctx, v, S::VIEW_AZIMUTH) + spaceAzimuth) * kDegToRad + floorAzimuth;
     } else {
         bool found = false;
-        family.forEachChild(EXTERIOR_WALL, space, [&](std::int32_t wall) {
+        family.forEachChild(Family::kExteriorWalls, space, [&](std::int32_t wall) {
             if (found)
                 return;
             bool hasWindow = false;
-            family.forEachChild(WINDOW, wall, [&](std::int32_t) { hasWindow = true; });
+            family.forEachChild(Family::kWindows, wall, [&](std::int32_t) { hasWindow = true; });
             if (!hasWindow)
                 return;
             const std::int32_t w = valuesInForceAt(ctx, wall, EXTERIOR_WALL);
@@ -186,22 +196,6 @@ void referencePoints(ParsekContext& ctx, Family& family, std::int32_t space, std
 
 } // namespace
 
-std::int32_t wallBase(std::int32_t kind)
-{
-    switch (kind) {
-    case INTERIOR_WALL:
-        return 13;
-    case UNDERGROUND_WALL:
-    case UNDERGROUND_FLR:
-        return 8;
-    default:
-        return 12; // exterior walls and their alias rows
-    }
-}
-
-std::int32_t openingBase(std::int32_t kind) { return kind == DOOR ? 9 : 11; }
-std::int32_t deviceBase(std::int32_t kind) { return kind == DOOR ? 14 : 32; }
-
 void POLYSET(ParsekContext& ctx, int n, Word yExtent, Word xExtent, std::int32_t source, std::int32_t& block)
 {
     std::int32_t need = 0;
@@ -211,7 +205,7 @@ void POLYSET(ParsekContext& ctx, int n, Word yExtent, Word xExtent, std::int32_t
         need = kVertexWords * n + 1;
     if (need == 0)
         return;
-    block = blockFor(ctx, block, need);
+    block = blockFor(ctx, block, need, true);
     if (n == 2) {
         const float h = REALVIEW(yExtent), w = REALVIEW(xExtent);
         const float v[12] = {0, h, 0, 0, 0, 0, w, 0, 0, w, h, 0};
@@ -247,17 +241,22 @@ void wallWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::i
     localPolygon(ctx, totals, wall, K + 9, K + 4, K + 5, &chain);
     if (kind == UNDERGROUND_WALL)
         return;
-    family.forEachChild(WINDOW, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, WINDOW, &chain); });
-    family.forEachChild(DOOR, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, DOOR, &chain); });
+    family.forEachChild(
+        Family::kWindows, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, WINDOW, &chain); });
+    family.forEachChild(
+        Family::kDoors, component, [&](std::int32_t c) { openingUpdate(ctx, totals, c, DOOR, &chain); });
 }
 
-void spaceWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component)
+void spaceWalk(
+    ParsekContext& ctx, Family& family, GeometryTotals& totals, std::int32_t component, const XformParams& floorChain)
 {
     const ComponentAt space = componentAt(ctx, component, SPACE);
-    const XformParams chain = chainOf(ctx, SPACE, component);
+    const XformParams chain = spaceChainIn(ctx, floorChain, space);
     localPolygon(ctx, totals, space, bdl::Pos::SPACE::POLYGON, bdl::Pos::SPACE::DEPTH, bdl::Pos::SPACE::WIDTH, &chain);
-    for (const std::int32_t kind : {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL})
-        family.forEachChild(kind, component, [&](std::int32_t c) { wallWalk(ctx, family, totals, c, kind, chain); });
+    for (const Family::Kind walls : {Family::kExteriorWalls, Family::kInteriorWalls, Family::kUndergroundWalls}) {
+        const std::int32_t kind = Family::kKinds[walls];
+        family.forEachChild(walls, component, [&](std::int32_t c) { wallWalk(ctx, family, totals, c, kind, chain); });
+    }
     if (space.block > 0 && space.values > 0)
         referencePoints(ctx, family, component, space.block, space.values);
 }
@@ -267,7 +266,7 @@ void parentWalk(ParsekContext& ctx, Family& family, GeometryTotals& totals, std:
     const XformParams chain = chainOf(ctx, FLOOR, component);
     localPolygon(ctx, totals, componentAt(ctx, component, FLOOR), bdl::Pos::FLOOR::POLYGON, bdl::Pos::FLOOR::DEPTH,
         bdl::Pos::FLOOR::WIDTH, &chain);
-    family.forEachChild(SPACE, component, [&](std::int32_t c) { spaceWalk(ctx, family, totals, c); });
+    family.forEachChild(Family::kSpaces, component, [&](std::int32_t c) { spaceWalk(ctx, family, totals, c, chain); });
 }
 
 } // namespace
@@ -295,9 +294,12 @@ void openingUpdate(
     if (block <= 0 || v <= 0)
         return;
     const std::int32_t base = openingBase(kind), L = deviceBase(kind);
-    const Word h = ctx.ia[v + base + 3], w = ctx.ia[v + base + 4];
+    const Word h = ctx.ia.i32(v + base + 3), w = ctx.ia.i32(v + base + 4);
     const float s = realValue(ctx, v, base + 5);
-    const auto header = [&](int k) -> Word& { return ctx.ia[block + k]; };
+    // The header words from the main polygon's to the reveals', marked
+    // written once.
+    const WordsOut words = ctx.ia.span(block + geomheader::kMain, geomheader::kReveals - geomheader::kMain + 1);
+    const auto header = [&](int k) -> Word& { return words[static_cast<std::size_t>(k - geomheader::kMain)]; };
     std::int32_t main = header(geomheader::kMain);
     POLYSET(ctx, 2, h, w, 0, main);
     header(geomheader::kMain) = main;
@@ -330,7 +332,10 @@ void openingUpdate(
         reveals = -std::abs(reveals);
     }
     header(geomheader::kReveals) = reveals;
-    GEOMXFORM(ctx, totals, opening, wallChain ? *wallChain : chainOf(ctx, kind, component));
+    if (wallChain)
+        GEOMXFORM(ctx, totals, opening, *wallChain);
+    else
+        GEOMXFORM(ctx, totals, opening, chainOf(ctx, kind, component));
 }
 
 } // namespace
@@ -338,7 +343,7 @@ void openingUpdate(
 void GEOMSPACE(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component)
 {
     Family family(ctx);
-    spaceWalk(ctx, family, totals, component);
+    spaceWalk(ctx, family, totals, component, chainOf(ctx, FLOOR, component > 0 ? parentOf(ctx, component) : 0));
 }
 
 void GEOMPARENT(ParsekContext& ctx, GeometryTotals& totals, std::int32_t component)
@@ -354,7 +359,7 @@ void GEOMOTHER(ParsekContext& ctx, GeometryTotals& totals, std::int32_t componen
     if (block <= 0 || v <= 0)
         return;
     std::int32_t main = ctx.ia.i32(block + geomheader::kMain);
-    POLYSET(ctx, 2, ctx.ia[v + 9], ctx.ia[v + 10], 0, main);
+    POLYSET(ctx, 2, ctx.ia.i32(v + 9), ctx.ia.i32(v + 10), 0, main);
     ctx.ia[block + geomheader::kMain] = main;
     if (main > 0)
         GEOMXFORM(ctx, totals, kind, component);

@@ -12,6 +12,7 @@
 // which every later update reuses: repeated updates take no more storage.
 #pragma once
 
+#include "bdl/BDLKeys.h"
 #include "control/HeaderWords.h"
 #include "data/CoordTransform.h"
 
@@ -23,9 +24,23 @@ inline constexpr std::int32_t kRevealBlockWords = 13;
 inline constexpr std::int32_t kRefPointWords = 4;
 
 // Value bases of the layouts the walls and openings share.
-std::int32_t wallBase(std::int32_t kind); // origin base+1.., extents base+4/5, azimuth +6, tilt +7, polygon +9
-std::int32_t openingBase(std::int32_t kind); // X +1, Y +2, HEIGHT +3, WIDTH +4, SETBACK +5
-std::int32_t deviceBase(std::int32_t kind); // overhang +1..+5, left fin +6..+9, right fin +10..+13
+// Walls: origin base+1.., extents base+4/5, azimuth +6, tilt +7, polygon +9.
+inline std::int32_t wallBase(std::int32_t kind)
+{
+    switch (kind) {
+    case bdl::Cmd::INTERIOR_WALL:
+        return 13;
+    case bdl::Cmd::UNDERGROUND_WALL:
+    case bdl::Cmd::UNDERGROUND_FLR:
+        return 8;
+    default:
+        return 12; // exterior walls and their alias rows
+    }
+}
+// Openings: X +1, Y +2, HEIGHT +3, WIDTH +4, SETBACK +5.
+inline std::int32_t openingBase(std::int32_t kind) { return kind == bdl::Cmd::DOOR ? 9 : 11; }
+// Devices: overhang +1..+5, left fin +6..+9, right fin +10..+13.
+inline std::int32_t deviceBase(std::int32_t kind) { return kind == bdl::Cmd::DOOR ? 14 : 32; }
 
 // Builds or refreshes a polygon block: n = 2 a rectangle of the two extents
 // (both set), 3..120 a polygon of n vertices copied from the source position

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <unordered_map>
 
 namespace parsek {
@@ -124,25 +125,41 @@ std::vector<std::int32_t> componentsOf(const ParsekContext& ctx, std::int32_t ki
 
 ChildrenOf::ChildrenOf(ParsekContext& ctx, std::int32_t kind)
 {
-    const std::vector<std::int32_t> children = componentsOf(ctx, kind);
-    std::vector<std::pair<std::int32_t, std::int32_t>> byParent;
-    byParent.reserve(children.size());
-    for (const std::int32_t c : children)
-        byParent.emplace_back(parentOf(ctx, c), c);
+    const auto cmd = ctx.command(kind);
+    const std::int32_t first = cmd.firstComponent();
+    const std::int32_t count = first > 0 && cmd.kindCode() != 0 ? std::max(0, cmd.componentCount()) : 0;
     // Components come in command order, most often their parents' order too:
-    // a stable sort by parent, when needed, keeps command order within each.
-    constexpr auto parentWord = &std::pair<std::int32_t, std::int32_t>::first;
-    if (!std::ranges::is_sorted(byParent, {}, parentWord))
-        std::ranges::stable_sort(byParent, {}, parentWord);
-    m_children.reserve(byParent.size());
-    for (std::size_t i = 0; i < byParent.size(); ++i) {
-        if (i == 0 || byParent[i].first != byParent[i - 1].first) {
-            m_parents.push_back(byParent[i].first);
-            m_first.push_back(i);
+    // then the groups are read off in one pass. Else a stable sort by parent
+    // keeps command order within each group.
+    std::int32_t i = 0;
+    for (; i < count; ++i) {
+        const std::int32_t parent = parentOf(ctx, first + i);
+        if (m_parents.empty() || parent != m_parents.back()) {
+            if (!m_parents.empty() && parent < m_parents.back())
+                break;
+            m_parents.push_back(parent);
+            m_first.push_back(static_cast<std::size_t>(i));
         }
-        m_children.push_back(byParent[i].second);
     }
-    m_first.push_back(byParent.size());
+    m_children.resize(static_cast<std::size_t>(count));
+    std::iota(m_children.begin(), m_children.end(), first);
+    if (i < count) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> byParent;
+        byParent.reserve(m_children.size());
+        for (const std::int32_t c : m_children)
+            byParent.emplace_back(parentOf(ctx, c), c);
+        std::ranges::stable_sort(byParent, {}, &std::pair<std::int32_t, std::int32_t>::first);
+        m_parents.clear();
+        m_first.clear();
+        for (std::size_t k = 0; k < byParent.size(); ++k) {
+            if (k == 0 || byParent[k].first != byParent[k - 1].first) {
+                m_parents.push_back(byParent[k].first);
+                m_first.push_back(k);
+            }
+            m_children[k] = byParent[k].second;
+        }
+    }
+    m_first.push_back(m_children.size());
 }
 
 std::span<const std::int32_t> ChildrenOf::of(std::int32_t parent) const

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <regex>
@@ -138,13 +139,29 @@ TEST(PolygonXform, AnUnsetVertexLeavesThePolygonAsItWasAndSaysSo)
 {
     XformParams p;
     p.floor(10, 20, 0, 0);
-    std::vector<Word> v = triples({0, 0, 0, 1, 0, 0, 1, 1, 0});
-    v[4] = kMarkNoDefault;
-    const std::vector<Word> before = v;
-    EXPECT_FALSE(POLYXFORM(p, v, 3, kLevelFloor, 0));
-    EXPECT_EQ(v[3], kMarkRequired);
-    for (std::size_t i : {0u, 1u, 2u, 6u, 7u, 8u})
-        EXPECT_EQ(v[i], before[i]);
+    for (const Word marker : {kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc}) {
+        SCOPED_TRACE(marker);
+        for (const std::size_t unset : {3u, 4u}) {
+            std::vector<Word> v = triples({0, 0, 0, 1, 0, 0, 1, 1, 0});
+            v[unset] = marker;
+            const std::vector<Word> before = v;
+            EXPECT_FALSE(POLYXFORM(p, v, 3, kLevelFloor, 0));
+            EXPECT_EQ(v[3], kMarkRequired);
+            for (std::size_t i : {0u, 1u, 2u, 6u, 7u, 8u})
+                EXPECT_EQ(v[i], before[i]);
+        }
+        // an unset z is 0
+        std::vector<Word> v = triples({1, 2, 0});
+        v[2] = marker;
+        ASSERT_TRUE(POLYXFORM(p, v, 1, kLevelFloor, 0));
+        EXPECT_EQ(at(v, 2), 0.0f);
+    }
+    // Coordinates among the markers' values are set all the same.
+    std::vector<Word> v = triples({-70000.0f, -95000.0f, -80000.0f});
+    ASSERT_TRUE(POLYXFORM(p, v, 1, kLevelFloor, 0));
+    EXPECT_EQ(at(v, 0), -70000.0f + 10);
+    EXPECT_EQ(at(v, 1), -95000.0f + 20);
+    EXPECT_EQ(at(v, 2), -80000.0f);
 }
 
 // Rigid motions keep every edge length and the area of a plane polygon.
@@ -460,31 +477,60 @@ TEST_F(Geometry, WholeModelAndOneComponentUpdatesPlaceTheSamePolygons)
 }
 
 // The children of each parent, asked for in the order of a walk, against it,
-// and again, must be what a scan of every component finds.
+// and again, must be what a scan of every component finds: with the children
+// in their parents' order, and again with two windows' parents swapped.
 TEST_F(Geometry, ChildrenOfEachParentInAnyOrderOfAsking)
 {
     read(kTwoFloors);
-    for (const std::int32_t kind : {SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR}) {
-        SCOPED_TRACE(kind);
-        const ChildrenOf children(ctx, kind);
-        const std::vector<std::int32_t> all = componentsOf(ctx, kind);
-        const std::int32_t last = all.empty() ? 0 : all.back();
-        std::vector<std::int32_t> asked;
-        for (std::int32_t p = 0; p <= last + 1; ++p)
-            asked.push_back(p);
-        for (std::int32_t p = last + 1; p >= 0; --p)
-            asked.push_back(p);
-        for (std::int32_t p = 0; p <= last + 1; p += 2)
-            asked.insert(asked.end(), {p, p});
-        for (const std::int32_t p : asked) {
-            std::vector<std::int32_t> scanned;
-            for (const std::int32_t c : all)
-                if (parentOf(ctx, c) == p)
-                    scanned.push_back(c);
-            const std::span<const std::int32_t> got = children.of(p);
-            EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), scanned) << "parent " << p;
+    const auto check = [&] {
+        for (const std::int32_t kind : {SPACE, EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR}) {
+            SCOPED_TRACE(kind);
+            const ChildrenOf children(ctx, kind);
+            const std::vector<std::int32_t> all = componentsOf(ctx, kind);
+            const std::int32_t last = all.empty() ? 0 : all.back();
+            std::vector<std::int32_t> asked;
+            for (std::int32_t p = 0; p <= last + 1; ++p)
+                asked.push_back(p);
+            for (std::int32_t p = last + 1; p >= 0; --p)
+                asked.push_back(p);
+            for (std::int32_t p = 0; p <= last + 1; p += 2)
+                asked.insert(asked.end(), {p, p});
+            for (const std::int32_t p : asked) {
+                std::vector<std::int32_t> scanned;
+                for (const std::int32_t c : all)
+                    if (parentOf(ctx, c) == p)
+                        scanned.push_back(c);
+                const std::span<const std::int32_t> got = children.of(p);
+                EXPECT_EQ(std::vector<std::int32_t>(got.begin(), got.end()), scanned) << "parent " << p;
+            }
         }
+    };
+    check();
+    Word& win = componentRow(ctx, component("Win", WINDOW)).parent();
+    Word& sky = componentRow(ctx, component("Sky", WINDOW)).parent();
+    ASSERT_LT(win, sky);
+    std::swap(win, sky);
+    check();
+}
+
+// A component's parent is the absolute value of its reference word; the
+// most negative word, which has none, names no parent, and the walk leaves
+// the space alone.
+TEST_F(Geometry, ParentWordsNameTheirComponentOrNone)
+{
+    read(kTwoFloors);
+    const std::int32_t room = component("Room", SPACE), floor = component("F1", FLOOR);
+    const struct
+    {
+        Word word;
+        std::int32_t parent;
+    } cases[] = {{floor, floor}, {-floor, floor}, {0, 0}, {std::numeric_limits<Word>::min(), 0}};
+    for (const auto& c : cases) {
+        componentRow(ctx, room).parent() = c.word;
+        EXPECT_EQ(parentOf(ctx, room), c.parent) << c.word;
     }
+    const GeometryTotals whole = GEOMALL(ctx);
+    EXPECT_EQ(whole.polygons, 1) << "only the second floor's interior wall";
 }
 
 // The office test building with its conference room turned a quarter turn
