@@ -312,7 +312,10 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
     const std::int32_t saved = ctx.ia.capacityInForce();
     if (process && ctx.run.pendingFetchHead > 0)
         DFTPEND(ctx);
-    const RefArrays ref = REFLOCATE(ctx, component, kind);
+    // The wall check and the LIKE-type check write into the reference
+    // arrays; every other module only reads them.
+    const bool written = m == Module::WallCheck || m == Module::LikeType;
+    const RefArrays ref = REFLOCATE(ctx, component, kind, written ? ReferenceUse::Written : ReferenceUse::ReadOnly);
     runModule(ctx, m, component, kind, ref, mode);
     // Whatever the scratch area took is given back as it is: each user of
     // it writes the words it takes before it reads them.
@@ -337,7 +340,7 @@ std::string_view typeModuleName(std::int32_t kind, bool defaulting)
     return nameOf(defaulting ? defaultModule(kind) : processModule(kind));
 }
 
-RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, ReferenceUse use)
 {
     RefArrays ref;
     ctx.reader.current.typeCode = 1;
@@ -377,6 +380,31 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     if (limit - n <= ctx.ia.nextFree())
         workArrayFull(ctx, static_cast<std::int64_t>(ctx.ia.nextFree()) + n, limit);
     const std::int32_t newLimit = limit - n;
+    // The scratch area is taken whether or not it is written, so that the
+    // room a module finds below it does not depend on the copy.
+    ctx.ia.setCapacityInForce(newLimit);
+    // The default arrays are D words long and indexed by keyword position,
+    // while the value arrays are L words long and begin at the command's
+    // first keyword position: for a sub-command (whose keywords are a slice
+    // of its parent's) D and L differ and word 1 of its arrays is not
+    // position 1. Each of the two arrays is then copied on its own, from that
+    // position, so that the scratch copy lines up with the component's value
+    // arrays word for word.
+    const std::int32_t base = ref.mode == 1 ? 1 : arraysBase(ctx, ctx.command(kind).firstKeywordRow());
+    // The LIKEd component has this command's own layout: its three arrays of
+    // L words follow one another. So do a command's two default arrays when
+    // they are laid out as its value arrays.
+    const bool laidOut = ref.mode == 1 || (base == 1 && d == length);
+    const std::int32_t first = ref.position + 1 - (k - 1) * length;
+    if (laidOut && first >= 1 && ctx.ia.contains(first, n)) {
+        // A module that only reads the defaults reads them where they stand.
+        if (ref.mode == 3 && use == ReferenceUse::ReadOnly)
+            return ref;
+        const Word* from = ctx.ia.data() + (first - 1);
+        std::copy_n(from, n, ctx.ia.span(newLimit + 1, n).begin());
+        ref.position = newLimit + (k - 1) * length;
+        return ref;
+    }
     // Words i < count that lie in the array are copied, the others take the fill.
     auto copyArray = [&](std::int32_t to, std::int32_t from, std::int32_t count, Word fill) {
         const WordsOut out = ctx.ia.span(to, length);
@@ -392,26 +420,14 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         std::fill(out.begin() + hi, out.end(), fill);
     };
     if (ref.mode == 1) {
-        // The LIKEd component has this command's own layout: its three
-        // arrays of L words follow one another.
-        const std::int32_t from = ref.position + 1 - 2 * length;
         for (std::int32_t a = 0; a < 3; ++a)
-            copyArray(newLimit + 1 + a * length, from + a * length, length, 0);
+            copyArray(newLimit + 1 + a * length, first + a * length, length, 0);
     } else {
-        // The default arrays are D words long and indexed by keyword
-        // position, while the value arrays are L words long and begin at
-        // the command's first keyword position: for a sub-command (whose
-        // keywords are a slice of its parent's) D and L differ and word 1
-        // of its arrays is not position 1. Each of the two arrays is copied
-        // on its own, from that position, so that the scratch copy lines up
-        // with the component's value arrays word for word.
-        const std::int32_t base = arraysBase(ctx, ctx.command(kind).firstKeywordRow());
         const std::int32_t values = ref.position + base; // array 4 at that position
         const std::int32_t count = std::clamp(d - base + 1, 0, length);
         copyArray(newLimit + 1, values - d, count, 0);
         copyArray(newLimit + 1 + length, values, count, kMarkRequired);
     }
-    ctx.ia.setCapacityInForce(newLimit);
     ref.position = newLimit + (k - 1) * length;
     return ref;
 }
