@@ -42,15 +42,6 @@ KeywordSet keysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     return keys;
 }
 
-std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
-{
-    if (ctx.command(kind).kindCode() != 0) {
-        const ComponentRec r = componentRec(ctx, component);
-        return r.valid() && component > 0 ? r.block() : 0;
-    }
-    return ctx.command(kind).firstComponent();
-}
-
 std::int32_t KEYVIEW(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
     if (ctx.command(kind).typeCount() == 0)
