@@ -4,6 +4,7 @@
 #include "components/CommandReaders.h"
 #include "components/TypeDispatch.h"
 #include "components/WallCheck.h"
+#include "components/WindowLayers.h"
 #include "control/CardReader.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
@@ -490,6 +491,35 @@ TEST_F(Command, DispatchReadsDefaultsInPlaceAndCopiesThoseItWrites)
     EXPECT_EQ(location(w1), defaultLocationRow(variant, false, false, 90.0f));
     EXPECT_EQ(location(w2), defaultLocationRow(variant, false, false, 0.0f));
     EXPECT_NE(location(w1), location(w2));
+}
+
+// A window whose glass comes from its GLASS-TYPE sets aside any WINDOW-LAYERS
+// entry it was given, wherever in the list it stands, and leaves the others.
+TEST_F(Command, WindowStructureSetsAsideLayersItDoesNotTake)
+{
+    namespace Cmd = bdl::Cmd;
+    input("F1 = FLOOR ..\nS1 = SPACE ..\nW1 = EXTERIOR-WALL ..\nG1 = WINDOW ..\n");
+    for (int i = 0; i < 3; ++i)
+        command();
+    const std::int32_t g1 = command();
+    const ValueArrays a = arraysOf(g1, Cmd::WINDOW);
+    const std::int32_t v = a.base + 2 * a.length; // the values in force
+    constexpr std::int32_t kFirstLayer = 64, kLastLayer = 72;
+    for (const std::int32_t given : {0, kFirstLayer, kLastLayer}) {
+        SCOPED_TRACE(given);
+        ctx.ia[v + Pos::WINDOW::WIN_SPEC_METHOD] = bdl::Row::WIN_SPEC_METHOD_GLASS_TYPE_INPUT;
+        ctx.ia[v + Pos::WINDOW::GLASS_TYPE] = 1;
+        for (std::int32_t k = kFirstLayer; k <= kLastLayer; ++k) {
+            ctx.ia[a.statusPos(k)] = 3;
+            ctx.ia[a.valuePos(k)] = ctx.ia[v + k] = k == given ? 500 + k : kMarkRequired;
+        }
+        WINSTRUCT(ctx, v, 0);
+        for (std::int32_t k = kFirstLayer; k <= kLastLayer; ++k) {
+            EXPECT_EQ(ctx.ia[v + k], k == given ? kMarkUnused : kMarkRequired) << k;
+            EXPECT_EQ(ctx.ia[a.valuePos(k)], kMarkRequired) << k;
+            EXPECT_EQ(BITSGET(1, 5, ctx.ia[a.statusPos(k)]), k == given ? 1 : 3) << k;
+        }
+    }
 }
 
 // Sub-commands take a slice of their parent's keywords: their value arrays
