@@ -226,13 +226,11 @@ std::int32_t arraysBase(const ParsekContext& ctx, std::int32_t firstKeywordRow)
     return first.valid() ? std::max(1, first.position()) : 1;
 }
 
-std::int32_t blockPosition(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+// A component's row, read through the constant view: the dispatch only
+// reads it.
+bdlkey::ComponentRow<const Word> componentRead(const ParsekContext& ctx, std::int32_t component)
 {
-    if (ctx.command(kind).kindCode() != 0) {
-        const ComponentRec r = componentRec(ctx, component);
-        return r.valid() ? r.block() : 0;
-    }
-    return ctx.command(kind).firstComponent();
+    return gridRec<bdlkey::ComponentRow<const Word>>(ctx, component);
 }
 
 void runModule(
@@ -348,7 +346,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     const std::int32_t header = ctx.command(kind).headerWords();
     const std::int32_t d = ctx.command(kind).defaultLength();
     const std::int32_t defaults = ctx.command(kind).defaultArrays();
-    const ComponentRec rec = componentRec(ctx, component);
+    const auto rec = componentRead(ctx, component);
     const std::int32_t reference = component > 0 && rec.valid() ? rec.liked() : 0;
     if (reference == 0) {
         ref.mode = 3;
@@ -358,7 +356,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         if (typeFlag == 0 || typeFlag == 1) {
             ref.position = defaults + 3 * d - 1;
         } else {
-            const std::int32_t block = blockPosition(ctx, component, kind);
+            const std::int32_t block = componentBlock(ctx, component, kind);
             const std::int32_t t = block > 0
                 ? typeOrdinal(ctx, block + header + 1, length, {3, 5, 9, 11, 13, 15}, {2, 4, 6, 8, 10, 12, 14})
                 : 1;
@@ -368,7 +366,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     } else {
         ref.mode = 1;
         ref.hasReference = 1;
-        const ComponentRec rr = componentRec(ctx, reference);
+        const auto rr = componentRead(ctx, reference);
         ref.symbol = rr.valid() ? rr.nameSymbol() : 0;
         ref.position = (rr.valid() ? rr.block() : 0) + header + 2 * length;
     }
@@ -435,7 +433,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
 void STDMODULE(
     ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, TypeMode mode)
 {
-    const std::int32_t block = blockPosition(ctx, component, kind);
+    const std::int32_t block = componentBlock(ctx, component, kind);
     const std::int32_t length = ctx.command(kind).valueLength();
     if (ctx.command(kind).typeCount() < 0 && block > 0) {
         std::int32_t t = 1;
