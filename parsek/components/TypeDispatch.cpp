@@ -161,6 +161,19 @@ Module processModule(std::int32_t k)
     return Module::None;
 }
 
+// The processing table read once for every command kind: the dispatch looks
+// a kind up for every component read.
+Module processModuleOf(std::int32_t k)
+{
+    static const auto kTable = [] {
+        std::array<Module, kMaxCommands + 1> t{};
+        for (std::int32_t kind = 0; kind <= kMaxCommands; ++kind)
+            t[static_cast<std::size_t>(kind)] = processModule(kind);
+        return t;
+    }();
+    return k >= 0 && k <= kMaxCommands ? kTable[static_cast<std::size_t>(k)] : processModule(k);
+}
+
 // The defaulting table: every kind without a module of its own is defaulted
 // by the standard module.
 Module defaultModule(std::int32_t k)
@@ -475,7 +488,7 @@ void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std
 {
     if (mode != TypeMode::DefaultAndCheck && mode != TypeMode::DefaultOnly && mode != TypeMode::CheckOnly)
         return;
-    const Module m = processModule(kind);
+    const Module m = processModuleOf(kind);
     if (m == Module::None)
         return;
     dispatch(ctx, m, component, kind, true, mode);
