@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace parsek {
 
@@ -44,7 +45,9 @@ struct SpaceCheck
     std::int32_t header;
 
     Word& value(std::int32_t k) { return ctx.ia[space.origin + k]; }
-    bool holds(std::int32_t k) { return VALSET(value(k)); }
+    // A value read, not written: through the constant view.
+    Word at(std::int32_t k) const { return std::as_const(ctx.ia)[space.origin + k]; }
+    bool holds(std::int32_t k) const { return VALSET(at(k)); }
     std::int32_t status(std::int32_t k) { return BITSGET(1, 5, ctx.ia[space.block + header + k]); }
     std::int32_t present(std::int32_t k)
     {
@@ -142,9 +145,9 @@ void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Type
     float totals[3] = {0.0f, 0.0f, 0.0f};
     const auto add = [&](float& total, std::int32_t kw, std::int32_t perArea) {
         if (s.holds(kw))
-            total += realOr(s.value(kw), 0.0f);
+            total += realOr(s.at(kw), 0.0f);
         if (s.holds(perArea) && area > 0.0f)
-            total += realOr(s.value(perArea), 0.0f) * area * 0.001f;
+            total += realOr(s.at(perArea), 0.0f) * area * 0.001f;
     };
     for (std::int32_t k = 0; k < 5; ++k) {
         add(totals[0], SP::LIGHTING_KW + k, SP::LIGHTING_W_AREA + k);

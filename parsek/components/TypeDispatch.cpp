@@ -161,6 +161,19 @@ Module processModule(std::int32_t k)
     return Module::None;
 }
 
+// The processing table read once for every command kind: the dispatch looks
+// a kind up for every component read.
+Module processModuleOf(std::int32_t k)
+{
+    static const auto kTable = [] {
+        std::array<Module, kMaxCommands + 1> t{};
+        for (std::int32_t kind = 0; kind <= kMaxCommands; ++kind)
+            t[static_cast<std::size_t>(kind)] = processModule(kind);
+        return t;
+    }();
+    return k >= 0 && k <= kMaxCommands ? kTable[static_cast<std::size_t>(k)] : processModule(k);
+}
+
 // The defaulting table: every kind without a module of its own is defaulted
 // by the standard module.
 Module defaultModule(std::int32_t k)
@@ -226,13 +239,11 @@ std::int32_t arraysBase(const ParsekContext& ctx, std::int32_t firstKeywordRow)
     return first.valid() ? std::max(1, first.position()) : 1;
 }
 
-std::int32_t blockPosition(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+// A component's row, read through the constant view: the dispatch only
+// reads it.
+bdlkey::ComponentRow<const Word> componentRead(const ParsekContext& ctx, std::int32_t component)
 {
-    if (ctx.command(kind).kindCode() != 0) {
-        const ComponentRec r = componentRec(ctx, component);
-        return r.valid() ? r.block() : 0;
-    }
-    return ctx.command(kind).firstComponent();
+    return gridRec<bdlkey::ComponentRow<const Word>>(ctx, component);
 }
 
 void runModule(
@@ -312,7 +323,10 @@ void dispatch(ParsekContext& ctx, Module m, std::int32_t component, std::int32_t
     const std::int32_t saved = ctx.ia.capacityInForce();
     if (process && ctx.run.pendingFetchHead > 0)
         DFTPEND(ctx);
-    const RefArrays ref = REFLOCATE(ctx, component, kind);
+    // The wall check and the LIKE-type check write into the reference
+    // arrays; every other module only reads them.
+    const bool written = m == Module::WallCheck || m == Module::LikeType;
+    const RefArrays ref = REFLOCATE(ctx, component, kind, written ? ReferenceUse::Written : ReferenceUse::ReadOnly);
     runModule(ctx, m, component, kind, ref, mode);
     // Whatever the scratch area took is given back as it is: each user of
     // it writes the words it takes before it reads them.
@@ -337,7 +351,7 @@ std::string_view typeModuleName(std::int32_t kind, bool defaulting)
     return nameOf(defaulting ? defaultModule(kind) : processModule(kind));
 }
 
-RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kind, ReferenceUse use)
 {
     RefArrays ref;
     ctx.reader.current.typeCode = 1;
@@ -345,7 +359,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     const std::int32_t header = ctx.command(kind).headerWords();
     const std::int32_t d = ctx.command(kind).defaultLength();
     const std::int32_t defaults = ctx.command(kind).defaultArrays();
-    const ComponentRec rec = componentRec(ctx, component);
+    const auto rec = componentRead(ctx, component);
     const std::int32_t reference = component > 0 && rec.valid() ? rec.liked() : 0;
     if (reference == 0) {
         ref.mode = 3;
@@ -355,7 +369,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         if (typeFlag == 0 || typeFlag == 1) {
             ref.position = defaults + 3 * d - 1;
         } else {
-            const std::int32_t block = blockPosition(ctx, component, kind);
+            const std::int32_t block = componentBlock(ctx, component, kind);
             const std::int32_t t = block > 0
                 ? typeOrdinal(ctx, block + header + 1, length, {3, 5, 9, 11, 13, 15}, {2, 4, 6, 8, 10, 12, 14})
                 : 1;
@@ -365,7 +379,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     } else {
         ref.mode = 1;
         ref.hasReference = 1;
-        const ComponentRec rr = componentRec(ctx, reference);
+        const auto rr = componentRead(ctx, reference);
         ref.symbol = rr.valid() ? rr.nameSymbol() : 0;
         ref.position = (rr.valid() ? rr.block() : 0) + header + 2 * length;
     }
@@ -377,6 +391,31 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
     if (limit - n <= ctx.ia.nextFree())
         workArrayFull(ctx, static_cast<std::int64_t>(ctx.ia.nextFree()) + n, limit);
     const std::int32_t newLimit = limit - n;
+    // The scratch area is taken whether or not it is written, so that the
+    // room a module finds below it does not depend on the copy.
+    ctx.ia.setCapacityInForce(newLimit);
+    // The default arrays are D words long and indexed by keyword position,
+    // while the value arrays are L words long and begin at the command's
+    // first keyword position: for a sub-command (whose keywords are a slice
+    // of its parent's) D and L differ and word 1 of its arrays is not
+    // position 1. Each of the two arrays is then copied on its own, from that
+    // position, so that the scratch copy lines up with the component's value
+    // arrays word for word.
+    const std::int32_t base = ref.mode == 1 ? 1 : arraysBase(ctx, ctx.command(kind).firstKeywordRow());
+    // The LIKEd component has this command's own layout: its three arrays of
+    // L words follow one another. So do a command's two default arrays when
+    // they are laid out as its value arrays.
+    const bool laidOut = ref.mode == 1 || (base == 1 && d == length);
+    const std::int32_t first = ref.position + 1 - (k - 1) * length;
+    if (laidOut && first >= 1 && ctx.ia.contains(first, n)) {
+        // A module that only reads the defaults reads them where they stand.
+        if (ref.mode == 3 && use == ReferenceUse::ReadOnly)
+            return ref;
+        const Word* from = ctx.ia.data() + (first - 1);
+        std::copy_n(from, n, ctx.ia.span(newLimit + 1, n).begin());
+        ref.position = newLimit + (k - 1) * length;
+        return ref;
+    }
     // Words i < count that lie in the array are copied, the others take the fill.
     auto copyArray = [&](std::int32_t to, std::int32_t from, std::int32_t count, Word fill) {
         const WordsOut out = ctx.ia.span(to, length);
@@ -392,26 +431,14 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
         std::fill(out.begin() + hi, out.end(), fill);
     };
     if (ref.mode == 1) {
-        // The LIKEd component has this command's own layout: its three
-        // arrays of L words follow one another.
-        const std::int32_t from = ref.position + 1 - 2 * length;
         for (std::int32_t a = 0; a < 3; ++a)
-            copyArray(newLimit + 1 + a * length, from + a * length, length, 0);
+            copyArray(newLimit + 1 + a * length, first + a * length, length, 0);
     } else {
-        // The default arrays are D words long and indexed by keyword
-        // position, while the value arrays are L words long and begin at
-        // the command's first keyword position: for a sub-command (whose
-        // keywords are a slice of its parent's) D and L differ and word 1
-        // of its arrays is not position 1. Each of the two arrays is copied
-        // on its own, from that position, so that the scratch copy lines up
-        // with the component's value arrays word for word.
-        const std::int32_t base = arraysBase(ctx, ctx.command(kind).firstKeywordRow());
         const std::int32_t values = ref.position + base; // array 4 at that position
         const std::int32_t count = std::clamp(d - base + 1, 0, length);
         copyArray(newLimit + 1, values - d, count, 0);
         copyArray(newLimit + 1 + length, values, count, kMarkRequired);
     }
-    ctx.ia.setCapacityInForce(newLimit);
     ref.position = newLimit + (k - 1) * length;
     return ref;
 }
@@ -419,7 +446,7 @@ RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kin
 void STDMODULE(
     ParsekContext& ctx, std::int32_t component, std::int32_t kind, int typeOnly, const RefArrays& ref, TypeMode mode)
 {
-    const std::int32_t block = blockPosition(ctx, component, kind);
+    const std::int32_t block = componentBlock(ctx, component, kind);
     const std::int32_t length = ctx.command(kind).valueLength();
     if (ctx.command(kind).typeCount() < 0 && block > 0) {
         std::int32_t t = 1;
@@ -461,7 +488,7 @@ void TYPEPROC(ParsekContext& ctx, std::int32_t component, std::int32_t kind, std
 {
     if (mode != TypeMode::DefaultAndCheck && mode != TypeMode::DefaultOnly && mode != TypeMode::CheckOnly)
         return;
-    const Module m = processModule(kind);
+    const Module m = processModuleOf(kind);
     if (m == Module::None)
         return;
     dispatch(ctx, m, component, kind, true, mode);

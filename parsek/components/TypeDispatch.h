@@ -1,6 +1,6 @@
 // Component-type dispatch: every component, once read, is defaulted and
-// checked by the type module of its command kind, which sees a scratch copy
-// of its reference arrays (the LIKEd component's, or its command's defaults).
+// checked by the type module of its command kind, which sees its reference
+// arrays (a scratch copy of the LIKEd component's, or its command's defaults).
 #pragma once
 
 #include "control/ComponentReaders.h"
@@ -10,8 +10,15 @@
 
 namespace parsek {
 
-// Locates the reference arrays and copies them below the scratch limit.
-RefArrays REFLOCATE(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+// Whether the module that sees the reference arrays writes into them (the
+// wall check puts its LOCATION default there) or only reads them.
+enum class ReferenceUse { Written, ReadOnly };
+
+// Locates the reference arrays and copies them below the scratch limit. For
+// a module that only reads them, a command's default arrays already laid out
+// as its value arrays are not copied: the reference points at them.
+RefArrays REFLOCATE(
+    ParsekContext& ctx, std::int32_t component, std::int32_t kind, ReferenceUse use = ReferenceUse::Written);
 
 // Runs the type module of the component's kind in the mode given; a mode
 // outside TypeMode does nothing.

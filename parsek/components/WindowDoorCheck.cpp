@@ -27,6 +27,9 @@ constexpr std::int32_t kSwitchDaylightLevel = bdl::Row::SWITCH_CONTROL_DAYLIGHT_
 constexpr std::int32_t kSwitchFirstSetPoint = bdl::Row::SWITCH_CONTROL_SOLAR_GAIN;
 constexpr std::int32_t kSwitchLastSetPoint = bdl::Row::SWITCH_CONTROL_GLARE;
 
+// A word read, not written: through the constant view of the work array.
+Word wordAt(const ParsekContext& ctx, std::int32_t pos) { return ctx.ia[pos]; }
+
 struct WallFacts
 {
     std::int32_t kind = 0;
@@ -45,12 +48,12 @@ WallFacts wallFacts(ParsekContext& ctx, std::int32_t wall)
         return f;
     const bool exterior = f.kind == EXTERIOR_WALL;
     const std::int32_t h = exterior ? 16 : 17, w = exterior ? 17 : 18;
-    f.heightSet = VALSET(ctx.ia[v + h]);
-    f.widthSet = VALSET(ctx.ia[v + w]);
+    f.heightSet = VALSET(wordAt(ctx, v + h));
+    f.widthSet = VALSET(wordAt(ctx, v + w));
     f.height = realValue(ctx, v, h);
     f.width = realValue(ctx, v, w);
     if (exterior)
-        f.multiplier = VALSET(ctx.ia[v + 11]) ? realValue(ctx, v, 11) : 1.0f;
+        f.multiplier = VALSET(wordAt(ctx, v + 11)) ? realValue(ctx, v, 11) : 1.0f;
     return f;
 }
 
@@ -67,7 +70,7 @@ float glassCode(ParsekContext& ctx, Word glassType, std::int32_t& panes, float& 
     const std::int32_t v = block + cmd.headerWords() + 2 * cmd.valueLength();
     panes = ctx.ia.i32(v + bdl::Pos::GLASS_TYPE::NUMBER_OF_PANES);
     visible = realValue(ctx, v, bdl::Pos::GLASS_TYPE::VIS_TRANS);
-    const Word record = ctx.ia[v + bdl::Pos::GLASS_TYPE::GLASS_TYPE_CODE];
+    const Word record = wordAt(ctx, v + bdl::Pos::GLASS_TYPE::GLASS_TYPE_CODE);
     if (!VALSET(record) || record < 1 || record > ctx.tables.symbolControl[0])
         return -1.0f;
     const std::string name = unpackTrimmed(symbolAt(ctx, record).name());
@@ -78,10 +81,10 @@ float glassCode(ParsekContext& ctx, Word glassType, std::int32_t& panes, float& 
 
 void switchableGlazing(ParsekContext& ctx, std::int32_t v)
 {
-    const Word control = ctx.ia[v + W::SWITCH_CONTROL];
+    const Word control = wordAt(ctx, v + W::SWITCH_CONTROL);
     if (!VALSET(control) || control == kSwitchNone)
         return;
-    const Word switched = ctx.ia[v + W::GLASS_TYPE_SW];
+    const Word switched = wordAt(ctx, v + W::GLASS_TYPE_SW);
     if (!VALSET(switched)) {
         const auto a = textArg<4>("SWITCH-CONTROL");
         const auto b = textArg<4>("not NONE");
@@ -90,7 +93,7 @@ void switchableGlazing(ParsekContext& ctx, std::int32_t v)
     } else {
         std::int32_t panes = 0, panesSw = 0;
         float visible = 0, visibleSw = 0;
-        const float code = glassCode(ctx, ctx.ia[v + W::GLASS_TYPE], panes, visible);
+        const float code = glassCode(ctx, wordAt(ctx, v + W::GLASS_TYPE), panes, visible);
         const float codeSw = glassCode(ctx, switched, panesSw, visibleSw);
         if (code < 12.0f)
             DIAGMSG2(ctx, Msg2::SwitchingControlRequiresGlassTypeFrom);
@@ -115,7 +118,7 @@ void switchableGlazing(ParsekContext& ctx, std::int32_t v)
         }
     }
     if (control >= kSwitchFirstSetPoint && control <= kSwitchLastSetPoint) {
-        const Word lo = ctx.ia[v + W::SWITCH_SET_LO], hi = ctx.ia[v + W::SWITCH_SET_HI];
+        const Word lo = wordAt(ctx, v + W::SWITCH_SET_LO), hi = wordAt(ctx, v + W::SWITCH_SET_HI);
         if (!VALSET(lo) || !VALSET(hi))
             DIAGMSG1(ctx, Msg1::SwitchSetLoHiUndefined);
         else if (REALVIEW(hi) < REALVIEW(lo))
@@ -146,9 +149,9 @@ void daylightingMultipliers(ParsekContext& ctx, std::int32_t v, const WallFacts&
 {
     const std::int32_t space = parentOf(ctx, wall.component);
     const std::int32_t s = space > 0 ? valuesInForceAt(ctx, space, SPACE) : 0;
-    if (s <= 0 || codeOf(ctx, ctx.ia[s + bdl::Pos::SPACE::DAYLIGHTING]) != 1)
+    if (s <= 0 || codeOf(ctx, wordAt(ctx, s + bdl::Pos::SPACE::DAYLIGHTING)) != 1)
         return;
-    const float m = VALSET(ctx.ia[v + W::MULTIPLIER]) ? realValue(ctx, v, W::MULTIPLIER) : 1.0f;
+    const float m = VALSET(wordAt(ctx, v + W::MULTIPLIER)) ? realValue(ctx, v, W::MULTIPLIER) : 1.0f;
     if (ctx.reader.diag.printLevel >= 2 && (m < 0.9f || m > 1.1f)) {
         const Word a[1] = {realWord(m)};
         DIAGMSG2(ctx, Msg2::ThisWindowMultiplierUsingMultiplierNot, a);
@@ -182,7 +185,7 @@ void WINDOOR(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
         windowOnWall(ctx, v, facts);
         const ComponentRec rec = componentRec(ctx, component);
         WINSTRUCT(ctx, v, rec.valid() ? rec.nameSymbol() : 0);
-        if (facts.kind == INTERIOR_WALL && VALSET(ctx.ia[v + W::STRUCTURE]))
+        if (facts.kind == INTERIOR_WALL && VALSET(wordAt(ctx, v + W::STRUCTURE)))
             DIAGMSG1(ctx, Msg1::StructureCannotInteriorWindow);
         if (facts.kind == EXTERIOR_WALL)
             daylightingMultipliers(ctx, v, facts);
@@ -197,7 +200,7 @@ void WINDOOR(ParsekContext& ctx, std::int32_t component, std::int32_t kind, cons
     const std::pair<int, const char*> pairs[] = {{L + 3, "OVERHANG-W  AND  OVERHANG-D"},
         {L + 8, "LEFT-FIN-H  AND  LEFT-FIN-D"}, {L + 12, "RIGHT-FIN-H AND RIGHT-FIN-D"}};
     // A dimension is given when it is set and not 0 (the defaults are 0).
-    const auto given = [&](std::int32_t k) { return VALSET(ctx.ia[v + k]) && realValue(ctx, v, k) != 0.0f; };
+    const auto given = [&](std::int32_t k) { return VALSET(wordAt(ctx, v + k)) && realValue(ctx, v, k) != 0.0f; };
     for (const auto& [first, text] : pairs) {
         if (given(first) != given(first + 1)) {
             const auto t = textArg<7>(text);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace parsek {
 namespace {
@@ -491,10 +492,10 @@ void WINSTRUCT(ParsekContext& ctx, std::int32_t windowBase, std::int32_t windowS
         ia[windowBase + kWinSpecMethod] = -99999;
         return;
     }
-    const std::int32_t m = symbolRec(ctx, method).valid() ? symbolAt(ctx, method).ordinal() : -1;
-    bool anyLayer = false;
-    for (int i = 0; i < kWinLayerPositions; ++i)
-        anyLayer = anyLayer || VALSET(ia[windowBase + kWinLayersFirst + i]);
+    const SymbolRec methodRow = symbolRec(ctx, method);
+    const std::int32_t m = methodRow.valid() ? methodRow.ordinal() : -1;
+    const WordsIn layers = std::as_const(ia).span(windowBase + kWinLayersFirst, kWinLayerPositions);
+    const bool anyLayer = std::ranges::any_of(layers, VALSET);
     if (m == 0 && !VALSET(ia[windowBase + kWinGlassType])) {
         DIAGMSG2(
             ctx, Msg2::IfThenSpecified, packed("WIN-SPEC-METHOD"), packed("GLASS-TYPE-INPUT"), packed("GLASS-TYPE"));
@@ -507,7 +508,8 @@ void WINSTRUCT(ParsekContext& ctx, std::int32_t windowBase, std::int32_t windowS
     }
     const std::int32_t length = ctx.command(kWindowKind).valueLength();
     if (m != 1) {
-        for (int i = 0; i < kWinLayerPositions; ++i) {
+        // Layers given to a window that does not take them are set aside.
+        for (int i = 0; i < kWinLayerPositions && anyLayer; ++i) {
             const std::int32_t k = kWinLayersFirst + i;
             if (!VALSET(ia[windowBase + k]))
                 continue;

@@ -42,15 +42,6 @@ KeywordSet keysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
     return keys;
 }
 
-std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
-{
-    if (ctx.command(kind).kindCode() != 0) {
-        const ComponentRec r = componentRec(ctx, component);
-        return r.valid() && component > 0 ? r.block() : 0;
-    }
-    return ctx.command(kind).firstComponent();
-}
-
 std::int32_t KEYVIEW(ParsekContext& ctx, std::int32_t component, std::int32_t kind)
 {
     if (ctx.command(kind).typeCount() == 0)
@@ -162,13 +153,16 @@ const std::vector<ResolveStep>& resolveSteps(const KeywordPlan& plan, std::int32
     return plan.resolves.emplace_back(std::move(made)).steps;
 }
 
-// One step of a resolution on the values it covers.
-void resolveRange(ParsekContext& ctx, const ResolveStep& step, std::span<Word> range)
+// One step of a resolution on the values it covers. The symbol rows are read
+// through a constant view: resolving changes the values, not the table.
+inline void resolveRange(ParsekContext& ctx, const ResolveStep& step, std::span<Word> range)
 {
     if (step.references) {
+        const ParsekContext& c = ctx;
+        const std::int32_t symbols = c.tables.symbolControl[0];
         for (Word& w : range)
-            if (validSymbol(ctx, w))
-                w = symbolAt(ctx, w).ordinal();
+            if (VALSET(w) && w > 0 && w <= symbols)
+                w = symbolAt(c, w).ordinal();
     } else {
         UNITCONV(ctx, range, bdlkey::UnitDirection::ToMetric, step.unitClass, static_cast<std::int32_t>(range.size()));
     }

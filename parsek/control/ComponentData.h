@@ -4,6 +4,7 @@
 #pragma once
 
 #include "control/KeywordValues.h"
+#include "control/Tables.h"
 
 #include <algorithm>
 
@@ -22,8 +23,18 @@ inline BlockLayout blockLayout(const ParsekContext& ctx, std::int32_t kind)
         std::max(0, ctx.command(kind).extraWords())};
 }
 
-// The block position of a component of a kind (0: no block yet).
-std::int32_t componentBlock(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
+// The block position of a component of a kind (0: no block yet). Inline and
+// read through a constant view: every reader, check and writer asks for it.
+inline std::int32_t componentBlock(const ParsekContext& ctx, std::int32_t component, std::int32_t kind)
+{
+    const auto cmd = ctx.command(kind);
+    if (cmd.kindCode() == 0)
+        return cmd.firstComponent();
+    if (component <= 0)
+        return 0;
+    const auto r = gridRec<bdlkey::ComponentRow<const Word>>(ctx, component);
+    return r.valid() ? r.block() : 0;
+}
 // The value arrays of a component and the keyword records of its TYPE.
 ValueArrays arraysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind);
 KeywordSet keysOf(ParsekContext& ctx, std::int32_t component, std::int32_t kind);

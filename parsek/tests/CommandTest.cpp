@@ -3,6 +3,8 @@
 #include "bdl/BDLKeys.h"
 #include "components/CommandReaders.h"
 #include "components/TypeDispatch.h"
+#include "components/WallCheck.h"
+#include "components/WindowLayers.h"
 #include "control/CardReader.h"
 #include "control/ComponentData.h"
 #include "control/Diagnostics.h"
@@ -437,6 +439,87 @@ TEST_F(Command, DispatchScratchLikeVersusDefaults)
     const ValueArrays av = arraysOf(a, kind);
     EXPECT_EQ(REALVIEW(ctx.ia[av.base + 2 * length + Pos::FLOOR::AZIMUTH]), 33.0f);
     EXPECT_EQ(BITSGET(1, 5, ctx.ia[av.statusPos(Pos::FLOOR::AZIMUTH)]), 9);
+}
+
+// A module that only reads its reference arrays reads a command's defaults
+// where they stand; the wall check, which writes its LOCATION default into
+// them, works on a copy, so each wall's tilt gives its own default and the
+// command's defaults stay as the keyword table file gave them.
+TEST_F(Command, DispatchReadsDefaultsInPlaceAndCopiesThoseItWrites)
+{
+    namespace Cmd = bdl::Cmd;
+    input("F1 = FLOOR ..\nS1 = SPACE AREA = 100 ..\nW1 = EXTERIOR-WALL HEIGHT = 10 WIDTH = 20 ..\n"
+          "G1 = WINDOW HEIGHT = 4 WIDTH = 5 ..\nW2 = EXTERIOR-WALL HEIGHT = 10 WIDTH = 20 TILT = 0 ..\n");
+    command();
+    command();
+    const std::int32_t w1 = command(), g1 = command(), w2 = command();
+    const auto defaultWords = [&](std::int32_t kind) {
+        const std::int32_t d = ctx.command(kind).defaultLength();
+        const WordsIn all = std::as_const(ctx.ia).span(ctx.command(kind).defaultArrays(), 4 * d);
+        return std::vector<Word>(all.begin(), all.end());
+    };
+    const std::vector<Word> wallDefaults = defaultWords(Cmd::EXTERIOR_WALL);
+    const std::vector<Word> windowDefaults = defaultWords(Cmd::WINDOW);
+
+    // Read in place or copied, the window's reference arrays hold the same words.
+    const std::int32_t length = ctx.command(Cmd::WINDOW).valueLength(), inForce = ctx.ia.capacityInForce();
+    const RefArrays copied = REFLOCATE(ctx, g1, Cmd::WINDOW, ReferenceUse::Written);
+    std::vector<Word> copy(2 * length);
+    for (std::int32_t i = 1; i <= 2 * length; ++i)
+        copy[i - 1] = ctx.ia[copied.position - length + i];
+    ctx.ia.setCapacityInForce(inForce);
+    const RefArrays read = REFLOCATE(ctx, g1, Cmd::WINDOW, ReferenceUse::ReadOnly);
+    EXPECT_EQ(scratchLimit(ctx), inForce - 2 * length); // the scratch is taken all the same
+    ctx.ia.setCapacityInForce(inForce);
+    EXPECT_EQ(read.mode, copied.mode);
+    EXPECT_EQ(read.symbol, copied.symbol);
+    EXPECT_NE(read.position, copied.position);
+    for (std::int32_t i = 1; i <= 2 * length; ++i)
+        ASSERT_EQ(ctx.ia[read.position - length + i], copy[i - 1]) << i;
+
+    for (const auto& [component, kind] :
+        {std::pair{w1, Cmd::EXTERIOR_WALL}, std::pair{g1, Cmd::WINDOW}, std::pair{w2, Cmd::EXTERIOR_WALL}})
+        TYPEPROC(ctx, component, kind, 0, TypeMode::DefaultAndCheck);
+    EXPECT_EQ(ctx.ia.capacityInForce(), inForce);
+    EXPECT_EQ(defaultWords(Cmd::EXTERIOR_WALL), wallDefaults);
+    EXPECT_EQ(defaultWords(Cmd::WINDOW), windowDefaults);
+    const std::int32_t variant = ctx.command(Cmd::EXTERIOR_WALL).processingClass();
+    const auto location = [&](std::int32_t wall) {
+        const ValueArrays a = arraysOf(wall, Cmd::EXTERIOR_WALL);
+        return ctx.ia[a.valuePos(Pos::EXTERIOR_WALL::LOCATION) + a.length]; // the value in force
+    };
+    EXPECT_EQ(location(w1), defaultLocationRow(variant, false, false, 90.0f));
+    EXPECT_EQ(location(w2), defaultLocationRow(variant, false, false, 0.0f));
+    EXPECT_NE(location(w1), location(w2));
+}
+
+// A window whose glass comes from its GLASS-TYPE sets aside any WINDOW-LAYERS
+// entry it was given, wherever in the list it stands, and leaves the others.
+TEST_F(Command, WindowStructureSetsAsideLayersItDoesNotTake)
+{
+    namespace Cmd = bdl::Cmd;
+    input("F1 = FLOOR ..\nS1 = SPACE ..\nW1 = EXTERIOR-WALL ..\nG1 = WINDOW ..\n");
+    for (int i = 0; i < 3; ++i)
+        command();
+    const std::int32_t g1 = command();
+    const ValueArrays a = arraysOf(g1, Cmd::WINDOW);
+    const std::int32_t v = a.base + 2 * a.length; // the values in force
+    constexpr std::int32_t kFirstLayer = 64, kLastLayer = 72;
+    for (const std::int32_t given : {0, kFirstLayer, kLastLayer}) {
+        SCOPED_TRACE(given);
+        ctx.ia[v + Pos::WINDOW::WIN_SPEC_METHOD] = bdl::Row::WIN_SPEC_METHOD_GLASS_TYPE_INPUT;
+        ctx.ia[v + Pos::WINDOW::GLASS_TYPE] = 1;
+        for (std::int32_t k = kFirstLayer; k <= kLastLayer; ++k) {
+            ctx.ia[a.statusPos(k)] = 3;
+            ctx.ia[a.valuePos(k)] = ctx.ia[v + k] = k == given ? 500 + k : kMarkRequired;
+        }
+        WINSTRUCT(ctx, v, 0);
+        for (std::int32_t k = kFirstLayer; k <= kLastLayer; ++k) {
+            EXPECT_EQ(ctx.ia[v + k], k == given ? kMarkUnused : kMarkRequired) << k;
+            EXPECT_EQ(ctx.ia[a.valuePos(k)], kMarkRequired) << k;
+            EXPECT_EQ(BITSGET(1, 5, ctx.ia[a.statusPos(k)]), k == given ? 1 : 3) << k;
+        }
+    }
 }
 
 // Sub-commands take a slice of their parent's keywords: their value arrays
