@@ -254,17 +254,17 @@ void layOutImage(DefaultImage& image)
     image.laidOut = n;
     image.slot.assign(size, -1);
     // Positions the fill does not visit keep the words VALINIT leaves.
-    image.expected.assign(3 * size, 0);
-    std::fill_n(image.expected.begin() + n, n, kMarkRequired);
-    std::fill_n(image.expected.begin() + 2 * n, n, kMarkNoDefault);
-    image.filled = image.expected;
+    image.filled.assign(3 * size, 0);
+    std::fill_n(image.filled.begin() + n, n, kMarkRequired);
+    std::fill_n(image.filled.begin() + 2 * n, n, kMarkNoDefault);
     for (std::size_t k = 0; k < image.words.size(); ++k) {
         const FilledWord& w = image.words[k];
+        // Each position is visited once, so the fill expects the words
+        // VALINIT leaves at every one (applyLaidOut compares with those).
+        if (w.status != 0 || w.given != kMarkRequired || w.effective != kMarkNoDefault)
+            return;
         const auto i = static_cast<std::size_t>(at[k]);
         image.slot[i] = static_cast<std::int32_t>(k);
-        image.expected[i] = w.status;
-        image.expected[size + i] = w.given;
-        image.expected[2 * size + i] = w.effective;
         image.filled[i] = w.filledStatus;
         image.filled[size + i] = w.filledGiven;
         image.filled[2 * size + i] = w.filledEffective;
@@ -389,16 +389,28 @@ void applyWord(ParsekContext& ctx, const FilledWord& w, const FillRules& r, Word
 
 // Applies an image laid out by position to the target's arrays (status,
 // given and effective, each at the target's word 1). Four positions of a run
-// at a time take the image's words where the target's are the expected ones;
-// then each other visited position is filled on its own and the references
-// taken are marked. Positions are filled independently of one another, and
-// marking a filled reference does not depend on the order.
+// at a time take the image's words where the target's are still the words
+// VALINIT leaves; then each other visited position is filled on its own and
+// the references taken are marked. Positions are filled independently of one
+// another, and marking a filled reference does not depend on the order.
 void applyLaidOut(
     ParsekContext& ctx, const DefaultImage& image, Word* status, Word* given, Word* effective, const FillRules& r)
 {
     constexpr std::int32_t kBits = 64;
-    const std::int32_t n = image.laidOut;
     const FilledWord* const words = image.words.data();
+#if defined(__SSE2__)
+    static_assert(sizeof(Word) == 4);
+    const std::int32_t n = image.laidOut;
+    const auto load = [](const Word* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto store = [](Word* at, __m128i w) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), w); };
+    // Four words of one array: the image's where every array matched.
+    const auto take = [&](Word* at, const Word* from, __m128i matched) {
+        store(at, _mm_or_si128(_mm_andnot_si128(matched, load(at)), _mm_and_si128(matched, load(from))));
+    };
+    const __m128i unsetStatus = _mm_setzero_si128();
+    const __m128i unsetGiven = _mm_set1_epi32(kMarkRequired);
+    const __m128i unsetEffective = _mm_set1_epi32(kMarkNoDefault);
+#endif
     for (const DefaultImage::Run run : image.runs) {
         Word* const s = status + run.offset;
         Word* const g = given + run.offset;
@@ -408,42 +420,37 @@ void applyLaidOut(
             if (slot[i] >= 0)
                 applyWord(ctx, words[slot[i]], r, s[i], g[i], e[i]);
         };
-        // The positions taken whole, a bit each.
-        std::array<std::uint64_t, DefaultImage::kLongestRun / kBits> taken{};
+        // The positions of the vectored part not taken whole, a bit each.
+        std::array<std::uint64_t, DefaultImage::kLongestRun / kBits> missed{};
         std::int32_t i = 0;
 #if defined(__SSE2__)
-        static_assert(sizeof(Word) == 4);
-        const Word* const xs = image.expected.data() + run.start;
         const Word* const fs = image.filled.data() + run.start;
-        const auto load = [](const Word* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-        // Four words of one array: the image's where every array matched.
-        const auto take = [&](Word* at, const Word* from, __m128i matched) {
-            const __m128i kept = _mm_andnot_si128(matched, load(at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(kept, _mm_and_si128(matched, load(from))));
-        };
         for (; i + 4 <= run.count; i += 4) {
-            const __m128i matched = _mm_and_si128(_mm_cmpeq_epi32(load(s + i), load(xs + i)),
-                _mm_and_si128(_mm_cmpeq_epi32(load(g + i), load(xs + n + i)),
-                    _mm_cmpeq_epi32(load(e + i), load(xs + 2 * n + i))));
+            const __m128i matched = _mm_and_si128(_mm_cmpeq_epi32(load(s + i), unsetStatus),
+                _mm_and_si128(_mm_cmpeq_epi32(load(g + i), unsetGiven), _mm_cmpeq_epi32(load(e + i), unsetEffective)));
+            const int bits = _mm_movemask_ps(_mm_castsi128_ps(matched));
+            if (bits == 0xF) [[likely]] {
+                // Most positions were not given: the image's words as they stand.
+                store(s + i, load(fs + i));
+                store(g + i, load(fs + n + i));
+                store(e + i, load(fs + 2 * n + i));
+                continue;
+            }
             take(s + i, fs + i, matched);
             take(g + i, fs + n + i, matched);
             take(e + i, fs + 2 * n + i, matched);
-            const auto bits = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(matched)));
-            taken[static_cast<std::size_t>(i / kBits)] |= bits << (i % kBits);
+            missed[static_cast<std::size_t>(i / kBits)] |= static_cast<std::uint64_t>(~bits & 0xF) << (i % kBits);
         }
 #endif
         const std::int32_t vectored = i;
         for (; i < run.count; ++i)
             one(i);
-        for (std::int32_t b = 0; b * kBits < vectored; ++b) {
-            const std::int32_t within = std::min(kBits, vectored - b * kBits);
-            const std::uint64_t all = within == kBits ? ~std::uint64_t{0} : (std::uint64_t{1} << within) - 1;
-            for (std::uint64_t missed = ~taken[static_cast<std::size_t>(b)] & all; missed != 0; missed &= missed - 1)
-                one(b * kBits + std::countr_zero(missed));
-        }
+        for (std::int32_t b = 0; b * kBits < vectored; ++b)
+            for (std::uint64_t m = missed[static_cast<std::size_t>(b)]; m != 0; m &= m - 1)
+                one(b * kBits + std::countr_zero(m));
         for (std::int32_t k = run.firstReference; k < run.firstReference + run.referenceCount; ++k) {
             const std::int32_t at = image.references[static_cast<std::size_t>(k)];
-            if (at < vectored && (taken[static_cast<std::size_t>(at / kBits)] >> (at % kBits) & 1U) != 0)
+            if (at < vectored && (missed[static_cast<std::size_t>(at / kBits)] >> (at % kBits) & 1U) == 0)
                 referenceFilled(ctx, r.mode, words[slot[at]].sourceValue);
         }
     }
