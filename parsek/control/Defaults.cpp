@@ -68,12 +68,11 @@ struct FillRules
 bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind, Word& status, Word& given,
     Word& effective, const SourceWords& source)
 {
-    const int sourceCode = statusCode(source.status);
     const Word value = source.value;
 
     if (value == kMarkUnused) {
         // The keyword takes no value here, whatever the input gave.
-        const bool likedExpression = r.mode == kFillLike && !isOdd(sourceCode);
+        const bool likedExpression = r.mode == kFillLike && !isOdd(statusCode(source.status));
         if (r.component && !likedExpression) {
             if (r.idle) {
                 given = kMarkRequired;
@@ -92,6 +91,7 @@ bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind,
             effective = given;
         return false;
     }
+    const int sourceCode = statusCode(source.status);
     if (r.mode == kFillNamed && (sourceCode <= 2 || sourceCode == 7 || sourceCode == 8))
         return false;
 
