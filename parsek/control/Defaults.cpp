@@ -207,8 +207,9 @@ bool sameImageKey(const DefaultImage& image, const FillArgs& args, std::int32_t 
 // DefaultImage).
 void layOutImage(DefaultImage& image)
 {
-    // A gap of up to this many positions is laid out inside a run.
-    constexpr std::int32_t kGapInRun = 4;
+    // A gap of fewer than this many positions is laid out inside a run:
+    // comparing its positions costs less than starting another run.
+    constexpr std::int32_t kGapInRun = 16;
     image.dense = false;
     image.runs.clear();
     image.references.clear();
