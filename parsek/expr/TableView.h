@@ -105,6 +105,9 @@ void componentRange(const ParsekContext& ctx, std::int32_t a, std::int32_t& firs
 bool isComponentOf(const ParsekContext& ctx, std::int32_t a, std::int32_t r);
 // The block position S of a component (the word before its block); 0 when none.
 std::int32_t blockPosition(ParsekContext& ctx, std::int32_t a, std::int32_t r);
+// The same for r known to be one of command a's components (isComponentOf),
+// a not the parameter table.
+std::int32_t ownBlockPosition(const ParsekContext& ctx, std::int32_t a, std::int32_t r);
 // The symbol's 32-character name, blank-trimmed; empty for no symbol.
 std::string symbolName(const ParsekContext& ctx, std::int32_t s);
 std::int32_t symbolCount(const ParsekContext& ctx);
