@@ -141,8 +141,14 @@ void referenceFilled(ParsekContext& ctx, int mode, Word value)
 {
     if (value < 1 || value > ctx.tables.symbolControl[0])
         return;
+    // Most filled references name a symbol marked so already: its row is
+    // read, not written.
+    const SymbolRec seen = symbolAt(ctx, value);
+    const bool firstReference = mode == kFillDefault && seen.referencedLine() == 0;
+    if (!firstReference && seen.libraryLink() <= 0)
+        return;
     const SymbolRow row = symbolRow(ctx, value);
-    if (mode == kFillDefault && row.referencedLine() == 0)
+    if (firstReference)
         row.referencedLine() = ctx.reader.card.lineNo;
     if (Word& link = row.libraryLink(); link > 0) {
         link = -link;
