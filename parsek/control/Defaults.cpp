@@ -377,20 +377,27 @@ const DefaultImage* defaultImage(
     return &image;
 }
 
+// One position of a kept image whose target words are not the ones the
+// image expects: the fill from the kept source words.
+void refillWord(ParsekContext& ctx, const FilledWord& w, const FillRules& r, Word& status, Word& given, Word& effective)
+{
+    const SourceWords source{w.sourceStatus, w.sourceGiven, w.sourceValue};
+    if (fillWord(r, w.type, w.referenceKind, status, given, effective, source))
+        referenceFilled(ctx, r.mode, w.sourceValue);
+}
+
 // One position of a kept image: the image's words if the target's are the
 // ones it expects, else the fill from the kept source words.
 void applyWord(ParsekContext& ctx, const FilledWord& w, const FillRules& r, Word& status, Word& given, Word& effective)
 {
-    bool reference = w.reference;
-    if (status == w.status && given == w.given && effective == w.effective) {
-        status = w.filledStatus;
-        given = w.filledGiven;
-        effective = w.filledEffective;
-    } else {
-        const SourceWords source{w.sourceStatus, w.sourceGiven, w.sourceValue};
-        reference = fillWord(r, w.type, w.referenceKind, status, given, effective, source);
+    if (status != w.status || given != w.given || effective != w.effective) {
+        refillWord(ctx, w, r, status, given, effective);
+        return;
     }
-    if (reference)
+    status = w.filledStatus;
+    given = w.filledGiven;
+    effective = w.filledEffective;
+    if (w.reference)
         referenceFilled(ctx, r.mode, w.sourceValue);
 }
 
@@ -454,7 +461,8 @@ void applyLaidOut(
             one(i);
         for (std::int32_t b = 0; b * kBits < vectored; ++b)
             for (std::uint64_t m = missed[static_cast<std::size_t>(b)]; m != 0; m &= m - 1)
-                one(b * kBits + std::countr_zero(m));
+                if (const std::int32_t at = b * kBits + std::countr_zero(m); slot[at] >= 0)
+                    refillWord(ctx, words[slot[at]], r, s[at], g[at], e[at]);
         for (std::int32_t k = run.firstReference; k < run.firstReference + run.referenceCount; ++k) {
             const std::int32_t at = image.references[static_cast<std::size_t>(k)];
             if (at < vectored && (missed[static_cast<std::size_t>(at / kBits)] >> (at % kBits) & 1U) == 0)
