@@ -65,7 +65,9 @@ struct FillRules
 // Fills one position of the target: its status word, value given and value
 // in force, which the caller holds in locals. Returns true when the filled
 // value names a symbol (a reference type), which the caller then marks.
-bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind, Word& status, Word& given,
+// Inline: it is called for every position the input gave, most of them kept
+// as given after a few compares.
+inline bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind, Word& status, Word& given,
     Word& effective, const SourceWords& source)
 {
     const Word value = source.value;
