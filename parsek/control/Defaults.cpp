@@ -65,15 +65,16 @@ struct FillRules
 // Fills one position of the target: its status word, value given and value
 // in force, which the caller holds in locals. Returns true when the filled
 // value names a symbol (a reference type), which the caller then marks.
-bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind, Word& status, Word& given,
+// Inline: it is called for every position the input gave, most of them kept
+// as given after a few compares.
+inline bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind, Word& status, Word& given,
     Word& effective, const SourceWords& source)
 {
-    const int sourceCode = statusCode(source.status);
     const Word value = source.value;
 
     if (value == kMarkUnused) {
         // The keyword takes no value here, whatever the input gave.
-        const bool likedExpression = r.mode == kFillLike && !isOdd(sourceCode);
+        const bool likedExpression = r.mode == kFillLike && !isOdd(statusCode(source.status));
         if (r.component && !likedExpression) {
             if (r.idle) {
                 given = kMarkRequired;
@@ -92,6 +93,7 @@ bool fillWord(const FillRules& r, std::int32_t type, std::int32_t referenceKind,
             effective = given;
         return false;
     }
+    const int sourceCode = statusCode(source.status);
     if (r.mode == kFillNamed && (sourceCode <= 2 || sourceCode == 7 || sourceCode == 8))
         return false;
 
@@ -141,8 +143,14 @@ void referenceFilled(ParsekContext& ctx, int mode, Word value)
 {
     if (value < 1 || value > ctx.tables.symbolControl[0])
         return;
+    // Most filled references name a symbol marked so already: its row is
+    // read, not written.
+    const SymbolRec seen = symbolAt(ctx, value);
+    const bool firstReference = mode == kFillDefault && seen.referencedLine() == 0;
+    if (!firstReference && seen.libraryLink() <= 0)
+        return;
     const SymbolRow row = symbolRow(ctx, value);
-    if (mode == kFillDefault && row.referencedLine() == 0)
+    if (firstReference)
         row.referencedLine() = ctx.reader.card.lineNo;
     if (Word& link = row.libraryLink(); link > 0) {
         link = -link;
@@ -207,8 +215,9 @@ bool sameImageKey(const DefaultImage& image, const FillArgs& args, std::int32_t 
 // DefaultImage).
 void layOutImage(DefaultImage& image)
 {
-    // A gap of up to this many positions is laid out inside a run.
-    constexpr std::int32_t kGapInRun = 4;
+    // A gap of fewer than this many positions is laid out inside a run:
+    // comparing its positions costs less than starting another run.
+    constexpr std::int32_t kGapInRun = 16;
     image.dense = false;
     image.runs.clear();
     image.references.clear();
@@ -254,17 +263,17 @@ void layOutImage(DefaultImage& image)
     image.laidOut = n;
     image.slot.assign(size, -1);
     // Positions the fill does not visit keep the words VALINIT leaves.
-    image.expected.assign(3 * size, 0);
-    std::fill_n(image.expected.begin() + n, n, kMarkRequired);
-    std::fill_n(image.expected.begin() + 2 * n, n, kMarkNoDefault);
-    image.filled = image.expected;
+    image.filled.assign(3 * size, 0);
+    std::fill_n(image.filled.begin() + n, n, kMarkRequired);
+    std::fill_n(image.filled.begin() + 2 * n, n, kMarkNoDefault);
     for (std::size_t k = 0; k < image.words.size(); ++k) {
         const FilledWord& w = image.words[k];
+        // Each position is visited once, so the fill expects the words
+        // VALINIT leaves at every one (applyLaidOut compares with those).
+        if (w.status != 0 || w.given != kMarkRequired || w.effective != kMarkNoDefault)
+            return;
         const auto i = static_cast<std::size_t>(at[k]);
         image.slot[i] = static_cast<std::int32_t>(k);
-        image.expected[i] = w.status;
-        image.expected[size + i] = w.given;
-        image.expected[2 * size + i] = w.effective;
         image.filled[i] = w.filledStatus;
         image.filled[size + i] = w.filledGiven;
         image.filled[2 * size + i] = w.filledEffective;
@@ -370,35 +379,54 @@ const DefaultImage* defaultImage(
     return &image;
 }
 
+// One position of a kept image whose target words are not the ones the
+// image expects: the fill from the kept source words.
+void refillWord(ParsekContext& ctx, const FilledWord& w, const FillRules& r, Word& status, Word& given, Word& effective)
+{
+    const SourceWords source{w.sourceStatus, w.sourceGiven, w.sourceValue};
+    if (fillWord(r, w.type, w.referenceKind, status, given, effective, source))
+        referenceFilled(ctx, r.mode, w.sourceValue);
+}
+
 // One position of a kept image: the image's words if the target's are the
 // ones it expects, else the fill from the kept source words.
 void applyWord(ParsekContext& ctx, const FilledWord& w, const FillRules& r, Word& status, Word& given, Word& effective)
 {
-    bool reference = w.reference;
-    if (status == w.status && given == w.given && effective == w.effective) {
-        status = w.filledStatus;
-        given = w.filledGiven;
-        effective = w.filledEffective;
-    } else {
-        const SourceWords source{w.sourceStatus, w.sourceGiven, w.sourceValue};
-        reference = fillWord(r, w.type, w.referenceKind, status, given, effective, source);
+    if (status != w.status || given != w.given || effective != w.effective) {
+        refillWord(ctx, w, r, status, given, effective);
+        return;
     }
-    if (reference)
+    status = w.filledStatus;
+    given = w.filledGiven;
+    effective = w.filledEffective;
+    if (w.reference)
         referenceFilled(ctx, r.mode, w.sourceValue);
 }
 
 // Applies an image laid out by position to the target's arrays (status,
 // given and effective, each at the target's word 1). Four positions of a run
-// at a time take the image's words where the target's are the expected ones;
-// then each other visited position is filled on its own and the references
-// taken are marked. Positions are filled independently of one another, and
-// marking a filled reference does not depend on the order.
+// at a time take the image's words where the target's are still the words
+// VALINIT leaves; then each other visited position is filled on its own and
+// the references taken are marked. Positions are filled independently of one
+// another, and marking a filled reference does not depend on the order.
 void applyLaidOut(
     ParsekContext& ctx, const DefaultImage& image, Word* status, Word* given, Word* effective, const FillRules& r)
 {
     constexpr std::int32_t kBits = 64;
-    const std::int32_t n = image.laidOut;
     const FilledWord* const words = image.words.data();
+#if defined(__SSE2__)
+    static_assert(sizeof(Word) == 4);
+    const std::int32_t n = image.laidOut;
+    const auto load = [](const Word* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto store = [](Word* at, __m128i w) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), w); };
+    // Four words of one array: the image's where every array matched.
+    const auto take = [&](Word* at, const Word* from, __m128i matched) {
+        store(at, _mm_or_si128(_mm_andnot_si128(matched, load(at)), _mm_and_si128(matched, load(from))));
+    };
+    const __m128i unsetStatus = _mm_setzero_si128();
+    const __m128i unsetGiven = _mm_set1_epi32(kMarkRequired);
+    const __m128i unsetEffective = _mm_set1_epi32(kMarkNoDefault);
+#endif
     for (const DefaultImage::Run run : image.runs) {
         Word* const s = status + run.offset;
         Word* const g = given + run.offset;
@@ -408,42 +436,38 @@ void applyLaidOut(
             if (slot[i] >= 0)
                 applyWord(ctx, words[slot[i]], r, s[i], g[i], e[i]);
         };
-        // The positions taken whole, a bit each.
-        std::array<std::uint64_t, DefaultImage::kLongestRun / kBits> taken{};
+        // The positions of the vectored part not taken whole, a bit each.
+        std::array<std::uint64_t, DefaultImage::kLongestRun / kBits> missed{};
         std::int32_t i = 0;
 #if defined(__SSE2__)
-        static_assert(sizeof(Word) == 4);
-        const Word* const xs = image.expected.data() + run.start;
         const Word* const fs = image.filled.data() + run.start;
-        const auto load = [](const Word* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-        // Four words of one array: the image's where every array matched.
-        const auto take = [&](Word* at, const Word* from, __m128i matched) {
-            const __m128i kept = _mm_andnot_si128(matched, load(at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(kept, _mm_and_si128(matched, load(from))));
-        };
         for (; i + 4 <= run.count; i += 4) {
-            const __m128i matched = _mm_and_si128(_mm_cmpeq_epi32(load(s + i), load(xs + i)),
-                _mm_and_si128(_mm_cmpeq_epi32(load(g + i), load(xs + n + i)),
-                    _mm_cmpeq_epi32(load(e + i), load(xs + 2 * n + i))));
+            const __m128i matched = _mm_and_si128(_mm_cmpeq_epi32(load(s + i), unsetStatus),
+                _mm_and_si128(_mm_cmpeq_epi32(load(g + i), unsetGiven), _mm_cmpeq_epi32(load(e + i), unsetEffective)));
+            const int bits = _mm_movemask_ps(_mm_castsi128_ps(matched));
+            if (bits == 0xF) [[likely]] {
+                // Most positions were not given: the image's words as they stand.
+                store(s + i, load(fs + i));
+                store(g + i, load(fs + n + i));
+                store(e + i, load(fs + 2 * n + i));
+                continue;
+            }
             take(s + i, fs + i, matched);
             take(g + i, fs + n + i, matched);
             take(e + i, fs + 2 * n + i, matched);
-            const auto bits = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(matched)));
-            taken[static_cast<std::size_t>(i / kBits)] |= bits << (i % kBits);
+            missed[static_cast<std::size_t>(i / kBits)] |= static_cast<std::uint64_t>(~bits & 0xF) << (i % kBits);
         }
 #endif
         const std::int32_t vectored = i;
         for (; i < run.count; ++i)
             one(i);
-        for (std::int32_t b = 0; b * kBits < vectored; ++b) {
-            const std::int32_t within = std::min(kBits, vectored - b * kBits);
-            const std::uint64_t all = within == kBits ? ~std::uint64_t{0} : (std::uint64_t{1} << within) - 1;
-            for (std::uint64_t missed = ~taken[static_cast<std::size_t>(b)] & all; missed != 0; missed &= missed - 1)
-                one(b * kBits + std::countr_zero(missed));
-        }
+        for (std::int32_t b = 0; b * kBits < vectored; ++b)
+            for (std::uint64_t m = missed[static_cast<std::size_t>(b)]; m != 0; m &= m - 1)
+                if (const std::int32_t at = b * kBits + std::countr_zero(m); slot[at] >= 0)
+                    refillWord(ctx, words[slot[at]], r, s[at], g[at], e[at]);
         for (std::int32_t k = run.firstReference; k < run.firstReference + run.referenceCount; ++k) {
             const std::int32_t at = image.references[static_cast<std::size_t>(k)];
-            if (at < vectored && (taken[static_cast<std::size_t>(at / kBits)] >> (at % kBits) & 1U) != 0)
+            if (at < vectored && (missed[static_cast<std::size_t>(at / kBits)] >> (at % kBits) & 1U) == 0)
                 referenceFilled(ctx, r.mode, words[slot[at]].sourceValue);
         }
     }

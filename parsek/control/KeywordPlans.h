@@ -110,13 +110,13 @@ struct DefaultImage
     std::vector<FilledWord> words; // in the fill's order
     // The same words laid out by position, in runs of nearby positions: for
     // each position of a run the status word, value given and value in force
-    // the fill expects (expected: laidOut words of each, in that order) and
-    // the ones it leaves (filled). A position between two visited ones
-    // expects and leaves the words VALINIT leaves, so that four positions at
-    // a time are compared and taken at once. slot gives a position's word in
-    // words (-1 if none); references lists, run by run, the positions whose
-    // filled value names a symbol. Not laid out (dense false) when the fill
-    // visits a position twice.
+    // the fill leaves (filled: laidOut words of each, in that order). Every
+    // position expects the words VALINIT leaves, and one between two visited
+    // ones leaves them too, so that four positions at a time are compared and
+    // taken at once. slot gives a position's word in words (-1 if none);
+    // references lists, run by run, the positions whose filled value names a
+    // symbol. Not laid out (dense false) when the fill visits a position
+    // twice.
     static constexpr std::int32_t kLongestRun = 512;
     struct Run
     {
@@ -127,7 +127,7 @@ struct DefaultImage
     bool dense = false;
     std::int32_t laidOut = 0;
     std::vector<Run> runs;
-    std::vector<std::int32_t> expected, filled, slot, references;
+    std::vector<std::int32_t> filled, slot, references;
 };
 
 struct KeywordPlan

@@ -18,8 +18,9 @@
 // full walk.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace parsek {
 
@@ -40,26 +41,50 @@ public:
     void activate(bool on)
     {
         active_ = on;
-        walks_.clear();
+        invalidate();
     }
     bool active() const { return active_; }
-    void invalidate() { walks_.clear(); }
+    void invalidate()
+    {
+        if (count_ == 0)
+            return;
+        slots_.assign(slots_.size(), Slot{});
+        count_ = 0;
+    }
 
     // The kept walk from `from` for one value position, if any.
     const Walk* find(std::int32_t from, std::int32_t header, std::int32_t position) const
     {
-        if (!active_ || !keyable(header, position))
+        if (!active_ || count_ == 0 || !keyable(header, position))
             return nullptr;
-        const auto it = walks_.find(key(from, header, position));
-        return it == walks_.end() ? nullptr : &it->second;
+        const Slot& slot = slots_[slotOf(key(from, header, position))];
+        return slot.key == 0 ? nullptr : &slot.walk;
     }
     void keep(std::int32_t from, std::int32_t header, std::int32_t position, Walk walk)
     {
-        if (active_ && keyable(header, position))
-            walks_[key(from, header, position)] = walk;
+        if (!active_ || !keyable(header, position))
+            return;
+        if (2 * (count_ + 1) > slots_.size())
+            grow();
+        const std::uint64_t k = key(from, header, position);
+        Slot& slot = slots_[slotOf(k)];
+        if (slot.key == 0) {
+            slot.key = k;
+            ++count_;
+        }
+        slot.walk = walk;
     }
 
 private:
+    // An open table: a key's slot is the first one, from its hash on, that
+    // holds it or is empty (key 0, which no value position makes). It is
+    // never more than half full.
+    struct Slot
+    {
+        std::uint64_t key = 0;
+        Walk walk;
+    };
+
     static bool keyable(std::int32_t header, std::int32_t position)
     {
         return header >= 0 && header < 0x10000 && position > 0 && position < 0x10000;
@@ -69,9 +94,26 @@ private:
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32) |
             (static_cast<std::uint64_t>(header) << 16) | static_cast<std::uint64_t>(position);
     }
+    std::size_t slotOf(std::uint64_t k) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (slots_[at].key != 0 && slots_[at].key != k)
+            at = (at + 1) & mask;
+        return at;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.key != 0)
+                slots_[slotOf(s.key)] = s;
+    }
 
     bool active_ = false;
-    std::unordered_map<std::uint64_t, Walk> walks_;
+    std::size_t count_ = 0;
+    std::vector<Slot> slots_; // a power of two of them, or none
 };
 
 } // namespace parsek

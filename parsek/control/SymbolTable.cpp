@@ -41,18 +41,25 @@ SymbolRow newSymbolRow(ParsekContext& ctx, WordsIn name, std::int32_t kindCode)
 
 // Sets the words to `value` sixteen at a time: a loop of a fixed count
 // becomes vector stores, one whose count is known only when it runs stays a
-// store a word (a fill with 0 becomes a memset either way).
+// store a word (a fill with 0 becomes a memset either way). The last sixteen
+// words of a longer span are set as one more step, overlapping the one before.
 void fillWith(WordsOut words, Word value)
 {
     constexpr std::size_t kChunk = 16;
     Word* out = words.data();
     const std::size_t n = words.size();
-    std::size_t i = 0;
-    for (; i + kChunk <= n; i += kChunk)
+    const auto chunk = [&](std::size_t at) {
         for (std::size_t j = 0; j < kChunk; ++j)
-            out[i + j] = value;
-    for (; i < n; ++i)
-        out[i] = value;
+            out[at + j] = value;
+    };
+    if (n < kChunk) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = value;
+        return;
+    }
+    for (std::size_t i = 0; i + kChunk < n; i += kChunk)
+        chunk(i);
+    chunk(n - kChunk);
 }
 
 } // namespace

@@ -512,7 +512,7 @@ std::int32_t EvaluateComponentExpressions(ParsekContext& ctx, std::int32_t a, st
     // Every status word a keyword of the component can have lies in the
     // block's status array: a component with no expression status there (most
     // of them) has nothing to evaluate, and its keywords are not walked.
-    const std::int32_t base = blockPosition(ctx, a, r);
+    const std::int32_t base = ownBlockPosition(ctx, a, r);
     const std::int32_t length = ctx.command(a).valueLength();
     if (base <= 0 || length < 1)
         return 0;

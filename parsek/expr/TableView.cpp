@@ -113,10 +113,15 @@ std::int32_t blockPosition(ParsekContext& ctx, std::int32_t a, std::int32_t r)
 {
     if (a < 1 || a > commandCount(ctx) || a == kParameterCommand || r < 1)
         return 0;
+    if (ctx.command(a).kindCode() != 0 && !isComponentOf(ctx, a, r))
+        return 0;
+    return ownBlockPosition(ctx, a, r);
+}
+
+std::int32_t ownBlockPosition(const ParsekContext& ctx, std::int32_t a, std::int32_t r)
+{
     if (ctx.command(a).kindCode() == 0)
         return std::max(ctx.command(a).firstComponent(), 0);
-    if (!isComponentOf(ctx, a, r))
-        return 0;
     return std::max(componentOf(ctx, r).block(), 0);
 }
 

@@ -44,8 +44,9 @@ inline bool hasExpressionStatus(Word statusWord)
     return (bits & 0x80000011u) == 0 && (bits & 0x0Eu) != 0;
 }
 
-// How many of the status words have an expression status, four at a time
-// where the machine has the vector instructions.
+// How many of the status words have an expression status, sixteen at a time
+// (four steps of four) where the machine has the vector instructions, then
+// four at a time.
 inline std::uint32_t expressionStatusCount(WordsIn statuses)
 {
     std::uint32_t count = 0;
@@ -54,16 +55,25 @@ inline std::uint32_t expressionStatusCount(WordsIn statuses)
     const __m128i signAndOdd = _mm_set1_epi32(static_cast<int>(0x80000011u));
     const __m128i middle = _mm_set1_epi32(0x0E);
     const __m128i zero = _mm_setzero_si128();
-    __m128i counts = zero; // each lane counts down by one per expression status
-    for (; i + 4 <= statuses.size(); i += 4) {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(statuses.data() + i));
+    // All ones in each lane of the four words from at with an expression status.
+    const auto expressions = [&](std::size_t at) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(statuses.data() + at));
         const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(w, signAndOdd), zero);
         const __m128i none = _mm_cmpeq_epi32(_mm_and_si128(w, middle), zero);
-        counts = _mm_sub_epi32(counts, _mm_andnot_si128(none, clear));
+        return _mm_andnot_si128(none, clear);
+    };
+    __m128i counts = zero; // each lane counts down by one per expression status
+    for (; i + 16 <= statuses.size(); i += 16) {
+        const __m128i pair1 = _mm_add_epi32(expressions(i), expressions(i + 4));
+        const __m128i pair2 = _mm_add_epi32(expressions(i + 8), expressions(i + 12));
+        counts = _mm_add_epi32(counts, _mm_add_epi32(pair1, pair2));
     }
+    for (; i + 4 <= statuses.size(); i += 4)
+        counts = _mm_add_epi32(counts, expressions(i));
+    // The lanes counted down: the count is their sum negated.
     alignas(16) std::array<std::uint32_t, 4> lanes{};
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes.data()), counts);
-    count = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    count = 0u - (lanes[0] + lanes[1] + lanes[2] + lanes[3]);
 #endif
     for (; i < statuses.size(); ++i)
         count += hasExpressionStatus(statuses[i]) ? 1u : 0u;
@@ -95,6 +105,9 @@ void componentRange(const ParsekContext& ctx, std::int32_t a, std::int32_t& firs
 bool isComponentOf(const ParsekContext& ctx, std::int32_t a, std::int32_t r);
 // The block position S of a component (the word before its block); 0 when none.
 std::int32_t blockPosition(ParsekContext& ctx, std::int32_t a, std::int32_t r);
+// The same for r known to be one of command a's components (isComponentOf),
+// a not the parameter table.
+std::int32_t ownBlockPosition(const ParsekContext& ctx, std::int32_t a, std::int32_t r);
 // The symbol's 32-character name, blank-trimmed; empty for no symbol.
 std::string symbolName(const ParsekContext& ctx, std::int32_t s);
 std::int32_t symbolCount(const ParsekContext& ctx);

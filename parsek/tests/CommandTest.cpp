@@ -10,6 +10,7 @@
 #include "control/Diagnostics.h"
 #include "control/KeywordTables.h"
 #include "control/KeywordValues.h"
+#include "control/LikeChains.h"
 #include "control/RunSetup.h"
 #include "control/SymbolTable.h"
 #include "control/Tables.h"
@@ -388,6 +389,43 @@ TEST_F(Command, ValstatKeepsItsWalksWhileActive)
     status(c) = 5;
     ctx.caches.likeChains.activate(false);
     EXPECT_EQ(valstat(), 1);
+}
+
+// However many walks are kept (the table grows past its first size), each is
+// found by its component and value position and no other, a walk kept again
+// replaces the old one, and none outlives a drop.
+TEST(LikeChainWalks, EachKeptWalkIsFoundUntilDropped)
+{
+    LikeChainCache cache;
+    cache.keep(1, 0, 1, {5, 3});
+    EXPECT_EQ(cache.find(1, 0, 1), nullptr); // not keeping: nothing kept
+    cache.activate(true);
+    const auto walkOf = [](std::int32_t from, std::int32_t position) {
+        return LikeChainCache::Walk{from + position, position % 16};
+    };
+    constexpr std::array<std::int32_t, 3> kPositions{1, 2, 0xFFFF};
+    for (std::int32_t from = 1; from <= 300; ++from)
+        for (const std::int32_t position : kPositions)
+            cache.keep(from, from % 3, position, walkOf(from, position));
+    cache.keep(7, 1, 2, {99, 4});
+    for (std::int32_t from = 1; from <= 300; ++from)
+        for (const std::int32_t position : kPositions) {
+            const LikeChainCache::Walk* kept = cache.find(from, from % 3, position);
+            ASSERT_NE(kept, nullptr) << from << " " << position;
+            const LikeChainCache::Walk want =
+                from == 7 && position == 2 ? LikeChainCache::Walk{99, 4} : walkOf(from, position);
+            EXPECT_EQ(kept->lastLiked, want.lastLiked) << from << " " << position;
+            EXPECT_EQ(kept->endStatus, want.endStatus) << from << " " << position;
+            EXPECT_EQ(cache.find(from, from % 3 + 1, position), nullptr) << from << " " << position;
+        }
+    EXPECT_EQ(cache.find(301, 1, 1), nullptr);
+    cache.invalidate();
+    for (std::int32_t from = 1; from <= 300; ++from)
+        EXPECT_EQ(cache.find(from, from % 3, 1), nullptr) << from;
+    cache.keep(5, 2, 1, {1, 2});
+    ASSERT_NE(cache.find(5, 2, 1), nullptr);
+    cache.activate(false);
+    EXPECT_EQ(cache.find(5, 2, 1), nullptr);
 }
 
 TEST_F(Command, WrtvaluesZeroesThreeMarkers)

@@ -305,7 +305,8 @@ TEST_F(Fill, RepeatedFillsFromOneDefaultBlock)
 // 1-5 and 7-11 of arrays of 14 words, keyword 3 a reference. Positions the
 // set does not name (6, 12-14) keep whatever they hold, a value given in the
 // input is kept wherever it lies among filled ones, and a reference is queued
-// only where the block's value was taken.
+// only where the block's value was taken. The first fill to take the
+// reference marks it referenced on its line; later ones leave that line.
 TEST(WideFill, GivenAndForeignWordsAmongFilledPositions)
 {
     constexpr std::int32_t L = 14, kKeywords = 10, kTarget = 2000, kSource = 3000, kLibrarySymbol = 12;
@@ -332,8 +333,10 @@ TEST(WideFill, GivenAndForeignWordsAmongFilledPositions)
     const auto status = [&](std::int32_t p) -> Word& { return ctx.ia[kTarget + p]; };
     const auto given = [&](std::int32_t p) -> Word& { return ctx.ia[kTarget + L + p]; };
     const auto effective = [&](std::int32_t p) -> Word& { return ctx.ia[kTarget + 2 * L + p]; };
+    ctx.reader.card.lineNo = 40;
     for (const std::int32_t inputAt : {2, 3, 9}) {
         SCOPED_TRACE(inputAt);
+        ++ctx.reader.card.lineNo;
         for (std::int32_t p = 1; p <= L; ++p) {
             const bool named = p != 6 && p <= 11;
             status(p) = named ? 0 : 5;
@@ -363,6 +366,7 @@ TEST(WideFill, GivenAndForeignWordsAmongFilledPositions)
         const bool queued = inputAt != 3;
         EXPECT_EQ(symbolRec(ctx, kLibrarySymbol).libraryLink(), (queued ? -1 : 1) * (kLibraryLinkBase + 4));
         EXPECT_EQ(ctx.run.pendingFetchHead, queued ? kLibrarySymbol : 0);
+        EXPECT_EQ(symbolRec(ctx, kLibrarySymbol).referencedLine(), 41);
     }
 }
 
