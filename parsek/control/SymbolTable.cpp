@@ -348,7 +348,19 @@ std::int32_t CMDFIND(const ParsekContext& ctx, CommandField field, std::int32_t 
         return 0;
     const CommandRec first = ctx.command(1);
     const Word* word = &(first.*field)();
-    for (int k = 1; k <= kinds; ++k, word += kCommandRowWords)
+    int k = 1;
+    // Four rows a step: the parent lookups of every component scan a dozen.
+    constexpr int kStep = 4;
+    for (; k + kStep - 1 <= kinds; k += kStep, word += kStep * kCommandRowWords) {
+        const int hit = word[0] == q          ? 0
+            : word[kCommandRowWords] == q     ? 1
+            : word[2 * kCommandRowWords] == q ? 2
+            : word[3 * kCommandRowWords] == q ? 3
+                                              : kStep;
+        if (hit != kStep)
+            return k + hit;
+    }
+    for (; k <= kinds; ++k, word += kCommandRowWords)
         if (*word == q)
             return k;
     return 0;
