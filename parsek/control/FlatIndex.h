@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace parsek {
@@ -55,14 +56,31 @@ private:
         std::int32_t value = 0; // 0: empty
     };
 
+    // The words two at a time as one 64-bit word, mixed by a multiply; the
+    // high bits are folded down at the end, for the slot is taken from the
+    // low bits. Written out word by word: every lookup of a token pays it.
+    static std::uint64_t pairAt(const Key& key, std::size_t i)
+    {
+        const std::uint64_t low = static_cast<std::uint32_t>(key[i]);
+        return i + 1 < N ? low | (std::uint64_t{static_cast<std::uint32_t>(key[i + 1])} << 32) : low;
+    }
     static std::size_t hashOf(const Key& key)
     {
-        // FNV-1a over the words, then the high bits folded down: the slot is
-        // taken from the low bits.
-        std::uint64_t h = 0xcbf29ce484222325ull;
-        for (const std::int32_t w : key)
-            h = (h ^ static_cast<std::uint32_t>(w)) * 0x100000001b3ull;
-        return static_cast<std::size_t>(h ^ (h >> 32) ^ (h >> 17));
+        return [&key]<std::size_t... I>(std::index_sequence<I...>)
+        {
+            std::uint64_t h = 0;
+            ((h = (h ^ pairAt(key, 2 * I)) * 0x9E3779B97F4A7C15ull), ...);
+            return static_cast<std::size_t>(h ^ (h >> 32) ^ (h >> 17));
+        }
+        (std::make_index_sequence<(N + 1) / 2>{});
+    }
+    static bool sameKey(const Key& a, const Key& b)
+    {
+        return [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
+            return ((static_cast<std::uint32_t>(a[I]) ^ static_cast<std::uint32_t>(b[I])) | ...) == 0;
+        }
+        (std::make_index_sequence<N>{});
     }
 
     // The slot holding `key`, or the empty slot where it would go.
@@ -70,7 +88,7 @@ private:
     {
         const std::size_t mask = slots.size() - 1;
         for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask)
-            if (slots[i].value == 0 || slots[i].key == key)
+            if (slots[i].value == 0 || sameKey(slots[i].key, key))
                 return slots[i];
     }
     Slot& slotOf(const Key& key) { return slotIn(slots_, key); }

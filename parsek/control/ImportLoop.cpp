@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -133,12 +135,25 @@ constexpr ClassRoute kRoutes[] = {
 // A class no row names is read as a SCHEDULE is, by the positional reader.
 constexpr ClassRoute kOtherClass{0, Read::Schedules};
 
+// The first row of each class, by class: asked once a command.
+constexpr int kRouteClasses = 128;
+constexpr auto kRouteIndex = [] {
+    std::array<std::uint8_t, kRouteClasses> index{};
+    index.fill(0xFF);
+    for (std::size_t i = std::size(kRoutes); i-- > 0;)
+        index[static_cast<std::size_t>(kRoutes[i].processingClass)] = static_cast<std::uint8_t>(i);
+    return index;
+}();
+static_assert(std::size(kRoutes) < 0xFF);
+static_assert(std::ranges::all_of(
+    kRoutes, [](const ClassRoute& r) { return r.processingClass >= 0 && r.processingClass < kRouteClasses; }));
+
 const ClassRoute& routeOf(int processingClass)
 {
-    for (const ClassRoute& r : kRoutes)
-        if (r.processingClass == processingClass)
-            return r;
-    return kOtherClass;
+    if (processingClass < 0 || processingClass >= kRouteClasses)
+        return kOtherClass;
+    const std::uint8_t i = kRouteIndex[static_cast<std::size_t>(processingClass)];
+    return i == 0xFF ? kOtherClass : kRoutes[i];
 }
 
 struct LoopState

@@ -70,40 +70,38 @@ const KeywordPlan& KeywordPlans::find(const ParsekContext& ctx, std::int32_t fir
     return *plan;
 }
 
-std::int32_t KeywordPlan::keywordNamed(std::span<const std::int32_t, 4> token) const
+void KeywordPlan::indexNames() const
 {
-    if (!namesIndexed_) {
-        byName_.reserve(keywords.size());
-        byAbbreviation_.reserve(keywords.size());
-        for (std::size_t k = 0; k < keywords.size(); ++k) {
-            const PlannedKeyword& p = keywords[k];
-            const auto index = static_cast<std::int32_t>(k + 1);
-            byName_.tryPut(p.name, index); // the first keyword of a name
-            byAbbreviation_.tryPut({p.abbreviation[0], p.abbreviation[1]}, index);
-        }
-        namesIndexed_ = true;
+    byName_.reserve(keywords.size());
+    byAbbreviation_.reserve(keywords.size());
+    for (std::size_t k = 0; k < keywords.size(); ++k) {
+        const PlannedKeyword& p = keywords[k];
+        const auto index = static_cast<std::int32_t>(k + 1);
+        byName_.tryPut(p.name, index); // the first keyword of a name
+        byAbbreviation_.tryPut({p.abbreviation[0], p.abbreviation[1]}, index);
     }
-    if (const std::int32_t k = byName_.find({token[0], token[1], token[2], token[3]}); k != 0)
-        return k;
-    // An abbreviation is looked for only for a token of at most eight
-    // characters.
-    if (token[2] != kBlankWord)
-        return 0;
-    return byAbbreviation_.find({token[0], token[1]});
+    namesIndexed_ = true;
+}
+
+void KeywordPlans::indexCommands(const ParsekContext& ctx)
+{
+    const int kinds = std::min(ctx.commandCount(), kMaxCommands);
+    if (kinds < 1)
+        return;
+    commands_.reserve(static_cast<std::size_t>(kinds));
+    for (int k = 1; k <= kinds; ++k) {
+        const auto name = ctx.commandName(k);
+        commands_.tryPut({name[0], name[1], name[2], name[3]}, k); // the first kind of a name
+    }
 }
 
 int KeywordPlans::commandNamed(const ParsekContext& ctx, std::span<const std::int32_t, 4> token)
 {
-    const int kinds = std::min(ctx.commandCount(), kMaxCommands);
-    if (commands_.empty() && kinds > 0) {
-        commands_.reserve(static_cast<std::size_t>(kinds));
-        for (int k = 1; k <= kinds; ++k) {
-            const auto name = ctx.commandName(k);
-            commands_.tryPut({name[0], name[1], name[2], name[3]}, k); // the first kind of a name
-        }
-    }
+    if (commands_.empty()) [[unlikely]]
+        indexCommands(ctx);
     const int kind = commands_.find({token[0], token[1], token[2], token[3]});
 #ifdef TALVANE_CHECK_CACHES
+    const int kinds = std::min(ctx.commandCount(), kMaxCommands);
     int scanned = 0;
     for (int k = 1; k <= kinds && scanned == 0; ++k)
         if (std::ranges::equal(ctx.commandName(k).first(4), token))

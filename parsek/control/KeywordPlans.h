@@ -19,6 +19,7 @@
 #pragma once
 
 #include "control/FlatIndex.h"
+#include "control/Words.h"
 
 #include <array>
 #include <cstdint>
@@ -154,7 +155,19 @@ struct KeywordPlan
     // The keyword of the set a token names, as the linear search of the rows
     // (TABFIND, name or abbreviation) finds it: its 1-based index in the set,
     // 0 when none. Only for a plan whose rows all lie in the work array.
-    std::int32_t keywordNamed(std::span<const std::int32_t, 4> token) const;
+    // Inline: the readers ask once a keyword.
+    std::int32_t keywordNamed(std::span<const std::int32_t, 4> token) const
+    {
+        if (!namesIndexed_)
+            indexNames();
+        if (const std::int32_t k = byName_.find({token[0], token[1], token[2], token[3]}); k != 0)
+            return k;
+        // An abbreviation is looked for only for a token of at most eight
+        // characters.
+        if (token[2] != kBlankWord)
+            return 0;
+        return byAbbreviation_.find({token[0], token[1]});
+    }
 
     // Plans of the same rows: what was read of them is the same.
     bool operator==(const KeywordPlan& other) const
@@ -165,6 +178,8 @@ struct KeywordPlan
     }
 
 private:
+    [[gnu::noinline]] void indexNames() const;
+
     // Built when first asked for: the first keyword of each name and of each
     // abbreviation.
     mutable bool namesIndexed_ = false;
@@ -205,6 +220,7 @@ private:
             static_cast<std::uint32_t>(count);
     }
     const KeywordPlan& find(const ParsekContext& ctx, std::int32_t firstRow, std::int32_t count);
+    [[gnu::noinline]] void indexCommands(const ParsekContext& ctx);
 
     // Node-based: a plan handed out stays where it is while others are added.
     std::unordered_map<std::uint64_t, KeywordPlan> plans_;

@@ -261,6 +261,14 @@ void DFTPEND(ParsekContext& ctx)
     } while (ctx.run.pendingFetchHead != 0);
 }
 
+namespace {
+
+// The words LIKEHDL compares the token's first four and eight characters with.
+constexpr Word kLikeWord = tokuPacked("LIKE")[0];
+constexpr std::array<Word, 4> kExceptWords = tokuPacked("EXCEPT");
+
+} // namespace
+
 LikeResult LIKEHDL(
     ParsekContext& ctx, std::int32_t kindCode, std::int32_t kind, std::int32_t component, bool libraryAllowed)
 {
@@ -308,7 +316,7 @@ LikeResult LIKEHDL(
     LikeResult result;
     GETTOKEN(ctx);
     // Only the first four characters are compared: LIKE, LIKEd, LIKES ...
-    if (c.endCmd || unpackText(WordsIn(c.toku.data(), 1), 4) != "LIKE") {
+    if (c.endCmd || c.toku[0] != kLikeWord) {
         TOKBACK(ctx);
         return result;
     }
@@ -340,7 +348,7 @@ LikeResult LIKEHDL(
         result.liked = symbol;
     }
     GETTOKEN(ctx);
-    if (unpackText(WordsIn(c.toku.data(), 2), 8) != "EXCEPT  ")
+    if (c.toku[0] != kExceptWords[0] || c.toku[1] != kExceptWords[1])
         TOKBACK(ctx);
     return result;
 }

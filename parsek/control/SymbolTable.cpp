@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace parsek {
 
@@ -346,8 +347,28 @@ bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values)
 
 std::int32_t CMDFIND(const ParsekContext& ctx, CommandField field, std::int32_t q)
 {
-    for (int k = 1; k <= std::min(ctx.commandCount(), kMaxCommands); ++k)
-        if ((ctx.command(k).*field)() == q)
+    // The field's word is placed once, in the first row; the rows are then
+    // read in place, a row's length apart.
+    const std::vector<Word>& table = ctx.tables.commandTable;
+    const int kinds = std::min({ctx.commandCount(), kMaxCommands, static_cast<int>(table.size() / kCommandRowWords)});
+    if (kinds < 1)
+        return 0;
+    const CommandRec first = ctx.command(1);
+    const Word* word = &(first.*field)();
+    int k = 1;
+    // Four rows a step: the parent lookups of every component scan a dozen.
+    constexpr int kStep = 4;
+    for (; k + kStep - 1 <= kinds; k += kStep, word += kStep * kCommandRowWords) {
+        const int hit = word[0] == q          ? 0
+            : word[kCommandRowWords] == q     ? 1
+            : word[2 * kCommandRowWords] == q ? 2
+            : word[3 * kCommandRowWords] == q ? 3
+                                              : kStep;
+        if (hit != kStep)
+            return k + hit;
+    }
+    for (; k <= kinds; ++k, word += kCommandRowWords)
+        if (*word == q)
             return k;
     return 0;
 }

@@ -150,6 +150,23 @@ TEST_F(Tables, ParentMustExist)
     EXPECT_EQ(head.component, 401);
 }
 
+// The first kind whose word matches, among the kinds counted only: rows are
+// read four at a time, so matches on each side of a step and in the rest
+// are asked for.
+TEST_F(Tables, CommandFoundIsTheFirstOfTheCountedKinds)
+{
+    const std::int32_t links[] = {7, 0, 9, 8, 9, 5, 6, 5, 3, 4};
+    for (int k = 1; k <= 10; ++k)
+        ctx.commandRow(k).ownLink() = links[k - 1];
+    ctx.block.words[kBlockCommandCountWord] = 9;
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {7, 1}, {9, 3}, {8, 4}, {5, 6}, {6, 7}, {3, 9}, {4, 0}, {1, 0}};
+    for (const auto& [link, kind] : cases)
+        EXPECT_EQ(CMDFIND(ctx, &CommandRec::ownLink, link), kind) << link;
+    ctx.block.words[kBlockCommandCountWord] = 0;
+    EXPECT_EQ(CMDFIND(ctx, &CommandRec::ownLink, 7), 0);
+}
+
 TEST_F(Tables, ParameterDefinitions)
 {
     input("A 5 B 7 A 9 ZERO 0 LIT *x* 12 ..\nLAST ..\n");

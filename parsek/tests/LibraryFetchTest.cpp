@@ -104,6 +104,38 @@ TEST_F(Fetch, LikeAndLibraryEntryFaults)
     EXPECT_EQ(componentRec(*ctx, ctx->command(bdl::Cmd::FLOOR).firstComponent()).liked(), 0);
 }
 
+// LIKE is known by its first four characters, EXCEPT only as the whole
+// word; any other word is read as a keyword.
+TEST_F(Fetch, LikeAndExceptAreKnownByTheirLeadingCharacters)
+{
+    load("");
+    struct Case
+    {
+        const char* clause;
+        bool liked;
+        bool error;
+    };
+    const Case cases[] = {
+        {"LIKE F0", true, false},
+        {"LIKES F0", true, false},
+        {"LIKE F0 EXCEPT AZIMUTH = 20", true, false},
+        {"LIKE F0 EXCEPTED AZIMUTH = 20", true, true},
+        {"LIK F0", false, true},
+    };
+    read("F0 = FLOOR AZIMUTH = 10 ..");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clause);
+        ctx->reader.streams.open(kStreamListing, dir / "list.txt", OpenMode::Truncate);
+        const std::string name = "G" + std::to_string(++n);
+        read(name + " = FLOOR " + c.clause + " ..");
+        const std::int32_t g = test::namedComponent(*ctx, name, bdl::Cmd::FLOOR);
+        ASSERT_GT(g, 0);
+        EXPECT_EQ(componentRec(*ctx, g).liked() != 0, c.liked);
+        EXPECT_EQ(listing().find("*ERROR*") != std::string::npos, c.error) << listing();
+    }
+}
+
 TEST_F(Fetch, UserEntryWinsAndSharedEntriesAreFetchedOnce)
 {
     load("$LIBRARY-NAME Custom\n$UNITS ENGLISH\n" +
