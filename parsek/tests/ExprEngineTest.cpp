@@ -423,12 +423,13 @@ TEST_F(ExprModel, SymbolAssignments)
         const std::int32_t stored = store(kSpaceCmd, s1, kCons, 0, &v, 5);
         EXPECT_EQ(stored, c.code == 0 ? 5 : 0) << c.value;
         EXPECT_EQ(c.code == 0 ? 0 : block().errors[0].code, c.code == 0 ? 0 : s1);
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(errorMessage(block().errors[0]),
                 formatExpressionError(c.code,
                     c.code == 13       ? "99"
                         : c.code == 14 ? "W1"
                                        : ""));
+        }
     }
     // A U-VALUE construction is not allowed here.
     set(kConsCmd, c1, kConsType, 0, 5, kUValue);
