@@ -1072,6 +1072,12 @@ void MacroLayer::nextToken()
             callWord(std::string(text.substr(0, kMacroNameChars)));
             continue;
         }
+        // Read from a file, with no value wanted: nothing more to look at
+        // (an #eval waits only inside a macro's text).
+        if (frames_.empty() && c.setRet == 0) [[likely]] {
+            EXPOUT(RecorderStep::Append, c.tokenEnd);
+            return;
+        }
         if (c.pos >= c.last && textAtEnd() && !evalPend_.pending()) {
             holdTrace();
             for (;;) {
