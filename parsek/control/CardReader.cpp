@@ -169,7 +169,7 @@ void READCARD(ParsekContext& ctx, int echo)
             // A card holds 80 columns; anything past them is not read. The
             // line is looked at before the echo: it may lie in the stream's
             // read-ahead block.
-            c.placeCard(line, kCardWidth);
+            c.placeCard<kCardWidth>(line);
             const bool pastCard = textPastCard(line);
             c.lineNo += 1;
             if (echo == 1) {
