@@ -51,18 +51,19 @@ struct CardBuffer
 
     char at(std::int32_t p) const { return p >= 1 && p <= kCardColumns ? kard[static_cast<std::size_t>(p)] : ' '; }
 
-    // Puts one record at cfirst as a card of the given width (blank-filled,
+    // Puts one record at cfirst as a card of Width columns (blank-filled,
     // NULs as blanks) and sets last after its last character other than a
     // blank or tab (cfirst + 1 for a blank card). The caller checks the room.
-    void placeCard(std::string_view record, std::int32_t width)
+    template <std::int32_t Width> void placeCard(std::string_view record)
     {
-        const auto size =
-            static_cast<std::int32_t>(std::min<std::size_t>(record.size(), static_cast<std::size_t>(width)));
+        const auto size = static_cast<std::int32_t>(std::min<std::size_t>(record.size(), Width));
         char* const card = kard.data() + cfirst;
+        // The whole card blank first, a fixed count of stores, then the
+        // record over it: blanking only what the record leaves is a call.
+        std::fill_n(card, Width, ' ');
         std::copy_n(record.data(), size, card);
         if (std::memchr(card, '\0', static_cast<std::size_t>(size))) // rare: looked for first
             std::replace(card, card + size, '\0', ' ');
-        std::fill(card + size, card + width, ' ');
         // Only the record's own characters can end the text: the rest is blank.
         std::int32_t p = cfirst + size - 1;
         while (p >= cfirst && (kard[static_cast<std::size_t>(p)] == ' ' || kard[static_cast<std::size_t>(p)] == kTab))

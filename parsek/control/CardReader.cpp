@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -168,7 +169,7 @@ void READCARD(ParsekContext& ctx, int echo)
             // A card holds 80 columns; anything past them is not read. The
             // line is looked at before the echo: it may lie in the stream's
             // read-ahead block.
-            c.placeCard(line, kCardWidth);
+            c.placeCard<kCardWidth>(line);
             const bool pastCard = textPastCard(line);
             c.lineNo += 1;
             if (echo == 1) {
@@ -228,30 +229,31 @@ void ECHOCARD(ParsekContext& ctx)
     if (ctx.reader.diag.doubleSpaced)
         listingRecord(ctx, " ");
     const char mark = (c.macLine || c.inDef) ? '#' : (c.skipping ? '-' : '*');
-    // The line: " ", the include depth, the two level tags, the mark, the
-    // line number in five columns, the mark, " " and up to 80 columns of text.
+    // The line as the listing holds it (its blank carriage control already
+    // taken off): the include depth, the two level tags, the mark, the line
+    // number in five columns, the mark, " ", up to 80 columns of text and the
+    // line end. A card holds no line end of its own, so the line goes to the
+    // listing as it stands, in one write.
+    StreamFile* const listing = ctx.reader.streams.get(kStreamListing);
     std::array<char, 14 + kCardWidth> line; // written before it is read
-    std::size_t head = 0;
-    const auto put = [&](std::string_view text) {
-        std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(head));
-        head += text.size();
-    };
-    const auto putChar = [&](char ch) { line[head++] = ch; };
     const std::array<char, 2> ifTag = levelTagChars(c.ifLevel), macroTag = levelTagChars(c.macroLevel);
-    putChar(' ');
-    putChar(c.incDepth > 0 ? static_cast<char>('0' + c.incDepth) : ' ');
-    put(std::string_view(ifTag.data(), ifTag.size()));
-    put(std::string_view(macroTag.data(), macroTag.size()));
-    putChar(mark);
-    echoLineNumber(c.lineNo, line.data() + head);
-    head += 5;
-    putChar(mark);
-    putChar(' ');
+    line[0] = c.incDepth > 0 ? static_cast<char>('0' + c.incDepth) : ' ';
+    line[1] = ifTag[0];
+    line[2] = ifTag[1];
+    line[3] = macroTag[0];
+    line[4] = macroTag[1];
+    line[5] = mark;
+    echoLineNumber(c.lineNo, line.data() + 6);
+    line[11] = mark;
+    line[12] = ' ';
+    constexpr std::size_t head = 13;
     for (std::int32_t from = c.cfirst; from <= c.last - 1; from += kCardWidth) {
         const std::int32_t to = std::min(from + kCardWidth - 1, c.last - 1);
-        const std::string_view piece(c.kard.data() + from, static_cast<std::size_t>(to - from + 1));
-        std::copy(piece.begin(), piece.end(), line.begin() + static_cast<std::ptrdiff_t>(head));
-        listingRecord(ctx, std::string_view(line.data(), head + piece.size()));
+        const auto size = static_cast<std::size_t>(to - from + 1);
+        std::memcpy(line.data() + head, c.kard.data() + from, size);
+        line[head + size] = '\n';
+        if (listing)
+            listing->writeListingText(std::string_view(line.data(), head + size + 1));
     }
     c.echoed = true;
 }

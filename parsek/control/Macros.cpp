@@ -30,7 +30,10 @@ bool blankOrTab(char ch) { return ch == ' ' || ch == kTab; }
 // the separators skipped before a token (blank, tab and "=") and the
 // characters that end a word (those, the comma and the brackets).
 // The delimiters are the tokens of one character: the brackets and "{".
-enum CharClass : std::uint8_t { kSeparator = 1, kWordEnd = 2, kDelimiter = 4 };
+// A token that is not a plain word starts with a delimiter or a quote
+// character (kNotWordStart); a comma or "$" before a token is passed over
+// (kPassedOver).
+enum CharClass : std::uint8_t { kSeparator = 1, kWordEnd = 2, kDelimiter = 4, kNotWordStart = 8, kPassedOver = 16 };
 constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
     std::array<std::uint8_t, 256> classes{};
     for (const char ch : {' ', kTab, '='})
@@ -38,9 +41,14 @@ constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
     for (const char ch : {',', '(', ')', '[', ']'})
         classes[static_cast<unsigned char>(ch)] |= kWordEnd;
     for (const char ch : {'(', ')', '[', ']', '{'})
-        classes[static_cast<unsigned char>(ch)] |= kDelimiter;
+        classes[static_cast<unsigned char>(ch)] |= kDelimiter | kNotWordStart;
+    for (const char ch : {'*', '"'})
+        classes[static_cast<unsigned char>(ch)] |= kNotWordStart;
+    for (const char ch : {',', '$'})
+        classes[static_cast<unsigned char>(ch)] |= kPassedOver;
     return classes;
 }();
+std::uint8_t charClass(char ch) { return kCharClasses[static_cast<unsigned char>(ch)]; }
 bool isSeparator(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kSeparator) != 0; }
 bool endsWord(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kWordEnd) != 0; }
 bool isDelimiter(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)] & kDelimiter) != 0; }
@@ -1010,24 +1018,25 @@ void MacroLayer::nextToken()
                 continue;
             }
             c.tokenStart = c.pos;
-            if (c.at(c.pos) == ',') {
+            const char at = c.at(c.pos);
+            if ((charClass(at) & kPassedOver) == 0) [[likely]]
+                break;
+            if (at == ',') {
                 ++c.pos;
                 continue;
             }
-            if (c.at(c.pos) == '$') {
-                std::int32_t close = c.pos + 1;
-                while (close < c.last && c.at(close) != '$')
-                    ++close;
-                c.pos = close < c.last ? close + 1 : c.last;
-                continue;
-            }
-            break;
+            std::int32_t close = c.pos + 1; // "$ ... $" is a comment
+            while (close < c.last && c.at(close) != '$')
+                ++close;
+            c.pos = close < c.last ? close + 1 : c.last;
         }
-        c.delimTok = false;
-        c.literal = false;
         const char first = c.at(c.pos);
         bool doubleQuote = false;
-        if (isDelimiter(first)) {
+        c.delimTok = false;
+        c.literal = false;
+        if ((charClass(first) & kNotWordStart) == 0) [[likely]] {
+            c.pos = scanWhile(c, c.pos + 1, c.last, [](char ch) { return !endsWord(ch); });
+        } else if (isDelimiter(first)) {
             c.delimTok = true;
             ++c.pos;
         } else if ((first == '*' && !beforeMarker(c.pos)) || first == '"') {
@@ -1062,6 +1071,12 @@ void MacroLayer::nextToken()
             EXPOUT(RecorderStep::Append, c.tokenStart);
             callWord(std::string(text.substr(0, kMacroNameChars)));
             continue;
+        }
+        // Read from a file, with no value wanted: nothing more to look at
+        // (an #eval waits only inside a macro's text).
+        if (frames_.empty() && c.setRet == 0) [[likely]] {
+            EXPOUT(RecorderStep::Append, c.tokenEnd);
+            return;
         }
         if (c.pos >= c.last && textAtEnd() && !evalPend_.pending()) {
             holdTrace();

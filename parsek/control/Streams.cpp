@@ -561,6 +561,12 @@ void StreamFile::writeListingRecord(std::string_view record)
         truncateHere();
 }
 
+void StreamFile::writeListingText(std::string_view line)
+{
+    if (put(line.data(), line.size()) && mode_ == OpenMode::ReadWrite)
+        truncateHere();
+}
+
 void StreamFile::writeLine(std::string_view line)
 {
     std::string out;

@@ -119,6 +119,9 @@ public:
     // stream's next read.
     bool readLine(std::string_view& line, std::string& spill);
     void writeListingRecord(std::string_view record);
+    // A listing line already in the file's form: no carriage control, no
+    // line end inside it, its own line end last (a card's echo).
+    void writeListingText(std::string_view line);
     void writeLine(std::string_view line);
 
     // The errno of the first failed write, flush or close (0 when none).

@@ -28,12 +28,23 @@ template <class U> constexpr U upperWord(U w)
     return w ^ (lower >> 2);
 }
 
-// Eight characters read at once with those from the keep-th on made blanks.
-constexpr std::uint64_t blankFrom(std::uint64_t w, std::size_t keep)
+// The bytes of the two eight-byte halves of a token of n characters (n up
+// to 16) that are the token's own, as masks: a look-up, not a test per half.
+struct KeptMasks
 {
-    if (keep >= 8)
-        return w;
-    const std::uint64_t kept = keep == 0 ? 0 : ~0ull >> (64 - 8 * keep);
+    std::uint64_t lo, hi;
+};
+constexpr std::array<KeptMasks, 17> kKeptMasks = [] {
+    const auto kept = [](std::size_t keep) { return keep >= 8 ? ~0ull : keep == 0 ? 0 : ~0ull >> (64 - 8 * keep); };
+    std::array<KeptMasks, 17> masks{};
+    for (std::size_t n = 0; n <= 16; ++n)
+        masks[n] = {kept(n), kept(n > 8 ? n - 8 : 0)};
+    return masks;
+}();
+
+// Eight characters read at once with those past the kept mask made blanks.
+constexpr std::uint64_t blankPast(std::uint64_t w, std::uint64_t kept)
+{
     return (w & kept) | (0x2020202020202020ull & ~kept);
 }
 
@@ -46,10 +57,12 @@ void packShortToken(const char* text, std::size_t n, std::array<Word, kTokenWord
     std::uint64_t lo = 0, hi = 0;
     std::memcpy(&lo, text, 8);
     std::memcpy(&hi, text + 8, 8);
-    lo = blankFrom(lo, n);
-    hi = blankFrom(hi, n > 8 ? n - 8 : 0);
-    token.fill(kBlankWord);
-    toku.fill(kBlankWord);
+    const KeptMasks& kept = kKeptMasks[n];
+    lo = blankPast(lo, kept.lo);
+    hi = blankPast(hi, kept.hi);
+    // The first four words are the token's; only those past them are blanked.
+    std::fill(token.begin() + 4, token.end(), kBlankWord);
+    std::fill(toku.begin() + 4, toku.end(), kBlankWord);
     std::memcpy(token.data(), &lo, 8);
     std::memcpy(token.data() + 2, &hi, 8);
     if (upper) {

@@ -32,7 +32,7 @@ public:
     {
         auto& c = *card_;
         if (next_ < lines_.size()) {
-            c.placeCard(lines_[next_++], 80);
+            c.placeCard<80>(lines_[next_++]);
             c.lineNo += 1;
             if (echo == 1) {
                 c.echoed = false;
