@@ -23,8 +23,13 @@ std::int32_t placeBlock(ParsekContext& ctx, std::int32_t words, std::int32_t zer
 {
     STORECHK(ctx, words);
     const std::int32_t p = ctx.ia.nextFree();
-    if (zeroed > 0)
+    // A short run (a header: the words after it are written at once) is
+    // filled in place; a long one skips the words the mapping still has at 0.
+    constexpr std::int32_t kShortRun = 64;
+    if (zeroed > kShortRun)
         ctx.ia.zero(p + 1, zeroed);
+    else if (zeroed > 0)
+        std::ranges::fill(ctx.ia.span(p + 1, zeroed), 0);
     ctx.ia.setNextFree(p + words);
     return p;
 }

@@ -97,9 +97,16 @@ void UNPACK2(std::int32_t v, std::int32_t k, std::int32_t& q, std::int32_t& r);
 void UNPACK3(std::int32_t v, std::int32_t k, std::int32_t& a, std::int32_t& b, std::int32_t& c);
 int SHARECODE(std::int32_t v1, std::int32_t v2, std::int32_t k);
 
-// True when the word is none of the four marker words.
+// True when the word is none of the four marker words. The markers are REALs
+// of one exponent a fixed step apart: a word outside their narrow band (nearly
+// every set value) is told by one compare.
 inline bool VALSET(Word w)
 {
+    constexpr auto kStep = static_cast<std::uint32_t>(kMarkNoDefault - kMarkSimCalc);
+    static_assert(kMarkUnused - kMarkNoDefault == static_cast<Word>(kStep) &&
+        kMarkRequired - kMarkUnused == static_cast<Word>(kStep));
+    if (static_cast<std::uint32_t>(w) - static_cast<std::uint32_t>(kMarkSimCalc) > 3 * kStep) [[likely]]
+        return true;
     return w != kMarkRequired && w != kMarkUnused && w != kMarkNoDefault && w != kMarkSimCalc;
 }
 // Markers 1-3 become 0; marker 4 (the simulation calculates) stays.

@@ -18,6 +18,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace parsek {
 
 namespace {
@@ -62,21 +66,23 @@ private:
 // again (a word in the file's form keeps it).
 void dataFileForm(const Word* from, Word* to, std::size_t n)
 {
-    constexpr std::size_t kBlock = 8;
-    if (n < kBlock) {
-        for (std::size_t i = 0; i < n; ++i)
-            to[i] = dataFileWord(from[i]);
-        return;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Four words a step: a word equal to one of the three unset markers is
+    // masked to 0. The tail that does not fill a step goes word by word.
+    const __m128i required = _mm_set1_epi32(kMarkRequired);
+    const __m128i unused = _mm_set1_epi32(kMarkUnused);
+    const __m128i noDefault = _mm_set1_epi32(kMarkNoDefault);
+#pragma GCC unroll 4
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i marker = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi32(v, required), _mm_cmpeq_epi32(v, unused)), _mm_cmpeq_epi32(v, noDefault));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_andnot_si128(marker, v));
     }
-    for (std::size_t i = 0;; i += kBlock) {
-        i = std::min(i, n - kBlock);
-        Word block[kBlock];
-        for (std::size_t j = 0; j < kBlock; ++j)
-            block[j] = dataFileWord(from[i + j]);
-        std::memcpy(to + i, block, sizeof block);
-        if (i + kBlock == n)
-            return;
-    }
+#endif
+    for (; i < n; ++i)
+        to[i] = dataFileWord(from[i]);
 }
 
 void why(ParsekContext& ctx, const std::string& text)

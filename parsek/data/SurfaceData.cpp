@@ -214,14 +214,6 @@ std::int32_t integerPart(Word w)
     return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(std::trunc(v), -2.0e9f, 2.0e9f)) : 0;
 }
 
-float realOr(Word w, float fallback)
-{
-    if (!VALSET(w))
-        return fallback;
-    const float v = REALVIEW(w);
-    return std::isfinite(v) ? v : fallback;
-}
-
 PolygonMeasure polygonMeasureOf(ParsekContext& ctx, std::int32_t ordinal)
 {
     const ComponentValues p = CMPVALORG(ctx, POLYGON, ordinal);

@@ -9,6 +9,8 @@
 #include "data/Polygon.h"
 #include "data/SpaceData.h"
 
+#include <cmath>
+
 namespace parsek {
 
 // Area (unsigned) and perimeter of the POLYGON a reference value (a symbol
@@ -49,8 +51,15 @@ float toInternal(const ParsekContext& ctx, float value, std::int32_t unitClass);
 
 // The integer part of a real value, or 0 for a value that is not set.
 std::int32_t integerPart(Word w);
-// A real value, or the fallback when the word holds none.
-float realOr(Word w, float fallback);
+// A real value, or the fallback when the word holds none. Inline: the space
+// checks and the surface records call it for every value they total.
+inline float realOr(Word w, float fallback)
+{
+    if (!VALSET(w))
+        return fallback;
+    const float v = REALVIEW(w);
+    return std::isfinite(v) ? v : fallback;
+}
 
 // The records of the surfaces of a kind, space by space: f(space, surface)
 // appends the record of each surface of a space to words. Header word

@@ -502,10 +502,9 @@ TEST(ResolvePlans, KeptStepsGiveTheWordsOfFreshOnes)
 }
 
 // The data file's form of a run of words, made in place and as a copy, for
-// runs shorter than, equal to and past the block the writer works in (the
-// last block of a run that is no multiple of it is done again): every unset
-// marker becomes 0, every other word stays, and a copy touches nothing past
-// its run.
+// runs shorter than, equal to and past the steps the writer works in, with
+// tails of every length: every unset marker becomes 0, every other word
+// stays, and a copy touches nothing past its run.
 TEST(DataFileForm, EveryRunLengthZeroesTheMarkersAndKeepsTheRest)
 {
     const std::array<Word, 4> markers = {kMarkRequired, kMarkUnused, kMarkNoDefault, kMarkSimCalc};

@@ -61,10 +61,15 @@ TEST(Words, BitFieldsAndSmallNumberPacking)
 
 TEST(Words, MarkersAreComparedByBitPattern)
 {
-    EXPECT_FALSE(VALSET(realWord(-99999.0f)));
-    EXPECT_FALSE(VALSET(realWord(-66666.0f)));
-    EXPECT_TRUE(VALSET(realWord(-0.0f)));
-    EXPECT_TRUE(VALSET(realWord(-99998.0f)));
+    for (const float marker : {-99999.0f, -88888.0f, -77777.0f, -66666.0f})
+        EXPECT_FALSE(VALSET(realWord(marker))) << marker;
+    // Set values between the markers, beside them and at the ends of their
+    // band (one bit pattern past each end), and far from them.
+    const Word setWords[] = {realWord(-0.0f), realWord(-99998.0f), realWord(-88888.0078125f), realWord(-77776.9921875f),
+        realWord(-70000.0f), kMarkSimCalc - 1, kMarkRequired + 1, kMarkNoDefault + 1, kMarkUnused - 1, 0, 42, INT32_MIN,
+        INT32_MAX};
+    for (const Word w : setWords)
+        EXPECT_TRUE(VALSET(w)) << w;
 
     std::vector<Word> v = {
         realWord(-99999.0f), realWord(-88888.0f), realWord(-77777.0f), realWord(-66666.0f), realWord(-99998.0f), 42};
