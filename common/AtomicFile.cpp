@@ -100,21 +100,6 @@ bool isStaleTemporary(const std::string& name, const std::string& prefix, const 
     return age > kForeignTemporaryAge;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 void syncFolder(const std::filesystem::path& folder)
 {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -221,6 +206,23 @@ int MoveScratchIntoPlace(const std::filesystem::path& temporary, const std::file
     return 0;
 }
 
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    for (const auto* from = static_cast<const char*>(data); size > 0;) {
+        const ssize_t n = ::write(fd, from, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        from += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 void SyncFolder(const std::filesystem::path& folder) { syncFolder(folder); }
 
 AtomicFile::AtomicFile(const std::filesystem::path& target)
@@ -243,7 +245,7 @@ void AtomicFile::flush()
 {
     if (m_buffer.empty())
         return;
-    if (!writeAll(m_fd, m_buffer.data(), m_buffer.size())) {
+    if (!WriteAll(m_fd, m_buffer.data(), m_buffer.size())) {
         const int error = errno;
         m_buffer.clear();
         fail(error, "write failed; the file was left as it was");
@@ -258,7 +260,7 @@ void AtomicFile::Write(std::string_view bytes)
     if (m_buffer.size() + bytes.size() > kBufferSize)
         flush();
     if (bytes.size() >= kBufferSize) {
-        if (!writeAll(m_fd, bytes.data(), bytes.size()))
+        if (!WriteAll(m_fd, bytes.data(), bytes.size()))
             fail(errno, "write failed; the file was left as it was");
     } else {
         m_buffer.append(bytes);
@@ -329,7 +331,7 @@ int WriteScratchFile(const std::filesystem::path& target, std::span<const std::b
         const bool absent = !present && errno == ENOENT;
         if (present && S_ISREG(old.st_mode))
             ::fchmod(fd, old.st_mode & 07777);
-        if (!writeAll(fd, data, bytes.size())) {
+        if (!WriteAll(fd, data, bytes.size())) {
             const int error = errno;
             ::close(fd); // the unnamed file goes with it
             return error;
@@ -371,7 +373,7 @@ int WriteScratchFile(const std::filesystem::path& target, std::span<const std::b
         } catch (const CQVIOException& e) {
             return e.GetOSError() != 0 ? e.GetOSError() : EIO;
         }
-        int error = writeAll(file.fd, data, bytes.size()) ? 0 : errno;
+        int error = WriteAll(file.fd, data, bytes.size()) ? 0 : errno;
         if (::close(file.fd) != 0 && error == 0)
             error = errno;
         if (error != 0) {
@@ -389,7 +391,7 @@ int CreateScratchFile(const std::filesystem::path& target, std::span<const std::
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
-    int error = writeAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ? 0 : errno;
+    int error = WriteAll(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()) ? 0 : errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0)

@@ -101,6 +101,10 @@ int MoveIntoPlace(
 // never a wrong one; the old file's leftover goes with the target's next
 // write. The folder is not synced.
 int MoveScratchIntoPlace(const std::filesystem::path& temporary, const std::filesystem::path& target);
+// Writes all size bytes to the descriptor, again after an interrupted or
+// partial write. False when the system refuses them (errno says why; a write
+// that takes nothing is EIO): a part may have been written.
+bool WriteAll(int fd, const void* data, std::size_t size);
 // Makes the renames into a folder durable. A folder that cannot be synced
 // only weakens durability: the renames are done.
 void SyncFolder(const std::filesystem::path& folder);

@@ -103,20 +103,7 @@ bool putPastBuffer(std::FILE* f, const void* data, std::size_t size)
     // of date.
     if (fflush_unlocked(f) != 0)
         return false;
-    const int fd = ::fileno(f);
-    for (const auto* from = static_cast<const char*>(data); size > 0;) {
-        const ssize_t n = ::write(fd, from, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        from += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return talvane::common::WriteAll(::fileno(f), data, size);
 }
 
 // Gives a stream a buffer of its own size: stdio's is the file system's

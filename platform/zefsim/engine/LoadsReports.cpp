@@ -20,25 +20,10 @@
 namespace zefsim::engine {
 namespace {
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 using talvane::common::calendar::kMonthDays;
 
 using talvane::common::FormatString;
+using talvane::common::WriteAll;
 
 std::string padded(std::string text, std::size_t width)
 {
@@ -426,7 +411,7 @@ bool ResultFileSet::commit(std::string& error, const std::vector<std::filesystem
         int failure = 0;
         if (writers_[k]) {
             const auto sink = [fd, &failure](std::span<const uint8_t> piece) {
-                if (failure == 0 && !writeAll(fd, {reinterpret_cast<const char*>(piece.data()), piece.size()}))
+                if (failure == 0 && !WriteAll(fd, piece.data(), piece.size()))
                     failure = errno != 0 ? errno : EIO;
                 return failure == 0;
             };
@@ -439,7 +424,7 @@ bool ResultFileSet::commit(std::string& error, const std::vector<std::filesystem
                 removeTemporaries(0);
                 return false;
             }
-        } else if (!writeAll(fd, bytes)) {
+        } else if (!WriteAll(fd, bytes.data(), bytes.size())) {
             failure = errno;
         }
         if (failure == 0 && ::fsync(fd) != 0)
