@@ -824,8 +824,9 @@ TEST(LoopPlantsRoad, AGroundFieldBesideTheLoopsCoolerLeavesItWhatWouldWarmTheLoo
     for (std::size_t h = 0; h < 8760; ++h) {
         ASSERT_NEAR(f.heat[h] + f.cooler[h], s.loopHeat[h], 1e-6 * (1 + std::abs(s.loopHeat[h]))) << h;
         ASSERT_GE(f.cooler[h], 0.0) << h;
-        if (f.cooler[h] > 0 && f.heat[h] > 0)
+        if (f.cooler[h] > 0 && f.heat[h] > 0) {
             ASSERT_NEAR(f.water[h], limit, 1e-6) << h; // the field up to the limit, the cooler past it
+        }
         ASSERT_NEAR(s.heatRejectionElectric[h], z.loopCoolerEir * f.cooler[h], 1e-9 * (1 + f.cooler[h])) << h;
         ASSERT_EQ(s.hotWater[h], 0.0) << h; // the field gives what the units draw
         cooler += f.cooler[h];
@@ -884,8 +885,9 @@ TEST(LoopPlantsRoad, AGroundFieldRunsInItsLoopsScheduledHoursAndTheLoopFloatsOut
         }
         ASSERT_EQ(f.field[h], 0.0) << h;
         floated += std::abs(l.heat[h]);
-        if (l.unitsStopped.size() > h && (l.unitsStopped[h] & 1)) // stopped in the pass they ran
+        if (l.unitsStopped.size() > h && (l.unitsStopped[h] & 1)) { // stopped in the pass they ran
             ASSERT_EQ(s.coolingElectric[h], 0.0) << h;
+        }
     }
     EXPECT_GT(rejected, 0.0);
     EXPECT_GT(drawn, 0.0);
@@ -936,8 +938,9 @@ TEST(LoopPlantsRoad, AGroundFieldInItsScheduledHoursGoesFirstAndTheCoolerBesideI
             << h;
         ASSERT_GE(f.cooler[h], 0.0) << h;
         ASSERT_EQ(f.boiler[h], 0.0) << h;
-        if (f.field[h] != 0)
+        if (f.field[h] != 0) {
             ASSERT_TRUE(l.heat[h] > 0 ? band.coolerHours[h] : band.boilerHours[h]) << h;
+        }
         if (f.cooler[h] > 0) {
             ASSERT_TRUE(band.coolerHours[h]) << h;
             ASSERT_NEAR(next, limit, 1e-6) << h;
@@ -1100,8 +1103,9 @@ TEST(LoopPlantsRoad, ASecondaryWaterLoopCarriesItsPrimarysHeatPumpsInItsHours)
     ASSERT_EQ(alone->results.waterLoops.size(), 1u);
     const FloatingLoopHours& f = alone->results.waterLoops[0].hours;
     for (std::size_t h = 0; h < 8760; ++h)
-        if (!a.loopBand->coolerHours[h])
+        if (!a.loopBand->coolerHours[h]) {
             ASSERT_EQ(f.cooler[h], 0.0) << h;
+        }
 }
 
 // A SECONDARY condenser-water, heat-recovery or DHW loop on hours of its own:

@@ -198,10 +198,12 @@ TEST(PurchasedEnergyRoad, MeterControlHoldsTheDemandAtItsLimit)
         }
         heldPeak = std::max(heldPeak, demand);
         shed += r.plant.coolingShed[hr];
-        if (rest[hr] <= 0.9 * peak)
+        if (rest[hr] <= 0.9 * peak) {
             EXPECT_LE(demand, 0.9 * peak + 1e-3) << hr;
-        if (r.plant.coolingShed[hr] > 0)
+        }
+        if (r.plant.coolingShed[hr] > 0) {
             EXPECT_NEAR(demand, std::max(0.9 * peak, rest[hr]), 1e-3) << hr;
+        }
     }
     EXPECT_GT(shed, 0);
     EXPECT_NEAR(heldPeak, 0.9 * peak, 1e-3);

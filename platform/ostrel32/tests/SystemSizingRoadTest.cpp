@@ -411,10 +411,11 @@ TEST_F(SystemSizingRoad, DualFanDualDuctRunsEachDeckFanByItsCurve)
         } else if (c.hot == proportional) {
             EXPECT_NEAR(hotEnergy, hotAtFull, 1e-6 * hotAtFull);
             proportionalHot = hotEnergy;
-        } else if (c.hot == inlet)
+        } else if (c.hot == inlet) {
             EXPECT_GT(hotEnergy, hotAtFull);
-        else if (c.hot == twoSpeed)
+        } else if (c.hot == twoSpeed) {
             EXPECT_LT(hotEnergy, hotAtFull); // the low speed below half flow saves on in proportion
+        }
         std::printf("%s: hot-deck fan %.0f kWh (%.0f kWh in proportion to its air), fans %.0f kWh\n", c.name,
             hotEnergy / 1e3, hotAtFull / 1e3, sum(r.fanPower) / 1e3);
     }
@@ -1025,8 +1026,9 @@ TEST_F(SystemSizingRoad, FrostPreheatIsOnTheMetersAndTheHoursBalanceOnAColdDay)
     // Without frost control the plate gives the outside air more in those hours.
     const SystemResults& ln = n.singleZone[unitIndex(none.model, "Lobby PSZ")];
     for (std::size_t h = first; h < first + 24; ++h)
-        if (ls.recoveryPreheat[h] > 0)
+        if (ls.recoveryPreheat[h] > 0) {
             EXPECT_GT(ln.heatRecovered[h], ls.heatRecovered[h]) << h;
+        }
     for (std::size_t h = 0; h < ls.zoneLoad.size(); ++h) {
         const double tolerance = 1e-6 * (1 + std::abs(ls.zoneLoad[h]));
         ASSERT_NEAR(ls.zoneLoadMet[h] + ls.unmet[h], ls.zoneLoad[h], tolerance) << h;
@@ -1039,8 +1041,9 @@ TEST_F(SystemSizingRoad, FrostPreheatIsOnTheMetersAndTheHoursBalanceOnAColdDay)
     // The VAV system's plate runs only in its schedule's hours.
     bool ran = false;
     for (std::size_t h = 0; h < vf.flow.size(); ++h) {
-        if (vav.schedule[h] == 0)
+        if (vav.schedule[h] == 0) {
             ASSERT_EQ(vf.heatRecovered[h], 0.0) << h;
+        }
         ran = ran || vf.heatRecovered[h] != 0;
     }
     EXPECT_TRUE(ran);
@@ -1146,8 +1149,9 @@ TEST_F(SystemSizingRoad, AGasHeatPumpOnACentralCoilAndOnWaterLoopUnitsRunsAYear)
             z.zoneLoadMet[h] + z.baseboard[h] + z.outsideAirLoad[h] + z.fanHeat[h],
             1e-6 * (1 + std::abs(z.zoneLoad[h])))
             << h;
-        if (z.heatingCoil[h] > 0 && z.coolingCoil[h] == 0)
+        if (z.heatingCoil[h] > 0 && z.coolingCoil[h] == 0) {
             ASSERT_LT(z.loopHeat[h], 0.0) << h; // heating takes heat from the loop
+        }
     }
     // Fan coils: chilled water from the plant, heat from a gas heat pump in each unit.
     const StdHvac fanCoils = hvacOf("ghp-fc-year", [](std::string& t) {
