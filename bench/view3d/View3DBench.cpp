@@ -109,7 +109,10 @@ void BM_TurnThousandSpacesLightDisplay(benchmark::State& state)
     CViewGeometry view(doc, services);
     view.resize(1280, 1024);
     view.show();
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        state.SkipWithError("the view's window was never shown");
+        return;
+    }
     view.repaint();
     QTest::mousePress(&view, Qt::LeftButton, Qt::ControlModifier, QPoint(600, 500));
     int x = 600;

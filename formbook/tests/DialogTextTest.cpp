@@ -124,8 +124,9 @@ TEST_F(DialogText, FaultsAreReportedWithTheirCode)
         SCOPED_TRACE(c.what);
         const Failure f = Parse(c.text);
         EXPECT_EQ(f.code, c.code) << f.text;
-        if (!c.parameter.empty())
+        if (!c.parameter.empty()) {
             EXPECT_EQ(f.text, c.parameter);
+        }
         if (c.line != 0) {
             EXPECT_EQ(f.line, c.line);
             EXPECT_GT(f.column, 0);

@@ -173,8 +173,9 @@ TEST_F(StartupReads, ABrokenDialogFileCostsOneMessageAndTheOtherKindsStillLoad)
     // first read stay in force.
     EXPECT_EQ(parses.Count(kDialogDefinitions), 1);
     for (const Kind& k : kStartupOrder)
-        if (k.kind != kDialogDefinitions)
+        if (k.kind != kDialogDefinitions) {
             EXPECT_EQ(parses.Count(k.kind), 0) << k.text;
+        }
     EXPECT_NE(GetDefinitionRootBase(kDialogDefinitions), nullptr);
 }
 

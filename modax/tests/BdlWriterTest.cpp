@@ -381,8 +381,9 @@ TEST_F(Writer, ACommandWithoutNamesIsWrittenWhenTheUserGaveAValue)
         EXPECT_EQ(write(order({"LOADS-REPORT"}), c.expected), none + c.text);
         EXPECT_STREQ(Modax_GetBDLWriteProblems(), c.problems);
         ASSERT_EQ(boxes.size(), c.expected == kModaxWriteDone ? 0u : 1u);
-        if (!boxes.empty())
+        if (!boxes.empty()) {
             EXPECT_NE(boxes[0].find(c.problems), std::string::npos) << boxes[0];
+        }
     }
 }
 

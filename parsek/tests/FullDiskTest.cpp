@@ -109,15 +109,17 @@ TEST_F(FullDisk, EachFileThatDoesNotFitIsNamedAndLeftAsItWas)
                 << listing;
             EXPECT_NE(listing.find("PROGRAM EXECUTION TERMINATED"), std::string::npos);
         }
-        if (size["office.LOG"] < size[failing])
+        if (size["office.LOG"] < size[failing]) {
             EXPECT_NE(readFile(dir.path() / "office.LOG").find("*** CANNOT WRITE " + (dir.path() / failing).string()),
                 std::string::npos);
+        }
     }
     EXPECT_GE(kinds, 3);
     // The listing tells of a loss only when a larger file fails while it fits;
     // the office's listing (with its passed-over steps) can be the largest.
-    if (std::ranges::any_of(kRunFiles, [&](const std::string& n) { return size[n] > size["office.BDL"]; }))
+    if (std::ranges::any_of(kRunFiles, [&](const std::string& n) { return size[n] > size["office.BDL"]; })) {
         EXPECT_GE(toldInListing, 1);
+    }
 
     // Room again: the next run is clean.
     said.str("");

@@ -30,9 +30,10 @@ void expectEveryWordNamed(const std::vector<DumpedWord>& described, std::size_t 
     for (const DumpedWord& d : described) {
         EXPECT_EQ(d.word, next) << what;
         EXPECT_FALSE(d.name.empty()) << what << " word " << d.word;
-        if (d.stored == WordKind::Int)
+        if (d.stored == WordKind::Int) {
             EXPECT_EQ(d.value.find_first_not_of("-0123456789"), std::string::npos)
                 << what << " word " << d.word << " " << d.name << ": " << d.value;
+        }
         next = d.lastWord + 1;
     }
     EXPECT_EQ(next, static_cast<int>(words) + 1) << what;

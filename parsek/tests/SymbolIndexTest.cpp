@@ -98,8 +98,9 @@ TEST(ValueArrays, StartMarkedToTheirLastWordAndNoFurther)
             for (std::int32_t i = 1; i <= length; ++i) {
                 EXPECT_EQ(ctx.ia[base + i], 0) << i;
                 EXPECT_EQ(ctx.ia[base + length + i], kMarkRequired) << i;
-                if (kind > 0)
+                if (kind > 0) {
                     EXPECT_EQ(ctx.ia[base + 2 * length + i], kMarkNoDefault) << i;
+                }
             }
         }
 }

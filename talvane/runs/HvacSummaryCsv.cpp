@@ -54,15 +54,6 @@ int symbolOf(int command, const char* name, int reference)
     std::memcpy(&f, &word, sizeof f);
     return IsBDLReservedValue(f) != 0 ? 0 : word;
 }
-std::optional<double> numberOf(int command, const char* name, int reference)
-{
-    const int k = keyword(command, name);
-    float value = 0;
-    if (k <= 0 || TamselRetrieveData(command, k, &value, reference, 0, 0, -1, -1, -1, 0, 2) <= 0 ||
-        IsBDLReservedValue(value) != 0)
-        return std::nullopt;
-    return value;
-}
 std::string symbolText(int symbol) { return symbol > 0 ? trimmed(BDLExpSymbolIndexToName(symbol)) : std::string(); }
 std::string componentName(int reference)
 {

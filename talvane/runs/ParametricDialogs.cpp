@@ -36,8 +36,6 @@ constexpr int kFixedColumns = 5;
 
 QString ui(int group, int index) { return QString::fromStdString(FormatUIString(group, index)); }
 
-QColor colourOf(unsigned rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
-
 COLORREF refOf(unsigned rgb) { return static_cast<COLORREF>(rgb); }
 
 std::string keywordNameAt(int keyword)

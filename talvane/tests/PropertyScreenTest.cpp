@@ -898,7 +898,7 @@ void PropertyScreenTest::theDataItemMenuRestoresADefault()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     auto* height = control<CQVCtrlEdit>(dialog.get(), 10815);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), height->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(height, &click);
     frame.messages.on(msg::kQuickMenu, [](WPARAM, LPARAM) { return LRESULT(1); });
     QCOMPARE(seen.databaseId, height->DatabaseId());

@@ -54,8 +54,6 @@ QTreeWidgetItem* addRow(QTreeWidget* list, const QStringList& texts, const std::
     return item;
 }
 
-QString uiString(int group, int index) { return QString::fromUtf8(GetUIString(group, index)); }
-
 }
 
 int ScaledWidth(const QWidget* widget, int units) { return units * widget->fontMetrics().averageCharWidth() / 7; }

@@ -88,8 +88,9 @@ TEST(Glazing, ConductanceIsContinuousInTheGapWidth)
         const GlazingGap gaps[] = {air(mm / 1000.0)};
         const auto r = glazingConductance(panes, gaps, 0.7);
         ASSERT_TRUE(r);
-        if (previous > 0.0)
+        if (previous > 0.0) {
             EXPECT_LT(std::fabs(r->conductance - previous), 0.03 * previous) << mm << " mm";
+        }
         previous = r->conductance;
     }
 }

@@ -63,8 +63,9 @@ TEST(AbsorberRejectionRoad, AnAbsorberShortOfHeatRejectsOnlyWhatItUsed)
             for (std::size_t h = 0; h < 8760; ++h) {
                 const double used = r->chillerCooling[h] + r->absorberHeat[h] + r->chillerPower[h];
                 ASSERT_NEAR(r->condenserHeat[h], used, 1.0) << h;
-                if (sink.field)
+                if (sink.field) {
                     ASSERT_NEAR(r->groundHeat[h], r->condenserHeat[h], 1.0) << h;
+                }
             }
         for (std::size_t h = 0; h < 8760; ++h) {
             // The same load and the same machine: only the heat it got differs.

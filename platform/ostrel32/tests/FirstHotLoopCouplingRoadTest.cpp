@@ -196,15 +196,19 @@ TEST(FirstHotLoopCouplingRoad, EachCouplingSettlesAndKeepsEveryHoursBalances)
         }
         const bool absorber = chw2->plant.absorbersHeatedElsewhere;
         const bool heatsFirst = chw2->heatsFirstLoop;
-        if (absorber)
+        if (absorber) {
             ASSERT_EQ(first.otherAbsorberHeatGiven.size(), 8760u);
-        if (heatsFirst)
+        }
+        if (heatsFirst) {
             ASSERT_EQ(first.otherPlantHeatUsed.size(), 8760u);
+        }
         for (std::size_t h = 0; h < 8760; ++h) {
-            if (absorber)
+            if (absorber) {
                 ASSERT_NEAR(first.otherAbsorberHeatGiven[h], absorbers[h], 1.0) << h;
-            if (heatsFirst)
+            }
+            if (heatsFirst) {
                 ASSERT_NEAR(first.otherPlantHeatUsed[h], heat[h], 1e-6 * (1 + heat[h])) << h;
+            }
             // The first loop's coils: its plant's demand and the further
             // stores' discharge (beside a limit, as the held plants gave it, to
             // the settling's 0.5 W).
@@ -224,14 +228,18 @@ TEST(FirstHotLoopCouplingRoad, EachCouplingSettlesAndKeepsEveryHoursBalances)
             }
             EXPECT_GT(iceDischarged, 0.0);
         }
-        if (absorber)
+        if (absorber) {
             EXPECT_GT(sum(absorbers), 0.0);
-        if (heatsFirst)
+        }
+        if (heatsFirst) {
             EXPECT_GT(sum(heat), 0.0);
-        if (l.short_)
+        }
+        if (l.short_) {
             EXPECT_GT(further.coolingUnmetHours, 0);
-        if (l.limit > 0)
+        }
+        if (l.limit > 0) {
             EXPECT_GT(sum(further.coolingShed), 0.0);
+        }
         // The limit moved the hot store's discharge (shed, the recovering
         // chiller charged it less).
         if (l.limit > 0 && sum(hotStores) > 0) {

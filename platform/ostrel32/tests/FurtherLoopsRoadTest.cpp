@@ -486,8 +486,9 @@ TEST(FurtherLoopsRoad, AStoreAStagingOrAnEconomiserAppliesToTheLoopItNames)
         near(sum(p2.chillerCooling), sum(p0.chillerCooling), "chillers' cooling");
         EXPECT_EQ(p2.unmetHours, p0.unmetHours);
         near(sum(p2.economiserCooling), sum(p0.economiserCooling), "economiser's cooling");
-        if (c.kind == Case::economiser)
+        if (c.kind == Case::economiser) {
             EXPECT_GT(sum(p2.economiserCooling), 0.0);
+        }
         if (c.kind == Case::store) {
             ASSERT_EQ(p2.stores.size(), 1u);
             EXPECT_GT(p2.stores[0].annualDischarged, 0.0);
@@ -881,8 +882,9 @@ TEST(FurtherLoopsRoad, ADemandLimitWeighsTheFurtherLoopsChillers)
         const double share = std::max(0.0, 1.0 - excess / power);
         ASSERT_NEAR(p2.chillerPower[h], share * u2.chillerPower[h], 1e-6 * held) << h;
         ASSERT_NEAR(p1.chillerPower[h], share * u1.chillerPower[h], 1e-6 * held) << h;
-        if (share > 0)
+        if (share > 0) {
             ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+        }
     }
     EXPECT_GT(binding, 0);
     EXPECT_GT(both, 0); // hours both loops' chillers ran and gave up cooling

@@ -1233,11 +1233,13 @@ TEST_F(ReferenceOffice, EachChillerAndBoilerTypeIsItsMachine)
         const Boiler& b = h.model.plant.boilers[0];
         EXPECT_EQ(b.kind, c.kind) << c.to;
         EXPECT_NEAR(b.efficiency, c.efficiency, 1e-6) << c.to;
-        if (c.capacity > 0)
+        if (c.capacity > 0) {
             EXPECT_NEAR(b.capacity, c.capacity, 1.0) << c.to;
+        }
         // An absorber's heat sizes the boiler with the coils.
-        if (c.drive == ChillerDrive::hotWaterAbsorption)
+        if (c.drive == ChillerDrive::hotWaterAbsorption) {
             EXPECT_GT(b.capacity, ch.referenceCapacity * ch.heatInputRatio) << c.to;
+        }
     }
 }
 
@@ -1339,8 +1341,9 @@ TEST_F(ReferenceOffice, EachWaterHeaterTypeIsItsHeater)
         ASSERT_EQ(h.model.waterHeaters.size(), 1u);
         const DomesticWaterHeater& d = h.model.waterHeaters[0];
         EXPECT_EQ(d.kind, c.kind) << c.heater;
-        if (burnsFuel(c.kind))
+        if (burnsFuel(c.kind)) {
             EXPECT_NEAR(d.heatInputRatio, c.hir, 1e-6) << c.heater;
+        }
         EXPECT_NEAR(d.electricInputRatio, c.eir, 1e-6) << c.heater;
         EXPECT_NEAR(d.tankUA, c.ua * kUa, 1e-4) << c.heater;
         EXPECT_NEAR(d.ambientTemperature[0], c.ambient < 0 ? w.hours[0].dryBulb : c.ambient, 1e-9) << c.heater;
@@ -1686,9 +1689,10 @@ TEST_F(ReferenceOffice, ControlKeywordsAreReadOrNamed)
             continue;
         }
         ASSERT_TRUE(h.ok()) << h.problems.front();
-        if (c.note)
+        if (c.note) {
             EXPECT_TRUE(std::ranges::any_of(
                 h.notes, [&](const std::string& n) { return n.find(c.note) != std::string::npos; }));
+        }
         ASSERT_EQ(h.model.vav.size(), 1u);
         if (std::string(c.psz).find("EVAP-CL-TYPE") != std::string::npos) {
             const EvaporativeCooler& vav = h.model.vav[0].evaporativeCooler;
@@ -2001,8 +2005,9 @@ TEST_F(ReferenceOffice, EachHeatingChillerEconomiserAndSecondTowerRunsAYearAndBa
             EXPECT_GT(sum(p.groundHeat), 0.0);
             EXPECT_GT(sum(p.towerFanPower), 0.0);
             for (std::size_t k = 0; k < 8760; ++k)
-                if (p.heatPumpHeating[k] == 0)
+                if (p.heatPumpHeating[k] == 0) {
                     ASSERT_LE(p.groundHeat[k], p.condenserHeat[k] + 1e-6) << k;
+                }
         }
         if (what.rfind("a dry cooler", 0) == 0) {
             // Staged first: the dry coil, 12 F to the dry bulb at design; then the tower.
@@ -2516,8 +2521,9 @@ TEST_F(ReferenceOffice, LoopsOnStandbyOnTheirSchedulesAndWithProcessLoadsRunAYea
             ASSERT_NEAR(p.heatingDemand[k], hot, 1e-6 * (1 + hot)) << c.what << " hour " << k;
             ASSERT_NEAR(p.coolingDelivered[k] + p.coolingUnmet[k], chw, 1e-6 * (1 + chw)) << c.what << " hour " << k;
             ASSERT_NEAR(p.heatingDelivered[k] + p.heatingUnmet[k], hot, 1e-6 * (1 + hot)) << c.what << " hour " << k;
-            if (standby) // held on: the pipes lose heat every hour, and the boiler makes it up
+            if (standby) { // held on: the pipes lose heat every hour, and the boiler makes it up
                 ASSERT_GT(p.loopLoss[k], 0.0) << k;
+            }
             if (scheduled && !plant.hotWaterOperation.availableAt(k)) {
                 ASSERT_NEAR(p.heatingDelivered[k], 0.0, 1e-9) << k;
                 ASSERT_NEAR(p.boilerFuel[k], 0.0, 1e-9) << k;

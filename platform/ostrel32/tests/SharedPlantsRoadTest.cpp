@@ -98,8 +98,9 @@ void expectFieldHour(const PlantResults& first, const PlantResults& further, std
     const double both = first.condenserHeat[h] + further.condenserRejected[h];
     ASSERT_NEAR(first.groundHeat[h], both, 1e-6 * (1 + both)) << h;
     ASSERT_NEAR(first.otherCondenserHeat[h], further.condenserRejected[h], 1e-6 * (1 + both)) << h;
-    if (further.condenserRejected[h] > 0)
+    if (further.condenserRejected[h] > 0) {
         ASSERT_NEAR(further.condenserWater[h], first.condenserWater[h], 0.05) << h;
+    }
 }
 
 // A HOT-COLD-WATER tank's two plants' copies over the year, hour by hour:
@@ -378,8 +379,9 @@ TEST(SharedFieldRoad, ADemandLimitShedsBothPlantsOnTheSharedField)
         ASSERT_NO_FATAL_FAILURE(expectFieldHour(first, further, h));
         if (first.coolingShed[h] > 0 || further.coolingShed[h] > 0) {
             // Held at the limit, or every chiller off.
-            if (first.chillerPower[h] + further.chillerPower[h] > 1.0)
+            if (first.chillerPower[h] + further.chillerPower[h] > 1.0) {
                 ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+            }
             shedBoth += first.coolingShed[h] > 0 && further.coolingShed[h] > 0 ? 1 : 0;
         }
     }
@@ -497,8 +499,9 @@ TEST(SharedFieldRoad, ADemandLimitShedsThePlantsBesideTheFieldsAbsorbers)
             ASSERT_NO_FATAL_FAILURE(expectFieldHour(first, further, h));
             ASSERT_NEAR(first.otherAbsorberHeatGiven[h], further.absorberHeatElsewhere[h], 1.0) << h;
             if ((first.coolingShed[h] > 0 || further.coolingShed[h] > 0) &&
-                first.chillerPower[h] + further.chillerPower[h] > 1.0)
+                first.chillerPower[h] + further.chillerPower[h] > 1.0) {
                 ASSERT_NEAR(after[h], held, 1e-6 * held) << h;
+            }
         }
         EXPECT_GT(sum(first.coolingShed) + sum(further.coolingShed), 0.0);
         EXPECT_LT(sum(first.groundHeat), sum(plain->results.plant.groundHeat));
@@ -548,8 +551,9 @@ TEST(SharedPlantsRoad, AStoreChargedByOnePlantDischargesIntoTheOther)
         for (std::size_t h = 0; h < 8760; ++h) {
             const std::size_t clock = h % 24; // the hour ending clock + 1
             (clock >= 22 || clock < 7 ? byNight : byDay) += ice.charged[h];
-            if (ice.discharged[h] > 0)
+            if (ice.discharged[h] > 0) {
                 ASSERT_TRUE(clock >= 7 && clock < 22) << h;
+            }
         }
         EXPECT_EQ(byDay, 0.0);
         EXPECT_GT(byNight, 0.0);
@@ -667,8 +671,9 @@ TEST(SharedPlantsRoad, AHotColdWaterTankAcrossTwoPlants)
         EXPECT_TRUE(hotCopy.acrossPlants && !hotCopy.coldSideHere);
         EXPECT_EQ(coldCopy.otherSideLoop, "HW 2");
         EXPECT_EQ(hotCopy.otherSideLoop, firstCold ? "" : "CHW 2");
-        if (firstCold)
+        if (firstCold) {
             EXPECT_TRUE(m.loopPlants.size() == 1u);
+        }
         const StorageResults& cs = cold.stores.at(0);
         const StorageResults& hs = hot.stores.at(0);
 
@@ -1225,10 +1230,11 @@ TEST(SharedPlantsRoad, AFurtherChilledLoopsHotSideChargesAStoreForAnotherHotLoop
             ASSERT_NEAR(lr.plant.heatingDemand[h] + s.discharged[h], asked, 1e-6 * (1 + asked)) << h;
             const double cooled = lr.demand[h] + lr.plant.loopGain[h];
             ASSERT_NEAR(lr.plant.coolingDemand[h] + cold[h], cooled, 1e-6 * (1 + cooled)) << h;
-            if (!ice)
+            if (!ice) {
                 ASSERT_NEAR(lr.plant.coolingDelivered[h], lr0.plant.coolingDelivered[h],
                     1e-6 * (1 + lr0.plant.coolingDelivered[h]))
                     << h;
+            }
         }
         EXPECT_LT(sum(lr.plant.boilerFuel), sum(lr0.plant.boilerFuel));
         EXPECT_GT(sum(r.plant.boilerFuel), sum(without->results.plant.boilerFuel));

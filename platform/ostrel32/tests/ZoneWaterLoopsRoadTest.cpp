@@ -418,8 +418,9 @@ TEST(ZoneWaterLoopsRoad, EachHotWaterLoopMakesUpItsOwnZonesHeatPumps)
         double units = 0;
         for (const std::vector<double>& w : fs.unitHotWater)
             units += w[h];
-        if (std::ranges::any_of(fs.unitLoopHeat, [&](const std::vector<double>& q) { return q[h] < 0; }))
+        if (std::ranges::any_of(fs.unitLoopHeat, [&](const std::vector<double>& q) { return q[h] < 0; })) {
             ASSERT_NEAR(units, boiler, 1e-6 * (1 + boiler)) << h;
+        }
     }
     EXPECT_GT(sum(fSplit->results.loopPlants.at(0).demand), 0.0);
 

@@ -281,8 +281,9 @@ TEST(FuelMeters, AnOtherFuelRateBillsTheFuelMetersItNames)
         const Pricing p = priceRates(rates, m, 2001, {}, years);
         EXPECT_EQ(p.complete, c.bill >= 0);
         ASSERT_EQ(p.priced.size(), c.bill >= 0 ? 1u : 0u);
-        if (c.bill >= 0)
+        if (c.bill >= 0) {
             EXPECT_NEAR(p.priced[0].bill.total, c.bill, 1e-6);
+        }
         EXPECT_EQ(p.listing, c.listing);
     }
     EXPECT_EQ(utilityKeyId(bdl::Code::UTILITY_TYPE_OTHER_FUEL), 8); // among the other fuels

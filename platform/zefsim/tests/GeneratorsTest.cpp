@@ -61,8 +61,9 @@ TEST(Generators, SouthRoofPhotovoltaicMatchesTheHandEstimate)
     // Its output never goes negative and nothing comes at night.
     for (std::size_t h = 0; h < w.hours.size(); ++h) {
         ASSERT_GE(r.electric[h], 0.0);
-        if (w.hours[h].globalHorizontal <= 0 && w.hours[h].diffuseHorizontal <= 0 && w.hours[h].directNormal <= 0)
+        if (w.hours[h].globalHorizontal <= 0 && w.hours[h].diffuseHorizontal <= 0 && w.hours[h].directNormal <= 0) {
             ASSERT_EQ(r.electric[h], 0.0) << h;
+        }
     }
 }
 

@@ -218,8 +218,9 @@ TEST(PlantMachines, AHeatDrivenChillersElectricityFollowsItsEirCurvesAsWorkedByH
         const double heat = 180e3 * std::max(c.load / 100e3, 0.2);
         EXPECT_NEAR(r.power, c.power, 1e-6) << c.what;
         EXPECT_NEAR(r.heatInput + r.fuel, heat, 1e-6) << c.what;
-        if (c.drive != ChillerDrive::engine)
+        if (c.drive != ChillerDrive::engine) {
             EXPECT_NEAR(r.condenserHeat, c.load + heat + c.power, 1e-6) << c.what;
+        }
     }
 }
 
@@ -1081,8 +1082,9 @@ TEST(PlantMachines, AWaterEconomiserOnAGroundFieldsWaterPrecoolsWhileTheFieldIsC
         EXPECT_NEAR(r.groundHeat[h], e + r.condenserHeat[h], 1e-6);
         EXPECT_NEAR(field.leavingWater(r.groundHeat[h]), cw, 0.05); // the passes' agreement
         field.endHour(r.groundHeat[h]);
-        if (h > 0 && r.economiserCooling[h - 1] > 0)
+        if (h > 0 && r.economiserCooling[h - 1] > 0) {
             EXPECT_LT(e, r.economiserCooling[h - 1]);
+        }
         economised += e > 0;
     }
     EXPECT_GT(economised, 4);

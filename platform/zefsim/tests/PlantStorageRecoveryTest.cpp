@@ -293,8 +293,9 @@ TEST(PlantStorageRecovery, AYearOfStoresRecoveryEconomiserAndLimitBalancesEveryH
         EXPECT_LE(r.recoveredHeat[h], r.heatingDemand[h] + 1e-6);
         EXPECT_LE(r.recoveredHeat[h], r.condenserHeat[h] + 1e-6);
         EXPECT_GE(r.coolingUnmet[h], r.coolingShed[h] - 1e-6);
-        if (p.demandLimit.active[h] > 0)
+        if (p.demandLimit.active[h] > 0) {
             EXPECT_LE(35e3 + r.chillerPower[h] + r.heatPumpPower[h], 60e3 + 1e-3);
+        }
         recoveredWhileOnlyCharging += cooling[h] == 0 && s.charged[h] > 0 && r.recoveredHeat[h] > 0;
         economised += r.economiserCooling[h] > 0;
         discharging += s.discharged[h] > 0;

@@ -241,8 +241,9 @@ TEST(RunCalendar, ALeapYearSimulatesTwentyNinthFebruaryAndKeepsTheWeekdaysAfterI
         part.runPeriods = {p};
         const LoadsResults pr = simulateLoads(part, weather());
         EXPECT_EQ(pr.leapDays, 1) << p.firstDay;
-        if (p.firstDay == 59)
+        if (p.firstDay == 59) {
             EXPECT_NEAR(loadOver(pr.spaces[0], 59, 89), march, 1e-3 * march);
+        }
         Listing named("part");
         listLoads(named, part, weather().site, pr, {});
         const std::string line = p.firstDay == 59 ? "Run period 2/29/2024 THRU 3/31/2024" : "THRU 2/29/2024";

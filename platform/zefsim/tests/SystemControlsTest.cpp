@@ -194,8 +194,9 @@ TEST(SystemControls, DecksResetToTheZonesThatAskMost)
     for (const auto& k : cases) {
         const VavResults r = simulateVavSystem(s, zones(k.loads), weatherOf({20.0}));
         EXPECT_NEAR(r.supplyTemperature[0], k.coldDeck, 1e-9) << k.what;
-        if (k.fraction >= 0)
+        if (k.fraction >= 0) {
             EXPECT_NEAR(r.zones[k.zone].coldDeckFraction[0], k.fraction, 1e-9) << k.what;
+        }
         for (std::size_t z = 0; z < 2; ++z)
             EXPECT_NEAR(r.zones[z].unmet[0], 0.0, 1e-6) << k.what << " zone " << z;
         // The hot deck's heat: its share of the air from the entering state to the deck.

@@ -85,8 +85,9 @@ TEST(SystemTypes, DualDeckZonesMixTheDecksAsWorkedByHand)
         EXPECT_NEAR(z.airCooling[0], 6000, 1e-6);
         EXPECT_NEAR(z.unmet[0], 0, 1e-6);
         EXPECT_NEAR(r.preheat[0], c * (1 - x0) * (35 - te0), 1e-6); // the hot deck heats its share
-        if (type != SystemType::PMZS) // a water coil meets its need; a DX coil by its own model
+        if (type != SystemType::PMZS) { // a water coil meets its need; a DX coil by its own model
             EXPECT_NEAR(r.coolingCoil[0], c * x0 * (te0 - kTs), 1e-6);
+        }
         // Hour 2: 4 kW of heating at 21 C asks 21 + 4000 / c of the decks.
         const double te1 = 21 + 0.2 * -31 + fanRise, x1 = (35 - (21 + 4000 / c)) / (35 - kTs);
         EXPECT_NEAR(z.coldDeckFraction[1], x1, 1e-9);
@@ -94,8 +95,9 @@ TEST(SystemTypes, DualDeckZonesMixTheDecksAsWorkedByHand)
         EXPECT_NEAR(r.preheat[1], c * (1 - x1) * (35 - te1), 1e-6);
         // The mixed air (15.8 C) is still above the cold deck: its share is
         // cooled and the hot deck's heated, the multizone's price for mixing.
-        if (type != SystemType::PMZS)
+        if (type != SystemType::PMZS) {
             EXPECT_NEAR(r.coolingCoil[1], c * x1 * (te1 - kTs), 1e-6);
+        }
         // The air handler's balance, every hour.
         for (std::size_t h = 0; h < 2; ++h)
             EXPECT_NEAR(r.coolingCoil[h] - r.preheat[h] + r.coolingShortfall[h],

@@ -82,8 +82,9 @@ TEST(WaterLoops, AFloatingLoopHoldsItsBandInItsHoursAndLeavesItOutsideThem)
             // Each hour: the water's change is the heat it kept.
             const double next = h + 1 < 48 ? r.water[h + 1] : r.endWater;
             EXPECT_NEAR((next - r.water[h]) * 1000.0, heat[h] - r.cooler[h] + r.boiler[h] - r.spilled[h], 1e-6) << h;
-            if (c.secondDayOff && h >= 24)
+            if (c.secondDayOff && h >= 24) {
                 EXPECT_EQ(r.cooler[h] + r.boiler[h], 0.0) << h;
+            }
             const bool rejecting = std::ranges::find(c.stoppedRejecting, h) != c.stoppedRejecting.end();
             const bool drawing = std::ranges::find(c.stoppedDrawing, h) != c.stoppedDrawing.end();
             EXPECT_EQ(r.stopped[h], rejecting ? 1 : drawing ? 2 : 0) << h;
@@ -156,8 +157,9 @@ TEST(WaterLoops, AFieldOnItsLoopsHoursTakesTheirHeatAndTheLoopFloatsOutsideThem)
         for (std::size_t h = 0; h < 48; ++h) {
             const double next = h + 1 < 48 ? run->water[h + 1] : run->endWater;
             EXPECT_NEAR((next - run->water[h]) * 1000.0, heat[h] - run->field[h] - run->spilled[h], 1e-6) << h;
-            if (run->field[h] != 0)
+            if (run->field[h] != 0) {
                 EXPECT_NEAR(alone.leavingWater(run->field[h]), next, 1e-9) << h;
+            }
             alone.endHour(run->field[h]);
         }
     }

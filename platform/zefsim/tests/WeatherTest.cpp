@@ -106,8 +106,9 @@ TEST(Weather, TheInputsSiteMovesTheSunAndThePressure)
         EXPECT_EQ(lines.size(), c.site.latitude || c.site.elevation ? 1u + c.caution : 0u) << c.what;
         const bool caution = !lines.empty() && lines.back().starts_with("CAUTION");
         EXPECT_EQ(caution, c.caution) << c.what;
-        if (caution)
+        if (caution) {
             EXPECT_NE(lines.back().find("Testville"), std::string::npos) << lines.back();
+        }
     }
 }
 

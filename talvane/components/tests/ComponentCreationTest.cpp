@@ -278,8 +278,9 @@ TEST_F(OfficeCreation, ALibrarySaveWritesEachComponentOnceAndOwnersLast)
     for (std::size_t i = 0; i < written.size(); ++i) {
         const int parent = BDLExpGetParentReference(written[i]);
         const auto at = std::find(written.begin(), written.end(), parent);
-        if (at != written.end())
+        if (at != written.end()) {
             EXPECT_GT(at - written.begin(), static_cast<long>(i));
+        }
     }
 }
 
@@ -339,8 +340,9 @@ TEST_F(OfficeCreation, UnlinkingFromALibraryEntryGivesItsValuesBackToTheirDefaul
     float value = 0;
     float fallback = 0;
     ASSERT_NE(TamselRetrieveData(space, height, &value, office, 0, 0, 0, 0, 0, 0, 0), 0);
-    if (TamselRetrieveDefault(space, height, &fallback, office, 0, 0, 0) != 0)
+    if (TamselRetrieveDefault(space, height, &fallback, office, 0, 0, 0) != 0) {
         EXPECT_NE(value, fromLibrary);
+    }
     EXPECT_EQ(BDLExpGetBDLDataType(space, depth, 0, office) % 32, 5);
     EXPECT_EQ(Modax_CheckForOrBreakLibLink(space, 1, position), 0);
 }

@@ -146,10 +146,12 @@ TEST(ReportPainter, HeaderLineTextsFitWithoutOverlapping)
         EXPECT_DOUBLE_EQ(fit.centreLeft, c.expected.centreLeft) << c.what;
         EXPECT_DOUBLE_EQ(fit.centreWidth, c.expected.centreWidth) << c.what;
         EXPECT_DOUBLE_EQ(fit.rightWidth, c.expected.rightWidth) << c.what;
-        if (fit.leftWidth > 0)
+        if (fit.leftWidth > 0) {
             EXPECT_GE(fit.centreLeft, fit.leftWidth + 20 - 1e-9) << c.what;
-        if (fit.rightWidth > 0)
+        }
+        if (fit.rightWidth > 0) {
             EXPECT_LE(fit.centreLeft + fit.centreWidth, 1000 - fit.rightWidth - 20 + 1e-9) << c.what;
+        }
     }
 }
 

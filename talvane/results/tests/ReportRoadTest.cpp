@@ -874,8 +874,9 @@ TEST_F(ReportRoad, EveryFuelOfTheRunIsShownUnderItsOwnName)
             sum += v;
         }
         EXPECT_GT(sum, 0) << r.id;
-        if (r.factor != 1.0)
+        if (r.factor != 1.0) {
             EXPECT_NEAR(std::stod(fields[13]), sum, 0.5 + 1e-4 * sum) << r.id;
+        }
     }
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     ASSERT_EQ(TLX_LoadNHKData(base_->c_str()), 0);

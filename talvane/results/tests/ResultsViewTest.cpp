@@ -33,9 +33,11 @@ std::unique_ptr<CQVResultsArray> listOf(const std::string& path, std::vector<std
 {
     auto list = std::make_unique<CQVResultsArray>(path, "Office");
     int n = 0;
-    for (std::int32_t t : times)
-        list->m_entries.push_back(std::make_unique<CQVResultsEntry>(
-            "Run " + std::to_string(n), "Office - " + std::to_string(n++), t, list.get()));
+    for (std::int32_t t : times) {
+        const std::string number = std::to_string(n++);
+        list->m_entries.push_back(
+            std::make_unique<CQVResultsEntry>("Run " + number, "Office - " + number, t, list.get()));
+    }
     return list;
 }
 

@@ -381,8 +381,9 @@ TEST_F(ResultsWindow, AReportThatDidNotLoadSaysSoOnceAndShowsAnEmptySheet)
     QPrinter printer;
     EXPECT_FALSE(view.PrintReport(printer));
     for (QAction* a : view.ReportsBar()->actions())
-        if (a->data().toInt() == 32892 || a->data().toInt() == 32893 || a->data().toInt() == 57607)
+        if (a->data().toInt() == 32892 || a->data().toInt() == 32893 || a->data().toInt() == 57607) {
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
     const QImage shot = view.grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, 150), QColor(Qt::white));
 }

@@ -228,8 +228,9 @@ TEST_F(HourlyStorage, FailuresAreReportedAndWriteNothingOrSkipOnlyTheirEndUse)
         EXPECT_EQ(messages[0], c.message);
         EXPECT_EQ(fs::exists(base() + ".csv"), c.written);
         EXPECT_EQ(fs::exists(base() + " - Ky-Vis.zip"), c.written);
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(lines(talvane::testing::readFile(base() + ".csv")).size(), 10u * 365u);
+        }
     }
 }
 

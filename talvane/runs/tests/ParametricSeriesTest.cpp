@@ -230,10 +230,11 @@ TEST_F(ParametricSeries, BaselineAndThreeRunsGiveFourColumnsWithSavings)
         }
     EXPECT_GE(changed, 3);
     for (const std::string& line : baseline)
-        if (!lastLines.count(line))
+        if (!lastLines.count(line)) {
             EXPECT_TRUE(line.find("LIGHTING-W/AREA") != std::string::npos ||
                 line.find("GLASS-TYPE") != std::string::npos || line.find("LEVEL") != std::string::npos)
                 << "lost from the baseline: " << line;
+        }
 
     // The results table: four columns, run 1 saving lighting energy against the base.
     const CZ2RPSimComponentResults* table = runs.results.FindComponent(kParametricRunData);
