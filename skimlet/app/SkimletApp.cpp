@@ -2,6 +2,7 @@
 
 #include "skimlet/app/FontConfiguration.h"
 #include "skimlet/app/LocalSocket.h"
+#include "skimlet/app/PaintThreads.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
@@ -169,6 +170,8 @@ CSkimletApp::Start CSkimletApp::InitInstance(const StartOptions& options)
         if (!listen())
             return HandOverToRunningInstance(m_serverName, options) ? Start::handedOver : Start::failed;
     }
+    // The first paint's threads start while the font configuration is read.
+    StartPaintThreads();
     // Windows measure their text as they are made.
     WaitForFontConfiguration();
     if (options.flags & kStartDde) {

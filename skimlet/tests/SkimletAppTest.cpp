@@ -1,5 +1,6 @@
 #include "skimlet/app/SkimletApp.h"
 #include "skimlet/app/FixedPitchText.h"
+#include "skimlet/app/PaintThreads.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
@@ -718,6 +719,18 @@ private slots:
             QSKIP("DejaVu Sans is not installed");
         QVERIFY(!DrawsCharactersApart(QRawFont::fromFont(kerned)));
         QVERIFY(!FixedPitchText(kerned).usable());
+    }
+
+    // The threads started ahead of the first paint all start, then stand
+    // idle: none is left holding the pool, whose next fill runs at once.
+    void paintThreadsStartedAheadGoIdleAndServe()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        StartPaintThreads();
+        QTRY_COMPARE_WITH_TIMEOUT(pool->activeThreadCount(), 0, 1000);
+        std::promise<void> ran;
+        pool->start([&ran] { ran.set_value(); });
+        QVERIFY(ran.get_future().wait_for(std::chrono::seconds(1)) == std::future_status::ready);
     }
 
     void zoomStopsAtItsEnds()
