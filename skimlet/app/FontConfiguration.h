@@ -4,9 +4,10 @@
 // measure or draw a line, and reading it (the configuration files and the
 // font caches) is the largest single piece of a start. Started before the
 // QApplication is made, the reading runs alongside Qt's own start instead of
-// within the first window's construction. The viewer waits for it before it
-// makes its first window, so the configuration is never read twice: a reading
-// not yet begun by then (a busy machine) is done by the waiting thread itself.
+// within the first window's construction. The first window waits for it
+// before it measures any text (what comes before that, it builds meanwhile),
+// so the configuration is never read twice: a reading not yet begun by then
+// (a busy machine) is done by the waiting thread itself.
 #pragma once
 
 #include <atomic>

@@ -61,7 +61,10 @@ CSimOutputView::CSimOutputView(QWidget* parent) : QAbstractScrollArea(parent)
     palette.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(palette);
     setFrameShape(QFrame::StyledPanel); // the client edge
-    SetZoom(kDefaultZoomStep, false);
+    // Nothing is measured yet (the scroll bars are set when the view is
+    // sized or a listing is read): the font configuration may still be being
+    // read.
+    setZoomFont(kDefaultZoomStep);
 
     m_indexTimer.setInterval(0);
     connect(&m_indexTimer, &QTimer::timeout, this, &CSimOutputView::indexSlice);
@@ -306,11 +309,16 @@ void CSimOutputView::reveal(const TextPosition& position)
         horizontalScrollBar()->setValue(std::max(0, column - columns / 3));
 }
 
-void CSimOutputView::SetZoom(int index, bool redraw)
+void CSimOutputView::setZoomFont(int index)
 {
     m_zoom = std::clamp(index, 0, 12);
     m_font = ListingFont(std::max(1.0, kListingPointSize * kZoomSteps[m_zoom] / 100.0));
     m_fixedPitch.reset();
+}
+
+void CSimOutputView::SetZoom(int index, bool redraw)
+{
+    setZoomFont(index);
     updateScrollBars();
     if (redraw)
         viewport()->update();

@@ -128,6 +128,7 @@ private:
     void startWaitingIndexing();
     void afterIndexing();
     void updateScrollBars();
+    void setZoomFont(int index);
     void applyPendingLine();
     QString displayLine(std::size_t line) const;
     TextPosition positionAt(const QPoint& point) const;

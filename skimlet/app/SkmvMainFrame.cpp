@@ -1,5 +1,6 @@
 #include "skimlet/app/SkmvMainFrame.h"
 
+#include "skimlet/app/FontConfiguration.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletDocManager.h"
 #include "skimlet/app/WindowPrinting.h"
@@ -46,6 +47,14 @@ CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager) : m_manager(manager)
     createLists();
     createMenus();
     updateTitle();
+    resize(900, 700);
+    create(); // the native window as well
+    // Nothing above measures text (the font configuration may still be being
+    // read): the status bar measures its font as it is made.
+    WaitForFontConfiguration();
+    m_pagePane = new QLabel;
+    m_pagePane->setMinimumWidth(160);
+    statusBar()->addPermanentWidget(m_pagePane);
     // The tool bars come after the first paint of the listing (or
     // kFirstPaintWaitMs for a window not painted by then): building them
     // loads the tool bar extension icon, which is none of the first page.
@@ -95,7 +104,6 @@ CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager) : m_manager(manager)
     connect(pageTimer, &QTimer::timeout, this, [this] { m_pagePane->setText(m_view->pageIndicator()); });
     pageTimer->start(kPageIndicatorMs);
     connect(m_manager, &CSkimletDocManager::windowsChanged, this, &CSkmvMainFrame::RebuildWindowMenu);
-    resize(900, 700);
 }
 
 CSkmvMainFrame::~CSkmvMainFrame()
@@ -126,10 +134,6 @@ void CSkmvMainFrame::createLists()
     m_componentList->setObjectName("ComponentList");
     m_componentList->setMinimumContentsLength(32);
     m_componentList->setEnabled(false);
-
-    m_pagePane = new QLabel;
-    m_pagePane->setMinimumWidth(160);
-    statusBar()->addPermanentWidget(m_pagePane);
 }
 
 std::array<QWidget*, 4> CSkmvMainFrame::listWidgets() const
@@ -205,7 +209,7 @@ void CSkmvMainFrame::createMenus()
     m_statusToggle = status;
     status->setCheckable(true);
     status->setChecked(true);
-    connect(status, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    connect(status, &QAction::toggled, this, [this](bool shown) { statusBar()->setVisible(shown); });
     view->addSeparator();
     view->addAction("Zoom &In", QKeySequence(QKeySequence::ZoomIn), this, [this] { m_view->StepZoom(+1); });
     view->addAction("Zoom &Out", QKeySequence(QKeySequence::ZoomOut), this, [this] { m_view->StepZoom(-1); });

@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QThreadPool>
 #include <QToolBar>
@@ -273,8 +274,8 @@ private slots:
     void toolBarsComeAfterTheFirstPaintKeepingTheLists()
     {
         // Painted or never painted, the bars come, holding the lists filled
-        // before them, with their toggles before the status bar's; a window
-        // closed before them goes cleanly.
+        // before them, with their toggles before the status bar's (which
+        // still hides and shows it); a window closed before them goes cleanly.
         enum class Round { shown, neverPainted, closedAtOnce };
         for (const Round round : {Round::shown, Round::neverPainted, Round::closedAtOnce}) {
             const QString path = QString::fromStdString(m_dir->write(
@@ -308,6 +309,13 @@ private slots:
             for (QAction* action : view->actions().mid(0, 3))
                 toggles << action->text();
             QCOMPARE(toggles, QStringList({"&Toolbar", "&Report Bar", "&Status Bar"}));
+            if (round == Round::shown) {
+                QAction* status = view->actions().at(2);
+                status->trigger();
+                QVERIFY(!frame->statusBar()->isVisible());
+                status->trigger();
+                QVERIFY(frame->statusBar()->isVisible());
+            }
             frame->close();
         }
     }
