@@ -74,8 +74,9 @@ CSimOutputView::CSimOutputView(QWidget* parent) : QAbstractScrollArea(parent)
 
 CSimOutputView::~CSimOutputView() = default;
 
-bool CSimOutputView::LoadListing(const QString& path, QString* error)
+bool CSimOutputView::OpenListing(const QString& path, QString* error)
 {
+    m_opened = false;
     std::string why;
     if (!m_doc.open(path.toStdString(), &why)) {
         if (error)
@@ -92,9 +93,19 @@ bool CSimOutputView::LoadListing(const QString& path, QString* error)
     m_firstReportShown = false;
     m_positioned = false;
     m_anchor = m_cursor = {};
+    m_moreAfterOpening = m_doc.indexMore(kFirstIndexSlice);
+    m_opened = true;
+    return true;
+}
+
+bool CSimOutputView::LoadListing(const QString& path, QString* error)
+{
+    if (!(m_opened && path == m_path) && !OpenListing(path, error))
+        return false;
+    m_opened = false;
     emit reportsReset();
     verticalScrollBar()->setValue(0);
-    indexSlice();
+    sliceIndexed(m_moreAfterOpening);
     m_followTimer.start();
     return true;
 }
@@ -106,6 +117,11 @@ void CSimOutputView::indexSlice()
     // The unfinished last line may have grown.
     if (lastBefore > 0)
         m_lineCache.erase(lastBefore - 1);
+    sliceIndexed(more);
+}
+
+void CSimOutputView::sliceIndexed(bool more)
+{
     if (more) {
         if (!m_painted) {
             if (!m_indexingWaits) {

@@ -39,7 +39,8 @@ constexpr int kPageIndicatorMs = 200;
 
 } // namespace
 
-CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager) : m_manager(manager), m_view(new CSimOutputView(this))
+CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager, const QString& listing)
+    : m_manager(manager), m_view(new CSimOutputView(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("Skimlet");
@@ -49,6 +50,8 @@ CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager) : m_manager(manager)
     updateTitle();
     resize(900, 700);
     create(); // the native window as well
+    if (!listing.isEmpty())
+        m_view->OpenListing(listing); // a failure is told by loadListing
     // Nothing above measures text (the font configuration may still be being
     // read): the status bar measures its font as it is made.
     WaitForFontConfiguration();

@@ -35,7 +35,9 @@ class CSkmvMainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit CSkmvMainFrame(CSkimletDocManager* manager);
+    // With a listing, its file is opened while the window is built (before
+    // the fonts it waits for are ready); loadListing then shows it.
+    explicit CSkmvMainFrame(CSkimletDocManager* manager, const QString& listing = {});
     ~CSkmvMainFrame() override;
 
     CSimOutputView* view() const { return m_view; }
