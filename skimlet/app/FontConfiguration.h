@@ -29,15 +29,22 @@ public:
 
 private:
     friend void WaitForFontConfiguration();
+    friend bool FontConfigurationRead();
     // Waits for the reading; with readHere, one not yet begun is done here.
     void finish(bool readHere);
 
     // Taken by whichever reads: the reader's thread or the waiting one.
     std::shared_ptr<std::atomic<bool>> m_taken = std::make_shared<std::atomic<bool>>(false);
+    // Set by the reader's thread once it has read the configuration.
+    std::shared_ptr<std::atomic<bool>> m_read = std::make_shared<std::atomic<bool>>(false);
     std::thread m_thread;
 };
 
 // Returns once the font configuration is read, when a reader runs.
 void WaitForFontConfiguration();
+
+// True unless a reader is still reading (or has yet to begin): waiting now
+// would wait. Never waits itself.
+bool FontConfigurationRead();
 
 } // namespace talvane::skimlet

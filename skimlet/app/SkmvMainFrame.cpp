@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -19,12 +20,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <utility>
@@ -36,6 +39,8 @@ namespace {
 constexpr std::size_t kPreviewPages = 10;
 // The page indicator's refresh interval.
 constexpr int kPageIndicatorMs = 200;
+// Rows of the backing store written at a time while the fonts are read.
+constexpr int kBackingStoreBand = 64;
 
 } // namespace
 
@@ -52,6 +57,7 @@ CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager, const QString& listi
     create(); // the native window as well
     if (!listing.isEmpty())
         m_view->OpenListing(listing); // a failure is told by loadListing
+    prepareBackingStore();
     // Nothing above measures text (the font configuration may still be being
     // read): the status bar measures its font as it is made.
     WaitForFontConfiguration();
@@ -137,6 +143,24 @@ void CSkmvMainFrame::createLists()
     m_componentList->setObjectName("ComponentList");
     m_componentList->setMinimumContentsLength(32);
     m_componentList->setEnabled(false);
+}
+
+void CSkmvMainFrame::prepareBackingStore()
+{
+    // The first paint would take every page of the window's backing store
+    // fresh from the system. While the font configuration is still being
+    // read, the store is sized and written here instead, a band at a time
+    // (the first paint draws over all of it before anything is shown).
+    QBackingStore* store = backingStore();
+    if (!store || FontConfigurationRead())
+        return;
+    store->resize(size());
+    for (int top = 0; top < height() && !FontConfigurationRead(); top += kBackingStoreBand) {
+        const QRect band(0, top, width(), std::min(kBackingStoreBand, height() - top));
+        store->beginPaint(band);
+        QPainter(store->paintDevice()).fillRect(band, Qt::white);
+        store->endPaint();
+    }
 }
 
 std::array<QWidget*, 4> CSkmvMainFrame::listWidgets() const

@@ -87,6 +87,7 @@ protected:
 private:
     void createMenus();
     void createLists();
+    void prepareBackingStore();
     // The Report bar's labels and lists, in their order on the bar.
     std::array<QWidget*, 4> listWidgets() const;
     void updateTitle();
