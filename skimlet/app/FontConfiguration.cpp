@@ -12,10 +12,11 @@ namespace {
 FontConfigurationReader* g_reader = nullptr;
 
 // The default configuration, the one Qt's font database opens.
-void readConfiguration(std::atomic<bool>& taken)
+void readConfiguration(std::atomic<bool>& taken, std::atomic<bool>& read)
 {
     if (!taken.exchange(true))
         FcInit();
+    read = true;
 }
 
 } // namespace
@@ -25,7 +26,7 @@ FontConfigurationReader::FontConfigurationReader()
     if (g_reader)
         return;
     try {
-        m_thread = std::thread([taken = m_taken] { readConfiguration(*taken); });
+        m_thread = std::thread([taken = m_taken, read = m_read] { readConfiguration(*taken, *read); });
         g_reader = this;
     } catch (const std::system_error&) {
         // No thread to be had: Qt reads the configuration when it needs it.
@@ -58,5 +59,7 @@ void WaitForFontConfiguration()
     if (g_reader)
         g_reader->finish(true);
 }
+
+bool FontConfigurationRead() { return !g_reader || !g_reader->m_thread.joinable() || *g_reader->m_read; }
 
 } // namespace talvane::skimlet

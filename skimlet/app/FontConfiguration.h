@@ -4,9 +4,10 @@
 // measure or draw a line, and reading it (the configuration files and the
 // font caches) is the largest single piece of a start. Started before the
 // QApplication is made, the reading runs alongside Qt's own start instead of
-// within the first window's construction. The viewer waits for it before it
-// makes its first window, so the configuration is never read twice: a reading
-// not yet begun by then (a busy machine) is done by the waiting thread itself.
+// within the first window's construction. The first window waits for it
+// before it measures any text (what comes before that, it builds meanwhile),
+// so the configuration is never read twice: a reading not yet begun by then
+// (a busy machine) is done by the waiting thread itself.
 #pragma once
 
 #include <atomic>
@@ -28,15 +29,22 @@ public:
 
 private:
     friend void WaitForFontConfiguration();
+    friend bool FontConfigurationRead();
     // Waits for the reading; with readHere, one not yet begun is done here.
     void finish(bool readHere);
 
     // Taken by whichever reads: the reader's thread or the waiting one.
     std::shared_ptr<std::atomic<bool>> m_taken = std::make_shared<std::atomic<bool>>(false);
+    // Set by the reader's thread once it has read the configuration.
+    std::shared_ptr<std::atomic<bool>> m_read = std::make_shared<std::atomic<bool>>(false);
     std::thread m_thread;
 };
 
 // Returns once the font configuration is read, when a reader runs.
 void WaitForFontConfiguration();
+
+// True unless a reader is still reading (or has yet to begin): waiting now
+// would wait. Never waits itself.
+bool FontConfigurationRead();
 
 } // namespace talvane::skimlet

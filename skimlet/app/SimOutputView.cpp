@@ -61,7 +61,10 @@ CSimOutputView::CSimOutputView(QWidget* parent) : QAbstractScrollArea(parent)
     palette.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(palette);
     setFrameShape(QFrame::StyledPanel); // the client edge
-    SetZoom(kDefaultZoomStep, false);
+    // Nothing is measured yet (the scroll bars are set when the view is
+    // sized or a listing is read): the font configuration may still be being
+    // read.
+    setZoomFont(kDefaultZoomStep);
 
     m_indexTimer.setInterval(0);
     connect(&m_indexTimer, &QTimer::timeout, this, &CSimOutputView::indexSlice);
@@ -71,8 +74,9 @@ CSimOutputView::CSimOutputView(QWidget* parent) : QAbstractScrollArea(parent)
 
 CSimOutputView::~CSimOutputView() = default;
 
-bool CSimOutputView::LoadListing(const QString& path, QString* error)
+bool CSimOutputView::OpenListing(const QString& path, QString* error)
 {
+    m_opened = false;
     std::string why;
     if (!m_doc.open(path.toStdString(), &why)) {
         if (error)
@@ -89,9 +93,19 @@ bool CSimOutputView::LoadListing(const QString& path, QString* error)
     m_firstReportShown = false;
     m_positioned = false;
     m_anchor = m_cursor = {};
+    m_moreAfterOpening = m_doc.indexMore(kFirstIndexSlice);
+    m_opened = true;
+    return true;
+}
+
+bool CSimOutputView::LoadListing(const QString& path, QString* error)
+{
+    if (!(m_opened && path == m_path) && !OpenListing(path, error))
+        return false;
+    m_opened = false;
     emit reportsReset();
     verticalScrollBar()->setValue(0);
-    indexSlice();
+    sliceIndexed(m_moreAfterOpening);
     m_followTimer.start();
     return true;
 }
@@ -103,6 +117,11 @@ void CSimOutputView::indexSlice()
     // The unfinished last line may have grown.
     if (lastBefore > 0)
         m_lineCache.erase(lastBefore - 1);
+    sliceIndexed(more);
+}
+
+void CSimOutputView::sliceIndexed(bool more)
+{
     if (more) {
         if (!m_painted) {
             if (!m_indexingWaits) {
@@ -306,11 +325,16 @@ void CSimOutputView::reveal(const TextPosition& position)
         horizontalScrollBar()->setValue(std::max(0, column - columns / 3));
 }
 
-void CSimOutputView::SetZoom(int index, bool redraw)
+void CSimOutputView::setZoomFont(int index)
 {
     m_zoom = std::clamp(index, 0, 12);
     m_font = ListingFont(std::max(1.0, kListingPointSize * kZoomSteps[m_zoom] / 100.0));
     m_fixedPitch.reset();
+}
+
+void CSimOutputView::SetZoom(int index, bool redraw)
+{
+    setZoomFont(index);
     updateScrollBars();
     if (redraw)
         viewport()->update();

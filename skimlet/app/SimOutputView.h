@@ -60,6 +60,9 @@ public:
     // Opens a listing; false (and a message naming the file and the cause)
     // when it cannot be opened. The first slice is indexed at once.
     bool LoadListing(const QString& path, QString* error);
+    // Opens a listing and indexes its first slice, measuring no text and
+    // telling nothing: LoadListing of the same path then shows it.
+    bool OpenListing(const QString& path, QString* error = nullptr);
     const QString& listingPath() const { return m_path; }
     const CSimOutputDoc& document() const { return m_doc; }
 
@@ -124,10 +127,13 @@ protected:
 
 private:
     void indexSlice();
+    // After a slice is indexed: more to index, or not.
+    void sliceIndexed(bool more);
     // After the first paint (or the wait for it): indexing goes on.
     void startWaitingIndexing();
     void afterIndexing();
     void updateScrollBars();
+    void setZoomFont(int index);
     void applyPendingLine();
     QString displayLine(std::size_t line) const;
     TextPosition positionAt(const QPoint& point) const;
@@ -145,6 +151,9 @@ private:
     bool m_painted = false;
     bool m_indexingWaits = false;
     bool m_busy = false;
+    // Opened by OpenListing, not shown yet; whether its first slice left more.
+    bool m_opened = false;
+    bool m_moreAfterOpening = false;
 
     int m_zoom = kDefaultZoomStep;
     QFont m_font;

@@ -1,7 +1,7 @@
 #include "skimlet/app/SkimletApp.h"
 
-#include "skimlet/app/FontConfiguration.h"
 #include "skimlet/app/LocalSocket.h"
+#include "skimlet/app/PaintThreads.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
@@ -169,8 +169,9 @@ CSkimletApp::Start CSkimletApp::InitInstance(const StartOptions& options)
         if (!listen())
             return HandOverToRunningInstance(m_serverName, options) ? Start::handedOver : Start::failed;
     }
-    // Windows measure their text as they are made.
-    WaitForFontConfiguration();
+    // The first paint's threads start while the font configuration is read
+    // (the first window waits for that reading before it measures any text).
+    StartPaintThreads();
     if (options.flags & kStartDde) {
         // The file comes as a command; end if none arrives.
         QTimer::singleShot(kDdeWaitMs, this, [this] {

@@ -106,7 +106,7 @@ CSkmvMainFrame* CSkimletDocManager::OpenDocumentFile(const QString& path, qint64
     // The file is opened before the window joins the list, so a missing file
     // opens no window.
     QString error;
-    auto* frame = new CSkmvMainFrame(this);
+    auto* frame = new CSkmvMainFrame(this, path);
     if (!frame->loadListing(path, &error)) {
         delete frame;
         report(error);

@@ -1,5 +1,6 @@
 #include "skimlet/app/SkmvMainFrame.h"
 
+#include "skimlet/app/FontConfiguration.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletDocManager.h"
 #include "skimlet/app/WindowPrinting.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,12 +20,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <utility>
@@ -35,10 +39,13 @@ namespace {
 constexpr std::size_t kPreviewPages = 10;
 // The page indicator's refresh interval.
 constexpr int kPageIndicatorMs = 200;
+// Rows of the backing store written at a time while the fonts are read.
+constexpr int kBackingStoreBand = 64;
 
 } // namespace
 
-CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager) : m_manager(manager), m_view(new CSimOutputView(this))
+CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager, const QString& listing)
+    : m_manager(manager), m_view(new CSimOutputView(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("Skimlet");
@@ -46,6 +53,17 @@ CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager) : m_manager(manager)
     createLists();
     createMenus();
     updateTitle();
+    resize(900, 700);
+    create(); // the native window as well
+    if (!listing.isEmpty())
+        m_view->OpenListing(listing); // a failure is told by loadListing
+    prepareBackingStore();
+    // Nothing above measures text (the font configuration may still be being
+    // read): the status bar measures its font as it is made.
+    WaitForFontConfiguration();
+    m_pagePane = new QLabel;
+    m_pagePane->setMinimumWidth(160);
+    statusBar()->addPermanentWidget(m_pagePane);
     // The tool bars come after the first paint of the listing (or
     // kFirstPaintWaitMs for a window not painted by then): building them
     // loads the tool bar extension icon, which is none of the first page.
@@ -95,7 +113,6 @@ CSkmvMainFrame::CSkmvMainFrame(CSkimletDocManager* manager) : m_manager(manager)
     connect(pageTimer, &QTimer::timeout, this, [this] { m_pagePane->setText(m_view->pageIndicator()); });
     pageTimer->start(kPageIndicatorMs);
     connect(m_manager, &CSkimletDocManager::windowsChanged, this, &CSkmvMainFrame::RebuildWindowMenu);
-    resize(900, 700);
 }
 
 CSkmvMainFrame::~CSkmvMainFrame()
@@ -126,10 +143,24 @@ void CSkmvMainFrame::createLists()
     m_componentList->setObjectName("ComponentList");
     m_componentList->setMinimumContentsLength(32);
     m_componentList->setEnabled(false);
+}
 
-    m_pagePane = new QLabel;
-    m_pagePane->setMinimumWidth(160);
-    statusBar()->addPermanentWidget(m_pagePane);
+void CSkmvMainFrame::prepareBackingStore()
+{
+    // The first paint would take every page of the window's backing store
+    // fresh from the system. While the font configuration is still being
+    // read, the store is sized and written here instead, a band at a time
+    // (the first paint draws over all of it before anything is shown).
+    QBackingStore* store = backingStore();
+    if (!store || FontConfigurationRead())
+        return;
+    store->resize(size());
+    for (int top = 0; top < height() && !FontConfigurationRead(); top += kBackingStoreBand) {
+        const QRect band(0, top, width(), std::min(kBackingStoreBand, height() - top));
+        store->beginPaint(band);
+        QPainter(store->paintDevice()).fillRect(band, Qt::white);
+        store->endPaint();
+    }
 }
 
 std::array<QWidget*, 4> CSkmvMainFrame::listWidgets() const
@@ -205,7 +236,7 @@ void CSkmvMainFrame::createMenus()
     m_statusToggle = status;
     status->setCheckable(true);
     status->setChecked(true);
-    connect(status, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    connect(status, &QAction::toggled, this, [this](bool shown) { statusBar()->setVisible(shown); });
     view->addSeparator();
     view->addAction("Zoom &In", QKeySequence(QKeySequence::ZoomIn), this, [this] { m_view->StepZoom(+1); });
     view->addAction("Zoom &Out", QKeySequence(QKeySequence::ZoomOut), this, [this] { m_view->StepZoom(-1); });

@@ -35,7 +35,9 @@ class CSkmvMainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit CSkmvMainFrame(CSkimletDocManager* manager);
+    // With a listing, its file is opened while the window is built (before
+    // the fonts it waits for are ready); loadListing then shows it.
+    explicit CSkmvMainFrame(CSkimletDocManager* manager, const QString& listing = {});
     ~CSkmvMainFrame() override;
 
     CSimOutputView* view() const { return m_view; }
@@ -85,6 +87,7 @@ protected:
 private:
     void createMenus();
     void createLists();
+    void prepareBackingStore();
     // The Report bar's labels and lists, in their order on the bar.
     std::array<QWidget*, 4> listWidgets() const;
     void updateTitle();

@@ -1,5 +1,6 @@
 #include "skimlet/app/SkimletApp.h"
 #include "skimlet/app/FixedPitchText.h"
+#include "skimlet/app/PaintThreads.h"
 #include "skimlet/app/SimOutputView.h"
 #include "skimlet/app/SkimletStyle.h"
 #include "skimlet/app/SkmvMainFrame.h"
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QThreadPool>
 #include <QToolBar>
@@ -272,8 +274,8 @@ private slots:
     void toolBarsComeAfterTheFirstPaintKeepingTheLists()
     {
         // Painted or never painted, the bars come, holding the lists filled
-        // before them, with their toggles before the status bar's; a window
-        // closed before them goes cleanly.
+        // before them, with their toggles before the status bar's (which
+        // still hides and shows it); a window closed before them goes cleanly.
         enum class Round { shown, neverPainted, closedAtOnce };
         for (const Round round : {Round::shown, Round::neverPainted, Round::closedAtOnce}) {
             const QString path = QString::fromStdString(m_dir->write(
@@ -307,6 +309,13 @@ private slots:
             for (QAction* action : view->actions().mid(0, 3))
                 toggles << action->text();
             QCOMPARE(toggles, QStringList({"&Toolbar", "&Report Bar", "&Status Bar"}));
+            if (round == Round::shown) {
+                QAction* status = view->actions().at(2);
+                status->trigger();
+                QVERIFY(!frame->statusBar()->isVisible());
+                status->trigger();
+                QVERIFY(frame->statusBar()->isVisible());
+            }
             frame->close();
         }
     }
@@ -718,6 +727,18 @@ private slots:
             QSKIP("DejaVu Sans is not installed");
         QVERIFY(!DrawsCharactersApart(QRawFont::fromFont(kerned)));
         QVERIFY(!FixedPitchText(kerned).usable());
+    }
+
+    // The threads started ahead of the first paint all start, then stand
+    // idle: none is left holding the pool, whose next fill runs at once.
+    void paintThreadsStartedAheadGoIdleAndServe()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        StartPaintThreads();
+        QTRY_COMPARE_WITH_TIMEOUT(pool->activeThreadCount(), 0, 1000);
+        std::promise<void> ran;
+        pool->start([&ran] { ran.set_value(); });
+        QVERIFY(ran.get_future().wait_for(std::chrono::seconds(1)) == std::future_status::ready);
     }
 
     void zoomStopsAtItsEnds()
