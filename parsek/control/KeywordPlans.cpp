@@ -74,6 +74,8 @@ void KeywordPlan::indexNames() const
 {
     byName_.reserve(keywords.size());
     byAbbreviation_.reserve(keywords.size());
+    lastFound_ = 0;
+    nextByName_.assign(keywords.size() + 1, 0);
     for (std::size_t k = 0; k < keywords.size(); ++k) {
         const PlannedKeyword& p = keywords[k];
         const auto index = static_cast<std::int32_t>(k + 1);
