@@ -41,6 +41,8 @@ KeywordPlan readKeywordPlan(const ParsekContext& ctx, std::int32_t firstRow, std
         p.textWords = kw.textWords();
         std::ranges::copy(kw.name(), p.name.begin());
         std::ranges::copy(kw.abbreviation(), p.abbreviation.begin());
+        p.minimum = kw.minimum();
+        p.maximum = kw.maximum();
         plan.keywords.push_back(p);
         plan.valueLength = std::max(plan.valueLength, p.index + (isSideType(p.type) ? 1 : p.count) - 1);
         if (p.position >= 1 && filled.insert(p.position).second)

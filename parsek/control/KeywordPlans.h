@@ -54,6 +54,7 @@ struct PlannedKeyword
     std::int32_t textWords = 0; // of a text
     std::array<std::int32_t, 4> name{}; // words 1-4
     std::array<std::int32_t, 2> abbreviation{}; // words 5-6
+    std::int32_t minimum = 0, maximum = 0; // a number's bounds, as the row holds them
 
     bool operator==(const PlannedKeyword&) const = default;
 };
