@@ -229,31 +229,31 @@ void ECHOCARD(ParsekContext& ctx)
     if (ctx.reader.diag.doubleSpaced)
         listingRecord(ctx, " ");
     const char mark = (c.macLine || c.inDef) ? '#' : (c.skipping ? '-' : '*');
-    // The line as the listing holds it (its blank carriage control already
-    // taken off): the include depth, the two level tags, the mark, the line
-    // number in five columns, the mark, " ", up to 80 columns of text and the
-    // line end. A card holds no line end of its own, so the line goes to the
-    // listing as it stands, in one write.
+    // The line (its carriage control blank): the include depth, the two level
+    // tags, the mark, the line number in five columns, the mark, " ", up to
+    // 80 columns of text. A card holds no line end of its own, so the line
+    // goes to the listing as it stands, in one write.
     StreamFile* const listing = ctx.reader.streams.get(kStreamListing);
-    std::array<char, 14 + kCardWidth> line; // written before it is read
+    std::array<char, 15 + kCardWidth> buffer; // written before it is read
+    ListingLine line(buffer.data(), ' ');
+    char* const text = line.text();
     const std::array<char, 2> ifTag = levelTagChars(c.ifLevel), macroTag = levelTagChars(c.macroLevel);
-    line[0] = c.incDepth > 0 ? static_cast<char>('0' + c.incDepth) : ' ';
-    line[1] = ifTag[0];
-    line[2] = ifTag[1];
-    line[3] = macroTag[0];
-    line[4] = macroTag[1];
-    line[5] = mark;
-    echoLineNumber(c.lineNo, line.data() + 6);
-    line[11] = mark;
-    line[12] = ' ';
+    text[0] = c.incDepth > 0 ? static_cast<char>('0' + c.incDepth) : ' ';
+    text[1] = ifTag[0];
+    text[2] = ifTag[1];
+    text[3] = macroTag[0];
+    text[4] = macroTag[1];
+    text[5] = mark;
+    echoLineNumber(c.lineNo, text + 6);
+    text[11] = mark;
+    text[12] = ' ';
     constexpr std::size_t head = 13;
     for (std::int32_t from = c.cfirst; from <= c.last - 1; from += kCardWidth) {
         const std::int32_t to = std::min(from + kCardWidth - 1, c.last - 1);
         const auto size = static_cast<std::size_t>(to - from + 1);
-        std::memcpy(line.data() + head, c.kard.data() + from, size);
-        line[head + size] = '\n';
+        std::memcpy(text + head, c.kard.data() + from, size);
         if (listing)
-            listing->writeListingText(std::string_view(line.data(), head + size + 1));
+            listing->writeListingText(line.finish(head + size));
     }
     c.echoed = true;
 }

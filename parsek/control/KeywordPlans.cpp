@@ -41,6 +41,8 @@ KeywordPlan readKeywordPlan(const ParsekContext& ctx, std::int32_t firstRow, std
         p.textWords = kw.textWords();
         std::ranges::copy(kw.name(), p.name.begin());
         std::ranges::copy(kw.abbreviation(), p.abbreviation.begin());
+        p.minimum = kw.minimum();
+        p.maximum = kw.maximum();
         plan.keywords.push_back(p);
         plan.valueLength = std::max(plan.valueLength, p.index + (isSideType(p.type) ? 1 : p.count) - 1);
         if (p.position >= 1 && filled.insert(p.position).second)
@@ -74,6 +76,8 @@ void KeywordPlan::indexNames() const
 {
     byName_.reserve(keywords.size());
     byAbbreviation_.reserve(keywords.size());
+    lastFound_ = 0;
+    nextByName_.assign(keywords.size() + 1, 0);
     for (std::size_t k = 0; k < keywords.size(); ++k) {
         const PlannedKeyword& p = keywords[k];
         const auto index = static_cast<std::int32_t>(k + 1);

@@ -54,6 +54,7 @@ struct PlannedKeyword
     std::int32_t textWords = 0; // of a text
     std::array<std::int32_t, 4> name{}; // words 1-4
     std::array<std::int32_t, 2> abbreviation{}; // words 5-6
+    std::int32_t minimum = 0, maximum = 0; // a number's bounds, as the row holds them
 
     bool operator==(const PlannedKeyword&) const = default;
 };
@@ -160,13 +161,30 @@ struct KeywordPlan
     {
         if (!namesIndexed_)
             indexNames();
-        if (const std::int32_t k = byName_.find({token[0], token[1], token[2], token[3]}); k != 0)
+        // Components of a kind usually give their keywords in the same order:
+        // the keyword found by its name after the one found last is tried
+        // first. It is the first of its name, so a token that is its name
+        // finds it in the index too.
+        if (const std::int32_t guess = nextByName_[static_cast<std::size_t>(lastFound_)]; guess != 0) {
+            const std::array<std::int32_t, 4>& name = keywords[static_cast<std::size_t>(guess - 1)].name;
+            if (name[0] == token[0] && name[1] == token[1] && name[2] == token[2] && name[3] == token[3]) {
+                lastFound_ = guess;
+                return guess;
+            }
+        }
+        if (const std::int32_t k = byName_.find({token[0], token[1], token[2], token[3]}); k != 0) {
+            nextByName_[static_cast<std::size_t>(lastFound_)] = k;
+            lastFound_ = k;
             return k;
+        }
         // An abbreviation is looked for only for a token of at most eight
         // characters.
         if (token[2] != kBlankWord)
             return 0;
-        return byAbbreviation_.find({token[0], token[1]});
+        const std::int32_t k = byAbbreviation_.find({token[0], token[1]});
+        if (k != 0)
+            lastFound_ = k;
+        return k;
     }
 
     // Plans of the same rows: what was read of them is the same.
@@ -185,6 +203,10 @@ private:
     mutable bool namesIndexed_ = false;
     mutable FlatIndex<4> byName_;
     mutable FlatIndex<2> byAbbreviation_;
+    // The keyword last found (0 before the first), and for each keyword (0
+    // for none) the one last found by its name right after it (0 if none).
+    mutable std::int32_t lastFound_ = 0;
+    mutable std::vector<std::int32_t> nextByName_;
 };
 
 // Reads the plan of the rows firstRow .. firstRow + count - 1.

@@ -151,12 +151,13 @@ enum class ItemForm { Number, Symbol, Text };
 struct KeywordFacts
 {
     std::int32_t row = 0, type = 0, valueCount = 0, textWords = 0;
+    Word minimum = 0, maximum = 0; // a number's bounds
 };
 
 KeywordFacts keywordFacts(const ParsekContext& ctx, std::int32_t row)
 {
     const KeywordRec kw = keywordAt(ctx, row);
-    return {row, kw.valueType(), kw.valueCount(), kw.textWords()};
+    return {row, kw.valueType(), kw.valueCount(), kw.textWords(), kw.minimum(), kw.maximum()};
 }
 
 // The keyword set of the command being read; none outside a command.
@@ -309,9 +310,8 @@ struct ListReader
         limit = std::max(limit, 0);
         const bool listKeyword = side || limit > 1 || (form == ItemForm::Text && values > textWords);
         if (form == ItemForm::Number) {
-            const KeywordRec rec = keywordAt(ctx, kw.row);
-            lo = REALVIEW(rec.minimum());
-            hi = REALVIEW(rec.maximum());
+            lo = REALVIEW(kw.minimum);
+            hi = REALVIEW(kw.maximum);
         }
 
         GETTOKEN(ctx);
@@ -660,7 +660,7 @@ std::int32_t KEYVALUE(ParsekContext& ctx, const KeywordSet& keys, const ValueArr
             DIAGMSG1(ctx, Msg1::LibraryValueReplaced);
     }
     const KeywordFacts kw = planned != nullptr
-        ? KeywordFacts{row, planned->type, planned->valueCount, planned->textWords}
+        ? KeywordFacts{row, planned->type, planned->valueCount, planned->textWords, planned->minimum, planned->maximum}
         : keywordFacts(ctx, row);
     const std::int32_t type = kw.type;
     const bool side = isSideType(type);

@@ -60,7 +60,18 @@ bool isDelimiter(char ch) { return (kCharClasses[static_cast<unsigned char>(ch)]
 template <class Pred> std::int32_t scanWhile(const CardBuffer& c, std::int32_t p, std::int32_t last, Pred keepGoing)
 {
     if (p >= 1 && last <= kCardColumns) {
+        // Four characters a step while four remain: one bound test a step.
         const char* const k = c.kard.data();
+        for (; p + 3 <= last; p += 4) {
+            if (!keepGoing(k[p]))
+                return p;
+            if (!keepGoing(k[p + 1]))
+                return p + 1;
+            if (!keepGoing(k[p + 2]))
+                return p + 2;
+            if (!keepGoing(k[p + 3]))
+                return p + 3;
+        }
         while (p <= last && keepGoing(k[p]))
             ++p;
         return p;

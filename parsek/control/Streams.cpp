@@ -519,8 +519,13 @@ bool StreamFile::readLine(std::string_view& line, std::string& spill)
 
 void StreamFile::writeListingRecord(std::string_view record)
 {
-    // The record goes out as one write, built in place for the usual short
-    // record; a long one is built in a string.
+    char control = ' ';
+    if (!record.empty()) {
+        control = record[0];
+        record.remove_prefix(1);
+    }
+    // Each line is built in place for the usual short record; a long one in
+    // a string.
     char local[512];
     std::string longer;
     char* out = local;
@@ -528,24 +533,20 @@ void StreamFile::writeListingRecord(std::string_view record)
         longer.resize(record.size() + 2);
         out = longer.data();
     }
-    std::size_t n = 0;
-    if (!record.empty()) {
-        if (record[0] == '0')
-            out[n++] = '\n';
-        else if (record[0] == '1')
-            out[n++] = '\f';
-        record.remove_prefix(1);
-    }
     // A record of several lines carries carriage return and line feed between
-    // them; the file keeps one line end convention.
-    for (std::size_t cr; (cr = record.find("\r\n")) != std::string_view::npos; record.remove_prefix(cr + 1)) {
-        record.copy(out + n, cr);
-        n += cr;
+    // them; the file keeps one line end convention. The carriage control is
+    // the first line's.
+    for (;;) {
+        const std::size_t cr = record.find("\r\n");
+        const std::string_view part = record.substr(0, cr);
+        ListingLine line(out, control);
+        part.copy(line.text(), part.size());
+        writeListingText(line.finish(part.size()));
+        if (cr == std::string_view::npos)
+            break;
+        record.remove_prefix(cr + 2);
+        control = ' ';
     }
-    n += record.copy(out + n, record.size());
-    out[n++] = '\n';
-    if (put(out, n) && mode_ == OpenMode::ReadWrite)
-        truncateHere();
 }
 
 void StreamFile::writeListingText(std::string_view line)

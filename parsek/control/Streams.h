@@ -76,6 +76,33 @@ enum class OpenMode {
 
 enum class RecordResult { Ok, End, Damaged };
 
+// One listing line laid out in a caller's buffer in the listing file's form:
+// the bytes of its carriage control ('0' a blank line first, '1' a new page,
+// any other nothing), the text the caller puts at text(), then the line end.
+// The one place that knows the listing's line format; the buffer holds the
+// text and two more characters.
+class ListingLine
+{
+public:
+    ListingLine(char* buffer, char control)
+        : buffer_(buffer), text_(buffer + (control == '0' || control == '1' ? 1 : 0))
+    {
+        if (text_ != buffer_)
+            buffer_[0] = control == '0' ? '\n' : '\f';
+    }
+    char* text() const { return text_; }
+    // The line, ended after `size` characters of text.
+    std::string_view finish(std::size_t size)
+    {
+        text_[size] = '\n';
+        return std::string_view(buffer_, static_cast<std::size_t>(text_ - buffer_) + size + 1);
+    }
+
+private:
+    char* buffer_;
+    char* text_;
+};
+
 class StreamFile
 {
 public:
@@ -118,9 +145,10 @@ public:
     // wholly in it (no copy), else into `spill`. The view holds until the
     // stream's next read.
     bool readLine(std::string_view& line, std::string& spill);
+    // A record whose first character is its carriage control; a "\r\n"
+    // inside it ends a line.
     void writeListingRecord(std::string_view record);
-    // A listing line already in the file's form: no carriage control, no
-    // line end inside it, its own line end last (a card's echo).
+    // A listing line already in the file's form (a ListingLine's).
     void writeListingText(std::string_view line);
     void writeLine(std::string_view line);
 

@@ -203,10 +203,17 @@ bool isDigit(char ch) { return static_cast<unsigned char>(ch - '0') <= 9; }
     return true;
 }
 
+// Number syntax of one run of characters: the usual form inline, any other
+// form (and every failure) through the full scan.
+[[gnu::always_inline]] inline bool readBdlNumber(std::string_view s, float& value)
+{
+    return readUsualNumber(s, value) || scanBdlNumber(s, value);
+}
+
 } // namespace
 
 // Number syntax of one run of characters; the run ends at its end (the blank at LAST).
-bool parseBdlNumber(std::string_view s, float& value) { return readUsualNumber(s, value) || scanBdlNumber(s, value); }
+bool parseBdlNumber(std::string_view s, float& value) { return readBdlNumber(s, value); }
 
 std::string tokenString(const ParsekContext& ctx) { return unpackTrimmed(ctx.reader.card.tokenWords); }
 
@@ -301,7 +308,7 @@ bool TOKNUM(ParsekContext& ctx, WordsIn characters, std::int32_t length, int rep
         static_cast<std::size_t>(length) <= 4 * characters.size();
     if (inPlace) {
         const std::string_view text(reinterpret_cast<const char*>(characters.data()), static_cast<std::size_t>(length));
-        if (readUsualNumber(text, value) || scanBdlNumber(text, value))
+        if (readBdlNumber(text, value))
             return true;
     } else if (unpackedNumber(c, characters, length, value)) {
         return true;

@@ -110,14 +110,19 @@ TEST(KeywordPlans, TheNameIndexFindsWhatTheRowSearchFinds)
         std::int32_t keyword;
     } cases[] = {{"HEIGHT", 1}, {"HT", 3}, {"H", 1}, {"W", 4}, {"WD", 4}, {"LIGHTING", 6}, {"LIGHTING-SCHEDULE", 5},
         {"LS", 5}, {"LIGHTING-SCHEDUL", 5}, {"AZIMUTH", 7}, {"DEPTH", 0}, {"LIGHTINGX", 0}};
-    for (const auto& c : cases) {
+    // The index learns which keyword follows which: the same order again
+    // (each one tried first), then the reverse order, must still find what
+    // the search finds.
+    const std::size_t n = std::size(cases);
+    for (std::size_t i = 0; i < 3 * n; ++i) {
+        const auto& c = cases[i < 2 * n ? i % n : 3 * n - 1 - i];
         std::array<Word, 8> token{};
         packText(c.token, token);
         const std::int32_t searched =
             TABFIND(token, ctx.ia.span(gridPosition(keys.firstRow), kGridRowWords * keys.count), kGridRowWords,
                 keys.count, NameMatch::Name16OrAbbreviation);
         EXPECT_EQ(searched, c.keyword) << c.token;
-        EXPECT_EQ(plan.keywordNamed(std::span<const Word, 4>(token.data(), 4)), searched) << c.token;
+        EXPECT_EQ(plan.keywordNamed(std::span<const Word, 4>(token.data(), 4)), searched) << c.token << " at " << i;
     }
 }
 

@@ -379,6 +379,8 @@ TEST_F(Reader, NumberConversion)
         {"1.2.3", false, 1.2f},
         {"0E1", false, 0},
         {"1 2", false, 1.0f},
+        // A sign or a point with no digit, and no character at all, reach
+        // the run's end with nothing read: numbers worth 0.
         {"-", true, 0.0f},
         {".", true, 0.0f},
         {"", true, 0.0f},

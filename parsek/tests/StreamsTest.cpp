@@ -166,8 +166,14 @@ TEST(Streams, ListingCarriageControl)
         f->writeListingRecord("1new page");
         f->writeListingRecord(" two\r\n            lines");
         f->writeListingRecord("");
+        // The carriage control is the first line's only; a line end last
+        // leaves an empty line; a long record with a lone carriage return.
+        f->writeListingRecord("1page\r\nnext\r\n");
+        f->writeListingRecord(" " + std::string(600, 'x') + "\ry");
     }
-    EXPECT_EQ(test::readFile(path), "first\n\nafter a blank line\n\fnew page\ntwo\n            lines\n\n");
+    EXPECT_EQ(test::readFile(path),
+        "first\n\nafter a blank line\n\fnew page\ntwo\n            lines\n\n\fpage\nnext\n\n" + std::string(600, 'x') +
+            "\ry\n");
 }
 
 TEST(Streams, TextLinesAsWritten)
