@@ -68,6 +68,14 @@ template <class F> void eachBlock(ParsekContext& ctx, std::int32_t kind, F f)
 SectionData GEOMDATA(ParsekContext& ctx, LoadsBuild& b)
 {
     Packer p{ctx, {}, ctx.tables.unitSystem[0] != 0};
+    // Room for a four-sided polygon a component, in a buffer kept from the
+    // last read: growing the section polygon by polygon copies it over and
+    // over, into memory the system hands out afresh.
+    std::size_t components = 0;
+    for (const std::int32_t kind :
+        {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR, BUILDING_SHADE, FIXED_SHADE})
+        components += static_cast<std::size_t>(std::max(0, ctx.command(kind).componentCount()));
+    p.data.words = sectionWords(ctx, components * static_cast<std::size_t>(stdfile::polygon::words(4)));
     using namespace geomheader;
     using namespace geomdataheader;
     eachBlock(ctx, EXTERIOR_WALL, [&](std::int32_t s) { p.take(s, kMain, kExteriorWall); });
