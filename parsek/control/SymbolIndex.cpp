@@ -56,29 +56,30 @@ void SymbolIndex::place(std::int32_t symbol, std::uint32_t hash)
     std::size_t i = hash & mask;
     while (slots_[i].head != 0 && slots_[i].hash != hash)
         i = (i + 1) & mask;
-    Slot& slot = slots_[i];
     next_[static_cast<std::size_t>(symbol)] = 0;
-    if (slot.head == 0) {
-        slot = Slot{hash, symbol, symbol};
+    if (slots_[i].head == 0) {
+        slots_[i] = Slot{hash, symbol};
         ++filled_;
     } else {
-        next_[static_cast<std::size_t>(slot.tail)] = symbol;
-        slot.tail = symbol;
+        next_[static_cast<std::size_t>(tails_[i])] = symbol;
     }
+    tails_[i] = symbol;
 }
 
 void SymbolIndex::rehash(std::size_t slots)
 {
     // Each slot's chain moves whole: its rows keep their order.
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+    std::vector<std::int32_t> oldTails = std::exchange(tails_, std::vector<std::int32_t>(slots));
     const std::size_t mask = slots - 1;
-    for (const Slot& slot : old) {
-        if (slot.head == 0)
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        if (old[k].head == 0)
             continue;
-        std::size_t i = slot.hash & mask;
+        std::size_t i = old[k].hash & mask;
         while (slots_[i].head != 0)
             i = (i + 1) & mask;
-        slots_[i] = slot;
+        slots_[i] = old[k];
+        tails_[i] = oldTails[k];
     }
 }
 

@@ -40,7 +40,6 @@ private:
     {
         std::uint32_t hash = 0;
         std::int32_t head = 0;
-        std::int32_t tail = 0;
     };
 
     void catchUp(const ParsekContext& ctx);
@@ -50,6 +49,7 @@ private:
     std::int32_t indexed_ = 0; // rows 1..indexed_ are in the index
     std::int32_t filled_ = 0; // slots in use
     std::vector<Slot> slots_; // a power of two, at most half full
+    std::vector<std::int32_t> tails_; // the last row of each slot, for the next row added
     std::vector<std::int32_t> next_; // the next row of the same slot (0: none)
 };
 
