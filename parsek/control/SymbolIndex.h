@@ -33,9 +33,7 @@ private:
     // kept (head 0: empty). Rows whose names hash alike (above all the many
     // rows of one name) share a slot and chain from it in ascending order, as
     // they were added; distinct hashes take the next free slot. A search
-    // loads its slots in a line, then only rows whose hash is its own, where
-    // a chain a bucket took a load for each row's link and hash, scattered
-    // over tables as long as the symbol table.
+    // loads its slots in a line, then reads only the rows of its own hash.
     struct Slot
     {
         std::uint32_t hash = 0;
