@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace parsek {
 
@@ -33,31 +34,53 @@ std::uint64_t symbolNameHash(WordsIn name)
     return h;
 }
 
+namespace {
+
+// The half of the hash a slot keeps, and picks the slot by: the high half,
+// which the final mix spreads over the whole name.
+std::uint32_t slotHash(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+} // namespace
+
 void SymbolIndex::invalidate()
 {
     indexed_ = 0;
-    std::fill(head_.begin(), head_.end(), 0);
-    std::fill(tail_.begin(), tail_.end(), 0);
+    if (filled_ > 0)
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+    filled_ = 0;
 }
 
-void SymbolIndex::rehash(std::size_t buckets)
+void SymbolIndex::place(std::int32_t symbol, std::uint32_t hash)
 {
-    head_.assign(buckets, 0);
-    tail_.assign(buckets, 0);
-    const std::int32_t rows = indexed_;
-    for (std::int32_t s = 1; s <= rows; ++s)
-        link(s, hash_[static_cast<std::size_t>(s)]);
-}
-
-void SymbolIndex::link(std::int32_t symbol, std::uint64_t hash)
-{
-    const std::size_t b = static_cast<std::size_t>(hash & (head_.size() - 1));
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i].head != 0 && slots_[i].hash != hash)
+        i = (i + 1) & mask;
     next_[static_cast<std::size_t>(symbol)] = 0;
-    if (tail_[b] == 0)
-        head_[b] = symbol;
-    else
-        next_[static_cast<std::size_t>(tail_[b])] = symbol;
-    tail_[b] = symbol;
+    if (slots_[i].head == 0) {
+        slots_[i] = Slot{hash, symbol};
+        ++filled_;
+    } else {
+        next_[static_cast<std::size_t>(tails_[i])] = symbol;
+    }
+    tails_[i] = symbol;
+}
+
+void SymbolIndex::rehash(std::size_t slots)
+{
+    // Each slot's chain moves whole: its rows keep their order.
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+    std::vector<std::int32_t> oldTails = std::exchange(tails_, std::vector<std::int32_t>(slots));
+    const std::size_t mask = slots - 1;
+    for (std::size_t k = 0; k < old.size(); ++k) {
+        if (old[k].head == 0)
+            continue;
+        std::size_t i = old[k].hash & mask;
+        while (slots_[i].head != 0)
+            i = (i + 1) & mask;
+        slots_[i] = old[k];
+        tails_[i] = oldTails[k];
+    }
 }
 
 void SymbolIndex::catchUp(const ParsekContext& ctx)
@@ -68,23 +91,19 @@ void SymbolIndex::catchUp(const ParsekContext& ctx)
     if (count == indexed_)
         return;
     const auto size = static_cast<std::size_t>(count) + 1;
-    if (next_.size() < size) {
+    if (next_.size() < size)
         next_.resize(std::max(size, next_.size() * 2));
-        hash_.resize(next_.size());
-    }
-    if (head_.empty() || head_.size() < size) {
-        std::size_t buckets = 1024;
-        while (buckets < 2 * size)
-            buckets *= 2;
-        rehash(buckets);
+    if (slots_.size() < 2 * size) {
+        std::size_t slots = std::max<std::size_t>(slots_.size(), 2048);
+        while (slots < 2 * size)
+            slots *= 2;
+        rehash(slots);
     }
     for (std::int32_t s = indexed_ + 1; s <= count; ++s) {
         const SymbolRec rec = symbolRec(ctx, s);
         if (!rec.valid())
             break; // rows past the work array are never found
-        const std::uint64_t h = symbolNameHash(rec.name());
-        hash_[static_cast<std::size_t>(s)] = h;
-        link(s, h);
+        place(s, slotHash(symbolNameHash(rec.name())));
         indexed_ = s;
     }
 }
@@ -93,13 +112,14 @@ std::int32_t SymbolIndex::find(const ParsekContext& ctx, WordsIn name, std::int3
 {
     if (ctx.tables.symbolControl[0] != indexed_)
         catchUp(ctx);
-    if (head_.empty() || name.size() < static_cast<std::size_t>(kNameWords))
+    if (slots_.empty() || name.size() < static_cast<std::size_t>(kNameWords))
         return 0;
-    const std::uint64_t h = symbolNameHash(name);
-    for (std::int32_t s = head_[static_cast<std::size_t>(h & (head_.size() - 1))]; s != 0;
-         s = next_[static_cast<std::size_t>(s)]) {
-        if (hash_[static_cast<std::size_t>(s)] != h)
-            continue;
+    const std::uint32_t h = slotHash(symbolNameHash(name));
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = h & mask;
+    while (slots_[i].head != 0 && slots_[i].hash != h)
+        i = (i + 1) & mask;
+    for (std::int32_t s = slots_[i].head; s != 0; s = next_[static_cast<std::size_t>(s)]) {
         const SymbolRec rec = symbolRec(ctx, s);
         if (!rec.valid())
             return 0;

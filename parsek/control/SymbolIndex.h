@@ -29,15 +29,26 @@ public:
     void invalidate();
 
 private:
+    // A slot of the open table: one hash's rows, the high half of the hash
+    // kept (head 0: empty). Rows whose names hash alike (above all the many
+    // rows of one name) share a slot and chain from it in ascending order, as
+    // they were added; distinct hashes take the next free slot. A search
+    // loads its slots in a line, then reads only the rows of its own hash.
+    struct Slot
+    {
+        std::uint32_t hash = 0;
+        std::int32_t head = 0;
+    };
+
     void catchUp(const ParsekContext& ctx);
-    void rehash(std::size_t buckets);
-    void link(std::int32_t symbol, std::uint64_t hash);
+    void rehash(std::size_t slots);
+    void place(std::int32_t symbol, std::uint32_t hash);
 
     std::int32_t indexed_ = 0; // rows 1..indexed_ are in the index
-    std::vector<std::int32_t> head_; // first row of each bucket (0: none)
-    std::vector<std::int32_t> tail_; // last row of each bucket
-    std::vector<std::int32_t> next_; // next row of the same bucket, ascending
-    std::vector<std::uint64_t> hash_; // the hash each row was indexed with
+    std::int32_t filled_ = 0; // slots in use
+    std::vector<Slot> slots_; // a power of two, at most half full
+    std::vector<std::int32_t> tails_; // the last row of each slot, for the next row added
+    std::vector<std::int32_t> next_; // the next row of the same slot (0: none)
 };
 
 // The hash of a packed 32-character name.

@@ -6,6 +6,7 @@
 #include "control/Listings.h"
 #include "data/Geometry.h"
 #include "data/Polygon.h"
+#include "data/StdWriter.h"
 #include "stdfile/LoadsLayout.h"
 
 #include <algorithm>
@@ -23,6 +24,10 @@ struct Packer
     ParsekContext& ctx;
     SectionData data;
     bool metric = false;
+    // Each polygon takes the data file's form as soon as it is packed, while
+    // it is in the cache; a dump of the section shows the markers, so then
+    // the writer does it.
+    bool zeroMarkers = false;
 
     // Appends the polygon at the block and returns its 1-based position.
     std::int32_t add(std::int32_t block)
@@ -39,6 +44,8 @@ struct Packer
         const stdfile::RecordView rec(std::span(data.words).subspan(first));
         if (metric && n > 0)
             UNITCONV(ctx, rec.span(coordinates), bdlkey::UnitDirection::ToMetric, 15, coordinates.count);
+        if (zeroMarkers)
+            zeroUnsetMarkers(std::span(data.words).subspan(first));
         data.count += 1;
         return static_cast<std::int32_t>(first) + R::Vertices.word;
     }
@@ -67,7 +74,15 @@ template <class F> void eachBlock(ParsekContext& ctx, std::int32_t kind, F f)
 
 SectionData GEOMDATA(ParsekContext& ctx, LoadsBuild& b)
 {
-    Packer p{ctx, {}, ctx.tables.unitSystem[0] != 0};
+    Packer p{ctx, {}, ctx.tables.unitSystem[0] != 0, !b.debugDumps()};
+    // Room for a four-sided polygon a component, in a buffer kept from the
+    // last read: growing the section polygon by polygon copies it over and
+    // over, into memory the system hands out afresh.
+    std::size_t components = 0;
+    for (const std::int32_t kind :
+        {EXTERIOR_WALL, INTERIOR_WALL, UNDERGROUND_WALL, WINDOW, DOOR, BUILDING_SHADE, FIXED_SHADE})
+        components += static_cast<std::size_t>(std::max(0, ctx.command(kind).componentCount()));
+    p.data.words = sectionWords(ctx, components * static_cast<std::size_t>(stdfile::polygon::words(4)));
     using namespace geomheader;
     using namespace geomdataheader;
     eachBlock(ctx, EXTERIOR_WALL, [&](std::int32_t s) { p.take(s, kMain, kExteriorWall); });
@@ -88,6 +103,7 @@ SectionData GEOMDATA(ParsekContext& ctx, LoadsBuild& b)
         });
     for (const std::int32_t kind : {BUILDING_SHADE, FIXED_SHADE})
         eachBlock(ctx, kind, [&](std::int32_t s) { p.take(s, kMain, kShade); });
+    p.data.markersZeroed = p.zeroMarkers;
     if (!p.data.words.empty() && b.debugDumps())
         ARRDUMP(ctx, "GEOMETRY", p.data.words, static_cast<std::int32_t>(p.data.words.size()));
     return std::move(p.data);

@@ -118,8 +118,10 @@ std::vector<std::int32_t> componentsOf(const ParsekContext& ctx, std::int32_t ki
     const std::int32_t count = std::max(0, ctx.command(kind).componentCount());
     if (first <= 0 || ctx.command(kind).kindCode() == 0)
         return out;
-    for (std::int32_t i = 0; i < count; ++i)
-        out.push_back(first + i);
+    // Sized at once: grown one push at a time it would be copied again at
+    // each doubling, one copy more with every doubling of the building.
+    out.resize(static_cast<std::size_t>(count));
+    std::iota(out.begin(), out.end(), first);
     return out;
 }
 
@@ -130,7 +132,10 @@ ChildrenOf::ChildrenOf(ParsekContext& ctx, std::int32_t kind)
     const std::int32_t count = first > 0 && cmd.kindCode() != 0 ? std::max(0, cmd.componentCount()) : 0;
     // Components come in command order, most often their parents' order too:
     // then the groups are read off in one pass. Else a stable sort by parent
-    // keeps command order within each group.
+    // keeps command order within each group. At most a group a child (and
+    // the end): room for them at once, not a copy at each doubling.
+    m_parents.reserve(static_cast<std::size_t>(count));
+    m_first.reserve(static_cast<std::size_t>(count) + 1);
     std::int32_t i = 0;
     for (; i < count; ++i) {
         const std::int32_t parent = parentOf(ctx, first + i);

@@ -2,6 +2,8 @@
 // numerics against hand-worked values, the SPACE checks, and each section
 // builder on small inputs, decoded by the file's own reader and checker.
 #include "data/SpaceData.h"
+#include "data/Geometry.h"
+#include "data/GeometryData.h"
 #include "data/InteriorWallData.h"
 #include "data/Lighting.h"
 #include "data/LoadsBuilder.h"
@@ -416,31 +418,38 @@ TEST_F(SpaceData, OpeningsOfOtherWallsAndNetAreas)
     EXPECT_EQ(b.surfaceCount, 3);
 }
 
-// The window, exterior-wall and space records take the data file's form
-// (unset markers as 0) as each is made; with the builders' dump asked for
-// they keep their markers for the dump and the writer zeroes them. The words
-// written are the same either way.
+// The window, exterior-wall, space and polygon records take the data file's
+// form (unset markers as 0) as each is made; with the builders' dump asked
+// for they keep their markers for the dump and the writer zeroes them. The
+// words written are the same either way.
 TEST_F(SpaceData, RecordsTakeTheDataFileFormAsMadeOrAfterTheirDump)
 {
     read(kWall);
+    GEOMALL(ctx);
     const auto sections = [&](bool dumps) {
         LoadsBuild b;
         b.IREPRT[kDebugDumpRequest - 1] = dumps ? 1 : 0;
+        // The polygons first, as the build packs them: the records after
+        // them name their positions.
+        SectionData polygons = GEOMDATA(ctx, b);
         SectionData windows = windowData(ctx, b);
         SectionData walls = EWLDATA(ctx, b);
         SectionData spaces = SPBUILD(ctx, b);
-        return std::array<SectionData, 3>{std::move(windows), std::move(walls), std::move(spaces)};
+        return std::array<SectionData, 4>{std::move(windows), std::move(walls), std::move(spaces), std::move(polygons)};
     };
     const auto asMade = sections(false), dumped = sections(true);
     const auto isMarker = [](Word w) { return dataFileWord(w) != w; };
-    constexpr const char* kNames[] = {"windows", "exterior walls", "spaces"};
+    constexpr const char* kNames[] = {"windows", "exterior walls", "spaces", "polygons"};
     for (std::size_t s = 0; s < asMade.size(); ++s) {
         SCOPED_TRACE(kNames[s]);
         EXPECT_TRUE(asMade[s].markersZeroed);
         EXPECT_FALSE(dumped[s].markersZeroed);
         ASSERT_FALSE(asMade[s].words.empty());
         EXPECT_TRUE(std::ranges::none_of(asMade[s].words, isMarker));
-        EXPECT_TRUE(std::ranges::any_of(dumped[s].words, isMarker)) << "the records hold unset values";
+        // Set polygons hold no unset values.
+        if (s < 3) {
+            EXPECT_TRUE(std::ranges::any_of(dumped[s].words, isMarker)) << "the records hold unset values";
+        }
         std::vector<Word> written = dumped[s].words;
         zeroUnsetMarkers(written);
         EXPECT_EQ(written, asMade[s].words);

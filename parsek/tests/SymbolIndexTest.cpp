@@ -61,8 +61,8 @@ TEST(SymbolIndex, AgreesWithTheScanThroughDefinitionsDuplicatesAndResets)
 }
 
 // Names that differ in one place only (a number at the start, middle or end
-// of 32 characters) still spread over the buckets: a search must not walk a
-// chain of every space's name.
+// of 32 characters) still spread over the slots, which the high half of the
+// hash picks: a search must not walk a run of every space's name.
 TEST(SymbolIndex, NamesAlikeButForOnePlaceSpreadOverTheBuckets)
 {
     constexpr std::uint64_t kBuckets = 1024;
@@ -70,7 +70,7 @@ TEST(SymbolIndex, NamesAlikeButForOnePlaceSpreadOverTheBuckets)
              {std::string(28, 'Z'), ""}, {"EL1-SPACE-", "-E-WALL-WIN-1"}}) {
         std::set<std::uint64_t> buckets;
         for (int n = 1; n <= 1000; ++n)
-            buckets.insert(symbolNameHash(name(prefix + std::to_string(n) + suffix)) % kBuckets);
+            buckets.insert((symbolNameHash(name(prefix + std::to_string(n) + suffix)) >> 32) % kBuckets);
         // 1,000 names over 1,024 buckets at random fill about 630 of them.
         EXPECT_GT(buckets.size(), 560u) << prefix << suffix;
     }
