@@ -8,10 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -107,40 +109,66 @@ BENCHMARK(BM_DiagCountedNotPrinted);
 // A host's progress callback that asks for nothing.
 int quietProgress(int, int, int, int) { return 0; }
 
-void readBuilding(benchmark::State& state, const std::string& input, bool progress = false)
+// A processor set up to read one generated building again and again, as a
+// host re-reads its project.
+class BuildingReader
 {
-    namespace fs = std::filesystem;
-    test::ScratchDir dir;
-    std::ofstream(dir.path() / "big.inp") << input;
-    std::ofstream(dir.path() / "user.lib") << "";
-    auto ctx = std::make_unique<ParsekContext>();
-    initBdl(*ctx);
-    ctx->block.words[0] = 1;
-    test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", dir.path().string() + "/",
-        "big.inp", (dir.path() / "user.lib").string());
-    if (progress)
-        ctx->block.importProgress = quietProgress;
-    // One read before the timed ones: it loads the keyword tables and takes
-    // the work array's pages from the system, as a host's first read does.
-    readBdl(*ctx);
-    for (auto _ : state) {
-        const int errors = readBdl(*ctx);
-        if (errors != 0) {
-            // Name the first fault so that a change of the tables that breaks
-            // the generated input is easy to find.
-            std::string fault = "the generated building did not read cleanly";
-            const auto lines = test::readLines(dir.path() / "big.BDL");
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                if (lines[i].find("*ERROR*") == std::string::npos)
-                    continue;
-                for (std::size_t j = i > 0 ? i - 1 : 0; j < std::min(lines.size(), i + 3); ++j)
-                    fault += " / " + lines[j];
-                break;
-            }
-            state.SkipWithError(fault.c_str());
+public:
+    explicit BuildingReader(const std::string& input, bool progress = false)
+    {
+        namespace fs = std::filesystem;
+        std::ofstream(m_dir.path() / "big.inp") << input;
+        std::ofstream(m_dir.path() / "user.lib") << "";
+        initBdl(*m_ctx);
+        m_ctx->block.words[0] = 1;
+        test::setRunNames(m_ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+            m_dir.path().string() + "/", "big.inp", (m_dir.path() / "user.lib").string());
+        if (progress)
+            m_ctx->block.importProgress = quietProgress;
+        // One read before the timed ones: it loads the keyword tables and
+        // takes the work array's pages from the system, as a host's first
+        // read does.
+        readBdl(*m_ctx);
+    }
+
+    // Reads the building once more; true when it read cleanly.
+    bool read()
+    {
+        const bool clean = readBdl(*m_ctx) == 0;
+        benchmark::DoNotOptimize(m_ctx->ia.nextFree());
+        return clean;
+    }
+
+    // The first fault of the last read, with the listing's lines around it,
+    // so that a change of the tables that breaks the generated input is easy
+    // to find.
+    std::string fault() const
+    {
+        std::string fault = "the generated building did not read cleanly";
+        const auto lines = test::readLines(m_dir.path() / "big.BDL");
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find("*ERROR*") == std::string::npos)
+                continue;
+            for (std::size_t j = i > 0 ? i - 1 : 0; j < std::min(lines.size(), i + 3); ++j)
+                fault += " / " + lines[j];
             break;
         }
-        benchmark::DoNotOptimize(ctx->ia.nextFree());
+        return fault;
+    }
+
+private:
+    test::ScratchDir m_dir;
+    std::unique_ptr<ParsekContext> m_ctx = std::make_unique<ParsekContext>();
+};
+
+void readBuilding(benchmark::State& state, const std::string& input, bool progress = false)
+{
+    BuildingReader reader(input, progress);
+    for (auto _ : state) {
+        if (!reader.read()) {
+            state.SkipWithError(reader.fault().c_str());
+            break;
+        }
     }
 }
 
@@ -191,33 +219,135 @@ void BM_FirstRead(benchmark::State& state)
 }
 BENCHMARK(BM_FirstRead)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The floor under the reading: one plain pass over the same text that splits
-// it into words, quoted names and terminators, and nothing more.
+// The floor under the reading: one plain pass over the text that splits it
+// into words, quoted names and terminators, and nothing more. Returns the
+// number of tokens.
+std::size_t tokenCount(const std::string& text)
+{
+    std::size_t tokens = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == ' ' || c == '\n' || c == '\t' || c == '=') {
+            ++i;
+            continue;
+        }
+        ++tokens;
+        if (c == '"') {
+            const std::size_t close = text.find('"', i + 1);
+            i = close == std::string::npos ? text.size() : close + 1;
+            continue;
+        }
+        while (i < text.size() && text[i] != ' ' && text[i] != '\n' && text[i] != '\t' && text[i] != '=')
+            ++i;
+    }
+    return tokens;
+}
+
 void BM_TokenizeBuilding(benchmark::State& state)
 {
     const std::string text = bench::generatedBuilding(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        std::size_t tokens = 0;
-        for (std::size_t i = 0; i < text.size();) {
-            const char c = text[i];
-            if (c == ' ' || c == '\n' || c == '\t' || c == '=') {
-                ++i;
-                continue;
-            }
-            ++tokens;
-            if (c == '"') {
-                const std::size_t close = text.find('"', i + 1);
-                i = close == std::string::npos ? text.size() : close + 1;
-                continue;
-            }
-            while (i < text.size() && text[i] != ' ' && text[i] != '\n' && text[i] != '\t' && text[i] != '=')
-                ++i;
-        }
-        benchmark::DoNotOptimize(tokens);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tokenCount(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_TokenizeBuilding)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// The calling thread's CPU time in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Ratios of two timings taken side by side. A shared host's speed swings from
+// one second to the next, so two benchmarks run apart (even in one process)
+// can see different machines; here each iteration times a pair of steps
+// within a few milliseconds of each other, and the counters are the medians
+// over the iterations of each step's CPU time and of their ratio.
+struct SideBySide
+{
+    std::vector<double> first, second, ratio;
+
+    void add(double firstMs, double secondMs)
+    {
+        first.push_back(firstMs);
+        second.push_back(secondMs);
+        ratio.push_back(firstMs / secondMs);
+    }
+
+    void report(benchmark::State& state, const char* firstName, const char* secondName) const
+    {
+        state.counters[firstName] = median(first);
+        state.counters[secondName] = median(second);
+        state.counters["ratio"] = median(ratio);
+    }
+};
+
+// The warm read of 1,000 spaces against the tokenising pass over the same
+// text: each iteration tokenises, reads and tokenises again, and the read is
+// set against the mean of the two passes around it. Each timed pass follows
+// an untimed one, so that it finds the text in the caches, as a pass run on
+// its own does (the read in between evicts it).
+void BM_ReadOverTokenizing(benchmark::State& state)
+{
+    const std::string text = bench::generatedBuilding(1000);
+    BuildingReader reader(text);
+    const auto warmPass = [&text] {
+        benchmark::DoNotOptimize(tokenCount(text));
+        const double start = threadCpuMs();
+        benchmark::DoNotOptimize(tokenCount(text));
+        return threadCpuMs() - start;
+    };
+    SideBySide times;
+    for (auto _ : state) {
+        const double before = warmPass();
+        const double start = threadCpuMs();
+        if (!reader.read()) {
+            state.SkipWithError(reader.fault().c_str());
+            return;
+        }
+        const double read = threadCpuMs() - start;
+        times.add(read, (before + warmPass()) / 2);
+    }
+    times.report(state, "read_ms", "tokenize_ms");
+}
+BENCHMARK(BM_ReadOverTokenizing)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// The warm read of 3,000 spaces against that of 1,000, side by side: each
+// iteration reads 1,000, 3,000 and 1,000 spaces again, and the larger read is
+// set against the mean of the two smaller ones around it.
+void BM_ReadScaling(benchmark::State& state)
+{
+    BuildingReader small(bench::generatedBuilding(1000));
+    BuildingReader large(bench::generatedBuilding(3000));
+    SideBySide times;
+    for (auto _ : state) {
+        const double start = threadCpuMs();
+        bool clean = small.read();
+        const double largeStart = threadCpuMs();
+        clean = large.read() && clean;
+        const double largeEnd = threadCpuMs();
+        clean = small.read() && clean;
+        const double end = threadCpuMs();
+        if (!clean) {
+            state.SkipWithError("a generated building did not read cleanly");
+            return;
+        }
+        times.add(largeEnd - largeStart, ((largeStart - start) + (end - largeEnd)) / 2);
+    }
+    times.report(state, "read3000_ms", "read1000_ms");
+}
+BENCHMARK(BM_ReadScaling)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
