@@ -285,10 +285,13 @@ struct SideBySide
         ratio.push_back(firstMs / secondMs);
     }
 
-    void report(benchmark::State& state, const char* firstName, const char* secondName) const
+    // The counters keep one set of names in every such benchmark, so that
+    // their CSV output (which wants the same counters in every row) can be
+    // taken together: the step timed, the one it is set against, the ratio.
+    void report(benchmark::State& state) const
     {
-        state.counters[firstName] = median(first);
-        state.counters[secondName] = median(second);
+        state.counters["measured_ms"] = median(first);
+        state.counters["reference_ms"] = median(second);
         state.counters["ratio"] = median(ratio);
     }
 };
@@ -319,7 +322,7 @@ void BM_ReadOverTokenizing(benchmark::State& state)
         const double read = threadCpuMs() - start;
         times.add(read, (before + warmPass()) / 2);
     }
-    times.report(state, "read_ms", "tokenize_ms");
+    times.report(state); // the read against the tokenising pass
 }
 BENCHMARK(BM_ReadOverTokenizing)->Iterations(60)->Unit(benchmark::kMillisecond);
 
@@ -345,7 +348,7 @@ void BM_ReadScaling(benchmark::State& state)
         }
         times.add(largeEnd - largeStart, ((largeStart - start) + (end - largeEnd)) / 2);
     }
-    times.report(state, "read3000_ms", "read1000_ms");
+    times.report(state); // 3,000 spaces against 1,000
 }
 BENCHMARK(BM_ReadScaling)->Iterations(20)->Unit(benchmark::kMillisecond);
 
