@@ -15,8 +15,8 @@ endfunction()
 _talvane_all_targets("${PROJECT_SOURCE_DIR}" _talvane_targets)
 
 # The sanitizer build compiles at -O1, as the sanitizers' own guidance
-# suggests: every check stays, and GCC spends about 40% less time on each file
-# than at -O2 (the instrumented files cost three times the plain ones). A
+# suggests: every check stays, and GCC spends about a third less time on each
+# file than at -O2, where an instrumented file costs three times a plain one. A
 # target's own options come after the build type's flags, so -O1 wins.
 option(TALVANE_SANITIZE_O1 "Compile the sanitizer build at -O1" ON)
 if(TALVANE_SANITIZE AND TALVANE_SANITIZE_O1)
@@ -30,9 +30,10 @@ endif()
 
 # Precompiled headers for the code that reads the heavy outside headers
 # (GoogleTest and Qt Widgets); off by default: on a loaded 8-core machine they
-# saved about 6% of the compile time of a GoogleTest file and about a quarter
-# of a Qt one, a few per cent of the whole build, for three shared headers of
-# 115 to 165 MB each.
+# saved about 6% of the compile time of a GoogleTest file and about a third of
+# a Qt one, some 5% of the whole build, for three shared headers of 115 to
+# 165 MB each, and they have been tried on samples of files, not yet on a
+# whole build.
 #
 # A precompiled header is built once for each kind of target and shared by all
 # of that kind (a copy per target would not fit on CI's disk). The compiler
@@ -52,7 +53,6 @@ set(_talvane_pch_std <string> <vector> <map> <memory> <functional> <algorithm> <
 set(_talvane_pch_gtest <gtest/gtest.h> <gmock/gmock.h>)
 set(_talvane_pch_qt <QApplication> <QWidget> <QPainter> <QPushButton> <QLabel> <QComboBox> <QLineEdit>
     <QVBoxLayout> <QHBoxLayout> <QMenu> <QTimer> <QImage> <QMouseEvent> <QKeyEvent>)
-
 
 # The targets whose usage requirements (include paths, definitions, options)
 # reach TARGET's compilation: its own link libraries, then their interface
