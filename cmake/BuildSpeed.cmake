@@ -15,8 +15,9 @@ endfunction()
 _talvane_all_targets("${PROJECT_SOURCE_DIR}" _talvane_targets)
 
 # The sanitizer build compiles at -O1, as the sanitizers' own guidance
-# suggests: every check stays, and GCC spends about a third less time on each
-# file than at -O2, where an instrumented file costs three times a plain one. A
+# suggests: every check stays, and GCC spends a quarter to a third less time on
+# each file than at -O2, where an instrumented file costs two to three times a
+# plain one. A
 # target's own options come after the build type's flags, so -O1 wins.
 option(TALVANE_SANITIZE_O1 "Compile the sanitizer build at -O1" ON)
 if(TALVANE_SANITIZE AND TALVANE_SANITIZE_O1)
