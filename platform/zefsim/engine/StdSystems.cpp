@@ -12,6 +12,7 @@
 #include <map>
 #include <numeric>
 
+#include "CodeTable.h"
 #include "DemandLimitMeter.h"
 #include "DemandVentilation.h"
 #include "FuelMeters.h"
@@ -234,37 +235,20 @@ std::optional<RateSchedule> economicsSchedule(const stdfile::EconomicsData& e, i
 }
 
 // The meters' end-use codes (END-USE) as the engine's end uses.
-std::optional<EndUse> endUseOf(int code)
-{
-    switch (code) {
-    case bdl::Code::END_USE_EXT_USAGE:
-        return EndUse::exterior;
-    case bdl::Code::END_USE_REFRIG_DISPLAY:
-        return EndUse::refrigeration;
-    case bdl::Code::END_USE_DOMEST_HOT_WTR:
-        return EndUse::domesticHotWater;
-    case bdl::Code::END_USE_VENT_FANS:
-        return EndUse::fans;
-    case bdl::Code::END_USE_MISC_EQUIPMENT:
-        return EndUse::miscEquipment;
-    case bdl::Code::END_USE_TASK_LIGHTING:
-        return EndUse::taskLighting;
-    case bdl::Code::END_USE_AREA_LIGHTING:
-        return EndUse::areaLighting;
-    case bdl::Code::END_USE_SPACE_HEATING:
-        return EndUse::spaceHeating;
-    case bdl::Code::END_USE_SPACE_COOLING:
-        return EndUse::spaceCooling;
-    case bdl::Code::END_USE_HEAT_REJECTION:
-        return EndUse::heatRejection;
-    case bdl::Code::END_USE_PUMPS_AUX:
-        return EndUse::pumps;
-    case bdl::Code::END_USE_HP_SUPPLEMENT:
-        return EndUse::heatPumpSupplemental;
-    default:
-        return std::nullopt;
-    }
-}
+constexpr CodeTo<EndUse> kEndUseCodes[] = {
+    {bdl::Code::END_USE_EXT_USAGE, EndUse::exterior},
+    {bdl::Code::END_USE_REFRIG_DISPLAY, EndUse::refrigeration},
+    {bdl::Code::END_USE_DOMEST_HOT_WTR, EndUse::domesticHotWater},
+    {bdl::Code::END_USE_VENT_FANS, EndUse::fans},
+    {bdl::Code::END_USE_MISC_EQUIPMENT, EndUse::miscEquipment},
+    {bdl::Code::END_USE_TASK_LIGHTING, EndUse::taskLighting},
+    {bdl::Code::END_USE_AREA_LIGHTING, EndUse::areaLighting},
+    {bdl::Code::END_USE_SPACE_HEATING, EndUse::spaceHeating},
+    {bdl::Code::END_USE_SPACE_COOLING, EndUse::spaceCooling},
+    {bdl::Code::END_USE_HEAT_REJECTION, EndUse::heatRejection},
+    {bdl::Code::END_USE_PUMPS_AUX, EndUse::pumps},
+    {bdl::Code::END_USE_HP_SUPPLEMENT, EndUse::heatPumpSupplemental},
+};
 
 namespace P = bdl::Pos;
 namespace C = bdl::Code;
@@ -316,6 +300,62 @@ SizingOptions sizingOptions(const WordView& v)
     o.heatRatio = given(v, kSystemValue, P::SYSTEM::HEAT_SIZING_RATI).value_or(1.0);
     return o;
 }
+
+// The water a CIRCULATION-LOOP carries, by its TYPE code: the chilled
+// water (CHW, PIPE2), the hot water (HW, PIPE2-HEAT,
+// STEAM), the condenser water (CW), the chillers' recovered heat (HTREC),
+// the water-loop heat pumps' (WLHP) and the domestic hot water (DHW).
+enum class LoopWater { chilled, hot, condenser, heatRecovery, waterLoopHeatPump, domestic };
+constexpr CodeTo<LoopWater> kLoopWaters[] = {
+    {C::LOOP_TYPE_CHW, LoopWater::chilled},
+    {C::LOOP_TYPE_PIPE2, LoopWater::chilled},
+    {C::LOOP_TYPE_HW, LoopWater::hot},
+    {C::LOOP_TYPE_PIPE2_HEAT, LoopWater::hot},
+    {C::LOOP_TYPE_STEAM, LoopWater::hot},
+    {C::LOOP_TYPE_CW, LoopWater::condenser},
+    {C::LOOP_TYPE_HTREC, LoopWater::heatRecovery},
+    {C::LOOP_TYPE_WLHP, LoopWater::waterLoopHeatPump},
+    {C::LOOP_TYPE_DHW, LoopWater::domestic},
+};
+std::optional<LoopWater> loopWater(int type) { return lookupCode(kLoopWaters, type); }
+bool chilledLoopType(int type) { return loopWater(type) == LoopWater::chilled; }
+bool hotLoopType(int type) { return loopWater(type) == LoopWater::hot; }
+
+// How the systems this engine simulates are read, by their TYPE code: the
+// ideal system SUM; a packaged unit serving one zone; an air handler of the
+// VAV family with a box (or a deck's share) in each zone; a zonal system
+// with a unit in each zone. A type not listed is not simulated.
+enum class SystemReading { sum, singleZone, airHandler, zonal };
+constexpr CodeTo<SystemReading, SystemType> kSystemReadings[] = {
+    {SystemType::SUM, SystemReading::sum},
+    {SystemType::PSZ, SystemReading::singleZone},
+    {SystemType::PTAC, SystemReading::singleZone},
+    {SystemType::RESYS, SystemReading::singleZone},
+    {SystemType::RESYS2, SystemReading::singleZone},
+    {SystemType::VAVS, SystemReading::airHandler},
+    {SystemType::PIU, SystemReading::airHandler},
+    {SystemType::PVAVS, SystemReading::airHandler},
+    {SystemType::SZRH, SystemReading::airHandler},
+    {SystemType::RHFS, SystemReading::airHandler},
+    {SystemType::SZCI, SystemReading::airHandler},
+    {SystemType::MZS, SystemReading::airHandler},
+    {SystemType::DDS, SystemReading::airHandler},
+    {SystemType::PMZS, SystemReading::airHandler},
+    {SystemType::CBVAV, SystemReading::airHandler},
+    {SystemType::PVVT, SystemReading::airHandler},
+    {SystemType::RESVVT, SystemReading::airHandler},
+    {SystemType::FC, SystemReading::zonal},
+    {SystemType::HP, SystemReading::zonal},
+    {SystemType::UVT, SystemReading::zonal},
+    {SystemType::UHT, SystemReading::zonal},
+    {SystemType::FPH, SystemReading::zonal},
+    {SystemType::HVSYS, SystemReading::zonal},
+    {SystemType::PTGSD, SystemReading::zonal},
+    {SystemType::IU, SystemReading::zonal},
+    {SystemType::FNSYS1, SystemReading::zonal},
+    {SystemType::EVAP_COOL, SystemReading::zonal},
+};
+std::optional<SystemReading> systemReading(int type) { return lookupCode(kSystemReadings, type); }
 
 class HvacTranslator
 {
@@ -836,6 +876,25 @@ Fan HvacTranslator::supplyFan(const WordView& v, const std::string& system, doub
     return fan;
 }
 
+// How a fan that follows its air draws at part flow, by its FAN-CONTROL
+// (HFAN-CONTROL) code: its curve (none: the system's default, as when the
+// keyword is left out, which the data cannot tell from CONSTANT-VOLUME) and
+// whether it runs at two speeds.
+struct FanLaw
+{
+    Curve (*curve)();
+    bool twoSpeed = false;
+};
+constexpr CodeTo<FanLaw> kFanLaws[] = {
+    {0, {nullptr, false}},
+    {C::FAN_CONTROL_DEFAULT_FAN_CTRL, {nullptr, false}},
+    {C::FAN_CONTROL_CYCLING, {proportionalFanCurve, false}},
+    {C::FAN_CONTROL_SPEED, {variableSpeedFanCurve, false}},
+    {C::FAN_CONTROL_INLET, {inletVaneFanCurve, false}},
+    {C::FAN_CONTROL_DISCHARGE, {dischargeDamperFanCurve, false}},
+    {C::FAN_CONTROL_TWO_SPEED, {proportionalFanCurve, true}},
+};
+
 void HvacTranslator::fanByControl(const WordView& v, const std::string& nm, Fan& fan, int controlAt,
     const char* control, int curveAt, const char* curve, const Curve& byDefault, bool curveRead)
 {
@@ -844,35 +903,21 @@ void HvacTranslator::fanByControl(const WordView& v, const std::string& nm, Fan&
             userCurveOf(v, nm, curveAt, curve, CurveInputs::ratios, fan.partLoad);
         return;
     }
-    switch (const int c = code(v, kSystemValue, controlAt)) {
-    case 0:
-    case C::FAN_CONTROL_DEFAULT_FAN_CTRL:
-        fan.partLoad = byDefault;
-        break;
-    case C::FAN_CONTROL_CYCLING:
-        fan.partLoad = proportionalFanCurve();
-        break;
-    case C::FAN_CONTROL_SPEED:
-        fan.partLoad = variableSpeedFanCurve();
-        break;
-    case C::FAN_CONTROL_INLET:
-        fan.partLoad = inletVaneFanCurve();
-        break;
-    case C::FAN_CONTROL_DISCHARGE:
-        fan.partLoad = dischargeDamperFanCurve();
-        break;
-    case C::FAN_CONTROL_TWO_SPEED:
-        fan.partLoad = proportionalFanCurve();
-        fan.twoSpeed = true;
-        break;
-    case C::FAN_CONTROL_FAN_EIR_FPLR:
+    const int c = code(v, kSystemValue, controlAt);
+    if (c == C::FAN_CONTROL_FAN_EIR_FPLR) {
         problem("ERROR: SYSTEM " + nm + ": " + control + " FAN-EIR-FPLR names no curve: give " + curve + ".");
-        break;
-    default:
+        return;
+    }
+    const auto law = lookupCode(kFanLaws, c);
+    if (!law) {
         problem("ERROR: SYSTEM " + nm + ": " + control + " code " + std::to_string(c) +
             " is not simulated for a fan that follows its air (CONSTANT-VOLUME, SPEED, INLET, DISCHARGE, "
             "CYCLING, TWO-SPEED, or FAN-EIR-FPLR with its curve).");
+        return;
     }
+    fan.partLoad = law->curve ? law->curve() : byDefault;
+    if (law->twoSpeed)
+        fan.twoSpeed = true;
 }
 
 bool HvacTranslator::userCurveOf(
@@ -954,6 +999,34 @@ void HvacTranslator::unitCurves(
     }
 }
 
+// The exchanger's controls by their code words (ERV-RECOVER-MODE,
+// ERV-TEMP-CTRL, ERV-CAP-CTRL, ERV-FROST-CTRL, ERV-RUN-CTRL); a code not
+// listed keeps the control's default.
+constexpr CodeTo<AirHeatRecovery::Mode> kErvModes[] = {
+    {C::ERV_RECOVER_MODE_OA_HEATING, AirHeatRecovery::Mode::heatOnly},
+    {C::ERV_RECOVER_MODE_OA_COOLING, AirHeatRecovery::Mode::coolOnly},
+};
+constexpr CodeTo<AirHeatRecovery::Temperature> kErvTemperatures[] = {
+    // At the cooling supply temperature, set by the caller.
+    {C::ERV_TEMP_CTRL_FIXED_SETPT, AirHeatRecovery::Temperature::fixedSetpoint},
+    {C::ERV_TEMP_CTRL_MIXED_AIR_RESET, AirHeatRecovery::Temperature::mixedAirReset},
+};
+constexpr CodeTo<AirHeatRecovery::Capacity> kErvCapacities[] = {
+    {C::ERV_CAP_CTRL_TRIM_ECONOMIZER, AirHeatRecovery::Capacity::trimEconomiser},
+    {C::ERV_CAP_CTRL_BYPASS_EXHAUST, AirHeatRecovery::Capacity::bypassExhaust},
+    {C::ERV_CAP_CTRL_MODULATE_HX, AirHeatRecovery::Capacity::modulate},
+};
+constexpr CodeTo<AirHeatRecovery::Frost> kErvFrosts[] = {
+    {C::ERV_FROST_CTRL_PREHEAT_OA, AirHeatRecovery::Frost::preheatOutside},
+    {C::ERV_FROST_CTRL_PREHEAT_EXHAUST, AirHeatRecovery::Frost::preheatExhaust},
+    {C::ERV_FROST_CTRL_USE_CAP_CTRL, AirHeatRecovery::Frost::capacityControl},
+};
+constexpr CodeTo<AirHeatRecovery::Run> kErvRuns[] = {
+    {C::ERV_RUN_CTRL_OA_EXHAUST_DT, AirHeatRecovery::Run::temperatureDifference},
+    {C::ERV_RUN_CTRL_OA_EXHAUST_DH, AirHeatRecovery::Run::enthalpyDifference},
+    {C::ERV_RUN_CTRL_ERV_SCHEDULE, AirHeatRecovery::Run::scheduled},
+};
+
 AirHeatRecovery HvacTranslator::heatRecovery(
     const WordView& v, const std::string& system, double outsideFlow, double exhaustFlow)
 {
@@ -971,53 +1044,12 @@ AirHeatRecovery HvacTranslator::heatRecovery(
     if (!enthalpy && numberOr(v, kSystemValue, P::SYSTEM::ERV_LATENT_EFF, 0.0) > 0)
         note(
             "SYSTEM " + system + ": ERV-LATENT-EFF on a sensible exchanger (ERV-RECOVER-TYPE): it passes no moisture.");
-    switch (code(v, kSystemValue, P::SYSTEM::ERV_RECOVER_MODE)) {
-    case C::ERV_RECOVER_MODE_OA_HEATING:
-        r.mode = AirHeatRecovery::Mode::heatOnly;
-        break;
-    case C::ERV_RECOVER_MODE_OA_COOLING:
-        r.mode = AirHeatRecovery::Mode::coolOnly;
-        break;
-    default:
-        break;
-    }
     using R = AirHeatRecovery;
-    switch (code(v, kSystemValue, P::SYSTEM::ERV_TEMP_CTRL)) {
-    case C::ERV_TEMP_CTRL_FIXED_SETPT:
-        r.temperature = R::Temperature::fixedSetpoint; // at the cooling supply temperature, set by the caller
-        break;
-    case C::ERV_TEMP_CTRL_MIXED_AIR_RESET:
-        r.temperature = R::Temperature::mixedAirReset;
-        break;
-    default:
-        break;
-    }
-    switch (code(v, kSystemValue, P::SYSTEM::ERV_CAP_CTRL)) {
-    case C::ERV_CAP_CTRL_TRIM_ECONOMIZER:
-        r.capacity = R::Capacity::trimEconomiser;
-        break;
-    case C::ERV_CAP_CTRL_BYPASS_EXHAUST:
-        r.capacity = R::Capacity::bypassExhaust;
-        break;
-    case C::ERV_CAP_CTRL_MODULATE_HX:
-        r.capacity = R::Capacity::modulate;
-        break;
-    default:
-        break;
-    }
-    switch (code(v, kSystemValue, P::SYSTEM::ERV_FROST_CTRL)) {
-    case C::ERV_FROST_CTRL_PREHEAT_OA:
-        r.frost = R::Frost::preheatOutside;
-        break;
-    case C::ERV_FROST_CTRL_PREHEAT_EXHAUST:
-        r.frost = R::Frost::preheatExhaust;
-        break;
-    case C::ERV_FROST_CTRL_USE_CAP_CTRL:
-        r.frost = R::Frost::capacityControl;
-        break;
-    default:
-        break;
-    }
+    r.mode = lookupCode(kErvModes, code(v, kSystemValue, P::SYSTEM::ERV_RECOVER_MODE)).value_or(r.mode);
+    r.temperature =
+        lookupCode(kErvTemperatures, code(v, kSystemValue, P::SYSTEM::ERV_TEMP_CTRL)).value_or(r.temperature);
+    r.capacity = lookupCode(kErvCapacities, code(v, kSystemValue, P::SYSTEM::ERV_CAP_CTRL)).value_or(r.capacity);
+    r.frost = lookupCode(kErvFrosts, code(v, kSystemValue, P::SYSTEM::ERV_FROST_CTRL)).value_or(r.frost);
     r.outsidePressure = numberOr(v, kSystemValue, P::SYSTEM::ERV_OA_STATIC, 0.5) * kInchWater;
     r.exhaustPressure = numberOr(v, kSystemValue, P::SYSTEM::ERV_EXH_STATIC, 0.5) * kInchWater;
     // The zones' exhaust fans take their air out past the exchanger.
@@ -1026,15 +1058,8 @@ AirHeatRecovery HvacTranslator::heatRecovery(
     // of difference (the enthalpy control takes it as cp dT).
     r.temperatureThreshold =
         std::max(0.0, numberOr(v, kSystemValue, P::SYSTEM::OA_EXHAUST_DT, 0.0)) / constants::kFahrenheitPerKelvin;
-    switch (code(v, kSystemValue, P::SYSTEM::ERV_RUN_CTRL)) {
-    case C::ERV_RUN_CTRL_OA_EXHAUST_DT:
-        r.run = R::Run::temperatureDifference;
-        break;
-    case C::ERV_RUN_CTRL_OA_EXHAUST_DH:
-        r.run = R::Run::enthalpyDifference;
-        break;
-    case C::ERV_RUN_CTRL_ERV_SCHEDULE: {
-        r.run = R::Run::scheduled;
+    r.run = lookupCode(kErvRuns, code(v, kSystemValue, P::SYSTEM::ERV_RUN_CTRL)).value_or(r.run);
+    if (r.run == R::Run::scheduled) {
         const int schedule = code(v, kSystemValue, P::SYSTEM::ERV_RUN_SCH);
         std::string why;
         if (schedule == 0)
@@ -1043,10 +1068,6 @@ AirHeatRecovery HvacTranslator::heatRecovery(
             r.schedule = std::move(*on);
         else
             problem("ERROR: SYSTEM " + system + " ERV-RUN-SCH: " + why + ".");
-        break;
-    }
-    default:
-        break;
     }
     // A wheel's purge sector; plates and heat pipes have none.
     const double purge = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::ERV_PURGE, 0.0), 0.0, 1.0);
@@ -1058,31 +1079,28 @@ AirHeatRecovery HvacTranslator::heatRecovery(
     return r;
 }
 
+// A coil's heat by its HEAT-SOURCE (ZONE-HEAT-SOURCE, BASEBOARD-SOURCE) code
+// (after plantSource); a code not listed leaves the coil's default.
+constexpr CodeTo<HeatingSource> kHeatingSources[] = {
+    {C::HEAT_SOURCE_ELECTRIC, HeatingSource::electric},
+    {C::HEAT_SOURCE_FURNACE, HeatingSource::furnace},
+    {C::HEAT_SOURCE_HOT_WATER, HeatingSource::hotWater},
+};
+
 HeatingCoil HvacTranslator::heatingCoil(int source, const std::string& coilName, double capacity, const WordView& v)
 {
     HeatingCoil c;
     c.name = coilName;
     c.capacity = capacity;
-    switch (source) {
-    case C::HEAT_SOURCE_ELECTRIC:
-        c.source = HeatingSource::electric;
-        break;
-    case C::HEAT_SOURCE_FURNACE: {
-        c.source = HeatingSource::furnace;
+    c.source = lookupCode(kHeatingSources, source).value_or(c.source);
+    if (c.source == HeatingSource::furnace) {
         const double hir = numberOr(v, kSystemValue, P::SYSTEM::FURNACE_HIR, 1.0 / 0.8);
         c.efficiency = hir > 0 ? 1.0 / hir : 0.8;
         c.auxiliaryPower = std::max(0.0, numberOr(v, kSystemValue, P::SYSTEM::FURNACE_AUX, 0.0)) * kBtuPerHour;
         if (userCurveOf(v, name(v), P::SYSTEM::FURNACE_HIR_FPLR, "FURNACE-HIR-FPLR", CurveInputs::ratios, c.hirPlr))
             c.hirPlrGiven = true;
-        break;
-    }
-    case C::HEAT_SOURCE_HOT_WATER:
-        c.source = HeatingSource::hotWater;
+    } else if (c.source == HeatingSource::hotWater)
         hotWaterCoils_ += capacity;
-        break;
-    default:
-        break;
-    }
     return c;
 }
 
@@ -1194,25 +1212,21 @@ bool HvacTranslator::twoPipeLoop(int ordinal) const
         code(loops[std::size_t(ordinal - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE) == C::LOOP_TYPE_PIPE2;
 }
 
+// An evaporative cooler's stages by its EVAP-CL-TYPE code.
+constexpr CodeTo<EvaporativeStages> kEvaporativeStages[] = {
+    {C::EVAP_CL_TYPE_INDIRECT, EvaporativeStages::indirect},
+    {C::EVAP_CL_TYPE_INDIRECT_DIRECT, EvaporativeStages::indirectDirect},
+    {C::EVAP_CL_TYPE_DIRECT, EvaporativeStages::direct},
+};
+
 // The evaporative cooler the keywords give (EVAP-CL-TYPE NONE: none, but on
 // an evaporative-cooling system, whose cooler is then a direct one).
 static EvaporativeCooler evaporativeCoolerOf(const WordView& v, bool evaporativeSystem)
 {
     using S = EvaporativeStages;
     EvaporativeCooler e;
-    switch (code(v, kSystemValue, P::SYSTEM::EVAP_CL_TYPE)) {
-    case C::EVAP_CL_TYPE_INDIRECT:
-        e.stages = S::indirect;
-        break;
-    case C::EVAP_CL_TYPE_INDIRECT_DIRECT:
-        e.stages = S::indirectDirect;
-        break;
-    case C::EVAP_CL_TYPE_DIRECT:
-        e.stages = S::direct;
-        break;
-    default:
-        e.stages = evaporativeSystem ? S::direct : S::none;
-    }
+    e.stages = lookupCode(kEvaporativeStages, code(v, kSystemValue, P::SYSTEM::EVAP_CL_TYPE))
+                   .value_or(evaporativeSystem ? S::direct : S::none);
     e.indirectEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::INDIR_EFF, 0.6), 0.0, 1.0);
     e.directEffectiveness = std::clamp(numberOr(v, kSystemValue, P::SYSTEM::DIRECT_EFF, 0.85), 0.0, 1.0);
     e.limit = celsius(numberOr(v, kSystemValue, P::SYSTEM::EVAP_CL_LIMIT_T, 200.0));
@@ -1547,7 +1561,7 @@ void HvacTranslator::splitLoopPlants()
         if (primary < 1 || std::size_t(primary) > loops.size() || loopPlantOf(primary))
             return false;
         const int type = code(loops[std::size_t(primary - 1)], kPlantValue, L::TYPE);
-        return type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
+        return hotLoopType(type);
     };
     // The heat-recovery (HTREC) loop, whose water goes to the first HW loop.
     const auto recoveryLoop = [&](int ordinal) {
@@ -1926,8 +1940,8 @@ void HvacTranslator::storesAndControlToLoops()
                     const WordView loop = records(ps[1])[std::size_t(primary - 1)];
                     const int type = code(loop, kPlantValue, P::CIRCULATION_LOOP::TYPE);
                     l.loop = name(loop);
-                    l.chilled = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
-                    l.hot = type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
+                    l.chilled = chilledLoopType(type);
+                    l.hot = hotLoopType(type);
                 }
                 if (const LoopPlant* on = plantOf(o)) {
                     l.plant = int(on - loopPlants.data());
@@ -2700,6 +2714,28 @@ bool HvacTranslator::typeInDictionary(
     return false;
 }
 
+// What a chiller's TYPE code makes of it: its drive, the defaults of its
+// ratios of electric and heat input, and, with a heat loop named, where its
+// heat is recovered and whether it pumps heat. A type not listed is an
+// electric chiller recovering nothing.
+struct ChillerKind
+{
+    ChillerDrive drive = ChillerDrive::electric;
+    double eir = 0.2, hir = 0;
+    HeatRecovery recovery = HeatRecovery::none;
+    bool heatPump = false;
+};
+constexpr CodeTo<ChillerKind> kChillerKinds[] = {
+    {C::CHILLER_TYPE_ABSOR_1, {ChillerDrive::hotWaterAbsorption, 0.005, 1.5, HeatRecovery::none, false}},
+    {C::CHILLER_TYPE_ABSOR_2, {ChillerDrive::hotWaterAbsorption, 0.005, 0.9, HeatRecovery::none, false}},
+    {C::CHILLER_TYPE_GAS_ABSOR, {ChillerDrive::directFiredAbsorption, 0.01, 1.0, HeatRecovery::none, false}},
+    {C::CHILLER_TYPE_ENGINE, {ChillerDrive::engine, 0.01, 0.9, HeatRecovery::engine, false}},
+    {C::CHILLER_TYPE_ELEC_HTREC, {ChillerDrive::electric, 0.2, 0, HeatRecovery::condenser, false}},
+    {C::CHILLER_TYPE_HEAT_PUMP, {ChillerDrive::electric, 0.2, 0, HeatRecovery::condenser, true}},
+    {C::CHILLER_TYPE_LOOP_TO_LOOP_HP, {ChillerDrive::electric, 0.2, 0, HeatRecovery::condenser, true}},
+};
+ChillerKind chillerKind(int type) { return lookupCode(kChillerKinds, type).value_or(ChillerKind{}); }
+
 // A chiller of the data with its type's defaults.
 Chiller HvacTranslator::chillerOf(const WordView& c)
 {
@@ -2707,32 +2743,9 @@ Chiller HvacTranslator::chillerOf(const WordView& c)
     ch.name = name(c);
     ch.referenceCapacity = given(c, kPlantValue, P::CHILLER::CAPACITY).value_or(0) * kMegaBtuPerHour;
     ch.minimumUnloadRatio = std::clamp(numberOr(c, kPlantValue, P::CHILLER::MIN_RATIO, 0.1), 0.0, 1.0);
-    const int type = code(c, kPlantValue, P::CHILLER::TYPE);
-    double eirDefault = 0.2, hirDefault = 0;
-    switch (type) {
-    case C::CHILLER_TYPE_ABSOR_1:
-        ch.drive = ChillerDrive::hotWaterAbsorption;
-        eirDefault = 0.005;
-        hirDefault = 1.5;
-        break;
-    case C::CHILLER_TYPE_ABSOR_2:
-        ch.drive = ChillerDrive::hotWaterAbsorption;
-        eirDefault = 0.005;
-        hirDefault = 0.9;
-        break;
-    case C::CHILLER_TYPE_GAS_ABSOR:
-        ch.drive = ChillerDrive::directFiredAbsorption;
-        eirDefault = 0.01;
-        hirDefault = 1.0;
-        break;
-    case C::CHILLER_TYPE_ENGINE:
-        ch.drive = ChillerDrive::engine;
-        eirDefault = 0.01;
-        hirDefault = 0.9;
-        break;
-    default:
-        break;
-    }
+    const ChillerKind kind = chillerKind(code(c, kPlantValue, P::CHILLER::TYPE));
+    ch.drive = kind.drive;
+    const double eirDefault = kind.eir, hirDefault = kind.hir;
     const double eir = numberOr(c, kPlantValue, P::CHILLER::ELEC_INPUT_RATIO, eirDefault);
     if (ch.drive == ChillerDrive::electric) {
         ch.referenceCop = eir > 0 ? 1.0 / eir : 5.0;
@@ -2775,6 +2788,16 @@ bool HvacTranslator::plantCurveOf(
     return namedCurve(code(v, kPlantValue, position), component, keyword, in, target);
 }
 
+// A boiler's kind by its TYPE code; HW-BOILER, the type not listed, is the
+// boiler's default kind.
+constexpr CodeTo<BoilerKind> kBoilerKinds[] = {
+    {C::BOILER_TYPE_HW_BOILER_W_DRAFT, BoilerKind::hotWaterForcedDraft},
+    {C::BOILER_TYPE_ELEC_HW_BOILER, BoilerKind::electricHotWater},
+    {C::BOILER_TYPE_STM_BOILER, BoilerKind::steam},
+    {C::BOILER_TYPE_STM_BOILER_W_DRAFT, BoilerKind::steamForcedDraft},
+    {C::BOILER_TYPE_ELEC_STM_BOILER, BoilerKind::electricSteam},
+};
+
 // A boiler of the data with its type's defaults. The data give a boiler's
 // CAPACITY as a negative number (heat delivered).
 Boiler HvacTranslator::boilerOf(const WordView& b)
@@ -2783,25 +2806,7 @@ Boiler HvacTranslator::boilerOf(const WordView& b)
     bo.name = name(b);
     if (const auto q = number(b, kPlantValue, P::BOILER::CAPACITY))
         bo.capacity = std::abs(*q) * kMegaBtuPerHour;
-    switch (code(b, kPlantValue, P::BOILER::TYPE)) {
-    case C::BOILER_TYPE_HW_BOILER_W_DRAFT:
-        bo.kind = BoilerKind::hotWaterForcedDraft;
-        break;
-    case C::BOILER_TYPE_ELEC_HW_BOILER:
-        bo.kind = BoilerKind::electricHotWater;
-        break;
-    case C::BOILER_TYPE_STM_BOILER:
-        bo.kind = BoilerKind::steam;
-        break;
-    case C::BOILER_TYPE_STM_BOILER_W_DRAFT:
-        bo.kind = BoilerKind::steamForcedDraft;
-        break;
-    case C::BOILER_TYPE_ELEC_STM_BOILER:
-        bo.kind = BoilerKind::electricSteam;
-        break;
-    default:
-        break;
-    }
+    bo.kind = lookupCode(kBoilerKinds, code(b, kPlantValue, P::BOILER::TYPE)).value_or(bo.kind);
     const double eir = numberOr(b, kPlantValue, P::BOILER::ELEC_INPUT_RATIO, bo.electric() ? 1.02 : 0.01);
     if (bo.electric()) {
         bo.efficiency = eir > 0 ? 1.0 / eir : 1.0 / 1.02;
@@ -2815,6 +2820,20 @@ Boiler HvacTranslator::boilerOf(const WordView& b)
         bo.hirPlrGiven = true;
     return bo;
 }
+
+// A heat-rejection unit's kind by its TYPE code and its fans' control by
+// its CAPACITY-CTRL code; a code not listed is an open tower, one-speed fan.
+constexpr CodeTo<HeatRejectionKind> kHeatRejectionKinds[] = {
+    {C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX, HeatRejectionKind::openTowerWithExchanger},
+    {C::HEAT_REJECTION_TYPE_FLUID_COOLER, HeatRejectionKind::fluidCooler},
+    {C::HEAT_REJECTION_TYPE_DRYCOOLER, HeatRejectionKind::dryCooler},
+};
+constexpr CodeTo<TowerControl> kTowerControls[] = {
+    {C::CAPACITY_CTRL_FLUID_BYPASS, TowerControl::fluidBypass},
+    {C::CAPACITY_CTRL_TWO_SPEED_FAN, TowerControl::twoSpeedFan},
+    {C::CAPACITY_CTRL_VARIABLE_SPEED_FAN, TowerControl::variableSpeedFan},
+    {C::CAPACITY_CTRL_DISCHARGE_DAMPER, TowerControl::dischargeDamper},
+};
 
 void HvacTranslator::plant()
 {
@@ -2855,35 +2874,10 @@ void HvacTranslator::plant()
                 tower.exchangerApproach = *a / constants::kFahrenheitPerKelvin;
         }
 
-        switch (code(t, kPlantValue, P::HEAT_REJECTION::TYPE)) {
-        case C::HEAT_REJECTION_TYPE_OPEN_TWR_AND_HX:
-            tower.kind = HeatRejectionKind::openTowerWithExchanger;
-            break;
-        case C::HEAT_REJECTION_TYPE_FLUID_COOLER:
-            tower.kind = HeatRejectionKind::fluidCooler;
-            break;
-        case C::HEAT_REJECTION_TYPE_DRYCOOLER:
-            tower.kind = HeatRejectionKind::dryCooler;
-            break;
-        default:
-            tower.kind = HeatRejectionKind::openTower;
-        }
-        switch (code(t, kPlantValue, P::HEAT_REJECTION::CAPACITY_CTRL)) {
-        case C::CAPACITY_CTRL_FLUID_BYPASS:
-            tower.control = TowerControl::fluidBypass;
-            break;
-        case C::CAPACITY_CTRL_TWO_SPEED_FAN:
-            tower.control = TowerControl::twoSpeedFan;
-            break;
-        case C::CAPACITY_CTRL_VARIABLE_SPEED_FAN:
-            tower.control = TowerControl::variableSpeedFan;
-            break;
-        case C::CAPACITY_CTRL_DISCHARGE_DAMPER:
-            tower.control = TowerControl::dischargeDamper;
-            break;
-        default:
-            tower.control = TowerControl::oneSpeedFan;
-        }
+        tower.kind = lookupCode(kHeatRejectionKinds, code(t, kPlantValue, P::HEAT_REJECTION::TYPE))
+                         .value_or(HeatRejectionKind::openTower);
+        tower.control = lookupCode(kTowerControls, code(t, kPlantValue, P::HEAT_REJECTION::CAPACITY_CTRL))
+                            .value_or(TowerControl::oneSpeedFan);
         tower.designHeat = given(t, kPlantValue, P::HEAT_REJECTION::CAPACITY).value_or(0) * kMegaBtuPerHour;
         if (const auto a = given(t, kPlantValue, P::HEAT_REJECTION::DESIGN_APPROACH))
             tower.designApproach = *a / constants::kFahrenheitPerKelvin;
@@ -2983,6 +2977,34 @@ void joinLoopHours(LoopOperation& into, const LoopOperation& hours)
 
 } // namespace
 
+namespace {
+
+// A pump's control by its CAP-CTRL code (0: left out, the default).
+constexpr CodeTo<PumpControl> kPumpControls[] = {
+    {0, PumpControl::oneSpeed},
+    {C::PUMP_CAP_CTRL_ONE_SPEED_PUMP, PumpControl::oneSpeed},
+    {C::PUMP_CAP_CTRL_TWO_SPEED_PUMP, PumpControl::twoSpeed},
+    {C::PUMP_CAP_CTRL_VAR_SPEED_PUMP, PumpControl::variableSpeed},
+};
+
+// A PUMP record's CAP-CTRL onto `pump` (a variable-speed pump with its
+// curve and MIN-SPEED); false, the pump left as it was, when the code is not
+// one of the list.
+bool pumpControlOf(const WordView& p, Pump& pump)
+{
+    const auto control = lookupCode(kPumpControls, code(p, kPlantValue, P::PUMP::CAP_CTRL));
+    if (!control)
+        return false;
+    pump.control = *control;
+    if (pump.control == PumpControl::variableSpeed) {
+        pump.partLoad = variableSpeedFanCurve();
+        pump.minimumSpeed = std::clamp(numberOr(p, kPlantValue, P::PUMP::MIN_SPEED, 0.3), 0.0, 1.0);
+    }
+    return true;
+}
+
+} // namespace
+
 void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::vector<WordView>& pumps)
 {
     namespace L = P::CIRCULATION_LOOP;
@@ -2995,8 +3017,8 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
         if (code(loop, kPlantValue, L::SUBTYPE) == C::LOOP_SUBTYPE_SECONDARY)
             continue;
         const int type = code(loop, kPlantValue, L::TYPE);
-        const bool chilled = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
-        const bool hot = type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
+        const bool chilled = chilledLoopType(type);
+        const bool hot = hotLoopType(type);
         if (!chilled && !hot)
             continue;
         bool& seen = chilled ? chilledSeen : hotSeen;
@@ -3024,8 +3046,8 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 continue;
             }
         }
-        const bool chilledLoop = type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_PIPE2;
-        const bool hotLoop = type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_PIPE2_HEAT || type == C::LOOP_TYPE_STEAM;
+        const bool chilledLoop = chilledLoopType(type);
+        const bool hotLoop = hotLoopType(type);
         // A further primary loop (or a secondary loop of one) sets its own plant.
         LoopPlant* own = chilledLoop || hotLoop ? loopPlantOf(primaryLoop(int(ordinal))) : nullptr;
         CentralPlant& plant = own ? own->plant : mainPlant;
@@ -3134,9 +3156,15 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
         }
         Pump* target = nullptr;
         std::optional<Pump> other; // a loop whose pump the central plant does not hold
-        switch (type) {
-        case C::LOOP_TYPE_CHW:
-        case C::LOOP_TYPE_PIPE2:
+        const auto water = loopWater(type);
+        if (!water) {
+            if (type != 0)
+                problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
+                    ") is not one of the list (CHW, PIPE2, HTREC, HW, PIPE2-HEAT, STEAM, WLHP, DHW, CW).");
+            continue;
+        }
+        switch (*water) {
+        case LoopWater::chilled:
             target = secondary ? &plant.chilledWaterSecondaryPump : &plant.chilledWaterPump;
             if (!secondary) {
                 // Chilled water reset from its set point at 80 F outdoors or full
@@ -3148,9 +3176,7 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 plant.chilledWaterLossDeltaT = loss;
             }
             break;
-        case C::LOOP_TYPE_HW:
-        case C::LOOP_TYPE_PIPE2_HEAT:
-        case C::LOOP_TYPE_STEAM:
+        case LoopWater::hot:
             target = secondary ? &plant.hotWaterSecondaryPump : &plant.hotWaterPump;
             if (!secondary) {
                 // Hot water reset (the central plant's: a further loop's
@@ -3164,13 +3190,13 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
                 plant.hotWaterLossDeltaT = loss;
             }
             break;
-        case C::LOOP_TYPE_CW:
+        case LoopWater::condenser:
             // The first CW loop is the central plant's condenser water; a
             // further one's pump is kept for the chillers that name it.
             target = plant.condenserLoop.empty() || plant.condenserLoop == name(loop) ? &plant.condenserPump
                                                                                       : &condenserPumps_[int(ordinal)];
             break;
-        case C::LOOP_TYPE_HTREC:
+        case LoopWater::heatRecovery:
             if (secondary) { // it carries its primary's water; its pump adds its head (below)
                 target = &other.emplace();
                 break;
@@ -3182,22 +3208,17 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             scheduled(*recoveryLoopReset_, heatControl, L::HEAT_RESET_SCH, "HEAT-SETPT-CTRL SCHEDULED");
             recoveryLoopDeltaT_ = designDt > 0 ? designDt : 5.56;
             break;
-        case C::LOOP_TYPE_WLHP:
+        case LoopWater::waterLoopHeatPump:
             target = &other.emplace();
             if (waterLoopName_.empty() && !secondary)
                 waterLoopName_ = name(loop);
             break;
-        case C::LOOP_TYPE_DHW:
+        case LoopWater::domestic:
             target = &other.emplace();
             // A secondary loop recirculating makes the loop recirculate; it does not undo its primary's.
             domesticRecirculation_ =
                 (secondary && domesticRecirculation_) || number(loop, kPlantValue, L::LOOP_RECIRC_FLOW).has_value();
             break;
-        default:
-            if (type != 0)
-                problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
-                    ") is not one of the list (CHW, PIPE2, HTREC, HW, PIPE2-HEAT, STEAM, WLHP, DHW, CW).");
-            continue;
         }
         // The loops' names for the plant reports: the first loop of each kind.
         if (type == C::LOOP_TYPE_CHW || type == C::LOOP_TYPE_HW || type == C::LOOP_TYPE_CW) {
@@ -3218,23 +3239,10 @@ void HvacTranslator::plantLoops(const std::vector<WordView>& loops, const std::v
             target->motorEfficiency = std::min(*eff, 1.0);
         if (const auto f = given(p, kPlantValue, P::PUMP::FLOW))
             target->designFlow = *f * kGpm;
-        switch (const int control = code(p, kPlantValue, P::PUMP::CAP_CTRL)) {
-        case 0: // left to the default
-        case C::PUMP_CAP_CTRL_ONE_SPEED_PUMP:
-            target->control = PumpControl::oneSpeed;
-            break;
-        case C::PUMP_CAP_CTRL_TWO_SPEED_PUMP:
-            target->control = PumpControl::twoSpeed;
-            break;
-        case C::PUMP_CAP_CTRL_VAR_SPEED_PUMP:
-            target->control = PumpControl::variableSpeed;
-            target->partLoad = variableSpeedFanCurve();
-            target->minimumSpeed = std::clamp(numberOr(p, kPlantValue, P::PUMP::MIN_SPEED, 0.3), 0.0, 1.0);
-            break;
-        default:
-            problem("ERROR: PUMP " + name(p) + ": its CAP-CTRL (code " + std::to_string(control) +
+        if (!pumpControlOf(p, *target))
+            problem("ERROR: PUMP " + name(p) + ": its CAP-CTRL (code " +
+                std::to_string(code(p, kPlantValue, P::PUMP::CAP_CTRL)) +
                 ") is not one this engine simulates (ONE-SPEED-PUMP, TWO-SPEED-PUMP, VAR-SPEED-PUMP).");
-        }
         // A SECONDARY heat-recovery or DHW loop's pump works in series with
         // its primary's on the same water: its head adds to the primary's.
         const double seriesHead = target->head > 0 ? target->head : 60.0 * kFoot;
@@ -3955,21 +3963,9 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
         const int htrec = code(c, kPlantValue, CH::HTREC_LOOP), hw = code(c, kPlantValue, CH::HW_LOOP);
         const int heatLoop = htrec != 0 ? htrec : hw;
         if (heatLoop != 0) {
-            switch (type) {
-            case C::CHILLER_TYPE_ELEC_HTREC:
-                ch.recovery = HeatRecovery::condenser;
-                break;
-            case C::CHILLER_TYPE_HEAT_PUMP:
-            case C::CHILLER_TYPE_LOOP_TO_LOOP_HP:
-                ch.recovery = HeatRecovery::condenser;
-                ch.heatPump = true;
-                break;
-            case C::CHILLER_TYPE_ENGINE:
-                ch.recovery = HeatRecovery::engine;
-                break;
-            default:
-                break;
-            }
+            const ChillerKind kind = chillerKind(type);
+            ch.recovery = kind.recovery;
+            ch.heatPump = kind.heatPump;
             if (heatLoop < 1 || std::size_t(heatLoop) > loops.size()) {
                 problem(
                     "ERROR: CHILLER " + ch.name + ": its HTREC-LOOP or HW-LOOP names no CIRCULATION-LOOP of the data.");
@@ -3992,7 +3988,7 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
             const int coldType = cold >= 1 && std::size_t(cold) <= loops.size()
                 ? code(loops[std::size_t(cold - 1)], kPlantValue, P::CIRCULATION_LOOP::TYPE)
                 : C::LOOP_TYPE_CHW;
-            ch.chills = coldType == C::LOOP_TYPE_CHW || coldType == C::LOOP_TYPE_PIPE2;
+            ch.chills = chilledLoopType(coldType);
             if (!ch.chills && !ch.heatPump) {
                 problem("ERROR: CHILLER " + ch.name +
                     ": a LOOP-TO-LOOP-HP that neither chills the chilled water nor heats a HW-LOOP does nothing "
@@ -4021,6 +4017,17 @@ void HvacTranslator::chillerLoops(const std::vector<WordView>& chillers, const s
         }
     }
 }
+
+// A water heater's kind by its TYPE code (0: the data leave it out, the
+// command's default); a code not listed fails the heater.
+constexpr CodeTo<WaterHeaterKind> kWaterHeaterKinds[] = {
+    {0, WaterHeaterKind::gas},
+    {C::DW_HEATER_TYPE_ELEC, WaterHeaterKind::electric},
+    {C::DW_HEATER_TYPE_GAS, WaterHeaterKind::gas},
+    {C::DW_HEATER_TYPE_HEAT_PUMP, WaterHeaterKind::heatPump},
+    {C::DW_HEATER_TYPE_ELEC_STORAGE, WaterHeaterKind::electricStorage},
+    {C::DW_HEATER_TYPE_GAS_STORAGE, WaterHeaterKind::gasStorage},
+};
 
 // The domestic water heaters of the data, with their type's defaults, each
 // serving its share of the spaces' hot-water sources (the hot water they
@@ -4056,24 +4063,9 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
         w.name = name(v);
         const std::string user = "DW-HEATER " + w.name;
         const int type = code(v, kPlantValue, D::TYPE);
-        switch (type) {
-        case C::DW_HEATER_TYPE_ELEC:
-            w.kind = WaterHeaterKind::electric;
-            break;
-        case 0: // the data leave it out: the command's default
-        case C::DW_HEATER_TYPE_GAS:
-            w.kind = WaterHeaterKind::gas;
-            break;
-        case C::DW_HEATER_TYPE_HEAT_PUMP:
-            w.kind = WaterHeaterKind::heatPump;
-            break;
-        case C::DW_HEATER_TYPE_ELEC_STORAGE:
-            w.kind = WaterHeaterKind::electricStorage;
-            break;
-        case C::DW_HEATER_TYPE_GAS_STORAGE:
-            w.kind = WaterHeaterKind::gasStorage;
-            break;
-        default:
+        if (const auto kind = lookupCode(kWaterHeaterKinds, type))
+            w.kind = *kind;
+        else {
             problem("ERROR: " + user + ": its TYPE (code " + std::to_string(type) +
                 ") is not one of the list (ELEC, GAS, HEAT-PUMP, ELEC-STORAGE, GAS-STORAGE).");
             continue;
@@ -4115,12 +4107,7 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
             if (const auto eff = given(p, kPlantValue, P::PUMP::MOTOR_EFF))
                 w.pump.motorEfficiency = std::min(*eff, 1.0);
             w.pump.designFlow = given(p, kPlantValue, P::PUMP::FLOW).value_or(0) * kGpm;
-            if (code(p, kPlantValue, P::PUMP::CAP_CTRL) == C::PUMP_CAP_CTRL_VAR_SPEED_PUMP) {
-                w.pump.control = PumpControl::variableSpeed;
-                w.pump.partLoad = variableSpeedFanCurve();
-                w.pump.minimumSpeed = std::clamp(numberOr(p, kPlantValue, P::PUMP::MIN_SPEED, 0.3), 0.0, 1.0);
-            } else if (code(p, kPlantValue, P::PUMP::CAP_CTRL) == C::PUMP_CAP_CTRL_TWO_SPEED_PUMP)
-                w.pump.control = PumpControl::twoSpeed;
+            pumpControlOf(p, w.pump);
         } else if (domesticWaterPump_) {
             w.pump = *domesticWaterPump_;
             if (!(w.pump.head > 0))
@@ -4774,7 +4761,7 @@ void HvacTranslator::meters()
             problem("ERROR: " + user + ": the schedule of its " + what + ": " + why + ".");
             return;
         }
-        if (const auto u = endUseOf(use))
+        if (const auto u = lookupCode(kEndUseCodes, use))
             l.use = *u;
         else {
             l.use = EndUse::miscEquipment;
@@ -4950,49 +4937,26 @@ StdHvac HvacTranslator::run()
         unitChilledCoils_.clear();
         unitHotCoils_.clear();
         vavBoxes_.clear();
-        switch (static_cast<SystemType>(type)) {
-        case SystemType::SUM:
-            // A SUM system runs no hours of its own (its zones are reported at
-            // their set temperatures by the loads part) unless its zones'
-            // windows open for cooling (SumSystem.h).
-            if (asksNaturalVentilation(v))
-                sumWithWindows(v, nm, zones[k]);
-            break;
-        case SystemType::PSZ:
-        case SystemType::PTAC:
-        case SystemType::RESYS:
-        case SystemType::RESYS2:
-            singleZone(v, nm, type, zones[k]);
-            break;
-        case SystemType::VAVS:
-        case SystemType::PIU:
-        case SystemType::PVAVS:
-        case SystemType::SZRH:
-        case SystemType::RHFS:
-        case SystemType::SZCI:
-        case SystemType::MZS:
-        case SystemType::DDS:
-        case SystemType::PMZS:
-        case SystemType::CBVAV:
-        case SystemType::PVVT:
-        case SystemType::RESVVT:
-            vav(v, nm, type, zones[k]);
-            break;
-        case SystemType::FC:
-        case SystemType::HP:
-        case SystemType::UVT:
-        case SystemType::UHT:
-        case SystemType::FPH:
-        case SystemType::HVSYS:
-        case SystemType::PTGSD:
-        case SystemType::IU:
-        case SystemType::FNSYS1:
-        case SystemType::EVAP_COOL:
-            zonal(v, nm, type, zones[k]);
-            break;
-        default:
-            break; // listed as unsupported
-        }
+        // A type not listed is named as unsupported (unsupportedSystemLines).
+        if (const auto reading = systemReading(type))
+            switch (*reading) {
+            case SystemReading::sum:
+                // A SUM system runs no hours of its own (its zones are reported at
+                // their set temperatures by the loads part) unless its zones'
+                // windows open for cooling (SumSystem.h).
+                if (asksNaturalVentilation(v))
+                    sumWithWindows(v, nm, zones[k]);
+                break;
+            case SystemReading::singleZone:
+                singleZone(v, nm, type, zones[k]);
+                break;
+            case SystemReading::airHandler:
+                vav(v, nm, type, zones[k]);
+                break;
+            case SystemReading::zonal:
+                zonal(v, nm, type, zones[k]);
+                break;
+            }
         if (systemOnDomesticWater_) // its coils on the DHW loop are the water heaters' to serve
             coilsOnDomesticWater(nm);
         for (std::size_t zi : loopsOf.zones) {
@@ -5146,41 +5110,7 @@ std::string kwh(double wh)
 
 } // namespace
 
-bool simulatedSystemType(int code)
-{
-    switch (static_cast<SystemType>(code)) {
-    case SystemType::SUM:
-    case SystemType::PSZ:
-    case SystemType::PTAC:
-    case SystemType::RESYS:
-    case SystemType::RESYS2:
-    case SystemType::VAVS:
-    case SystemType::PIU:
-    case SystemType::PVAVS:
-    case SystemType::SZRH:
-    case SystemType::RHFS:
-    case SystemType::MZS:
-    case SystemType::DDS:
-    case SystemType::PMZS:
-    case SystemType::CBVAV:
-    case SystemType::PVVT:
-    case SystemType::RESVVT:
-    case SystemType::FC:
-    case SystemType::HP:
-    case SystemType::UVT:
-    case SystemType::UHT:
-    case SystemType::FPH:
-    case SystemType::HVSYS:
-    case SystemType::PTGSD:
-    case SystemType::IU:
-    case SystemType::FNSYS1:
-    case SystemType::SZCI:
-    case SystemType::EVAP_COOL:
-        return true;
-    default:
-        return false;
-    }
-}
+bool simulatedSystemType(int code) { return systemReading(code).has_value(); }
 
 std::vector<std::string> unsupportedSystemLines(const stdfile::StdFile& file)
 {
