@@ -1397,7 +1397,7 @@ void HvacTranslator::waterHeaters(const std::vector<WordView>& heaters)
             if (const auto eff = given(p, kPlantValue, P::PUMP::MOTOR_EFF))
                 w.pump.motorEfficiency = std::min(*eff, 1.0);
             w.pump.designFlow = given(p, kPlantValue, P::PUMP::FLOW).value_or(0) * kGpm;
-            pumpControlOf(p, w.pump);
+            pumpControlOf(p, w.pump); // a code not of the list leaves it at one speed
         } else if (domesticWaterPump_) {
             w.pump = *domesticWaterPump_;
             if (!(w.pump.head > 0))
