@@ -27,24 +27,24 @@ Curve variableSpeedFanCurve();
 
 // The meters' end-use codes (END-USE) as the engine's end uses.
 inline constexpr CodeTo<EndUse> kEndUseCodes[] = {
-    {bdl::Code::END_USE_EXT_USAGE, EndUse::exterior},
-    {bdl::Code::END_USE_REFRIG_DISPLAY, EndUse::refrigeration},
-    {bdl::Code::END_USE_DOMEST_HOT_WTR, EndUse::domesticHotWater},
-    {bdl::Code::END_USE_VENT_FANS, EndUse::fans},
-    {bdl::Code::END_USE_MISC_EQUIPMENT, EndUse::miscEquipment},
-    {bdl::Code::END_USE_TASK_LIGHTING, EndUse::taskLighting},
-    {bdl::Code::END_USE_AREA_LIGHTING, EndUse::areaLighting},
-    {bdl::Code::END_USE_SPACE_HEATING, EndUse::spaceHeating},
-    {bdl::Code::END_USE_SPACE_COOLING, EndUse::spaceCooling},
-    {bdl::Code::END_USE_HEAT_REJECTION, EndUse::heatRejection},
-    {bdl::Code::END_USE_PUMPS_AUX, EndUse::pumps},
-    {bdl::Code::END_USE_HP_SUPPLEMENT, EndUse::heatPumpSupplemental},
+    {C::END_USE_EXT_USAGE, EndUse::exterior},
+    {C::END_USE_REFRIG_DISPLAY, EndUse::refrigeration},
+    {C::END_USE_DOMEST_HOT_WTR, EndUse::domesticHotWater},
+    {C::END_USE_VENT_FANS, EndUse::fans},
+    {C::END_USE_MISC_EQUIPMENT, EndUse::miscEquipment},
+    {C::END_USE_TASK_LIGHTING, EndUse::taskLighting},
+    {C::END_USE_AREA_LIGHTING, EndUse::areaLighting},
+    {C::END_USE_SPACE_HEATING, EndUse::spaceHeating},
+    {C::END_USE_SPACE_COOLING, EndUse::spaceCooling},
+    {C::END_USE_HEAT_REJECTION, EndUse::heatRejection},
+    {C::END_USE_PUMPS_AUX, EndUse::pumps},
+    {C::END_USE_HP_SUPPLEMENT, EndUse::heatPumpSupplemental},
 };
 
-// The water a CIRCULATION-LOOP carries, by its TYPE code: the chilled
-// water (CHW, PIPE2), the hot water (HW, PIPE2-HEAT,
-// STEAM), the condenser water (CW), the chillers' recovered heat (HTREC),
-// the water-loop heat pumps' (WLHP) and the domestic hot water (DHW).
+// The water a CIRCULATION-LOOP carries, by its TYPE code: the chilled water
+// (CHW, PIPE2), the hot water (HW, PIPE2-HEAT, STEAM), the condenser water
+// (CW), the chillers' recovered heat (HTREC), the water-loop heat pumps'
+// (WLHP) and the domestic hot water (DHW).
 enum class LoopWater { chilled, hot, condenser, heatRecovery, waterLoopHeatPump, domestic };
 inline constexpr CodeTo<LoopWater> kLoopWaters[] = {
     {C::LOOP_TYPE_CHW, LoopWater::chilled},
