@@ -50,6 +50,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
 
@@ -127,6 +128,15 @@ public:
 private:
     void tick()
     {
+        // A handler that lets events run must not be entered again.
+        if (m_busy)
+            return;
+        m_busy = true;
+        handle();
+        m_busy = false;
+    }
+    void handle()
+    {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible()) {
             m_seen = nullptr;
@@ -156,6 +166,7 @@ private:
 
     QTimer m_timer;
     QWidget* m_seen = nullptr;
+    bool m_busy = false;
     std::vector<Handler> m_expected;
 };
 
@@ -209,6 +220,17 @@ private:
         settle();
         return true;
     }
+    // Makes the tree's item of that name current (its component the active one).
+    bool selectInTree(const QString& name)
+    {
+        QTreeWidget* tree = frame()->ProjectTree();
+        const auto found = tree ? tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive) : QList<QTreeWidgetItem*>();
+        if (found.isEmpty())
+            return false;
+        tree->setCurrentItem(found.first());
+        settle();
+        return true;
+    }
     void trigger(int command)
     {
         frame()->UpdateCommandUI();
@@ -240,7 +262,7 @@ void GuideScreenshotsTest::initTestCase()
         .Set("preferences/ShowBDLReadProgress", "0");
     m_folder->Use();
     // The result catalogue, help pages and reports sit beside the program.
-    for (const char* item : {"NHRList.txt", "Help", "Reports"})
+    for (const char* item : {"NHRList.txt", "Help", "Reports", "Screens"})
         fs::create_symlink(fs::path(bin) / item, m_folder->Dir().path() / item);
     fs::create_directories(m_folder->Dir().path() / "in");
     for (const char* f : {"reference.inp", "office-materials.inc", "user.lib"})
@@ -316,9 +338,9 @@ void GuideScreenshotsTest::startQuestionOpensTheReferenceOffice()
     CDlgStartLoad::SetModalHandler([&](CDlgStartLoad& dialog) {
         asked = true;
         dialog.show();
+        dialog.SelectOption(CDlgStartLoad::kIdSelectExisting);
         settle();
         shoot("start-options", dialog.grab().toImage());
-        dialog.SelectOption(CDlgStartLoad::kIdSelectExisting);
         return IDOK;
     });
     SetFileDialogHandler([&](const FileDialogRequest&) { return QString::fromStdString(input); });
@@ -345,14 +367,14 @@ void GuideScreenshotsTest::startQuestionOpensTheReferenceOffice()
     QCOMPARE(QString::fromStdString(m_document->GetPathName()), QString::fromStdString(projectPath()));
     QCOMPARE(m_document->BDLReadResult(), 0);
     frame()->resize(kWindowWidth, kWindowHeight);
-    QVERIFY(showTab(0, MainTabKind::Spreadsheet));
+    // The spaces in the Internal Loads spreadsheet: a space chosen in the tree.
+    QVERIFY(showTab(talvane::workspace::kModuleLoads, MainTabKind::Spreadsheet));
+    QVERIFY(selectInTree("Office 1"));
     shootFrame("main-window");
 }
 
 void GuideScreenshotsTest::inputModulesAndTheirTabs()
 {
-    QVERIFY(showTab(talvane::workspace::kModuleLoads, MainTabKind::Spreadsheet));
-    shootFrame("spreadsheet");
     QVERIFY(showTab(talvane::workspace::kModuleShell, MainTabKind::Plan2D));
     shootFrame("plan-2d");
     QVERIFY(showTab(talvane::workspace::kModuleAirHVAC, MainTabKind::AirSideDiagram));
@@ -405,6 +427,14 @@ void GuideScreenshotsTest::parametricRuns()
         if (!dialog)
             return false;
         shown = true;
+        // The run's component selection with its keyword.
+        dialog->resize(860, 520);
+        if (auto* runs = dialog->findChild<QTreeWidget*>()) {
+            const auto found = runs->findItems(QStringLiteral("Lights"), Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                runs->setCurrentItem(found.first());
+        }
+        settle();
         shoot("parametric-runs", dialog->grab().toImage());
         dialog->reject();
         return true;
