@@ -1,17 +1,15 @@
 // The user guide's pictures, taken from the program as a person walks it:
 // the whole main window started from a program folder made of the build's
 // files, the reference office opened from its BDL input at the start-up
-// question, the input modules' tabs (spreadsheet, 2-D plan, diagrams and, on
-// a display with OpenGL, the 3-D view), a property screen, the parametric
-// runs, a simulation with its completion dialog, the results view and the
-// run's listing in the viewer. Each picture is checked (not empty, not of one
-// colour) and saved as PNG into $TALVANE_GUIDE_IMAGES (default: a folder of
-// the build tree). scripts/docs-screenshots.sh runs this test under Xvfb and
-// copies the pictures into docs/images/.
+// question, the input modules' tabs (spreadsheet, 2-D plan, diagrams,
+// building report and, on a display with OpenGL, the 3-D view), a property
+// screen, the parametric runs, a simulation with its completion dialog, the
+// results view and the run's listing in the viewer. Each picture is checked
+// (not empty, not of one colour) and saved as PNG into $TALVANE_GUIDE_IMAGES
+// (default: a folder of the build tree). scripts/docs-screenshots.sh runs
+// this test under Xvfb and copies the pictures into docs/images/.
 #include "StartupFixture.h"
 #include "common/MessageBox.h"
-#include "common/ProgramSettings.h"
-#include "common/UIStringData.h"
 #include "geometry/ModaxGeometrySource.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
@@ -35,8 +33,6 @@
 #include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameCommands.h"
-#include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
@@ -224,7 +220,8 @@ private:
     bool selectInTree(const QString& name)
     {
         QTreeWidget* tree = frame()->ProjectTree();
-        const auto found = tree ? tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive) : QList<QTreeWidgetItem*>();
+        const auto found =
+            tree ? tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive) : QList<QTreeWidgetItem*>();
         if (found.isEmpty())
             return false;
         tree->setCurrentItem(found.first());
@@ -266,8 +263,8 @@ void GuideScreenshotsTest::initTestCase()
         fs::create_symlink(fs::path(bin) / item, m_folder->Dir().path() / item);
     fs::create_directories(m_folder->Dir().path() / "in");
     for (const char* f : {"reference.inp", "office-materials.inc", "user.lib"})
-        fs::copy_file(fs::path(TALVANE_SOURCE_DIR) / "parsek/tests/data/reference" / f,
-            m_folder->Dir().path() / "in" / f);
+        fs::copy_file(
+            fs::path(TALVANE_SOURCE_DIR) / "parsek/tests/data/reference" / f, m_folder->Dir().path() / "in" / f);
 
     m_answer = std::make_unique<talvane::common::ScopedMessageBoxHandler>([this](const MessageBoxRequest& r) {
         m_shown.push_back(r);
@@ -472,7 +469,8 @@ void GuideScreenshotsTest::simulationAndItsResults()
     QVERIFY2(m_modals->AllHandled(), "no completion dialog");
     QVERIFY2(m_modals->unexpected.isEmpty(), qPrintable(m_modals->unexpected.join(", ")));
     QVERIFY2(m_shown.empty(), m_shown.empty() ? "" : m_shown[0].text.c_str());
-    QVERIFY2(completion.contains(QLatin1String("2")), qPrintable(completion));
+    // The baseline and the parametric run.
+    QVERIFY2(completion.contains(QLatin1String("2 simulation(s) completed")), qPrintable(completion));
     const std::string base = projects() + "reference/reference - Baseline Design";
     QVERIFY(fs::exists(base + ".SIM"));
 
