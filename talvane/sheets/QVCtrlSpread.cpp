@@ -1,210 +1,185 @@
 #include "talvane/sheets/QVCtrlSpread.h"
 
-#include "common/MessageBox.h"
-#include "common/ProgramSettings.h"
-#include "common/TextFunctions.h"
-#include "common/UIStringData.h"
-#include "formbook/Formbook.h"
-#include "kitbin/Kitbin32.h"
-#include "modax/Modax32.h"
-#include "modax/Symbols.h"
-#include "platform/kevrin32/Kevrin32.h"
-#include "platform/tamsel32/Tamsel32.h"
 #include "talvane/sheets/WaitCursor.h"
-#include "talvane/shell/BDLValueOps.h"
 #include "talvane/shell/DataStatus.h"
-#include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameServices.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "talvane/shell/KeywordTypeTests.h"
 #include "talvane/shell/SharedDisplay.h"
-#include "uikit/EditFunnel.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/SysColors.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/SysColors.h"
+#include "talvane/uikit/WindowMessage.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <functional>
 
 using namespace talvane;
 using namespace talvane::sheets;
-namespace ps = talvane::propscreens;
-
-CreateComponentHook& talvane::sheets::SheetCreateComponent()
-{
-    static CreateComponentHook hook;
-    return hook;
-}
 
 namespace {
 
-// UI strings of the sheet.
-constexpr int kControlGroup = 15;
-constexpr int kUndefinedText = 1;
-constexpr int kCreateText = 2;
-constexpr int kLibraryText = 3;
-constexpr int kUnavailableText = 4;
-constexpr int kParamNo = 5;
-constexpr int kParamYes = 6;
-constexpr int kParamOther = 7;
-constexpr int kBadReferenceText = 17;
-constexpr int kNameSheetTitles = 18; // 18 to 20
-constexpr int kNameWithoutLetter = 21;
-constexpr int kNameInUse = 22;
-constexpr int kNameIsCommand = 23;
-constexpr int kNameInList = 24;
-constexpr int kFrameGroup = 10;
-constexpr int kEditsNotAllowed = 97;
-constexpr int kEditCaption = 98;
-
-constexpr double kSortBlankAscending = 99999999.0;
-constexpr double kSortBlankDescending = -100000000.0;
-constexpr double kSortUnavailableAscending = 100000000.0;
-constexpr double kSortUnavailableDescending = -99999999.0;
-
-QString ui(int group, int index)
-{
-    const char* text = GetUIString(group, index);
-    return QString::fromUtf8(text ? text : "");
-}
-
-std::string uiStd(int group, int index)
-{
-    const char* text = GetUIString(group, index);
-    return text ? text : "";
-}
-
-const char* programTitle() { return "Talvane"; }
-
-bool showsAllElements(const CSKQVSpreadCol& c)
-{
-    return (c.commandIndex2 <= 0 && c.arrayIndex < 0) || (c.commandIndex2 > 0 && c.arrayIndex2 < 0);
-}
-
-bool isNumeric(int keywordType) { return IsNumericKeywordType(keywordType, true); }
-bool isSymbol(int keywordType) { return IsSymbolKeywordType(keywordType, true); }
-
-int xPixels(int units) { return ScaleX(units); }
-
-// The edit host of the sheet: the program's answers, with the processing of
-// a batch left to its end.
-class SheetEditHost : public ps::PropertyEditHost
-{
-public:
-    explicit SheetEditHost(const CQVCtrlSpread* sheet) : m_sheet(sheet) { }
-    QWidget* EditWindow() override { return const_cast<CQVCtrlSpread*>(m_sheet); }
-
-private:
-    const CQVCtrlSpread* m_sheet;
-};
-
-// A host that leaves the processing of the queued modifications to the end
-// of a batch of edits (a paste, or a batch-edited sheet while it has the
-// focus); everything else is the outer host's.
-class DeferredHost : public ps::PropertyEditHost
-{
-public:
-    explicit DeferredHost(ps::PropertyEditHost& outer) : m_outer(outer) { }
-    bool DetailedEditsAllowed() override { return m_outer.DetailedEditsAllowed(); }
-    bool IsUserComponent(int command, int position) override { return m_outer.IsUserComponent(command, position); }
-    bool ConfirmComponentEdit(int command, int reference) override
-    {
-        return m_outer.ConfirmComponentEdit(command, reference);
-    }
-    bool ProcessBDLModifications() override { return true; }
-    void RefreshAfterBDLModifications() override { }
-    QWidget* EditWindow() override { return m_outer.EditWindow(); }
-    void BeforeCommit(int command, int keyword, int element, int reference) override
-    {
-        m_outer.BeforeCommit(command, keyword, element, reference);
-    }
-
-private:
-    ps::PropertyEditHost& m_outer;
-};
-
-// Little-endian words and length-prefixed texts of a copied cell.
-void putWord(std::string& out, std::int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(char((std::uint32_t(v) >> (8 * i)) & 0xFF));
-}
-void putText(std::string& out, const std::string& text)
-{
-    putWord(out, std::int32_t(text.size()));
-    out += text;
-}
-bool getWord(std::string_view& in, std::int32_t& v)
-{
-    if (in.size() < 4)
-        return false;
-    std::uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= std::uint32_t(std::uint8_t(in[i])) << (8 * i);
-    v = std::int32_t(u);
-    in.remove_prefix(4);
-    return true;
-}
-bool getText(std::string_view& in, std::string& text)
-{
-    std::int32_t n = 0;
-    if (!getWord(in, n) || n < 0 || std::size_t(n) > in.size())
-        return false;
-    text.assign(in.substr(0, std::size_t(n)));
-    in.remove_prefix(std::size_t(n));
-    return true;
-}
+QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
-bool& talvane::sheets::SpreadsheetReloadPending()
+// The control's cells as the model fills and reads them.
+class CQVCtrlSpread::View : public SheetView
 {
-    static bool pending = false;
-    return pending;
-}
+public:
+    explicit View(CQVCtrlSpread& sheet) : s(sheet) { }
 
-// ---- The copied cell ----
+    void SetRedraw(bool on) override { s.SetRedraw(on); }
+    void ApplyFont() override
+    {
+        if (const QFont* font = ::GetAppFont(s.m_fontStyle))
+            s.setFont(*font);
+    }
+    void SetBusy(bool on) override
+    {
+        if (on)
+            m_waits.push_back(std::make_unique<WaitCursor>());
+        else if (!m_waits.empty())
+            m_waits.pop_back();
+    }
+    int MaxCols() const override { return s.GetMaxCols(); }
+    int MaxRows() const override { return s.GetMaxRows(); }
+    void SetMaxCols(int cols) override { s.SetMaxCols(cols); }
+    void SetMaxRows(int rows) override { s.SetMaxRows(rows); }
+    void SetColHeadersShown(bool shown) override { s.SetColHeadersShown(shown); }
+    void SetRowHeadersShown(bool shown) override { s.SetRowHeadersShown(shown); }
+    void SetFrozenCols(int count) override { s.SetFrozenCols(count); }
+    void SetFrozenRows(int count) override { s.SetFrozenRows(count); }
+    bool IsColHidden(int col) const override { return s.IsColHidden(col); }
+    bool IsRowHidden(int row) const override { return s.IsRowHidden(row); }
+    void SetColHidden(int col, bool hidden) override { s.SetColHidden(col, hidden); }
+    void SetRowHidden(int row, bool hidden) override { s.SetRowHidden(row, hidden); }
+    void SetColHeaderText(int col, const std::string& text) override { s.SetColHeaderText(col, qs(text)); }
+    void SetRowHeaderText(int row, const std::string& text) override { s.SetRowHeaderText(row, qs(text)); }
+    std::string ColHeaderText(int col) const override { return s.GetColHeaderText(col).toStdString(); }
+    std::string RowHeaderText(int row) const override { return s.GetRowHeaderText(row).toStdString(); }
+    void SetColWidthUnits(int col, int units) override { s.SetColWidth(col, ScaleX(units)); }
+    void SetHeaderColWidthUnits(int units) override { s.SetColWidth(0, std::max(ScaleX(units), 20)); }
+    void SetRowHeightPx(int row, int pixels) override { s.SetRowHeightPx(row, pixels); }
+    void SetHeaderRowHeightUnits(int units) override { s.SetRowHeightPx(0, units / 4 + ScaleY(3 * units / 4)); }
+    void SetNameSheetSizes() override
+    {
+        s.SetRowHeightPx(0, ScaleY(15) + 5);
+        s.SetColWidth(0, ScaleX(30));
+        s.SetColWidth(1, ScaleX(140));
+        s.SetColWidth(2, ScaleX(170));
+        s.SetColWidth(3, ScaleX(170));
+    }
+    void SetTextTipsEnabled(bool on, int delayMs) override { s.SetTextTipsEnabled(on, delayMs); }
 
-std::string CQVBDLSpreadCellData::Serialize() const
-{
-    std::string out;
-    putWord(out, databaseId);
-    putWord(out, component);
-    putWord(out, keywordType);
-    putWord(out, dataStatus);
-    putText(out, expression);
-    std::int32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    putWord(out, bits);
-    putText(out, text);
-    putWord(out, reserved);
-    return out;
-}
+    void SetTypeEdit(int col, int row, int maxLength) override { s.SetTypeEdit(col, row, maxLength); }
+    void SetTypeFloat(int col, int row, int digits, int decimals, double min, double max) override
+    {
+        s.SetTypeFloat(col, row, digits, decimals, min, max);
+    }
+    void SetTypeInteger(int col, int row, long long min, long long max) override
+    {
+        s.SetTypeInteger(col, row, min, max);
+    }
+    void SetTypeComboBox(int col, int row, const std::vector<std::string>& items) override
+    {
+        QStringList texts;
+        for (const std::string& item : items)
+            texts << qs(item);
+        s.SetTypeComboBox(col, row, texts.join('\t'));
+    }
+    void SetTypeCheckBox(int col, int row, const std::string& label) override
+    {
+        s.SetTypeCheckBox(col, row, qs(label));
+    }
+    void SetTypeButton(int col, int row, const std::string& text) override { s.SetTypeButton(col, row, qs(text)); }
+    bool IsCombo(int col, int row) const override { return s.GetCellType(col, row) == SpreadCellType::Combo; }
 
-std::unique_ptr<CQVBDLSpreadCellData> CQVBDLSpreadCellData::Deserialize(std::string_view in)
-{
-    auto cell = std::make_unique<CQVBDLSpreadCellData>();
-    std::int32_t bits = 0;
-    if (!getWord(in, cell->databaseId) || !getWord(in, cell->component) || !getWord(in, cell->keywordType) ||
-        !getWord(in, cell->dataStatus) || !getText(in, cell->expression) || !getWord(in, bits) ||
-        !getText(in, cell->text) || !getWord(in, cell->reserved) || !in.empty())
-        return nullptr;
-    std::memcpy(&cell->value, &bits, sizeof bits);
-    return cell;
-}
+    bool SetText(int col, int row, const std::string& text) override { return s.SetText(col, row, qs(text)); }
+    std::string Text(int col, int row) const override { return s.GetText(col, row).toStdString(); }
+    void SetValue(int col, int row, const std::string& value) override { s.SetValue(col, row, qs(value)); }
+    std::string Value(int col, int row) const override { return s.GetValue(col, row).toStdString(); }
+    void SetFloat(int col, int row, double value) override { s.SetFloat(col, row, value); }
+    bool GetFloat(int col, int row, double* value) const override { return s.GetFloat(col, row, value); }
+    void SetInteger(int col, int row, long long value) override { s.SetInteger(col, row, value); }
+    bool GetInteger(int col, int row, long long* value) const override { return s.GetInteger(col, row, value); }
+    int ComboIndex(int col, int row) const override { return s.GetComboIndex(col, row); }
+    bool SetComboIndex(int col, int row, int index) override { return s.SetComboIndex(col, row, index); }
+    void ClearData(int col, int row) override { s.ClearData(col, row); }
+    void SetColours(int col, int row, const SheetColours& c) override
+    {
+        const COLORREF back = GetSysColor(c.faceBack ? COLOR_BTNFACE : COLOR_WINDOW);
+        const COLORREF fore =
+            c.windowText ? GetSysColor(COLOR_WINDOWTEXT) : GetDataStatusColor(c.unavailable, c.status);
+        s.SetColor(col, row, back, fore);
+    }
+    void SetLock(int col, int row, bool locked) override { s.SetLock(col, row, locked); }
+
+    bool GetActiveCell(int* col, int* row) const override { return s.GetActiveCell(col, row); }
+    void SetActiveCell(int col, int row) override { s.SetActiveCell(col, row); }
+    void GetTopLeftCell(int* col, int* row) const override { s.GetTopLeftCell(col, row); }
+    void SetTopLeftCell(int col, int row) override { s.SetTopLeftCell(col, row); }
+    void ShowCell(int col, int row) override { s.ShowCell(col, row); }
+    void Sort(bool byColumns, int keyLine, bool ascending) override
+    {
+        s.Sort(byColumns ? SpreadSortBy::Columns : SpreadSortBy::Rows, keyLine,
+            ascending ? SpreadSortOrder::Ascending : SpreadSortOrder::Descending);
+    }
+    std::vector<SheetBlock> MultiSelBlocks() const override
+    {
+        std::vector<SheetBlock> blocks;
+        for (const SpreadBlock& b : s.GetMultiSelBlocks())
+            blocks.push_back({b.col, b.row, b.col2, b.row2});
+        return blocks;
+    }
+    void SetMultiSelBlocks(const std::vector<SheetBlock>& blocks) override
+    {
+        std::vector<SpreadBlock> spread;
+        for (const SheetBlock& b : blocks)
+            spread.push_back({b.col, b.row, b.col2, b.row2});
+        s.SetMultiSelBlocks(spread);
+    }
+    void ClearSelection() override { s.ClearSelection(); }
+    void RepaintSoon() override
+    {
+        CQVCtrlSpread* sheet = &s;
+        QTimer::singleShot(20, sheet, [sheet] { sheet->viewport()->update(); });
+    }
+
+    bool PutOnClipboard(const SheetClipBlock& block) override
+    {
+        gridclip::CellBlock cells;
+        cells.rows = block.rows;
+        cells.cols = block.cols;
+        for (const SheetClipCell& c : block.cells)
+            cells.cells.push_back({c.text, c.data});
+        return TSpread::PutCellsOnClipboard(cells);
+    }
+    std::optional<SheetClipBlock> ClipboardBlock() const override
+    {
+        std::string error;
+        const std::optional<gridclip::CellBlock> cells = TSpread::GetCellsFromClipboard(&error);
+        if (!cells)
+            return std::nullopt;
+        SheetClipBlock block;
+        block.rows = cells->rows;
+        block.cols = cells->cols;
+        for (const gridclip::CellRecord& c : cells->cells)
+            block.cells.push_back({c.text, c.data});
+        return block;
+    }
+    void Reload() override { s.LoadSpread(s.m_owner, -1); }
+
+private:
+    CQVCtrlSpread& s;
+    std::vector<std::unique_ptr<WaitCursor>> m_waits;
+};
 
 // ---- The sheet ----
 
-CQVCtrlSpread::CQVCtrlSpread(QWidget* parent) : TSpread(parent)
+CQVCtrlSpread::CQVCtrlSpread(QWidget* parent)
+    : TSpread(parent), m_view(std::make_unique<View>(*this)), m_model(*m_view, this)
 {
     connect(this, &TSpread::editEnded, this, &CQVCtrlSpread::OnSheetEditEnded);
     connect(this, &TSpread::leavingCell, this, &CQVCtrlSpread::OnSheetLeavingCell);
@@ -214,11 +189,11 @@ CQVCtrlSpread::CQVCtrlSpread(QWidget* parent) : TSpread(parent)
 
 CQVCtrlSpread::~CQVCtrlSpread()
 {
-    m_destroying = true;
+    m_model.SetDestroying();
     // A batch still open is evaluated and processed as leaving the sheet
     // does: closing the sheet never drops typed values.
-    if (m_batchActive)
-        EndBatchEditing();
+    if (m_model.BatchEditingActive())
+        m_model.EndBatchEditing();
 }
 
 bool CQVCtrlSpread::Create(
@@ -229,160 +204,24 @@ bool CQVCtrlSpread::Create(
     SetControlId(this, id);
     m_owner = parent;
     m_comboId = comboId;
-    m_definitionKey = definitionKey;
     m_fontStyle = fontStyle;
-    m_rowHeight = rowHeight;
+    m_model.Setup(definitionKey, rowHeight);
     LoadSpread(parent, -1);
     return true;
 }
 
-void CQVCtrlSpread::SetEditHost(ps::PropertyEditHost* host) { m_host = host; }
-
-ps::PropertyEditHost& CQVCtrlSpread::EditHost()
-{
-    if (m_host)
-        return *m_host;
-    if (!m_ownHost)
-        m_ownHost = std::make_unique<SheetEditHost>(this);
-    return *m_ownHost;
-}
-
-int CQVCtrlSpread::KeywordLineCount() const { return m_config ? m_config->columns.GetSize() : 0; }
-
-int CQVCtrlSpread::ReferenceOfLine(int entry) const
-{
-    if (!m_config)
-        return -1;
-    long long value = -1;
-    const int line = m_config->columns.GetSize() + 1;
-    if (!GetInteger(ColOf(line, entry), RowOf(line, entry), &value))
-        return -1;
-    return int(value);
-}
-
-int CQVCtrlSpread::AbsoluteReference(int listPosition) const
-{
-    if (!m_config)
-        return 0;
-    if (m_definition && m_definition->listMode == kListAll)
-        return listPosition >= 0 ? Tamsel_GetReferenceInList(listPosition) : 0;
-    return GetActiveBDLReference(m_config->commandIndex);
-}
-
-int CQVCtrlSpread::PositionInCommand(int absolute) const
-{
-    if (!m_config || absolute <= 0)
-        return -1;
-    return absolute - BDLExpGetFirstCommandReference(m_config->commandIndex);
-}
-
-int CQVCtrlSpread::KeywordForComponent(int keyword, int absolute) const
-{
-    const int command = m_config ? m_config->commandIndex : 0;
-    if (keyword == kKeywordName || keyword == kKeyword9990 || keyword >= kKeyword9989)
-        return keyword;
-    if (GetBDLNumKeywordSets(command) <= 1 || keyword == BDLExpGetTypeCommandKeywordIdx(command))
-        return keyword;
-    return BDLExpGetCommandTypeOffsetKeywordIndex(command, keyword, absolute);
-}
-
 void CQVCtrlSpread::LoadSpread(QWidget* parent, int reference)
 {
-    if (!m_loadingEnabled || m_inCommit || m_destroying)
+    if (!m_model.LoadsAllowed())
         return;
     if (parent)
         m_owner = parent;
-    m_forgotten = false;
+    m_model.ClearForgotten();
     if (GetControlId(this) == kNameSheetId)
-        LoadNameSheet();
+        m_model.LoadNameSheet();
     else
         LoadComponentSheet(m_owner, reference);
 }
-
-void CQVCtrlSpread::LoadNameSheet()
-{
-    if (!m_nameRecords || m_nameRecords->empty())
-        return;
-    int activeCol = 0, activeRow = 0, topCol = 0, topRow = 0;
-    const bool hadActive = GetActiveCell(&activeCol, &activeRow);
-    GetTopLeftCell(&topCol, &topRow);
-    WaitCursor wait;
-    SetRedraw(false);
-    // Only the records of components to be created are listed.
-    m_nameRows.clear();
-    for (std::size_t i = 0; i < m_nameRecords->size(); ++i)
-        if ((*m_nameRecords)[i].duplicateOf < 0)
-            m_nameRows.push_back(int(i));
-    if (const QFont* font = ::GetAppFont(m_fontStyle))
-        setFont(*font);
-    SetMaxCols(0);
-    SetMaxRows(0);
-    SetMaxCols(3);
-    SetMaxRows(int(m_nameRows.size()));
-    SetColHeadersShown(true);
-    SetRowHeadersShown(true);
-    SetFrozenCols(2);
-    if (m_rowHeight > 0)
-        SetRowHeightPx(SS_ALL, m_rowHeight);
-    SetRowHeightPx(0, ScaleY(15) + 5);
-    SetColWidth(0, xPixels(30));
-    SetColWidth(1, xPixels(140));
-    SetColWidth(2, xPixels(170));
-    SetColWidth(3, xPixels(170));
-    m_editsAllowed = EditHost().DetailedEditsAllowed();
-    const COLORREF back = GetSysColor(m_editsAllowed ? COLOR_WINDOW : COLOR_BTNFACE);
-    SetColor(SS_ALL, SS_ALL, back, GetDataStatusColor(false, -1));
-    const int lengths[] = {100, 32, 32};
-    for (int c = 1; c <= 3; ++c) {
-        SetTypeEdit(c, SS_ALL, lengths[c - 1]);
-        SetColHeaderText(c, ui(kControlGroup, kNameSheetTitles + c - 1));
-    }
-    for (int r = 1; r <= int(m_nameRows.size()); ++r) {
-        const BDLCreateRecord& record = (*m_nameRecords)[std::size_t(m_nameRows[std::size_t(r - 1)])];
-        const char* type = GetComponentTypeName(record.command);
-        SetText(1, r, QString(6 * std::max(record.depth, 0), ' ') + QString::fromUtf8(type ? type : ""));
-        if (record.sourceReference > 0) {
-            const char* source = Modax_GetComponentName(
-                record.command, record.sourceReference - BDLExpGetFirstCommandReference(record.command));
-            SetText(2, r, QString::fromUtf8(source ? source : ""));
-        }
-        SetText(3, r, QString::fromStdString(record.name));
-    }
-    SetLock(1, SS_ALL, true);
-    SetLock(2, SS_ALL, true);
-    SetTextTipsEnabled(true, 500);
-    SetRedraw(true);
-    if (topCol > 1 || topRow > 1)
-        SetTopLeftCell(std::max(topCol, 1), std::max(topRow, 1));
-    if (hadActive && activeCol <= GetMaxCols() && activeRow <= GetMaxRows())
-        SetActiveCell(activeCol, activeRow);
-}
-
-void CQVCtrlSpread::CommitName(int col, int row)
-{
-    const int index = NameRecordOfRow(row);
-    if (col != 3 || index < 0 || !m_nameRecords)
-        return;
-    const std::string name = GetValue(col, row).trimmed().toStdString();
-    int refusal = 0;
-    if (name.empty() || !HasAlphaNumericChar(name))
-        refusal = kNameWithoutLetter;
-    else if (BDLExpIsDuplicateUName(name.c_str(), -1) > 0)
-        refusal = kNameInUse;
-    else if (BDLExpIsCommandName(name.c_str()))
-        refusal = kNameIsCommand;
-    else if (IsDuplicateItemName(*m_nameRecords, index, name))
-        refusal = kNameInList;
-    if (refusal == 0) {
-        (*m_nameRecords)[std::size_t(index)].name = name;
-        return;
-    }
-    ShowMessageBox(uiStd(kControlGroup, refusal), programTitle(), MB_OK);
-    // The name the record holds shows again.
-    LoadNameSheet();
-}
-
-void CQVCtrlSpread::Reload() { LoadSpread(m_owner, -1); }
 
 void CQVCtrlSpread::LoadComponentSheet(QWidget* parent, int reference)
 {
@@ -399,528 +238,7 @@ void CQVCtrlSpread::LoadComponentSheet(QWidget* parent, int reference)
         if (index < 0)
             return;
     }
-    const bool sameLayout = index == m_lastConfig && m_definitionKey == m_lastKey;
-    int activeCol = 0, activeRow = 0, topCol = 0, topRow = 0;
-    const bool hadActive = sameLayout && GetActiveCell(&activeCol, &activeRow);
-    if (sameLayout)
-        GetTopLeftCell(&topCol, &topRow);
-
-    const CSKQVSpread* definition = nullptr;
-    const CSKQVSpreadConfig* config = nullptr;
-    if (m_definitionKey == 0 || Formbook_GetSpread(&definition, m_definitionKey) == 0 || !definition)
-        return;
-    m_lastConfig = index;
-    m_lastKey = m_definitionKey;
-    if (Formbook_GetSpreadConfig(&config, m_definitionKey, index) == 0 || !config)
-        return;
-    m_definition = definition;
-    m_config = config;
-    m_configIndex = index;
-    m_column = nullptr;
-    m_cell = {};
-
-    WaitCursor wait;
-    m_ranges.clear();
-    m_itemValues.clear();
-    m_nonEditable.clear();
-    m_databaseListColumns.clear();
-    m_numsAsText = GetINIInt("preferences", "SpreadNumsAsText", 0) != 0;
-    m_transpose = config->orientation == kTranspose;
-
-    // The components.
-    const int command = config->commandIndex;
-    const bool listMode = definition->listMode == kListAll;
-    int v = GetActiveBDLReference(command) > 0 ? 1 : 0;
-    if (listMode) {
-        Tamsel_ClearReferenceList();
-        v = Modax_CreateBDLReferenceList(command, config->typeFilter);
-        if (v < 0)
-            v = -v - 1; // the list filled up: the ones placed
-    }
-    m_componentCount = v;
-    const int n = config->columns.GetSize();
-
-    SetRedraw(false);
-    const QFont* font = ::GetAppFont(m_fontStyle);
-    if (font)
-        setFont(*font);
-
-    // The element count.
-    int E = 1;
-    for (int k = 0; k < n; ++k) {
-        const CSKQVSpreadCol& c = config->columns.GetAt(k);
-        if (c.keywordType != 4 && c.keywordType != 14 && showsAllElements(c)) {
-            E = std::max(E, c.arraySize);
-        } else if (!m_transpose && c.keywordType > 10 && c.keywordIndex < kKeyword9989) {
-            for (int p = listMode ? 0 : -1; p < (listMode ? v : 0); ++p) {
-                const int position = listMode ? PositionInCommand(Tamsel_GetReferenceInList(p)) : -1;
-                E = std::max(E, Modax_ArrayOrListMaxOrNumDefined(command, c.keywordIndex, 0, -1, 0, position, 0));
-            }
-        }
-    }
-    if (command == kTwoLineCommand)
-        E = std::min(E, 2);
-    m_elementCount = std::max(E, 1);
-
-    // Size and headers.
-    // The lines hidden by the last load show again before the sheet is rebuilt.
-    for (int c = 1; c <= GetMaxCols(); ++c)
-        if (IsColHidden(c))
-            SetColHidden(c, false);
-    for (int r = 1; r <= GetMaxRows(); ++r)
-        if (IsRowHidden(r))
-            SetRowHidden(r, false);
-    SetMaxCols(0);
-    SetMaxRows(0);
-    if (m_transpose) {
-        SetMaxCols(E * v);
-        SetMaxRows(n + 2);
-        SetRowHeadersShown(true);
-        SetColHeadersShown(config->headerType > 0);
-        SetFrozenRows(std::min(config->frozenCount, n));
-    } else {
-        SetMaxCols(n + 2);
-        SetMaxRows(E * v);
-        SetColHeadersShown(true);
-        SetRowHeadersShown(config->headerType > 0);
-        SetFrozenCols(std::min(config->frozenCount, n));
-    }
-    if (m_rowHeight > 0)
-        SetRowHeightPx(SS_ALL, m_rowHeight);
-    if (config->headerHeight > 0)
-        SetRowHeightPx(0, config->headerHeight / 4 + ScaleY(3 * config->headerHeight / 4));
-    if (listMode || m_transpose)
-        SetColWidth(0, std::max(xPixels(config->headerWidth), 20));
-
-    // Colours.
-    m_editsAllowed = EditHost().DetailedEditsAllowed();
-    const COLORREF back = GetSysColor(m_editsAllowed ? COLOR_WINDOW : COLOR_BTNFACE);
-    SetColor(SS_ALL, SS_ALL, back, GetSysColor(COLOR_WINDOWTEXT));
-
-    // Entry-line headers.
-    const CSKQVSpreadHeader* header = nullptr;
-    if (config->headerType > 1 && Formbook_GetSpreadHeader(&header, config->headerType) && header) {
-        const int texts = int(header->texts.size());
-        if (m_transpose) {
-            for (int c = 1; c <= E * v && c <= texts; ++c)
-                SetColHeaderText(c, QString::fromStdString(header->texts[c - 1]));
-        } else {
-            for (int p = 0; p < v; ++p)
-                for (int e = 0; e < E && e < texts; ++e)
-                    SetRowHeaderText(p * E + e + 1, QString::fromStdString(header->texts[e]));
-        }
-    } else if (config->headerType == 1) {
-        for (int i = 1; i <= E * v; ++i) {
-            if (m_transpose)
-                SetColHeaderText(i, QString::number(i));
-            else
-                SetRowHeaderText(i, QString::number(i));
-        }
-    }
-
-    // Keyword lines: titles, widths, cell types, combo lists.
-    m_sortOrders.resize(std::size_t(n + 2), 1);
-    for (int k = 0; k < n; ++k) {
-        const CSKQVSpreadCol& c = config->columns.GetAt(k);
-        m_column = &c;
-        QString title = QString::fromStdString(c.title);
-        if (c.unitsFlag && c.unitsIndex > 0) {
-            std::string label;
-            if (Modax_SetUnitsString(c.unitsIndex, label, -1) && !label.empty())
-                title += " (" + QString::fromStdString(label) + ")";
-        }
-        const int lc = m_transpose ? SS_ALL : k + 1;
-        const int lr = m_transpose ? k + 1 : SS_ALL;
-        if (m_transpose) {
-            SetRowHeaderText(k + 1, title);
-            if (k == 0)
-                SetColWidth(SS_ALL, xPixels(c.width));
-        } else {
-            SetColHeaderText(k + 1, title);
-            SetColWidth(k + 1, xPixels(c.width));
-        }
-        const std::string word = [&] {
-            std::string w = c.cellType;
-            std::transform(w.begin(), w.end(), w.begin(), ::toupper);
-            return w;
-        }();
-        if (word == "BUTTON") {
-            SetTypeButton(lc, lr, QString());
-        } else if (word == "CHECK_BOX") {
-            SetTypeCheckBox(lc, lr, "Dummy");
-        } else if (!word.empty()) {
-        } else if (c.keywordIndex == kKeywordName || c.keywordIndex == kKeywordValue ||
-            c.keywordIndex == kKeywordType) {
-            SetTypeEdit(lc, lr, c.decimals);
-        } else if (isNumeric(c.keywordType)) {
-            if (m_numsAsText)
-                SetTypeEdit(lc, lr, 20);
-            else
-                SetTypeFloat(lc, lr, 11, c.decimals, -99999999.9, 999999999.9);
-        } else if (isSymbol(c.keywordType) && c.editable) {
-            BuildColumnList(c, k);
-        } else {
-            SetTypeEdit(lc, lr, 0);
-        }
-    }
-    m_column = nullptr;
-
-    // Cells; the SortKey and REFERENCE lines with the first column.
-    for (int p = 0; p < v; ++p)
-        for (int e = 0; e < E; ++e) {
-            const int entry = p * E + e + 1;
-            SetTypeFloat(ColOf(n, entry), RowOf(n, entry), 10, 4, -99999999.0, 999999999.0);
-            SetFloat(ColOf(n, entry), RowOf(n, entry), 0);
-            SetTypeInteger(ColOf(n + 1, entry), RowOf(n + 1, entry), 0, 9999999);
-            SetInteger(ColOf(n + 1, entry), RowOf(n + 1, entry), p);
-        }
-    for (int k = 0; k < n; ++k) {
-        const CSKQVSpreadCol& c = config->columns.GetAt(k);
-        for (int p = 0; p < v; ++p)
-            for (int e = 0; e < E; ++e)
-                FillCell(c, k, p, e, p * E + e + 1);
-        if (!c.editable) {
-            if (m_transpose)
-                SetLock(SS_ALL, k + 1, true);
-            else
-                SetLock(k + 1, SS_ALL, true);
-        }
-    }
-    // The hidden lines.
-    if (m_transpose) {
-        SetRowHeaderText(n + 1, "SortKey");
-        SetRowHeaderText(n + 2, "REFERENCE");
-        SetRowHidden(n + 1, true);
-        SetRowHidden(n + 2, true);
-    } else {
-        SetColHeaderText(n + 1, "SortKey");
-        SetColHeaderText(n + 2, "REFERENCE");
-        SetColHidden(n + 1, true);
-        SetColHidden(n + 2, true);
-    }
-    SetTextTipsEnabled(true, 500);
-
-    // The view: the remembered cells again, or a new layout.
-    if (!sameLayout) {
-        m_sortOrders.assign(std::size_t(n + 2), 1);
-        m_sortLine = -1;
-        m_selBlocks.clear();
-    }
-    SetRedraw(true);
-    if (sameLayout && m_sortLine >= 0 && m_sortLine < n) {
-        // The order last applied is the one before the stored next order.
-        const int applied = m_sortOrders[std::size_t(m_sortLine)] == 1 ? 2 : 1;
-        SortSheetBy(m_sortLine, applied);
-    }
-    if (sameLayout && (topCol > 1 || topRow > 1))
-        SetTopLeftCell(std::max(topCol, 1), std::max(topRow, 1));
-    if (hadActive && activeCol <= GetMaxCols() && activeRow <= GetMaxRows()) {
-        SetActiveCell(activeCol, activeRow);
-        SetCurrentColumn(activeCol, activeRow);
-        UpdateCellInfo(activeCol, activeRow);
-    } else {
-        SetCurrentColumn(1, 1);
-        UpdateCellInfo(1, 1);
-        if (!sameLayout || (topCol <= 1 && topRow <= 1))
-            GoToComponent(reference >= 0 ? reference : GetActiveBDLReference(command));
-    }
-}
-
-void CQVCtrlSpread::BuildColumnList(const CSKQVSpreadCol& c, int line)
-{
-    const int command = m_config->commandIndex;
-    const int lc = m_transpose ? SS_ALL : line + 1;
-    const int lr = m_transpose ? line + 1 : SS_ALL;
-    // A component reference takes a list per cell (its own parent and what
-    // may be chosen differ by component).
-    if (c.keywordType == 10) {
-        SetTypeComboBox(lc, lr, "Undefined");
-        return;
-    }
-    bool undefined = false, create = false, library = false;
-    int createCommand = 0;
-    GetSpecialEntries(&undefined, &create, &library, &createCommand);
-    CBDLSymTypeArray list;
-    if (c.symbolType < 100)
-        BDLLoadSymbolList(&list, c.symbolType, true, c.keywordIndex, command, -1, 0, 0, true, false);
-    else
-        Modax32_LoadBDLSymbolTypeArray(list, c.symbolType, false);
-
-    QStringList texts;
-    const ComboRange range = AddComboItems(line, -1, {undefined, create, library, createCommand}, list, texts);
-    if (texts.isEmpty()) {
-        SetTypeComboBox(lc, lr, "Undefined");
-        return;
-    }
-    // No limit on the list's length: every item is offered.
-    m_ranges.push_back(range);
-    SetTypeComboBox(lc, lr, texts.join('\t'));
-}
-
-ComboRange CQVCtrlSpread::AddComboItems(
-    int line, int entry, const SpecialEntries& special, const CBDLSymTypeArray& list, QStringList& texts)
-{
-    ComboRange range;
-    range.line = line;
-    range.entryLine = entry;
-    range.first = int(m_itemValues.size());
-    range.command = special.command;
-    auto add = [&](const QString& text, long value) {
-        texts << text;
-        m_itemValues.push_back(value);
-    };
-    if (special.undefined)
-        add(ui(kControlGroup, kUndefinedText), kItemUndefined);
-    if (special.create)
-        add(ui(kControlGroup, kCreateText), kItemCreate);
-    if (special.library)
-        add(ui(kControlGroup, kLibraryText), kItemLibrary);
-    // Names beginning with '*' are the model's own and are never offered.
-    for (int i = 0; i < list.GetSize(); ++i) {
-        const CBDLSymbol* s = list.GetAt(i);
-        if (s && !s->GetName().empty() && s->GetName()[0] != '*')
-            add(QString::fromStdString(s->GetName()), s->GetValue());
-    }
-    range.last = int(m_itemValues.size()) - 1;
-    return range;
-}
-
-const ComboRange* CQVCtrlSpread::RangeOf(int line, int entry) const
-{
-    for (const ComboRange& r : m_ranges)
-        if (r.line == line && (r.entryLine == entry || r.entryLine == -1))
-            return &r;
-    return nullptr;
-}
-
-void CQVCtrlSpread::FillCell(const CSKQVSpreadCol& c, int line, int p, int e, int entry)
-{
-    const int col = ColOf(line, entry), row = RowOf(line, entry);
-    const int command = m_config->commandIndex;
-    const bool listMode = m_definition->listMode == kListAll;
-    const int element = c.arrayIndex >= 0 ? (e == 0 ? c.arrayIndex : -1) : e;
-    if (element < 0) {
-        ClearData(col, row);
-        return;
-    }
-    const int absolute = listMode ? Tamsel_GetReferenceInList(p) : GetActiveBDLReference(command);
-    const int position = PositionInCommand(absolute);
-    const COLORREF back = GetSysColor(m_editsAllowed ? COLOR_WINDOW : COLOR_BTNFACE);
-    if (command == kPlaceholder || c.keywordIndex == kPlaceholder) {
-        SetColor(col, row, back, GetDataStatusColor(false, StatusForColour(0)));
-        SetText(col, row, "---");
-        return;
-    }
-    const int keywordType = c.keywordType;
-    if (command != kParameterCommand && c.keywordIndex != kKeywordName && keywordType < 11 && keywordType != 4 &&
-        keywordType != 14 && c.commandIndex2 <= 0 && c.arraySize <= element) {
-        ClearData(col, row);
-        return;
-    }
-    if (c.keywordIndex == kKeywordName) {
-        if (element != 0) {
-            ClearData(col, row);
-            return;
-        }
-        const char* name = Modax_GetComponentName(command, position);
-        SetColor(col, row, back, GetDataStatusColor(false, StatusForColour(5, command, 0)));
-        SetText(col, row, QString::fromUtf8(name ? name : ""));
-        if (!EditHost().IsUserComponent(command, position))
-            MarkCellNonEditable(col, row);
-        return;
-    }
-    if ((keywordType == 4 || keywordType == 14) && element != 0)
-        return;
-
-    const int keyword = KeywordForComponent(c.keywordIndex, absolute);
-    const long id = Modax_ComKeyArrToDBID(command, keyword, element);
-    const bool user = EditHost().IsUserComponent(command, position);
-    const COLORREF unavailableBack = GetSysColor(COLOR_BTNFACE);
-    const COLORREF unavailableFore = GetDataStatusColor(true, 0);
-
-    if (isNumeric(keywordType)) {
-        float value = 0;
-        int reserved = 0;
-        const int status = Modax_RetrieveFloat(id, value, reserved, position, keywordType);
-        const int kind = reserved ? IsBDLReservedValue(value) : 0;
-        if (status < 1 || kind != 0) {
-            if (kind == 2) {
-                SetColor(col, row, unavailableBack, unavailableFore);
-                if (m_numsAsText)
-                    SetText(col, row, ui(kControlGroup, kUnavailableText));
-                else
-                    ClearData(col, row);
-                MarkCellNonEditable(col, row);
-            } else {
-                ClearData(col, row);
-            }
-        } else {
-            SetColor(col, row, back, GetDataStatusColor(false, StatusForColour(status)));
-            if (m_numsAsText) {
-                std::string text;
-                Modax_FloatToString(text, value, c.decimals, true);
-                SetText(col, row, QString::fromStdString(text));
-            } else {
-                SetFloat(col, row, value);
-            }
-        }
-    } else if (isSymbol(keywordType) && c.editable && c.cellType.empty()) {
-        const ComboRange* range = RangeOf(line, entry);
-        if (keywordType == 10) {
-            // The list of this cell.
-            CBDLSymTypeArray list;
-            BDLLoadSymbolList(&list, c.symbolType, true, c.keywordIndex, command, absolute, 0, 0, true, false);
-            bool undefined = false, create = false, library = false;
-            int createCommand = 0;
-            GetSpecialEntries(&undefined, &create, &library, &createCommand);
-            // A reference may always be cleared; the library is the column list's only.
-            QStringList texts;
-            m_ranges.push_back(AddComboItems(line, entry, {true, create, false, createCommand}, list, texts));
-            SetTypeComboBox(col, row, texts.join('\t'));
-            range = &m_ranges.back();
-        }
-        long value = 0;
-        int reserved = 0;
-        const int status = Modax_RetrieveLong(id, value, reserved, position, keywordType, 1);
-        float f = 0;
-        int r2 = 0;
-        const int kind = reserved ? (Modax_RetrieveFloat(id, f, r2, position, 1), IsBDLReservedValue(f)) : 0;
-        if (kind == 2) {
-            SetTypeEdit(col, row, 20);
-            SetColor(col, row, unavailableBack, unavailableFore);
-            SetText(col, row, ui(kControlGroup, kUnavailableText));
-            MarkCellNonEditable(col, row);
-        } else if (status < 1 || kind != 0) {
-            if (range && range->last >= range->first && m_itemValues[std::size_t(range->first)] == kItemUndefined) {
-                SetColor(col, row, back, GetDataStatusColor(false, StatusForColour(status)));
-                SetComboIndex(col, row, 0);
-            } else {
-                ClearData(col, row);
-            }
-        } else {
-            int found = -1;
-            if (range)
-                for (int i = range->first; i <= range->last; ++i)
-                    if (m_itemValues[std::size_t(i)] == value) {
-                        found = i - range->first;
-                        break;
-                    }
-            if (found >= 0) {
-                SetColor(col, row, back, GetDataStatusColor(false, StatusForColour(status)));
-                SetComboIndex(col, row, found);
-            } else {
-                ClearData(col, row);
-            }
-        }
-        if (!user)
-            MarkCellNonEditable(col, row);
-    } else {
-        std::string text;
-        int status = 0, reserved = 0;
-        Modax_RetrieveStringAndStatus(
-            id, text, status, reserved, keywordType, true, c.decimals, -1, position, true, nullptr);
-        int kind = 0;
-        if (reserved) {
-            float f = 0;
-            int r2 = 0;
-            Modax_RetrieveFloat(id, f, r2, position, 1);
-            kind = IsBDLReservedValue(f);
-        }
-        if (isSymbol(keywordType) && (status < 1 || kind != 0)) {
-            text = kind == 2 ? uiStd(kControlGroup, kUnavailableText)
-                             : (BDLExpGetCommandFromSymbolType(c.symbolType) > 0 ? uiStd(kControlGroup, kUndefinedText)
-                                                                                 : std::string());
-        } else if (status < 1) {
-            text.clear();
-        }
-        if (command == kParameterCommand) {
-            if (c.keywordIndex == kKeywordType) {
-                const int word = std::atoi(text.c_str());
-                text = uiStd(kControlGroup, word == 0 ? kParamNo : word == 1 ? kParamYes : kParamOther);
-            } else if (c.keywordIndex == kKeywordValue && status == 5) {
-                char buffer[64];
-                std::snprintf(buffer, sizeof buffer, "%.4f", std::atof(text.c_str()));
-                text = buffer;
-            }
-        }
-        if (kind == 2)
-            MarkCellNonEditable(col, row);
-        SetColor(col, row, kind == 2 ? unavailableBack : back, GetDataStatusColor(kind == 2, StatusForColour(status)));
-        if (!c.cellType.empty())
-            SetValue(col, row, QString::fromStdString(text));
-        else
-            SetText(col, row, QString::fromStdString(text));
-        if (!user)
-            MarkCellNonEditable(col, row);
-    }
-    if (!user)
-        MarkCellNonEditable(col, row);
-}
-
-// ---- Current cell ----
-
-void CQVCtrlSpread::SetCurrentColumn(int col, int row)
-{
-    if (m_definitionKey == 0 || !m_config) {
-        m_column = nullptr;
-        return;
-    }
-    const int index = m_transpose ? row - 1 : col - 1;
-    if (col > 0 && row > 0 && index >= 0 && index < m_config->columns.GetSize())
-        m_column = &m_config->columns.GetAt(index);
-}
-
-void CQVCtrlSpread::UpdateCellInfo(int col, int row)
-{
-    m_cell = {};
-    if (!m_definition || !m_config || !m_column || col < 1 || row < 1)
-        return;
-    const int entry = m_transpose ? col : row;
-    const int E = std::max(m_elementCount, 1);
-    m_cell.command = m_config->commandIndex;
-    m_cell.keyword = m_column->keywordIndex;
-    m_cell.listMode = m_definition->listMode == kListAll ? 1 : 0;
-    m_cell.listPosition = m_cell.listMode ? ReferenceOfLine(entry) : -1;
-    m_cell.symbolType = m_column->symbolType;
-    const int e = (entry - 1) % E;
-    m_cell.element = m_column->arrayIndex >= 0 ? (e == 0 ? m_column->arrayIndex : -1) : e;
-    if (m_cell.command > 0 && m_cell.keyword >= 0 && m_cell.element >= 0 && m_cell.keyword < kKeyword9989) {
-        const int absolute = AbsoluteReference(m_cell.listPosition);
-        m_cell.dataStatus = BDLExpGetBDLDataType(
-            m_cell.command, KeywordForComponent(m_cell.keyword, absolute), m_cell.element, absolute);
-    }
-}
-
-bool CQVCtrlSpread::IsCellEditable(int col, int row) const
-{
-    return m_batchActive || m_nonEditable.count(long(col) * 1000 + row) == 0;
-}
-
-int CQVCtrlSpread::StatusForColour(int status, int command, int keyword) const
-{
-    if (command < 0 && m_config)
-        command = m_config->commandIndex;
-    if (keyword < 0 && m_column)
-        keyword = m_column->keywordIndex;
-    if (Modax_IsValidBDLCommand(command) &&
-        (keyword == kKeywordName || keyword == kKeyword9989 || keyword == kKeyword9990))
-        return -1;
-    return status;
-}
-
-void CQVCtrlSpread::GetSpecialEntries(bool* undefined, bool* create, bool* library, int* command) const
-{
-    *undefined = *create = *library = false;
-    *command = 0;
-    if (!m_config || !m_column || !Modax_IsValidBDLCommand(m_config->commandIndex))
-        return;
-    ModaxRequiredQuery query{m_config->commandIndex, m_column->keywordIndex, 0, -1, 0, 1};
-    *undefined = !Modax_DefaultEqualsRequired(query) && m_column->keywordIndex != kKeywordParent;
-    *command = BDLExpGetCommandFromSymbolType(m_column->symbolType);
-    if (*command > 0) {
-        *create = BDLExpCanCreateAnother(*command) > 0;
-        *library = *create && Kitbin_GetNumLibCategories(*command) > 0;
-    }
+    m_model.LoadComponentSheet(index, reference);
 }
 
 // ---- Editing ----
@@ -930,303 +248,37 @@ void CQVCtrlSpread::OnSheetEditEnded(int col, int row, bool changed)
     if (!changed)
         return;
     if (GetControlId(this) == kNameSheetId)
-        CommitName(col, row);
+        m_model.CommitName(col, row);
     else
-        CommitCell(col, row, -1);
-}
-
-void CQVCtrlSpread::CommitCell(int col, int row, int status)
-{
-    SetCurrentColumn(col, row);
-    if (!m_definition || !m_config || !m_column)
-        return;
-    const CSKQVSpreadCol column = *m_column;
-    const std::string text = GetValue(col, row).toStdString();
-    UpdateCellInfo(col, row);
-    const int command = m_cell.command;
-    const int element = m_cell.element;
-    const int entry = m_transpose ? col : row;
-    const int line = m_transpose ? row - 1 : col - 1;
-    // While a batch lasts the values are written without evaluation: the
-    // whole command is evaluated when the batch ends.
-    DeferredHost deferred(EditHost());
-    ps::PropertyEditHost& host = m_batchActive ? static_cast<ps::PropertyEditHost&>(deferred) : EditHost();
-    bool committed = false;
-    int reloadMessage = 0;
-
-    auto finish = [&] {
-        if (committed) {
-            m_editsAllowed = host.DetailedEditsAllowed();
-            // A new parent moves the component in the tree, and in the
-            // geometry when the command has any.
-            if (ps::ImmediateBDLProcessing() == 1 && m_cell.keyword == kKeywordParent) {
-                m_loadingEnabled = false;
-                EditFunnel().refreshAfter(Modax_CommandHasGeometry(command) != 0, true);
-                m_loadingEnabled = true;
-            }
-        }
-        if (reloadMessage)
-            ShowMessageBox(uiStd(kControlGroup, reloadMessage), programTitle(), MB_OK);
-        // Every cell shows again what the model holds.
-        Reload();
-    };
-
-    if (!host.DetailedEditsAllowed()) {
-        ShowMessageBox(uiStd(kFrameGroup, kEditsNotAllowed), uiStd(kFrameGroup, kEditCaption), MB_OK | MB_ICONERROR);
-        return finish();
-    }
-    if (!column.editable || element < 0 || !IsCellEditable(col, row))
-        return finish();
-    const int absolute = AbsoluteReference(m_cell.listPosition);
-    const int position = PositionInCommand(absolute);
-    const int keyword = KeywordForComponent(m_cell.keyword, absolute);
-    if (m_cell.keyword == kKeywordName && element > 0)
-        return finish();
-    const int store = status < 0 ? 5 : status;
-    if (command != kParameterCommand && m_cell.keyword != kKeywordName && column.keywordType < 11 &&
-        column.keywordType != 4 && column.keywordType != 14 && column.arraySize <= element)
-        return finish();
-    if (command == kParameterCommand && m_cell.keyword != kKeywordValue)
-        return finish();
-    if (column.keywordType == 4 && element > 0)
-        return finish();
-
-    ps::BDLCommitRequest request;
-    request.databaseId = Modax_ComKeyArrToDBID(command, keyword, element);
-    request.keywordType = column.keywordType;
-    request.decimals = column.decimals;
-    request.reference = position;
-    request.keywordByType = true;
-
-    m_inCommit = true;
-    if (m_cell.keyword == kKeywordName) {
-        // Components are renamed through the tree's Rename command, which
-        // follows every reference to the old name.
-        committed = false;
-    } else if (!isSymbol(column.keywordType)) {
-        if (store != 5 && !m_pastedExpression.empty())
-            committed = CommitSpecial(keyword, element, absolute, store, m_pastedExpression);
-        else {
-            request.text = text;
-            if (isNumeric(column.keywordType) && m_numsAsText) {
-                request.hasNumber = true;
-                request.number = float(Modax_StringToFloat(text.c_str()));
-                if (text.find_first_not_of(" ") == std::string::npos)
-                    request.hasNumber = false;
-            }
-            const ps::CommitResult result = ps::CommitBDLValue(request, host);
-            committed = result.committed;
-        }
-    } else {
-        const ComboRange* range = RangeOf(line, entry);
-        const int selected = GetComboIndex(col, row);
-        if (!range || selected < 0 || range->first + selected > range->last) {
-            m_inCommit = false;
-            return finish();
-        }
-        const long value = m_itemValues[std::size_t(range->first + selected)];
-        if (value == kItemCreate || value == kItemLibrary) {
-            // A new component, named in the cell when one was made (the
-            // creation may reload the sheet: nothing of the range is used
-            // after it).
-            const int target = range->command;
-            const bool created = target > 0 && BDLExpCanCreateAnother(target) > 0 && SheetCreateComponent() &&
-                SheetCreateComponent()(target, this, value == kItemLibrary);
-            if (created) {
-                request.hasNumber = true;
-                request.number = float(BDLComRefToSymbolIndex(target, -1, 0, -1, -1, -1));
-                committed = ps::CommitBDLValue(request, host).committed;
-            }
-        } else if (value == kItemUndefined) {
-            committed = CommitSpecial(keyword, element, absolute, 0, std::string());
-        } else {
-            bool ok = true;
-            if (column.keywordType == 10) {
-                const int target = GetBDLCommandFromSymbolIdx(int(value));
-                const int ref = BDLExpGetRefFromComAndSym(target, int(value));
-                if (ref < 1) {
-                    ok = false;
-                    reloadMessage = kBadReferenceText;
-                }
-            }
-            if (ok) {
-                request.hasNumber = true;
-                request.number = float(value);
-                committed = ps::CommitBDLValue(request, host).committed;
-            }
-        }
-    }
-    if (committed && m_batchActive && !m_geometryRefresh)
-        m_geometryRefresh = Modax_BDLComKeyRequiresGeometryRecalc(command, keyword) ||
-            Modax_BDLComKeyRequiresGeometryRefresh(command, keyword) ||
-            Modax_BDLComKeyRequiresDaylightGeometryRefresh(command, keyword);
-    m_inCommit = false;
-    finish();
-}
-
-bool CQVCtrlSpread::CommitSpecial(int keyword, int element, int absolute, int status, const std::string& expression)
-{
-    const int command = m_config->commandIndex;
-    ps::PropertyEditHost& host = EditHost();
-    const int position = PositionInCommand(absolute);
-    if (!host.IsUserComponent(command, position))
-        return false;
-    int stored = 0;
-    if (status == 0) {
-        // Back to the default: the reserved value with data status 0.
-        stored = RestoreBDLDefault(Modax_ComKeyArrToDBID(command, keyword, element), absolute);
-    } else {
-        stored = BDLSetData(command, keyword, expression.c_str(), absolute, 0, ps::ImmediateBDLProcessing(), element,
-            status, 0, 0, int(expression.size()), 0, 1, 1, 1);
-    }
-    if (stored == 0) {
-        const std::string message = ps::LatestBDLErrorText();
-        if (!message.empty())
-            ShowMessageBox(message, uiStd(kFrameGroup, kEditCaption), MB_OK | MB_ICONERROR);
-        return false;
-    }
-    return host.ProcessBDLModifications();
+        m_model.CommitCell(col, row, -1);
 }
 
 void CQVCtrlSpread::focusInEvent(QFocusEvent* event)
 {
-    if (!m_destroying)
+    if (!m_model.Destroying())
         BeginBatchEditing();
     TSpread::focusInEvent(event);
-}
-
-void CQVCtrlSpread::BeginBatchEditing()
-{
-    SetCurrentColumn(1, 1);
-    if (!m_definition || m_batchActive)
-        return;
-    if (m_definition->keyType == kKeyTypePair || m_definition->keyType == kKeyTypeTriplet) {
-        BDLExpResetModStruct();
-        ps::ImmediateBDLProcessing() = 0;
-        m_batchActive = true;
-    }
-}
-
-void CQVCtrlSpread::EndBatchEditing()
-{
-    if (!m_batchActive)
-        return;
-    ps::ImmediateBDLProcessing() = 1;
-    m_batchActive = false;
-    if (m_config) {
-        WaitCursor wait;
-        const int command = m_config->commandIndex;
-        BDLExpEvaluateEntireCommand(command, GetActiveBDLReference(command), 1, 1, 1, 0);
-        ps::PropertyEditHost& host = EditHost();
-        if (host.ProcessBDLModifications()) {
-            if (m_geometryRefresh)
-                EditFunnel().refreshAfter(true, false);
-            else
-                host.RefreshAfterBDLModifications();
-        }
-    }
-    m_geometryRefresh = false;
 }
 
 void CQVCtrlSpread::OnSheetLeavingCell(int, int, int newCol, int newRow)
 {
     if (newCol > 0 && newRow > 0) {
-        SetCurrentColumn(newCol, newRow);
-        UpdateCellInfo(newCol, newRow);
+        m_model.MakeCurrent(newCol, newRow);
         return;
     }
-    EndBatchEditing();
+    m_model.EndBatchEditing();
 }
 
-// ---- Sorting and selection ----
-
-void CQVCtrlSpread::SortSheetBy(int line, int order)
-{
-    if (!m_config || line < 0 || line >= m_config->columns.GetSize())
-        return;
-    const CSKQVSpreadCol& c = m_config->columns.GetAt(line);
-    const int n = m_config->columns.GetSize();
-    const int entries = m_elementCount * m_componentCount;
-    int keyLine = line;
-    if (m_numsAsText && c.keywordIndex != kKeywordName && c.keywordIndex != kKeywordValue &&
-        c.keywordIndex != kKeywordType && isNumeric(c.keywordType)) {
-        const QString unavailable = ui(kControlGroup, kUnavailableText);
-        for (int entry = 1; entry <= entries; ++entry) {
-            const QString text = GetText(ColOf(line, entry), RowOf(line, entry)).trimmed();
-            double key = 0;
-            if (text.isEmpty())
-                key = order == 1 ? kSortBlankAscending : kSortBlankDescending;
-            else if (text == unavailable)
-                key = order == 1 ? kSortUnavailableAscending : kSortUnavailableDescending;
-            else
-                key = Modax_StringToFloat(text.toStdString().c_str());
-            SetFloat(ColOf(n, entry), RowOf(n, entry), key);
-        }
-        keyLine = n;
-    }
-    Sort(m_transpose ? SpreadSortBy::Columns : SpreadSortBy::Rows, keyLine + 1,
-        order == 1 ? SpreadSortOrder::Ascending : SpreadSortOrder::Descending);
-}
-
-void CQVCtrlSpread::SortByLine(int line)
-{
-    if (!m_config || !m_definition || m_definition->listMode != kListAll || line < 0 ||
-        line >= m_config->columns.GetSize())
-        return;
-    int activeCol = 0, activeRow = 0;
-    const bool hasActive = GetActiveCell(&activeCol, &activeRow);
-    const int activeEntry = m_transpose ? activeCol : activeRow;
-    const int activeRef = hasActive ? ReferenceOfLine(activeEntry) : -1;
-    const int entries = m_elementCount * m_componentCount;
-    std::vector<int> before(std::size_t(entries + 1), -1);
-    for (int entry = 1; entry <= entries; ++entry)
-        before[std::size_t(entry)] = ReferenceOfLine(entry);
-
-    m_sortLine = line;
-    short& order = m_sortOrders[std::size_t(line)];
-    const int applied = order;
-    order = order == 1 ? 2 : 1;
-    SortSheetBy(line, applied);
-
-    std::vector<int> after(std::size_t(entries + 1), -1);
-    for (int entry = 1; entry <= entries; ++entry)
-        after[std::size_t(entry)] = ReferenceOfLine(entry);
-    auto newLineOf = [&](int reference) {
-        for (int entry = 1; entry <= entries; ++entry)
-            if (after[std::size_t(entry)] == reference)
-                return entry;
-        return -1;
-    };
-    if (!m_selBlocks.empty()) {
-        for (SpreadBlock& b : m_selBlocks) {
-            const int first = m_transpose ? b.col : b.row;
-            const int last = m_transpose ? b.col2 : b.row2;
-            if (first == last && first >= 1 && first <= entries) {
-                const int moved = newLineOf(before[std::size_t(first)]);
-                if (moved > 0) {
-                    (m_transpose ? b.col : b.row) = moved;
-                    (m_transpose ? b.col2 : b.row2) = moved;
-                }
-            }
-        }
-        RestoreSelBlocks(false);
-    }
-    if (hasActive && activeRef >= 0) {
-        const int moved = newLineOf(activeRef);
-        if (moved > 0)
-            SetActiveCell(m_transpose ? moved : activeCol, m_transpose ? activeRow : moved);
-    }
-}
+// ---- Mouse and keys ----
 
 void CQVCtrlSpread::mousePressEvent(QMouseEvent* event)
 {
-    if (m_config && event->button() == Qt::RightButton) {
+    if (m_model.HasConfig() && event->button() == Qt::RightButton) {
         // The quick menu of the cell under the mouse.
         int col = -1, row = -1;
         if (GetCellFromPixel(event->position().toPoint(), &col, &row) && col > 0 && row > 0) {
-            SetActiveCell(col, row);
-            SetCurrentColumn(col, row);
-            UpdateCellInfo(col, row);
+            TSpread::SetActiveCell(col, row);
+            m_model.MakeCurrent(col, row);
             QRect rect;
             if (GetCellPixelRect(col, row, &rect)) {
                 setFocus();
@@ -1236,16 +288,17 @@ void CQVCtrlSpread::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    if (m_config && m_definition && m_definition->listMode == kListAll && event->button() == Qt::LeftButton) {
+    if (m_model.HasConfig() && m_model.ListsAll() && event->button() == Qt::LeftButton) {
         int col = -1, row = -1;
         QRect rect;
         const QPoint at = event->position().toPoint();
+        const bool transpose = m_model.Transposed();
         if (GetCellFromPixel(at, &col, &row)) {
-            const bool header = m_transpose ? (col == 0 && row > 0) : (row == 0 && col > 0);
-            const bool nearEdge = !m_transpose && GetCellPixelRect(col, row, &rect) &&
+            const bool header = transpose ? (col == 0 && row > 0) : (row == 0 && col > 0);
+            const bool nearEdge = !transpose && GetCellPixelRect(col, row, &rect) &&
                 (at.x() <= rect.left() + 4 || at.x() >= rect.right() - 4);
             if (header && !nearEdge) {
-                SortByLine(m_transpose ? row - 1 : col - 1);
+                m_model.SortByLine(transpose ? row - 1 : col - 1);
                 event->accept();
                 QTimer::singleShot(20, this, [this] { viewport()->update(); });
                 return;
@@ -1255,59 +308,25 @@ void CQVCtrlSpread::mousePressEvent(QMouseEvent* event)
     TSpread::mousePressEvent(event);
 }
 
-void CQVCtrlSpread::GoToComponent(int reference)
-{
-    if (!m_config || reference < 0 || !m_loadingEnabled)
-        return;
-    const int entries = m_elementCount * m_componentCount;
-    const bool listMode = m_definition && m_definition->listMode == kListAll;
-    for (int entry = 1; entry <= entries; ++entry) {
-        const int v = ReferenceOfLine(entry);
-        const int absolute = listMode ? Tamsel_GetReferenceInList(v) : GetActiveBDLReference(m_config->commandIndex);
-        if (absolute == reference) {
-            ClearSelection();
-            SpreadBlock block =
-                m_transpose ? SpreadBlock{entry, SS_ALL, entry, SS_ALL} : SpreadBlock{SS_ALL, entry, SS_ALL, entry};
-            m_selBlocks = {block};
-            SetMultiSelBlocks(m_selBlocks);
-            int col = 1, row = 1;
-            GetActiveCell(&col, &row);
-            SetActiveCell(m_transpose ? entry : std::max(col, 1), m_transpose ? std::max(row, 1) : entry);
-            ShowCell(m_transpose ? entry : 1, m_transpose ? 1 : entry);
-            return;
-        }
-    }
-}
-
-void CQVCtrlSpread::RestoreSelBlocks(bool startTimer)
-{
-    SetMultiSelBlocks(m_selBlocks);
-    if (startTimer)
-        QTimer::singleShot(20, this, [this] { viewport()->update(); });
-}
-
-bool CQVCtrlSpread::event(QEvent* event) { return TSpread::event(event); }
-
 void CQVCtrlSpread::keyPressEvent(QKeyEvent* event)
 {
     // Alt+F1: the quick menu of the active cell.
     int col = 0, row = 0;
     QRect rect;
-    if (event->key() == Qt::Key_F1 && (event->modifiers() & Qt::AltModifier) && m_config && GetActiveCell(&col, &row) &&
-        GetCellPixelRect(col, row, &rect)) {
-        SetCurrentColumn(col, row);
-        UpdateCellInfo(col, row);
+    if (event->key() == Qt::Key_F1 && (event->modifiers() & Qt::AltModifier) && m_model.HasConfig() &&
+        GetActiveCell(&col, &row) && GetCellPixelRect(col, row, &rect)) {
+        m_model.MakeCurrent(col, row);
         ShowQuickMenu(rect, col, row);
         event->accept();
         return;
     }
     // F1: the help of the active cell's column, asked of the owner.
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && m_config && GetActiveCell(&col, &row) &&
-        col > 0 && row > 0) {
-        SetCurrentColumn(col, row);
-        UpdateCellInfo(col, row);
-        if (m_column && m_column->helpId > 0 && parentWidget())
-            SendMessage(parentWidget(), msg::kHelpContext, WPARAM(m_column->helpId), 0);
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && m_model.HasConfig() &&
+        GetActiveCell(&col, &row) && col > 0 && row > 0) {
+        m_model.MakeCurrent(col, row);
+        const CSKQVSpreadCol* column = m_model.CurrentColumn();
+        if (column && column->helpId > 0 && parentWidget())
+            SendMessage(parentWidget(), msg::kHelpContext, WPARAM(column->helpId), 0);
         event->accept();
         return;
     }
@@ -1317,7 +336,10 @@ void CQVCtrlSpread::keyPressEvent(QKeyEvent* event)
 void CQVCtrlSpread::ShowQuickMenu(const QRect& cell, int col, int row)
 {
     QWidget* frame = window();
-    if (!frame || frame == this || !m_config || !m_column)
+    if (!frame || frame == this)
+        return;
+    const std::optional<SheetQuickMenu> menu = m_model.QuickMenu(col, row);
+    if (!menu)
         return;
     // The cell in screen coordinates, a little inside its corner.
     const QPoint topLeft = viewport()->mapToGlobal(cell.topLeft()) + QPoint(4, 4);
@@ -1326,334 +348,23 @@ void CQVCtrlSpread::ShowQuickMenu(const QRect& cell, int col, int row)
     record.leftEndX = topLeft.x();
     record.y = topLeft.y();
     record.x = topRight.x();
-    record.itemHelpId = m_column->helpId;
-    record.topicHelpId = m_column->topicHelpId;
-    const int absolute = AbsoluteReference(m_cell.listPosition);
-    const int keyword = KeywordForComponent(m_cell.keyword, absolute);
-    record.databaseId = Modax_ComKeyArrToDBID(m_cell.command, keyword, std::max(m_cell.element, 0));
-    const int position = PositionInCommand(absolute);
-    record.element = short(position >= 0 ? position : -1);
-    record.canRestore = IsRealCommandKeyword(m_cell.command, keyword) && IsCellEditable(col, row) ? 1 : 0;
-    record.reserved9 = m_column->symbolType > 0 && BDLExpGetCommandFromSymbolType(m_column->symbolType) > 0 ? 1 : 0;
+    record.itemHelpId = menu->itemHelpId;
+    record.topicHelpId = menu->topicHelpId;
+    record.databaseId = menu->databaseId;
+    record.element = menu->element;
+    record.canRestore = menu->canRestore;
+    record.reserved9 = menu->reserved9;
     record.source = 1;
-    record.label = QString::fromStdString(m_column->quickText);
-    record.passOnFirst = m_column->decimals;
+    record.label = QString::fromStdString(menu->label);
+    record.passOnFirst = menu->passOnFirst;
     SendMessage(frame, msg::kQuickMenu, 0, LPARAM(&record));
-}
-
-// ---- Clipboard ----
-
-long CQVCtrlSpread::CurrentColumnId(int keyword) const
-{
-    // A column of all elements stands for the whole keyword.
-    return Modax_ComKeyArrToDBID(
-        m_config->commandIndex, keyword, m_column->arrayIndex < 0 ? 999 : m_column->arrayIndex);
-}
-
-bool CQVCtrlSpread::WalkCells(
-    int col0, int row0, int cols, int rows, const std::function<bool(int col, int row, int r, int c)>& visit)
-{
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const int col = col0 + c, row = row0 + r;
-            SetCurrentColumn(col, row);
-            UpdateCellInfo(col, row);
-            if (!visit(col, row, r, c))
-                return false;
-        }
-    return true;
-}
-
-int CQVCtrlSpread::CopyCells()
-{
-    if (!m_config)
-        return 0;
-    m_copied.clear();
-    m_copiedCols = 0;
-    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
-    const std::vector<SpreadBlock> blocks = GetMultiSelBlocks();
-    if (!blocks.empty()) {
-        SpreadBlock b = blocks.front();
-        c0 = b.col == SS_ALL ? 1 : b.col;
-        c1 = b.col2 == SS_ALL ? GetMaxCols() : b.col2;
-        r0 = b.row == SS_ALL ? 1 : b.row;
-        r1 = b.row2 == SS_ALL ? GetMaxRows() : b.row2;
-        // The hidden lines are the sheet's own, not the person's.
-        const int n = m_config->columns.GetSize();
-        if (m_transpose)
-            r1 = std::min(r1, n);
-        else
-            c1 = std::min(c1, n);
-        if (c0 > c1)
-            std::swap(c0, c1);
-        if (r0 > r1)
-            std::swap(r0, r1);
-    } else if (GetActiveCell(&c0, &r0)) {
-        c1 = c0;
-        r1 = r0;
-    } else {
-        ShowMessageBox("Please select a cell or group of cells to copy.", programTitle(), MB_OK);
-        return 0;
-    }
-    gridclip::CellBlock block;
-    block.rows = r1 - r0 + 1;
-    block.cols = c1 - c0 + 1;
-    const bool copied = WalkCells(c0, r0, block.cols, block.rows, [&](int col, int row, int, int) {
-        auto cell = std::make_unique<CQVBDLSpreadCellData>();
-        if (m_column) {
-            const int absolute = AbsoluteReference(m_cell.listPosition);
-            const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-            cell->databaseId = std::int32_t(CurrentColumnId(keyword));
-            cell->component = absolute;
-            cell->keywordType = m_column->keywordType;
-            cell->dataStatus = m_cell.dataStatus;
-            if (cell->dataStatus >= 11 && cell->dataStatus <= 15) {
-                ShowMessageBox("Compliance data cannot be copied.", programTitle(), MB_OK);
-                return false;
-            }
-            const int element = std::max(m_cell.element, 0);
-            if (cell->dataStatus >= 2 && cell->dataStatus <= 14 && cell->dataStatus % 2 == 0) {
-                std::vector<char> buffer(4096, '\0');
-                if (TamselGetExpressionText(m_config->commandIndex, keyword, element, absolute, buffer.data()) > 0)
-                    cell->expression = buffer.data();
-            }
-            if (isNumeric(m_column->keywordType)) {
-                double d = 0;
-                if (m_numsAsText)
-                    cell->value = float(Modax_StringToFloat(GetText(col, row).toStdString().c_str()));
-                else if (GetFloat(col, row, &d))
-                    cell->value = float(d);
-            } else if (isSymbol(m_column->keywordType)) {
-                const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
-                const int index = GetComboIndex(col, row);
-                if (range && index >= 0 && range->first + index <= range->last) {
-                    const long value = m_itemValues[std::size_t(range->first + index)];
-                    if (value == kItemUndefined)
-                        cell->dataStatus = 0;
-                    else
-                        cell->value = float(value);
-                }
-            }
-        }
-        cell->text = GetText(col, row).toStdString();
-        block.cells.push_back({cell->text, cell->Serialize()});
-        m_copied.push_back(std::move(cell));
-        return true;
-    });
-    if (!copied) {
-        m_copied.clear();
-        return 0;
-    }
-    m_copiedCols = block.cols;
-    PutCellsOnClipboard(block);
-    return 1;
-}
-
-int CQVCtrlSpread::PasteCells()
-{
-    if (!m_config)
-        return 1;
-    if (m_copiedCols == 0) {
-        ShowMessageBox("Please select a cell or group of cells to copy before trying to paste.", programTitle(), MB_OK);
-        return 1;
-    }
-    int activeCol = 0, activeRow = 0;
-    if (!GetActiveCell(&activeCol, &activeRow))
-        return 1;
-    std::string error;
-    const std::optional<gridclip::CellBlock> block = GetCellsFromClipboard(&error);
-    if (!block)
-        return 1;
-    // Every record is read before anything is written: one malformed record
-    // refuses the paste whole.
-    std::vector<std::unique_ptr<CQVBDLSpreadCellData>> cells;
-    for (const gridclip::CellRecord& r : block->cells) {
-        auto cell = CQVBDLSpreadCellData::Deserialize(r.data);
-        if (!cell)
-            return 1;
-        cells.push_back(std::move(cell));
-    }
-    m_copied = std::move(cells);
-    m_copiedCols = block->cols;
-
-    const int n = m_config->columns.GetSize();
-    const int lastCol = m_transpose ? GetMaxCols() : std::min(GetMaxCols(), n);
-    const int lastRow = m_transpose ? std::min(GetMaxRows(), n) : GetMaxRows();
-    const int rows = std::min(block->rows, lastRow - activeRow + 1);
-    const int cols = std::min(block->cols, lastCol - activeCol + 1);
-    if (rows <= 0 || cols <= 0)
-        return 1;
-
-    auto source = [&](int r, int c) -> const CQVBDLSpreadCellData& {
-        return *m_copied[std::size_t(r * block->cols + c)];
-    };
-    auto title = [&](int col, int row) { return (m_transpose ? GetRowHeaderText(row) : GetColHeaderText(col)); };
-    auto formatted = [](const char* pattern, const QString& arg) {
-        QString text = QString::fromLatin1(pattern);
-        return text.replace("%s", arg).toStdString();
-    };
-
-    // Each cell of the keyword lines inside the sheet, current, with its source.
-    auto walkPaste = [&](const std::function<void(int col, int row, const CQVBDLSpreadCellData& s)>& visit) {
-        WalkCells(activeCol, activeRow, cols, rows, [&](int col, int row, int r, int c) {
-            if (m_column)
-                visit(col, row, source(r, c));
-            return true;
-        });
-    };
-
-    // The check pass.
-    bool failed = false;
-    walkPaste([&](int col, int row, const CQVBDLSpreadCellData& s) {
-        const auto fail = [&](const std::string& text) {
-            ShowMessageBox(text, programTitle(), MB_OK);
-            failed = true;
-        };
-        if (!IsCellEditable(col, row) || !m_column->editable) {
-            fail(formatted("Entry for %s has been set to not be editable.\nAborting Paste.", title(col, row)));
-            return;
-        }
-        const int absolute = AbsoluteReference(m_cell.listPosition);
-        const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-        const long target = CurrentColumnId(keyword);
-        const int sourceKeyword = Modax_DBIDToKeyword(s.databaseId);
-        if (target == s.databaseId) {
-            if (m_cell.dataStatus >= 11 && m_cell.dataStatus <= 15)
-                fail("Compliance data cannot be paste into");
-            else if (s.keywordType == 0 && sourceKeyword == kKeywordName)
-                fail("Cannot copy a component name to another component name.");
-            return;
-        }
-        const bool sourceSymbol = isSymbol(s.keywordType), targetSymbol = isSymbol(m_column->keywordType);
-        const bool sourceNumber = isNumeric(s.keywordType), targetNumber = isNumeric(m_column->keywordType);
-        const bool sourceText = IsStringKeywordType(s.keywordType, sourceKeyword, true);
-        const bool targetText = IsStringKeywordType(m_column->keywordType, m_column->keywordIndex, true);
-        if ((sourceSymbol && !targetSymbol) || (sourceNumber && !targetNumber) || (sourceText && !targetText)) {
-            fail(formatted("Datatype for %s does not match the datatype being pasted.", title(col, row)));
-            return;
-        }
-        if (targetNumber) {
-            float limit = 0;
-            if (Modax_RangeCheck(keyword, s.value, limit) != 0) {
-                fail(formatted("Numeric data pasted into %s is out of range.", title(col, row)));
-                return;
-            }
-        }
-        if (sourceSymbol && s.dataStatus != 0 && s.value > 0 &&
-            BDLExpGetSymbolTypeOfCommand(GetBDLCommandFromSymbolIdx(int(s.value))) != m_column->symbolType &&
-            m_column->keywordType == 10) {
-            fail("Symbols can only be paste to the same symbol type.");
-            return;
-        }
-        if (sourceKeyword == kKeywordName && m_column->keywordIndex == kKeywordName)
-            fail("Cannot copy a component name to another component name.");
-    });
-    if (failed)
-        return 1;
-
-    // The write pass: one batch of edits, processed once at its end.
-    ps::PropertyEditHost& host = EditHost();
-    DeferredHost batch(host);
-    m_host = &batch;
-    const bool wasLoading = m_loadingEnabled;
-    m_loadingEnabled = false; // one reload at the end
-    // A value the model refuses is listed with its message, once at the end.
-    std::vector<std::string> refused;
-    QString cellName;
-    {
-        talvane::common::ScopedMessageBoxHandler collect([&](const MessageBoxRequest& request) {
-            refused.push_back(cellName.toStdString() + ": " + request.text);
-            return IDOK;
-        });
-        walkPaste([&](int col, int row, const CQVBDLSpreadCellData& s) {
-            const int entry = m_transpose ? col : row;
-            const char* name = Modax_GetComponentName(
-                m_config->commandIndex, PositionInCommand(AbsoluteReference(ReferenceOfLine(entry))));
-            cellName = QString::fromUtf8(name ? name : "") + " / " + title(col, row);
-            const auto type = GetCellType(col, row);
-            if (type == SpreadCellType::Combo) {
-                // The item whose text is the source's, exactly.
-                int found = -1;
-                const ComboRange* range = RangeOf(m_transpose ? row - 1 : col - 1, m_transpose ? col : row);
-                if (range)
-                    for (int i = 0; i <= range->last - range->first; ++i) {
-                        SetComboIndex(col, row, i);
-                        if (GetText(col, row).toStdString() == s.text) {
-                            found = i;
-                            break;
-                        }
-                    }
-                if (found < 0) {
-                    ClearData(col, row);
-                    return;
-                }
-            } else if (!SetText(col, row, QString::fromStdString(s.text))) {
-                refused.push_back(cellName.toStdString() + ": \"" + s.text + "\" does not fit this cell.");
-                return;
-            }
-            const int absolute = AbsoluteReference(m_cell.listPosition);
-            const int keyword = KeywordForComponent(m_column->keywordIndex, absolute);
-            const long target = CurrentColumnId(keyword);
-            const bool same = target == s.databaseId;
-            if (same &&
-                (s.dataStatus == 1 || s.dataStatus == 2 || s.dataStatus == 7 || s.dataStatus == 8 ||
-                    s.dataStatus == 0)) {
-                RestoreBDLDefault(
-                    Modax_ComKeyArrToDBID(m_config->commandIndex, keyword, std::max(m_cell.element, 0)), absolute);
-                return;
-            }
-            const bool expression = same && !s.expression.empty() &&
-                (s.dataStatus == 4 || s.dataStatus == 6 || s.dataStatus == 10 || s.dataStatus == 12 ||
-                    s.dataStatus == 14);
-            m_pastedExpression = expression ? s.expression : std::string();
-            CommitCell(col, row, expression ? 6 : 5);
-            m_pastedExpression.clear();
-        });
-    }
-    m_host = (&host == m_ownHost.get()) ? nullptr : &host;
-    m_loadingEnabled = wasLoading;
-    host.ProcessBDLModifications();
-    if (ps::ImmediateBDLProcessing() == 1)
-        host.RefreshAfterBDLModifications();
-    Reload();
-    if (!refused.empty()) {
-        std::string text = "These cells were not pasted:";
-        for (const std::string& line : refused)
-            text += "\n" + line;
-        ShowMessageBox(text, programTitle(), MB_OK | MB_ICONERROR);
-    }
-    return 1;
 }
 
 // ---- Text tips ----
 
 void CQVCtrlSpread::OnTextTipFetch(SpreadTextTip& tip)
 {
-    if (!m_definition || !m_config || GetINIInt("preferences", "ShowToolTips", 1) == 0)
-        return;
-    const int line = m_transpose ? tip.row - 1 : tip.col - 1;
-    const int entry = m_transpose ? tip.col : tip.row;
-    if (line < 0 || line >= m_config->columns.GetSize() || entry < 1)
-        return;
-    const CSKQVSpreadCol& c = m_config->columns.GetAt(line);
-    QString text = " " + QString::fromStdString(c.title);
-    const int E = std::max(m_elementCount, 1);
-    const int e = (entry - 1) % E;
-    const int element = c.arrayIndex >= 0 ? (e == 0 ? c.arrayIndex : -1) : e;
-    const bool listMode = m_definition->listMode == kListAll;
-    const int absolute = AbsoluteReference(listMode ? ReferenceOfLine(entry) : -1);
-    const int keyword = KeywordForComponent(c.keywordIndex, absolute);
-    if (c.keywordIndex != 0 && c.keywordIndex < kKeyword9989 && element >= 0) {
-        const int status = BDLExpGetBDLDataType(m_config->commandIndex, keyword, element, absolute);
-        if (status >= -998 && GetINIInt("preferences", "ShowDataStatusInToolTip", 1) != 0)
-            text += QString(" - ") + QString::fromUtf8(GetDataStatusText(status, true));
-        if (GetINIInt("preferences", "ShowBDLComKeyInToolTip", 0) != 0) {
-            std::string name;
-            Modax_AppendComKeyString(Modax_ComKeyArrToDBID(m_config->commandIndex, keyword, element), name);
-            text += " - " + QString::fromStdString(name);
-        }
-    }
-    text += " ";
+    const QString text = QString::fromStdString(m_model.TipText(tip.col, tip.row));
     if (text.size() > 2 && text.size() <= 1024) {
         tip.show = true;
         tip.text = text;
