@@ -15,7 +15,7 @@
 # build and test jobs (default: the processor count).
 #
 # A fault's tests come from the build, not from the list: the objects built
-# from the file or including it (ninja's dependency log), the libraries and
+# from the file or including it (ninja's graph and dependency log), the libraries and
 # programs linked from those (ninja's graph, followed link by link), and every
 # test whose command runs one of those programs. Those programs are what is
 # rebuilt.
@@ -150,6 +150,13 @@ ninja -C "$build" -t deps 2>/dev/null | awk -v build="$build" -v root="$root" -v
     /^[^ ].*: #deps/ { object = $1; sub(/:$/, "", object); next }
     /^    / { p = normal(substr($0, 5)); if (p in want) print want[p] "\t" object }
 ' >"$scratch/objects"
+
+# A source file's own objects are in the build's graph even before a build.
+while IFS= read -r file; do
+    ninja -C "$build" -t query "$root/$file" 2>/dev/null |
+        awk -v f="$file" '/^  outputs:/ { out = 1; next } out && /^    .*\.o$/ { print f "\t" substr($0, 5) }'
+done <"$scratch/files" >>"$scratch/objects"
+sort -u -o "$scratch/objects" "$scratch/objects"
 
 # The link graph above those objects, followed upward through link steps
 # only (a phony target or a generated file is no way up), a level a query:
