@@ -7,6 +7,7 @@
 #include "common/MessageBox.h"
 #include "common/TextFunctions.h"
 #include "modax/BdlText.h"
+#include "modax/ModaxContext.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -561,16 +562,9 @@ private:
     int weightingFactor_ = commandNamed("WEIGHTING-FACTOR");
 };
 
-// What the latest write or check left out, one problem a line.
-std::string& lastProblems()
-{
-    static std::string text;
-    return text;
-}
-
 void keepProblems(const TextProblems& problems)
 {
-    std::string& text = lastProblems();
+    std::string& text = context().writeProblems;
     text.clear();
     for (const std::string& m : problems.messages)
         text += (text.empty() ? "" : "\n") + m;
@@ -579,13 +573,13 @@ void keepProblems(const TextProblems& problems)
 } // namespace
 } // namespace modax
 
-const char* Modax_GetBDLWriteProblems() { return modax::lastProblems().c_str(); }
+const char* Modax_GetBDLWriteProblems() { return modax::context().writeProblems.c_str(); }
 
 int Modax_CheckBDLWrite(int userLibrary, int writeComputed)
 {
-    modax::lastProblems().clear();
+    modax::context().writeProblems.clear();
     if (!modax::tables().valid()) {
-        modax::lastProblems() = "No building model is loaded.";
+        modax::context().writeProblems = "No building model is loaded.";
         return 1;
     }
     modax::FileWriter writer(userLibrary, writeComputed != 0);
@@ -596,7 +590,7 @@ int Modax_CheckBDLWrite(int userLibrary, int writeComputed)
 
 int WriteBDLToFile(const char* path, int userLibrary, int writeComputed)
 {
-    modax::lastProblems().clear();
+    modax::context().writeProblems.clear();
     if (!path || !*path || !modax::tables().valid()) {
         ShowMessageBox(
             "The BDL input file could not be written: no building model is loaded.", "Modax32", MB_OK | MB_ICONERROR);

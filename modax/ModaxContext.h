@@ -76,6 +76,9 @@ public:
     std::shared_ptr<void> geometry;
     // The text Modax_GetComponentName hands out, valid until the next call.
     std::string componentName;
+    // What the latest write or check left out, one problem a line (the text
+    // Modax_GetBDLWriteProblems hands out).
+    std::string writeProblems;
 
     // The thread the context belongs to.
     std::thread::id owner() const { return m_owner; }

@@ -11,8 +11,8 @@ namespace stdfile {
 
 // The count record of a function.
 namespace functioncount {
-inline constexpr Field Section = intField("program section", 1); // the larger of 1 and (section number - 1)
-inline constexpr Field Length = intField("body words", 2); // L
+inline constexpr IntField Section = intField("program section", 1); // the larger of 1 and (section number - 1)
+inline constexpr IntField Length = intField("body words", 2); // L
 inline constexpr Field kAll[] = {Section, Length};
 inline constexpr int kWords = 2;
 } // namespace functioncount
@@ -22,18 +22,18 @@ inline constexpr int kWords = 2;
 // constants, one spare word and one initial value a symbol.
 // L = 9 S + N_code + N_lit + C + 16.
 namespace functionbody {
-inline constexpr Field Name = textField("name", 1, 4);
-inline constexpr Field Length = intField("L", 5);
-inline constexpr Field Literals = intField("N_lit", 6);
-inline constexpr Field Constants = intField("C", 7);
-inline constexpr Field Code = intField("N_code", 8);
-inline constexpr Field ConstantsBase = pointerField("before constants", 9);
-inline constexpr Field Level = intField("level", 10); // 1 BUILDING .. 7 DOOR
-inline constexpr Field Symbols = intField("S", 11);
-inline constexpr Field SymbolsBase = pointerField("before symbols", 12);
-inline constexpr Field CodeBase = pointerField("before code", 13);
-inline constexpr Field LiteralsBase = pointerField("before literals", 14);
-inline constexpr Field Spare = intField("spare", 15);
+inline constexpr TextField Name = textField("name", 1, 4);
+inline constexpr IntField Length = intField("L", 5);
+inline constexpr IntField Literals = intField("N_lit", 6);
+inline constexpr IntField Constants = intField("C", 7);
+inline constexpr IntField Code = intField("N_code", 8);
+inline constexpr PointerField ConstantsBase = pointerField("before constants", 9);
+inline constexpr IntField Level = intField("level", 10); // 1 BUILDING .. 7 DOOR
+inline constexpr IntField Symbols = intField("S", 11);
+inline constexpr PointerField SymbolsBase = pointerField("before symbols", 12);
+inline constexpr PointerField CodeBase = pointerField("before code", 13);
+inline constexpr PointerField LiteralsBase = pointerField("before literals", 14);
+inline constexpr IntField Spare = intField("spare", 15);
 inline constexpr Field kAll[] = {
     Name, Length, Literals, Constants, Code, ConstantsBase, Level, Symbols, SymbolsBase, CodeBase, LiteralsBase, Spare};
 inline constexpr int kFixedWords = 15;
@@ -43,13 +43,13 @@ inline constexpr int kFirstLevel = 1, kLastLevel = 7;
 
 // One symbol entry of a function's body (8 words).
 namespace functionsymbol {
-inline constexpr Field Name = textField("name", 1, 2);
-inline constexpr Field Usage = intField("usage", 3); // 1 read, 2 written, 3 both
-inline constexpr Field Kind = intField("kind", 4); // 1 global .. 7 local
-inline constexpr Field Value = intField("value word", 5);
-inline constexpr Field ArgumentClass = intField("argument class", 6);
-inline constexpr Field Mode = intField("mode", 7); // a TABLE's pair count
-inline constexpr Field Attribute = intField("attribute", 8);
+inline constexpr TextField Name = textField("name", 1, 2);
+inline constexpr IntField Usage = intField("usage", 3); // 1 read, 2 written, 3 both
+inline constexpr IntField Kind = intField("kind", 4); // 1 global .. 7 local
+inline constexpr IntField Value = intField("value word", 5);
+inline constexpr IntField ArgumentClass = intField("argument class", 6);
+inline constexpr IntField Mode = intField("mode", 7); // a TABLE's pair count
+inline constexpr IntField Attribute = intField("attribute", 8);
 inline constexpr Field kAll[] = {Name, Usage, Kind, Value, ArgumentClass, Mode, Attribute};
 inline constexpr int kWords = 8;
 static_assert(coversEveryWord(kAll, kWords));

@@ -77,16 +77,20 @@ static_assert(kPlantDataSections <= kPlantSlots);
 // fewer values leaves the rest 0. References are ordinals within the
 // referenced command, 0 when unset.
 namespace refgblock {
-inline constexpr Field Name = textField("name", 1, 8);
-inline constexpr Field Command = intField("command", 9);
-inline constexpr Field Ordinal = intField("ordinal", 10);
-inline constexpr Field Spare = intField("spare", 11, 13);
+inline constexpr TextField Name = textField("name", 1, 8);
+inline constexpr IntField Command = intField("command", 9);
+inline constexpr IntField Ordinal = intField("ordinal", 10);
+inline constexpr IntField Spare = intField("spare", 11, 13);
 inline constexpr int kFirstValueWord = 24, kFirstValuePosition = 1;
 inline constexpr int kWords = 23 + refgcommand::mostValues() + 2; // two spare words at the end
 // The fields of a block of `command`, in word order.
+constexpr ValueRun values(const PlantCommand& command)
+{
+    return valueRun("values", kFirstValueWord, command.values, command.name, kFirstValuePosition);
+}
 constexpr std::array<Field, 6> fields(const PlantCommand& command)
 {
-    const Field v = valueRun("values", kFirstValueWord, command.values, command.name, kFirstValuePosition);
+    const Field v = values(command);
     return {Name, Command, Ordinal, Spare, v, intField("spare", lastWord(v) + 1, kWords - lastWord(v))};
 }
 // The command of a block's command number, or none.
@@ -107,12 +111,12 @@ static_assert([] {
 
 // The PLANT header record.
 namespace plantheader {
-inline constexpr Field LASTW = pointerField("LASTW", 1);
-inline constexpr Field IATT = pointerField("IATT", 2);
-inline constexpr Field IREPRT = intField("IREPRT", 3, reportarray::kWords);
-inline constexpr Field PLTPTR = pointerField("PLTPTR 0-24", 40, kPlantSlots);
-inline constexpr Field PLTCNT = intField("PLTCNT 1-25", 65, kPlantSlots);
-inline constexpr Field PLTLEN = intField("PLTLEN 1-25", 90, kPlantSlots);
+inline constexpr PointerField LASTW = pointerField("LASTW", 1);
+inline constexpr PointerField IATT = pointerField("IATT", 2);
+inline constexpr IntField IREPRT = intField("IREPRT", 3, reportarray::kWords);
+inline constexpr PointerField PLTPTR = pointerField("PLTPTR 0-24", 40, kPlantSlots);
+inline constexpr IntField PLTCNT = intField("PLTCNT 1-25", 65, kPlantSlots);
+inline constexpr IntField PLTLEN = intField("PLTLEN 1-25", 90, kPlantSlots);
 inline constexpr Field kAll[] = {LASTW, IATT, IREPRT, PLTPTR, PLTCNT, PLTLEN};
 inline constexpr int kWords = 114;
 static_assert(coversEveryWord(kAll, kWords));
@@ -124,11 +128,11 @@ static_assert(coversEveryWord(kAll, kWords));
 // ELEC-METER or FUEL-METER block carries the ordinal of its parent meter in
 // the word of its last keyword (ELEC-METER, FUEL-METER).
 namespace plantblock {
-inline constexpr Field Name = textField("name", 1, 8);
-inline constexpr Field Spare = intField("spare", 9, 15);
+inline constexpr TextField Name = textField("name", 1, 8);
+inline constexpr IntField Spare = intField("spare", 9, 15);
 inline constexpr int kFirstValueWord = 24, kFirstValuePosition = 1;
 // The values of a block of `command`.
-constexpr Field values(const PlantCommand& command)
+constexpr ValueRun values(const PlantCommand& command)
 {
     return valueRun("values", kFirstValueWord, command.values, command.name, kFirstValuePosition);
 }

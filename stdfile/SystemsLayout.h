@@ -14,31 +14,31 @@ namespace stdfile {
 // The SYSTEMS header record: the simulation-memory pointers, counts and
 // lengths, IREPRT, the run identification and the title.
 namespace systemsheader {
-inline constexpr Field LASTW = pointerField("LASTW", 1); // last word of simulation memory used
-inline constexpr Field NZONE = intField("NZONE", 2);
-inline constexpr Field NSYS = intField("NSYS", 3);
-inline constexpr Field NPLANT = intField("NPLANT", 4); // always 0
-inline constexpr Field NCZD = intField("NCZD", 5); // words per zone block
-inline constexpr Field NZD = intField("NZD", 6); // words per zone-assignment block
-inline constexpr Field NSS = intField("NSS", 7); // words per system block
-inline constexpr Field LPR = intField("LPR", 8);
-inline constexpr Field IZ = pointerField("IZ", 9); // first zone block
-inline constexpr Field IS = pointerField("IS", 10); // first system block
-inline constexpr Field IP = pointerField("IP", 11); // first word after the zone-assignment blocks
-inline constexpr Field IATT = pointerField("IATT", 12);
-inline constexpr Field ICURVE = pointerField("ICURVE", 13); // first curve fit
-inline constexpr Field NCURVE = intField("NCURVE", 14);
-inline constexpr Field IREPRT = intField("IREPRT", 15, reportarray::kWords);
-inline constexpr Field RunHeading = textField("run heading", 52, 7);
-inline constexpr Field RunNumber = realField("run number", 59);
-inline constexpr Field RunSpare = intField("spare", 60, 2);
-inline constexpr Field Title = textField("run title", 62, 50);
+inline constexpr PointerField LASTW = pointerField("LASTW", 1); // last word of simulation memory used
+inline constexpr IntField NZONE = intField("NZONE", 2);
+inline constexpr IntField NSYS = intField("NSYS", 3);
+inline constexpr IntField NPLANT = intField("NPLANT", 4); // always 0
+inline constexpr IntField NCZD = intField("NCZD", 5); // words per zone block
+inline constexpr IntField NZD = intField("NZD", 6); // words per zone-assignment block
+inline constexpr IntField NSS = intField("NSS", 7); // words per system block
+inline constexpr IntField LPR = intField("LPR", 8);
+inline constexpr PointerField IZ = pointerField("IZ", 9); // first zone block
+inline constexpr PointerField IS = pointerField("IS", 10); // first system block
+inline constexpr PointerField IP = pointerField("IP", 11); // first word after the zone-assignment blocks
+inline constexpr PointerField IATT = pointerField("IATT", 12);
+inline constexpr PointerField ICURVE = pointerField("ICURVE", 13); // first curve fit
+inline constexpr IntField NCURVE = intField("NCURVE", 14);
+inline constexpr IntField IREPRT = intField("IREPRT", 15, reportarray::kWords);
+inline constexpr TextField RunHeading = textField("run heading", 52, 7);
+inline constexpr RealField RunNumber = realField("run number", 59);
+inline constexpr IntField RunSpare = intField("spare", 60, 2);
+inline constexpr TextField Title = textField("run title", 62, 50);
 inline constexpr Field kAll[] = {LASTW, NZONE, NSYS, NPLANT, NCZD, NZD, NSS, LPR, IZ, IS, IP, IATT, ICURVE, NCURVE,
     IREPRT, RunHeading, RunNumber, RunSpare, Title};
 inline constexpr int kWords = 111;
 static_assert(coversEveryWord(kAll, kWords));
 // The run identification block: heading, run number and spare words.
-inline constexpr Field RunId = intField("run identification", 52, 10);
+inline constexpr IntField RunId = intField("run identification", 52, 10);
 inline constexpr int kLPR = 500;
 } // namespace systemsheader
 
@@ -46,10 +46,10 @@ inline constexpr int kLPR = 500;
 // 0 when TYPE is unset), the limits of the dependent value and the six
 // coefficients.
 namespace curvefit {
-inline constexpr Field Type = intField("fit type", 1);
-inline constexpr Field OutputMin = keywordField("CURVE-FIT", "OUTPUT-MIN", 2, 3);
-inline constexpr Field OutputMax = keywordField("CURVE-FIT", "OUTPUT-MAX", 3, 4);
-inline constexpr Field Coefficients = keywordField("CURVE-FIT", "COEFFICIENTS", 4, 5, 6);
+inline constexpr IntField Type = intField("fit type", 1);
+inline constexpr KeywordField OutputMin = keywordField("CURVE-FIT", "OUTPUT-MIN", 2, 3);
+inline constexpr KeywordField OutputMax = keywordField("CURVE-FIT", "OUTPUT-MAX", 3, 4);
+inline constexpr KeywordField Coefficients = keywordField("CURVE-FIT", "COEFFICIENTS", 4, 5, 6);
 inline constexpr Field kAll[] = {Type, OutputMin, OutputMax, Coefficients};
 inline constexpr int kWords = 9;
 static_assert(coversEveryWord(kAll, kWords));
@@ -62,17 +62,17 @@ inline constexpr int kLastType = 5;
 // value position of the ZONE command; the rest of the block is spare.
 namespace zoneblock {
 inline constexpr int kWords = 322; // NCZD
-inline constexpr Field Name = textField("name", 1, 8);
-inline constexpr Field Space = intField("SPACE ordinal", 9);
-inline constexpr Field Spare = intField("spare", 10, 4);
+inline constexpr TextField Name = textField("name", 1, 8);
+inline constexpr IntField Space = intField("SPACE ordinal", 9);
+inline constexpr IntField Spare = intField("spare", 10, 4);
 // HW-LOOP, whose value position (5) comes before the values the block
 // carries: the ordinal of the CIRCULATION-LOOP it names, 0 when none.
-inline constexpr Field HwLoop = codeField("ZONE", "HW-LOOP", 14, bdl::Pos::ZONE::HW_LOOP);
-inline constexpr Field Type = codeField("ZONE", "TYPE", 15, 1);
+inline constexpr CodeField HwLoop = codeField("ZONE", "HW-LOOP", 14, bdl::Pos::ZONE::HW_LOOP);
+inline constexpr CodeField Type = codeField("ZONE", "TYPE", 15, 1);
 inline constexpr int kFirstValueWord = 16, kFirstValuePosition = 6;
-inline constexpr Field Values = valueRun(
+inline constexpr ValueRun Values = valueRun(
     "ZONE values", kFirstValueWord, bdl::ValueLength::ZONE - kFirstValuePosition + 1, "ZONE", kFirstValuePosition);
-inline constexpr Field SpareEnd = intField("spare", lastWord(Values) + 1, kWords - lastWord(Values));
+inline constexpr IntField SpareEnd = intField("spare", lastWord(Values) + 1, kWords - lastWord(Values));
 inline constexpr Field kAll[] = {Name, Space, Spare, HwLoop, Type, Values, SpareEnd};
 static_assert(bdl::Pos::ZONE::HW_LOOP < kFirstValuePosition); // else the value run carries it
 static_assert(coversEveryWord(kAll, kWords));
@@ -87,27 +87,27 @@ static_assert(coversEveryWord(kAll, kWords));
 namespace systemblock {
 inline constexpr int kWords = 1139; // NSS without the report words
 inline constexpr int kReportWords = 275;
-inline constexpr Field Name = textField("name", 1, 8);
-inline constexpr Field Zones = intField("zones", 9);
-inline constexpr Field Conditioned = intField("conditioned zones", 10);
-inline constexpr Field Unconditioned = intField("unconditioned zones", 11);
-inline constexpr Field Plenum = intField("plenum zones", 12);
-inline constexpr Field ControlZone = intField("CONTROL-ZONE ordinal", 13);
+inline constexpr TextField Name = textField("name", 1, 8);
+inline constexpr IntField Zones = intField("zones", 9);
+inline constexpr IntField Conditioned = intField("conditioned zones", 10);
+inline constexpr IntField Unconditioned = intField("unconditioned zones", 11);
+inline constexpr IntField Plenum = intField("plenum zones", 12);
+inline constexpr IntField ControlZone = intField("CONTROL-ZONE ordinal", 13);
 // SIZING-OPTION, whose value position (8) comes before the values the block
 // carries: its place in its list (1 NON-COINCIDENT, 2 COINCIDENT; 0: not
 // written, read as the default COINCIDENT).
-inline constexpr Field SizingOption = intField("SIZING-OPTION place in its list", 14);
-inline constexpr Field Spare15 = intField("spare", 15);
-inline constexpr Field FirstAssignment = pointerField("first zone-assignment block", 16);
-inline constexpr Field FirstUnconditioned = pointerField("first unconditioned zone-assignment block", 17);
-inline constexpr Field FirstPlenum = pointerField("first plenum zone-assignment block", 18);
-inline constexpr Field Spare19 = intField("spare", 19, 2);
-inline constexpr Field Type = codeField("SYSTEM", "TYPE", 21, 1);
+inline constexpr IntField SizingOption = intField("SIZING-OPTION place in its list", 14);
+inline constexpr IntField Spare15 = intField("spare", 15);
+inline constexpr PointerField FirstAssignment = pointerField("first zone-assignment block", 16);
+inline constexpr PointerField FirstUnconditioned = pointerField("first unconditioned zone-assignment block", 17);
+inline constexpr PointerField FirstPlenum = pointerField("first plenum zone-assignment block", 18);
+inline constexpr IntField Spare19 = intField("spare", 19, 2);
+inline constexpr CodeField Type = codeField("SYSTEM", "TYPE", 21, 1);
 inline constexpr int kFirstValueWord = 22, kFirstValuePosition = 9;
-inline constexpr Field Values = valueRun("SYSTEM values", kFirstValueWord,
+inline constexpr ValueRun Values = valueRun("SYSTEM values", kFirstValueWord,
     bdl::ValueLength::SYSTEM - kFirstValuePosition + 1, "SYSTEM", kFirstValuePosition);
-inline constexpr Field SpareEnd = intField("spare", lastWord(Values) + 1, kWords - lastWord(Values));
-inline constexpr Field ReportWords = intField("report words", kWords + 1, kReportWords);
+inline constexpr IntField SpareEnd = intField("spare", lastWord(Values) + 1, kWords - lastWord(Values));
+inline constexpr IntField ReportWords = intField("report words", kWords + 1, kReportWords);
 inline constexpr Field kAll[] = {Name, Zones, Conditioned, Unconditioned, Plenum, ControlZone, SizingOption, Spare15,
     FirstAssignment, FirstUnconditioned, FirstPlenum, Spare19, Type, Values, SpareEnd};
 static_assert(coversEveryWord(kAll, kWords));
@@ -119,9 +119,9 @@ static_assert(coversEveryWord(kAll, kWords));
 namespace zoneassignment {
 inline constexpr int kWords = 350; // NZD without the report words
 inline constexpr int kReportWords = 200;
-inline constexpr Field Zone = pointerField("zone block", 1);
-inline constexpr Field Spare = intField("spare", 2, kWords - 1);
-inline constexpr Field ReportWords = intField("report words", kWords + 1, kReportWords);
+inline constexpr PointerField Zone = pointerField("zone block", 1);
+inline constexpr IntField Spare = intField("spare", 2, kWords - 1);
+inline constexpr IntField ReportWords = intField("report words", kWords + 1, kReportWords);
 inline constexpr Field kAll[] = {Zone, Spare};
 static_assert(coversEveryWord(kAll, kWords));
 } // namespace zoneassignment
@@ -130,7 +130,7 @@ static_assert(coversEveryWord(kAll, kWords));
 // keyword at the block position of its unit-class word, p: words 4p - 3 ..
 // 4p. The one keyword of the command takes p = 1.
 namespace systemsparams {
-inline constexpr Field SP1 = keywordField("SYSTEMS-PARAMS", "*SP-1", 1, 1, bdl::ValueLength::SYSTEMS_PARAMS);
+inline constexpr KeywordField SP1 = keywordField("SYSTEMS-PARAMS", "*SP-1", 1, 1, bdl::ValueLength::SYSTEMS_PARAMS);
 inline constexpr Field kAll[] = {SP1};
 inline constexpr int kWordsPerKeyword = 4;
 } // namespace systemsparams

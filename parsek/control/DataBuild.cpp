@@ -27,7 +27,8 @@ void writeOneStep(ParsekContext& ctx, bool built)
         record[3] = 1; // of program 1
         record[4] = 1; // from the data file's first record
     }
-    control->writeRecord(record);
+    // A failed write stays on the stream, and closing it names the file.
+    static_cast<void>(control->writeRecord(record));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "control/Pending.h"
 #include "control/RunSetup.h"
 #include "control/Storage.h"
+#include "control/SymbolTable.h"
 #include "control/Tokenizer.h"
 
 #include <algorithm>
@@ -92,7 +93,8 @@ void writeControlRecord1(ParsekContext& ctx)
         record.push_back(realWord(f));
     record.insert(record.end(), ctx.tables.unitNames.begin(), ctx.tables.unitNames.end());
     control->rewind();
-    control->writeRecord(record);
+    // A failed write stays on the stream, and closing it names the file.
+    static_cast<void>(control->writeRecord(record));
 }
 
 void writeRunControlRecord(ParsekContext& ctx)
@@ -109,13 +111,25 @@ void writeRunControlRecord(ParsekContext& ctx)
     }
     for (int i = 0; i < kMaxComputeSteps; ++i)
         record.push_back(i < m.stepCount ? m.stepOutputUnits[static_cast<std::size_t>(i)] : 0);
-    control->writeRecord(record);
+    // A failed write stays on the stream, and closing it names the file.
+    static_cast<void>(control->writeRecord(record));
 }
 
+// The separator after the records of an input section, through the data
+// file's checked writer: a separator the file refuses leaves the run's data
+// incomplete, named as any other record the file refuses.
 void separatorRecord(ParsekContext& ctx)
 {
-    if (StreamFile* std = ctx.reader.streams.get(kStreamStandardData))
-        std->writeRecord(std::vector<Word>{0, 0});
+    if (ctx.reader.streams.get(kStreamStandardData) != nullptr &&
+        !WRTVALUES(ctx, kStreamStandardData, std::vector<Word>{0, 0})) {
+        ctx.run.stdWriteFailed = true;
+        const CurrentCommand saved = ctx.reader.current;
+        ctx.reader.current.kind = 0;
+        ctx.reader.current.component = 0;
+        ctx.reader.current.keyword = 0;
+        DIAGMSG2(ctx, Msg2::DataRecordNotWritten);
+        ctx.reader.current = saved;
+    }
     ctx.run.main.stdRecordCounter += 1;
 }
 

@@ -131,9 +131,11 @@ public:
     RecordResult readRecord(std::vector<Word>& words, std::string& problem);
     RecordResult skipRecord(std::string& problem);
     // Writes one record; with MarkersAsZero the processor's marker words
-    // (required, unused, no default) are written as 0.
+    // (required, unused, no default) are written as 0. False when the record
+    // is longer than the stream takes or the write failed (the failure stays
+    // on the stream, and closing it names the file).
     enum class Markers { AsTheyAre, AsZero };
-    bool writeRecord(WordsIn words, Markers markers = Markers::AsTheyAre);
+    [[nodiscard]] bool writeRecord(WordsIn words, Markers markers = Markers::AsTheyAre);
     // The largest record the stream reads or writes: the keyword table
     // file's limit unless the stream is given another.
     std::size_t recordLimit() const { return recordLimit_; }

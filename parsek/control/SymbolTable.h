@@ -46,6 +46,6 @@ std::int32_t SYMCOMP(ParsekContext& ctx, std::int32_t kind, std::int32_t symbol)
 std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t header, std::int32_t position,
     std::int32_t offset, Word& value);
 // Writes values as one unformatted record, markers 1-3 as 0.
-bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values);
+[[nodiscard]] bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values);
 
 } // namespace parsek

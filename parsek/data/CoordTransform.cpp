@@ -43,15 +43,18 @@ void putQuad(ParsekContext& ctx, std::int32_t block, const std::array<Vec, 4>& v
 void floorGroup(ParsekContext& ctx, XformParams& p, std::int32_t floor)
 {
     const std::int32_t f = floor > 0 ? valuesInForceAt(ctx, floor, FLOOR) : 0;
+    namespace F = bdl::Pos::FLOOR;
     if (f > 0)
-        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), realValue(ctx, f, 5) * kDegToRad);
+        p.floor(realValue(ctx, f, F::X), realValue(ctx, f, F::Y), realValue(ctx, f, F::Z),
+            realValue(ctx, f, F::AZIMUTH) * kDegToRad);
 }
 
 // The space group of a chain, from the origin of the space's values.
 void spaceGroup(ParsekContext& ctx, XformParams& p, std::int32_t s)
 {
     if (s > 0)
-        p.space(realValue(ctx, s, 1), realValue(ctx, s, 2), realValue(ctx, s, 3), realValue(ctx, s, 4) * kDegToRad);
+        p.space(realValue(ctx, s, bdl::Pos::SPACE::X), realValue(ctx, s, bdl::Pos::SPACE::Y),
+            realValue(ctx, s, bdl::Pos::SPACE::Z), realValue(ctx, s, bdl::Pos::SPACE::AZIMUTH) * kDegToRad);
 }
 
 // The floor and space groups of a space's chain.
@@ -161,15 +164,20 @@ void shadeXform(
     ParsekContext& ctx, GeometryTotals& totals, std::int32_t kind, std::int32_t component, std::int32_t block)
 {
     const std::int32_t v = valuesInForceAt(ctx, component, kind);
-    const float X = realValue(ctx, v, 6), Y = realValue(ctx, v, 7), Z = realValue(ctx, v, 8);
-    const float sh = realValue(ctx, v, 9), sw = realValue(ctx, v, 10);
-    const float A = realValue(ctx, v, 11) * kDegToRad, T = realValue(ctx, v, 12) * kDegToRad;
+    // The two shade commands keep their placement at the same positions.
+    namespace P = bdl::Pos::BUILDING_SHADE;
+    static_assert(P::X == bdl::Pos::FIXED_SHADE::X_REF && P::TILT == bdl::Pos::FIXED_SHADE::TILT);
+    const float X = realValue(ctx, v, P::X), Y = realValue(ctx, v, P::Y), Z = realValue(ctx, v, P::Z);
+    const float sh = realValue(ctx, v, P::HEIGHT), sw = realValue(ctx, v, P::WIDTH);
+    const float A = realValue(ctx, v, P::AZIMUTH) * kDegToRad, T = realValue(ctx, v, P::TILT) * kDegToRad;
     const float sA = std::sin(A), cA = std::cos(A), sT = std::sin(T), cT = std::cos(T);
     const Vec p1{X - sh * cT * sA, Y - sh * cT * cA, Z + sh * sT};
     std::array<Vec, 4> c{{p1, {X, Y, Z}, {X - sw * cA, Y + sw * sA, Z}, {p1.x - sw * cA, p1.y + sw * sA, p1.z}}};
     if (kind == FIXED_SHADE && ctx.command(BUILD_PARAMETERS).componentCount() > 0) {
         const std::int32_t b = valuesInForceAt(ctx, ctx.command(BUILD_PARAMETERS).firstComponent(), BUILD_PARAMETERS);
-        const float B = realValue(ctx, b, 1) * kDegToRad, x0 = realValue(ctx, b, 8), y0 = realValue(ctx, b, 9);
+        namespace BP = bdl::Pos::BUILD_PARAMETERS;
+        const float B = realValue(ctx, b, BP::AZIMUTH) * kDegToRad, x0 = realValue(ctx, b, BP::X_REF),
+                    y0 = realValue(ctx, b, BP::Y_REF);
         const float sB = std::sin(B), cB = std::cos(B);
         for (Vec& q : c)
             q = {(q.x - x0) * cB - (q.y - y0) * sB, (q.y - y0) * cB + (q.x - x0) * sB, q.z};

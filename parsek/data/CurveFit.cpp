@@ -244,9 +244,9 @@ SectionRecords CFITSYS(ParsekContext& ctx)
         const stdfile::RecordView fit(one);
         const Word type = ctx.ia[to];
         fit.setInt(C::Type, type == 0 || !VALSET(type) ? 0 : curveFitForm(type));
-        for (const stdfile::Field& f : {C::OutputMin, C::OutputMax, C::Coefficients})
+        for (const stdfile::KeywordField& f : {C::OutputMin, C::OutputMax, C::Coefficients})
             for (int i = 0; i < f.count; ++i)
-                fit.word(f, i) = ctx.ia[to + f.position - 1 + i];
+                fit.setValue(f, ctx.ia[to + f.position - 1 + i], i);
         ZEROMARKS(one, C::kWords);
         section.data.insert(section.data.end(), one.begin(), one.end());
         section.count += 1;

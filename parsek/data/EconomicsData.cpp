@@ -53,7 +53,7 @@ std::int32_t ECOBLOCK(ParsekContext& ctx, std::int32_t kind)
     STORECHK(ctx, std::min(size, ctx.ia.size()));
     std::vector<Word> blocks(static_cast<std::size_t>(size), 0);
     const std::string command = unpackTrimmed(ctx.commandName(kind));
-    const stdfile::Field valueRun = stdfile::economicsblock::values(command, S);
+    const stdfile::ValueRun valueRun = stdfile::economicsblock::values(command, S);
     std::array<Word, stdfile::economicsblock::kNameWords> noName{};
     packText("NO  NAMENO  NAMENO  NAMENO  NAME", noName);
     const std::int32_t first = ctx.command(kind).firstComponent();
@@ -66,7 +66,7 @@ std::int32_t ECOBLOCK(ParsekContext& ctx, std::int32_t kind)
         std::ranges::copy(name, block.span(stdfile::economicsblock::Name).begin());
         const std::vector<Word> values = resolvedValues(ctx, component, kind);
         for (std::int32_t k = 0; k < L && k < static_cast<std::int32_t>(values.size()); ++k)
-            block.word(valueRun, k) = values[static_cast<std::size_t>(k)];
+            block.setValue(valueRun, values[static_cast<std::size_t>(k)], k);
     }
     writeStdRecord(ctx, std::vector<Word>{n, size});
     writeStdRecord(ctx, blocks);
@@ -133,10 +133,10 @@ void ECOBUILD(ParsekContext& ctx)
     const stdfile::RecordView h(header);
     std::ranges::copy(runIdentification(ctx), h.span(H::RunId).begin());
     std::ranges::copy(runTitleBlock(ctx), h.span(H::Title).begin());
-    const std::pair<const stdfile::Field&, std::int32_t> words[] = {{H::ISCB, ISCB}, {H::NVECT, NVECT}, {H::NSCH, NSCH},
-        {H::LSCH, LSCH}, {H::IUR, IUR}, {H::NUR, NUR}, {H::LUR, LUR}, {H::IBC, IBC}, {H::NBC, NBC}, {H::LBC, LBC},
-        {H::IRA, IRA}, {H::NRA, NRA}, {H::LRA, LRA}, {H::IBA, IBA}, {H::NBA, NBA}, {H::LBA, LBA}, {H::ICC, ICC},
-        {H::NCC, NCC}, {H::LCC, LCC}, {H::Stride, kBlockChargeStride}, {H::LastWord, lastWord}};
+    const std::pair<stdfile::IntWordsField, std::int32_t> words[] = {{H::ISCB, ISCB}, {H::NVECT, NVECT},
+        {H::NSCH, NSCH}, {H::LSCH, LSCH}, {H::IUR, IUR}, {H::NUR, NUR}, {H::LUR, LUR}, {H::IBC, IBC}, {H::NBC, NBC},
+        {H::LBC, LBC}, {H::IRA, IRA}, {H::NRA, NRA}, {H::LRA, LRA}, {H::IBA, IBA}, {H::NBA, NBA}, {H::LBA, LBA},
+        {H::ICC, ICC}, {H::NCC, NCC}, {H::LCC, LCC}, {H::Stride, kBlockChargeStride}, {H::LastWord, lastWord}};
     for (const auto& [field, value] : words)
         h.setInt(field, value);
     std::ranges::copy(s.IREPRT, h.span(H::IREPRT).begin());

@@ -152,11 +152,12 @@ void referencePoints(ParsekContext& ctx, Family& family, std::int32_t space, std
     XformParams p;
     const std::int32_t floor = parentOf(ctx, space);
     const std::int32_t f = floor > 0 ? valuesInForceAt(ctx, floor, FLOOR) : 0;
-    const float floorAzimuth = realValue(ctx, f, 5) * kDegToRad;
-    const float spaceAzimuth = realValue(ctx, v, 4);
-    p.space(realValue(ctx, v, 1), realValue(ctx, v, 2), realValue(ctx, v, 3), spaceAzimuth * kDegToRad);
+    namespace F = bdl::Pos::FLOOR;
+    const float floorAzimuth = realValue(ctx, f, F::AZIMUTH) * kDegToRad;
+    const float spaceAzimuth = realValue(ctx, v, S::AZIMUTH);
+    p.space(realValue(ctx, v, S::X), realValue(ctx, v, S::Y), realValue(ctx, v, S::Z), spaceAzimuth * kDegToRad);
     if (f > 0)
-        p.floor(realValue(ctx, f, 2), realValue(ctx, f, 3), realValue(ctx, f, 4), floorAzimuth);
+        p.floor(realValue(ctx, f, F::X), realValue(ctx, f, F::Y), realValue(ctx, f, F::Z), floorAzimuth);
 
     float view = 0.0f;
     if (VALSET(ctx.ia[v + S::VIEW_AZIMUTH])) {

@@ -35,7 +35,7 @@ struct Packer
         namespace R = stdfile::polygon;
         static_assert(R::kWordsPerVertex == kVertexWords);
         const std::int32_t n = std::clamp(ctx.ia.i32(block), 0, kMaxVertices);
-        const stdfile::Field coordinates = R::coordinates(n);
+        const stdfile::RealField coordinates = R::coordinates(n);
         const std::size_t first = data.words.size();
         // The polygon block holds the record as it stands: the vertex count
         // at the block, the coordinates after it.

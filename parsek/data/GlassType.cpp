@@ -209,9 +209,9 @@ std::vector<Word> glassTypeBlock(const GlassTypeSource& source, std::vector<std:
     // The block's TYPE word is 0 whatever the keyword holds; the other
     // keywords go through as the component holds them.
     out.setInt(R::Type, 0);
-    out.word(R::GlassTypeCode) = keyword(R::GlassTypeCode.position);
+    out.setValue(R::GlassTypeCode, keyword(R::GlassTypeCode.position));
     for (int e = 0; e < R::KeywordValues.count; ++e)
-        out.word(R::KeywordValues, e) = keyword(R::KeywordValues.position + e);
+        out.setValue(R::KeywordValues, keyword(R::KeywordValues.position + e), e);
     static_assert(std::size(kReferenceGlass) == R::ReferenceGlass.count);
     for (int i = 0; i < R::ReferenceGlass.count; ++i)
         out.setReal(R::ReferenceGlass, kReferenceGlass[i], i);
@@ -262,9 +262,13 @@ SectionRecords WLLDATA(ParsekContext& ctx)
         const std::vector<Word> name = componentName(ctx, component);
         std::copy_n(name.begin(), std::min<std::size_t>(R::Name.count, name.size()), out.span(R::Name).begin());
         const std::vector<Word> values = resolvedValues(ctx, component, kLayerKind);
-        for (const stdfile::Field& f : {R::Type, R::GlassType, R::Values})
+        const auto copyValues = [&](const auto& f) {
             for (int e = 0; e < f.count && static_cast<std::size_t>(f.position + e) <= values.size(); ++e)
-                out.word(f, e) = values[static_cast<std::size_t>(f.position + e - 1)];
+                out.setValue(f, values[static_cast<std::size_t>(f.position + e - 1)], e);
+        };
+        copyValues(R::Type);
+        copyValues(R::GlassType);
+        copyValues(R::Values);
         ZEROMARKS(WordsOut(one).subspan(R::Name.count), kWindowLayerWords - R::Name.count);
         ctx.ia[block + glassheader::kRecordOffset] = static_cast<Word>(section.data.size());
         section.data.insert(section.data.end(), one.begin(), one.end());

@@ -59,7 +59,7 @@ SectionData IWDATA(ParsekContext& ctx, LoadsBuild& b)
         b.opaqueSurfaceCount += 2;
         // Copy values 2 .. NK - 3 from record word 17 on.
         for (std::int32_t k = 2; k <= std::min(nk - 3, kLIW - R::kFirstValueWord + 1); ++k)
-            rec.word(R::value(k)) = v[static_cast<std::size_t>(k - 1)];
+            rec.setValue(R::value(k), v[static_cast<std::size_t>(k - 1)]);
         rec.setInt(R::FirstConstruction, constructionHeader(ctx, construction, constructionheader::kRecordWithFilm));
 
         const float gross = VALSET(v[IW::AREA - 1])

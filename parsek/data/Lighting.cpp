@@ -13,6 +13,13 @@ using namespace bdl::Cmd;
 namespace SP = bdl::Pos::SPACE;
 namespace LS = bdl::Pos::LIGHTING_SYSTEM;
 namespace LT = bdl::Pos::LAMP_TYPE;
+namespace EW = bdl::Pos::EXTERIOR_WALL;
+namespace IW = bdl::Pos::INTERIOR_WALL;
+namespace UW = bdl::Pos::UNDERGROUND_WALL;
+namespace WN = bdl::Pos::WINDOW;
+namespace GT = bdl::Pos::GLASS_TYPE;
+namespace GC = bdl::Pos::GLASS_TYPE_CODE;
+namespace LU = bdl::Pos::LUMINAIRE_TYPE;
 
 namespace {
 
@@ -51,15 +58,15 @@ Group groupOf(Word surfaceClass, bool swapped)
 // Glass reflectance of a window's GLASS-TYPE.
 float glassReflectance(ParsekContext& ctx, const ComponentValues& window, bool zeroPanesReflect)
 {
-    const ComponentValues glass = referenced(ctx, GLASS_TYPE, valueWord(ctx, window, 1));
-    const Word code = valueWord(ctx, glass, 2);
+    const ComponentValues glass = referenced(ctx, GLASS_TYPE, valueWord(ctx, window, WN::GLASS_TYPE));
+    const Word code = valueWord(ctx, glass, GT::GLASS_TYPE_CODE);
     if (VALSET(code)) {
         const ComponentValues record = referenced(ctx, GLASS_TYPE_CODE, code);
-        if (zeroPanesReflect && integerPart(valueWord(ctx, record, 17)) == 0)
+        if (zeroPanesReflect && integerPart(valueWord(ctx, record, GC::NLAYER)) == 0)
             return 1.0f;
-        return realValue(ctx, record, 131).value_or(0.15f);
+        return realValue(ctx, record, GC::RBSOL_HEMI).value_or(0.15f);
     }
-    if (const auto sc = realValue(ctx, glass, 3))
+    if (const auto sc = realValue(ctx, glass, GT::SHADING_COEF))
         return 0.5f - 0.35f * *sc;
     return 0.15f;
 }
@@ -120,35 +127,36 @@ CavityResult CUCALC(
             const ComponentValues wv = valuesOf(ctx, EXTERIOR_WALL, wall);
             const Word cls = headerWord(ctx, EXTERIOR_WALL, wall, wallheader::kSurfaceClass);
             const Group g = groupOf(cls, false);
-            const float multiplier = realValue(ctx, wv, 11).value_or(1.0f);
+            const float multiplier = realValue(ctx, wv, EW::MULTIPLIER).value_or(1.0f);
             float a = 0.0f;
-            if (!VALSET(valueWord(ctx, wv, 21))) {
-                const float h = realValue(ctx, wv, 16).value_or(0.0f), w = realValue(ctx, wv, 17).value_or(0.0f);
+            if (!VALSET(valueWord(ctx, wv, EW::POLYGON))) {
+                const float h = realValue(ctx, wv, EW::HEIGHT).value_or(0.0f),
+                            w = realValue(ctx, wv, EW::WIDTH).value_or(0.0f);
                 a = h * w;
                 if (g == kFloor && !plan.fixed && multiplier == 1.0f)
                     plan = {h, w, true};
             } else {
-                a = polygonMeasure(ctx, valueWord(ctx, wv, 21)).area;
+                a = polygonMeasure(ctx, valueWord(ctx, wv, EW::POLYGON)).area;
             }
             const float wallArea = a * multiplier;
             float windows = 0.0f;
             if (cls <= 2)
                 for (const std::int32_t win : componentsOf(ctx, WINDOW)) {
                     const ComponentValues w = valuesOf(ctx, WINDOW, win);
-                    if (parentOf(ctx, win) != wall || !VALSET(valueWord(ctx, w, 1)))
+                    if (parentOf(ctx, win) != wall || !VALSET(valueWord(ctx, w, WN::GLASS_TYPE)))
                         continue;
-                    const float aw = std::max(realValue(ctx, w, 10).value_or(1.0f) * multiplier *
-                            realValue(ctx, w, 14).value_or(0.0f) * realValue(ctx, w, 15).value_or(0.0f),
+                    const float aw = std::max(realValue(ctx, w, WN::MULTIPLIER).value_or(1.0f) * multiplier *
+                            realValue(ctx, w, WN::HEIGHT).value_or(0.0f) * realValue(ctx, w, WN::WIDTH).value_or(0.0f),
                         0.01f);
                     sum[g] += aw * glassReflectance(ctx, w, false);
                     windows += aw;
                 }
-            sum[g] += std::max(wallArea - windows, 0.01f) * realValue(ctx, wv, 12).value_or(0.5f);
+            sum[g] += std::max(wallArea - windows, 0.01f) * realValue(ctx, wv, EW::INSIDE_VIS_REFL).value_or(0.5f);
             areas[g] += wallArea;
         }
         for (const std::int32_t wall : componentsOf(ctx, INTERIOR_WALL)) {
             const ComponentValues wv = valuesOf(ctx, INTERIOR_WALL, wall);
-            const Word typeWord = valueWord(ctx, wv, 12), nextWord = valueWord(ctx, wv, 1);
+            const Word typeWord = valueWord(ctx, wv, IW::INT_WALL_TYPE), nextWord = valueWord(ctx, wv, IW::NEXT_TO);
             if (!VALSET(typeWord) || !VALSET(nextWord))
                 continue;
             const std::int32_t type = symbolCode(ctx, typeWord);
@@ -156,9 +164,10 @@ CavityResult CUCALC(
             if (type == 4 || (type == 3 && !own) || (!own && symbolCode(ctx, nextWord) != spaceOrdinal))
                 continue;
             const Group g = groupOf(headerWord(ctx, INTERIOR_WALL, wall, wallheader::kSurfaceClass), !own);
-            const bool polygon = VALSET(valueWord(ctx, wv, 22));
-            const float h = realValue(ctx, wv, 17).value_or(0.0f), w = realValue(ctx, wv, 18).value_or(0.0f);
-            const float a = polygon ? polygonMeasure(ctx, valueWord(ctx, wv, 22)).area : h * w;
+            const bool polygon = VALSET(valueWord(ctx, wv, IW::POLYGON));
+            const float h = realValue(ctx, wv, IW::HEIGHT).value_or(0.0f),
+                        w = realValue(ctx, wv, IW::WIDTH).value_or(0.0f);
+            const float a = polygon ? polygonMeasure(ctx, valueWord(ctx, wv, IW::POLYGON)).area : h * w;
             if (type == 1) {
                 const ComponentValues parent = valuesOf(ctx, SPACE, parentOf(ctx, wall));
                 const ComponentValues next = referenced(ctx, SPACE, nextWord);
@@ -166,16 +175,17 @@ CavityResult CUCALC(
                 if (VALSET(s1) && VALSET(s2) && (symbolCode(ctx, s1) == 1 || symbolCode(ctx, s2) == 1))
                     for (const std::int32_t win : componentsOf(ctx, WINDOW)) {
                         const ComponentValues wn = valuesOf(ctx, WINDOW, win);
-                        if (parentOf(ctx, win) != wall || !VALSET(valueWord(ctx, wn, 1)))
+                        if (parentOf(ctx, win) != wall || !VALSET(valueWord(ctx, wn, WN::GLASS_TYPE)))
                             continue;
-                        const float aw = std::max(realValue(ctx, wn, 14).value_or(0.0f) *
-                                realValue(ctx, wn, 15).value_or(0.0f) * realValue(ctx, wn, 10).value_or(1.0f),
+                        const float aw = std::max(realValue(ctx, wn, WN::HEIGHT).value_or(0.0f) *
+                                realValue(ctx, wn, WN::WIDTH).value_or(0.0f) *
+                                realValue(ctx, wn, WN::MULTIPLIER).value_or(1.0f),
                             0.01f);
                         sum[g] += aw * glassReflectance(ctx, wn, true);
                     }
             }
             const float m = type == 1 ? realValue(ctx, space, SP::INT_WALL_FACTOR).value_or(1.0f) : 1.0f;
-            float r = realValue(ctx, wv, own ? 24 : 23).value_or(0.5f);
+            float r = realValue(ctx, wv, own ? IW::INSIDE_VIS_REFL : IW::NEXT_TO_VIS_REFL).value_or(0.5f);
             if (type == 2)
                 r = 1.0f;
             sum[g] += a * m * r;
@@ -188,17 +198,18 @@ CavityResult CUCALC(
                 continue;
             const ComponentValues sv = valuesOf(ctx, UNDERGROUND_WALL, surface);
             const Group g = groupOf(headerWord(ctx, UNDERGROUND_WALL, surface, wallheader::kSurfaceClass), false);
-            const float multiplier = realValue(ctx, sv, 7).value_or(1.0f);
+            const float multiplier = realValue(ctx, sv, UW::MULTIPLIER).value_or(1.0f);
             float a = 0.0f;
-            if (!VALSET(valueWord(ctx, sv, 17))) {
-                const float h = realValue(ctx, sv, 12).value_or(0.0f), w = realValue(ctx, sv, 13).value_or(0.0f);
+            if (!VALSET(valueWord(ctx, sv, UW::POLYGON))) {
+                const float h = realValue(ctx, sv, UW::HEIGHT).value_or(0.0f),
+                            w = realValue(ctx, sv, UW::WIDTH).value_or(0.0f);
                 a = std::max(multiplier * h * w, 0.01f);
                 if (g == kFloor && !plan.fixed && multiplier == 1.0f)
                     plan = {h, w, true};
             } else {
-                a = std::max(polygonMeasure(ctx, valueWord(ctx, sv, 17)).area * multiplier, 0.01f);
+                a = std::max(polygonMeasure(ctx, valueWord(ctx, sv, UW::POLYGON)).area * multiplier, 0.01f);
             }
-            sum[g] += a * realValue(ctx, sv, 18).value_or(0.5f);
+            sum[g] += a * realValue(ctx, sv, UW::INSIDE_VIS_REFL).value_or(0.5f);
             areas[g] += a;
         }
     }
@@ -208,15 +219,16 @@ CavityResult CUCALC(
 
     // The luminaire's table; entries without a value count as 0 rather than
     // as their marker.
+    static_assert(LU::LAMPS_LUMINAIRE - LU::CU_RCR_1 == 27); // CU-RCR-1, -5 and -10, nine values each
     for (std::size_t i = 0; i < 27; ++i)
-        in.luminaire.cu[i] = realValue(ctx, luminaire, 19 + static_cast<std::int32_t>(i)).value_or(0.0f);
+        in.luminaire.cu[i] = realValue(ctx, luminaire, LU::CU_RCR_1 + static_cast<std::int32_t>(i)).value_or(0.0f);
     const auto code = [&](std::int32_t k2) {
         const Word w = valueWord(ctx, luminaire, k2);
         return VALSET(w) ? std::max(1, integerPart(w)) : 1;
     };
-    in.luminaire.category = code(52);
-    in.luminaire.atmosphere = code(53);
-    in.luminaire.years = realValue(ctx, luminaire, 54).value_or(0.0f);
+    in.luminaire.category = code(LU::MAINT_CATEGORY);
+    in.luminaire.atmosphere = code(LU::ATMOSPHERE);
+    in.luminaire.years = realValue(ctx, luminaire, LU::YEARS_CLEANING).value_or(0.0f);
     return zonalCavityCU(in);
 }
 

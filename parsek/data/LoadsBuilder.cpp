@@ -192,11 +192,12 @@ void holidays(ParsekContext& ctx, LoadsBuild& b)
     const std::int32_t first = ctx.command(HOLIDAYS).firstComponent();
     for (std::int32_t h = 0; h < count; ++h) {
         const std::vector<Word> v = resolvedValues(ctx, first + h, HOLIDAYS);
-        const std::int32_t kind = VALSET(at(v, 1)) ? at(v, 1) : 0;
+        namespace P = bdl::Pos::HOLIDAYS;
+        const std::int32_t kind = VALSET(at(v, P::TYPE)) ? at(v, P::TYPE) : 0;
         b.holidayKinds[static_cast<std::size_t>(h)] = kind;
         if (kind != 3)
             continue;
-        const ListView firstList = listBlockIn(ctx, at(v, 2)), secondList = listBlockIn(ctx, at(v, 3));
+        const ListView firstList = listBlockIn(ctx, at(v, P::MONTHS)), secondList = listBlockIn(ctx, at(v, P::DAYS));
         const std::int32_t n = firstList.inUse();
         if (n > kHolidayDates) {
             ctx.reader.current.component = first + h;
@@ -224,7 +225,7 @@ void designDays(ParsekContext& ctx, LoadsBuild& b)
         std::vector<Word> v = resolvedValues(ctx, first + d, DESIGN_DAY);
         v.resize(kDesignDayWords, 0);
         zeroMarkers(v);
-        anyKind1 = anyKind1 || v[0] == 1;
+        anyKind1 = anyKind1 || v[P::TYPE - 1] == 1;
         const auto days = [](std::int32_t month) { return talvane::common::calendar::daysInMonth(month); };
         const std::int32_t m = std::clamp(truncated(v[P::MONTH - 1]), 1, 12);
         const std::int32_t t = std::clamp(truncated(v[P::DAY - 1]), 1, days(m));
@@ -412,7 +413,7 @@ std::vector<Word> loadsHeader(const LoadsBuild& b)
     const std::int32_t nsp = std::max(0, b.NSP);
     std::vector<Word> h(static_cast<std::size_t>(kLoadsHeaderFixedWords + 2 * nsp), 0);
     const stdfile::RecordView r(h);
-    const std::pair<const stdfile::Field&, std::int32_t> words[] = {{H::LENGTH, b.LENGTH}, {H::NVECT, b.NVECT},
+    const std::pair<stdfile::IntWordsField, std::int32_t> words[] = {{H::LENGTH, b.LENGTH}, {H::NVECT, b.NVECT},
         {H::NSCHED, b.NSCHED}, {H::NWF, b.NWF}, {H::NWPAR, b.NWPAR}, {H::NCONS, b.NCONS}, {H::NGT, b.NGT},
         {H::NGEO, b.NGEO}, {H::NGSHAD, b.NGSHAD}, {H::NEWX, b.NEWX}, {H::NWIN, b.NWIN}, {H::NDOOR, b.NDOOR},
         {H::NEW, b.NEW}, {H::NUG, b.NUG}, {H::NSP, b.NSP}, {H::NIWP, b.NIWP}, {H::NIW, b.NIW}, {H::NFL, b.NFL},
@@ -428,7 +429,7 @@ std::vector<Word> loadsHeader(const LoadsBuild& b)
     for (const auto& [field, value] : words)
         r.setInt(field, value);
     // The tables, each the size of its field.
-    const auto put = [&r](const stdfile::Field& f, WordsIn table) {
+    const auto put = [&r](const auto& f, WordsIn table) {
         assert(static_cast<int>(table.size()) == f.count);
         std::ranges::copy(table, r.span(f).begin());
     };
@@ -444,8 +445,8 @@ std::vector<Word> loadsHeader(const LoadsBuild& b)
     put(H::HolidaySecondList, b.holidaySecond);
     put(H::HolidayFirstList, b.holidayFirst);
     // ISPLST, then ISPLOC, NSP words each.
-    const stdfile::Field isplst = stdfile::pointerField("ISPLST", H::ISPLST.word, nsp);
-    const stdfile::Field isploc = stdfile::intField("ISPLOC", H::ISPLST.word + nsp, nsp);
+    const stdfile::PointerField isplst = stdfile::pointerField("ISPLST", H::ISPLST.word, nsp);
+    const stdfile::IntField isploc = stdfile::intField("ISPLOC", H::ISPLST.word + nsp, nsp);
     for (std::int32_t i = 0; i < nsp; ++i) {
         const auto k = static_cast<std::size_t>(i);
         r.setInt(isplst, k < b.ISPLST.size() ? b.ISPLST[k] : 0, i);

@@ -128,7 +128,7 @@ void PLTBUILD(ParsekContext& ctx)
         STORECHK(ctx, std::min(T, ctx.ia.size()));
         s.PLTCNT[i] = n;
         std::vector<Word> blocks(static_cast<std::size_t>(T), 0);
-        const stdfile::Field valueRun = stdfile::plantblock::values(p);
+        const stdfile::ValueRun valueRun = stdfile::plantblock::values(p);
         const std::int32_t V = plantValueCount(ctx, p);
         const std::int32_t v = std::clamp(V, 0, valueRun.count);
         const std::int32_t first = ctx.command(kind).firstComponent();
@@ -143,7 +143,7 @@ void PLTBUILD(ParsekContext& ctx)
             // TYPE (the first set when TYPE is unset).
             const std::vector<Word> values = resolvedValues(ctx, component, kind);
             for (std::int32_t k = 0; k < v && k < static_cast<std::int32_t>(values.size()); ++k)
-                block.word(valueRun, k) = values[static_cast<std::size_t>(k)];
+                block.setValue(valueRun, values[static_cast<std::size_t>(k)], k);
             // The parent meter's ordinal in the word of the meter's last keyword.
             if (const int at = stdfile::plantblock::meterParentWord(p); at > 0) {
                 const auto& parents = kind == ELEC_METER ? elecParents : fuelParents;

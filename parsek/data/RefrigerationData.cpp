@@ -40,7 +40,7 @@ void refrigerationSection(ParsekContext& ctx, SystemsState& s)
             continue;
         const std::int32_t count = std::max(0, ctx.command(c.kind).componentCount());
         const std::int32_t first = ctx.command(c.kind).firstComponent();
-        const stdfile::Field run = B::fields(c)[4];
+        const stdfile::ValueRun run = B::values(c);
         for (std::int32_t k = 0; k < count; ++k, at += B::kWords) {
             const std::int32_t component = first + k;
             ctx.reader.current.kind = c.kind;
@@ -53,7 +53,7 @@ void refrigerationSection(ParsekContext& ctx, SystemsState& s)
             // within its command.
             const std::vector<Word> values = resolvedValues(ctx, component, c.kind);
             for (std::int32_t v = 0; v < run.count && v < static_cast<std::int32_t>(values.size()); ++v)
-                block.word(run, v) = values[static_cast<std::size_t>(v)];
+                block.setValue(run, values[static_cast<std::size_t>(v)], v);
         }
     }
     s.PLTPTR[slot + 1] = s.LASTW + T + 1;

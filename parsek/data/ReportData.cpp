@@ -93,9 +93,9 @@ SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b)
         const stdfile::RecordView rec(words1);
         const auto name = recordName(ctx, report);
         std::ranges::copy(name, rec.span(HR::Name).begin());
-        for (const stdfile::Field& f : {HR::Values, HR::LaterValues})
+        for (const stdfile::ValueRun& f : {HR::Values, HR::LaterValues})
             for (std::int32_t i = 0; i < f.count; ++i)
-                rec.word(f, i) = v[static_cast<std::size_t>(f.position - 1 + i)];
+                rec.setValue(f, v[static_cast<std::size_t>(f.position - 1 + i)], i);
         // Intervals go as rates: a zero or unset one as 0.
         for (std::int32_t i = 0; i < HR::Rates.count; ++i) {
             Word w = v[static_cast<std::size_t>(HR::kFirstRate - 1 + i)];
@@ -103,7 +103,7 @@ SectionData hourlyReports(ParsekContext& ctx, LoadsBuild& b)
                 const float x = REALVIEW(w);
                 w = x != 0.0f && std::isfinite(x) ? realWord(1.0f / x) : 0;
             }
-            rec.word(HR::Rates, i) = w;
+            rec.setRealWord(HR::Rates, w, i);
         }
         rec.setInt(HR::Blocks, m);
         std::int32_t variables = 0;

@@ -104,7 +104,8 @@ ScheduleTables scheduleTables(ParsekContext& ctx)
     for (std::int32_t i = 0; i < n.NSCHED; ++i) {
         const std::int32_t schedule = firstSchedule + i;
         const std::vector<Word> v = valuesInForce(ctx, schedule, SCHEDULE);
-        const Word months = at(v, 3), days = at(v, 4), weeks = at(v, 5);
+        namespace P = bdl::Pos::SCHEDULE;
+        const Word months = at(v, P::MONTH), days = at(v, P::DAY), weeks = at(v, P::WEEK_SCHEDULES);
         const std::int32_t count = listCount(ctx, weeks);
         const auto header = t.schedules.begin() + kHeaderWords * i;
         const ComponentRec rec = componentRec(ctx, schedule);

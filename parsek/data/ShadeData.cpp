@@ -38,9 +38,9 @@ void wallWords(ParsekContext& ctx, std::int32_t wall, Record& rec)
     const stdfile::RecordView r(rec);
     r.setReal(
         SH::Transmittance, 1.0f - realValue(ctx, construction, bdl::Pos::CONSTRUCTION::ABSORPTANCE).value_or(0.0f));
-    r.word(SH::VisibleReflectance) = at(v, bdl::Pos::EXTERIOR_WALL::OUTSIDE_EMISS);
+    r.setRealWord(SH::VisibleReflectance, at(v, bdl::Pos::EXTERIOR_WALL::OUTSIDE_EMISS));
     for (std::int32_t k = 0; k < SH::ShadeData.count; ++k)
-        r.word(SH::ShadeData, k) = at(v, bdl::Pos::EXTERIOR_WALL::SHADE_DATA_1 + k);
+        r.setValue(SH::ShadeData, at(v, bdl::Pos::EXTERIOR_WALL::SHADE_DATA_1 + k), k);
 }
 
 // The symbol of the first storage component whose shade keyword names the
@@ -48,11 +48,12 @@ void wallWords(ParsekContext& ctx, std::int32_t wall, Record& rec)
 Word shadeOwner(ParsekContext& ctx, std::int32_t shade)
 {
     const std::int32_t symbol = componentRec(ctx, shade).nameSymbol();
-    if (symbol <= 0 || ctx.command(THERMAL_STORAGE).valueLength() < 47)
+    namespace TS = bdl::Pos::THERMAL_STORAGE;
+    if (symbol <= 0 || ctx.command(THERMAL_STORAGE).valueLength() < TS::TANK_SHADE)
         return kMarkRequired;
     for (const std::int32_t s : componentsOf(ctx, THERMAL_STORAGE)) {
         const std::int32_t owner = componentRec(ctx, s).nameSymbol();
-        if (valueWord(ctx, valuesOf(ctx, THERMAL_STORAGE, s), 47) == symbol && owner > 0)
+        if (valueWord(ctx, valuesOf(ctx, THERMAL_STORAGE, s), TS::TANK_SHADE) == symbol && owner > 0)
             return owner;
     }
     return kMarkRequired;
@@ -67,22 +68,22 @@ SectionData SHDBUILD(ParsekContext& ctx, LoadsBuild& b)
     for (const std::int32_t kind : {BUILDING_SHADE, FIXED_SHADE})
         for (const std::int32_t shade : componentsOf(ctx, kind)) {
             std::vector<Word> v = resolvedValues(ctx, shade, kind);
-            v.resize(std::max<std::size_t>(v.size(), 19), kMarkRequired);
+            v.resize(std::max<std::size_t>(v.size(), bdl::Pos::FIXED_SHADE::SHADE_OWNER), kMarkRequired);
             if (const Word owner = shadeOwner(ctx, shade); VALSET(owner))
-                v[18] = owner;
+                v[bdl::Pos::FIXED_SHADE::SHADE_OWNER - 1] = owner;
             Record rec{};
             const stdfile::RecordView r(rec);
             const auto value = [&](int position) { return v[static_cast<std::size_t>(position - 1)]; };
             namespace P = bdl::Pos::FIXED_SHADE;
             r.setInt(SH::GeometryPosition, headerWord(ctx, kind, shade, geomdataheader::kShade));
-            r.word(SH::Schedule) = value(P::SHADE_SCHEDULE);
-            r.word(SH::ShadeTransmittance) = value(P::SHADE_TRANS);
+            r.setValue(SH::Schedule, value(P::SHADE_SCHEDULE));
+            r.setValue(SH::ShadeTransmittance, value(P::SHADE_TRANS));
             r.setInt(SH::Kind, kind == FIXED_SHADE ? SH::kFixedShade : SH::kBuildingShade);
-            r.word(SH::Transmittance) = value(P::SHADE_REFL);
-            r.word(SH::VisibleReflectance) = value(P::SHADE_VIS_REFL);
+            r.setRealWord(SH::Transmittance, value(P::SHADE_REFL));
+            r.setRealWord(SH::VisibleReflectance, value(P::SHADE_VIS_REFL));
             for (std::int32_t k = 0; k < SH::ShadeData.count; ++k)
-                r.word(SH::ShadeData, k) = value(P::SHADE_DATA_1 + k);
-            r.word(SH::Owner) = value(P::SHADE_OWNER);
+                r.setValue(SH::ShadeData, value(P::SHADE_DATA_1 + k), k);
+            r.setInt(SH::Owner, value(P::SHADE_OWNER));
             records.push_back(rec);
             ++b.NGSHAD;
         }

@@ -231,7 +231,8 @@ public:
         if (name <= 0)
             return std::nullopt;
         const auto it = m_zones.find(name);
-        return it != m_zones.end() ? std::optional(valueWord(ctx, it->second, 161)) : std::nullopt;
+        return it != m_zones.end() ? std::optional(valueWord(ctx, it->second, bdl::Pos::ZONE::ZONE_TO_SPACE))
+                                   : std::nullopt;
     }
 
 private:
@@ -413,7 +414,7 @@ SectionData SPBUILD(ParsekContext& ctx, LoadsBuild& b)
     std::int32_t j = 0;
     for (const std::int32_t wall : componentsOf(ctx, INTERIOR_WALL)) {
         const std::vector<Word> wv = resolvedValues(ctx, wall, INTERIOR_WALL);
-        const Word next = wv.empty() ? kMarkRequired : wv[0];
+        const Word next = wv.empty() ? kMarkRequired : wv[bdl::Pos::INTERIOR_WALL::NEXT_TO - 1];
         const std::int32_t parent = parentOf(ctx, wall) - spaces.front() + 1;
         const std::int32_t nextTo = VALSET(next) ? next : 0;
         const Word pointer = j++ * kLIW + 1;

@@ -11,6 +11,7 @@
 #include "data/PlantData.h"
 #include "data/SystemsData.h"
 #include "expr/function/FunctionBlock.h"
+#include "stdfile/Field.h"
 
 #include <algorithm>
 #include <cassert>
@@ -186,6 +187,12 @@ void STDBUILD(ParsekContext& ctx)
         ctx.reader.current.keyword = 0;
     } catch (const CQVIOException& e) {
         noFile(e.what());
+        return;
+    } catch (const stdfile::FieldOutsideRecord& e) {
+        // A builder wrote past its record: the data are not what the file's
+        // layout says, and no file is better than a wrong one.
+        ctx.run.stdWriteFailed = true;
+        noFile(std::string(e.what()) + ".");
         return;
     }
     const StreamFile* written = ctx.reader.streams.get(kStreamStandardData);

@@ -38,6 +38,9 @@ Word at(const std::vector<Word>& v, std::int32_t k)
 
 float realAt(const std::vector<Word>& v, std::int32_t k, float fallback = 0.0f) { return realOr(at(v, k), fallback); }
 
+// The WINDOW-LAYERs of a window's STRUCTURE, from its value position on.
+constexpr std::int32_t kStructureLayers = 9;
+
 // Lays values 1, 2, ... into a record's words `to` as at() gives them (a
 // value past the component's is unset), in the data file's form when
 // `dataForm`.
@@ -81,7 +84,7 @@ std::vector<Word> constructionRecord(
     }
     view.setInt(CR::Length, static_cast<std::int32_t>(rec.size()));
     for (std::int32_t k = 1; k <= CR::Values.count; ++k)
-        view.word(CR::Values, k - 1) = at(values, k);
+        view.setValue(CR::Values, at(values, k), k - 1);
     if (data) {
         // The response series from the U-value on (over the fourth value).
         constexpr std::size_t u = CR::UValue.word - 1, sums = CR::Sums.word - 1;
@@ -301,40 +304,43 @@ SectionData WDLDATA(ParsekContext& ctx, LoadsBuild& b, std::int32_t kind)
                 return g > 0 ? headerWord(ctx, GLASS_TYPE, g, glassheader::kRecordOffset) : 0;
             };
             float a = 0.0f;
+            namespace WP = bdl::Pos::WINDOW;
+            namespace DP = bdl::Pos::DOOR;
             if (windows) {
-                v[0] = glassOffset(v[0]);
-                v[27] = glassOffset(v[27]);
-                if (VALSET(at(v, 64))) {
-                    for (std::int32_t k = 64; k <= 72; ++k) {
+                v[WP::GLASS_TYPE - 1] = glassOffset(v[WP::GLASS_TYPE - 1]);
+                v[WP::GLASS_TYPE_SW - 1] = glassOffset(v[WP::GLASS_TYPE_SW - 1]);
+                if (VALSET(at(v, WP::STRUCTURE))) {
+                    for (std::int32_t k = WP::STRUCTURE; k < WP::STRUCTURE + kStructureLayers; ++k) {
                         const std::int32_t layer = componentOfOrdinal(ctx, WINDOW_LAYER, at(v, k));
                         v[static_cast<std::size_t>(k - 1)] =
                             layer > 0 ? headerWord(ctx, WINDOW_LAYER, layer, glassheader::kRecordOffset) : 0;
                     }
-                    for (const std::int32_t k : {73, 74, 77, 78})
+                    for (const std::int32_t k : {WP::SLAT_SCH_1, WP::SLAT_SCH_2, WP::COVER_SCH_1, WP::COVER_SCH_2})
                         if (!VALSET(at(v, k)))
                             v[static_cast<std::size_t>(k - 1)] = 0;
                 }
-                const float frame = realAt(v, 9), h = realAt(v, 14), w = realAt(v, 15);
+                const float frame = realAt(v, WP::FRAME_WIDTH), h = realAt(v, WP::HEIGHT), w = realAt(v, WP::WIDTH);
                 a = (h + frame) * (w + frame);
                 rec.setReal(WR::GlassArea, h * w);
                 rec.setReal(WR::GlassPerimeter, (h + w) * 2.0f);
-                v[3] = integerPart(v[3]);
+                v[WP::WIN_INT_4 - 1] = integerPart(v[WP::WIN_INT_4 - 1]);
                 // The values that fit the record, straight into their words.
                 layValues(v, std::span(words).subspan(start + WR::kFirstValueWord - 1, windowValues), zeroMarkersHere);
-                areaSum += a * realAt(v, 10, 1.0f);
+                areaSum += a * realAt(v, WP::MULTIPLIER, 1.0f);
             } else {
-                const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, v[0]);
-                v[0] = c > 0 ? headerWord(ctx, CONSTRUCTION, c, constructionheader::kRecordWithFilm) : 0;
+                const std::int32_t c = componentOfOrdinal(ctx, CONSTRUCTION, v[DP::CONSTRUCTION - 1]);
+                v[DP::CONSTRUCTION - 1] =
+                    c > 0 ? headerWord(ctx, CONSTRUCTION, c, constructionheader::kRecordWithFilm) : 0;
                 rec.setInt(DR::FirstTerm, 24 * b.opaqueSurfaceCount + 1);
                 b.opaqueSurfaceCount += 1;
-                const float h = realAt(v, 12), w = realAt(v, 13);
+                const float h = realAt(v, DP::HEIGHT), w = realAt(v, DP::WIDTH);
                 a = h * w;
                 rec.setReal(DR::Area, a);
                 rec.setReal(DR::Perimeter, (h + w) * 2.0f);
-                v[1] = integerPart(v[1]);
+                v[DP::DOOR_INT_2 - 1] = integerPart(v[DP::DOOR_INT_2 - 1]);
                 for (std::int32_t k = 1; k <= std::min(L, length - DR::kFirstValueWord + 1); ++k)
-                    rec.word(DR::value(k)) = at(v, k);
-                areaSum += a * realAt(v, 8, 1.0f);
+                    rec.setValue(DR::value(k), at(v, k));
+                areaSum += a * realAt(v, DP::MULTIPLIER, 1.0f);
             }
             if (zeroMarkersHere && windows) {
                 // Only the words written can hold a marker: the name and the
@@ -372,7 +378,8 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
     if (walls.empty() || spaces.empty())
         return {};
     const std::int32_t L = ctx.command(EXTERIOR_WALL).valueLength();
-    const float buildingAzimuth = realValue(ctx, CMPVALORG(ctx, BUILD_PARAMETERS, 1), 1).value_or(0.0f);
+    const float buildingAzimuth =
+        realValue(ctx, CMPVALORG(ctx, BUILD_PARAMETERS, 1), bdl::Pos::BUILD_PARAMETERS::AZIMUTH).value_or(0.0f);
     std::vector<Word> words = sectionWords(ctx, walls.size() * kLEW); // one allocation for the section
     const std::vector<std::int32_t> generators = componentsOf(ctx, ELEC_GENERATOR);
     std::vector<Word> v;
@@ -465,7 +472,8 @@ SectionData EWLDATA(ParsekContext& ctx, LoadsBuild& b)
             for (const std::int32_t g : generators) {
                 const ComponentValues gv = valuesOf(ctx, ELEC_GENERATOR, g);
                 if (!gv.valid() || componentRec(ctx, g).nameSymbol() <= 0 || wallSymbol <= 0 ||
-                    ctx.command(ELEC_GENERATOR).valueLength() < 48 || valueWord(ctx, gv, 48) != wallSymbol)
+                    ctx.command(ELEC_GENERATOR).valueLength() < bdl::Pos::ELEC_GENERATOR::EXTERIOR_WALL ||
+                    valueWord(ctx, gv, bdl::Pos::ELEC_GENERATOR::EXTERIOR_WALL) != wallSymbol)
                     continue;
                 rec.setInt(EWR::Generator, 1);
                 const auto gname = recordName(ctx, g);
@@ -541,7 +549,7 @@ SectionData FLLDATA(ParsekContext& ctx, LoadsBuild& b)
         }
         const std::vector<Word> v = resolvedValues(ctx, floor, FLOOR);
         for (std::int32_t k = 1; k <= std::min(L - 17, kLFL - FR::kFirstValueWord + 1); ++k)
-            rec.word(FR::value(k)) = at(v, k);
+            rec.setValue(FR::value(k), at(v, k));
         words.insert(words.end(), record.begin(), record.end());
     }
     dump(ctx, b, "FLOOR", words);

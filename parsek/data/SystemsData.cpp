@@ -139,14 +139,14 @@ void zoneData(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zones)
         const stdfile::RecordView block(
             std::span<Word>(area).subspan(static_cast<std::size_t>(z) * kNCZD, static_cast<std::size_t>(kNCZD)));
         std::ranges::copy(componentName(ctx, info.component), block.span(Z::Name).begin());
-        block.word(Z::Type) = at(info.values, Z::Type.position);
+        block.setValue(Z::Type, at(info.values, Z::Type.position));
         const Word space = at(info.values, s.zoneSpace);
         block.setInt(Z::Space, VALSET(space) && space >= 1 && space <= count(ctx, SPACE) ? space : 0);
         // HW-LOOP sits before the value run: its loop's ordinal goes in a word of its own.
         const Word hwLoop = at(info.values, Z::HwLoop.position);
         block.setInt(Z::HwLoop, VALSET(hwLoop) && hwLoop >= 1 && hwLoop <= count(ctx, CIRCULATION_LOOP) ? hwLoop : 0);
         for (std::int32_t k = 0; k < n; ++k)
-            block.word(Z::Values, k) = at(info.values, Z::kFirstValuePosition + k);
+            block.setValue(Z::Values, at(info.values, Z::kFirstValuePosition + k), k);
     }
     SectionRecords section{s.NZONE, area};
     writeStdRecord(ctx, section.countRecord());
@@ -262,10 +262,11 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
         if (componentBlock(ctx, system, SYSTEM) <= 0)
             continue;
         std::vector<Word> values = resolvedValues(ctx, system, SYSTEM);
-        const Word typeWord = at(values, 1);
+        const Word typeWord = at(values, bdl::Pos::SYSTEM::TYPE);
         const std::int32_t systemType = VALSET(typeWord) ? typeWord : 0;
-        const std::int32_t control = systemZoneReference(ctx, s, system, values, s.controlZone, 373, zones, true);
-        systemZoneReference(ctx, s, system, values, s.ductZone, 349, zones, false);
+        const std::int32_t control =
+            systemZoneReference(ctx, s, system, values, s.controlZone, bdl::KwNum::SYSTEM::CONTROL_ZONE, zones, true);
+        systemZoneReference(ctx, s, system, values, s.ductZone, bdl::KwNum::SYSTEM::DUCT_ZONE, zones, false);
 
         SystemZones own;
         for (std::size_t z = 0; z < zones.size(); ++z) {
@@ -316,11 +317,11 @@ void systemBlocks(ParsekContext& ctx, SystemsState& s, std::vector<ZoneInfo>& zo
         block.setInt(SB::FirstAssignment, first);
         block.setInt(SB::FirstUnconditioned, firstUnconditioned);
         block.setInt(SB::FirstPlenum, firstUnconditioned + own.unconditioned * s.NZD);
-        block.word(SB::Type) = at(values, SB::Type.position);
+        block.setValue(SB::Type, at(values, SB::Type.position));
         if (const Word option = at(values, bdl::Pos::SYSTEM::SIZING_OPTION); VALSET(option))
             block.setInt(SB::SizingOption, option + 1);
         for (std::int32_t i = 0; i < m; ++i)
-            block.word(SB::Values, i) = at(values, SB::kFirstValuePosition + i);
+            block.setValue(SB::Values, at(values, SB::kFirstValuePosition + i), i);
 
         // Slots: the CONTROL-ZONE first, then the conditioned, unconditioned
         // and plenum zones, then the others, each group in definition order.

@@ -38,7 +38,7 @@ SectionData UGBUILD(ParsekContext& ctx, LoadsBuild& b)
             b.surfaceCount += 1;
             b.opaqueSurfaceCount += 1;
             for (std::int32_t k = 1; k <= std::min(L - 2, kLUG - R::kFirstValueWord + 1); ++k)
-                rec.word(R::value(k)) = v[static_cast<std::size_t>(k - 1)];
+                rec.setValue(R::value(k), v[static_cast<std::size_t>(k - 1)]);
             rec.setInt(
                 R::FirstConstruction, constructionHeader(ctx, construction, constructionheader::kRecordWithFilm));
 

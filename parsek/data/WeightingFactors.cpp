@@ -355,7 +355,7 @@ SectionData WPLDATA(ParsekContext& ctx, LoadsBuild&)
                 REFRESOLVE(ctx, keys, ValueArrays{at - n, n});
             for (std::int32_t k = 0; k < n; ++k) {
                 const Word w = ctx.ia[at + 1 + k];
-                stdfile::RecordView(rec).word(WP::values(n), k) = VALSET(w) || w == kMarkSimCalc ? w : 0;
+                stdfile::RecordView(rec).setValue(WP::values(n), VALSET(w) || w == kMarkSimCalc ? w : 0, k);
                 ctx.ia[at + 1 + k] = 0;
             }
         }

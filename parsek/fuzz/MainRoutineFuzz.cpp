@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A keyword table file with its unit table and a key image of one
         // command without keywords, and a default library of one entry of it.
         auto key = StreamFile::open(d / "BDLKEY.BIN", OpenMode::Truncate);
-        key->writeRecord(std::vector<Word>(2700, kBlankWord));
-        key->writeRecord(std::vector<Word>{0, 0, 10, 0, 1, 1, 1, 0, 0, 0, 100});
+        static_cast<void>(key->writeRecord(std::vector<Word>(2700, kBlankWord)));
+        static_cast<void>(key->writeRecord(std::vector<Word>{0, 0, 10, 0, 1, 1, 1, 0, 0, 0, 100}));
         std::vector<Word> command(24, 0);
         packText("SPACE", WordsOut(command.data(), 4));
-        key->writeRecord(command);
-        key->writeRecord(std::vector<Word>{});
-        key->writeRecord(std::vector<Word>{});
+        static_cast<void>(key->writeRecord(command));
+        static_cast<void>(key->writeRecord(std::vector<Word>{}));
+        static_cast<void>(key->writeRecord(std::vector<Word>{}));
         std::FILE* lib = std::fopen((d / "user.lib").c_str(), "w");
         std::fclose(lib);
         if (std::FILE* library = std::fopen((d / "ZAZUVI.DAT").c_str(), "w")) {

@@ -393,7 +393,7 @@ TEST_P(DamagedKeyFile, StopsWithTheFileNamedAndNothingOpen)
         records[static_cast<std::size_t>(c.record)].resize(c.keep);
         auto f = StreamFile::open(keyDir() / "BDLKEY.BIN", OpenMode::Truncate);
         for (const auto& r : records)
-            f->writeRecord(r);
+            ASSERT_TRUE(f->writeRecord(r));
     }
     EXPECT_EQ(setupBdl(ctx), -1) << c.what;
     EXPECT_FALSE(ctx.run.keyImageLoaded);

@@ -45,7 +45,7 @@ TEST(Streams, UnformattedRecordsRoundTripByteForByte)
         auto in = StreamFile::open(path, OpenMode::ReadExisting);
         auto out = StreamFile::open(dir.path() / "copy.bin", OpenMode::Truncate);
         while (in->readRecord(got, problem) == RecordResult::Ok)
-            out->writeRecord(got);
+            ASSERT_TRUE(out->writeRecord(got));
     }
     EXPECT_EQ(test::readFile(dir.path() / "copy.bin"), bytes);
 }
@@ -86,13 +86,13 @@ TEST(Streams, WritingARecordEndsTheFileThere)
     const auto path = dir.path() / "std.bin";
     {
         auto f = StreamFile::open(path, OpenMode::ReadWrite);
-        f->writeRecord(std::vector<Word>{1, 2, 3});
-        f->writeRecord(std::vector<Word>{4});
+        ASSERT_TRUE(f->writeRecord(std::vector<Word>{1, 2, 3}));
+        ASSERT_TRUE(f->writeRecord(std::vector<Word>{4}));
     }
     {
         auto f = StreamFile::open(path, OpenMode::ReadWrite); // kept as it is until written
         EXPECT_EQ(test::readFile(path).size(), 32u);
-        f->writeRecord(std::vector<Word>{9});
+        ASSERT_TRUE(f->writeRecord(std::vector<Word>{9}));
     }
     EXPECT_EQ(test::readFile(path).size(), 12u);
 }
@@ -108,22 +108,22 @@ TEST(Streams, RecordsEndTheFileWhereverTheStreamWasMoved)
     const auto frames = [](std::size_t words) { return 8 + 4 * words; };
     {
         auto f = StreamFile::open(path, OpenMode::Truncate, StreamFile::kLargeBuffer);
-        f->writeRecord(std::vector<Word>{1, 2});
-        f->writeRecord(big);
-        f->writeRecord(std::vector<Word>{3});
+        ASSERT_TRUE(f->writeRecord(std::vector<Word>{1, 2}));
+        ASSERT_TRUE(f->writeRecord(big));
+        ASSERT_TRUE(f->writeRecord(std::vector<Word>{3}));
         f->rewind();
         std::vector<Word> words;
         std::string problem;
         ASSERT_EQ(f->readRecord(words, problem), RecordResult::Ok);
         EXPECT_EQ(words, (std::vector<Word>{1, 2}));
-        f->writeRecord(std::vector<Word>{4, 5, 6});
+        ASSERT_TRUE(f->writeRecord(std::vector<Word>{4, 5, 6}));
         ASSERT_EQ(f->close(), 0);
     }
     EXPECT_EQ(test::readFile(path).size(), frames(2) + frames(3));
     {
         auto f = StreamFile::open(path, OpenMode::Append);
-        f->writeRecord(big);
-        f->writeRecord(std::vector<Word>{8});
+        ASSERT_TRUE(f->writeRecord(big));
+        ASSERT_TRUE(f->writeRecord(std::vector<Word>{8}));
         ASSERT_EQ(f->close(), 0);
     }
     auto f = StreamFile::open(path, OpenMode::ReadExisting);
@@ -139,13 +139,13 @@ TEST(Streams, RecordsEndTheFileWhereverTheStreamWasMoved)
     // follows it.
     {
         auto g = StreamFile::open(path, OpenMode::Truncate, StreamFile::kLargeBuffer);
-        g->writeRecord(std::vector<Word>{1});
-        g->writeRecord(big);
+        ASSERT_TRUE(g->writeRecord(std::vector<Word>{1}));
+        ASSERT_TRUE(g->writeRecord(big));
         EXPECT_EQ(g->readRecord(words, problem), RecordResult::End);
-        g->writeRecord(std::vector<Word>{2});
-        g->writeRecord(std::vector<Word>{3});
+        ASSERT_TRUE(g->writeRecord(std::vector<Word>{2}));
+        ASSERT_TRUE(g->writeRecord(std::vector<Word>{3}));
         EXPECT_EQ(g->readRecord(words, problem), RecordResult::End);
-        g->writeRecord(std::vector<Word>{4});
+        ASSERT_TRUE(g->writeRecord(std::vector<Word>{4}));
         ASSERT_EQ(g->close(), 0);
     }
     f = StreamFile::open(path, OpenMode::ReadExisting);

@@ -193,8 +193,8 @@ private:
             // The data file built so far ends with the functions before this
             // one: this one follows them (a later build writes them all again).
             if (StreamFile* file = ctx_.reader.streams.get(kStreamStandardData)) {
-                file->writeRecord(f.countRecord);
-                file->writeRecord(f.body);
+                if (!file->writeRecord(f.countRecord) || !file->writeRecord(f.body))
+                    ctx_.run.stdWriteFailed = true;
                 ctx_.run.main.stdRecordCounter += 2;
             }
         };

@@ -1375,8 +1375,8 @@ CompiledFunction FunctionCompiler::finish(std::int32_t sectionWord)
     std::string name = name_.substr(0, std::min<std::size_t>(name_.size(), 4 * FB::Name.count));
     name.resize(4 * FB::Name.count, ' ');
     for (int i = 0; i < FB::Name.count; ++i)
-        head.word(FB::Name, i) = packWord(std::string_view(name).substr(4 * static_cast<std::size_t>(i), 4));
-    const std::pair<const stdfile::Field&, Word> words[] = {{FB::Length, length}, {FB::Literals, nLit},
+        head.setText(FB::Name, packWord(std::string_view(name).substr(4 * static_cast<std::size_t>(i), 4)), i);
+    const std::pair<stdfile::IntWordsField, Word> words[] = {{FB::Length, length}, {FB::Literals, nLit},
         {FB::Constants, c}, {FB::Code, nCode}, {FB::ConstantsBase, beforeConstants}, {FB::Level, level_},
         {FB::Symbols, s}, {FB::SymbolsBase, beforeSymbols}, {FB::CodeBase, beforeCode},
         {FB::LiteralsBase, beforeLiterals}};

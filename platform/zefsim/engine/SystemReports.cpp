@@ -12,10 +12,29 @@
 namespace zefsim::engine {
 namespace {
 
+// The words of the summary record, 1-based (SystemReports.h says what each
+// holds): words 1-11 from the system's own table, the supply fan's from 12
+// on, the sizing from 19 on.
+namespace summaryword {
+inline constexpr int kSystemValues = 11; // words 1-11
+inline constexpr int kSupplyFlow = 12;
+inline constexpr int kFanEnergy = 13;
+inline constexpr int kFanPower = 14;
+inline constexpr int kFanTemperatureRise = 15;
+inline constexpr int kFanStaticPressure = 16;
+inline constexpr int kFanEfficiency = 17;
+inline constexpr int kFanMotorEfficiency = 18;
+inline constexpr int kSizing = 19; // words 19-26
+inline constexpr int kSizingValues = 8;
+inline constexpr int kWords = 26;
+static_assert(kSizing + kSizingValues - 1 == kWords);
+} // namespace summaryword
+
 struct Summary
 {
     std::string name;
-    double words[26] = {};
+    double words[summaryword::kWords] = {};
+    double& word(int n) { return words[n - 1]; }
     std::array<std::array<double, 3>, 12> humidity{}; // a month: mean humidity ratio, mean and highest RH %
 };
 
@@ -50,12 +69,14 @@ void fanWords(Summary& s, const Fan& fan)
 {
     const double power = fan.designFlow > 0 && fan.pressureRise > 0 ? fan.designPower() : 0.0;
     const double rhoCp = psychro::kCpAir / psychro::specificVolume(20.0, 0.0);
-    s.words[11] = fan.designFlow;
-    s.words[13] = power / 1e3;
-    s.words[14] = fan.designFlow > 0 && fan.motorInAirStream ? power / (rhoCp * fan.designFlow) : 0.0;
-    s.words[15] = fan.pressureRise;
-    s.words[16] = fan.efficiency;
-    s.words[17] = fan.motorEfficiency;
+    namespace W = summaryword;
+    s.word(W::kSupplyFlow) = fan.designFlow;
+    s.word(W::kFanPower) = power / 1e3;
+    s.word(W::kFanTemperatureRise) =
+        fan.designFlow > 0 && fan.motorInAirStream ? power / (rhoCp * fan.designFlow) : 0.0;
+    s.word(W::kFanStaticPressure) = fan.pressureRise;
+    s.word(W::kFanEfficiency) = fan.efficiency;
+    s.word(W::kFanMotorEfficiency) = fan.motorEfficiency;
 }
 
 double heatingEir(const HeatingCoil& c) { return c.source == HeatingSource::electric ? 1.0 : 0.0; }
@@ -67,6 +88,7 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
     if (results.singleZone.size() != model.singleZone.size() || results.vav.size() != model.vav.size() ||
         results.zonal.size() != model.zonal.size())
         throw std::invalid_argument("system summary: the results are not those of the model");
+    namespace W = summaryword;
     std::vector<Summary> summaries;
     for (std::size_t i = 0; i < model.singleZone.size(); ++i) {
         const HvacSystem& s = model.singleZone[i];
@@ -79,8 +101,9 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
             -(s.heatPumpHeating ? s.heatPump.ratedCapacity : s.heatingCoil.capacity) / 1e3, s.coolingCoil.ratedEir,
             s.heatPumpHeating ? 1.0 / s.heatPump.ratedCop : heatingEir(s.heatingCoil),
             s.heatPumpHeating ? s.heatPump.supplementaryCapacity / 1e3 : 0.0};
+        static_assert(std::size(values) == W::kSystemValues);
         std::copy(std::begin(values), std::end(values), out.words);
-        out.words[12] = kwh(r.fanPower);
+        out.word(W::kFanEnergy) = kwh(r.fanPower);
         out.humidity = monthlyHumidity(r.returnHumidityRatio, r.returnRelativeHumidity);
     }
     for (std::size_t i = 0; i < model.vav.size(); ++i) {
@@ -98,8 +121,9 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
             -(s.heatPumpHeating ? s.heatPump.ratedCapacity : s.preheat.capacity) / 1e3,
             packaged ? s.dxCoil.ratedEir : 0.0, s.heatPumpHeating ? 1.0 / s.heatPump.ratedCop : heatingEir(s.preheat),
             s.heatPumpHeating ? s.heatPump.supplementaryCapacity / 1e3 : 0.0};
+        static_assert(std::size(values) == W::kSystemValues);
         std::copy(std::begin(values), std::end(values), out.words);
-        out.words[12] = kwh(r.fanPower);
+        out.word(W::kFanEnergy) = kwh(r.fanPower);
         out.humidity = monthlyHumidity(r.returnHumidityRatio, r.returnRelativeHumidity);
     }
     for (std::size_t i = 0; i < model.zonal.size(); ++i) {
@@ -123,10 +147,11 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
             static_cast<double>(r.unmetHours), first.outsideAirFraction, cooling / 1e3, kwh(r.coolingCoilTotal),
             -heating / 1e3, first.chilledWaterCapacity > 0 ? 0.0 : first.coolingCoil.ratedEir,
             first.heatPumpHeating ? 1.0 / first.heatPump.ratedCop : heatingEir(first.heatingCoil), supplementary / 1e3};
+        static_assert(std::size(values) == W::kSystemValues);
         std::copy(std::begin(values), std::end(values), out.words);
-        out.words[11] = flow;
-        out.words[12] = kwh(r.fanPower);
-        out.words[13] = fanPower / 1e3;
+        out.word(W::kSupplyFlow) = flow;
+        out.word(W::kFanEnergy) = kwh(r.fanPower);
+        out.word(W::kFanPower) = fanPower / 1e3;
         out.humidity = monthlyHumidity(r.returnHumidityRatio, r.returnRelativeHumidity);
     }
     for (Summary& s : summaries)
@@ -135,7 +160,8 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
                 const double values[] = {z.options.coincident ? 1.0 : 0.0, z.peaks.cooling / 1e3, z.peaks.heating / 1e3,
                     z.nonCoincidentCooling / 1e3, z.nonCoincidentHeating / 1e3, z.options.ratio, z.options.coolRatio,
                     z.options.heatRatio};
-                std::copy(std::begin(values), std::end(values), s.words + 18);
+                static_assert(std::size(values) == W::kSizingValues);
+                std::copy(std::begin(values), std::end(values), &s.word(W::kSizing));
                 break;
             }
     for (const Summary& s : summaries) {
