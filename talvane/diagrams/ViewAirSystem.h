@@ -23,7 +23,7 @@ void RegisterAirSideDiagramTab(ZoneGeometrySourceFactory plans);
 
 } // namespace talvane::diagrams
 
-class CViewAirSystem : public QWidget, public talvane::workspace::MainTabPage
+class CViewAirSystem : public QWidget, public talvane::workspace::MainTabPage, public talvane::diagrams::ZoneBarOwner
 {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ public:
 
     int AddReferencedComponent(int command, int keyword) { return m_deps.AddReferencedComponent(command, keyword); }
     const talvane::diagrams::DependencyLists& Dependencies() const { return m_deps; }
-    int ShownSystem() const { return m_shownSystem; }
+    int ShownSystem() const override { return m_shownSystem; }
     int BuildCount() const { return m_buildCount; }
     std::vector<CQVCtrlIconBtn*> Buttons() const;
     QPushButton* BarButton(talvane::diagrams::ZoneBar bar) const { return m_buttons[Index(bar)]; }

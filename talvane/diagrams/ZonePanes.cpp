@@ -3,7 +3,6 @@
 #include "diagrams/DiagramMenus.h"
 #include "diagrams/DiagramModel.h"
 #include "diagrams/IconButton.h"
-#include "diagrams/ViewAirSystem.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
@@ -116,7 +115,8 @@ QObject* FrameOf(QWidget* pane)
 
 // ---- Bars -------------------------------------------------------------------
 
-CAirSysZoneBar::CAirSysZoneBar(CViewAirSystem* owner, const QSize& size, const QString& title, QWidget* parent)
+CAirSysZoneBar::CAirSysZoneBar(
+    talvane::diagrams::ZoneBarOwner* owner, const QSize& size, const QString& title, QWidget* parent)
     : QDockWidget(title, parent), m_owner(owner), m_size(size)
 {
     setAllowedAreas(Qt::NoDockWidgetArea);
@@ -160,14 +160,16 @@ void CAirSysZoneBar::resizeEvent(QResizeEvent* event)
         setFixedSize(m_size);
 }
 
-CAirSysZoneFeaturesBar::CAirSysZoneFeaturesBar(CViewAirSystem* owner, const QSize* size, QWidget* parent)
+CAirSysZoneFeaturesBar::CAirSysZoneFeaturesBar(
+    talvane::diagrams::ZoneBarOwner* owner, const QSize* size, QWidget* parent)
     : CAirSysZoneBar(owner, size ? *size : QSize(310, 230), QString::fromStdString(Ui(42, 7)), parent),
       m_pane(new CViewZoneFeatures(widget()))
 {
     widget()->layout()->addWidget(m_pane);
 }
 
-CAirSysZoneLocationBar::CAirSysZoneLocationBar(CViewAirSystem* owner, const QSize* size, QWidget* parent)
+CAirSysZoneLocationBar::CAirSysZoneLocationBar(
+    talvane::diagrams::ZoneBarOwner* owner, const QSize* size, QWidget* parent)
     : CAirSysZoneBar(owner, size ? *size : QSize(310, 230), QString::fromStdString(Ui(42, 8)), parent),
       m_pane(new CViewZoneLocation(widget()))
 {
@@ -175,7 +177,7 @@ CAirSysZoneLocationBar::CAirSysZoneLocationBar(CViewAirSystem* owner, const QSiz
 }
 
 CAirSysZoneListingBar::CAirSysZoneListingBar(
-    CViewAirSystem* owner, const CSKControl* spreadDefinition, const QSize* size, QWidget* parent)
+    talvane::diagrams::ZoneBarOwner* owner, const CSKControl* spreadDefinition, const QSize* size, QWidget* parent)
     : CAirSysZoneBar(owner, size ? *size : QSize(189, 112), QString::fromStdString(Ui(42, 6)), parent),
       m_definition(spreadDefinition), m_table(new QTableWidget(widget()))
 {

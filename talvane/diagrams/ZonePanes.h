@@ -5,6 +5,7 @@
 #pragma once
 
 #include "diagrams/DiagramDrawing.h"
+#include "talvane/diagrams/ZoneBarOwner.h"
 
 #include "geometry/GeometrySource.h"
 #include "uikit/WindowMessage.h"
@@ -18,7 +19,6 @@
 #include <vector>
 
 class CQVCtrlIconBtn;
-class CViewAirSystem;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -41,12 +41,12 @@ int ZoneLocationGap();
 
 } // namespace talvane::diagrams
 
-// A floating bar of fixed size.
+// A floating bar of fixed size, beside the view that owns it.
 class CAirSysZoneBar : public QDockWidget
 {
     Q_OBJECT
 public:
-    CAirSysZoneBar(CViewAirSystem* owner, const QSize& size, const QString& title, QWidget* parent);
+    CAirSysZoneBar(talvane::diagrams::ZoneBarOwner* owner, const QSize& size, const QString& title, QWidget* parent);
 
     // The size the bar reports whatever it is asked (it never changes by a
     // drag of its border).
@@ -62,7 +62,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
-    CViewAirSystem* m_owner;
+    talvane::diagrams::ZoneBarOwner* m_owner;
     QSize m_size;
 };
 
@@ -135,7 +135,7 @@ class CAirSysZoneFeaturesBar : public CAirSysZoneBar
 {
     Q_OBJECT
 public:
-    CAirSysZoneFeaturesBar(CViewAirSystem* owner, const QSize* size, QWidget* parent);
+    CAirSysZoneFeaturesBar(talvane::diagrams::ZoneBarOwner* owner, const QSize* size, QWidget* parent);
     CViewZoneFeatures* Pane() const { return m_pane; }
 
 private:
@@ -146,7 +146,7 @@ class CAirSysZoneLocationBar : public CAirSysZoneBar
 {
     Q_OBJECT
 public:
-    CAirSysZoneLocationBar(CViewAirSystem* owner, const QSize* size, QWidget* parent);
+    CAirSysZoneLocationBar(talvane::diagrams::ZoneBarOwner* owner, const QSize* size, QWidget* parent);
     CViewZoneLocation* Pane() const { return m_pane; }
 
 private:
@@ -158,7 +158,7 @@ class CAirSysZoneListingBar : public CAirSysZoneBar
     Q_OBJECT
 public:
     CAirSysZoneListingBar(
-        CViewAirSystem* owner, const CSKControl* spreadDefinition, const QSize* size, QWidget* parent);
+        talvane::diagrams::ZoneBarOwner* owner, const CSKControl* spreadDefinition, const QSize* size, QWidget* parent);
     // Lists every zone again and ticks those of the owner's shown system.
     void RefreshZones();
     QTableWidget* Table() const { return m_table; }

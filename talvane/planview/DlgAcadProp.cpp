@@ -2,7 +2,7 @@
 
 #include "CADFileLinks.h"
 #include "DiagramData.h"
-#include "View2DGeometry.h"
+#include "PlanViewMath.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
@@ -27,10 +27,6 @@ using namespace talvane::planview;
 
 namespace {
 
-const char* const kUnitNames[4] = {"inches", "feet", "centimeters", "meters"};
-const char* const kUnitTypes[6] = {"", "Type of Units: Scientific", "Type of Units: Decimal",
-    "Type of Units: Engineering", "Type of Units: Architectural", "Type of Units: Fractional"};
-
 QString uiString(int group, int index, const char* fallback)
 {
     const char* text = GetUIString(group, index);
@@ -45,28 +41,12 @@ DrawingFileChooser& chooserSlot()
 
 QString numberText(double v) { return QString::number(v, 'g', 10); }
 
-// The number in an edit; false (with the standard message, focus on the
-// edit) when it is not one or lies outside [low, high].
-bool readNumber(QLineEdit* edit, double low, double high, double& out)
+// The finite number in an edit; none when it holds none.
+std::optional<double> numberIn(const QLineEdit* edit)
 {
     bool ok = false;
     const double v = edit->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) {
-        ShowMessageBox("Please enter a number.", {}, MB_OK | MB_ICONEXCLAMATION);
-        edit->setFocus();
-        edit->selectAll();
-        return false;
-    }
-    if (v < low || v > high) {
-        ShowMessageBox(
-            ("Please enter a number between " + numberText(low) + " and " + numberText(high) + ".").toStdString(), {},
-            MB_OK | MB_ICONEXCLAMATION);
-        edit->setFocus();
-        edit->selectAll();
-        return false;
-    }
-    out = v;
-    return true;
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
 // The names of the floors sharing the active floor's diagram data and the
@@ -133,22 +113,13 @@ std::string ToggledLayersChangeText(int n)
 
 // ---- Drawing properties --------------------------------------------------------
 
-CDlgAcadProp::CDlgAcadProp(quillet::CadDrawing* drawing, CView2DGeometry* view, QWidget* parent)
-    : QDialog(parent), m_unitType(kUnitTypes[1]), m_drawing(drawing), m_view(view)
+CDlgAcadProp::CDlgAcadProp(quillet::CadDrawing* drawing, PlanDrawingHost* plan, QWidget* parent)
+    : QDialog(parent), m_model(drawing), m_drawing(drawing), m_view(plan)
 {
     setObjectName("CDlgAcadProp");
     setWindowTitle(tr("CAD Drawing Properties"));
     if (m_drawing) {
-        const bool wizard = !m_view || m_view->EditKind() != kEditBDL;
-        m_azimuth = m_drawing->azimuth();
-        m_originX = m_drawing->originX();
-        m_originY = m_drawing->originY();
-        m_unitIndex = std::clamp(m_drawing->unitIndex(), 0, 3);
-        const int type = m_drawing->unitType();
-        if (type >= 1 && type <= 5)
-            m_unitType = kUnitTypes[type];
-        if (m_drawing->scale() > 0.0)
-            m_value = DrawingUnitsValue(m_unitIndex, m_drawing->scale());
+        const bool wizard = !m_view || !m_view->EditsProjectFloors();
         m_info = new QLabel(wizard ? uiString(47, 1, "") : uiString(47, 2, ""), this);
     } else {
         m_info = new QLabel(tr("Establish a link between the current shell and a drawing file by selecting from the "
@@ -176,8 +147,8 @@ CDlgAcadProp::CDlgAcadProp(quillet::CadDrawing* drawing, CView2DGeometry* view, 
     grid->addWidget(m_valueEdit, 1, 1);
     m_unitsCombo = new QComboBox(settings);
     m_unitsCombo->setEditable(true);
-    for (const char* name : kUnitNames)
-        m_unitsCombo->addItem(tr(name));
+    for (int unit = 0; unit < kDrawingUnitCount; ++unit)
+        m_unitsCombo->addItem(tr(DrawingUnitName(unit)));
     grid->addWidget(m_unitsCombo, 1, 2);
     top->addWidget(settings);
 
@@ -217,19 +188,15 @@ QString CDlgAcadProp::InformationText() const { return m_info->text(); }
 
 void CDlgAcadProp::ShowMembers()
 {
-    m_unitTypeLabel->setText(m_unitType);
-    m_valueEdit->setText(numberText(m_value));
-    m_unitsCombo->setCurrentIndex(m_unitIndex);
-    m_originXEdit->setText(numberText(m_originX));
-    m_originYEdit->setText(numberText(m_originY));
-    m_azimuthEdit->setText(numberText(m_azimuth));
+    m_unitTypeLabel->setText(QString::fromUtf8(m_model.UnitTypeText().c_str()));
+    m_valueEdit->setText(numberText(m_model.UnitValue()));
+    m_unitsCombo->setCurrentIndex(m_model.UnitIndex());
+    m_originXEdit->setText(numberText(m_model.OriginX()));
+    m_originYEdit->setText(numberText(m_model.OriginY()));
+    m_azimuthEdit->setText(numberText(m_model.Azimuth()));
 }
 
-int CDlgAcadProp::ActiveFloor() const
-{
-    auto* floor = m_view ? m_view->Document().ActiveFloorObject() : nullptr;
-    return floor ? floor->reference : -1;
-}
+int CDlgAcadProp::ActiveFloor() const { return m_view ? m_view->ActiveFloorReference() : -1; }
 
 void CDlgAcadProp::FillCADFileCombo()
 {
@@ -238,86 +205,71 @@ void CDlgAcadProp::FillCADFileCombo()
     // The project's drawing components by index, then the drawings read
     // this session that have none (a floor without diagram data keeps its
     // drawing for the session only).
-    std::vector<std::pair<std::string, int>> entries;
     CADFileStore* store = ProjectCADFileLinks().store;
-    if (store)
-        for (int i = 0; i < store->NumCADFiles(); ++i)
-            entries.emplace_back(store->Name(i), i);
-    if (m_view) {
-        const auto& drawings = m_view->Document().Drawings();
-        for (int k = 0; k < static_cast<int>(drawings.size()); ++k) {
-            const std::string& name = drawings[k]->componentName();
-            if (std::none_of(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; }))
-                entries.emplace_back(name, kSessionDrawingEntry - k);
-        }
-    }
+    std::vector<std::string> sessionNames;
+    if (m_view)
+        for (const auto& drawing : m_view->SessionDrawings())
+            sessionNames.push_back(drawing->componentName());
+    const std::vector<DrawingFileEntry> entries = DrawingFileEntries(store, sessionNames);
     m_fileCombo->addItem(
         entries.empty() ? uiString(47, 3, "- open a drawing file -") : uiString(47, 4, "- open another drawing file -"),
         kNewCADFileEntry);
     const int floor = ActiveFloor();
-    std::string current = m_view && floor >= 0 ? m_view->Document().DrawingOfFloor(floor) : std::string();
-    if (current.empty() && store && floor >= 0)
-        current = store->FloorCADFile(floor);
+    const std::string current =
+        CurrentFloorDrawing(store, floor, m_view && floor >= 0 ? m_view->SessionDrawingOfFloor(floor) : std::string());
     int selected = 0;
-    for (const auto& [name, data] : entries) {
-        m_fileCombo->addItem(QString::fromStdString(name), data);
-        if (!current.empty() && name == current)
+    for (const DrawingFileEntry& entry : entries) {
+        m_fileCombo->addItem(QString::fromStdString(entry.name), entry.data);
+        if (!current.empty() && entry.name == current)
             selected = m_fileCombo->count() - 1;
     }
     m_fileCombo->setCurrentIndex(selected);
     m_lastItemData = m_fileCombo->itemData(selected).toInt();
 }
 
+bool CDlgAcadProp::Refuse(const PlacementRefusal& refusal)
+{
+    ShowMessageBox(refusal.message, {}, MB_OK | MB_ICONEXCLAMATION);
+    QWidget* field = m_valueEdit;
+    switch (refusal.field) {
+    case PlacementField::Value:
+        field = m_valueEdit;
+        break;
+    case PlacementField::Units:
+        field = m_unitsCombo;
+        break;
+    case PlacementField::OriginX:
+        field = m_originXEdit;
+        break;
+    case PlacementField::OriginY:
+        field = m_originYEdit;
+        break;
+    case PlacementField::Azimuth:
+        field = m_azimuthEdit;
+        break;
+    }
+    field->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field); edit && refusal.selectAll)
+        edit->selectAll();
+    return false;
+}
+
 bool CDlgAcadProp::ValidateAndStore()
 {
-    double azimuth = 0, x = 0, y = 0, value = 0;
-    if (!readNumber(m_azimuthEdit, -360.0, 360.0, azimuth))
-        return false;
-    bool ok = false;
-    x = m_originXEdit->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(x))
-        return readNumber(m_originXEdit, -kMaxCoordinate, kMaxCoordinate, x);
-    y = m_originYEdit->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(y))
-        return readNumber(m_originYEdit, -kMaxCoordinate, kMaxCoordinate, y);
-    // The value is checked for being positive before its range, so that 0
-    // gets the message that says what is wrong.
-    value = m_valueEdit->text().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(value) && !(value > 0.0)) {
-        ShowMessageBox("The number of CAD drawing units must be positive.", {}, MB_OK | MB_ICONEXCLAMATION);
-        m_valueEdit->setFocus();
-        return false;
-    }
-    if (!readNumber(m_valueEdit, 1e-6, 10000000.0, value))
-        return false;
-    m_azimuth = azimuth;
-    m_originX = x;
-    m_originY = y;
-    m_value = value;
+    const TypedPlacement typed{
+        numberIn(m_azimuthEdit), numberIn(m_originXEdit), numberIn(m_originYEdit), numberIn(m_valueEdit)};
+    if (const auto refusal = m_model.TakeNumbers(typed))
+        return Refuse(*refusal);
     if (!m_drawing || m_drawing->GetNumLayers() == 0)
         return true;
-    const int unit = m_unitsCombo->findText(m_unitsCombo->currentText(), Qt::MatchFixedString);
-    if (unit < 0 || unit > 3) {
-        ShowMessageBox("Please specify a unit type for the CAD drawing units.", {}, MB_OK | MB_ICONEXCLAMATION);
-        m_unitsCombo->setFocus();
+    if (const auto refusal =
+            m_model.TakeUnit(m_unitsCombo->findText(m_unitsCombo->currentText(), Qt::MatchFixedString)))
+        return Refuse(*refusal);
+    if (!m_model.Write(*m_drawing, ProjectCADFileLinks().store, ProjectCADFileLinks().projectPath)) {
+        ShowMessageBox("The drawing's units and placement could not be stored in its component " +
+                m_drawing->componentName() + ".",
+            {}, MB_OK | MB_ICONERROR);
         return false;
-    }
-    m_unitIndex = unit;
-    m_drawing->setScale(DrawingScaleFromUnits(unit, value));
-    m_drawing->setUnitIndex(unit);
-    m_drawing->setOrigin(x, y);
-    m_drawing->setAzimuth(azimuth);
-    if (CADFileStore* store = ProjectCADFileLinks().store) {
-        const int index = FindCADFileComponent(*store, m_drawing->componentName());
-        if (index >= 0 && !store->SetPlacement(index, {unit, value, x, y, azimuth})) {
-            ShowMessageBox("The drawing's units and placement could not be stored in its component " +
-                    m_drawing->componentName() + ".",
-                {}, MB_OK | MB_ICONERROR);
-            return false;
-        }
-        if (index >= 0 && ProjectCADFileLinks().projectPath)
-            StoreCADFilePath(
-                *store, m_drawing->GetPathFileName(), ProjectCADFileLinks().projectPath(), m_drawing->componentName());
     }
     return true;
 }
@@ -327,14 +279,14 @@ void CDlgAcadProp::OnApply()
     if (!ValidateAndStore())
         return;
     if (m_view)
-        talvane::PostMessage(m_view, talvane::msg::kRedrawGeometryView, 0, 0);
+        m_view->RequestGeometryRedraw();
 }
 
 void CDlgAcadProp::accept()
 {
     if (ValidateAndStore()) {
         if (m_view)
-            talvane::PostMessage(m_view, talvane::msg::kRedrawGeometryView, 0, 0);
+            m_view->RequestGeometryRedraw();
         QDialog::accept();
     }
 }
@@ -344,7 +296,7 @@ bool CDlgAcadProp::AskActiveFloorOnly(const std::string& changeText, bool* cance
     *cancelled = false;
     DiagramDataModel* model = ProjectDiagramData();
     const int floor = ActiveFloor();
-    if (!model || !m_view || m_view->EditKind() != kEditBDL || floor < 0)
+    if (!model || !m_view || !m_view->EditsProjectFloors() || floor < 0)
         return false;
     int active = -1;
     const auto names = sharingFloors(*model, floor, active);
@@ -372,7 +324,8 @@ void CDlgAcadProp::OnSelectCADFile()
     const int row = m_fileCombo->currentIndex();
     if (row >= 0) {
         const int d = m_fileCombo->itemData(row).toInt();
-        if (d != m_lastItemData || d == kNewCADFileEntry) {
+        const DrawingFileChoice choice = DrawingFileChoiceOf(d, m_lastItemData);
+        if (choice.askActiveFloorOnly) {
             bool cancelled = false;
             AskActiveFloorOnly("The CAD file assignment being changed is assigned to the active floor", &cancelled);
             if (cancelled) {
@@ -383,48 +336,29 @@ void CDlgAcadProp::OnSelectCADFile()
         }
         CADFileStore* store = ProjectCADFileLinks().store;
         const int floor = ActiveFloor();
-        if (d != m_lastItemData && d != kNewCADFileEntry) {
+        if (choice.assign) {
             m_lastItemData = d;
             const std::string name = d == kNoCADFileEntry ? std::string() : m_fileCombo->itemText(row).toStdString();
-            // A floor with diagram data keeps its drawing in the building
-            // database; one without keeps it for the session.
-            const bool inDatabase = store && d > kSessionDrawingEntry && store->FloorHasDiagramData(floor);
-            const bool assigned = floor >= 0 && (!inDatabase || store->SetFloorCADFile(floor, name));
-            if (!assigned) {
+            if (!AssignFloorDrawing(store, floor, d, name)) {
                 ShowMessageBox(
                     "The drawing could not be assigned to the active floor's diagram data.", {}, MB_OK | MB_ICONERROR);
             } else if (m_view) {
-                m_view->Document().AssignDrawingToFloor(floor, name);
+                m_view->AssignSessionDrawing(floor, name);
                 CADPlacement p;
                 if (store && d >= 0 && d < store->NumCADFiles() && store->Placement(d, p)) {
-                    m_unitIndex = std::clamp(p.scaleUnits, 0, 3);
-                    m_value = p.scaleValue;
-                    m_originX = p.originX;
-                    m_originY = p.originY;
-                    m_azimuth = p.azimuth;
+                    m_model.TakeStoredPlacement(p);
                     ShowMembers();
-                } else if (const int k = m_view->Document().FindCADFile(name); k >= 0) {
-                    const quillet::CadDrawing& drawing = *m_view->Document().Drawings()[k];
-                    m_unitIndex = std::clamp(drawing.unitIndex(), 0, 3);
-                    m_value = DrawingUnitsValue(m_unitIndex, drawing.scale());
-                    m_originX = drawing.originX();
-                    m_originY = drawing.originY();
-                    m_azimuth = drawing.azimuth();
+                } else if (const quillet::CadDrawing* found = m_view->FindSessionDrawing(name)) {
+                    m_model.TakeSessionDrawing(*found);
                     ShowMembers();
                 }
             }
         }
-        if (d == kNewCADFileEntry && m_view) {
+        if (choice.open && m_view) {
             const QString path = ChooseDrawingFile(this);
-            if (!path.isEmpty() && m_view->OpenCADDrawing(path)) {
-                m_drawing = m_view->Drawing();
-                m_originX = m_drawing->originX();
-                m_originY = m_drawing->originY();
-                m_unitIndex = std::clamp(m_drawing->unitIndex(), 0, 3);
-                m_azimuth = m_drawing->azimuth();
-                const int type = m_drawing->unitType();
-                m_unitType = type >= 1 && type <= 5 ? kUnitTypes[type] : kUnitTypes[1];
-                m_value = DrawingUnitsValue(m_unitIndex, m_drawing->scale());
+            if (!path.isEmpty() && m_view->OpenDrawingFile(path.toStdString())) {
+                m_drawing = m_view->AttachedDrawing();
+                m_model.TakeOpenedDrawing(*m_drawing);
                 ShowMembers();
                 OnApply();
             }
@@ -432,17 +366,17 @@ void CDlgAcadProp::OnSelectCADFile()
         }
     }
     if (m_view) {
-        m_view->AttachCADDrawing();
-        m_drawing = m_view->Drawing();
-        m_view->viewport()->update();
+        m_view->AttachFloorDrawing();
+        m_drawing = m_view->AttachedDrawing();
+        m_view->RepaintPlan();
     }
     m_busy = false;
 }
 
 // ---- Drawing layers ------------------------------------------------------------
 
-CDlgAcadLayerList::CDlgAcadLayerList(quillet::CadDrawing* drawing, CView2DGeometry* view, QWidget* parent)
-    : QDialog(parent), m_drawing(drawing), m_view(view)
+CDlgAcadLayerList::CDlgAcadLayerList(quillet::CadDrawing* drawing, PlanDrawingHost* plan, QWidget* parent)
+    : QDialog(parent), m_drawing(drawing), m_view(plan)
 {
     setObjectName("CDlgAcadLayerList");
     setWindowTitle(tr("CAD Drawing Layers"));
@@ -486,11 +420,10 @@ void CDlgAcadLayerList::FillLayerList()
     const bool busy = m_busy;
     m_busy = true;
     m_list->clear();
-    m_initialVisible.clear();
-    for (int i = 0; m_drawing && i < m_drawing->GetNumLayers(); ++i) {
+    m_switches.Read(m_drawing);
+    for (int row = 0; row < static_cast<int>(m_switches.Layers().size()); ++row) {
+        const int i = m_switches.Layers()[std::size_t(row)];
         const quillet::CadLayer* layer = m_drawing->GetLayer(i);
-        if (!layer || layer->GetNumEntities() == 0)
-            continue;
         auto* item = new QTreeWidgetItem(m_list);
         item->setText(0, QString::fromStdString(layer->GetName()));
         item->setText(1, QString::number(layer->GetNumEntities()));
@@ -499,24 +432,16 @@ void CDlgAcadLayerList::FillLayerList()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, layer->IsVisible() ? Qt::Checked : Qt::Unchecked);
         item->setText(2, layer->IsVisible() ? tr("Visible") : tr("Invisible"));
-        m_initialVisible.push_back(layer->IsVisible() ? 1 : 0);
     }
-    m_toggled.assign(m_initialVisible.size(), 0);
     m_busy = busy;
 }
 
-int CDlgAcadLayerList::NumToggled() const
-{
-    int n = 0;
-    for (int t : m_toggled)
-        n += t;
-    return n;
-}
+int CDlgAcadLayerList::NumToggled() const { return m_switches.NumToggled(); }
 
 void CDlgAcadLayerList::StopFlash()
 {
     if (m_view)
-        m_view->StopLayerFlash();
+        m_view->StopFlashingLayers();
 }
 
 void CDlgAcadLayerList::StartFlashOfSelection()
@@ -526,19 +451,15 @@ void CDlgAcadLayerList::StartFlashOfSelection()
     std::vector<int> layers;
     for (auto* item : m_list->selectedItems())
         layers.push_back(item->data(0, Qt::UserRole).toInt());
-    m_view->FlashLayers() = layers;
+    m_view->SetFlashedLayers(layers);
     m_flashedLayer = layers.empty() ? -1 : layers.front();
-    m_view->StartLayerFlash();
-    m_view->viewport()->update();
+    m_view->StartFlashingLayers();
+    m_view->RepaintPlan();
 }
 
 void CDlgAcadLayerList::SetRowVisible(QTreeWidgetItem* item, bool visible)
 {
-    const int row = m_list->indexOfTopLevelItem(item);
-    if (quillet::CadLayer* layer = m_drawing ? m_drawing->GetLayer(item->data(0, Qt::UserRole).toInt()) : nullptr)
-        layer->SetVisibleFlag(visible);
-    if (row >= 0 && row < static_cast<int>(m_toggled.size()))
-        m_toggled[row] = m_toggled[row] ? 0 : 1;
+    m_switches.Switch(m_drawing, m_list->indexOfTopLevelItem(item), visible);
     item->setText(2, visible ? tr("Visible") : tr("Invisible"));
 }
 
@@ -596,13 +517,13 @@ void CDlgAcadLayerList::OnResetAll()
     RestoreInitialVisibility();
     FillLayerList();
     if (m_view)
-        m_view->FlashLayers().clear();
+        m_view->SetFlashedLayers({});
     m_list->clearSelection();
     m_selectAll->setText(tr("&Select All Layers"));
     m_checkAll->setText(tr("&Check All Layers"));
     m_busy = false;
     if (m_view)
-        m_view->viewport()->update();
+        m_view->RepaintPlan();
 }
 
 void CDlgAcadLayerList::accept()
@@ -612,39 +533,34 @@ void CDlgAcadLayerList::accept()
     if (!m_drawing || n == 0)
         return QDialog::accept();
     DiagramDataModel* model = ProjectDiagramData();
-    auto* floorObject = m_view ? m_view->Document().ActiveFloorObject() : nullptr;
-    if (model && m_view && m_view->EditKind() == kEditBDL && floorObject) {
+    const int floor = m_view ? m_view->ActiveFloorReference() : -1;
+    if (model && m_view && m_view->EditsProjectFloors() && floor >= 0) {
         int active = -1;
-        const auto names = sharingFloors(*model, floorObject->reference, active);
+        const auto names = sharingFloors(*model, floor, active);
         int answer = IDNO;
         if (AskModifyOnlyActiveFloor(&answer, ToggledLayersChangeText(n), names, active)) {
             if (answer == IDCANCEL) {
                 RestoreInitialVisibility();
                 return QDialog::reject();
             }
-            if (answer == IDYES && !MakeFloorDiagDataUnique(*model, floorObject->reference))
+            if (answer == IDYES && !MakeFloorDiagDataUnique(*model, floor))
                 ShowMessageBox("The active floor could not be given diagram data of its own; the layers are "
                                "changed for every floor that shares it.",
                     {}, MB_OK | MB_ICONWARNING);
         }
     }
     if (m_view) {
-        m_view->RecordLayerFlags();
-        m_view->viewport()->update();
+        m_view->StoreLayerSwitches();
+        m_view->RepaintPlan();
     }
     QDialog::accept();
 }
 
 void CDlgAcadLayerList::RestoreInitialVisibility()
 {
-    // The layers as the dialog found them: the project's flags may not
-    // cover a drawing read this session.
-    for (int row = 0; row < m_list->topLevelItemCount() && row < static_cast<int>(m_initialVisible.size()); ++row)
-        if (quillet::CadLayer* layer =
-                m_drawing ? m_drawing->GetLayer(m_list->topLevelItem(row)->data(0, Qt::UserRole).toInt()) : nullptr)
-            layer->SetVisibleFlag(m_initialVisible[row] != 0);
+    m_switches.Restore(m_drawing);
     if (m_view)
-        m_view->viewport()->update();
+        m_view->RepaintPlan();
 }
 
 void CDlgAcadLayerList::reject()

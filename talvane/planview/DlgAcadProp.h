@@ -2,17 +2,20 @@
 // the drawing the active floor's diagram data uses, opens a new drawing file
 // and sets the drawing's units, scale, origin and azimuth; "CAD Drawing
 // Layers" lists the drawing's layers with their entity counts, switches them
-// on and off and makes the selected ones flash in the plan view.
+// on and off and makes the selected ones flash in the plan view. Both show
+// DrawingPropertiesModel and forward what is typed and chosen to it; the
+// plan is reached through PlanDrawingHost.
 #pragma once
 
 #include "platform/quillet/CadDrawing.h"
+#include "talvane/planview/DrawingPropertiesModel.h"
+#include "talvane/planview/PlanDrawingHost.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <vector>
 
-class CView2DGeometry;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,13 +26,6 @@ class QTreeWidgetItem;
 namespace talvane::planview {
 
 class DiagramDataModel;
-
-// Item data of the file list's first two entries.
-inline constexpr int kNoCADFileEntry = 9997;
-inline constexpr int kNewCADFileEntry = 9998;
-// Item data of a drawing read this session without a component: this less
-// its place among the document's drawings.
-inline constexpr int kSessionDrawingEntry = -100;
 
 // How the properties dialog asks for a drawing file (tests answer it): the
 // path chosen, empty when cancelled.
@@ -55,7 +51,7 @@ class CDlgAcadProp : public QDialog
 {
     Q_OBJECT
 public:
-    CDlgAcadProp(quillet::CadDrawing* drawing, CView2DGeometry* view, QWidget* parent);
+    CDlgAcadProp(quillet::CadDrawing* drawing, talvane::planview::PlanDrawingHost* plan, QWidget* parent);
 
     // Reads the fields into the drawing and its CADFile component; false
     // (with a message, nothing stored) when a field is not acceptable.
@@ -78,6 +74,9 @@ public:
 
 private:
     void ShowMembers();
+    // Says why the fields are not taken and puts the focus on the field;
+    // false.
+    bool Refuse(const talvane::planview::PlacementRefusal& refusal);
     int ActiveFloor() const;
     bool AskActiveFloorOnly(const std::string& changeText, bool* cancelled);
 
@@ -90,15 +89,10 @@ private:
     QLineEdit* m_originYEdit = nullptr;
     QLineEdit* m_azimuthEdit = nullptr;
     QLabel* m_info = nullptr;
-    double m_azimuth = 0.0;
-    double m_originX = 0.0;
-    double m_originY = 0.0;
-    QString m_unitType;
-    double m_value = 1.0;
-    int m_unitIndex = 1;
+    talvane::planview::DrawingPropertiesModel m_model;
     int m_lastItemData = -1;
     quillet::CadDrawing* m_drawing = nullptr;
-    CView2DGeometry* m_view = nullptr;
+    talvane::planview::PlanDrawingHost* m_view = nullptr;
     bool m_busy = false;
 };
 
@@ -106,7 +100,7 @@ class CDlgAcadLayerList : public QDialog
 {
     Q_OBJECT
 public:
-    CDlgAcadLayerList(quillet::CadDrawing* drawing, CView2DGeometry* view, QWidget* parent);
+    CDlgAcadLayerList(quillet::CadDrawing* drawing, talvane::planview::PlanDrawingHost* plan, QWidget* parent);
 
     void FillLayerList();
     void OnSelectAllLayers();
@@ -135,7 +129,6 @@ private:
     bool m_initialised = false;
     int m_flashedLayer = -1;
     quillet::CadDrawing* m_drawing = nullptr;
-    CView2DGeometry* m_view = nullptr;
-    std::vector<int> m_initialVisible;
-    std::vector<int> m_toggled;
+    talvane::planview::PlanDrawingHost* m_view = nullptr;
+    talvane::planview::LayerSwitches m_switches;
 };

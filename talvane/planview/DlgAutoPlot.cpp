@@ -1,10 +1,9 @@
 #include "DlgAutoPlot.h"
 
-#include "View2DGeometry.h"
-
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
+#include "talvane/planview/AutoPlotPanel.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -29,14 +28,10 @@ QString uiText(int index, const char* fallback)
     return QString::fromUtf8(s && *s ? s : fallback);
 }
 
-// The most corners a trace may commit: the polygon's vertex limit plus the
-// closing step back to the start.
-constexpr int kMaxCommitSteps = 121;
-
 } // namespace
 
-CDlgAutoPlot::CDlgAutoPlot(QWidget* parent, CView2DGeometry* view)
-    : QDialog(parent, Qt::Tool), m_view(view), m_zones(view && view->EditKind() == kEditZones)
+CDlgAutoPlot::CDlgAutoPlot(QWidget* parent, AutoPlotHost* plan)
+    : QDialog(parent, Qt::Tool), m_view(plan), m_zones(plan && plan->TracesZones())
 {
     setObjectName("CDlgAutoPlot");
     setWindowTitle("AutoPlot Control Center");
@@ -107,7 +102,7 @@ CDlgAutoPlot::CDlgAutoPlot(QWidget* parent, CView2DGeometry* view)
     connect(&m_flashTimer, &QTimer::timeout, this, [this] {
         m_flashPhase = !m_flashPhase;
         if (m_view)
-            m_view->TraceChanged();
+            m_view->ShowTrace();
     });
     m_backwardEdit->installEventFilter(this);
 }
@@ -115,7 +110,7 @@ CDlgAutoPlot::CDlgAutoPlot(QWidget* parent, CView2DGeometry* view)
 CDlgAutoPlot::~CDlgAutoPlot()
 {
     if (m_view && !m_closing)
-        m_view->ForgetAutoPlotDialog(this);
+        m_view->ForgetControlWindow(this);
 }
 
 bool CDlgAutoPlot::CreateModeless()
@@ -151,21 +146,21 @@ void CDlgAutoPlot::InitControls()
 void CDlgAutoPlot::EnableControls(
     bool ok, bool backward, bool commit, bool forward, bool /*footprint*/, bool /*segments*/, bool reset)
 {
-    if (m_view && m_view->AutoPlotState() == 99)
-        ok = backward = commit = forward = false;
-    m_buttons[kOK]->setEnabled(ok);
-    m_buttons[kBackward]->setEnabled(backward);
-    m_buttons[kCommit]->setEnabled(commit && !m_zones);
-    m_buttons[kCommit]->setVisible(!m_zones);
-    m_buttons[kForward]->setEnabled(forward);
-    m_buttons[kReset]->setEnabled(reset);
-    m_forwardEdit->setEnabled(forward);
-    m_forwardLabel->setEnabled(forward);
-    m_backwardEdit->setEnabled(backward);
-    m_backwardLabel->setEnabled(backward);
-    m_buttons[kUndoLast]->setEnabled(m_saved != nullptr);
-    m_buttons[kCreateZone]->setEnabled(m_zones);
-    m_buttons[kDeleteZone]->setEnabled(m_zones);
+    const AutoPlotButtons b = AutoPlotButtonsFor(
+        {ok, backward, commit, forward, reset}, m_view ? m_view->TraceState() : 0, m_zones, m_saved != nullptr);
+    m_buttons[kOK]->setEnabled(b.enabled.ok);
+    m_buttons[kBackward]->setEnabled(b.enabled.backward);
+    m_buttons[kCommit]->setEnabled(b.enabled.commit);
+    m_buttons[kCommit]->setVisible(b.commitShown);
+    m_buttons[kForward]->setEnabled(b.enabled.forward);
+    m_buttons[kReset]->setEnabled(b.enabled.reset);
+    m_forwardEdit->setEnabled(b.enabled.forward);
+    m_forwardLabel->setEnabled(b.enabled.forward);
+    m_backwardEdit->setEnabled(b.enabled.backward);
+    m_backwardLabel->setEnabled(b.enabled.backward);
+    m_buttons[kUndoLast]->setEnabled(b.undo);
+    m_buttons[kCreateZone]->setEnabled(b.zoneButtons);
+    m_buttons[kDeleteZone]->setEnabled(b.zoneButtons);
 }
 
 void CDlgAutoPlot::AllButtonsOn() { EnableControls(true, true, true, true, true, true, true); }
@@ -182,14 +177,14 @@ QString CDlgAutoPlot::Message() const { return m_message->text(); }
 
 void CDlgAutoPlot::UpdateVertexCount()
 {
-    const int steps = m_tracer ? static_cast<int>(m_tracer->Steps().size()) : 0;
-    m_vertexCount->setText(QString("%1 %2").arg(uiText(48, "Vertex Count:")).arg(steps > 0 ? steps + 1 : 0));
+    const std::size_t steps = m_tracer ? m_tracer->Steps().size() : 0;
+    m_vertexCount->setText(QString("%1 %2").arg(uiText(48, "Vertex Count:")).arg(AutoPlotVertexCount(steps)));
 }
 
 void CDlgAutoPlot::ClearActivePolygon()
 {
     if (m_view)
-        m_view->ClearTracedVertices();
+        m_view->ClearCommittedTrace();
 }
 
 void CDlgAutoPlot::SaveState()
@@ -237,7 +232,7 @@ void CDlgAutoPlot::OnOK()
 {
     if (m_target == kTargetFinish) {
         if (m_view)
-            m_view->SetAutoPlotState(88);
+            m_view->SetTraceState(kAutoPlotFinished);
         Close();
         return;
     }
@@ -256,7 +251,7 @@ void CDlgAutoPlot::OnForward()
 
 void CDlgAutoPlot::Run()
 {
-    if (!m_tracer || !m_view || m_view->AutoPlotState() != 3)
+    if (!m_tracer || !m_view || m_view->TraceState() != kAutoPlotTracing)
         return;
     SaveState();
     if (!m_stepping) {
@@ -269,23 +264,13 @@ void CDlgAutoPlot::Run()
     const int result = m_tracer->StepForward(steps);
     m_stepping = false;
     UpdateVertexCount();
-    m_view->TraceChanged();
-    switch (result) {
-    case kStepColinearJump:
-    case kStepNearestFreeEnd:
-    case kStepCountUsed:
-        AllButtonsOn();
+    m_view->ShowTrace();
+    const AutoPlotStepOutcome next = AutoPlotAfterStep(result, m_zones);
+    const AutoPlotControls& c = next.controls;
+    EnableControls(c.ok, c.backward, c.commit, c.forward, true, true, c.reset);
+    if (next.messageIndex >= 0) {
         SetTraceTarget(kTargetTrace);
-        SetMessage(uiText(8, "Check the next piece, then go on tracing."));
-        break;
-    case kStepClosed:
-        EnableControls(false, true, true, false, true, true, true);
-        SetTraceTarget(kTargetTrace);
-        SetMessage(m_zones ? uiText(21, "The trace is closed.") : uiText(2, "The trace is closed."));
-        break;
-    default:
-        AllButtonsOn();
-        break;
+        SetMessage(uiText(next.messageIndex, next.fallback));
     }
 }
 
@@ -304,9 +289,9 @@ void CDlgAutoPlot::OnBackward()
         EnableControls(false, false, false, false, true, true, true);
         SetTraceTarget(kTargetTrace);
         SetMessage(uiText(4, "Click near a corner of the drawing to start the trace."));
-        m_view->SetAutoPlotState(1);
+        m_view->SetTraceState(kAutoPlotPickStart);
     }
-    m_view->TraceChanged();
+    m_view->ShowTrace();
 }
 
 void CDlgAutoPlot::OnCommit()
@@ -315,7 +300,7 @@ void CDlgAutoPlot::OnCommit()
         return;
     m_zoneCommitted = false;
     const int steps = static_cast<int>(m_tracer->Steps().size());
-    if (steps > kMaxCommitSteps) {
+    if (AutoPlotTooManyToCommit(m_tracer->Steps().size())) {
         ShowMessageBox(QString("%1 %2").arg(steps).arg(uiText(9, "steps are too many to commit.")).toStdString(), {},
             MB_OK | MB_ICONERROR);
         SetTraceTarget(kTargetTrace);
@@ -323,7 +308,7 @@ void CDlgAutoPlot::OnCommit()
         return;
     }
     SaveState();
-    if (!m_view->CommitTracedVertices()) {
+    if (!m_view->CommitTrace()) {
         // Part of the trace cannot become the polygon: nothing is kept.
         ClearActivePolygon();
         ShowMessageBox("Not every traced corner could be placed in the polygon.  Nothing was committed.", {},
@@ -348,7 +333,7 @@ void CDlgAutoPlot::OnReset()
     if (!m_view)
         return;
     StopTimers();
-    m_view->ResetTrace();
+    m_view->RestartTrace();
     UpdateVertexCount();
     EnableControls(false, false, false, false, false, true, true);
     SetTraceTarget(kTargetTrace);
@@ -363,10 +348,10 @@ void CDlgAutoPlot::OnUndoLast()
     *m_tracer = *m_saved;
     m_saved.reset();
     UpdateVertexCount();
-    m_view->SetAutoPlotState(m_tracer->Steps().empty() ? 1 : 3);
+    m_view->SetTraceState(m_tracer->Steps().empty() ? kAutoPlotPickStart : kAutoPlotTracing);
     AllButtonsOn();
     SetTraceTarget(kTargetTrace);
-    m_view->TraceChanged();
+    m_view->ShowTrace();
 }
 
 void CDlgAutoPlot::OnCreateNewZone()
@@ -376,7 +361,7 @@ void CDlgAutoPlot::OnCreateNewZone()
     OnCommit();
     if (!m_zoneCommitted)
         return;
-    m_view->HostCreateZone();
+    m_view->CreateZone();
     m_zoneCommitted = false;
     OnReset();
     SetMessage(uiText(22, "The zone is committed.  Click near a corner to start the next zone."));
@@ -386,8 +371,8 @@ void CDlgAutoPlot::OnDeleteActiveZone()
 {
     if (!m_zones || !m_view)
         return;
-    m_view->HostDeleteZone();
-    m_view->TraceChanged();
+    m_view->DeleteZone();
+    m_view->ShowTrace();
 }
 
 std::function<bool(const QString& path)>& CDlgAutoPlot::HelpOpener()
@@ -412,11 +397,13 @@ void CDlgAutoPlot::OnHelp()
 
 bool CDlgAutoPlot::AskClose()
 {
+    const AutoPlotCloseQuestions ask =
+        AutoPlotQuestionsBeforeClose(m_zones, m_zoneCommitted, m_tracer ? m_tracer->Steps().size() : 0);
     int answer = IDOK;
-    if (m_zones && m_zoneCommitted)
+    if (ask.zoneCommitted)
         answer = ShowMessageBox(
             uiText(20, "Close AutoPlot?").toStdString(), "AutoPlot Control Center", MB_OKCANCEL | MB_ICONWARNING);
-    if (m_tracer && !m_tracer->Steps().empty())
+    if (ask.cornersWalked)
         answer = ShowMessageBox(uiText(17, "The walked corners are not committed.  Close AutoPlot?").toStdString(),
             "AutoPlot Control Center", MB_OKCANCEL | MB_ICONWARNING);
     return answer == IDOK;
@@ -449,7 +436,7 @@ void CDlgAutoPlot::Close()
     if (m_tracer)
         WriteINIInt("Autoplot", "MarkDeadEndSegments", m_tracer->MarkDeadEnds() ? 1 : 0);
     if (m_view) {
-        m_view->EndAutoPlot();
+        m_view->FinishTracing();
         m_view = nullptr;
     }
     m_tracer = nullptr;

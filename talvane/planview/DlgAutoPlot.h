@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AutoPlot.h"
+#include "talvane/planview/AutoPlotHost.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -13,7 +14,6 @@
 #include <map>
 #include <memory>
 
-class CView2DGeometry;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,14 +41,14 @@ public:
     };
     enum Target { kTargetFinish = 1, kTargetTrace = 2 };
 
-    CDlgAutoPlot(QWidget* parent, CView2DGeometry* view);
+    CDlgAutoPlot(QWidget* parent, talvane::planview::AutoPlotHost* plan);
     ~CDlgAutoPlot() override;
 
     // Reads the step numbers and sets the controls for a new tracing.
     bool CreateModeless();
     // The tracer the dialog drives (owned by the plan view).
     void SetTracer(talvane::planview::C2DAutoPlot* tracer) { m_tracer = tracer; }
-    // The view goes first: nothing is called back into it any more.
+    // The plan goes first: nothing is called back into it any more.
     void DetachView()
     {
         m_view = nullptr;
@@ -111,7 +111,7 @@ private:
     void MakeDefault(QPushButton* button);
     bool AskClose();
 
-    CView2DGeometry* m_view = nullptr;
+    talvane::planview::AutoPlotHost* m_view = nullptr;
     talvane::planview::C2DAutoPlot* m_tracer = nullptr;
     std::unique_ptr<talvane::planview::C2DAutoPlot> m_saved;
     bool m_stepping = false;

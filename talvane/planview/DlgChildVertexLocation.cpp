@@ -1,6 +1,7 @@
 #include "DlgChildVertexLocation.h"
 
 #include "common/UIStringData.h"
+#include "talvane/planview/ChildVertexLocations.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -25,10 +26,8 @@ CDlgChildVertexLocation::CDlgChildVertexLocation(
 {
     setObjectName(QStringLiteral("CDlgChildVertexLocation"));
     setWindowTitle(ui(28, 5));
-    const QString first = ui(28, 6);
-    m_lines[0] = first.contains(QLatin1String("%d"))
-        ? QString(first).replace(QLatin1String("%d"), QString::number(vertexCount))
-        : first;
+    const char* first = GetUIString(28, 6);
+    m_lines[0] = QString::fromStdString(talvane::planview::WithVertexCount(first ? first : "", vertexCount));
     m_lines[1] = ui(28, 7);
     m_lines[2] = ui(28, 3);
     m_lines[3] = ui(28, 4);
@@ -49,13 +48,11 @@ CDlgChildVertexLocation::CDlgChildVertexLocation(
     m_list->header()->resizeSection(0, static_cast<int>(245 * tx));
     m_list->header()->resizeSection(1, static_cast<int>(265 * tx));
     m_list->header()->resizeSection(2, static_cast<int>(45 * tx));
-    for (const auto& r : polygon.references) {
-        if (r.vertex < vertexCount)
-            continue; // an edge the deletion keeps
+    for (const auto& row : talvane::planview::ChildVertexLocations(vertexCount, polygon, label)) {
         auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, QString::fromStdString(label(r.parentCommand, r.parentReference)));
-        item->setText(1, QString::fromStdString(label(r.childCommand, r.childReference)));
-        item->setText(2, QString::number(r.vertex));
+        item->setText(0, QString::fromStdString(row.parent));
+        item->setText(1, QString::fromStdString(row.child));
+        item->setText(2, QString::number(row.edge));
         item->setTextAlignment(2, Qt::AlignCenter);
     }
     layout->addWidget(m_list, 1);

@@ -1,6 +1,7 @@
 // Shown instead of deleting a vertex when components lie on an edge the
 // deletion would remove: the parent and child of every such location with
-// its edge number. The vertex stays whatever the person does here.
+// its edge number (ChildVertexLocations). The vertex stays whatever the
+// person does here.
 #pragma once
 
 #include "geometry/Z2Polygon.h"

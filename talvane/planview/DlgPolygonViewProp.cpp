@@ -1,7 +1,7 @@
 #include "DlgPolygonViewProp.h"
 
+#include "PlanViewMath.h"
 #include "ShapeSnap.h"
-#include "View2DGeometry.h"
 
 #include "common/MessageBox.h"
 
@@ -18,17 +18,6 @@
 #include <algorithm>
 
 using namespace talvane::planview;
-
-double talvane::planview::ViewableZoomFactor(double oldX, double newX, double oldY, double newY)
-{
-    const bool xChanged = newX > 0.0 && newX != oldX;
-    const bool yChanged = newY > 0.0 && newY != oldY;
-    if (xChanged)
-        return yChanged ? std::max(oldX / newX, oldY / newY) : oldX / newX;
-    if (yChanged)
-        return oldY / newY;
-    return 1.0;
-}
 
 namespace {
 QDoubleSpinBox* spin(QWidget* parent, double low, double high, double value, int decimals = 2)
@@ -67,8 +56,8 @@ CDlgPolygonViewProp::CDlgPolygonViewProp(const PolygonViewSettings& s, QWidget* 
     eg->addWidget(new QLabel(QString::number(s.totalY, 'f', 2), extents), 1, 2);
     eg->addWidget(new QLabel(tr("Viewable"), extents), 2, 0);
     // Each viewable extent lies between 1 and its total.
-    m_viewX = spin(extents, 1.0, std::max(1.0, s.totalX), s.viewableX);
-    m_viewY = spin(extents, 1.0, std::max(1.0, s.totalY), s.viewableY);
+    m_viewX = spin(extents, 1.0, ViewableExtentLimit(s.totalX), s.viewableX);
+    m_viewY = spin(extents, 1.0, ViewableExtentLimit(s.totalY), s.viewableY);
     eg->addWidget(m_viewX, 2, 1);
     eg->addWidget(m_viewY, 2, 2);
     top->addWidget(extents);
@@ -100,11 +89,7 @@ CDlgPolygonViewProp::CDlgPolygonViewProp(const PolygonViewSettings& s, QWidget* 
         pg->addWidget(new QLabel(tr(kinds[k]), priority), k, 0);
         auto* box = new QComboBox(priority);
         box->addItems({tr("No Snap"), tr("1st"), tr("2nd"), tr("3rd")});
-        int place = 0;
-        for (int i = 0; i < 3; ++i)
-            if (s.snapOrder[i] == k + 1)
-                place = i + 1;
-        box->setCurrentIndex(place);
+        box->setCurrentIndex(SnapPlacesOf(s.snapOrder)[k]);
         m_priority[k] = box;
         pg->addWidget(box, k, 1);
     }
@@ -139,24 +124,24 @@ PolygonViewSettings CDlgPolygonViewProp::Settings() const
     s.gridResolution = m_grid->value();
     s.cadSnapRadius = m_cadRadius->value();
     s.polygonSnapRadius = m_polygonRadius->value();
-    s.snapOrder = {0, 0, 0};
-    for (int k = 0; k < 3; ++k)
-        if (const int place = m_priority[k]->currentIndex(); place >= 1)
-            s.snapOrder[place - 1] = k + 1;
-    // Places left empty before a used one close up.
-    std::stable_partition(s.snapOrder.begin(), s.snapOrder.end(), [](int kind) { return kind != 0; });
+    s.snapOrder = SnapOrderOf(Places());
     return s;
+}
+
+SnapPlaces CDlgPolygonViewProp::Places() const
+{
+    SnapPlaces places{};
+    for (int k = 0; k < 3; ++k)
+        places[k] = m_priority[k]->currentIndex();
+    return places;
 }
 
 void CDlgPolygonViewProp::accept()
 {
-    for (int a = 0; a < 3; ++a)
-        for (int b = a + 1; b < 3; ++b)
-            if (m_priority[a]->currentIndex() > 0 && m_priority[a]->currentIndex() == m_priority[b]->currentIndex()) {
-                ShowMessageBox(
-                    "Each snap priority can be given to one kind of snap only.", {}, MB_OK | MB_ICONEXCLAMATION);
-                m_priority[b]->setFocus();
-                return;
-            }
+    if (const int kind = SecondKindOnTakenPlace(Places())) {
+        ShowMessageBox(kSnapPlaceTakenMessage, {}, MB_OK | MB_ICONEXCLAMATION);
+        m_priority[kind - 1]->setFocus();
+        return;
+    }
     QDialog::accept();
 }

@@ -1,6 +1,9 @@
 // "Polygon View Properties": where the shape view's window lies, how much of
-// the model it shows, its grid and its snaps.
+// the model it shows, its grid and its snaps. The window shows the settings
+// and the snap places; what they mean is PolygonViewModel's.
 #pragma once
+
+#include "talvane/planview/PolygonViewModel.h"
 
 #include <QDialog>
 
@@ -9,33 +12,6 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-
-namespace talvane::planview {
-
-// The settings the dialog shows and gives back.
-struct PolygonViewSettings
-{
-    double originX = 0.0; // model coordinates of the window's lower left
-    double originY = 0.0;
-    double totalX = 0.0; // the scrollable extent
-    double totalY = 0.0;
-    double viewableX = 0.0; // the model extent the window shows
-    double viewableY = 0.0;
-    bool showGrid = true;
-    double gridResolution = 1.0;
-    double cadSnapRadius = 0.0; // feet
-    double polygonSnapRadius = 0.0; // feet
-    // The snap kinds (kSnapCad, kSnapPolygon, kSnapGrid) in the order they
-    // are tried, 0 for an unused place.
-    std::array<int, 3> snapOrder{};
-};
-
-// The zoom that makes the window show the new viewable extent: the ratio of
-// the widths when they differ (the larger of both ratios when the heights
-// differ too), else of the heights, else 1.
-double ViewableZoomFactor(double oldX, double newX, double oldY, double newY);
-
-}
 
 class CDlgPolygonViewProp : public QDialog
 {
@@ -60,6 +36,8 @@ public:
     void accept() override;
 
 private:
+    talvane::planview::SnapPlaces Places() const;
+
     talvane::planview::PolygonViewSettings m_in;
     QDoubleSpinBox* m_originX = nullptr;
     QDoubleSpinBox* m_originY = nullptr;

@@ -8,6 +8,9 @@
 
 namespace talvane::planview {
 
+// Typed and placed coordinates lie within this many feet of the origin.
+inline constexpr double kMaxCoordinate = 1000000.0;
+
 // The shape view's transform: one record for the whole program.
 struct ShapeViewTransform
 {

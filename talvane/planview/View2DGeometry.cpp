@@ -4,6 +4,7 @@
 
 #include "CADFileLinks.h"
 #include "DlgAcadProp.h"
+#include "DlgPolygonViewProp.h"
 
 #include "CorvaneWizardPolygonData.h"
 #include "PolygonVertexBar.h"

@@ -9,7 +9,6 @@
 
 #include "AutoPlot.h"
 #include "BufferMemDC.h"
-#include "DlgPolygonViewProp.h"
 #include "DocumentGeometry.h"
 #include "PlanViewMath.h"
 #include "PolygonStore.h"
@@ -17,6 +16,9 @@
 
 #include "geometry/GeoDraw.h"
 #include "geometry/Z2Polygon.h"
+#include "talvane/planview/AutoPlotHost.h"
+#include "talvane/planview/PlanDrawingHost.h"
+#include "talvane/planview/PolygonViewModel.h"
 #include "talvane/uikit/QVGridCtrl.h"
 #include "talvane/uikit/WindowMessage.h"
 #include "talvane/workspace/ViewMainTab.h"
@@ -48,9 +50,6 @@ bool PrintPlanPage(const QString& title, const PlanPagePainter& paint, bool prev
 // Registers the plan view as the plan tab of the Building Shell module.
 // modelReady (may be empty) says whether the BDL model may be read now.
 void RegisterPlanTab(GeometrySourceFactory sources, std::function<bool()> modelReady = {});
-
-// Typed and placed coordinates lie within this many feet of the origin.
-inline constexpr double kMaxCoordinate = 1000000.0;
 
 // Mouse modes of the shape view.
 inline constexpr int kMouseSelect = 1;
@@ -128,7 +127,9 @@ class QToolBar;
 
 class CView2DGeometry : public QAbstractScrollArea,
                         public talvane::workspace::MainTabPage,
-                        public talvane::GridVertexOwner
+                        public talvane::GridVertexOwner,
+                        public talvane::planview::PlanDrawingHost,
+                        public talvane::planview::AutoPlotHost
 {
     Q_OBJECT
 public:
@@ -350,6 +351,36 @@ public:
     // The tracer's entries of the right-click menu: 12 removes the last
     // corner, 18 switches the marking of dead ends.
     void RunTracerMenuCommand(int id);
+
+    // ---- What the drawing dialogs ask of the plan ---------------------------
+    bool EditsProjectFloors() const override;
+    int ActiveFloorReference() override;
+    const std::vector<std::unique_ptr<quillet::CadDrawing>>& SessionDrawings() override;
+    std::string SessionDrawingOfFloor(int floorReference) const override;
+    void AssignSessionDrawing(int floorReference, const std::string& name) override;
+    const quillet::CadDrawing* FindSessionDrawing(const std::string& name) const override;
+    bool OpenDrawingFile(const std::string& path) override;
+    void AttachFloorDrawing() override;
+    quillet::CadDrawing* AttachedDrawing() const override;
+    void RepaintPlan() override;
+    void RequestGeometryRedraw() override;
+    void SetFlashedLayers(const std::vector<int>& layers) override;
+    void StartFlashingLayers() override;
+    void StopFlashingLayers() override;
+    void StoreLayerSwitches() override;
+
+    // ---- What the tracing control window asks of the plan ------------------
+    bool TracesZones() const override;
+    int TraceState() const override;
+    void SetTraceState(int state) override;
+    void ShowTrace() override;
+    bool CommitTrace() override;
+    void ClearCommittedTrace() override;
+    void RestartTrace() override;
+    void CreateZone() override;
+    void DeleteZone() override;
+    void FinishTracing() override;
+    void ForgetControlWindow(CDlgAutoPlot* window) override;
 
 signals:
     // Tracing started or ended (the host's buttons follow).

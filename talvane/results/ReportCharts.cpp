@@ -72,15 +72,10 @@ void widen(float v, float& minimum, float& maximum)
 
 // Fills one series of a chart from the report's data; 0, or -1 when the
 // series names no entry, -2 when the entry cannot give its values.
-int fillChartSeries(const CQV2Report& report, ReportChartData& series, std::vector<float>& sums, float& minimum,
+int fillChartSeries(const ReportContext& report, ReportChartData& series, std::vector<float>& sums, float& minimum,
     float& maximum, const std::string& componentName)
 {
-    const CReportData* group = nullptr;
-    for (const auto& g : report.dataGroups)
-        if (g->GetDataID() == series.dataId) {
-            group = g.get();
-            break;
-        }
+    const CReportData* group = report.FindDataGroup(series.dataId);
     const int index = series.entryNumber - 1;
     if (!group || index < 0 || std::size_t(index) >= group->GetEntries().size() ||
         !group->GetEntries()[std::size_t(index)])
@@ -95,7 +90,7 @@ int fillChartSeries(const CQV2Report& report, ReportChartData& series, std::vect
                 break;
             }
     }
-    if (report.multiRun) {
+    if (report.MultiRun()) {
         if (!source) {
             series.InitValues();
             return -2;
@@ -133,7 +128,7 @@ void CReportChart::ComputeRange(float& minimum, float& maximum)
     float localMax = -1e8f;
     float localMin = 1e8f;
     const CReportPage* page = GetPage();
-    const CQV2Report* report = page ? page->GetReport() : nullptr;
+    const ReportContext* report = page ? page->GetReport() : nullptr;
     for (ReportChartData& s : series) {
         if (!report || fillChartSeries(*report, s, sums, localMin, localMax, page->componentName) < 0)
             s.InitValues();
@@ -175,7 +170,7 @@ int CReportChart::FillChart(CChart2D& chart)
     if (fileVersion <= 2)
         return 0;
     const CReportPage* page = GetPage();
-    CQV2Report* report = page ? page->GetReport() : nullptr;
+    ReportContext* report = page ? page->GetReport() : nullptr;
     CReportChartGroup* group = report ? report->FindChartGroup(chartId) : nullptr;
 
     float divisor = 1.0f;
@@ -209,8 +204,8 @@ int CReportChart::FillChart(CChart2D& chart)
     const auto scaled = [divisor](
                             float v) { return v == kReportMissingValue ? kChartMissingValue : double(v) / divisor; };
     double total = 0.0;
-    const int r = report ? report->runsLoaded : 0;
-    if (report && report->multiRun && fileVersion >= 5) {
+    const int r = report ? report->RunsLoaded() : 0;
+    if (report && report->MultiRun() && fileVersion >= 5) {
         chart.SetDataSize(r, std::max(range, 0) * int(series.size()));
         for (int i = 0; i < r; ++i) {
             int p = 1;
@@ -288,14 +283,14 @@ void CReportChartGroup::ChooseScale(float& divisorOut, std::string& suffix, bool
 int PrepareReportChart(CReportChart& chart, CChart2D& control)
 {
     CReportPage* page = chart.GetPage();
-    CQV2Report* report = page ? page->GetReport() : nullptr;
+    ReportContext* report = page ? page->GetReport() : nullptr;
     ChartFormat format;
     if (!chart.formatFile.empty() && report) {
-        const std::string path = report->folder + chart.formatFile;
+        const std::string path = report->DefinitionFolder() + chart.formatFile;
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) {
             std::string error;
-            if (!ReadChartFormat(path, format, error) && report->formatWarnings.insert(path).second)
+            if (!ReadChartFormat(path, format, error) && report->FirstFormatWarning(path))
                 ShowMessageBox(
                     "The chart format file could not be read; the chart is shown with the default look.\n" + error, {},
                     MB_OK | MB_ICONWARNING);

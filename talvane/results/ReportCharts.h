@@ -2,6 +2,8 @@
 // maximum, and the Y-axis maximum of charts that share a scale.
 #pragma once
 
+#include "talvane/results/ReportData.h"
+
 #include <string>
 #include <vector>
 
@@ -28,9 +30,6 @@ int ChooseDecimals(double value);
 // A table figure: a value above 0 with the decimals and digit grouping, any
 // other value as "- ".
 std::string FormatTableValue(double value, int decimals);
-
-// The missing value of result data.
-inline constexpr float kReportMissingValue = -99999.0f;
 
 class CQV2Report;
 

@@ -1,12 +1,12 @@
 #include "ReportData.h"
 
 #include "DefinitionWords.h"
-#include "ReportDocument.h"
 #include "common/MessageBox.h"
 #include "common/QVTextFile.h"
 #include "common/TextFunctions.h"
 #include "platform/andlow/SimResults.h"
 #include "platform/kevrin32/Kevrin32.h"
+#include "talvane/results/ReportContext.h"
 
 #include <cstdio>
 #include <cstring>
@@ -95,7 +95,8 @@ void CReportData::Read(CQVTextFile& file, int version)
         m_dataType = IsKeyword(type, "HOURLY_LOADS") ? kReportHourlyLoads : kReportHourlyHvac;
         const std::string filter = ReadDefinitionText(file);
         // An empty name means no filter (all hours), not the report folder.
-        m_filterPath = filter.empty() ? std::string() : (m_report ? m_report->folder : std::string()) + filter;
+        m_filterPath =
+            filter.empty() ? std::string() : (m_report ? m_report->DefinitionFolder() : std::string()) + filter;
         const int keyItem = file.ReadLong();
         const int keyVariable = file.ReadLong();
         const std::string keyName = ReadDefinitionText(file);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-class CQV2Report;
+class ReportContext;
 class CQVTextFile;
 class CZ2RPSimulationResults;
 
@@ -29,6 +29,9 @@ enum ReportDataType : int {
     kReportRules = 5,
     kReportDataTypeUnread = 6,
 };
+
+// The missing value of result data.
+inline constexpr float kReportMissingValue = -99999.0f;
 
 // The text a ruleset variable that cannot be read shows.
 inline constexpr const char* kReportUndefinedText = "#Undef";
@@ -66,7 +69,7 @@ public:
 class CReportData
 {
 public:
-    explicit CReportData(CQV2Report* report) : m_report(report) { }
+    explicit CReportData(ReportContext* report) : m_report(report) { }
 
     // Reads one "RPT_DATA" record and its entries; a fault in it shows its
     // message and throws (the definition read then fails).
@@ -96,7 +99,7 @@ public:
 private:
     int retrieveRules();
 
-    CQV2Report* m_report;
+    ReportContext* m_report;
     int m_dataId = -1;
     std::vector<std::unique_ptr<CReportDataEntry>> m_entries;
     std::string m_name;

@@ -106,7 +106,7 @@ int CQV2Report::ReadDefinitions(const std::string& path)
             } else if (IsKeyword(token, "RPT_PAGE")) {
                 otherRead = true;
                 auto page = std::make_unique<CReportPage>(this);
-                token = page->Read(file, fileVersion);
+                token = page->Read(file, fileVersion, ReadPageTable);
                 pages.push_back(std::move(page));
             } else if (fileVersion >= 3 && IsKeyword(token, "RPT_CHART_GROUP")) {
                 otherRead = true;
@@ -329,6 +329,14 @@ CReportChartGroup* CQV2Report::FindChartGroup(int chartId) const
 {
     for (const auto& group : chartGroups)
         if (group->HasChart(chartId))
+            return group.get();
+    return nullptr;
+}
+
+const CReportData* CQV2Report::FindDataGroup(int dataId) const
+{
+    for (const auto& group : dataGroups)
+        if (group->GetDataID() == dataId)
             return group.get();
     return nullptr;
 }

@@ -10,6 +10,7 @@
 #include "ReportData.h"
 #include "ReportObjects.h"
 #include "ReportTable.h"
+#include "talvane/results/ReportContext.h"
 
 #include <ctime>
 #include <memory>
@@ -19,13 +20,6 @@
 #include <vector>
 
 class CZ2RPSimulationResults;
-
-// A colour of the report's table.
-struct ReportColor
-{
-    std::string name;
-    ReportRGB rgb;
-};
 
 // The page frame the view supplies (twips, y upwards): screen offsets of the
 // page (screen only), the page's top line, the body height, the printable
@@ -61,15 +55,7 @@ struct ReportLogo
 
 enum ReportLogoCorner : int { kLogoTopLeft = 0, kLogoTopRight = 1, kLogoBottomLeft = 2, kLogoBottomRight = 3 };
 
-// Thrown inside the definition reader after a record reader has shown its
-// own message: the read stops.
-class ReportReadAbort : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class CQV2Report
+class CQV2Report : public ReportContext
 {
 public:
     explicit CQV2Report(int printMargin = 0);
@@ -103,15 +89,18 @@ public:
     // Loads every data group for one run; 0, or the last negative result.
     int LoadData(const std::string& catalogueFolder, const std::string& base, int runIndex);
 
-    CReportChartGroup* FindChartGroup(int chartId) const;
-    CReportChart* FindChart(int chartId) const;
-    CReportDataEntry* FindDataEntry(int dataId, int entryIndex, const std::string& key1, const std::string& key2) const;
+    CReportChartGroup* FindChartGroup(int chartId) const override;
+    CReportChart* FindChart(int chartId) const override;
+    CReportDataEntry* FindDataEntry(
+        int dataId, int entryIndex, const std::string& key1, const std::string& key2) const override;
+    const CReportData* FindDataGroup(int dataId) const override;
 
     // The colour at a table index, or null when the index names none.
-    const ReportColor* GetColor(int index) const;
+    const ReportColor* GetColor(int index) const override;
     // Records a fault of one object of the definition file (the object is
     // left out): shown at once and kept for GetWarnings.
-    void Warn(const CQVTextFile& file, const std::string& object, const std::string& what);
+    void Warn(const CQVTextFile& file, const std::string& object, const std::string& what) override;
+    bool FirstFormatWarning(const std::string& path) override { return formatWarnings.insert(path).second; }
     const std::vector<std::string>& GetWarnings() const { return m_warnings; }
 
     // Where the ruleset variables of RULES groups come from: a results
@@ -121,13 +110,24 @@ public:
         m_rulesRecord = record;
         m_rulesSet = std::move(variableSet);
     }
-    const CZ2RPSimulationResults* GetRulesRecord() const { return m_rulesRecord; }
-    const std::string& GetRulesSet() const { return m_rulesSet; }
+    const CZ2RPSimulationResults* GetRulesRecord() const override { return m_rulesRecord; }
+    const std::string& GetRulesSet() const override { return m_rulesSet; }
 
     // Checks the result ids of data items against the catalogue in this
     // folder while reading (none when empty).
     void SetCatalogueFolder(std::string folder) { m_catalogueFolder = std::move(folder); }
-    const std::string& GetCatalogueFolder() const { return m_catalogueFolder; }
+    const std::string& GetCatalogueFolder() const override { return m_catalogueFolder; }
+
+    // What the report's parts read of it (the fields below).
+    const std::string& DefinitionFolder() const override { return folder; }
+    int CurrentPageNumber() const override { return currentPageNumber; }
+    std::time_t RunTime() const override { return runTime; }
+    const std::string& ProjectName() const override { return projectName; }
+    const std::string& ResultBaseName() const override { return resultBaseName; }
+    const std::string& ReportName() const override { return reportName; }
+    const std::string& ProgramVersionText() const override { return programVersionText; }
+    int MultiRun() const override { return multiRun; }
+    int RunsLoaded() const override { return runsLoaded; }
 
     std::vector<std::unique_ptr<CReportHeaderFooter>> headers;
     std::vector<std::unique_ptr<CReportHeaderFooter>> footers;

@@ -1,6 +1,6 @@
 #include "ReportFuels.h"
 
-#include "ReportCharts.h"
+#include "ReportData.h"
 #include "ReportDocument.h"
 #include "ReportObjects.h"
 #include "tallex/Tallex.h"

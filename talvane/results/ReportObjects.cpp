@@ -1,13 +1,12 @@
 #include "ReportObjects.h"
 
 #include "DefinitionWords.h"
-#include "ReportDocument.h"
-#include "ReportTable.h"
 #include "common/MessageBox.h"
 #include "common/QVTextFile.h"
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
 #include "tallex/Tallex.h"
+#include "talvane/results/ReportContext.h"
 
 #include <algorithm>
 #include <climits>
@@ -48,7 +47,7 @@ std::string formatRunTime(std::time_t t)
 
 // ---- Headers and footers -----------------------------------------------------
 
-CReportHeaderFooter::CReportHeaderFooter(CQV2Report* report)
+CReportHeaderFooter::CReportHeaderFooter(ReportContext* report)
     : CReportObject(kReportObjectHeaderFooter), m_report(report)
 {
 }
@@ -99,23 +98,23 @@ std::string CReportHeaderFooter::Expand(const std::string& text) const
         char buffer[64];
         switch (code) {
         case '#':
-            std::snprintf(buffer, sizeof buffer, "Page %d", m_report ? m_report->currentPageNumber + 1 : 1);
+            std::snprintf(buffer, sizeof buffer, "Page %d", m_report ? m_report->CurrentPageNumber() + 1 : 1);
             out += buffer;
             break;
         case 'd':
-            out += "Run Date/Time:  " + formatRunTime(m_report ? m_report->runTime : 0);
+            out += "Run Date/Time:  " + formatRunTime(m_report ? m_report->RunTime() : 0);
             break;
         case 'n':
-            out += "Project:  " + (m_report ? m_report->projectName : std::string());
+            out += "Project:  " + (m_report ? m_report->ProjectName() : std::string());
             break;
         case 'p':
-            out += "Project/Run:  " + (m_report ? m_report->resultBaseName : std::string());
+            out += "Project/Run:  " + (m_report ? m_report->ResultBaseName() : std::string());
             break;
         case 'r':
-            out += m_report ? m_report->reportName : std::string();
+            out += m_report ? m_report->ReportName() : std::string();
             break;
         case 'v':
-            out += m_report ? m_report->programVersionText : std::string();
+            out += m_report ? m_report->ProgramVersionText() : std::string();
             break;
         default:
             out += text.substr(percent, 2);
@@ -275,7 +274,7 @@ void CReportPage::RemoveObject(const CReportObject* object)
     m_objects.erase(at);
 }
 
-std::string CReportPage::Read(CQVTextFile& file, int version)
+std::string CReportPage::Read(CQVTextFile& file, int version, const ReportTableReader& readTable)
 {
     componentKeyType = -1;
     componentIndex = -1;
@@ -293,28 +292,8 @@ std::string CReportPage::Read(CQVTextFile& file, int version)
             word = ReadDefinitionWord(file);
             continue;
         }
-        const int line = file.GetLineCount();
-        const int number = file.ReadLong();
-        const int top = file.ReadLong();
-        const int bottom = file.ReadLong();
-        const int left = file.ReadLong();
-        const int right = file.ReadLong();
-        const int rows = file.ReadLong();
-        const int columns = file.ReadLong();
-        const bool sound = rows > 0 && columns > 0 && rows <= 1000 && columns <= 1000;
-        auto table = std::make_unique<CReportTable>(
-            this, top, bottom, left, right, sound ? rows : 0, sound ? columns : 0, number);
-        word = table->Read(file, version);
-        if (sound) {
+        if (auto table = readTable(*this, file, version, word))
             AddObject(std::move(table));
-        } else if (m_report) {
-            char what[160];
-            std::snprintf(what, sizeof what, "a table needs 1 to 1000 rows and columns, not %d x %d", rows, columns);
-            m_report->Warn(file,
-                "table " + std::to_string(number) + " of page " + std::to_string(pageNumber + 1) + " (line " +
-                    std::to_string(line) + ")",
-                what);
-        }
     }
     ComputeExtent();
     return word;

@@ -7,12 +7,13 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-class CQV2Report;
+class ReportContext;
 class CQVTextFile;
 class CReportPage;
 
@@ -81,7 +82,7 @@ private:
 class CReportHeaderFooter : public CReportObject
 {
 public:
-    explicit CReportHeaderFooter(CQV2Report* report);
+    explicit CReportHeaderFooter(ReportContext* report);
 
     void Read(CQVTextFile& file);
     // Evaluates the left, centre and right texts.
@@ -99,7 +100,7 @@ public:
     const std::string& GetRight() const { return m_rightText; }
 
 private:
-    CQV2Report* m_report;
+    ReportContext* m_report;
     std::string m_spec;
     std::string m_leftText = "LeftString data not evaluated.";
     std::string m_centreText = "CenterString data not evaluated.";
@@ -176,7 +177,7 @@ public:
 class CReportChartGroup
 {
 public:
-    explicit CReportChartGroup(CQV2Report* report = nullptr) : m_report(report) { }
+    explicit CReportChartGroup(ReportContext* report = nullptr) : m_report(report) { }
     void Read(CQVTextFile& file);
     bool HasChart(int chartId) const;
     // The range over every chart of the group.
@@ -190,26 +191,30 @@ public:
     float minimum = 0.0f;
 
 private:
-    CQV2Report* m_report;
+    ReportContext* m_report;
 };
 
-class CReportTable;
+// Reads one table record of a page (after its "RPT_TABLE"): the table, or
+// null when it is left out; word gets the identifier that ended the record.
+// The page is given its reader, so that it needs to know no kind of table.
+using ReportTableReader =
+    std::function<std::unique_ptr<CReportObject>(CReportPage& page, CQVTextFile& file, int version, std::string& word)>;
 
 class CReportPage
 {
 public:
-    explicit CReportPage(CQV2Report* report) : m_report(report) { }
+    explicit CReportPage(ReportContext* report) : m_report(report) { }
     ~CReportPage();
 
-    // Reads the page's record and objects; returns the identifier that ended
-    // the page.
-    std::string Read(CQVTextFile& file, int version);
+    // Reads the page's record and objects, its tables with readTable;
+    // returns the identifier that ended the page.
+    std::string Read(CQVTextFile& file, int version, const ReportTableReader& readTable);
     // Takes the current component's name and updates every object.
     bool Update();
     // Computes the page's extent from its objects.
     void ComputeExtent();
 
-    CQV2Report* GetReport() const { return m_report; }
+    ReportContext* GetReport() const { return m_report; }
     const std::vector<std::unique_ptr<CReportObject>>& GetObjects() const { return m_objects; }
     void AddObject(std::unique_ptr<CReportObject> object);
     // Puts an object at position at of the page's objects (at most their
@@ -234,6 +239,6 @@ public:
     std::string componentName;
 
 private:
-    CQV2Report* m_report;
+    ReportContext* m_report;
     std::vector<std::unique_ptr<CReportObject>> m_objects;
 };

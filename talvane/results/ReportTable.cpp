@@ -2,10 +2,10 @@
 
 #include "DefinitionWords.h"
 #include "ReportData.h"
-#include "ReportDocument.h"
 #include "common/MessageBox.h"
 #include "common/QVTextFile.h"
 #include "common/TextFunctions.h"
+#include "talvane/results/ReportContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,7 +133,7 @@ void CReportTable::applyAttributes(ReportCell& cell, int format, const std::stri
 
 std::string CReportTable::Read(CQVTextFile& file, int /*version*/)
 {
-    CQV2Report* report = GetPage() ? GetPage()->GetReport() : nullptr;
+    ReportContext* report = GetPage() ? GetPage()->GetReport() : nullptr;
     const std::string object = "table " + std::to_string(m_tableNumber) +
         (GetPage() ? " of page " + std::to_string(GetPage()->pageNumber + 1) : std::string());
     defaultFormat = file.ReadLong();
@@ -355,4 +355,31 @@ std::vector<int> CReportTable::ColumnWidths(int total, int column0Width) const
             --r;
     }
     return widths;
+}
+
+std::unique_ptr<CReportObject> ReadPageTable(CReportPage& page, CQVTextFile& file, int version, std::string& word)
+{
+    const int line = file.GetLineCount();
+    const int number = file.ReadLong();
+    const int top = file.ReadLong();
+    const int bottom = file.ReadLong();
+    const int left = file.ReadLong();
+    const int right = file.ReadLong();
+    const int rows = file.ReadLong();
+    const int columns = file.ReadLong();
+    const bool sound = rows > 0 && columns > 0 && rows <= 1000 && columns <= 1000;
+    auto table =
+        std::make_unique<CReportTable>(&page, top, bottom, left, right, sound ? rows : 0, sound ? columns : 0, number);
+    word = table->Read(file, version);
+    if (sound)
+        return table;
+    if (ReportContext* report = page.GetReport()) {
+        char what[160];
+        std::snprintf(what, sizeof what, "a table needs 1 to 1000 rows and columns, not %d x %d", rows, columns);
+        report->Warn(file,
+            "table " + std::to_string(number) + " of page " + std::to_string(page.pageNumber + 1) + " (line " +
+                std::to_string(line) + ")",
+            what);
+    }
+    return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "ReportObjects.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@ struct ReportRGB
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
     bool operator==(const ReportRGB&) const = default;
+};
+
+// A colour of the report's table.
+struct ReportColor
+{
+    std::string name;
+    ReportRGB rgb;
 };
 
 // Text formats of a cell (the flags the definition files use).
@@ -127,3 +135,9 @@ bool IsSingleFloatFormat(const std::string& format);
 std::string FormatReportValue(const std::string& format, double value);
 // What a missing value shows.
 inline constexpr const char* kReportMissingText = "--";
+
+// Reads one table record of the page (after its "RPT_TABLE"): the table, or
+// null when its row or column count is unsound (it is read past and the
+// report warned); word gets the identifier that ended the record. The page
+// reader of the report document.
+std::unique_ptr<CReportObject> ReadPageTable(CReportPage& page, CQVTextFile& file, int version, std::string& word);

@@ -492,10 +492,10 @@ namespace {
 std::string formatPathOf(const CReportChart& chart)
 {
     const CReportPage* page = chart.GetPage();
-    const CQV2Report* report = page ? page->GetReport() : nullptr;
+    const ReportContext* report = page ? page->GetReport() : nullptr;
     if (!report || chart.formatFile.empty())
         return {};
-    return report->folder + chart.formatFile;
+    return report->DefinitionFolder() + chart.formatFile;
 }
 
 } // namespace

@@ -237,7 +237,7 @@ CMainFrame::CMainFrame()
     // The view of the module shown first (the first until a project says
     // otherwise).
     SetCreatingModule(g_activeModule);
-    QWidget* view = mainViewTabbed() ? static_cast<QWidget*>(new CViewMainTab(this)) : new CViewBlank(this);
+    QWidget* view = MakeModuleView();
     SetCreatingModule(kNoModule);
     SetControlId(view, kFirstPaneId);
     setCentralWidget(view);
@@ -658,8 +658,10 @@ void CMainFrame::CreateDockingBars()
     m_projectTabs = new QTabWidget;
     m_projectTabs->setTabPosition(QTabWidget::South);
     m_projectTree = new CTreeViewProject;
+    m_projectTree->SetNotifyTarget(this);
     if (ActionButtonsInUse()) {
         m_actionButtons = new CViewActionButtons;
+        m_actionButtons->SetMessageTarget(this);
         m_projectTabs->addTab(m_actionButtons, uiString(29, 14));
     }
     m_projectTabs->addTab(m_projectTree, uiString(29, 15));
@@ -876,7 +878,7 @@ void CMainFrame::SetActiveModule(int module, bool force)
     EndGeometryEditing(true, old);
 
     SetCreatingModule(module);
-    QWidget* view = mainViewTabbed() ? static_cast<QWidget*>(new CViewMainTab(this)) : new CViewBlank(this);
+    QWidget* view = MakeModuleView();
     SetCreatingModule(kNoModule);
     if (!view) {
         g_switchingViews = false;
@@ -914,6 +916,16 @@ void CMainFrame::EndGeometryEditing(bool, QWidget* view)
         view = CurrentView();
     if (!qobject_cast<CViewMainTab*>(view) || MainViewTabCount() <= 0)
         return;
+}
+
+QWidget* CMainFrame::MakeModuleView()
+{
+    if (!mainViewTabbed())
+        return new CViewBlank(this);
+    auto* tabs = new CViewMainTab(this);
+    SetMainViewTabCount(tabs->count());
+    connect(tabs, &CViewMainTab::viewTabEntered, this, &CMainFrame::ActivateMainTabView);
+    return tabs;
 }
 
 void CMainFrame::ActivateMainTabView()

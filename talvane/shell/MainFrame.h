@@ -235,6 +235,9 @@ private:
     void RunCommand(int id);
     void SetActiveView(QWidget* view);
     void ReplaceView(QWidget* view);
+    // The view of the module being created: the tabbed main view (its tab
+    // count recorded, its tab changes followed) or the blank view.
+    QWidget* MakeModuleView();
     void PostActionRefresh();
     void ReactivateMainView();
     bool ProjectCommandsAvailable() const;

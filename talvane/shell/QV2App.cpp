@@ -17,6 +17,7 @@
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/shell/SplashWnd.h"
 #include "talvane/shell/StartupLog.h"
+#include "talvane/workspace/ViewMainTab.h"
 #include "uikit/IconBitmaps.h"
 
 #include <QFileDialog>
@@ -67,6 +68,14 @@ CQV2App::CQV2App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(kProgramTitle);
     setApplicationDisplayName(kProgramTitle);
     setOrganizationName(kSettingsOrganization);
+    // The main view's report tabs need the reporting engine loaded at
+    // start-up; the 3-D view installs its own source once it is set up.
+    talvane::workspace::SetMainTabConditionsSource([] {
+        talvane::workspace::MainTabConditions conditions;
+        const CQV2App* app = GetQV2App();
+        conditions.hasReportingEngine = app && app->ReportingEngine();
+        return conditions;
+    });
 }
 
 CQV2App::~CQV2App() = default;

@@ -10,9 +10,9 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/HelpTopics.h"
-#include "talvane/shell/MainFrame.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "talvane/workspace/NUVBDBDialog.h"
 #include "talvane/workspace/TreeBitmaps.h"
@@ -79,9 +79,6 @@ const QIcon& IconOf(int image)
     return icons[static_cast<std::size_t>(i)];
 }
 
-// Tells the main frame what changed; nothing without a frame.
-QObject* FrameToNotify() { return talvane::shell::MainWindow(); }
-
 } // namespace
 
 ProjectTreeServices& TreeServices()
@@ -92,19 +89,24 @@ ProjectTreeServices& TreeServices()
 
 namespace {
 
-void ShowStatusText(const std::string& text)
+// The status text goes to the frame the tree tells what changed (nowhere
+// without one) unless the services show it.
+void ShowStatusText(QObject* frame, const std::string& text)
 {
     if (TreeServices().statusText)
         TreeServices().statusText(text);
-    else
-        talvane::shell::SetStatusBarText(text.c_str());
+    else if (frame)
+        talvane::SendMessage(frame, talvane::msg::kSetStatusText, 0, reinterpret_cast<talvane::LPARAM>(text.c_str()));
 }
 
-void SayNotAvailable(const char* what) { ShowStatusText(std::string(what) + " is not available yet."); }
+void SayNotAvailable(QObject* frame, const char* what)
+{
+    ShowStatusText(frame, std::string(what) + " is not available yet.");
+}
 
 // Opens the local help page of a topic (the start page for a topic the map
 // does not name).
-void OpenHelpPage(unsigned topic)
+void OpenHelpPage(QObject* frame, unsigned topic)
 {
     const std::string folder = talvane::common::GetProgramDirectory() + talvane::shell::kHelpFolder;
     talvane::shell::HelpTopicMap map;
@@ -116,7 +118,7 @@ void OpenHelpPage(unsigned topic)
     }
     const std::string page = map.Page(topic);
     if (page.empty()) {
-        ShowStatusText("There is no help page for this topic.");
+        ShowStatusText(frame, "There is no help page for this topic.");
         return;
     }
     const auto hash = page.find('#');
@@ -617,7 +619,7 @@ void CTreeViewProject::SelectActiveComponent(int command)
         m_root->setExpanded(true);
         setCurrentItem(m_root);
     } else {
-        SetActiveObject(0, 0, 0, FrameToNotify(), 1);
+        SetActiveObject(0, 0, 0, m_notify.data(), 1);
     }
 }
 
@@ -635,19 +637,19 @@ void CTreeViewProject::OnSelectionChanged()
     if (key == kRootKey) {
         // The root stands for the project: its building-database object is
         // the one the details tab shows and edits.
-        SetActiveObject(kActiveObjectBDB, ProjectComponentID(), 0, FrameToNotify(), 1);
+        SetActiveObject(kActiveObjectBDB, ProjectComponentID(), 0, m_notify.data(), 1);
         return;
     }
     if (kind != kTreeNodeBDL || reference <= 0) {
         command = GetItemDataCommand(key);
         if (command <= 0)
             kind = 0;
-        SetActiveObject(kind, command, GetItemDataIndex(key), FrameToNotify(), 1);
+        SetActiveObject(kind, command, GetItemDataIndex(key), m_notify.data(), 1);
         return;
     }
-    SetActiveObject(kActiveObjectBDL, command, reference, FrameToNotify(), 1);
+    SetActiveObject(kActiveObjectBDL, command, reference, m_notify.data(), 1);
     // Say in the status bar which component is now the active one.
-    ShowStatusText(TypeName(command) + ": " + item->text(0).toStdString());
+    ShowStatusText(m_notify.data(), TypeName(command) + ": " + item->text(0).toStdString());
 }
 
 // ---- Renaming ----
@@ -896,7 +898,7 @@ void CTreeViewProject::OnCommand(int id)
         if (services.createComponent)
             services.createComponent(m_offered[i], this, m_parentReference);
         else
-            SayNotAvailable("Creating components");
+            SayNotAvailable(m_notify.data(), "Creating components");
         return;
     }
     switch (id) {
@@ -906,7 +908,7 @@ void CTreeViewProject::OnCommand(int id)
         if (services.showHelpTopic)
             services.showHelpTopic(m_helpID);
         else
-            OpenHelpPage(m_helpID);
+            OpenHelpPage(m_notify.data(), m_helpID);
         setFocus();
         return;
     case kTreePropertiesCommand:
@@ -918,7 +920,7 @@ void CTreeViewProject::OnCommand(int id)
         if (services.createComponent)
             services.createComponent(m_addAnotherCommand, this, 0);
         else
-            SayNotAvailable("Creating components");
+            SayNotAvailable(m_notify.data(), "Creating components");
         return;
     case kTreeDeleteCommand:
     case kTreeRenameCommand:
@@ -931,16 +933,17 @@ void CTreeViewProject::OnCommand(int id)
         if (handler)
             handler(m_clickedCommand);
         else
-            SayNotAvailable(id == kTreeDeleteCommand ? "Deleting components"
-                    : id == kTreeRenameCommand       ? "Renaming and linking components"
-                                                     : "Saving components to the library");
+            SayNotAvailable(m_notify.data(),
+                id == kTreeDeleteCommand       ? "Deleting components"
+                    : id == kTreeRenameCommand ? "Renaming and linking components"
+                                               : "Saving components to the library");
         return;
     }
     case kTreeImportGlazingCommand:
         if (services.importWindowReportFile)
             services.importWindowReportFile(this);
         else
-            SayNotAvailable("Importing glazing reports");
+            SayNotAvailable(m_notify.data(), "Importing glazing reports");
         return;
     default:
         return;
@@ -960,15 +963,15 @@ void CTreeViewProject::OpenProperties()
     if (m_dialogID == kHourlyReportDialogID) {
         const int mode = m_clickedCommand == kFirstHourlyReportCommand ? 0 : 1;
         if (!services.showHourlyReportBlock || !services.showHourlyReportBlock(mode, this))
-            SayNotAvailable("The hourly report block dialog");
+            SayNotAvailable(m_notify.data(), "The hourly report block dialog");
         return;
     }
     // The screen shows the active component: the one clicked becomes it.
     if (m_clickedReference > 0)
-        SetActiveObject(kActiveObjectBDL, m_clickedCommand, m_clickedReference, FrameToNotify(), 1);
+        SetActiveObject(kActiveObjectBDL, m_clickedCommand, m_clickedReference, m_notify.data(), 1);
     // A tabbed screen or a plain one: both are the property screens' to show.
     if (!services.showPropertyDialog || !services.showPropertyDialog(m_dialogID, m_dialogTab, m_clickedCommand, this))
-        SayNotAvailable("The property screens");
+        SayNotAvailable(m_notify.data(), "The property screens");
 }
 
 void CTreeViewProject::OpenProjectDialog()

@@ -16,6 +16,7 @@
 #include "talvane/workspace/TreeData.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <cstdint>
@@ -76,7 +77,8 @@ struct ProjectTreeServices
     std::function<int(int* tab, int command)> propertiesDialogID;
     // The hourly report block dialog (mode 0 for command 21, 1 for 22).
     std::function<bool(int mode, QWidget* parent)> showHourlyReportBlock;
-    // Shows a text in the main frame's status bar (unset: the frame's own).
+    // Shows a text in the main frame's status bar (unset: the tree's notify
+    // target gets it as the frame's status-text message).
     std::function<void(const std::string& text)> statusText;
     // Save Project As (after the project's name changed).
     std::function<void()> saveProjectAs;
@@ -123,6 +125,10 @@ public:
     bool OnActiveComponentChanged(talvane::WPARAM wParam, talvane::LPARAM lParam);
     // Selects the active component of command, else the root.
     void SelectActiveComponent(int command);
+
+    // The window told of the active object the tree selects and sent the
+    // status texts (the frame sets itself; none: nobody is told).
+    void SetNotifyTarget(QObject* target) { m_notify = target; }
 
     // The tree definition the tree reads (the configured file unless set).
     void SetTreeDataFile(const std::string& path);
@@ -225,5 +231,6 @@ private:
     bool m_doubleClickToEdit = true;
     bool m_enableSaveToLibrary = false;
     bool m_popupsFit = true;
+    QPointer<QObject> m_notify;
     talvane::MessageMap m_messages;
 };

@@ -3,7 +3,6 @@
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/MainFrame.h"
 #include "talvane/uikit/ButtonAction.h"
 #include "talvane/uikit/ScreenMetrics.h"
 
@@ -187,12 +186,7 @@ bool CViewActionButtons::IsButtonEnabled(int id) const
     return button && button->isEnabled();
 }
 
-QObject* CViewActionButtons::Target() const
-{
-    if (m_target)
-        return m_target;
-    return talvane::shell::MainWindow();
-}
+QObject* CViewActionButtons::Target() const { return m_target; }
 
 void CViewActionButtons::OnButtonClicked(int id)
 {

@@ -72,9 +72,9 @@ public:
     CButtonAction* Button(int id) const;
 
     // What a click on the button does: disables it and, when it was enabled,
-    // posts its message to the frame.
+    // posts its message to the target (the frame, which sets itself).
     void OnButtonClicked(int id);
-    // Where the messages go (null: the program's main window).
+    // Where the messages go (none set: nowhere).
     void SetMessageTarget(QObject* target) { m_target = target; }
 
     int MinimumContentWidth() const { return m_minWidth; }

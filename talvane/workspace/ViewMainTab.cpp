@@ -4,8 +4,6 @@
 #include "common/UIStringData.h"
 #include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/MainFrame.h"
-#include "talvane/shell/QV2App.h"
 #include "talvane/shell/SharedDisplay.h"
 
 #include <QLabel>
@@ -123,13 +121,9 @@ MainTabConditions CurrentMainTabConditions()
 {
     if (conditionsSource())
         return conditionsSource()();
-    MainTabConditions conditions;
-    // No 3-D object list is built for a project yet, so the 3-D view has
-    // nothing to show.
-    conditions.hasThreeDObjects = false;
-    const CQV2App* app = GetQV2App();
-    conditions.hasReportingEngine = app && app->ReportingEngine();
-    return conditions;
+    // Without a source (no application installed one) neither condition
+    // holds.
+    return MainTabConditions{};
 }
 
 void SetMainTabConditionsSource(std::function<MainTabConditions()> source) { conditionsSource() = std::move(source); }
@@ -214,7 +208,6 @@ void CViewMainTab::Build(int module, const MainTabConditions& conditions)
         addTab(page, uiString(2, slot.captionIndex));
         m_kinds.push_back(slot.kind);
     }
-    talvane::shell::SetMainViewTabCount(count());
     if (count() > 0)
         setCurrentIndex(0);
     m_current = currentWidget();
@@ -271,8 +264,7 @@ void CViewMainTab::OnTabChange(int index)
         page->EnterTab();
     if (nextKind == MainTabKind::Plan2D || nextKind == MainTabKind::Geometry3D ||
         nextKind == MainTabKind::BuildingReport) {
-        if (auto* frame = qobject_cast<CMainFrame*>(parentWidget()))
-            frame->ActivateMainTabView();
+        emit viewTabEntered();
     }
     if (nextKind == MainTabKind::Spreadsheet)
         PostMessage(next, kActiveObjectChangedMessage, 1, 0);

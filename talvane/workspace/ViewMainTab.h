@@ -12,7 +12,9 @@
 // start-up, with the modules they serve.
 //
 // The frame creates a new CViewMainTab whenever the module changes; the view
-// relays the frame's messages to the window of the selected tab.
+// relays the frame's messages to the window of the selected tab and tells
+// whoever listens (the frame) when a plan, 3-D or report tab is entered. The
+// frame records the tab count as the main view's.
 #pragma once
 
 #include "talvane/uikit/WindowMessage.h"
@@ -89,9 +91,10 @@ struct MainTabConditions
     bool hasReportingEngine = false;
 };
 // The conditions as the program stands: the active project's 3-D objects and
-// the application's reporting engine.
+// the application's reporting engine, as the source the program installed
+// answers (none installed: neither holds).
 MainTabConditions CurrentMainTabConditions();
-// Replaces the source of CurrentMainTabConditions (null: the program's own).
+// Replaces the source of CurrentMainTabConditions (null: none).
 void SetMainTabConditionsSource(std::function<MainTabConditions()> source);
 
 // True when the slot's display switch is on (its default when the key is
@@ -117,7 +120,7 @@ class CViewMainTab : public QTabWidget
 public:
     // Builds the tabs of the first module for which IsActiveModule holds
     // (the one whose view the frame is creating), checking the conditions
-    // given. The tab count is recorded as the frame's main-view tab count.
+    // given.
     explicit CViewMainTab(QWidget* parent = nullptr);
     CViewMainTab(int module, const talvane::workspace::MainTabConditions& conditions, QWidget* parent = nullptr);
 
@@ -132,6 +135,11 @@ public:
     QString Notice() const;
 
     talvane::LRESULT Relay(unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam);
+
+signals:
+    // A 2-D plan, 3-D or building report tab became the selected one: its
+    // window is now the one the frame's commands act on.
+    void viewTabEntered();
 
 protected:
     bool event(QEvent* event) override;

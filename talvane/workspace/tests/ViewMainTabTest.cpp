@@ -5,8 +5,8 @@
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "common/testing/TempDir.h"
+#include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/MainFrame.h"
 #include "talvane/shell/SharedDisplay.h"
 
 #include <QtTest>
@@ -88,6 +88,7 @@ private slots:
     void messagesReachTheSelectedTab();
     void printGoesOnlyToPlansAndDiagrams();
     void switchingTabsTellsTheWindows();
+    void planAndReportTabsSayTheyWereEntered();
 
 private:
     void writeSettings(const std::string& preferences);
@@ -133,7 +134,6 @@ void ViewMainTabTest::eachModuleGetsItsTabsInOrder()
     for (int module = 0; module < kModuleCount; ++module) {
         CViewMainTab view(module, all);
         QCOMPARE(kinds(view), expected[module]);
-        QCOMPARE(talvane::shell::MainViewTabCount(), view.count());
     }
     CViewMainTab shell(kModuleShell, all);
     QCOMPARE(shell.tabText(0), QString("2-D Geometry"));
@@ -167,7 +167,6 @@ void ViewMainTabTest::switchesTurnTabsOff()
     writeSettings("DisplaySiteGridTab=0\nDisplaySiteReportTab=0\n");
     CViewMainTab site(kModuleSite, MainTabConditions{true, true});
     QCOMPARE(site.count(), 0);
-    QCOMPARE(talvane::shell::MainViewTabCount(), 0);
     QVERIFY(site.Notice().isEmpty());
     QVERIFY(!site.GetActiveTabView());
     QCOMPARE(SendMessage(&site, msg::kRefreshAfterDataChange, 3, 4), LRESULT(1));
@@ -274,6 +273,27 @@ void ViewMainTabTest::switchingTabsTellsTheWindows()
     QCOMPARE(g_received.size(), std::size_t(1));
     QCOMPARE(g_received[0].kind, MainTabKind::Spreadsheet);
     QCOMPARE(g_received[0].wParam, WPARAM(1));
+}
+
+void ViewMainTabTest::planAndReportTabsSayTheyWereEntered()
+{
+    // Only the tabs whose window becomes the one the frame's commands act
+    // on are announced; the tab view knows nothing of who listens.
+    writeSettings("DisplayShellDetailsTab=1\n");
+    CViewMainTab shell(kModuleShell, MainTabConditions{true, true});
+    QSignalSpy entered(&shell, &CViewMainTab::viewTabEntered);
+    struct Case
+    {
+        MainTabKind selected;
+        bool announced;
+    };
+    for (const Case& c :
+        {Case{MainTabKind::Spreadsheet, false}, Case{MainTabKind::Plan2D, true}, Case{MainTabKind::DataForm, false},
+            Case{MainTabKind::Geometry3D, true}, Case{MainTabKind::BuildingReport, true}}) {
+        entered.clear();
+        shell.setCurrentIndex(shell.FindTab(c.selected));
+        QCOMPARE(entered.count(), c.announced ? 1 : 0);
+    }
 }
 
 QTEST_MAIN(ViewMainTabTest)
