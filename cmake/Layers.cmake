@@ -12,7 +12,9 @@
 #
 # Tests, fuzz targets, benchmarks and the build tools in tools/ sit beside the
 # layers: they may link anything, and see what they link plus their own folder
-# (the test helpers are common/testing/, reached through talvane_testing).
+# (the test helpers are common/testing/, reached through talvane_testing; a
+# benchmark also sees bench/, and a target's TALVANE_WALL_SEES property names
+# further folders of test helpers it uses).
 #
 # talvane_layer(FOLDERS <folder>... [PROBE <library> <header>])
 #   <folder> is a path below the project root; "talvane/*" stands for every
@@ -260,6 +262,11 @@ function(talvane_wall_stage target)
     set(own)
   endif()
   list(APPEND folders ${own})
+  # Helpers of tests and benchmarks in other folders (TALVANE_WALL_SEES).
+  get_target_property(helpers ${target} TALVANE_WALL_SEES)
+  if(helpers)
+    list(APPEND folders ${helpers})
+  endif()
   talvane_wall_usage_closure(${target} libs)
   foreach(lib IN LISTS libs)
     talvane_wall_exports(${lib} exports)
@@ -330,4 +337,13 @@ endfunction()
 function(talvane_wall)
   talvane_wall_targets("${PROJECT_SOURCE_DIR}" targets)
   talvane_wall_check_links("${targets}")
+  talvane_wall_check_roots("${targets}")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(imported OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    talvane_wall_stage(${target})
+  endforeach()
 endfunction()

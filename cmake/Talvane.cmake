@@ -77,7 +77,7 @@ function(talvane_add_benchmark name)
   cmake_parse_arguments(T "CHECK" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench" AUTOMOC OFF
-    TALVANE_WALL_BESIDE ON)
+    TALVANE_WALL_BESIDE ON TALVANE_WALL_SEES bench)
   target_link_libraries(${name} PRIVATE ${T_LIBS} talvane_testing benchmark::benchmark)
   if(T_CHECK)
     add_test(NAME ${name}_runs COMMAND ${name} --benchmark_min_time=0)
