@@ -40,18 +40,18 @@ talvane_layer(FOLDERS common PROBE talvane_common common/TextFunctions.h)
 talvane_layer(FOLDERS bdlfile PROBE talvane_bdlfile bdlfile/KeyTableFile.h)
 talvane_layer(FOLDERS stdfile PROBE talvane_stdfile stdfile/StdFile.h)
 talvane_layer(FOLDERS tallex PROBE tallex_core tallex/Tallex.h)
-talvane_layer(FOLDERS parsek PROBE parsek_core parsek/Parsek32.h)
+talvane_layer(FOLDERS parsek PROBE Parsek32 parsek/Parsek32.h)
 # The engine and the stand-ins of outside libraries.
 talvane_layer(FOLDERS platform PROBE Tamsel32 platform/tamsel32/Tamsel32.h)
 talvane_layer(FOLDERS modax kitbin PROBE Modax32 modax/Modax32.h)
 # The engine-family class library reads computed geometry through Modax32, and
 # the viewer's libraries (the program's own command to it) need only Qt and common/.
 talvane_layer(FOLDERS formbook massgen platform/andlow skimlet PROBE Formbook formbook/Formbook.h)
-talvane_layer(FOLDERS talvane/services talvane/uikit PROBE talvane_services talvane/services/DataStatus.h)
+talvane_layer(FOLDERS talvane/services talvane/uikit PROBE talvane_services talvane/shell/DataStatus.h)
 # The spreadsheet control stand-in is built over the control kit's grid.
 talvane_layer(FOLDERS platform/spread PROBE talvane_spread platform/spread/Spread.h)
 # The features: each a plain model library and its widgets.
-talvane_layer(FOLDERS talvane/* PROBE talvane_planview_model talvane/planview/PlanViewMath.h)
+talvane_layer(FOLDERS talvane/* PROBE talvane_results_model talvane/results/ResultsRuns.h)
 # The application, its frame and its document.
 talvane_layer(FOLDERS talvane/shell PROBE talvane_shell talvane/shell/QV2Doc.h)
 # The programs.
@@ -333,6 +333,58 @@ function(talvane_wall_check_roots targets)
   endif()
 endfunction()
 
+# The probe tests, one pair per boundary between two layers, from the layers'
+# PROBE entries: the lower layer's library including the upper layer's header
+# must fail for want of that header (the pass expression names it, so a
+# failure for any other reason fails the test), and the upper layer's library
+# including the header of the highest layer below it whose library it links
+# must compile. Both compile with the library's own include flags.
+function(talvane_wall_probe_test name lib header expect)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -fPIC
+      "-I$<JOIN:$<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>,;-I>"
+      "-DPROBE_HEADER=\"${header}\"" "${PROJECT_SOURCE_DIR}/cmake/LayerProbe.cpp"
+    COMMAND_EXPAND_LISTS)
+  set_tests_properties(${name} PROPERTIES LABELS "unit;layering")
+  if(expect STREQUAL "refused")
+    set_tests_properties(${name} PROPERTIES
+      PASS_REGULAR_EXPRESSION "${header}: No such file or directory|'${header}' file not found")
+  endif()
+endfunction()
+
+function(talvane_wall_probes)
+  math(EXPR last "${TALVANE_LAYER_COUNT} - 1")
+  foreach(upper RANGE 1 ${last})
+    math(EXPR lower "${upper} - 1")
+    get_property(upper_probe GLOBAL PROPERTY "TALVANE_LAYER_${upper}_PROBE")
+    get_property(lower_probe GLOBAL PROPERTY "TALVANE_LAYER_${lower}_PROBE")
+    if(NOT upper_probe OR NOT lower_probe)
+      continue()
+    endif()
+    list(GET upper_probe 0 upper_lib)
+    list(GET upper_probe 1 upper_header)
+    list(GET lower_probe 0 lower_lib)
+    string(MAKE_C_IDENTIFIER "${lower_lib}_${upper_header}" id)
+    talvane_wall_probe_test(layer_refused_${id} ${lower_lib} "${upper_header}" refused)
+    # Downward: the nearest layer below whose probe library the upper one links.
+    talvane_wall_usage_closure(${upper_lib} closure)
+    set(below ${lower})
+    while(below GREATER_EQUAL 0)
+      get_property(below_probe GLOBAL PROPERTY "TALVANE_LAYER_${below}_PROBE")
+      if(below_probe)
+        list(GET below_probe 0 below_lib)
+        list(GET below_probe 1 below_header)
+        if(below_lib IN_LIST closure)
+          string(MAKE_C_IDENTIFIER "${upper_lib}_${below_header}" id)
+          talvane_wall_probe_test(layer_allowed_${id} ${upper_lib} "${below_header}" allowed)
+          break()
+        endif()
+      endif()
+      math(EXPR below "${below} - 1")
+    endwhile()
+  endforeach()
+endfunction()
+
 # talvane_wall(): run once, after every folder has joined the build.
 function(talvane_wall)
   talvane_wall_targets("${PROJECT_SOURCE_DIR}" targets)
@@ -346,4 +398,5 @@ function(talvane_wall)
     endif()
     talvane_wall_stage(${target})
   endforeach()
+  talvane_wall_probes()
 endfunction()
