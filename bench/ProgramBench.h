@@ -9,7 +9,7 @@
 #include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 

@@ -47,7 +47,7 @@ talvane_layer(FOLDERS modax kitbin PROBE Modax32 modax/Modax32.h)
 # The engine-family class library reads computed geometry through Modax32, and
 # the viewer's libraries (the program's own command to it) need only Qt and common/.
 talvane_layer(FOLDERS formbook massgen platform/andlow skimlet PROBE Formbook formbook/Formbook.h)
-talvane_layer(FOLDERS talvane/services talvane/uikit PROBE talvane_services talvane/shell/DataStatus.h)
+talvane_layer(FOLDERS talvane/services talvane/uikit PROBE talvane_services talvane/services/DataStatus.h)
 # The spreadsheet control stand-in is built over the control kit's grid.
 talvane_layer(FOLDERS platform/spread PROBE talvane_spread platform/spread/Spread.h)
 # The features: each a plain model library and its widgets.
@@ -61,12 +61,6 @@ talvane_layer(FOLDERS talvane)
 # the reason on the line above it: temporary, each to be deleted as the code
 # that needs it is reworked.
 set(TALVANE_LAYER_EXCEPTIONS
-  # The services' sources still lie in talvane/shell/.
-  "talvane_treedata -> talvane_services"
-  "talvane_propscreens_model -> talvane_services"
-  "talvane_components_logic -> talvane_services"
-  "talvane_dataform_data -> talvane_services"
-  "talvane_planview_bdl -> talvane_services"
   # The shell and the workspace name each other (the frame holds the tree and
   # the module tabs, which call the frame back): the circle being removed.
   "talvane_tree -> talvane_shell"

@@ -8,7 +8,7 @@
 #include "FakeGeometrySource.h"
 #include "FakePolygonModel.h"
 #include "common/MessageBox.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 
 #include <QMouseEvent>
 

@@ -6,7 +6,7 @@
 
 #include "propscreens/PropertyDialogs.h"
 #include "propscreens/QVTabDialog.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 
 #include "propscreens/QVDialog.h"
 #include "talvane/components/ComponentCreation.h"
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/Funnel.h"
 #include "talvane/components/HourlyReports.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/DisplayState.h"
 
 #include "common/MessageBox.h"
 #include "formbook/Records.h"

@@ -4,7 +4,7 @@
 #include "talvane/components/ComponentLinks.h"
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/Funnel.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "modax/Modax32.h"

@@ -3,8 +3,8 @@
 #include "modax/KeywordTypes.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/ScreenCases.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/ScreenCases.h"
 
 #include <algorithm>
 #include <bit>

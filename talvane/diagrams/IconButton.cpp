@@ -8,7 +8,7 @@
 #include "common/UIStringData.h"
 #include "formbook/Formbook.h"
 #include "propscreens/PropertyDialogs.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "uikit/BitmapResources.h"
 #include "uikit/EditFunnel.h"
 #include "uikit/IconResources.h"

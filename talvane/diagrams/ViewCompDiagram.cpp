@@ -12,7 +12,7 @@
 #include "propscreens/PropertyDialogs.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/FrameServices.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/SharedDisplay.h"
 

@@ -13,7 +13,7 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/BoundValues.h"
 #include "propscreens/DefinitionPainting.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/EditFunnel.h"

@@ -4,7 +4,7 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 namespace talvane::planview {
 

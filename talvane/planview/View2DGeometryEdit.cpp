@@ -14,7 +14,7 @@
 #include "common/UIStringData.h"
 #include "geometry/GeoDraw.h"
 #include "geometry/GeoMenu.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/uikit/EditFunnel.h"
 #include "talvane/workspace/TreeViewProject.h"
 

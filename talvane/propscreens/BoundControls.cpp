@@ -8,7 +8,7 @@
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/QVDialog.h"
-#include "talvane/shell/DataStatus.h"
+#include "talvane/services/DataStatus.h"
 #include "talvane/shell/FrameServices.h"
 #include "uikit/ImageFile.h"
 #include "uikit/ScreenMetrics.h"

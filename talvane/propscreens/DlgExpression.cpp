@@ -5,8 +5,8 @@
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/DlgViewUserDefault.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/KeywordTypeTests.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/KeywordTypeTests.h"
 #include "uikit/ScreenMetrics.h"
 #include "uikit/WindowMessage.h"
 

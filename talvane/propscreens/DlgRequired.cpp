@@ -9,9 +9,9 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/BoundControls.h"
 #include "propscreens/ScreenLayout.h"
-#include "talvane/shell/BDLModel.h"
-#include "talvane/shell/EditState.h"
-#include "talvane/shell/KeywordTypeTests.h"
+#include "talvane/services/BDLModel.h"
+#include "talvane/services/EditState.h"
+#include "talvane/services/KeywordTypeTests.h"
 #include "talvane/shell/RequiredData.h"
 #include "talvane/uikit/ScreenMetrics.h"
 

@@ -9,7 +9,7 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/BoundControls.h"
 #include "propscreens/DefinitionPainting.h"
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 #include "talvane/uikit/EditFunnel.h"
 
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "propscreens/BoundControls.h"
 #include "propscreens/DefinitionPainting.h"
 #include "propscreens/QVDialog.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/EditState.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/EditState.h"
 #include "talvane/uikit/EditFunnel.h"
 #include "uikit/ScreenMetrics.h"
 

@@ -20,7 +20,7 @@
 #include "formbook/Records.h"
 #include "platform/spread/Spread.h"
 #include "propscreens/BoundValues.h"
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "common/UIStringData.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/ShellBitmaps.h"
-#include "talvane/shell/VersionText.h"
+#include "talvane/services/VersionText.h"
 #include "uikit/BitmapResources.h"
 #include "uikit/IconResources.h"
 #include "uikit/ScreenMetrics.h"

@@ -1,7 +1,7 @@
 #include "talvane/shell/DisplayPreferences.h"
 
-#include "talvane/shell/DataStatus.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/DisplayState.h"
 
 #include "common/ProgramSettings.h"
 #include "common/StringFormat.h"

@@ -6,10 +6,10 @@
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/MainFrame.h"
-#include "talvane/shell/ProjectFiles.h"
+#include "talvane/services/ProjectFiles.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/SharedDisplay.h"
-#include "talvane/shell/VersionText.h"
+#include "talvane/services/VersionText.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>

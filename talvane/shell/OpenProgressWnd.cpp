@@ -1,7 +1,7 @@
 #include "talvane/shell/OpenProgressWnd.h"
 
 #include "common/ProgramSettings.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/SharedDisplay.h"

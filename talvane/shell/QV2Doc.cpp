@@ -15,10 +15,10 @@
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/OpenProgressWnd.h"
-#include "talvane/shell/VersionText.h"
+#include "talvane/services/VersionText.h"
 #include "talvane/uikit/WindowMessage.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // SetActiveObject.
 #pragma once
 
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "uikit/ScreenMetrics.h"
 #include "uikit/WindowMessage.h"
 

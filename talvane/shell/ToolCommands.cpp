@@ -13,7 +13,7 @@
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/shell/VersionText.h"
+#include "talvane/services/VersionText.h"
 
 #include <QAction>
 #include <QApplication>

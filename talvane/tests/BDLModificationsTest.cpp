@@ -9,17 +9,17 @@
 #include "propscreens/DlgRequired.h"
 #include "propscreens/ErrorListDlg.h"
 #include "propscreens/QVDialog.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/EditState.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/EditState.h"
 #include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/RequiredData.h"
 #include "talvane/uikit/EditFunnel.h"
 
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 #include "OfficeScreens.h"
 
 #include "platform/corvane32/Corvane32.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // on the offscreen platform with settings files of the test's own.
 #include "talvane/shell/DisplayPreferences.h"
 
-#include "talvane/shell/DataStatus.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/DisplayState.h"
 
 #include "common/ProgramSettings.h"
 #include "common/testing/TempDir.h"

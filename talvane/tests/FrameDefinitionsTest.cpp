@@ -14,9 +14,9 @@
 #include "platform/corvane32/Schema.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/pravik32/Pravik32.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "talvane/shell/StartupLog.h"
-#include "talvane/shell/WizardScreenLibrary.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/StartupLog.h"
+#include "talvane/services/WizardScreenLibrary.h"
 
 #include <gtest/gtest.h>
 

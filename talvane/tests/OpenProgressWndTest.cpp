@@ -2,7 +2,7 @@
 
 #include "common/ProgramSettings.h"
 #include "common/testing/TempDir.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "uikit/LogEdit.h"
 
 #include <QCheckBox>

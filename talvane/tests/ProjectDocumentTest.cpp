@@ -20,7 +20,7 @@
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/ToolCommands.h"
 #include "talvane/uikit/WindowMessage.h"

@@ -4,7 +4,7 @@
 #include "formbook/Records.h"
 #include "propscreens/BoundValues.h"
 #include "propscreens/ScreenLayout.h"
-#include "talvane/shell/EditState.h"
+#include "talvane/services/EditState.h"
 
 #include <gtest/gtest.h>
 

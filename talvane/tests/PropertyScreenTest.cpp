@@ -15,7 +15,7 @@
 #include "propscreens/PropertyDialogs.h"
 #include "propscreens/QVDialog.h"
 #include "propscreens/QVTabDialog.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/shell/FrameServices.h"
 #include "uikit/EditFunnel.h"
 #include "uikit/ScreenMetrics.h"

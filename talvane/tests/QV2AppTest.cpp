@@ -12,10 +12,10 @@
 #include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/SplashWnd.h"
-#include "talvane/shell/StartupLog.h"
+#include "talvane/services/StartupLog.h"
 #include "uikit/BitmapResources.h"
 #include "uikit/IconResources.h"
 

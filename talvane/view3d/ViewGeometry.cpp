@@ -3,7 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/MessageBox.h"
 #include "common/TextFunctions.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/SharedDisplay.h"
 

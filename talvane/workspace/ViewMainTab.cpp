@@ -2,7 +2,7 @@
 
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"

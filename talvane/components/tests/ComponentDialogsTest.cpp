@@ -8,7 +8,7 @@
 #include "talvane/components/LibraryChoices.h"
 
 #include "talvane/sheets/QVCtrlSpread.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "tests/OfficeScreens.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/DlgHourlyReportBlock.h"
 #include "talvane/components/HourlyReports.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 
 #include "HourlyFixture.h"
 

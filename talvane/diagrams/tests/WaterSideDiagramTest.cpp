@@ -19,7 +19,7 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/SharedDisplay.h"

@@ -15,9 +15,9 @@
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "platform/txtext/TXTextControl.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QAction>

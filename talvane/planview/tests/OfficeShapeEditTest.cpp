@@ -13,10 +13,10 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "platform/tamsel32/tests/OfficeFixture.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 
 #include <QApplication>
 #include <QMainWindow>

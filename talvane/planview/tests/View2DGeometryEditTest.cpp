@@ -14,7 +14,7 @@
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "uikit/QVGridCtrl.h"
 
 #include <QAction>

@@ -4,9 +4,9 @@
 #include "modax/BdlWriter.h"
 #include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/sheets/ViewMainGrid.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/shell/FrameServices.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/ScreenMetrics.h"
 
