@@ -2,9 +2,9 @@
 
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/DlgLibrary.h"
-#include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/services/BDLValueOps.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/shell/ParentComboBox.h"
 #include "talvane/shell/SharedDisplay.h"
 

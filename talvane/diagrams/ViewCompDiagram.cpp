@@ -10,9 +10,9 @@
 #include "modax/Plant.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "propscreens/PropertyDialogs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/FrameServices.h"
-#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/SharedDisplay.h"
 

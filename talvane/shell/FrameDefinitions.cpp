@@ -7,9 +7,9 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "talvane/services/GlobalIDs.h"
-#include "talvane/shell/QV2App.h"
 #include "talvane/services/StartupLog.h"
 #include "talvane/services/WizardScreenLibrary.h"
+#include "talvane/shell/QV2App.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,10 +9,10 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/services/BDLValueOps.h"
-#include "talvane/shell/DisplayPreferences.h"
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/HelpTopics.h"
+#include "talvane/shell/DisplayPreferences.h"
 #include "talvane/shell/QV2App.h"
 
 #include <QAction>

@@ -8,15 +8,15 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "talvane/services/DataStatus.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/StartupLog.h"
 #include "talvane/shell/DlgFileNew.h"
 #include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameDefinitions.h"
-#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/shell/SplashWnd.h"
-#include "talvane/services/StartupLog.h"
 #include "uikit/IconBitmaps.h"
 
 #include <QFileDialog>

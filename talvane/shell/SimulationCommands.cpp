@@ -22,11 +22,11 @@
 #include "talvane/runs/SimDialogs.h"
 #include "talvane/services/BDLValueOps.h"
 #include "talvane/services/GlobalIDs.h"
-#include "talvane/shell/MainFrame.h"
 #include "talvane/services/ProjectFiles.h"
+#include "talvane/services/VersionText.h"
+#include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/services/VersionText.h"
 
 #include <QCoreApplication>
 

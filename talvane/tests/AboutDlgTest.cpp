@@ -4,8 +4,8 @@
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
-#include "talvane/shell/ShellBitmaps.h"
 #include "talvane/services/VersionText.h"
+#include "talvane/shell/ShellBitmaps.h"
 #include "uikit/BitmapResources.h"
 #include "uikit/ScreenMetrics.h"
 

@@ -7,8 +7,8 @@
 #include "talvane/components/DlgRenameLink.h"
 #include "talvane/components/LibraryChoices.h"
 
-#include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/sheets/QVCtrlSpread.h"
 #include "tests/OfficeScreens.h"
 
 #include <QCheckBox>

@@ -16,8 +16,8 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "platform/txtext/TXTextControl.h"
 #include "talvane/services/DisplayState.h"
-#include "talvane/shell/FrameMessages.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/shell/FrameMessages.h"
 #include "uikit/ScreenMetrics.h"
 
 #include <QAction>

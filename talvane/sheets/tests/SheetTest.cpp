@@ -2,11 +2,11 @@
 // and committing, sorting, the clipboard, and the spreadsheet tab.
 #include "../../tests/OfficeScreens.h"
 #include "modax/BdlWriter.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/sheets/ViewMainGrid.h"
-#include "talvane/services/DisplayState.h"
 #include "talvane/shell/FrameServices.h"
-#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/SharedDisplay.h"
 #include "uikit/ScreenMetrics.h"
 
