@@ -25,7 +25,7 @@
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/PropertyDialogs.h"
+#include "talvane/propscreens/PropertyDialogs.h"
 
 #include <QApplication>
 

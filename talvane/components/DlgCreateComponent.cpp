@@ -13,7 +13,7 @@
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundValues.h"
+#include "talvane/propscreens/BoundValues.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -12,7 +12,7 @@
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundControls.h"
+#include "talvane/propscreens/BoundControls.h"
 
 #include <QApplication>
 #include <QComboBox>

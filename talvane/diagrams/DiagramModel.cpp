@@ -1,4 +1,4 @@
-#include "diagrams/DiagramModel.h"
+#include "talvane/diagrams/DiagramModel.h"
 
 #include "modax/KeywordTypes.h"
 #include "modax/Modax32.h"

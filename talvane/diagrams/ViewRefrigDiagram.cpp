@@ -1,7 +1,7 @@
-#include "diagrams/ViewRefrigDiagram.h"
+#include "talvane/diagrams/ViewRefrigDiagram.h"
 
-#include "diagrams/ViewCompDiagram.h"
-#include "diagrams/ZonePanes.h"
+#include "talvane/diagrams/ViewCompDiagram.h"
+#include "talvane/diagrams/ZonePanes.h"
 
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/QV2Doc.h"

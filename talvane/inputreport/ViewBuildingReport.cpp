@@ -1,6 +1,6 @@
-#include "inputreport/ViewBuildingReport.h"
+#include "talvane/inputreport/ViewBuildingReport.h"
 
-#include "inputreport/InputReport.h"
+#include "talvane/inputreport/InputReport.h"
 
 #include "common/MessageBox.h"
 #include "platform/andlow/Andlow.h"

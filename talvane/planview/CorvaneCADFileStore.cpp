@@ -1,4 +1,4 @@
-#include "CorvaneCADFileStore.h"
+#include "talvane/planview/CorvaneCADFileStore.h"
 
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"

@@ -1,6 +1,6 @@
-#include "CorvaneDiagramData.h"
+#include "talvane/planview/CorvaneDiagramData.h"
 
-#include "PolygonStore.h"
+#include "talvane/planview/PolygonStore.h"
 
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"

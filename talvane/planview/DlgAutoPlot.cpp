@@ -1,6 +1,6 @@
-#include "DlgAutoPlot.h"
+#include "talvane/planview/DlgAutoPlot.h"
 
-#include "View2DGeometry.h"
+#include "talvane/planview/View2DGeometry.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

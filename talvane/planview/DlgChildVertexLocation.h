@@ -3,7 +3,7 @@
 // its edge number. The vertex stays whatever the person does here.
 #pragma once
 
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/Z2Polygon.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "DlgPolygonViewProp.h"
+#include "talvane/planview/DlgPolygonViewProp.h"
 
-#include "ShapeSnap.h"
-#include "View2DGeometry.h"
+#include "talvane/planview/ShapeSnap.h"
+#include "talvane/planview/View2DGeometry.h"
 
 #include "common/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "TamselPolygonModel.h"
+#include "talvane/planview/TamselPolygonModel.h"
 
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"

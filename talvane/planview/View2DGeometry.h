@@ -7,16 +7,16 @@
 // functions to the drawing it shows.
 #pragma once
 
-#include "AutoPlot.h"
-#include "BufferMemDC.h"
-#include "DlgPolygonViewProp.h"
-#include "DocumentGeometry.h"
-#include "PlanViewMath.h"
-#include "PolygonStore.h"
-#include "ShapeSnap.h"
+#include "talvane/planview/AutoPlot.h"
+#include "talvane/planview/BufferMemDC.h"
+#include "talvane/planview/DlgPolygonViewProp.h"
+#include "talvane/planview/DocumentGeometry.h"
+#include "talvane/planview/PlanViewMath.h"
+#include "talvane/planview/PolygonStore.h"
+#include "talvane/planview/ShapeSnap.h"
 
-#include "geometry/GeoDraw.h"
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/GeoDraw.h"
+#include "talvane/geometry/Z2Polygon.h"
 #include "talvane/uikit/QVGridCtrl.h"
 #include "talvane/uikit/WindowMessage.h"
 #include "talvane/workspace/ViewMainTab.h"

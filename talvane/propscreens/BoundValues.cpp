@@ -1,4 +1,4 @@
-#include "propscreens/BoundValues.h"
+#include "talvane/propscreens/BoundValues.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"

@@ -1,6 +1,6 @@
-#include "propscreens/DlgViewRangeDefault.h"
+#include "talvane/propscreens/DlgViewRangeDefault.h"
 
-#include "propscreens/DlgExpression.h"
+#include "talvane/propscreens/DlgExpression.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
@@ -11,8 +11,8 @@
 #include "talvane/services/DataStatus.h"
 #include "talvane/services/KeywordTypeTests.h"
 #include "talvane/shell/SharedDisplay.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QGuiApplication>
 #include <QPainter>

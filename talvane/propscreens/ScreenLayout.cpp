@@ -1,4 +1,4 @@
-#include "propscreens/ScreenLayout.h"
+#include "talvane/propscreens/ScreenLayout.h"
 
 #include "formbook/Records.h"
 #include "talvane/services/BDLValueOps.h"

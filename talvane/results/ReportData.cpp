@@ -1,12 +1,12 @@
-#include "ReportData.h"
+#include "talvane/results/ReportData.h"
 
-#include "DefinitionWords.h"
-#include "ReportDocument.h"
 #include "common/MessageBox.h"
 #include "common/QVTextFile.h"
 #include "common/TextFunctions.h"
 #include "platform/andlow/SimResults.h"
 #include "platform/kevrin32/Kevrin32.h"
+#include "talvane/results/DefinitionWords.h"
+#include "talvane/results/ReportDocument.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,9 +7,9 @@
 // Plain C++: drawing and printing live in ReportPainter.
 #pragma once
 
-#include "ReportData.h"
-#include "ReportObjects.h"
-#include "ReportTable.h"
+#include "talvane/results/ReportData.h"
+#include "talvane/results/ReportObjects.h"
+#include "talvane/results/ReportTable.h"
 
 #include <ctime>
 #include <memory>

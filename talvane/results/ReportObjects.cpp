@@ -1,13 +1,13 @@
-#include "ReportObjects.h"
+#include "talvane/results/ReportObjects.h"
 
-#include "DefinitionWords.h"
-#include "ReportDocument.h"
-#include "ReportTable.h"
 #include "common/MessageBox.h"
 #include "common/QVTextFile.h"
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
 #include "tallex/Tallex.h"
+#include "talvane/results/DefinitionWords.h"
+#include "talvane/results/ReportDocument.h"
+#include "talvane/results/ReportTable.h"
 
 #include <algorithm>
 #include <climits>

@@ -18,10 +18,10 @@
 #include "talvane/sheets/WaitCursor.h"
 #include "talvane/shell/FrameServices.h"
 #include "talvane/shell/SharedDisplay.h"
-#include "uikit/EditFunnel.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/SysColors.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/EditFunnel.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/SysColors.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QApplication>
 #include <QComboBox>

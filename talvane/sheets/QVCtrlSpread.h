@@ -19,7 +19,7 @@
 
 #include "formbook/Records.h"
 #include "platform/spread/Spread.h"
-#include "propscreens/BoundValues.h"
+#include "talvane/propscreens/BoundValues.h"
 #include "talvane/services/BDLValueOps.h"
 
 #include <QString>

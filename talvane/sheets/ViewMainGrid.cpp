@@ -9,8 +9,8 @@
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/SharedDisplay.h"
+#include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeViewProject.h"
-#include "uikit/ScreenMetrics.h"
 
 #include <QComboBox>
 #include <QPainter>

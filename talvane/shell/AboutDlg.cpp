@@ -6,9 +6,9 @@
 #include "talvane/services/VersionText.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/ShellBitmaps.h"
-#include "uikit/BitmapResources.h"
-#include "uikit/IconResources.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/IconResources.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -5,8 +5,8 @@
 
 #include "common/ProgramSettings.h"
 #include "common/StringFormat.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QApplication>
 #include <QWidget>

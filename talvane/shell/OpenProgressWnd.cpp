@@ -5,7 +5,7 @@
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/SharedDisplay.h"
-#include "uikit/LogEdit.h"
+#include "talvane/uikit/LogEdit.h"
 
 #include "platform/tamsel32/Tamsel32.h"
 

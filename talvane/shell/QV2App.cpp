@@ -17,7 +17,7 @@
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/shell/SplashWnd.h"
-#include "uikit/IconBitmaps.h"
+#include "talvane/uikit/IconBitmaps.h"
 
 #include <QFileDialog>
 #include <QSettings>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "talvane/services/DisplayState.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 class QFont;
 class QObject;

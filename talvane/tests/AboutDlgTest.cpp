@@ -6,8 +6,8 @@
 #include "common/UIStringData.h"
 #include "talvane/services/VersionText.h"
 #include "talvane/shell/ShellBitmaps.h"
-#include "uikit/BitmapResources.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -7,8 +7,8 @@
 
 #include "common/ProgramSettings.h"
 #include "common/testing/TempDir.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -4,7 +4,6 @@
 // settings of the wrong kind.
 #include "talvane/shell/FrameDefinitions.h"
 
-#include "StartupFixture.h"
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "formbook/Definitions.h"
@@ -17,6 +16,7 @@
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/StartupLog.h"
 #include "talvane/services/WizardScreenLibrary.h"
+#include "talvane/tests/StartupFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "common/ProgramSettings.h"
 #include "common/testing/TempDir.h"
 #include "talvane/services/GlobalIDs.h"
-#include "uikit/LogEdit.h"
+#include "talvane/uikit/LogEdit.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -5,7 +5,6 @@
 // Message boxes, file dialogs and the dialogs are answered by handlers.
 #include "talvane/shell/QV2Doc.h"
 
-#include "StartupFixture.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
@@ -23,6 +22,7 @@
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/ToolCommands.h"
+#include "talvane/tests/StartupFixture.h"
 #include "talvane/uikit/WindowMessage.h"
 #include "talvane/workspace/TreeViewProject.h"
 

@@ -1,6 +1,5 @@
 // Start-up of the application object on the offscreen platform.
 #include "talvane/shell/QV2App.h"
-#include "StartupFixture.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
@@ -16,8 +15,9 @@
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/SplashWnd.h"
-#include "uikit/BitmapResources.h"
-#include "uikit/IconResources.h"
+#include "talvane/tests/StartupFixture.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/IconResources.h"
 
 #include <QAction>
 #include <QComboBox>

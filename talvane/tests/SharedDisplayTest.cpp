@@ -2,7 +2,7 @@
 // platform.
 #include "talvane/shell/SharedDisplay.h"
 
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QImage>

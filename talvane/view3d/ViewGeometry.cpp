@@ -1,4 +1,4 @@
-#include "view3d/ViewGeometry.h"
+#include "talvane/view3d/ViewGeometry.h"
 
 #include "common/AtomicFile.h"
 #include "common/MessageBox.h"

@@ -9,7 +9,7 @@
 
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/sheets/QVCtrlSpread.h"
-#include "tests/OfficeScreens.h"
+#include "talvane/tests/OfficeScreens.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,11 +2,11 @@
 // hot-water, chilled-water and condenser-water loops with boiler, chiller,
 // tower and pumps; clicks, zoom, the background switch, the menu and a
 // golden picture of the drawn plant.
-#include "ReferenceModel.h"
-#include "diagrams/DiagramMenus.h"
-#include "diagrams/ViewCompDiagram.h"
-#include "diagrams/ViewRefrigDiagram.h"
-#include "diagrams/ZonePanes.h"
+#include "talvane/diagrams/DiagramMenus.h"
+#include "talvane/diagrams/ViewCompDiagram.h"
+#include "talvane/diagrams/ViewRefrigDiagram.h"
+#include "talvane/diagrams/ZonePanes.h"
+#include "talvane/diagrams/tests/ReferenceModel.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -23,8 +23,8 @@
 #include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/SharedDisplay.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QImage>
 #include <QMenu>

@@ -2,8 +2,8 @@
 // the active component through the shipped reporting rule set, its headers
 // and footers, the zoom and view commands of the report bar, and the bar's
 // place across leaving and entering the tab.
-#include "inputreport/ViewBuildingReport.h"
-#include "inputreport/InputReport.h"
+#include "talvane/inputreport/ViewBuildingReport.h"
+#include "talvane/inputreport/InputReport.h"
 
 #include "common/MessageBox.h"
 #include "common/testing/TempDir.h"
@@ -18,7 +18,7 @@
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/FrameMessages.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QAction>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "planview/CorvaneCADFileStore.h"
+#include "talvane/planview/CorvaneCADFileStore.h"
 
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"

@@ -1,6 +1,5 @@
 // The BDL spreadsheet on the office building: layout and loading, editing
 // and committing, sorting, the clipboard, and the spreadsheet tab.
-#include "../../tests/OfficeScreens.h"
 #include "modax/BdlWriter.h"
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/GlobalIDs.h"
@@ -8,7 +7,8 @@
 #include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/shell/FrameServices.h"
 #include "talvane/shell/SharedDisplay.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/tests/OfficeScreens.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,7 +8,7 @@
 //   MakeIconBitmaps --picture OUT.png WIDTH HEIGHT LABEL...
 //       one labelled picture (one line per LABEL)
 
-#include "uikit/IconResources.h"
+#include "talvane/uikit/IconResources.h"
 
 #include <png.h>
 
