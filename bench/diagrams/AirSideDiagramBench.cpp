@@ -4,7 +4,7 @@
 // active system.
 #include "bench/QtBenchmarkMain.h"
 
-#include "diagrams/ViewAirSystem.h"
+#include "talvane/diagrams/ViewAirSystem.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -17,9 +17,9 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "uikit/IconBitmaps.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/IconBitmaps.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,7 +3,7 @@
 // in stacks) built, arranged, composed and painted.
 #include "bench/QtBenchmarkMain.h"
 
-#include "diagrams/ViewCompDiagram.h"
+#include "talvane/diagrams/ViewCompDiagram.h"
 
 #include <QImage>
 #include <QPainter>

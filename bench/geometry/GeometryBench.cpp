@@ -2,15 +2,15 @@
 // building (ten floors) from the blocks the processor computed, and drawing
 // one floor of 100 spaces (400 walls, 400 windows) into a 1280 x 1024 image
 // with its hit regions.
-#include "geometry/GeoData.h"
-#include "geometry/GeoDraw.h"
-#include "geometry/GeometryBitmaps.h"
-#include "geometry/ModaxGeometrySource.h"
 #include "kitbin/Kitbin32.h"
 #include "modax/Modax32.h"
 #include "parsek/Parsek32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/geometry/GeoData.h"
+#include "talvane/geometry/GeoDraw.h"
+#include "talvane/geometry/GeometryBitmaps.h"
+#include "talvane/geometry/ModaxGeometrySource.h"
 
 #include "bench/parsek/GeneratedBuilding.h"
 #include "common/testing/TempDir.h"

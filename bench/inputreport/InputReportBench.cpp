@@ -5,7 +5,7 @@
 #include "bench/QtBenchmarkMain.h"
 #include "bench/parsek/GeneratedBuilding.h"
 
-#include "inputreport/InputReport.h"
+#include "talvane/inputreport/InputReport.h"
 
 #include "common/testing/TempDir.h"
 #include "kitbin/Kitbin32.h"

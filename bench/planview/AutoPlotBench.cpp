@@ -2,7 +2,7 @@
 // rooms (42 long walls crossing each other 441 times) and 400 short
 // furniture lines, cut into pieces once when tracing starts, then the
 // footprint walked round the outside.
-#include "planview/AutoPlot.h"
+#include "talvane/planview/AutoPlot.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The shape view of a floor of 100 spaces (10 x 10 rooms of 20 x 15 ft) over
 // a drawing of 50,000 lines, zoomed by one wheel notch and redrawn into a
 // 1280 x 1024 image, as a person zooming into a traced plan waits for it.
-#include "planview/View2DGeometry.h"
+#include "talvane/planview/View2DGeometry.h"
 
 #include "FakeGeometrySource.h"
 

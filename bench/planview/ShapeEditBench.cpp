@@ -2,13 +2,13 @@
 // 1280 x 1024 window: one step of a vertex drag (the mouse move with its
 // snapping and texts, then the buffered repaint of the area it invalidates),
 // and the save of a 120-vertex polygon with the views rebuilt after it.
-#include "planview/View2DGeometry.h"
+#include "talvane/planview/View2DGeometry.h"
 
 #include "../QtBenchmarkMain.h"
 #include "FakeGeometrySource.h"
 #include "FakePolygonModel.h"
 #include "common/MessageBox.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 
 #include <QMouseEvent>
 

@@ -4,10 +4,10 @@
 #include "bench/QtBenchmarkMain.h"
 #include "talvane/tests/OfficeScreens.h"
 
-#include "propscreens/PropertyDialogs.h"
-#include "propscreens/QVTabDialog.h"
-#include "talvane/shell/DisplayState.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/propscreens/PropertyDialogs.h"
+#include "talvane/propscreens/QVTabDialog.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
 

@@ -8,10 +8,10 @@
 #include "common/MessageBox.h"
 #include "common/testing/TempDir.h"
 #include "platform/andlow/SimResults.h"
-#include "results/AnalysisResults.h"
-#include "results/ReportPainter.h"
-#include "results/ResultsViewModel.h"
-#include "results/RunCsvExports.h"
+#include "talvane/results/AnalysisResults.h"
+#include "talvane/results/ReportPainter.h"
+#include "talvane/results/ResultsViewModel.h"
+#include "talvane/results/RunCsvExports.h"
 
 #include <QGuiApplication>
 #include <QImage>

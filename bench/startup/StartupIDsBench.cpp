@@ -3,8 +3,8 @@
 // its IDs resolved, the BDL keyword IDs, both type-name files, the data
 // status texts and the rule set. The keyword tables are loaded once beforehand (the engine's start
 // loads them).
-#include "talvane/shell/DataStatus.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

@@ -2,7 +2,7 @@
 // scrolling a page, sorting a column and selecting everything. Runs on the
 // offscreen platform, so no display is needed.
 #include "bench/QtBenchmarkMain.h"
-#include "uikit/GridCtrl.h"
+#include "talvane/uikit/GridCtrl.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,13 +3,13 @@
 // it with Ctrl + left drag in the light drag display (only the outlines of
 // exterior walls and roofs) in a 1280 x 1024 window. The turning needs an X
 // display with OpenGL (Xvfb).
-#include "geometry/ModaxGeometrySource.h"
 #include "kitbin/Kitbin32.h"
 #include "modax/Modax32.h"
 #include "parsek/Parsek32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "view3d/ViewGeometry.h"
+#include "talvane/geometry/ModaxGeometrySource.h"
+#include "talvane/view3d/ViewGeometry.h"
 
 #include "bench/parsek/GeneratedBuilding.h"
 #include "common/testing/TempDir.h"

@@ -15,9 +15,9 @@
 // leavingCell (the active cell is about to move, or the focus leaves).
 #pragma once
 
-#include "uikit/GridCellTypes.h"
-#include "uikit/GridClipboard.h"
-#include "uikit/GridCtrl.h"
+#include "talvane/uikit/GridCellTypes.h"
+#include "talvane/uikit/GridClipboard.h"
+#include "talvane/uikit/GridCtrl.h"
 
 #include <QFont>
 #include <QString>

@@ -9,10 +9,10 @@
 #include "talvane/components/DlgLibrarySave.h"
 #include "talvane/components/DlgRenameLink.h"
 #include "talvane/components/Funnel.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/sheets/QVCtrlSpread.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
@@ -25,7 +25,7 @@
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/PropertyDialogs.h"
+#include "talvane/propscreens/PropertyDialogs.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #include "talvane/components/ComponentCreation.h"
 
 #include "talvane/components/ComponentText.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "common/TextFunctions.h"

@@ -1,7 +1,7 @@
 #include "talvane/components/ComponentLinks.h"
 
 #include "talvane/components/ComponentText.h"
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include "modax/Symbols.h"
 #include "platform/tamsel32/Tamsel32.h"

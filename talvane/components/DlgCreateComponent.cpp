@@ -2,18 +2,18 @@
 
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/DlgLibrary.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/SharedDisplay.h"
 #include "talvane/sheets/QVCtrlSpread.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/ParentComboBox.h"
-#include "talvane/shell/SharedDisplay.h"
 
 #include "common/MessageBox.h"
 #include "kitbin/Kitbin32.h"
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundValues.h"
+#include "talvane/propscreens/BoundValues.h"
 
 #include <QCheckBox>
 #include <QComboBox>

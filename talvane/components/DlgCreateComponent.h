@@ -5,9 +5,9 @@
 // components of a family when a copy or a link makes two or more.
 #pragma once
 
-#include "propscreens/QVDialog.h"
 #include "talvane/components/ComponentCreation.h"
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/propscreens/QVDialog.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "talvane/components/ComponentCreation.h"
 #include "talvane/components/ComponentText.h"
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include "common/MessageBox.h"
 #include "common/TextFunctions.h"

@@ -2,7 +2,7 @@
 // symbol or a new symbol) that keywords can use. The dialog creates it.
 #pragma once
 
-#include "propscreens/QVDialog.h"
+#include "talvane/propscreens/QVDialog.h"
 
 #include <string>
 

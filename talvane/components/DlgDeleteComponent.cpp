@@ -3,7 +3,7 @@
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/DlgRenameLink.h"
 #include "talvane/components/Funnel.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "modax/Modax32.h"

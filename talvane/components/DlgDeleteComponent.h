@@ -3,8 +3,8 @@
 // the linked components and of the values. The deletion is whole or nothing.
 #pragma once
 
-#include "propscreens/QVDialog.h"
 #include "talvane/components/ComponentLinks.h"
+#include "talvane/propscreens/QVDialog.h"
 
 #include <vector>
 

@@ -5,14 +5,14 @@
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/Funnel.h"
 #include "talvane/components/HourlyReports.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/DisplayState.h"
 
 #include "common/MessageBox.h"
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundControls.h"
+#include "talvane/propscreens/BoundControls.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // change goes to the model at once; there is no Cancel.
 #pragma once
 
-#include "propscreens/QVDialog.h"
+#include "talvane/propscreens/QVDialog.h"
 
 #include <memory>
 #include <vector>

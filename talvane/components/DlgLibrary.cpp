@@ -1,7 +1,7 @@
 #include "talvane/components/DlgLibrary.h"
 
 #include "talvane/components/ComponentText.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/QV2Doc.h"
 
 #include "common/ProgramSettings.h"

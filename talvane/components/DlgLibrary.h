@@ -2,8 +2,8 @@
 // by category, with the entry's library, path and description shown beside.
 #pragma once
 
-#include "propscreens/QVDialog.h"
 #include "talvane/components/LibraryChoices.h"
+#include "talvane/propscreens/QVDialog.h"
 
 #include <string>
 #include <vector>

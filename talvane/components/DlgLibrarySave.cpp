@@ -2,8 +2,8 @@
 
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/LibraryChoices.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

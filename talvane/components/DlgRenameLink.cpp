@@ -4,13 +4,13 @@
 #include "talvane/components/ComponentLinks.h"
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/Funnel.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundValues.h"
+#include "talvane/propscreens/BoundValues.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 // in use (returned, not stored).
 #pragma once
 
-#include "propscreens/QVDialog.h"
+#include "talvane/propscreens/QVDialog.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "talvane/components/HourlyReports.h"
 
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "modax/Modax32.h"
 #include "modax/Symbols.h"

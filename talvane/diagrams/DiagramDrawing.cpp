@@ -1,12 +1,12 @@
-#include "diagrams/DiagramDrawing.h"
+#include "talvane/diagrams/DiagramDrawing.h"
 
-#include "diagrams/DiagramModel.h"
+#include "talvane/diagrams/DiagramModel.h"
 
 #include "formbook/AirSystemDiagrams.h"
 #include "platform/corvane32/Corvane32.h"
-#include "propscreens/DefinitionPainting.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/SysColors.h"
+#include "talvane/propscreens/DefinitionPainting.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QDebug>
 #include <QFontMetrics>

@@ -4,7 +4,7 @@
 // spreadsheets are windows of their own and are made by the views.
 #pragma once
 
-#include "diagrams/DiagramGeometry.h"
+#include "talvane/diagrams/DiagramGeometry.h"
 
 #include <QColor>
 #include <QRect>

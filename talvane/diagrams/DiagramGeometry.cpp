@@ -1,4 +1,4 @@
-#include "diagrams/DiagramGeometry.h"
+#include "talvane/diagrams/DiagramGeometry.h"
 
 #include <algorithm>
 #include <cmath>

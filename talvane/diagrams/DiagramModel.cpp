@@ -1,10 +1,10 @@
-#include "diagrams/DiagramModel.h"
+#include "talvane/diagrams/DiagramModel.h"
 
 #include "modax/KeywordTypes.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/ScreenCases.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/ScreenCases.h"
 
 #include <algorithm>
 #include <bit>

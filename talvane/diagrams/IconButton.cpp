@@ -1,19 +1,19 @@
-#include "diagrams/IconButton.h"
+#include "talvane/diagrams/IconButton.h"
 
-#include "diagrams/DiagramDrawing.h"
-#include "diagrams/DiagramMenus.h"
-#include "diagrams/DiagramModel.h"
+#include "talvane/diagrams/DiagramDrawing.h"
+#include "talvane/diagrams/DiagramMenus.h"
+#include "talvane/diagrams/DiagramModel.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "formbook/Formbook.h"
-#include "propscreens/PropertyDialogs.h"
-#include "talvane/shell/DisplayState.h"
-#include "uikit/BitmapResources.h"
-#include "uikit/EditFunnel.h"
-#include "uikit/IconResources.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/propscreens/PropertyDialogs.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/EditFunnel.h"
+#include "talvane/uikit/IconResources.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -5,7 +5,7 @@
 // removes it by writing the values its install conditions name.
 #pragma once
 
-#include "diagrams/DiagramGeometry.h"
+#include "talvane/diagrams/DiagramGeometry.h"
 
 #include <QAbstractButton>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The water-side plant diagram: building the objects from the plant model,
 // linking equipment that sits on two loops, and the arrangement.
-#include "diagrams/PlantDiagram.h"
+#include "talvane/diagrams/PlantDiagram.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The water-side plant diagram's drawing, as data: arrows, icons, labels and
 // click regions at logical positions.
-#include "diagrams/PlantDrawing.h"
+#include "talvane/diagrams/PlantDrawing.h"
 
 #include <algorithm>
 

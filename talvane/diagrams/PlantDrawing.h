@@ -4,7 +4,7 @@
 // regions in logical units.
 #pragma once
 
-#include "diagrams/PlantDiagram.h"
+#include "talvane/diagrams/PlantDiagram.h"
 
 #include <functional>
 #include <string>

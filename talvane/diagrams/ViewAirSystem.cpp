@@ -1,14 +1,14 @@
-#include "diagrams/ViewAirSystem.h"
+#include "talvane/diagrams/ViewAirSystem.h"
 
-#include "diagrams/DiagramMenus.h"
-#include "diagrams/DiagramModel.h"
-#include "diagrams/IconButton.h"
+#include "talvane/diagrams/DiagramMenus.h"
+#include "talvane/diagrams/DiagramModel.h"
+#include "talvane/diagrams/IconButton.h"
 
 #include "common/UIStringData.h"
-#include "propscreens/DefinitionPainting.h"
-#include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/SharedDisplay.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/propscreens/DefinitionPainting.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/SharedDisplay.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -4,7 +4,7 @@
 // floating zone bars.
 #pragma once
 
-#include "diagrams/ZonePanes.h"
+#include "talvane/diagrams/ZonePanes.h"
 
 #include "talvane/workspace/ViewMainTab.h"
 

@@ -1,20 +1,20 @@
-#include "diagrams/ViewCompDiagram.h"
+#include "talvane/diagrams/ViewCompDiagram.h"
 
-#include "diagrams/DiagramMenus.h"
-#include "diagrams/DiagramModel.h"
-#include "diagrams/ZonePanes.h"
+#include "talvane/diagrams/DiagramMenus.h"
+#include "talvane/diagrams/DiagramModel.h"
+#include "talvane/diagrams/ZonePanes.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "modax/Modax32.h"
 #include "modax/Plant.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/PropertyDialogs.h"
-#include "talvane/shell/FrameMessages.h"
+#include "talvane/propscreens/PropertyDialogs.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/SharedDisplay.h"
 #include "talvane/shell/FrameServices.h"
-#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/shell/SharedDisplay.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -3,10 +3,10 @@
 // area; a click makes a component active, the active one blinks.
 #pragma once
 
-#include "diagrams/PlantDrawing.h"
+#include "talvane/diagrams/PlantDrawing.h"
 
+#include "talvane/uikit/WindowMessage.h"
 #include "talvane/workspace/ViewMainTab.h"
-#include "uikit/WindowMessage.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>

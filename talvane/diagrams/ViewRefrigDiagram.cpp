@@ -1,11 +1,11 @@
-#include "diagrams/ViewRefrigDiagram.h"
+#include "talvane/diagrams/ViewRefrigDiagram.h"
 
-#include "diagrams/ViewCompDiagram.h"
-#include "diagrams/ZonePanes.h"
+#include "talvane/diagrams/ViewCompDiagram.h"
+#include "talvane/diagrams/ZonePanes.h"
 
-#include "talvane/shell/FrameMessages.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/SharedDisplay.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/shell/SharedDisplay.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

@@ -3,8 +3,8 @@
 // equipment drawn on it.
 #pragma once
 
+#include "talvane/uikit/WindowMessage.h"
 #include "talvane/workspace/ViewMainTab.h"
-#include "uikit/WindowMessage.h"
 
 #include <QAbstractScrollArea>
 

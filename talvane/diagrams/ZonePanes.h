@@ -4,11 +4,11 @@
 // pane (the floors side by side; a click on a space finds its zone).
 #pragma once
 
-#include "diagrams/DiagramDrawing.h"
+#include "talvane/diagrams/DiagramDrawing.h"
 #include "talvane/diagrams/ZoneBarOwner.h"
 
-#include "geometry/GeometrySource.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/geometry/GeometrySource.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QAbstractScrollArea>
 #include <QDockWidget>

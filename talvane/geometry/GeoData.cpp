@@ -1,4 +1,4 @@
-#include "geometry/GeoData.h"
+#include "talvane/geometry/GeoData.h"
 
 #include <algorithm>
 #include <cctype>

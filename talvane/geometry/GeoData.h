@@ -7,7 +7,7 @@
 // its context menu.
 #pragma once
 
-#include "geometry/GeometrySource.h"
+#include "talvane/geometry/GeometrySource.h"
 
 #include <cstdint>
 #include <memory>

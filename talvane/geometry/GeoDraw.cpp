@@ -1,7 +1,7 @@
-#include "geometry/GeoDraw.h"
+#include "talvane/geometry/GeoDraw.h"
 
-#include "geometry/GeometryBitmaps.h"
-#include "geometry/SegmentAngle.h"
+#include "talvane/geometry/GeometryBitmaps.h"
+#include "talvane/geometry/SegmentAngle.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -5,7 +5,7 @@
 // number) is drawn as far as it can be, or not at all.
 #pragma once
 
-#include "geometry/GeoData.h"
+#include "talvane/geometry/GeoData.h"
 
 #include <QBrush>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
-#include "geometry/GeoMenu.h"
+#include "talvane/geometry/GeoMenu.h"
 
 #include "common/MessageBox.h"
 #include "common/StringFormat.h"
-#include "geometry/GeometryBitmaps.h"
+#include "talvane/geometry/GeometryBitmaps.h"
 
 #include <QAction>
 #include <QIcon>

@@ -2,7 +2,7 @@
 // Properties..., Help and a space's Default Daylighting....
 #pragma once
 
-#include "geometry/GeoData.h"
+#include "talvane/geometry/GeoData.h"
 
 #include <functional>
 #include <string>

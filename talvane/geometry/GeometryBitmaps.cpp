@@ -1,7 +1,7 @@
-#include "geometry/GeometryBitmaps.h"
+#include "talvane/geometry/GeometryBitmaps.h"
 
-#include "geometry/GeoData.h"
-#include "uikit/BitmapResources.h"
+#include "talvane/geometry/GeoData.h"
+#include "talvane/uikit/BitmapResources.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "geometry/ModaxGeometrySource.h"
+#include "talvane/geometry/ModaxGeometrySource.h"
 
 #include "modax/Modax32.h"
 #include "parsek/Parsek32.h"

@@ -4,7 +4,7 @@
 // with each rebuild of the model).
 #pragma once
 
-#include "geometry/GeometrySource.h"
+#include "talvane/geometry/GeometrySource.h"
 
 #include <cstdint>
 #include <functional>

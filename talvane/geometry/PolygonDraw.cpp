@@ -1,4 +1,4 @@
-#include "geometry/PolygonDraw.h"
+#include "talvane/geometry/PolygonDraw.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -3,7 +3,7 @@
 // edited, or a plain outline while it is only shown as a background.
 #pragma once
 
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/Z2Polygon.h"
 
 #include <QColor>
 

@@ -1,4 +1,4 @@
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/Z2Polygon.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "geometry/SegmentAngle.h"
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/SegmentAngle.h"
+#include "talvane/geometry/Z2Polygon.h"
 
 #include "common/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "InputReport.h"
+#include "talvane/inputreport/InputReport.h"
 
 #include "modax/Modax32.h"
 #include "platform/andlow/Andlow.h"

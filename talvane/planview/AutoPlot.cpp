@@ -1,4 +1,4 @@
-#include "AutoPlot.h"
+#include "talvane/planview/AutoPlot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "BufferMemDC.h"
+#include "talvane/planview/BufferMemDC.h"
 
 #include "common/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "CADFileLinks.h"
+#include "talvane/planview/CADFileLinks.h"
 
 #include "common/MessageBox.h"
 

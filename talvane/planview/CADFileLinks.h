@@ -7,7 +7,7 @@
 // fills from the building database and the tests by hand.
 #pragma once
 
-#include "DocumentGeometry.h"
+#include "talvane/planview/DocumentGeometry.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 // notice's first line with the vertex count in it.
 #pragma once
 
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/Z2Polygon.h"
 
 #include <functional>
 #include <string>

@@ -1,10 +1,10 @@
-#include "CorvaneCADFileStore.h"
+#include "talvane/planview/CorvaneCADFileStore.h"
 
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 namespace talvane::planview {
 

@@ -3,7 +3,7 @@
 // CADFileComp names the floor's drawing.
 #pragma once
 
-#include "CADFileLinks.h"
+#include "talvane/planview/CADFileLinks.h"
 
 namespace talvane::planview {
 

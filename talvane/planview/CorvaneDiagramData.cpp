@@ -1,12 +1,12 @@
-#include "CorvaneDiagramData.h"
+#include "talvane/planview/CorvaneDiagramData.h"
 
-#include "PolygonStore.h"
+#include "talvane/planview/PolygonStore.h"
 
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // DiagData and CADFile components, and each FLOOR's C-DIAGRAM-DATA.
 #pragma once
 
-#include "DiagramData.h"
+#include "talvane/planview/DiagramData.h"
 
 namespace talvane::planview {
 

@@ -1,4 +1,4 @@
-#include "CorvaneWizardPolygonData.h"
+#include "talvane/planview/CorvaneWizardPolygonData.h"
 
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"

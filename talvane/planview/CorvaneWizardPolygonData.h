@@ -3,7 +3,7 @@
 // CustomZone children's NumVerts, X and Y.
 #pragma once
 
-#include "PolygonStore.h"
+#include "talvane/planview/PolygonStore.h"
 
 namespace talvane::planview {
 

@@ -1,4 +1,4 @@
-#include "DiagramData.h"
+#include "talvane/planview/DiagramData.h"
 
 #include "common/MessageBox.h"
 

@@ -1,8 +1,8 @@
-#include "DlgAcadProp.h"
+#include "talvane/planview/DlgAcadProp.h"
 
-#include "CADFileLinks.h"
-#include "DiagramData.h"
-#include "PlanViewMath.h"
+#include "talvane/planview/CADFileLinks.h"
+#include "talvane/planview/DiagramData.h"
+#include "talvane/planview/PlanViewMath.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"

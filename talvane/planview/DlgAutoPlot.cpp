@@ -1,4 +1,4 @@
-#include "DlgAutoPlot.h"
+#include "talvane/planview/DlgAutoPlot.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

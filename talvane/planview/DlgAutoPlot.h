@@ -4,7 +4,7 @@
 // reset, undo) and the finish.
 #pragma once
 
-#include "AutoPlot.h"
+#include "talvane/planview/AutoPlot.h"
 #include "talvane/planview/AutoPlotHost.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "DlgChildVertexLocation.h"
+#include "talvane/planview/DlgChildVertexLocation.h"
 
 #include "common/UIStringData.h"
 #include "talvane/planview/ChildVertexLocations.h"

@@ -4,7 +4,7 @@
 // person does here.
 #pragma once
 
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/Z2Polygon.h"
 
 #include <QDialog>
 

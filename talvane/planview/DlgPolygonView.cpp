@@ -1,6 +1,6 @@
-#include "DlgPolygonView.h"
+#include "talvane/planview/DlgPolygonView.h"
 
-#include "ShapeBars.h"
+#include "talvane/planview/ShapeBars.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"

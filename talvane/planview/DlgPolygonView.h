@@ -3,7 +3,7 @@
 // buttons in zone editing, and Done.
 #pragma once
 
-#include "View2DGeometry.h"
+#include "talvane/planview/View2DGeometry.h"
 
 #include <QDialog>
 

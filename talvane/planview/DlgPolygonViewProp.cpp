@@ -1,7 +1,7 @@
-#include "DlgPolygonViewProp.h"
+#include "talvane/planview/DlgPolygonViewProp.h"
 
-#include "PlanViewMath.h"
-#include "ShapeSnap.h"
+#include "talvane/planview/PlanViewMath.h"
+#include "talvane/planview/ShapeSnap.h"
 
 #include "common/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "DocumentGeometry.h"
+#include "talvane/planview/DocumentGeometry.h"
 
 #include <algorithm>
 #include <filesystem>

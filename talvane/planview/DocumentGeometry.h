@@ -4,8 +4,8 @@
 // building database stores relative to the project file.
 #pragma once
 
-#include "geometry/GeoData.h"
 #include "platform/quillet/CadDrawing.h"
+#include "talvane/geometry/GeoData.h"
 
 #include <functional>
 #include <map>

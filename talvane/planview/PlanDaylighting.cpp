@@ -1,4 +1,4 @@
-#include "PlanDaylighting.h"
+#include "talvane/planview/PlanDaylighting.h"
 
 #include "modax/Modax32.h"
 #include "platform/andlow/Andlow.h"

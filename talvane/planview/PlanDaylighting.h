@@ -3,7 +3,7 @@
 // areas, and the space's geometry computed again afterwards.
 #pragma once
 
-#include "geometry/GeoData.h"
+#include "talvane/geometry/GeoData.h"
 
 #include <functional>
 #include <string>

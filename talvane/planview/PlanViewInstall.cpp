@@ -1,10 +1,10 @@
-#include "PlanViewInstall.h"
+#include "talvane/planview/PlanViewInstall.h"
 
-#include "CADFileLinks.h"
-#include "CorvaneCADFileStore.h"
-#include "CorvaneDiagramData.h"
-#include "DlgAcadProp.h"
-#include "PlanDaylighting.h"
+#include "talvane/planview/CADFileLinks.h"
+#include "talvane/planview/CorvaneCADFileStore.h"
+#include "talvane/planview/CorvaneDiagramData.h"
+#include "talvane/planview/DlgAcadProp.h"
+#include "talvane/planview/PlanDaylighting.h"
 
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"

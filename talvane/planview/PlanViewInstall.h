@@ -3,7 +3,7 @@
 // and read on demand.
 #pragma once
 
-#include "View2DGeometry.h"
+#include "talvane/planview/View2DGeometry.h"
 
 class CQV2Doc;
 

@@ -1,4 +1,4 @@
-#include "PlanViewMath.h"
+#include "talvane/planview/PlanViewMath.h"
 
 #include <cmath>
 

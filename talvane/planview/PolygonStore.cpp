@@ -1,4 +1,4 @@
-#include "PolygonStore.h"
+#include "talvane/planview/PolygonStore.h"
 
 #include "common/MessageBox.h"
 

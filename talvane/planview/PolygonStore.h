@@ -7,7 +7,7 @@
 // component model.
 #pragma once
 
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/Z2Polygon.h"
 
 #include <array>
 #include <string>

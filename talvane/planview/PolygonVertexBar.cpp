@@ -1,4 +1,4 @@
-#include "PolygonVertexBar.h"
+#include "talvane/planview/PolygonVertexBar.h"
 
 #include <QFontMetrics>
 #include <QLabel>

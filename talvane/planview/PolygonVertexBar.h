@@ -3,8 +3,8 @@
 // for typing a new vertex, under two lines of coordinates.
 #pragma once
 
-#include "geometry/Z2Polygon.h"
-#include "uikit/QVGridCtrl.h"
+#include "talvane/geometry/Z2Polygon.h"
+#include "talvane/uikit/QVGridCtrl.h"
 
 #include <QDockWidget>
 

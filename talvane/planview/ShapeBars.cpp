@@ -1,8 +1,8 @@
-#include "ShapeBars.h"
+#include "talvane/planview/ShapeBars.h"
 
-#include "View2DGeometry.h"
+#include "talvane/planview/View2DGeometry.h"
 
-#include "uikit/BitmapResources.h"
+#include "talvane/uikit/BitmapResources.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ShapeSnap.h"
+#include "talvane/planview/ShapeSnap.h"
 
 #include "platform/quillet/CadDrawing.h"
 

@@ -4,7 +4,7 @@
 // and for the segment being edited.
 #pragma once
 
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/Z2Polygon.h"
 
 #include <array>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "TamselPolygonModel.h"
+#include "talvane/planview/TamselPolygonModel.h"
 
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/DataStatus.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include <cstdint>
 #include <cstring>

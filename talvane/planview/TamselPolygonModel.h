@@ -2,7 +2,7 @@
 // the keyword indexes resolved at start-up.
 #pragma once
 
-#include "PolygonStore.h"
+#include "talvane/planview/PolygonStore.h"
 
 #include <string>
 

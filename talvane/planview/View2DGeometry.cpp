@@ -1,21 +1,21 @@
-#include "View2DGeometry.h"
+#include "talvane/planview/View2DGeometry.h"
 
-#include "DlgAutoPlot.h"
+#include "talvane/planview/DlgAutoPlot.h"
 
-#include "CADFileLinks.h"
-#include "DlgAcadProp.h"
-#include "DlgPolygonViewProp.h"
+#include "talvane/planview/CADFileLinks.h"
+#include "talvane/planview/DlgAcadProp.h"
+#include "talvane/planview/DlgPolygonViewProp.h"
 
-#include "CorvaneWizardPolygonData.h"
-#include "PolygonVertexBar.h"
-#include "TamselPolygonModel.h"
-#include "uikit/PrintPage.h"
+#include "talvane/planview/CorvaneWizardPolygonData.h"
+#include "talvane/planview/PolygonVertexBar.h"
+#include "talvane/planview/TamselPolygonModel.h"
+#include "talvane/uikit/PrintPage.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
-#include "geometry/GeometryBitmaps.h"
-#include "geometry/PolygonDraw.h"
-#include "talvane/shell/FrameMessages.h"
+#include "talvane/geometry/GeometryBitmaps.h"
+#include "talvane/geometry/PolygonDraw.h"
+#include "talvane/services/FrameMessages.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

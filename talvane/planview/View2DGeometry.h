@@ -7,15 +7,15 @@
 // functions to the drawing it shows.
 #pragma once
 
-#include "AutoPlot.h"
-#include "BufferMemDC.h"
-#include "DocumentGeometry.h"
-#include "PlanViewMath.h"
-#include "PolygonStore.h"
-#include "ShapeSnap.h"
+#include "talvane/planview/AutoPlot.h"
+#include "talvane/planview/BufferMemDC.h"
+#include "talvane/planview/DocumentGeometry.h"
+#include "talvane/planview/PlanViewMath.h"
+#include "talvane/planview/PolygonStore.h"
+#include "talvane/planview/ShapeSnap.h"
 
-#include "geometry/GeoDraw.h"
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/GeoDraw.h"
+#include "talvane/geometry/Z2Polygon.h"
 #include "talvane/planview/AutoPlotHost.h"
 #include "talvane/planview/PlanDrawingHost.h"
 #include "talvane/planview/PolygonViewModel.h"

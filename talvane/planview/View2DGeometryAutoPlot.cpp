@@ -1,9 +1,9 @@
 // The plan view's side of tracing a footprint or a zone over the drawing:
 // starting and ending, the clicks that pick the start and the corners, the
 // walked corners drawn over the plan and written into the edited polygon.
-#include "View2DGeometry.h"
+#include "talvane/planview/View2DGeometry.h"
 
-#include "DlgAutoPlot.h"
+#include "talvane/planview/DlgAutoPlot.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

@@ -1,20 +1,20 @@
 // The shape view's interaction: mouse modes, picking and dragging vertices
 // with snapping, edit mode with its bars, saving with its checks, the vertex
 // commands, the right-click menus and the status texts.
-#include "DlgChildVertexLocation.h"
-#include "PlanDaylighting.h"
-#include "PolygonVertexBar.h"
-#include "ShapeBars.h"
-#include "View2DGeometry.h"
+#include "talvane/planview/DlgChildVertexLocation.h"
+#include "talvane/planview/PlanDaylighting.h"
+#include "talvane/planview/PolygonVertexBar.h"
+#include "talvane/planview/ShapeBars.h"
+#include "talvane/planview/View2DGeometry.h"
 
-#include "DlgAutoPlot.h"
+#include "talvane/planview/DlgAutoPlot.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
-#include "geometry/GeoDraw.h"
-#include "geometry/GeoMenu.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/geometry/GeoDraw.h"
+#include "talvane/geometry/GeoMenu.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/uikit/EditFunnel.h"
 #include "talvane/workspace/TreeViewProject.h"
 

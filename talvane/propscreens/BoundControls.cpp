@@ -1,4 +1,4 @@
-#include "propscreens/BoundControls.h"
+#include "talvane/propscreens/BoundControls.h"
 
 #include "common/FileFunctions.h"
 #include "common/ProgramSettings.h"
@@ -7,12 +7,12 @@
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/QVDialog.h"
-#include "talvane/shell/DataStatus.h"
+#include "talvane/propscreens/QVDialog.h"
+#include "talvane/services/DataStatus.h"
 #include "talvane/shell/FrameServices.h"
-#include "uikit/ImageFile.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/ImageFile.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QApplication>
 #include <QClipboard>

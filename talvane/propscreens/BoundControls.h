@@ -6,9 +6,9 @@
 // types, chooses or clicks.
 #pragma once
 
-#include "propscreens/BoundValues.h"
-#include "propscreens/ScreenLayout.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/propscreens/BoundValues.h"
+#include "talvane/propscreens/ScreenLayout.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

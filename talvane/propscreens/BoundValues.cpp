@@ -1,4 +1,4 @@
-#include "propscreens/BoundValues.h"
+#include "talvane/propscreens/BoundValues.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
@@ -9,9 +9,9 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/KeywordTypeTests.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/KeywordTypeTests.h"
 #include "talvane/uikit/EditFunnel.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
-#include "propscreens/DefinitionPainting.h"
+#include "talvane/propscreens/DefinitionPainting.h"
 
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
-#include "propscreens/BoundControls.h"
-#include "propscreens/ScreenLayout.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/KeywordTypeTests.h"
-#include "talvane/shell/ScreenCases.h"
-#include "talvane/shell/SharedDisplay.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/propscreens/BoundControls.h"
+#include "talvane/propscreens/ScreenLayout.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/KeywordTypeTests.h"
+#include "talvane/services/ScreenCases.h"
+#include "talvane/services/SharedDisplay.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,14 +1,14 @@
-#include "propscreens/DlgExpression.h"
+#include "talvane/propscreens/DlgExpression.h"
 
 #include "common/UIStringData.h"
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/DlgViewUserDefault.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/KeywordTypeTests.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/propscreens/DlgViewUserDefault.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/KeywordTypeTests.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 // first two. The layout is worked out by LayOutExpressions (plain C++, tested
 // without a window); the controls are built again after every edit.
 
-#include "propscreens/DlgViewRangeDefault.h"
+#include "talvane/propscreens/DlgViewRangeDefault.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "propscreens/DlgRequired.h"
+#include "talvane/propscreens/DlgRequired.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
@@ -7,11 +7,11 @@
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundControls.h"
-#include "propscreens/ScreenLayout.h"
-#include "talvane/shell/BDLModel.h"
-#include "talvane/shell/EditState.h"
-#include "talvane/shell/KeywordTypeTests.h"
+#include "talvane/propscreens/BoundControls.h"
+#include "talvane/propscreens/ScreenLayout.h"
+#include "talvane/services/BDLModel.h"
+#include "talvane/services/EditState.h"
+#include "talvane/services/KeywordTypeTests.h"
 #include "talvane/shell/RequiredData.h"
 #include "talvane/uikit/ScreenMetrics.h"
 

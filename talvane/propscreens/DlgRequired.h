@@ -6,7 +6,7 @@
 // or deletes the component.
 #pragma once
 
-#include "propscreens/QVDialog.h"
+#include "talvane/propscreens/QVDialog.h"
 
 #include <deque>
 #include <functional>

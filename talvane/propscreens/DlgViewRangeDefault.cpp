@@ -1,18 +1,18 @@
-#include "propscreens/DlgViewRangeDefault.h"
+#include "talvane/propscreens/DlgViewRangeDefault.h"
 
-#include "propscreens/DlgExpression.h"
+#include "talvane/propscreens/DlgExpression.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/DataStatus.h"
-#include "talvane/shell/KeywordTypeTests.h"
-#include "talvane/shell/SharedDisplay.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/KeywordTypeTests.h"
+#include "talvane/services/SharedDisplay.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "propscreens/DlgViewUserDefault.h"
+#include "talvane/propscreens/DlgViewUserDefault.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
@@ -6,13 +6,13 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundValues.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/KeywordTypeTests.h"
-#include "uikit/EditFunnel.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/propscreens/BoundValues.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/KeywordTypeTests.h"
+#include "talvane/uikit/EditFunnel.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "propscreens/ErrorListDlg.h"
+#include "talvane/propscreens/ErrorListDlg.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -7,15 +7,15 @@
 #include "modax/BdlWriter.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/QVTabDialog.h"
-#include "talvane/shell/BDLModel.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/propscreens/QVTabDialog.h"
+#include "talvane/services/BDLModel.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/shell/QV2Doc.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeBitmaps.h"
 #include "talvane/workspace/TreeData.h"
 #include "talvane/workspace/TreeViewProject.h"
-#include "uikit/BitmapResources.h"
-#include "uikit/ScreenMetrics.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // selected error concerns.
 #pragma once
 
-#include "propscreens/ErrorListModel.h"
+#include "talvane/propscreens/ErrorListModel.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "ErrorListModel.h"
+#include "talvane/propscreens/ErrorListModel.h"
 
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"

@@ -2,8 +2,8 @@
 // the rows' cell texts and, per row, the BDL item the error concerns.
 #pragma once
 
-#include "ErrorTable.h"
 #include "common/RuntimeClass.h"
+#include "talvane/propscreens/ErrorTable.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ErrorTable.h"
+#include "talvane/propscreens/ErrorTable.h"
 
 #include "Andlow.h"
 

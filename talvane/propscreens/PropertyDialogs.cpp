@@ -1,11 +1,11 @@
-#include "propscreens/PropertyDialogs.h"
+#include "talvane/propscreens/PropertyDialogs.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "formbook/Formbook.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/QVTabDialog.h"
+#include "talvane/propscreens/QVTabDialog.h"
 
 namespace talvane::propscreens {
 

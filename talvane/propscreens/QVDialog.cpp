@@ -1,4 +1,4 @@
-#include "propscreens/QVDialog.h"
+#include "talvane/propscreens/QVDialog.h"
 
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
@@ -7,9 +7,9 @@
 #include "modax/Modax32.h"
 #include "modax/Symbols.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundControls.h"
-#include "propscreens/DefinitionPainting.h"
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/propscreens/BoundControls.h"
+#include "talvane/propscreens/DefinitionPainting.h"
+#include "talvane/services/BDLValueOps.h"
 #include "talvane/uikit/EditFunnel.h"
 
 #include <QApplication>

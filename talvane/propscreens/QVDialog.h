@@ -5,9 +5,9 @@
 // while BDL processing is deferred, first evaluates the component edited.
 #pragma once
 
-#include "propscreens/BoundValues.h"
-#include "propscreens/ScreenLayout.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/propscreens/BoundValues.h"
+#include "talvane/propscreens/ScreenLayout.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "propscreens/QVTabDialog.h"
+#include "talvane/propscreens/QVTabDialog.h"
 
 #include "common/UIStringData.h"
 #include "formbook/Formbook.h"
@@ -6,13 +6,13 @@
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundControls.h"
-#include "propscreens/DefinitionPainting.h"
-#include "propscreens/QVDialog.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/EditState.h"
+#include "talvane/propscreens/BoundControls.h"
+#include "talvane/propscreens/DefinitionPainting.h"
+#include "talvane/propscreens/QVDialog.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/EditState.h"
 #include "talvane/uikit/EditFunnel.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QPainter>

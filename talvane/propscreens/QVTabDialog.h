@@ -10,9 +10,9 @@
 // gives them all back with their data status.
 #pragma once
 
-#include "propscreens/BoundValues.h"
-#include "propscreens/ScreenLayout.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/propscreens/BoundValues.h"
+#include "talvane/propscreens/ScreenLayout.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QDialog>
 #include <QTabBar>

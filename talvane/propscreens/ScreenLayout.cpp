@@ -1,7 +1,7 @@
-#include "propscreens/ScreenLayout.h"
+#include "talvane/propscreens/ScreenLayout.h"
 
 #include "formbook/Records.h"
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "AnalysisResults.h"
+#include "talvane/results/AnalysisResults.h"
 
 #include "platform/andlow/SimResults.h"
 #include "platform/corvane32/Corvane32.h"

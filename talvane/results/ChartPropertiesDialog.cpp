@@ -1,4 +1,4 @@
-#include "ChartPropertiesDialog.h"
+#include "talvane/results/ChartPropertiesDialog.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

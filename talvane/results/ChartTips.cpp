@@ -1,4 +1,4 @@
-#include "ChartTips.h"
+#include "talvane/results/ChartTips.h"
 
 #include "common/StringFormat.h"
 #include "modax/Modax32.h"

@@ -1,15 +1,15 @@
-#include "ReportCharts.h"
+#include "talvane/results/ReportCharts.h"
 
-#include "ReportDocument.h"
-#include "ReportFuels.h"
-#include "ReportObjects.h"
-#include "ReportTable.h"
 #include "common/MessageBox.h"
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
 #include "modax/Modax32.h"
 #include "platform/chart/Chart2D.h"
 #include "tallex/Tallex.h"
+#include "talvane/results/ReportDocument.h"
+#include "talvane/results/ReportFuels.h"
+#include "talvane/results/ReportObjects.h"
+#include "talvane/results/ReportTable.h"
 
 #include <algorithm>
 #include <array>

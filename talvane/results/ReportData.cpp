@@ -1,11 +1,11 @@
-#include "ReportData.h"
+#include "talvane/results/ReportData.h"
 
-#include "DefinitionWords.h"
 #include "common/MessageBox.h"
 #include "common/QVTextFile.h"
 #include "common/TextFunctions.h"
 #include "platform/andlow/SimResults.h"
 #include "platform/kevrin32/Kevrin32.h"
+#include "talvane/results/DefinitionWords.h"
 #include "talvane/results/ReportContext.h"
 
 #include <cstdio>

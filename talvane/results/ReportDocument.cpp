@@ -1,6 +1,5 @@
-#include "ReportDocument.h"
+#include "talvane/results/ReportDocument.h"
 
-#include "DefinitionWords.h"
 #include "common/FileFunctions.h"
 #include "common/IOException.h"
 #include "common/MessageBox.h"
@@ -8,6 +7,7 @@
 #include "common/TextFunctions.h"
 #include "common/image/ImageImpl.h"
 #include "tallex/Tallex.h"
+#include "talvane/results/DefinitionWords.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -7,10 +7,10 @@
 // Plain C++: drawing and printing live in ReportPainter.
 #pragma once
 
-#include "ReportData.h"
-#include "ReportObjects.h"
-#include "ReportTable.h"
 #include "talvane/results/ReportContext.h"
+#include "talvane/results/ReportData.h"
+#include "talvane/results/ReportObjects.h"
+#include "talvane/results/ReportTable.h"
 
 #include <ctime>
 #include <memory>

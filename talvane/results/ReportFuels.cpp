@@ -1,9 +1,9 @@
-#include "ReportFuels.h"
+#include "talvane/results/ReportFuels.h"
 
-#include "ReportData.h"
-#include "ReportDocument.h"
-#include "ReportObjects.h"
 #include "tallex/Tallex.h"
+#include "talvane/results/ReportData.h"
+#include "talvane/results/ReportDocument.h"
+#include "talvane/results/ReportObjects.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,11 +1,11 @@
-#include "ReportObjects.h"
+#include "talvane/results/ReportObjects.h"
 
-#include "DefinitionWords.h"
 #include "common/MessageBox.h"
 #include "common/QVTextFile.h"
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
 #include "tallex/Tallex.h"
+#include "talvane/results/DefinitionWords.h"
 #include "talvane/results/ReportContext.h"
 
 #include <algorithm>

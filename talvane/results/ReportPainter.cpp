@@ -1,9 +1,9 @@
-#include "ReportPainter.h"
+#include "talvane/results/ReportPainter.h"
 
-#include "ReportCharts.h"
 #include "common/AtomicFile.h"
 #include "platform/chart/ChartPainter.h"
-#include "uikit/ImageFile.h"
+#include "talvane/results/ReportCharts.h"
+#include "talvane/uikit/ImageFile.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -4,7 +4,7 @@
 // QPdfWriter and to pictures through QImage.
 #pragma once
 
-#include "ReportDocument.h"
+#include "talvane/results/ReportDocument.h"
 
 #include <QPageLayout>
 

@@ -1,11 +1,11 @@
-#include "ReportTable.h"
+#include "talvane/results/ReportTable.h"
 
-#include "DefinitionWords.h"
-#include "ReportData.h"
 #include "common/MessageBox.h"
 #include "common/QVTextFile.h"
 #include "common/TextFunctions.h"
+#include "talvane/results/DefinitionWords.h"
 #include "talvane/results/ReportContext.h"
+#include "talvane/results/ReportData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // values are formatted into the cells each time the table is prepared.
 #pragma once
 
-#include "ReportObjects.h"
+#include "talvane/results/ReportObjects.h"
 
 #include <cstdint>
 #include <memory>

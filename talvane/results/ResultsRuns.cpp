@@ -1,4 +1,4 @@
-#include "ResultsRuns.h"
+#include "talvane/results/ResultsRuns.h"
 
 #include "bdlfile/Framing.h"
 #include "common/TextFunctions.h"

@@ -4,7 +4,7 @@
 // view.
 #pragma once
 
-#include "runs/ResultsList.h"
+#include "talvane/runs/ResultsList.h"
 
 #include <memory>
 #include <string>

@@ -1,13 +1,13 @@
-#include "ResultsView.h"
+#include "talvane/results/ResultsView.h"
 
-#include "ChartPropertiesDialog.h"
-#include "ReportCharts.h"
-#include "ReportPainter.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/TextFunctions.h"
 #include "platform/chart/ChartPainter.h"
 #include "tallex/Tallex.h"
+#include "talvane/results/ChartPropertiesDialog.h"
+#include "talvane/results/ReportCharts.h"
+#include "talvane/results/ReportPainter.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -3,10 +3,10 @@
 // reports bar and its context menu), the reports tree and the runs tree.
 #pragma once
 
-#include "ChartTips.h"
-#include "ResultsRuns.h"
-#include "ResultsViewModel.h"
 #include "platform/chart/Chart2D.h"
+#include "talvane/results/ChartTips.h"
+#include "talvane/results/ResultsRuns.h"
+#include "talvane/results/ResultsViewModel.h"
 
 #include <QAbstractScrollArea>
 #include <QTreeWidget>

@@ -1,9 +1,9 @@
-#include "ResultsViewModel.h"
+#include "talvane/results/ResultsViewModel.h"
 
-#include "ReportCharts.h"
-#include "ResultsRuns.h"
 #include "common/TextFunctions.h"
 #include "tallex/Tallex.h"
+#include "talvane/results/ReportCharts.h"
+#include "talvane/results/ResultsRuns.h"
 
 #include <algorithm>
 #include <cmath>

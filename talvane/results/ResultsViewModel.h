@@ -4,9 +4,9 @@
 // report and run.
 #pragma once
 
-#include "ReportDocument.h"
 #include "platform/andlow/SimResults.h"
-#include "runs/ResultsList.h"
+#include "talvane/results/ReportDocument.h"
+#include "talvane/runs/ResultsList.h"
 
 #include <array>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "RunCsvExports.h"
+#include "talvane/results/RunCsvExports.h"
 
-#include "AnalysisResults.h"
-#include "ReportFuels.h"
 #include "common/AtomicFile.h"
 #include "common/MessageBox.h"
 #include "platform/andlow/SimResults.h"
 #include "tallex/Tallex.h"
+#include "talvane/results/AnalysisResults.h"
+#include "talvane/results/ReportFuels.h"
 
 #include <algorithm>
 #include <array>

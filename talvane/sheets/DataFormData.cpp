@@ -7,7 +7,7 @@
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include <cstdlib>
 

@@ -7,15 +7,15 @@
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundControls.h"
+#include "talvane/propscreens/BoundControls.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/SharedDisplay.h"
 #include "talvane/sheets/WaitCursor.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/DataStatus.h"
-#include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/MainFrame.h"
-#include "talvane/shell/SharedDisplay.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QApplication>
 #include <QFontMetrics>

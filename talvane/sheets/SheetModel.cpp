@@ -10,11 +10,11 @@
 #include "modax/Symbols.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/DataStatus.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "talvane/shell/KeywordTypeTests.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/KeywordTypeTests.h"
 #include "talvane/uikit/EditFunnel.h"
 
 #include <algorithm>

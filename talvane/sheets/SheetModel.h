@@ -22,7 +22,7 @@
 
 #include "formbook/Records.h"
 #include "talvane/propscreens/BoundValues.h"
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,13 +4,13 @@
 #include "formbook/Formbook.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "talvane/shell/SharedDisplay.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/SharedDisplay.h"
+#include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeViewProject.h"
-#include "uikit/ScreenMetrics.h"
 
 #include <QComboBox>
 #include <QPainter>

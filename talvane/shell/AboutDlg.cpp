@@ -3,12 +3,12 @@
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
+#include "talvane/services/VersionText.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/ShellBitmaps.h"
-#include "talvane/shell/VersionText.h"
-#include "uikit/BitmapResources.h"
-#include "uikit/IconResources.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/IconResources.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,12 +1,12 @@
 #include "talvane/shell/DisplayPreferences.h"
 
-#include "talvane/shell/DataStatus.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/DisplayState.h"
 
 #include "common/ProgramSettings.h"
 #include "common/StringFormat.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -4,7 +4,7 @@
 // checks live in BDLToProjectForm (ProjectFiles.h); this is their window.
 #pragma once
 
-#include "talvane/shell/ProjectFiles.h"
+#include "talvane/services/ProjectFiles.h"
 
 #include <QDialog>
 

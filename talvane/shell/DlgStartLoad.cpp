@@ -3,13 +3,13 @@
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/ProjectFiles.h"
+#include "talvane/services/SharedDisplay.h"
+#include "talvane/services/VersionText.h"
 #include "talvane/shell/FrameCommands.h"
-#include "talvane/shell/FrameMessages.h"
 #include "talvane/shell/MainFrame.h"
-#include "talvane/shell/ProjectFiles.h"
 #include "talvane/shell/QV2App.h"
-#include "talvane/shell/SharedDisplay.h"
-#include "talvane/shell/VersionText.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>

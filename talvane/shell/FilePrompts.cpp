@@ -1,5 +1,5 @@
 #include "talvane/shell/FilePrompts.h"
-#include "talvane/shell/ProjectFiles.h"
+#include "talvane/services/ProjectFiles.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

@@ -6,10 +6,10 @@
 #include "formbook/Formbook.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/StartupLog.h"
+#include "talvane/services/WizardScreenLibrary.h"
 #include "talvane/shell/QV2App.h"
-#include "talvane/shell/StartupLog.h"
-#include "talvane/shell/WizardScreenLibrary.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,11 +8,11 @@
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/HelpTopics.h"
 #include "talvane/shell/DisplayPreferences.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "talvane/shell/HelpTopics.h"
 #include "talvane/shell/QV2App.h"
 
 #include <QAction>

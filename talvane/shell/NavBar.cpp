@@ -1,6 +1,6 @@
 #include "talvane/shell/NavBar.h"
 
-#include "uikit/BitmapResources.h"
+#include "talvane/uikit/BitmapResources.h"
 
 #include <QAction>
 #include <QComboBox>

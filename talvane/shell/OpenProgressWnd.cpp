@@ -1,11 +1,11 @@
 #include "talvane/shell/OpenProgressWnd.h"
 
 #include "common/ProgramSettings.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/SharedDisplay.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
-#include "talvane/shell/SharedDisplay.h"
-#include "uikit/LogEdit.h"
+#include "talvane/uikit/LogEdit.h"
 
 #include "platform/tamsel32/Tamsel32.h"
 

@@ -11,7 +11,7 @@
 // the window is application-modal, so no command of another window can start
 // a second read or close the document under the running one.
 
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QFont>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "talvane/shell/ParentComboBox.h"
 
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include <QComboBox>
 #include <QString>

@@ -7,18 +7,18 @@
 #include "platform/andlow/Andlow.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
-#include "talvane/shell/DataStatus.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/StartupLog.h"
 #include "talvane/shell/DlgFileNew.h"
 #include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/shell/SplashWnd.h"
-#include "talvane/shell/StartupLog.h"
+#include "talvane/uikit/IconBitmaps.h"
 #include "talvane/workspace/ViewMainTab.h"
-#include "uikit/IconBitmaps.h"
 
 #include <QFileDialog>
 #include <QSettings>

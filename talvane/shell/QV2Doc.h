@@ -12,7 +12,7 @@
 #pragma once
 
 #include "talvane/runs/ParametricRuns.h"
-#include "talvane/shell/ProjectFiles.h"
+#include "talvane/services/ProjectFiles.h"
 #include "talvane/shell/QV2App.h"
 
 #include <QObject>

@@ -11,14 +11,14 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/VersionText.h"
 #include "talvane/shell/DlgBDLToProject.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/OpenProgressWnd.h"
-#include "talvane/shell/VersionText.h"
 #include "talvane/uikit/WindowMessage.h"
 
 #include <QApplication>

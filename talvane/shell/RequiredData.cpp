@@ -1,7 +1,7 @@
 #include "talvane/shell/RequiredData.h"
 
 #include "common/MessageBox.h"
-#include "talvane/shell/EditState.h"
+#include "talvane/services/EditState.h"
 
 #include <algorithm>
 

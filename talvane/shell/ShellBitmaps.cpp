@@ -1,6 +1,6 @@
 #include "talvane/shell/ShellBitmaps.h"
 
-#include "uikit/BitmapResources.h"
+#include "talvane/uikit/BitmapResources.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -20,13 +20,13 @@
 #include "talvane/runs/ResultsList.h"
 #include "talvane/runs/RunDriver.h"
 #include "talvane/runs/SimDialogs.h"
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/ProjectFiles.h"
+#include "talvane/services/VersionText.h"
 #include "talvane/shell/MainFrame.h"
-#include "talvane/shell/ProjectFiles.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/shell/VersionText.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "talvane/shell/SplashWnd.h"
 
-#include "uikit/BitmapResources.h"
+#include "talvane/uikit/BitmapResources.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -7,13 +7,13 @@
 #include "formbook/Formbook.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/services/VersionText.h"
 #include "talvane/shell/DlgBDLToProject.h"
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/shell/VersionText.h"
 
 #include <QAction>
 #include <QApplication>

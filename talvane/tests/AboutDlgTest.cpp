@@ -4,10 +4,10 @@
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
+#include "talvane/services/VersionText.h"
 #include "talvane/shell/ShellBitmaps.h"
-#include "talvane/shell/VersionText.h"
-#include "uikit/BitmapResources.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QLabel>
 #include <QPushButton>

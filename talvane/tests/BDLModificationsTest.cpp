@@ -2,24 +2,24 @@
 // the processing right after an edit (errors, confirmation, required
 // values, a refused edit given back, the modified flag) and the refresh
 // after it (views, open dialogs, geometry, the building database).
-#include "OfficeScreens.h"
+#include "talvane/tests/OfficeScreens.h"
 
 #include "platform/corvane32/Corvane32.h"
-#include "propscreens/BoundControls.h"
-#include "propscreens/DlgRequired.h"
-#include "propscreens/ErrorListDlg.h"
-#include "propscreens/QVDialog.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/EditState.h"
-#include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/propscreens/BoundControls.h"
+#include "talvane/propscreens/DlgRequired.h"
+#include "talvane/propscreens/ErrorListDlg.h"
+#include "talvane/propscreens/QVDialog.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/EditState.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/RequiredData.h"
 #include "talvane/uikit/EditFunnel.h"
 
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include <QLabel>
 #include <QSignalSpy>

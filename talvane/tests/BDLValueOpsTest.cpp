@@ -1,11 +1,11 @@
 // The BDL value operations: day stepping and comparison on their own, the
 // rest on a small building read through the real processor (Parsek32) and
 // component model (Tamsel32), with the shipped UI strings and keyword tables.
-#include "talvane/shell/BDLValueOps.h"
-#include "talvane/shell/BDLModel.h"
-#include "talvane/shell/EditState.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "talvane/shell/ScreenCases.h"
+#include "talvane/services/BDLValueOps.h"
+#include "talvane/services/BDLModel.h"
+#include "talvane/services/EditState.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/ScreenCases.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

@@ -1,10 +1,10 @@
 // The bound values of the property screens on the office building: what an
 // edit, combo box or button shows, what it lets through, and how a change is
 // committed to the model (or refused, leaving the model as it was).
-#include "OfficeScreens.h"
+#include "talvane/tests/OfficeScreens.h"
 
 #include "platform/corvane32/Corvane32.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 
 #include <gtest/gtest.h>
 

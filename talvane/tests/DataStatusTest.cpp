@@ -1,5 +1,5 @@
 // Data-status colours and texts.
-#include "talvane/shell/DataStatus.h"
+#include "talvane/services/DataStatus.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

@@ -2,13 +2,13 @@
 // on the offscreen platform with settings files of the test's own.
 #include "talvane/shell/DisplayPreferences.h"
 
-#include "talvane/shell/DataStatus.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/DisplayState.h"
 
 #include "common/ProgramSettings.h"
 #include "common/testing/TempDir.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 // The shared display state: active module, active object, detailed edits.
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "platform/corvane32/Corvane32.h"
 

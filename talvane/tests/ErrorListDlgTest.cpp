@@ -1,5 +1,5 @@
 // The rule-error list dialog on the offscreen platform.
-#include "propscreens/ErrorListDlg.h"
+#include "talvane/propscreens/ErrorListDlg.h"
 
 #include "common/MessageBox.h"
 

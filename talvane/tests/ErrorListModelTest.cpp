@@ -1,6 +1,6 @@
 // The rule-error list's model: column definitions, cell texts and which rows
 // can be navigated to, without a window.
-#include "propscreens/ErrorListModel.h"
+#include "talvane/propscreens/ErrorListModel.h"
 
 #include "Andlow.h"
 #include "common/testing/TempDir.h"

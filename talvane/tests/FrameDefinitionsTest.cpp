@@ -4,7 +4,6 @@
 // settings of the wrong kind.
 #include "talvane/shell/FrameDefinitions.h"
 
-#include "StartupFixture.h"
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "formbook/Definitions.h"
@@ -14,9 +13,10 @@
 #include "platform/corvane32/Schema.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/pravik32/Pravik32.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "talvane/shell/StartupLog.h"
-#include "talvane/shell/WizardScreenLibrary.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/StartupLog.h"
+#include "talvane/services/WizardScreenLibrary.h"
+#include "talvane/tests/StartupFixture.h"
 
 #include <gtest/gtest.h>
 

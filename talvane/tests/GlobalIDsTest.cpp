@@ -1,6 +1,6 @@
 // The global ID tables against the shipped schema, keyword tables, type-name
 // files and rule set, and against small fixtures that show each failure.
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

@@ -8,9 +8,7 @@
 // (not empty, not of one colour) and saved as PNG into $TALVANE_GUIDE_IMAGES
 // (default: a folder of the build tree). scripts/docs-screenshots.sh runs
 // this test under Xvfb and copies the pictures into docs/images/.
-#include "StartupFixture.h"
 #include "common/MessageBox.h"
-#include "geometry/ModaxGeometrySource.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "skimlet/app/SkimletDocManager.h"
@@ -19,6 +17,7 @@
 #include "talvane/diagrams/ViewAirSystem.h"
 #include "talvane/diagrams/ViewCompDiagram.h"
 #include "talvane/diagrams/ViewRefrigDiagram.h"
+#include "talvane/geometry/ModaxGeometrySource.h"
 #include "talvane/inputreport/ViewBuildingReport.h"
 #include "talvane/planview/PlanViewInstall.h"
 #include "talvane/propscreens/PropertyDialogs.h"
@@ -36,6 +35,7 @@
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
+#include "talvane/tests/StartupFixture.h"
 #include "talvane/view3d/ProgramView3D.h"
 #include "talvane/view3d/VtkView.h"
 #include "talvane/workspace/TreeViewProject.h"

@@ -1,5 +1,5 @@
 // The topic map of the help pages: the shipped map and pages, and bad maps.
-#include "talvane/shell/HelpTopics.h"
+#include "talvane/services/HelpTopics.h"
 #include "common/QVTextFile.h"
 
 #include <gtest/gtest.h>

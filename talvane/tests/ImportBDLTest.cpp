@@ -13,7 +13,7 @@
 #include "common/testing/TempDir.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include <QKeyEvent>
 #include <QLabel>

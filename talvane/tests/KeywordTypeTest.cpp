@@ -1,6 +1,6 @@
 // The editing code's keyword-type tests and the model's groups over the one
 // table of keyword types.
-#include "talvane/shell/KeywordTypeTests.h"
+#include "talvane/services/KeywordTypeTests.h"
 
 #include "modax/KeywordTypes.h"
 

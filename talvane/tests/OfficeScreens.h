@@ -14,7 +14,7 @@
 #include "parsek/Parsek32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "propscreens/BoundValues.h"
+#include "talvane/propscreens/BoundValues.h"
 
 #include <filesystem>
 #include <string>

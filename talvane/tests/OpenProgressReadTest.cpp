@@ -7,7 +7,7 @@
 #include "common/testing/TempDir.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 
 #include "common/ProgramSettings.h"
 #include "common/testing/TempDir.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "uikit/LogEdit.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/uikit/LogEdit.h"
 
 #include <QCheckBox>
 #include <QLabel>

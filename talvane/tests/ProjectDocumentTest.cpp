@@ -5,7 +5,6 @@
 // Message boxes, file dialogs and the dialogs are answered by handlers.
 #include "talvane/shell/QV2Doc.h"
 
-#include "StartupFixture.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
@@ -14,15 +13,16 @@
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/shell/DlgBDLToProject.h"
 #include "talvane/shell/DlgFileNew.h"
 #include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/ToolCommands.h"
+#include "talvane/tests/StartupFixture.h"
 #include "talvane/uikit/WindowMessage.h"
 #include "talvane/workspace/TreeViewProject.h"
 

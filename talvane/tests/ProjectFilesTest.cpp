@@ -2,7 +2,7 @@
 // projects folder, the proposed name of a project made from a BDL file, the
 // fields and checks of the project-from-BDL dialog and the database-ID
 // tool's translation.
-#include "talvane/shell/ProjectFiles.h"
+#include "talvane/services/ProjectFiles.h"
 
 #include "common/ProgramSettings.h"
 #include "common/testing/ScopedEnv.h"

@@ -2,9 +2,9 @@
 // texts, label rules and pictures go, which tab shows which page, and what a
 // bound value makes of a check box or radio button.
 #include "formbook/Records.h"
-#include "propscreens/BoundValues.h"
-#include "propscreens/ScreenLayout.h"
-#include "talvane/shell/EditState.h"
+#include "talvane/propscreens/BoundValues.h"
+#include "talvane/propscreens/ScreenLayout.h"
+#include "talvane/services/EditState.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // tabs map to pages, refreshes and rebuilds, Cancel, pictures, buttons, the
 // dialog base, golden images of the SPACE pages and the edit of a space's
 // height from the screen to the saved project.
-#include "OfficeScreens.h"
+#include "talvane/tests/OfficeScreens.h"
 
 #include "formbook/BDLDefaults.h"
 #include "formbook/Formbook.h"
@@ -11,14 +11,14 @@
 #include "modax/BdlWriter.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
-#include "propscreens/BoundControls.h"
-#include "propscreens/PropertyDialogs.h"
-#include "propscreens/QVDialog.h"
-#include "propscreens/QVTabDialog.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/propscreens/BoundControls.h"
+#include "talvane/propscreens/PropertyDialogs.h"
+#include "talvane/propscreens/QVDialog.h"
+#include "talvane/propscreens/QVTabDialog.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/shell/FrameServices.h"
-#include "uikit/EditFunnel.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/EditFunnel.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QPushButton>

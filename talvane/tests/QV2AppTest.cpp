@@ -1,6 +1,5 @@
 // Start-up of the application object on the offscreen platform.
 #include "talvane/shell/QV2App.h"
-#include "StartupFixture.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
@@ -8,16 +7,17 @@
 #include "common/testing/Sanitizers.h"
 #include "platform/andlow/Andlow.h"
 #include "platform/corvane32/Corvane32.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/StartupLog.h"
 #include "talvane/shell/DlgFileNew.h"
 #include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/GlobalIDs.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/SplashWnd.h"
-#include "talvane/shell/StartupLog.h"
-#include "uikit/BitmapResources.h"
-#include "uikit/IconResources.h"
+#include "talvane/tests/StartupFixture.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/IconResources.h"
 
 #include <QAction>
 #include <QComboBox>

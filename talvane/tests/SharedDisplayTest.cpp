@@ -1,8 +1,8 @@
 // Shared fonts, etched lines and the active-object message, on the offscreen
 // platform.
-#include "talvane/shell/SharedDisplay.h"
+#include "talvane/services/SharedDisplay.h"
 
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QImage>

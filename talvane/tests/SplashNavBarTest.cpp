@@ -3,7 +3,7 @@
 #include "talvane/shell/NavBar.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/shell/SplashWnd.h"
-#include "uikit/BitmapResources.h"
+#include "talvane/uikit/BitmapResources.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "common/UIStringData.h"
 #include "common/testing/TempDir.h"
-#include "talvane/shell/FrameMessages.h"
+#include "talvane/services/FrameMessages.h"
 
 #include <QComboBox>
 #include <QLabel>

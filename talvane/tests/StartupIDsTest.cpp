@@ -1,7 +1,7 @@
 // The ID steps of start-up against the program folder of the build, with its
 // shipped settings file: every [files] key as shipped, nothing missed, no box.
-#include "talvane/shell/DataStatus.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/DataStatus.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

@@ -1,8 +1,8 @@
 // The program's version texts with and without a product version, the
 // version stored in the project, and the free-resource query.
-#include "talvane/shell/VersionText.h"
+#include "talvane/services/VersionText.h"
 
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
 #include "common/StringFormat.h"

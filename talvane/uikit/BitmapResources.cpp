@@ -1,4 +1,4 @@
-#include "uikit/BitmapResources.h"
+#include "talvane/uikit/BitmapResources.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
-#include "uikit/ButtonAction.h"
+#include "talvane/uikit/ButtonAction.h"
 
-#include "uikit/BitmapResources.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QCursor>
 #include <QFontMetrics>

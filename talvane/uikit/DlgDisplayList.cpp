@@ -1,7 +1,7 @@
-#include "uikit/DlgDisplayList.h"
+#include "talvane/uikit/DlgDisplayList.h"
 
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // scrollable field under a label, with one closing button. Its size and
 // position are kept in the program's INI file under the caller's section.
 
-#include "uikit/ResizableDialog.h"
+#include "talvane/uikit/ResizableDialog.h"
 
 #include <QStringList>
 

@@ -5,8 +5,8 @@
 // in-place editor.
 
 #include "common/RuntimeClass.h"
-#include "uikit/GridTypes.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/GridTypes.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QFont>
 #include <QPixmap>

@@ -1,8 +1,8 @@
-#include "uikit/GridCellTypes.h"
+#include "talvane/uikit/GridCellTypes.h"
 
-#include "uikit/GridCtrl.h"
-#include "uikit/InPlaceEdit.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/GridCtrl.h"
+#include "talvane/uikit/InPlaceEdit.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QLocale>
 #include <QPainter>

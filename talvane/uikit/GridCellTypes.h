@@ -6,7 +6,7 @@
 // cycle (ValidateEdit, then the end-edit notification) refuses what the cell
 // cannot hold, so a refused edit leaves the old value in place.
 
-#include "uikit/InPlaceList.h"
+#include "talvane/uikit/InPlaceList.h"
 
 #include <QString>
 #include <QStringList>

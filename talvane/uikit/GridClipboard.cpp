@@ -1,4 +1,4 @@
-#include "uikit/GridClipboard.h"
+#include "talvane/uikit/GridClipboard.h"
 
 #include <QByteArray>
 #include <QMimeData>

@@ -1,10 +1,10 @@
 // The grid control: construction, cells and counts, notifications, geometry,
 // painting, scrolling and sizing.
-#include "uikit/GridCtrl.h"
+#include "talvane/uikit/GridCtrl.h"
 
-#include "uikit/GridLogic.h"
-#include "uikit/InPlaceEdit.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/GridLogic.h"
+#include "talvane/uikit/InPlaceEdit.h"
+#include "talvane/uikit/SysColors.h"
 
 #include "common/MessageBox.h"
 

@@ -4,11 +4,11 @@
 // sorting and printing. Notifications go to the owner (or the parent) as
 // WM_NOTIFY window messages carrying a NM_GRIDVIEW record.
 
-#include "uikit/GridCell.h"
-#include "uikit/GridLogic.h"
-#include "uikit/GridTypes.h"
-#include "uikit/TitleTip.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/GridCell.h"
+#include "talvane/uikit/GridLogic.h"
+#include "talvane/uikit/GridTypes.h"
+#include "talvane/uikit/TitleTip.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>

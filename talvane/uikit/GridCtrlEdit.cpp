@@ -1,7 +1,7 @@
 // The grid control: the edit cycle, the clipboard and sorting.
-#include "uikit/GridCtrl.h"
+#include "talvane/uikit/GridCtrl.h"
 
-#include "uikit/GridLogic.h"
+#include "talvane/uikit/GridLogic.h"
 
 #include "common/MessageBox.h"
 

@@ -1,8 +1,8 @@
 // The grid control: selection, focus, keyboard and mouse.
-#include "uikit/GridCtrl.h"
+#include "talvane/uikit/GridCtrl.h"
 
-#include "uikit/GridLogic.h"
-#include "uikit/InPlaceEdit.h"
+#include "talvane/uikit/GridLogic.h"
+#include "talvane/uikit/InPlaceEdit.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 // The grid control: printing and drawing to a rectangle.
-#include "uikit/GridCtrl.h"
+#include "talvane/uikit/GridCtrl.h"
 
-#include "uikit/GridLogic.h"
+#include "talvane/uikit/GridLogic.h"
 
 #include <QDateTime>
 #include <QFontMetrics>

@@ -4,7 +4,7 @@
 // the wheel, page counting for printing, the clipboard text and the row sort.
 // Everything here works on plain values so it is tested without Qt.
 
-#include "uikit/GridTypes.h"
+#include "talvane/uikit/GridTypes.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "uikit/HttpDownload.h"
+#include "talvane/uikit/HttpDownload.h"
 
 #include "common/IOException.h"
 #include "common/StringFormat.h"

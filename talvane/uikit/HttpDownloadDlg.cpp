@@ -1,4 +1,4 @@
-#include "uikit/HttpDownloadDlg.h"
+#include "talvane/uikit/HttpDownloadDlg.h"
 
 #include "common/IOException.h"
 #include "common/MessageBox.h"

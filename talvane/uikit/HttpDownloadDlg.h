@@ -7,8 +7,8 @@
 // request is sent again. DoModal answers IDOK only when the whole file is in
 // place; a failed, cancelled or declined download leaves no partial file.
 
-#include "uikit/HttpDownload.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/HttpDownload.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QDialog>
 

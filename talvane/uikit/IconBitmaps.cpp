@@ -1,7 +1,7 @@
-#include "uikit/IconBitmaps.h"
+#include "talvane/uikit/IconBitmaps.h"
 
-#include "uikit/BitmapResources.h"
-#include "uikit/IconBitmapData.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/IconBitmapData.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "uikit/IconResources.h"
+#include "talvane/uikit/IconResources.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "uikit/InPlaceEdit.h"
+#include "talvane/uikit/InPlaceEdit.h"
 
-#include "uikit/GridCtrl.h"
+#include "talvane/uikit/GridCtrl.h"
 
 #include <QApplication>
 #include <QFontMetrics>

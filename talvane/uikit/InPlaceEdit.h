@@ -4,7 +4,7 @@
 // (code -106, control id 8) carrying the grid's cell-data record, then closes
 // and deletes itself.
 
-#include "uikit/GridTypes.h"
+#include "talvane/uikit/GridTypes.h"
 
 #include <QComboBox>
 #include <QLineEdit>

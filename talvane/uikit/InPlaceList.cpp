@@ -1,8 +1,8 @@
-#include "uikit/InPlaceList.h"
+#include "talvane/uikit/InPlaceList.h"
 
-#include "uikit/GridCtrl.h"
-#include "uikit/InPlaceEdit.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/GridCtrl.h"
+#include "talvane/uikit/InPlaceEdit.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

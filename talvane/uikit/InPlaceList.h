@@ -2,7 +2,7 @@
 // The combo-box in-place editor, its edit part, and the grid cells that use
 // special editors: the drop-down list cell and the colour swatch cell.
 
-#include "uikit/GridCell.h"
+#include "talvane/uikit/GridCell.h"
 
 #include <QComboBox>
 #include <QLineEdit>

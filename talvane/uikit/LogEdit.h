@@ -6,7 +6,7 @@
 // or the view is scrolled up) the append waits for the deferral timer and is
 // then made without disturbing the user's selection and scroll position.
 
-#include "uikit/SubclassWnd.h"
+#include "talvane/uikit/SubclassWnd.h"
 
 #include <QPlainTextEdit>
 

@@ -1,4 +1,4 @@
-#include "uikit/PrintPage.h"
+#include "talvane/uikit/PrintPage.h"
 
 #include <QPainter>
 #include <QPrintDialog>

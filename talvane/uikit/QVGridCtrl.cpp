@@ -1,6 +1,6 @@
-#include "uikit/QVGridCtrl.h"
+#include "talvane/uikit/QVGridCtrl.h"
 
-#include "uikit/GridLogic.h"
+#include "talvane/uikit/GridLogic.h"
 
 #include "common/MessageBox.h"
 #include "common/TextFunctions.h"

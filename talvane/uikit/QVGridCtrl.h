@@ -6,7 +6,7 @@
 // cell must hold a number, and an edited row moves a vertex or, in the first
 // empty row, adds one.
 
-#include "uikit/GridCtrl.h"
+#include "talvane/uikit/GridCtrl.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "uikit/ResizableDialog.h"
+#include "talvane/uikit/ResizableDialog.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

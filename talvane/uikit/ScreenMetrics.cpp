@@ -1,4 +1,4 @@
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "uikit/SubclassWnd.h"
+#include "talvane/uikit/SubclassWnd.h"
 
 #include <QWidget>
 

@@ -12,7 +12,7 @@
 // Built on the window-message dispatcher: hooks are event filters, messages
 // are WindowMessage events; the three control messages are registered by name.
 
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "uikit/SysColors.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -2,7 +2,7 @@
 // System colours by their classic numbers, read from the application palette,
 // and conversions between COLORREF values and QColor.
 
-#include "uikit/GridTypes.h"
+#include "talvane/uikit/GridTypes.h"
 
 #include <QColor>
 

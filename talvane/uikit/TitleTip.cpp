@@ -1,6 +1,6 @@
-#include "uikit/TitleTip.h"
+#include "talvane/uikit/TitleTip.h"
 
-#include "uikit/SysColors.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QApplication>
 #include <QFontMetrics>

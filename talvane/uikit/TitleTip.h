@@ -3,7 +3,7 @@
 // the text seems to overflow the cell. Mouse presses on the tip go on to the
 // window below it; leaving the hover rectangle, a key or a press hides it.
 
-#include "uikit/GridTypes.h"
+#include "talvane/uikit/GridTypes.h"
 
 #include <QElapsedTimer>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QCoreApplication>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "view3d/ColorSchemes.h"
+#include "talvane/view3d/ColorSchemes.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // they colour the 3-D objects and set the lights.
 #pragma once
 
-#include "view3d/ObjectData.h"
+#include "talvane/view3d/ObjectData.h"
 
 #include <array>
 #include <optional>

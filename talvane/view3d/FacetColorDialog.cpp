@@ -1,4 +1,4 @@
-#include "view3d/FacetColorDialog.h"
+#include "talvane/view3d/FacetColorDialog.h"
 
 #include "common/MessageBox.h"
 

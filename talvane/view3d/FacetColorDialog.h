@@ -3,7 +3,7 @@
 // colour picks another, OK stores the changed ones as the user's.
 #pragma once
 
-#include "view3d/ColorSchemes.h"
+#include "talvane/view3d/ColorSchemes.h"
 
 #include <QColor>
 #include <QDialog>

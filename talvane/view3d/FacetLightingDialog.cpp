@@ -1,4 +1,4 @@
-#include "view3d/FacetLightingDialog.h"
+#include "talvane/view3d/FacetLightingDialog.h"
 
 #include "common/MessageBox.h"
 

@@ -3,7 +3,7 @@
 // shown read-only.
 #pragma once
 
-#include "view3d/ColorSchemes.h"
+#include "talvane/view3d/ColorSchemes.h"
 
 #include <QDialog>
 

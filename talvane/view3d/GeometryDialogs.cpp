@@ -1,4 +1,4 @@
-#include "view3d/GeometryDialogs.h"
+#include "talvane/view3d/GeometryDialogs.h"
 
 #include "common/UIStringData.h"
 

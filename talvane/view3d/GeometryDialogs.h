@@ -3,8 +3,8 @@
 // that keep a vertex from being deleted are the plan view's dialog.)
 #pragma once
 
-#include "geometry/GeometrySource.h"
-#include "view3d/GeometryListing.h"
+#include "talvane/geometry/GeometrySource.h"
+#include "talvane/view3d/GeometryListing.h"
 
 #include <QDialog>
 

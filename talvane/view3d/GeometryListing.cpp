@@ -1,4 +1,4 @@
-#include "view3d/GeometryListing.h"
+#include "talvane/view3d/GeometryListing.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,8 +3,8 @@
 // a vertex deletion would break.
 #pragma once
 
-#include "geometry/GeometrySource.h"
-#include "view3d/ObjectData.h"
+#include "talvane/geometry/GeometrySource.h"
+#include "talvane/view3d/ObjectData.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "view3d/ObjectData.h"
+#include "talvane/view3d/ObjectData.h"
 
 #include <algorithm>
 #include <cmath>

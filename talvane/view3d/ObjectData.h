@@ -6,9 +6,9 @@
 // so that the sets, flags, offsets and colours can be checked without GL.
 #pragma once
 
-#include "geometry/GeoData.h"
-#include "geometry/GeometrySource.h"
-#include "view3d/ViewDefaults.h"
+#include "talvane/geometry/GeoData.h"
+#include "talvane/geometry/GeometrySource.h"
+#include "talvane/view3d/ViewDefaults.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 // Building Shell and the Geometry Data Listing command.
 #pragma once
 
-#include "view3d/ColorSchemes.h"
+#include "talvane/view3d/ColorSchemes.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "view3d/SceneActors.h"
+#include "talvane/view3d/SceneActors.h"
 
 #include <vtkActor.h>
 #include <vtkCellArray.h>

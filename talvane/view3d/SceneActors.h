@@ -3,7 +3,7 @@
 // kept in step with the component's colours, radius and visibility.
 #pragma once
 
-#include "view3d/ObjectData.h"
+#include "talvane/view3d/ObjectData.h"
 
 #include <vtkSmartPointer.h>
 

@@ -1,4 +1,4 @@
-#include "view3d/ViewDefaults.h"
+#include "talvane/view3d/ViewDefaults.h"
 
 #include "common/ProgramSettings.h"
 

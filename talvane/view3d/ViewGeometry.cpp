@@ -1,11 +1,11 @@
-#include "view3d/ViewGeometry.h"
+#include "talvane/view3d/ViewGeometry.h"
 
 #include "common/AtomicFile.h"
 #include "common/MessageBox.h"
 #include "common/TextFunctions.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/SharedDisplay.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/SharedDisplay.h"
 
 #include <QApplication>
 #include <QBuffer>

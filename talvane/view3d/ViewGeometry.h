@@ -5,11 +5,11 @@
 #pragma once
 
 #include "talvane/uikit/WindowMessage.h"
+#include "talvane/view3d/ColorSchemes.h"
+#include "talvane/view3d/SceneActors.h"
+#include "talvane/view3d/ViewMath.h"
+#include "talvane/view3d/VtkView.h"
 #include "talvane/workspace/ViewMainTab.h"
-#include "view3d/ColorSchemes.h"
-#include "view3d/SceneActors.h"
-#include "view3d/ViewMath.h"
-#include "view3d/VtkView.h"
 
 #include <QWidget>
 

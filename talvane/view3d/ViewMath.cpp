@@ -1,4 +1,4 @@
-#include "view3d/ViewMath.h"
+#include "talvane/view3d/ViewMath.h"
 
 #include <algorithm>
 #include <cmath>

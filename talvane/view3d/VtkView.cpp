@@ -1,4 +1,4 @@
-#include "view3d/VtkView.h"
+#include "talvane/view3d/VtkView.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>

@@ -5,7 +5,7 @@
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include <array>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
-#include "talvane/shell/FrameMessages.h"
+#include "talvane/services/FrameMessages.h"
 #include "talvane/uikit/ButtonAction.h"
 #include "talvane/uikit/ScreenMetrics.h"
 

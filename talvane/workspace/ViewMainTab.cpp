@@ -2,9 +2,9 @@
 
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/SharedDisplay.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/SharedDisplay.h"
 
 #include <QLabel>
 #include <QResizeEvent>

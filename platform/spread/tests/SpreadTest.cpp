@@ -1,6 +1,6 @@
 #include "platform/spread/Spread.h"
 
-#include "uikit/InPlaceEdit.h"
+#include "talvane/uikit/InPlaceEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "talvane/components/ComponentCreation.h"
 
 #include "talvane/components/ComponentText.h"
-#include "tests/OfficeScreens.h"
+#include "talvane/tests/OfficeScreens.h"
 
 #include <gtest/gtest.h>
 

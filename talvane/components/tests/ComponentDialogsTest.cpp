@@ -7,9 +7,9 @@
 #include "talvane/components/DlgRenameLink.h"
 #include "talvane/components/LibraryChoices.h"
 
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/sheets/QVCtrlSpread.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "tests/OfficeScreens.h"
+#include "talvane/tests/OfficeScreens.h"
 
 #include <QCheckBox>
 #include <QComboBox>

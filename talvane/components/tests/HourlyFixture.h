@@ -3,7 +3,7 @@
 #pragma once
 
 #include "modax/Symbols.h"
-#include "tests/OfficeScreens.h"
+#include "talvane/tests/OfficeScreens.h"
 
 #include <filesystem>
 #include <fstream>

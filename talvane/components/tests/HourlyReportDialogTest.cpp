@@ -1,11 +1,11 @@
 // The hourly report block dialog offscreen on the office test building.
-#include "propscreens/BoundControls.h"
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/DlgHourlyReportBlock.h"
 #include "talvane/components/HourlyReports.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/propscreens/BoundControls.h"
+#include "talvane/services/DisplayState.h"
 
-#include "HourlyFixture.h"
+#include "talvane/components/tests/HourlyFixture.h"
 
 #include <QComboBox>
 #include <QListWidget>

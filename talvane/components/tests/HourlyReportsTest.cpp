@@ -2,7 +2,7 @@
 // blocks and reports added: the tree, the check lists and their changes.
 #include "talvane/components/HourlyReports.h"
 
-#include "HourlyFixture.h"
+#include "talvane/components/tests/HourlyFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The arithmetic of the air-side diagrams: scaling and placing the drawn
 // items, the zone-bar buttons and bars, equipment buttons' icon cases,
 // install conditions and labels, and the zone location layout.
-#include "diagrams/DiagramGeometry.h"
+#include "talvane/diagrams/DiagramGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The water-side plant diagram without a window: building from loops and
 // equipment, the links between loops and the arrangement.
-#include "diagrams/PlantDiagram.h"
+#include "talvane/diagrams/PlantDiagram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the plant diagram draws: arrow heads by zoom, name labels, loop
 // colours, coil stacks and click regions.
-#include "diagrams/PlantDrawing.h"
+#include "talvane/diagrams/PlantDrawing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // hot-water, chilled-water and condenser-water loops with boiler, chiller,
 // tower and pumps; clicks, zoom, the background switch, the menu and a
 // golden picture of the drawn plant.
-#include "ReferenceModel.h"
-#include "diagrams/DiagramMenus.h"
-#include "diagrams/ViewCompDiagram.h"
-#include "diagrams/ViewRefrigDiagram.h"
-#include "diagrams/ZonePanes.h"
+#include "talvane/diagrams/DiagramMenus.h"
+#include "talvane/diagrams/ViewCompDiagram.h"
+#include "talvane/diagrams/ViewRefrigDiagram.h"
+#include "talvane/diagrams/ZonePanes.h"
+#include "talvane/diagrams/tests/ReferenceModel.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -19,12 +19,12 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/FrameMessages.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/SharedDisplay.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/shell/SharedDisplay.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 #include <QImage>
 #include <QMenu>

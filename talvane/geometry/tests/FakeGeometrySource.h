@@ -3,7 +3,7 @@
 // plan reads.
 #pragma once
 
-#include "geometry/GeometrySource.h"
+#include "talvane/geometry/GeometrySource.h"
 
 #include <cstring>
 #include <map>

@@ -1,7 +1,7 @@
 // The 2-D geometry model built from hand-built geometry records.
-#include "geometry/GeoData.h"
+#include "talvane/geometry/GeoData.h"
 
-#include "FakeGeometrySource.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Drawing of the plan objects into an offscreen image, their hit regions,
 // context menus, menu commands and pictures.
-#include "geometry/GeoDraw.h"
-#include "geometry/GeoMenu.h"
-#include "geometry/GeometryBitmaps.h"
-#include "geometry/PolygonDraw.h"
-#include "geometry/SegmentAngle.h"
+#include "talvane/geometry/GeoDraw.h"
+#include "talvane/geometry/GeoMenu.h"
+#include "talvane/geometry/GeometryBitmaps.h"
+#include "talvane/geometry/PolygonDraw.h"
+#include "talvane/geometry/SegmentAngle.h"
 
-#include "FakeGeometrySource.h"
 #include "common/MessageBox.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
 
 #include <QApplication>
 #include <QImage>

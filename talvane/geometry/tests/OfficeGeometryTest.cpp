@@ -2,11 +2,11 @@
 // and Modax32 the way the program reads it: the model, its context menus,
 // an offscreen drawing of Floor 1 against its golden image, and the engine
 // library's daylit areas.
-#include "geometry/GeoData.h"
-#include "geometry/GeoDraw.h"
-#include "geometry/GeoMenu.h"
-#include "geometry/GeometryBitmaps.h"
-#include "geometry/ModaxGeometrySource.h"
+#include "talvane/geometry/GeoData.h"
+#include "talvane/geometry/GeoDraw.h"
+#include "talvane/geometry/GeoMenu.h"
+#include "talvane/geometry/GeometryBitmaps.h"
+#include "talvane/geometry/ModaxGeometrySource.h"
 
 #include "Andlow.h"
 #include "platform/tamsel32/tests/OfficeFixture.h"

@@ -1,6 +1,6 @@
 // The polygon editing engine: selection and insert mode, placing the
 // pending point, rounding, deletion, undo and redo within the vertex limit.
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/Z2Polygon.h"
 
 #include "common/MessageBox.h"
 

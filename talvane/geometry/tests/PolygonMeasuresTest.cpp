@@ -1,6 +1,6 @@
 // Polygon measures: area with its sign, orientation, self-intersection,
 // nearest vertex, containment and extents.
-#include "geometry/Z2Polygon.h"
+#include "talvane/geometry/Z2Polygon.h"
 
 #include <gtest/gtest.h>
 

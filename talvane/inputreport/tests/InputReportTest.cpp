@@ -1,6 +1,6 @@
 // The order of the building input report's calls for each kind of active
 // object, against a recording engine and a building of our own.
-#include "inputreport/InputReport.h"
+#include "talvane/inputreport/InputReport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // set, on the reference office building with a plenum zone between the VAV
 // system's two zones: the plenum gets no row, the rows count the other zones
 // from 1, and the system's rule lists still ran for the plenum.
-#include "inputreport/InputReport.h"
+#include "talvane/inputreport/InputReport.h"
 
 #include "common/testing/TempDir.h"
 #include "kitbin/Kitbin32.h"

@@ -2,8 +2,8 @@
 // the active component through the shipped reporting rule set, its headers
 // and footers, the zoom and view commands of the report bar, and the bar's
 // place across leaving and entering the tab.
-#include "inputreport/ViewBuildingReport.h"
-#include "inputreport/InputReport.h"
+#include "talvane/inputreport/ViewBuildingReport.h"
+#include "talvane/inputreport/InputReport.h"
 
 #include "common/MessageBox.h"
 #include "common/testing/TempDir.h"
@@ -15,10 +15,10 @@
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "platform/txtext/TXTextControl.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/FrameMessages.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QAction>
 #include <QTextDocument>

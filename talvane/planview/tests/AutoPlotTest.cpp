@@ -1,6 +1,6 @@
 // The tracer over small drawings: the pieces cut at crossings, the walks of
 // a footprint and of a zone, dead ends, short jogs and backward steps.
-#include "planview/AutoPlot.h"
+#include "talvane/planview/AutoPlot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "planview/CADFileLinks.h"
+#include "talvane/planview/CADFileLinks.h"
 
 #include "common/MessageBox.h"
 #include "common/testing/TempDir.h"

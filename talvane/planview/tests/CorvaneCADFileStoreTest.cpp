@@ -1,8 +1,8 @@
-#include "planview/CorvaneCADFileStore.h"
+#include "talvane/planview/CorvaneCADFileStore.h"
 
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The footprint and custom zones of the wizard's shell in the building
 // database itself: saved, read back, cut shorter, and zones made up to the
 // limit.
-#include "planview/CorvaneWizardPolygonData.h"
+#include "talvane/planview/CorvaneWizardPolygonData.h"
 
 #include "common/MessageBox.h"
 #include "platform/corvane32/Corvane32.h"

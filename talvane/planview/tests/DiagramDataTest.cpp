@@ -1,6 +1,6 @@
-#include "planview/DiagramData.h"
+#include "talvane/planview/DiagramData.h"
 
-#include "FakeDiagramDataModel.h"
+#include "talvane/planview/tests/FakeDiagramDataModel.h"
 
 #include "common/MessageBox.h"
 

@@ -1,7 +1,7 @@
-#include "planview/DocumentGeometry.h"
+#include "talvane/planview/DocumentGeometry.h"
 #include "common/testing/TempDir.h"
 
-#include "FakeGeometrySource.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // hand, for the tests of the floors' diagram data and of the drawing dialogs.
 #pragma once
 
-#include "planview/DiagramData.h"
+#include "talvane/planview/DiagramData.h"
 
 #include <algorithm>
 #include <map>

@@ -3,7 +3,7 @@
 // reference, element), code-word values, and a write that can be refused.
 #pragma once
 
-#include "planview/PolygonStore.h"
+#include "talvane/planview/PolygonStore.h"
 
 #include <map>
 #include <string>

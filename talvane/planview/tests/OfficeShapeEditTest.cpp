@@ -2,21 +2,21 @@
 // on the plan of Floor 1, edit mode, a corner dragged 5 ft east onto the
 // grid, undo and redo, the save into the component model, the input file
 // written and read again; and a corner snapped to a drawing's vertex.
-#include "planview/CorvaneDiagramData.h"
-#include "planview/PlanDaylighting.h"
-#include "planview/TamselPolygonModel.h"
-#include "planview/View2DGeometry.h"
+#include "talvane/planview/CorvaneDiagramData.h"
+#include "talvane/planview/PlanDaylighting.h"
+#include "talvane/planview/TamselPolygonModel.h"
+#include "talvane/planview/View2DGeometry.h"
 
-#include "geometry/ModaxGeometrySource.h"
 #include "modax/BdlWriter.h"
 #include "platform/andlow/Andlow.h"
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "platform/tamsel32/tests/OfficeFixture.h"
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/geometry/ModaxGeometrySource.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/MessageBox.h"
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -2,14 +2,14 @@
 // shown and stored, the file list and what choosing its entries does, the
 // layer list with its toggles, the floor question and Cancel; the view
 // properties and what they do to the window.
-#include "planview/DlgAcadProp.h"
-#include "planview/DlgPolygonViewProp.h"
+#include "talvane/planview/DlgAcadProp.h"
+#include "talvane/planview/DlgPolygonViewProp.h"
 
-#include "FakeDiagramDataModel.h"
-#include "FakeGeometrySource.h"
 #include "common/MessageBox.h"
-#include "planview/CADFileLinks.h"
-#include "planview/View2DGeometry.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
+#include "talvane/planview/CADFileLinks.h"
+#include "talvane/planview/View2DGeometry.h"
+#include "talvane/planview/tests/FakeDiagramDataModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

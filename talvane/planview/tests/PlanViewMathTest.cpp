@@ -1,4 +1,4 @@
-#include "planview/PlanViewMath.h"
+#include "talvane/planview/PlanViewMath.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // memory (all-or-nothing saves, unset vertices past the end, rectangles of
 // WIDTH and DEPTH, edges that children lie on) and the wizard store
 // (footprint, custom zones, the zone limit).
-#include "planview/PolygonStore.h"
+#include "talvane/planview/PolygonStore.h"
 
-#include "FakePolygonModel.h"
+#include "talvane/planview/tests/FakePolygonModel.h"
 
 #include "common/MessageBox.h"
 

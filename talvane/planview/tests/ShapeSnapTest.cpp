@@ -1,6 +1,6 @@
 // Snapping in the shape view (grid, polygon vertices, the drawing under the
 // plan, in the snap order) and the texts of the edited segment.
-#include "planview/ShapeSnap.h"
+#include "talvane/planview/ShapeSnap.h"
 
 #include "platform/quillet/CadDrawing.h"
 

@@ -2,20 +2,20 @@
 // leaving edit mode, picking and dragging vertices with the grid snap,
 // saving with its checks, data changes, the right-click menus, the vertex
 // bar and the program grid.
-#include "planview/DlgAutoPlot.h"
-#include "planview/DlgChildVertexLocation.h"
-#include "planview/DlgPolygonView.h"
-#include "planview/PolygonVertexBar.h"
-#include "planview/ShapeBars.h"
-#include "planview/View2DGeometry.h"
+#include "talvane/planview/DlgAutoPlot.h"
+#include "talvane/planview/DlgChildVertexLocation.h"
+#include "talvane/planview/DlgPolygonView.h"
+#include "talvane/planview/PolygonVertexBar.h"
+#include "talvane/planview/ShapeBars.h"
+#include "talvane/planview/View2DGeometry.h"
 
-#include "FakeGeometrySource.h"
-#include "FakePolygonModel.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
-#include "talvane/shell/DisplayState.h"
-#include "uikit/QVGridCtrl.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
+#include "talvane/planview/tests/FakePolygonModel.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/uikit/QVGridCtrl.h"
 
 #include <QAction>
 #include <QClipboard>

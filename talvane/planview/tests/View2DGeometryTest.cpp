@@ -1,13 +1,13 @@
 // The plan tab's window on the offscreen platform: the off-screen buffers,
 // golden images of a floor in plan and shape mode with and without a drawing
 // under it, zoom, pan, the geometry-changed message and opening drawings.
-#include "planview/View2DGeometry.h"
-#include "planview/BufferMemDC.h"
+#include "talvane/planview/View2DGeometry.h"
+#include "talvane/planview/BufferMemDC.h"
 
-#include "FakeGeometrySource.h"
 #include "common/MessageBox.h"
-#include "planview/CADFileLinks.h"
-#include "talvane/shell/FrameMessages.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
+#include "talvane/planview/CADFileLinks.h"
+#include "talvane/services/FrameMessages.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The post-run analysis: billed against simulated gas, its sentences, and
 // the ".ear" file that reports read back by name.
-#include "results/AnalysisResults.h"
+#include "talvane/results/AnalysisResults.h"
 #include "common/testing/TempDir.h"
 #include "platform/andlow/SimResults.h"
 

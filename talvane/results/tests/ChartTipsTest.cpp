@@ -1,5 +1,5 @@
 // Value tips over charts: delays, display time, moves off a value.
-#include "results/ChartTips.h"
+#include "talvane/results/ChartTips.h"
 #include "platform/chart/Chart2D.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Report charts: reading their series, filling them from the report's data,
 // value scales shared by chart groups, and what they write into the chart.
-#include "ReportTestSupport.h"
 #include "platform/chart/Chart2D.h"
-#include "results/ReportCharts.h"
-#include "results/ReportDocument.h"
-#include "results/ReportFuels.h"
-#include "results/ReportTable.h"
+#include "talvane/results/ReportCharts.h"
+#include "talvane/results/ReportDocument.h"
+#include "talvane/results/ReportFuels.h"
+#include "talvane/results/ReportTable.h"
+#include "talvane/results/tests/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Data groups of a report: ruleset variables, failed queries and the
 // grouping of values per entry and run (without a simulation run; the run's
 // files are tested end to end elsewhere).
-#include "ReportTestSupport.h"
 #include "platform/andlow/SimResults.h"
 #include "platform/kevrin32/Kevrin32.h"
-#include "results/ReportDocument.h"
+#include "talvane/results/ReportDocument.h"
+#include "talvane/results/tests/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
 

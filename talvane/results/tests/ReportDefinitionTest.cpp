@@ -1,6 +1,6 @@
 // Reading report definition files, page counting and header/footer texts.
-#include "ReportTestSupport.h"
-#include "results/ReportDocument.h"
+#include "talvane/results/ReportDocument.h"
+#include "talvane/results/tests/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
 

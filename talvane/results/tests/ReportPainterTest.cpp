@@ -1,7 +1,7 @@
 // Drawing report pages: logos found by their numbered names, the rules
 // beside them, a table's colours, and pages written to PDF.
-#include "results/ReportPainter.h"
-#include "ReportTestSupport.h"
+#include "talvane/results/ReportPainter.h"
+#include "talvane/results/tests/ReportTestSupport.h"
 
 #include <QColor>
 #include <QGuiApplication>

@@ -5,18 +5,18 @@
 // post-run analysis, and drawn.
 #include "Ostrel32.h"
 #include "Parsek32.h"
-#include "ReportTestSupport.h"
 #include "TestSupport.h"
 #include "modax/Modax32.h"
 #include "platform/andlow/SimResults.h"
 #include "platform/chart/Chart2D.h"
-#include "results/AnalysisResults.h"
-#include "results/ReportCharts.h"
-#include "results/ReportFuels.h"
-#include "results/ReportPainter.h"
-#include "results/ResultsView.h"
-#include "results/ResultsViewModel.h"
-#include "results/RunCsvExports.h"
+#include "talvane/results/AnalysisResults.h"
+#include "talvane/results/ReportCharts.h"
+#include "talvane/results/ReportFuels.h"
+#include "talvane/results/ReportPainter.h"
+#include "talvane/results/ResultsView.h"
+#include "talvane/results/ResultsViewModel.h"
+#include "talvane/results/RunCsvExports.h"
+#include "talvane/results/tests/ReportTestSupport.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

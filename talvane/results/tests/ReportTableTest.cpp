@@ -1,7 +1,7 @@
 // Report tables: column widths, cells filled from data entries, and the
 // entries of a definition that are left out with a message.
-#include "ReportTestSupport.h"
-#include "results/ReportDocument.h"
+#include "talvane/results/ReportDocument.h"
+#include "talvane/results/tests/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "common/MessageBox.h"
 #include "common/testing/TempDir.h"
-#include "results/ReportDocument.h"
+#include "talvane/results/ReportDocument.h"
 
 #include <string>
 #include <vector>

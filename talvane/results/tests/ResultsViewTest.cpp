@@ -1,9 +1,9 @@
 // The results view's decisions: zoom steps, paging and printing, report and
 // run switches, run numbering in the runs tree and finding the runs lists.
-#include "ReportTestSupport.h"
 #include "bdlfile/Framing.h"
-#include "results/ResultsRuns.h"
-#include "results/ResultsViewModel.h"
+#include "talvane/results/ResultsRuns.h"
+#include "talvane/results/ResultsViewModel.h"
+#include "talvane/results/tests/ReportTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The results view on screen (offscreen platform): the empty sheet, a report
 // page with a chart drawn from its data, paging and printing to PDF.
-#include "ReportTestSupport.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartPainter.h"
-#include "results/ChartPropertiesDialog.h"
-#include "results/ReportCharts.h"
-#include "results/ResultsView.h"
+#include "talvane/results/ChartPropertiesDialog.h"
+#include "talvane/results/ReportCharts.h"
+#include "talvane/results/ResultsView.h"
+#include "talvane/results/tests/ReportTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -19,9 +19,9 @@
 #include "parsek/Parsek32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "results/ReportPainter.h"
-#include "results/ResultsView.h"
-#include "results/ResultsViewModel.h"
+#include "talvane/results/ReportPainter.h"
+#include "talvane/results/ResultsView.h"
+#include "talvane/results/ResultsViewModel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

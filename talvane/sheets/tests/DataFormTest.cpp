@@ -1,17 +1,17 @@
 // The data-form definitions (reading, errors, finding a form) and the details
 // tab on the office building.
-#include "../../tests/OfficeScreens.h"
 #include "common/ProgramSettings.h"
 #include "platform/corvane32/Corvane32.h"
-#include "propscreens/BoundControls.h"
+#include "talvane/propscreens/BoundControls.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/SharedDisplay.h"
 #include "talvane/sheets/DataFormData.h"
 #include "talvane/sheets/DataFormView.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "talvane/shell/SharedDisplay.h"
+#include "talvane/tests/OfficeScreens.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 #include "talvane/workspace/TreeViewProject.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
 
 #include <QSplitter>
 #include <QtTest>

@@ -4,7 +4,7 @@
 // sheet, the keys of a sort of numbers shown as text and the selection a
 // sort keeps.
 #include "talvane/sheets/SheetModel.h"
-#include "../../tests/OfficeScreens.h"
+#include "talvane/tests/OfficeScreens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The BDL spreadsheet on the office building: layout and loading, editing
 // and committing, sorting, the clipboard, and the spreadsheet tab.
-#include "../../tests/OfficeScreens.h"
 #include "modax/BdlWriter.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/SharedDisplay.h"
 #include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/sheets/ViewMainGrid.h"
-#include "talvane/shell/DisplayState.h"
 #include "talvane/shell/FrameServices.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "talvane/shell/SharedDisplay.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/tests/OfficeScreens.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "uikit/GridClipboard.h"
-#include "uikit/GridLogic.h"
+#include "talvane/uikit/GridClipboard.h"
+#include "talvane/uikit/GridLogic.h"
 
 #include <gtest/gtest.h>
 

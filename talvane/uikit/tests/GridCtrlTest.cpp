@@ -1,9 +1,9 @@
-#include "uikit/GridCtrl.h"
+#include "talvane/uikit/GridCtrl.h"
 
 #include "common/MessageBox.h"
-#include "uikit/InPlaceEdit.h"
-#include "uikit/InPlaceList.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/InPlaceEdit.h"
+#include "talvane/uikit/InPlaceList.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QApplication>
 #include <QClipboard>

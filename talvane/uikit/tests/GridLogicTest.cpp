@@ -1,4 +1,4 @@
-#include "uikit/GridLogic.h"
+#include "talvane/uikit/GridLogic.h"
 
 #include <gtest/gtest.h>
 

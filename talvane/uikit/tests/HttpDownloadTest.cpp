@@ -1,4 +1,4 @@
-#include "uikit/HttpDownloadDlg.h"
+#include "talvane/uikit/HttpDownloadDlg.h"
 
 #include "common/MessageBox.h"
 #include "common/testing/ScopedEnv.h"

@@ -1,9 +1,9 @@
 // The equipment icons: every name of the table finds its number without
 // regard to case, and every number has a readable picture among the
 // program's bitmap resources.
-#include "uikit/IconResources.h"
-#include "uikit/BitmapResources.h"
-#include "uikit/IconBitmaps.h"
+#include "talvane/uikit/IconResources.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/IconBitmaps.h"
 
 #include <gtest/gtest.h>
 

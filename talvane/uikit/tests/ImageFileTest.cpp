@@ -1,4 +1,4 @@
-#include "uikit/ImageFile.h"
+#include "talvane/uikit/ImageFile.h"
 
 #include <QPainter>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "uikit/LogEdit.h"
+#include "talvane/uikit/LogEdit.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

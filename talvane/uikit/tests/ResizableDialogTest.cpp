@@ -1,6 +1,6 @@
-#include "uikit/ResizableDialog.h"
-#include "uikit/DlgDisplayList.h"
-#include "uikit/ScreenMetrics.h"
+#include "talvane/uikit/ResizableDialog.h"
+#include "talvane/uikit/DlgDisplayList.h"
+#include "talvane/uikit/ScreenMetrics.h"
 
 #include "common/ProgramSettings.h"
 #include "common/testing/TempDir.h"

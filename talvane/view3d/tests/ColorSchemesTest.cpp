@@ -1,9 +1,9 @@
 // The colour schemes and light sets: their default rows, how they colour
 // the objects, the legend, and what a user may save.
-#include "view3d/ColorSchemes.h"
+#include "talvane/view3d/ColorSchemes.h"
 
-#include "FakeColorDatabase.h"
-#include "FakeGeometrySource.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
+#include "talvane/view3d/tests/FakeColorDatabase.h"
 
 #include <gtest/gtest.h>
 

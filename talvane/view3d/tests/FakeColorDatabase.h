@@ -2,7 +2,7 @@
 // value, and a BDL model of named components for the by-component schemes.
 #pragma once
 
-#include "view3d/ColorSchemes.h"
+#include "talvane/view3d/ColorSchemes.h"
 
 #include <map>
 #include <tuple>

@@ -1,13 +1,13 @@
 // The geometry dialogs on the offscreen platform: the listing's columns and
 // rows, the error listing, and the child-location dialog's list and lines.
-#include "view3d/GeometryDialogs.h"
-#include "view3d/FacetColorDialog.h"
-#include "view3d/FacetLightingDialog.h"
+#include "talvane/view3d/GeometryDialogs.h"
+#include "talvane/view3d/FacetColorDialog.h"
+#include "talvane/view3d/FacetLightingDialog.h"
 
-#include "FakeColorDatabase.h"
-#include "FakeGeometrySource.h"
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
+#include "talvane/view3d/tests/FakeColorDatabase.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -1,9 +1,9 @@
 // The default tables, the geometry listings, and the view's arithmetic.
-#include "view3d/GeometryListing.h"
-#include "view3d/ViewDefaults.h"
-#include "view3d/ViewMath.h"
+#include "talvane/view3d/GeometryListing.h"
+#include "talvane/view3d/ViewDefaults.h"
+#include "talvane/view3d/ViewMath.h"
 
-#include "FakeGeometrySource.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The object sets built from hand-built geometry blocks: class flags, the
 // cells and offsets of each polygon, highlighting, menus, and the polygons
 // left out for bad geometry.
-#include "view3d/ObjectData.h"
+#include "talvane/view3d/ObjectData.h"
 
-#include "FakeGeometrySource.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
 
 #include <gtest/gtest.h>
 

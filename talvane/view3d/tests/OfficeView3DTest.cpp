@@ -2,9 +2,9 @@
 // component model and Modax32 the way the program reads it: its object
 // sets, the geometry listing, and a render on a real OpenGL window (xcb
 // under Xvfb) that shows the colour classes of walls, spaces and windows.
-#include "geometry/ModaxGeometrySource.h"
-#include "view3d/GeometryListing.h"
-#include "view3d/ViewGeometry.h"
+#include "talvane/geometry/ModaxGeometrySource.h"
+#include "talvane/view3d/GeometryListing.h"
+#include "talvane/view3d/ViewGeometry.h"
 
 #include "platform/tamsel32/tests/OfficeFixture.h"
 

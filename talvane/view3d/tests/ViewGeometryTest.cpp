@@ -1,11 +1,11 @@
 // The 3-D view on a real OpenGL window (xcb under Xvfb): colours on screen,
 // picking, turning, the display modes, snapshots and the compass. It fails
 // with a message on a platform without OpenGL windows instead of crashing.
-#include "view3d/ViewGeometry.h"
+#include "talvane/view3d/ViewGeometry.h"
 
-#include "FakeColorDatabase.h"
-#include "FakeGeometrySource.h"
 #include "common/MessageBox.h"
+#include "talvane/geometry/tests/FakeGeometrySource.h"
+#include "talvane/view3d/tests/FakeColorDatabase.h"
 
 #include <QApplication>
 #include <QFile>

@@ -16,9 +16,9 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
-#include "talvane/shell/DisplayState.h"
-#include "talvane/shell/GlobalIDs.h"
-#include "talvane/shell/SharedDisplay.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/services/GlobalIDs.h"
+#include "talvane/services/SharedDisplay.h"
 
 #include <QMenu>
 #include <QTableWidget>

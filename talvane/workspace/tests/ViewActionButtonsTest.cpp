@@ -3,7 +3,7 @@
 #include "talvane/workspace/ViewActionButtons.h"
 
 #include "common/UIStringData.h"
-#include "talvane/shell/FrameMessages.h"
+#include "talvane/services/FrameMessages.h"
 #include "talvane/uikit/BitmapResources.h"
 #include "talvane/uikit/ButtonAction.h"
 #include "talvane/uikit/ScreenMetrics.h"

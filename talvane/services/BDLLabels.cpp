@@ -1,9 +1,9 @@
 // Descriptive labels of components and keywords, default component names,
 // the parent choices of a new component, the spaces no zone holds and the
 // records of the component-creation command.
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
-#include "talvane/shell/BDLModel.h"
+#include "talvane/services/BDLModel.h"
 
 #include "modax/Modax32.h"
 #include "platform/kevrin32/Kevrin32.h"

@@ -1,10 +1,10 @@
 // Range checks, the processor's error texts, the modification queue,
 // defaults, the rule-set conditions, predefined symbols, day stepping and
 // the comparison and numeric reading of keyword values.
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
-#include "talvane/shell/BDLModel.h"
-#include "talvane/shell/EditState.h"
+#include "talvane/services/BDLModel.h"
+#include "talvane/services/EditState.h"
 
 #include "common/Calendar.h"
 #include "common/MessageBox.h"

@@ -1,7 +1,7 @@
-#include "talvane/shell/SharedDisplay.h"
+#include "talvane/services/SharedDisplay.h"
 
-#include "uikit/ScreenMetrics.h"
-#include "uikit/SysColors.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/SysColors.h"
 
 #include <QApplication>
 #include <QFont>

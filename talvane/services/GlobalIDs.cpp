@@ -1,5 +1,5 @@
 // The program's global ID tables and what start-up resolves into them.
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/IOException.h"
 #include "common/MessageBox.h"
@@ -20,7 +20,7 @@ const std::vector<CorvaneIDRow> kCorvaneIDRows = {
 #define TLV_CORVANE_COMPONENT(component) {#component, nullptr, &CorvaneIDs::component, nullptr},
 #define TLV_CORVANE_PROPERTY(component, property)                                                                      \
     {#component, #property, &CorvaneIDs::component, &CorvaneIDs::component##_##property},
-#include "talvane/shell/CorvaneIDList.inc"
+#include "talvane/services/CorvaneIDList.inc"
 #undef TLV_CORVANE_COMPONENT
 #undef TLV_CORVANE_PROPERTY
 };
@@ -34,7 +34,7 @@ const std::vector<BDLKeywordIDRow> kBDLKeywordIDRows = {
     {BDLIDKind::NameDatabaseID, command, nullptr, -1, &BDLKeywordIDs::member, nullptr},
 #define TLV_BDL_KEYWORD_INDEX(member, command, keyword)                                                                \
     {BDLIDKind::KeywordIndex, command, keyword, 0, nullptr, &BDLKeywordIDs::member},
-#include "talvane/shell/BDLKeywordIDList.inc"
+#include "talvane/services/BDLKeywordIDList.inc"
 #undef TLV_BDL_DBID
 #undef TLV_BDL_EXTENDED_DBID
 #undef TLV_BDL_NAME_DBID

@@ -1,6 +1,6 @@
-#include "talvane/shell/VersionText.h"
+#include "talvane/services/VersionText.h"
 
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/StringFormat.h"
 #include "common/UIStringData.h"

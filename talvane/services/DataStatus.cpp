@@ -1,4 +1,4 @@
-#include "talvane/shell/DataStatus.h"
+#include "talvane/services/DataStatus.h"
 
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"

@@ -1,4 +1,4 @@
-#include "talvane/shell/KeywordTypeTests.h"
+#include "talvane/services/KeywordTypeTests.h"
 
 #include "modax/KeywordTypes.h"
 

@@ -1,4 +1,4 @@
-#include "talvane/shell/StartupLog.h"
+#include "talvane/services/StartupLog.h"
 
 #include "common/ProgramSettings.h"
 #include "common/crash/CrashHandler.h"

@@ -26,7 +26,7 @@ struct CorvaneIDs
 {
 #define TLV_CORVANE_COMPONENT(component) short component = 0;
 #define TLV_CORVANE_PROPERTY(component, property) long component##_##property = 0;
-#include "talvane/shell/CorvaneIDList.inc"
+#include "talvane/services/CorvaneIDList.inc"
 #undef TLV_CORVANE_COMPONENT
 #undef TLV_CORVANE_PROPERTY
 };
@@ -61,7 +61,7 @@ struct BDLKeywordIDs
 #define TLV_BDL_EXTENDED_DBID(member, command, keyword, element) long member = 0;
 #define TLV_BDL_NAME_DBID(member, command) long member = 0;
 #define TLV_BDL_KEYWORD_INDEX(member, command, keyword) int member = 0;
-#include "talvane/shell/BDLKeywordIDList.inc"
+#include "talvane/services/BDLKeywordIDList.inc"
 #undef TLV_BDL_DBID
 #undef TLV_BDL_EXTENDED_DBID
 #undef TLV_BDL_NAME_DBID

@@ -1,6 +1,6 @@
-#include "talvane/shell/DisplayState.h"
+#include "talvane/services/DisplayState.h"
 
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"

@@ -1,6 +1,6 @@
-#include "talvane/shell/ScreenCases.h"
+#include "talvane/services/ScreenCases.h"
 
-#include "talvane/shell/BDLValueOps.h"
+#include "talvane/services/BDLValueOps.h"
 
 #include "formbook/Records.h"
 #include "modax/KeywordTypes.h"

@@ -2,9 +2,9 @@
 // SetActiveObject.
 #pragma once
 
-#include "talvane/shell/DisplayState.h"
-#include "uikit/ScreenMetrics.h"
-#include "uikit/WindowMessage.h"
+#include "talvane/services/DisplayState.h"
+#include "talvane/uikit/ScreenMetrics.h"
+#include "talvane/uikit/WindowMessage.h"
 
 class QFont;
 class QObject;

@@ -1,4 +1,4 @@
-#include "talvane/shell/HelpTopics.h"
+#include "talvane/services/HelpTopics.h"
 
 #include "common/QVTextFile.h"
 

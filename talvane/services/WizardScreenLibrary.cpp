@@ -1,6 +1,6 @@
-#include "talvane/shell/WizardScreenLibrary.h"
+#include "talvane/services/WizardScreenLibrary.h"
 
-#include "talvane/shell/StartupLog.h"
+#include "talvane/services/StartupLog.h"
 
 namespace talvane::shell {
 

@@ -1,4 +1,4 @@
-#include "talvane/shell/ProjectFiles.h"
+#include "talvane/services/ProjectFiles.h"
 
 #include "common/FileFunctions.h"
 #include "common/ProgramSettings.h"

@@ -1,6 +1,6 @@
-#include "talvane/shell/BDLModel.h"
+#include "talvane/services/BDLModel.h"
 
-#include "talvane/shell/GlobalIDs.h"
+#include "talvane/services/GlobalIDs.h"
 
 #include "common/UIStringData.h"
 #include "modax/Modax32.h"

@@ -1,4 +1,4 @@
-#include "talvane/shell/EditState.h"
+#include "talvane/services/EditState.h"
 
 namespace talvane::shell {
 
