@@ -31,8 +31,9 @@ void setBlockText(BDLPointerBlock& block, int countWord, int firstWord, const st
 
 void copyTestData(const std::string& folder, const std::filesystem::path& dir)
 {
-    // The data lie beside this file, whichever target compiles it.
-    const std::filesystem::path data = std::filesystem::path(__FILE__).parent_path() / "data";
+    // Every target compiling this file names the data folder beside it, so the path
+    // does not depend on how the compiler was called.
+    const std::filesystem::path data = PARSEK_TEST_DATA;
     for (const auto& f : std::filesystem::directory_iterator(data / folder))
         std::filesystem::copy_file(f.path(), dir / f.path().filename());
 }
