@@ -37,8 +37,8 @@ talvane_layer(FOLDERS platform/spread PROBE talvane_spread platform/spread/Sprea
 talvane_layer(FOLDERS talvane/* PROBE talvane_results_model talvane/results/ResultsRuns.h)
 # The application, its frame and its document.
 talvane_layer(FOLDERS talvane/shell PROBE talvane_shell talvane/shell/QV2Doc.h)
-# The programs.
-talvane_layer(FOLDERS talvane)
+# The programs, and what ties the features to the application (talvane/program/).
+talvane_layer(FOLDERS talvane talvane/program)
 
 # Links that cross a layer upward today, each "<library> -> <library>" with
 # the reason on the line above it: temporary, each to be deleted as the code
@@ -46,17 +46,12 @@ talvane_layer(FOLDERS talvane)
 set(TALVANE_LAYER_EXCEPTIONS
   # The diagrams' zone bars and panes cast their parent window and reach the frame.
   "talvane_diagrams -> talvane_shell"
-  # The plan view's tab and drawings are installed in the frame and read its document.
-  "talvane_planview_program -> talvane_shell"
   # The property screens read the frame's document and its shared display.
   "talvane_propscreens -> talvane_shell"
   # The component dialogs and commands reach the frame, its document and the parent combo box.
   "talvane_components -> talvane_shell"
   # The spreadsheet tabs reach the frame and its shared display.
   "talvane_sheets -> talvane_shell"
-  # The 3-D view and its tab read the frame's document and its shared display.
-  "talvane_view3d -> talvane_shell"
-  "talvane_view3d_program -> talvane_shell"
   # The input report's tab reads the frame's document and its shared display.
   "talvane_inputreport -> talvane_shell"
 )

@@ -10,7 +10,7 @@
 #include "talvane/inputreport/ViewBuildingReport.h"
 #include "talvane/planview/CADFileLinks.h"
 #include "talvane/planview/CorvaneCADFileStore.h"
-#include "talvane/planview/PlanViewInstall.h"
+#include "talvane/program/PlanViewInstall.h"
 #include "talvane/planview/View2DGeometry.h"
 #include "talvane/propscreens/BoundValues.h"
 #include "talvane/propscreens/DlgRequired.h"
@@ -26,7 +26,7 @@
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/shell/RequiredData.h"
-#include "talvane/view3d/ProgramView3D.h"
+#include "talvane/program/ProgramView3D.h"
 #include "talvane/view3d/VtkView.h"
 #include "talvane/workspace/TreeViewProject.h"
 

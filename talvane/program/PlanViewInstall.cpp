@@ -1,4 +1,4 @@
-#include "talvane/planview/PlanViewInstall.h"
+#include "talvane/program/PlanViewInstall.h"
 
 #include "talvane/planview/CADFileLinks.h"
 #include "talvane/planview/CorvaneCADFileStore.h"

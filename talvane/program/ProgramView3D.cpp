@@ -1,4 +1,4 @@
-#include "talvane/view3d/ProgramView3D.h"
+#include "talvane/program/ProgramView3D.h"
 
 #include "modax/Modax32.h"
 #include "platform/corvane32/Corvane32.h"
