@@ -40,21 +40,10 @@ talvane_layer(FOLDERS talvane/shell PROBE talvane_shell talvane/shell/QV2Doc.h)
 # The programs, and what ties the features to the application (talvane/program/).
 talvane_layer(FOLDERS talvane talvane/program)
 
-# Links that cross a layer upward today, each "<library> -> <library>" with
-# the reason on the line above it: temporary, each to be deleted as the code
-# that needs it is reworked.
-set(TALVANE_LAYER_EXCEPTIONS
-  # The diagrams' zone bars and panes cast their parent window and reach the frame.
-  "talvane_diagrams -> talvane_shell"
-  # The property screens read the frame's document and its shared display.
-  "talvane_propscreens -> talvane_shell"
-  # The component dialogs and commands reach the frame, its document and the parent combo box.
-  "talvane_components -> talvane_shell"
-  # The spreadsheet tabs reach the frame and its shared display.
-  "talvane_sheets -> talvane_shell"
-  # The input report's tab reads the frame's document and its shared display.
-  "talvane_inputreport -> talvane_shell"
-)
+# Links that cross a layer upward, each "<library> -> <library>" with the
+# reason on the line above it: none today; one added is temporary, to be
+# deleted as the code that needs it is reworked.
+set(TALVANE_LAYER_EXCEPTIONS)
 
 # Folders beside the layers: their targets are checked for what they see, not
 # for the layer of what they link.

@@ -10,8 +10,10 @@
 #include "talvane/inputreport/ViewBuildingReport.h"
 #include "talvane/planview/CADFileLinks.h"
 #include "talvane/planview/CorvaneCADFileStore.h"
-#include "talvane/program/PlanViewInstall.h"
 #include "talvane/planview/View2DGeometry.h"
+#include "talvane/program/ComponentCommandsInstall.h"
+#include "talvane/program/PlanViewInstall.h"
+#include "talvane/program/ProgramView3D.h"
 #include "talvane/propscreens/BoundValues.h"
 #include "talvane/propscreens/DlgRequired.h"
 #include "talvane/propscreens/DlgViewRangeDefault.h"
@@ -19,14 +21,13 @@
 #include "talvane/propscreens/ErrorListDlg.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/propscreens/QVTabDialog.h"
+#include "talvane/services/RequiredData.h"
 #include "talvane/sheets/DataFormView.h"
 #include "talvane/sheets/ViewMainGrid.h"
 #include "talvane/shell/DlgBDLError.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/shell/RequiredData.h"
-#include "talvane/program/ProgramView3D.h"
 #include "talvane/view3d/VtkView.h"
 #include "talvane/workspace/TreeViewProject.h"
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
         dialog.exec();
     });
     // The component commands: create, copy, delete, rename, save to library.
-    talvane::components::InstallComponentCommands();
+    talvane::program::InstallComponentCommands();
     // The "new" and "from library" items of the property screens' combo boxes.
     talvane::propscreens::SetComponentCreator([](int command, int parentRef, bool fromLibrary) {
         return fromLibrary ? talvane::components::CreateComponentFromLibrary(command, nullptr, false, parentRef)
@@ -117,7 +118,10 @@ int main(int argc, char** argv)
     talvane::diagrams::RegisterRefrigerationDiagramTab();
     // The building report tab of every module (when a reporting rule set is
     // read at start-up).
-    talvane::inputreport::RegisterBuildingReportTab();
+    talvane::inputreport::RegisterBuildingReportTab([] {
+        const CQV2App* app = GetQV2App();
+        return app ? app->ReportingEngine() : nullptr;
+    });
     // The drawings under the floors are kept in the building database with
     // their locations relative to the project file. A change of project (its
     // path is set before its file is read) marks them for reading; they are

@@ -12,10 +12,9 @@
 #include "talvane/services/BDLValueOps.h"
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/services/OpenProject.h"
+#include "talvane/services/VersionText.h"
 #include "talvane/sheets/QVCtrlSpread.h"
-#include "talvane/shell/MainFrame.h"
-#include "talvane/shell/QV2App.h"
-#include "talvane/shell/QV2Doc.h"
 #include "talvane/workspace/TreeViewProject.h"
 
 #include "common/MessageBox.h"
@@ -35,7 +34,13 @@ namespace talvane::components {
 
 namespace {
 
-CMainFrame* frame() { return qobject_cast<CMainFrame*>(talvane::shell::MainWindow()); }
+ComponentCommandHost& host()
+{
+    static ComponentCommandHost h;
+    return h;
+}
+
+QWidget* frame() { return host().window ? host().window() : nullptr; }
 
 bool detailedEditsAllowed()
 {
@@ -47,15 +52,14 @@ bool detailedEditsAllowed()
 
 void setModified()
 {
-    if (CMainFrame* f = frame())
-        f->SetModifiedFlag(true);
+    if (host().setModified)
+        host().setModified();
 }
 
 void reloadTree(int command, bool keepSelection)
 {
-    CMainFrame* f = frame();
-    if (f && f->ProjectTree())
-        f->ProjectTree()->LoadModuleTree(talvane::shell::ActiveModule(), command, 0, keepSelection);
+    if (host().reloadTree)
+        host().reloadTree(command, keepSelection);
 }
 
 std::string typeName(int command)
@@ -213,8 +217,8 @@ bool CreateMissingPrerequisites(int command, QWidget* parent)
     if (missing.empty())
         return true;
     const std::string text = UIText(10, 109) + missing + UIText(10, 110);
-    if (ShowMessageBox(
-            text, std::string(talvane::shell::kProgramTitle) + UIText(10, 111), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (ShowMessageBox(text, std::string(talvane::shell::GetProgramTitle()) + UIText(10, 111),
+            MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     bool created = true;
     for (const int* p = list; *p && created; ++p) {
@@ -261,7 +265,7 @@ bool RenameComponent(int command, int reference)
 
 int SaveComponentToLibrary(int command, int reference)
 {
-    CQV2Doc* document = CQV2Doc::Current();
+    const talvane::shell::OpenProject* document = talvane::shell::CurrentProject();
     if (!document)
         return 1;
     std::string path, fileName;
@@ -308,8 +312,9 @@ void ShowHourlyReportBlockDialog(bool startWithReport, QWidget* parent)
     reloadTree(0, true);
 }
 
-void InstallComponentCommands()
+void InstallComponentCommands(ComponentCommandHost commandHost)
 {
+    host() = std::move(commandHost);
     auto& tree = talvane::workspace::TreeServices();
     tree.createComponent = [](int command, QWidget* parent, int parentReference) {
         CreateComponent(command, parent, true, parentReference, kCreateNew);

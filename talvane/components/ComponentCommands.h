@@ -4,9 +4,25 @@
 // component model and brings the project's windows up to date.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace talvane::components {
+
+// What the commands need of the program around them: the window their
+// dialogs belong to, and whom a change of the model concerns. The project's
+// file and library come from the open project (talvane/services). Unset
+// members: dialogs without a parent, nothing told.
+struct ComponentCommandHost
+{
+    std::function<QWidget*()> window;
+    // The project was changed.
+    std::function<void()> setModified;
+    // The project tree reloads the active module's tree (command: the
+    // command whose component is selected, 0 none).
+    std::function<void(int command, bool keepSelection)> reloadTree;
+};
 
 // parent null: the frame. mode: 0 new, 1 linked, 2 copy. True when created.
 bool CreateComponent(int command, QWidget* parent, bool open, int parentRef, int mode);
@@ -26,7 +42,8 @@ int SaveComponentToLibrary(int command, int reference);
 // HOURLY-REPORT (startWithReport) or the active REPORT-BLOCK.
 void ShowHourlyReportBlockDialog(bool startWithReport, QWidget* parent);
 
-// Routes the project tree's create, delete and rename entries here.
-void InstallComponentCommands();
+// Routes the project tree's create, delete and rename entries here, and
+// makes host the program the commands work in.
+void InstallComponentCommands(ComponentCommandHost host);
 
 } // namespace talvane::components

@@ -4,9 +4,9 @@
 #include "talvane/components/DlgLibrary.h"
 #include "talvane/services/BDLValueOps.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/services/ParentComboBox.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/sheets/QVCtrlSpread.h"
-#include "talvane/shell/ParentComboBox.h"
 
 #include "common/MessageBox.h"
 #include "kitbin/Kitbin32.h"

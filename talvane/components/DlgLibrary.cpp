@@ -2,7 +2,7 @@
 
 #include "talvane/components/ComponentText.h"
 #include "talvane/services/GlobalIDs.h"
-#include "talvane/shell/QV2Doc.h"
+#include "talvane/services/OpenProject.h"
 
 #include "common/ProgramSettings.h"
 #include "platform/tamsel32/Tamsel32.h"
@@ -21,7 +21,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 int userLibraryIndex()
 {
-    const CQV2Doc* document = CQV2Doc::Current();
+    const talvane::shell::OpenProject* document = talvane::shell::CurrentProject();
     return document ? document->UserLibraryIndex() : 0;
 }
 

@@ -12,9 +12,8 @@
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/services/FrameMessages.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/services/OpenProject.h"
 #include "talvane/services/SharedDisplay.h"
-#include "talvane/shell/FrameServices.h"
-#include "talvane/shell/QV2Doc.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -126,7 +125,7 @@ bool CViewCompDiagram::event(QEvent* event)
 
 void CViewCompDiagram::OnInitialUpdate()
 {
-    if (CQV2Doc* doc = CQV2Doc::Current())
+    if (shell::OpenProject* doc = shell::CurrentProject())
         doc->SetWaterSideDiagramRebuild(false);
     Arrange();
 }
@@ -134,7 +133,7 @@ void CViewCompDiagram::OnInitialUpdate()
 void CViewCompDiagram::EnterTab()
 {
     // The plant may have changed while another tab was shown.
-    if (CQV2Doc* doc = CQV2Doc::Current(); doc && doc->WaterSideDiagramRebuild()) {
+    if (shell::OpenProject* doc = shell::CurrentProject(); doc && doc->WaterSideDiagramRebuild()) {
         doc->SetWaterSideDiagramRebuild(false);
         Rebuild();
     }
@@ -278,7 +277,7 @@ void CViewCompDiagram::paintEvent(QPaintEvent*)
         m_fitPending = false;
         ZoomFull();
     }
-    if (CQV2Doc* doc = CQV2Doc::Current(); doc && doc->WaterSideDiagramRebuild()) {
+    if (shell::OpenProject* doc = shell::CurrentProject(); doc && doc->WaterSideDiagramRebuild()) {
         // Rebuilt after this paint: a failure's message box must not open
         // inside painting. Nothing of the old plant is drawn meanwhile.
         doc->SetWaterSideDiagramRebuild(false);
@@ -519,7 +518,7 @@ void CViewCompDiagram::contextMenuEvent(QContextMenuEvent* event)
         SetBlackBackground(!m_black);
         break;
     case kMenuHelp:
-        shell::ShowHelpTopic(GetComponentTypeHelpID(kCmdLoop), shell::kHelpCommandTopic, false, false);
+        talvane::SendMessage(Frame(this), msg::kHelpTopic, WPARAM(GetComponentTypeHelpID(kCmdLoop)), 0);
         break;
     default:
         ShowMessageBox("Invalid menu selection.");

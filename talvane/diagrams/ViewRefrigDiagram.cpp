@@ -4,8 +4,8 @@
 #include "talvane/diagrams/ZonePanes.h"
 
 #include "talvane/services/FrameMessages.h"
+#include "talvane/services/OpenProject.h"
 #include "talvane/services/SharedDisplay.h"
-#include "talvane/shell/QV2Doc.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -44,7 +44,7 @@ bool CViewRefrigDiagram::event(QEvent* event)
 
 void CViewRefrigDiagram::OnInitialUpdate()
 {
-    if (CQV2Doc* doc = CQV2Doc::Current())
+    if (shell::OpenProject* doc = shell::CurrentProject())
         doc->SetWaterSideDiagramRebuild(false);
     TakeWindowExtent();
 }
@@ -66,7 +66,7 @@ void CViewRefrigDiagram::paintEvent(QPaintEvent*)
             m_zoom = double(viewport()->width()) / m_logical.width();
         return;
     }
-    if (CQV2Doc* doc = CQV2Doc::Current(); doc && doc->WaterSideDiagramRebuild()) {
+    if (shell::OpenProject* doc = shell::CurrentProject(); doc && doc->WaterSideDiagramRebuild()) {
         doc->SetWaterSideDiagramRebuild(false);
         TakeWindowExtent();
     }

@@ -8,10 +8,9 @@
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/FrameMessages.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/services/OpenProject.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/services/VersionText.h"
-#include "talvane/shell/QV2App.h"
-#include "talvane/shell/QV2Doc.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeViewProject.h"
 
@@ -54,16 +53,17 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
-void talvane::inputreport::RegisterBuildingReportTab()
+void talvane::inputreport::RegisterBuildingReportTab(std::function<CZEF2BaseClass*()> reportingEngine)
 {
-    workspace::RegisterMainTab(workspace::MainTabKind::BuildingReport, [](QWidget* parent, int) -> QWidget* {
-        const CQV2App* app = GetQV2App();
-        if (!app || !app->ReportingEngine())
-            return nullptr;
-        auto* view = new CViewBuildingReport(app->ReportingEngine(), parent);
-        view->OnInitialUpdate();
-        return view;
-    });
+    workspace::RegisterMainTab(workspace::MainTabKind::BuildingReport,
+        [reportingEngine = std::move(reportingEngine)](QWidget* parent, int) -> QWidget* {
+            CZEF2BaseClass* engine = reportingEngine ? reportingEngine() : nullptr;
+            if (!engine)
+                return nullptr;
+            auto* view = new CViewBuildingReport(engine, parent);
+            view->OnInitialUpdate();
+            return view;
+        });
 }
 
 int talvane::inputreport::NextZoomStep(int zoom)
@@ -186,7 +186,7 @@ int CViewBuildingReport::ShowComponentReport(int command, int reference)
     request.command = command;
     request.reference = reference;
     request.module = GetCurrentModule();
-    const CQV2Doc* doc = CQV2Doc::Current();
+    const shell::OpenProject* doc = shell::CurrentProject();
     m_projectPath = doc ? doc->GetPathName() : std::string();
     request.projectPath = m_projectPath;
     request.textHeight = GetScreenTextMetrics().textHeight;

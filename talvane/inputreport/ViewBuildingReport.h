@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,9 @@ class QPrinter;
 
 namespace talvane::inputreport {
 
-// Registers the view as the building report tab of every module.
-void RegisterBuildingReportTab();
+// Registers the view as the building report tab of every module, over the
+// engine library the reporting rule set was read into (null: no tab).
+void RegisterBuildingReportTab(std::function<CZEF2BaseClass*()> reportingEngine);
 
 // The commands of the report bar.
 inline constexpr int kCmdFilePrint = 57607;

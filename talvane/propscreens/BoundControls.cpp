@@ -9,7 +9,7 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/propscreens/QVDialog.h"
 #include "talvane/services/DataStatus.h"
-#include "talvane/shell/FrameServices.h"
+#include "talvane/services/FrameMessages.h"
 #include "talvane/uikit/ImageFile.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/uikit/SysColors.h"

@@ -12,7 +12,7 @@
 #include "talvane/services/BDLModel.h"
 #include "talvane/services/EditState.h"
 #include "talvane/services/KeywordTypeTests.h"
-#include "talvane/shell/RequiredData.h"
+#include "talvane/services/RequiredData.h"
 #include "talvane/uikit/ScreenMetrics.h"
 
 #include <QFontMetrics>

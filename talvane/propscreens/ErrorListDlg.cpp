@@ -10,7 +10,7 @@
 #include "talvane/propscreens/QVTabDialog.h"
 #include "talvane/services/BDLModel.h"
 #include "talvane/services/DisplayState.h"
-#include "talvane/shell/QV2Doc.h"
+#include "talvane/services/OpenProject.h"
 #include "talvane/uikit/BitmapResources.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeBitmaps.h"
@@ -220,7 +220,7 @@ CDlgBDLErrors::CDlgBDLErrors(QWidget* parent, const char* title, std::vector<tal
     : QDialog(parent), m_store(store)
 {
     if (!m_store)
-        if (CQV2Doc* doc = CQV2Doc::Current())
+        if (talvane::shell::OpenProject* doc = talvane::shell::CurrentProject())
             m_store = &doc->BDLErrors();
     setWindowTitle("BDL Error Manager");
     const QFont bold = talvane::GetAppFont(talvane::kFontStyleBold);

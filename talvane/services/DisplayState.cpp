@@ -9,6 +9,7 @@ namespace {
 
 int g_creatingModule = kNoModule;
 int g_currentModule = kNoModule;
+bool g_switchingViews = false;
 int g_enforceInterfaceMode = 1;
 
 struct ActiveObject
@@ -35,6 +36,9 @@ void SetCreatingModule(int module) { g_creatingModule = module; }
 int GetCreatingModule() { return g_creatingModule; }
 void SetCurrentModule(int module) { g_currentModule = module; }
 int GetCurrentModule() { return g_currentModule; }
+
+bool talvane::shell::SwitchingViews() { return g_switchingViews; }
+void talvane::shell::SetSwitchingViews(bool on) { g_switchingViews = on; }
 
 bool IsActiveModule(int module)
 {

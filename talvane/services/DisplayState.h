@@ -18,6 +18,13 @@ int GetCurrentModule();
 // module shown.
 bool IsActiveModule(int module);
 
+namespace talvane::shell {
+// Set by the main frame while a view is being replaced: windows ignore what
+// they are sent meanwhile.
+bool SwitchingViews();
+void SetSwitchingViews(bool on);
+} // namespace talvane::shell
+
 // The preference EnforceInterfaceMode (section preferences, default 1), set
 // when the display preferences are read.
 void SetEnforceInterfaceMode(int mode);

@@ -1,10 +1,13 @@
-// The main frame's private window messages. They have their own numbers,
-// apart from the command numbers (FrameCommands.h), although some values are
-// the same (0x800F is also the number of a module command): commands are
-// actions, these go through the frame's message map.
+// The main frame's private window messages, and the record the quick menu
+// of a data item carries. They have their own numbers, apart from the
+// command numbers (FrameCommands.h), although some values are the same
+// (0x800F is also the number of a module command): commands are actions,
+// these go through the frame's message map.
 #pragma once
 
 #include "talvane/uikit/WindowMessage.h"
+
+#include <QString>
 
 namespace talvane::msg {
 // Taken by the frame.
@@ -25,4 +28,34 @@ constexpr unsigned kRedrawGeometry = 0x802B;
 // Passed on by the tabbed main view to its plan, 3-D and diagram tabs.
 constexpr unsigned kPrintView = 0x8025;
 constexpr unsigned kPrintPreviewView = 0x8027;
+// Taken by the frame from the windows of the features.
+constexpr unsigned kShellWizardPropertyChange = 0x8011; // wParam object index, lParam building-database ID
+constexpr unsigned kQuickMenu = 0x8019; // lParam a QuickMenuRecord*
+constexpr unsigned kRunSelectionChanged = 0x801F;
+constexpr unsigned kHelpTopic = 0x8021; // wParam help ID, lParam > 0: secondary window
+constexpr unsigned kHelpTopicAlt = 0x83E9;
+constexpr unsigned kCarryOutPendingActivation = 0x8029;
 } // namespace talvane::msg
+
+namespace talvane::shell {
+
+// What a property control tells the frame about the item under the mouse.
+struct QuickMenuRecord
+{
+    int leftEndX = 0; // screen x where the menu ends when it opens to the left
+    int y = 0; // screen point
+    int x = 0;
+    long topicHelpId = 0; // 0 none
+    long itemHelpId = 0; // 0 none
+    long databaseId = 0; // negative: no menu
+    short element = -1; // -1 none; for a BDL item the component's ordinal in its command
+    int canRestore = 0;
+    int reserved9 = 0;
+    int source = 0; // 1 a BDL item, otherwise a building-database item
+    QString label;
+    int passOnFirst = 0; // for the range and user-default dialogs
+    int reserved13 = 0;
+    int passOnLast = 0; // for those dialogs; nonzero forbids the restore
+};
+
+} // namespace talvane::shell

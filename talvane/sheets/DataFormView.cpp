@@ -10,10 +10,10 @@
 #include "talvane/propscreens/BoundControls.h"
 #include "talvane/services/BDLValueOps.h"
 #include "talvane/services/DataStatus.h"
+#include "talvane/services/DisplayState.h"
 #include "talvane/services/FrameMessages.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/sheets/WaitCursor.h"
-#include "talvane/shell/MainFrame.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/uikit/SysColors.h"
 

@@ -1,9 +1,9 @@
 #include "talvane/sheets/QVCtrlSpread.h"
 
 #include "talvane/services/DataStatus.h"
+#include "talvane/services/FrameMessages.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/sheets/WaitCursor.h"
-#include "talvane/shell/FrameServices.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/uikit/SysColors.h"
 #include "talvane/uikit/WindowMessage.h"

@@ -18,8 +18,8 @@
 #include "talvane/services/FrameMessages.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/KeywordTypeTests.h"
+#include "talvane/services/RequiredData.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/shell/RequiredData.h"
 #include "talvane/uikit/EditFunnel.h"
 #include "talvane/workspace/TreeViewProject.h"
 

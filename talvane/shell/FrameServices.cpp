@@ -1,5 +1,5 @@
 #include "talvane/shell/FrameServices.h"
-#include "talvane/shell/RequiredData.h"
+#include "talvane/services/RequiredData.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"

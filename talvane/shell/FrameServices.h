@@ -4,10 +4,9 @@
 // (help, restore default, ranges and user defaults).
 #pragma once
 
-#include "talvane/uikit/WindowMessage.h"
+#include "talvane/services/FrameMessages.h"
 
 #include <QPoint>
-#include <QString>
 
 #include <functional>
 
@@ -15,15 +14,6 @@ class QAction;
 class QMenu;
 class QUrl;
 class QWidget;
-
-namespace talvane::msg {
-constexpr unsigned kShellWizardPropertyChange = 0x8011; // wParam object index, lParam building-database ID
-constexpr unsigned kQuickMenu = 0x8019; // lParam a QuickMenuRecord*
-constexpr unsigned kRunSelectionChanged = 0x801F;
-constexpr unsigned kHelpTopic = 0x8021; // wParam help ID, lParam > 0: secondary window
-constexpr unsigned kHelpTopicAlt = 0x83E9;
-constexpr unsigned kCarryOutPendingActivation = 0x8029;
-} // namespace talvane::msg
 
 namespace talvane::shell {
 
@@ -58,24 +48,7 @@ int AskShellWizardPropertyChange(int objectIndex, long databaseId);
 
 // ---- Quick menu of a data item ----
 
-// What a property control tells the frame about the item under the mouse.
-struct QuickMenuRecord
-{
-    int leftEndX = 0; // screen x where the menu ends when it opens to the left
-    int y = 0; // screen point
-    int x = 0;
-    long topicHelpId = 0; // 0 none
-    long itemHelpId = 0; // 0 none
-    long databaseId = 0; // negative: no menu
-    short element = -1; // -1 none; for a BDL item the component's ordinal in its command
-    int canRestore = 0;
-    int reserved9 = 0;
-    int source = 0; // 1 a BDL item, otherwise a building-database item
-    QString label;
-    int passOnFirst = 0; // for the range and user-default dialogs
-    int reserved13 = 0;
-    int passOnLast = 0; // for those dialogs; nonzero forbids the restore
-};
+// The record a property control sends with msg::kQuickMenu: FrameMessages.h.
 
 // Quick-menu command IDs.
 inline constexpr int kQuickTopicHelp = 32816;

@@ -8,6 +8,7 @@
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/FrameMessages.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/services/RequiredData.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/shell/AboutDlg.h"
 #include "talvane/shell/DisplayPreferences.h"
@@ -18,7 +19,6 @@
 #include "talvane/shell/NavBar.h"
 #include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/QV2App.h"
-#include "talvane/shell/RequiredData.h"
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/shell/SimulationCommands.h"
 #include "talvane/uikit/EditFunnel.h"
@@ -51,7 +51,6 @@ namespace {
 
 int g_interfaceMode = 0;
 int g_activeModule = 0;
-bool g_switchingViews = false;
 int g_mainViewTabCount = 0;
 // Until the first mode switch every bar counts as visible.
 bool g_firstSwitch = true;
@@ -172,7 +171,6 @@ namespace talvane::shell {
 
 int InterfaceMode() { return g_interfaceMode; }
 int ActiveModule() { return g_activeModule; }
-bool SwitchingViews() { return g_switchingViews; }
 int ModuleBeingCreated() { return GetCreatingModule(); }
 int MainViewTabCount() { return g_mainViewTabCount; }
 void SetMainViewTabCount(int count) { g_mainViewTabCount = count; }
@@ -181,7 +179,7 @@ void ResetInterfaceState()
 {
     g_interfaceMode = 0;
     g_activeModule = 0;
-    g_switchingViews = false;
+    SetSwitchingViews(false);
     SetCreatingModule(kNoModule);
     SetCurrentModule(0);
     g_mainViewTabCount = 0;
@@ -803,7 +801,7 @@ void CMainFrame::SetInterfaceMode(int mode, int module, bool force)
     mode = mode != 0 ? 1 : 0;
     const bool modeChanges = mode != g_interfaceMode;
     force = force || modeChanges;
-    g_switchingViews = true;
+    SetSwitchingViews(true);
 
     if (mode != 0) {
         EndGeometryEditing(true);
@@ -853,7 +851,7 @@ void CMainFrame::SetInterfaceMode(int mode, int module, bool force)
         ShowResultsView();
         ReactivateMainView();
     }
-    g_switchingViews = false;
+    SetSwitchingViews(false);
     UpdateCommandUI();
 }
 
@@ -867,11 +865,11 @@ void CMainFrame::SetActiveModule(int module, bool force)
     if (module < 0 || module >= cmd::kModuleCount)
         module = 0;
     if (!force && module == g_activeModule) {
-        g_switchingViews = false;
+        SetSwitchingViews(false);
         return;
     }
 
-    g_switchingViews = true;
+    SetSwitchingViews(true);
     QWidget* old = CurrentView();
     if (old)
         SetControlId(old, cmd::kModuleFirst + module);
@@ -881,7 +879,7 @@ void CMainFrame::SetActiveModule(int module, bool force)
     QWidget* view = MakeModuleView();
     SetCreatingModule(kNoModule);
     if (!view) {
-        g_switchingViews = false;
+        SetSwitchingViews(false);
         return;
     }
     SetControlId(view, kFirstPaneId);
@@ -891,7 +889,7 @@ void CMainFrame::SetActiveModule(int module, bool force)
     if (moduleGiven && writeProjectInteger(ids.Project_InputModule, module))
         SetModifiedFlag(true);
     ReplaceView(view);
-    g_switchingViews = false;
+    SetSwitchingViews(false);
     if (m_projectTree)
         m_projectTree->LoadModuleTree(module, 0, 0, false);
     UpdateCommandUI();
@@ -899,12 +897,12 @@ void CMainFrame::SetActiveModule(int module, bool force)
 
 void CMainFrame::ShowResultsView()
 {
-    g_switchingViews = true;
+    SetSwitchingViews(true);
     if (QWidget* old = CurrentView())
         SetControlId(old, cmd::kResultsOutputMode);
     auto* view = new CResultsView(this);
     SetControlId(view, kFirstPaneId);
-    g_switchingViews = false;
+    SetSwitchingViews(false);
     ReplaceView(view);
 }
 

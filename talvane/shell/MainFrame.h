@@ -57,12 +57,11 @@ inline constexpr int kActionButtonComplianceReport = 1122;
 inline constexpr int kActionButtonInputMode = 1123;
 
 // Program-wide interface state: the mode (0 project input, 1 results
-// output), the active input module (0-5), the flag set while a view is being
-// replaced (windows ignore what they are sent meanwhile), the module a new
-// view is created for (-1 when none) and the tab count of a tabbed main view.
+// output), the active input module (0-5), the module a new view is created
+// for (-1 when none) and the tab count of a tabbed main view. The flag set
+// while a view is being replaced, SwitchingViews(), lies with the services.
 int InterfaceMode();
 int ActiveModule();
-bool SwitchingViews();
 int ModuleBeingCreated();
 int MainViewTabCount();
 // Recorded by the tabbed main view when it has made its tabs.
@@ -197,16 +196,6 @@ public:
     void UpdateCommandUI();
     // Realises the application palette: nothing on a true-colour display.
     int RealizePalette() { return 0; }
-
-    // Component commands (their bodies live with the component dialogs):
-    // creating (mode 0 new, 1 linked, 2 copy), from a library, by default,
-    // the prerequisites a command's screen needs; deleting and renaming.
-    bool CreateComponent(int command, QWidget* parent, bool open, int parentRef, int mode);
-    bool CreateComponentFromLibrary(int command, QWidget* parent, bool open, int parentRef);
-    bool CreateDefaultComponent(int command, QWidget* parent);
-    bool CreateMissingPrerequisites(int command, QWidget* parent);
-    bool DeleteComponent(int command, int reference);
-    bool RenameComponent(int command, int reference);
 
     QToolBar* MainToolBar() const { return m_toolBar; }
     CQVNavBar* NavigationBar() const { return m_navBar; }

@@ -43,6 +43,14 @@ namespace {
 
 CQV2Doc* g_current = nullptr;
 
+// The document the application's hooks reach is the project the feature
+// windows see.
+void makeCurrent(CQV2Doc* document)
+{
+    g_current = document;
+    talvane::shell::SetCurrentProject(document);
+}
+
 // How long a New, an Open or a close that came during a read waits before
 // it is tried again.
 constexpr int kRetryAfterReadMs = 100;
@@ -142,7 +150,7 @@ CQV2Doc::SymbolFixer& symbolFixer()
 CQV2Doc::CQV2Doc(QObject* parent) : QObject(parent)
 {
     if (!g_current)
-        g_current = this;
+        makeCurrent(this);
     m_title = "Untitled";
 }
 
@@ -150,7 +158,7 @@ CQV2Doc::~CQV2Doc()
 {
     ClearBDLErrorStore();
     if (g_current == this)
-        g_current = nullptr;
+        makeCurrent(nullptr);
 }
 
 CQV2Doc* CQV2Doc::Current() { return g_current; }
@@ -175,7 +183,7 @@ CQV2Doc::SymbolFixer CQV2Doc::SetSymbolFixer(SymbolFixer fixer)
 
 void CQV2Doc::InstallHooks(CQV2App* app)
 {
-    g_current = this;
+    makeCurrent(this);
     ProjectDocumentHooks hooks;
     hooks.activeDocument = [this]() -> ProjectDocument* { return this; };
     hooks.newDocument = [this, app] {

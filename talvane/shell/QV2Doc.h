@@ -12,6 +12,7 @@
 #pragma once
 
 #include "talvane/runs/ParametricRuns.h"
+#include "talvane/services/OpenProject.h"
 #include "talvane/services/ProjectFiles.h"
 #include "talvane/shell/QV2App.h"
 
@@ -38,18 +39,6 @@ inline constexpr const char* kDefaultLibraryFile = "Tlv_Lib.dat";
 inline constexpr int kMaxWizardPasses = 49;
 // Message posted to the frame to start the wizard of a new wizard project.
 inline constexpr unsigned kMsgStartNewWizardProject = 32810;
-
-// One error the BDL reader reported during the last read.
-struct BDLErrorStore
-{
-    int type = 0; // the reader's message type (4 error)
-    int line = 0; // input line, 0 when none
-    int value1 = 0;
-    int value2 = 0;
-    std::string message;
-    std::string text1;
-    std::string text2;
-};
 
 // What the project-from-BDL dialog delivers.
 struct BDLToProjectChoice
@@ -109,7 +98,7 @@ const BDXPropertyMove* Version5PropertyMoves();
 
 } // namespace talvane::shell
 
-class CQV2Doc : public QObject, public talvane::shell::ProjectDocument
+class CQV2Doc : public QObject, public talvane::shell::ProjectDocument, public talvane::shell::OpenProject
 {
     Q_OBJECT
 public:
@@ -191,7 +180,7 @@ public:
     // ---- Reading the project's BDL input -----------------------------------
     // Full path and file name of the project's library; false (and both
     // empty) when the project names none or it does not exist.
-    bool GetProjectLibraryPath(std::string& path, std::string& fileName) const;
+    bool GetProjectLibraryPath(std::string& path, std::string& fileName) const override;
     // Registers the project's library with the BDL processor: true unless a
     // named library cannot be registered.
     bool LoadUserLibrary();
@@ -209,9 +198,9 @@ public:
     void ResetActiveBDLReferences(bool refresh);
     void ClearBDLErrorStore();
     const std::vector<talvane::shell::BDLErrorStore>& BDLErrors() const { return m_bdlErrors; }
-    std::vector<talvane::shell::BDLErrorStore>& BDLErrors() { return m_bdlErrors; }
+    std::vector<talvane::shell::BDLErrorStore>& BDLErrors() override { return m_bdlErrors; }
     int BDLReadResult() const { return m_bdlReadResult; }
-    int UserLibraryIndex() const { return m_userLibraryIndex; }
+    int UserLibraryIndex() const override { return m_userLibraryIndex; }
 
     // ---- Parametric runs ---------------------------------------------------
     ParametricRunList& ParametricRuns() { return m_parametricRuns; }
@@ -238,8 +227,8 @@ public:
         m_3dBuilt = built3d;
     }
     // The water-side diagram is rebuilt on its next paint while set.
-    bool WaterSideDiagramRebuild() const { return m_waterSideRebuild; }
-    void SetWaterSideDiagramRebuild(bool on) { m_waterSideRebuild = on; }
+    bool WaterSideDiagramRebuild() const override { return m_waterSideRebuild; }
+    void SetWaterSideDiagramRebuild(bool on) override { m_waterSideRebuild = on; }
     // Tells every view of the document to bring itself up to date (hint 1:
     // the BDL data changed).
     void UpdateAllViews(int hint) { emit viewsUpdated(hint); }

@@ -13,10 +13,10 @@
 #include "talvane/services/EditState.h"
 #include "talvane/services/FrameMessages.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/services/RequiredData.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
-#include "talvane/shell/RequiredData.h"
 #include "talvane/uikit/EditFunnel.h"
 
 #include "talvane/services/BDLValueOps.h"

@@ -12,10 +12,10 @@
 #include "talvane/propscreens/DlgViewUserDefault.h"
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/services/RequiredData.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/MainFrame.h"
-#include "talvane/shell/RequiredData.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeViewProject.h"
 

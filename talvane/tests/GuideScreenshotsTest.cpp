@@ -19,7 +19,9 @@
 #include "talvane/diagrams/ViewRefrigDiagram.h"
 #include "talvane/geometry/ModaxGeometrySource.h"
 #include "talvane/inputreport/ViewBuildingReport.h"
+#include "talvane/program/ComponentCommandsInstall.h"
 #include "talvane/program/PlanViewInstall.h"
+#include "talvane/program/ProgramView3D.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/propscreens/QVTabDialog.h"
 #include "talvane/results/ResultsView.h"
@@ -36,7 +38,6 @@
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/tests/StartupFixture.h"
-#include "talvane/program/ProgramView3D.h"
 #include "talvane/view3d/VtkView.h"
 #include "talvane/workspace/TreeViewProject.h"
 #include "talvane/workspace/ViewMainTab.h"
@@ -284,7 +285,7 @@ void GuideScreenshotsTest::initTestCase()
         return talvane::propscreens::OpenPropertyDialog(parent, command, -1);
     };
     SetBDLErrorQuestion([](int, bool, const std::string&, bool) { return true; });
-    talvane::components::InstallComponentCommands();
+    talvane::program::InstallComponentCommands();
     talvane::sheets::RegisterSpreadsheetTab();
     talvane::sheets::RegisterDataFormTab();
     talvane::planview::InstallPlanView(
@@ -304,7 +305,10 @@ void GuideScreenshotsTest::initTestCase()
     });
     talvane::diagrams::RegisterWaterSideDiagramTab();
     talvane::diagrams::RegisterRefrigerationDiagramTab();
-    talvane::inputreport::RegisterBuildingReportTab();
+    talvane::inputreport::RegisterBuildingReportTab([] {
+        const CQV2App* app = GetQV2App();
+        return app ? app->ReportingEngine() : nullptr;
+    });
 }
 
 void GuideScreenshotsTest::cleanupTestCase()

@@ -1,6 +1,6 @@
 // The parent combo box of a new component, filled from a small building read
 // through the processor.
-#include "talvane/shell/ParentComboBox.h"
+#include "talvane/services/ParentComboBox.h"
 
 #include "common/testing/TempDir.h"
 #include "modax/Modax32.h"

@@ -14,6 +14,7 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/services/OpenProject.h"
 #include "talvane/shell/DlgBDLToProject.h"
 #include "talvane/shell/DlgFileNew.h"
 #include "talvane/shell/DlgStartLoad.h"
@@ -130,6 +131,7 @@ private slots:
     void cleanup();
 
     void newDocumentDuringStartupMakesNoProject();
+    void firstDocumentIsTheProjectTheFeaturesSee();
     void newBlankProjectIsSavedAsItsThreeFiles();
     void wizardProjectIsLeftToTheWizard();
     void pathNamesIgnoreBDLInputAndKeepTheLog();
@@ -277,6 +279,22 @@ void ProjectDocumentTest::newDocumentDuringStartupMakesNoProject()
     QVERIFY(document->GetPathName().empty());
     QVERIFY(!document->IsModified());
     QVERIFY(shown.empty());
+}
+
+void ProjectDocumentTest::firstDocumentIsTheProjectTheFeaturesSee()
+{
+    {
+        CQV2Doc first;
+        QCOMPARE(CurrentProject(), static_cast<OpenProject*>(&first));
+        first.SetWaterSideDiagramRebuild(true);
+        QVERIFY(CurrentProject()->WaterSideDiagramRebuild());
+        {
+            CQV2Doc second;
+            QCOMPARE(CurrentProject(), static_cast<OpenProject*>(&first));
+        }
+        QCOMPARE(CurrentProject(), static_cast<OpenProject*>(&first));
+    }
+    QVERIFY(!CurrentProject());
 }
 
 void ProjectDocumentTest::newBlankProjectIsSavedAsItsThreeFiles()

@@ -21,8 +21,8 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/FrameMessages.h"
+#include "talvane/services/OpenProject.h"
 #include "talvane/services/SharedDisplay.h"
-#include "talvane/shell/QV2Doc.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/uikit/WindowMessage.h"
 
@@ -52,6 +52,37 @@ protected:
         }
         return QWidget::event(e);
     }
+};
+
+// A diagram filling a shown frame that records what it is sent.
+CViewCompDiagram* ShownIn(RecordingFrame& frame, QSize size)
+{
+    frame.resize(size);
+    auto* view = new CViewCompDiagram(&frame);
+    view->resize(size);
+    view->OnInitialUpdate();
+    frame.show();
+    return view;
+}
+
+// The open project the diagrams read: only the rebuild mark matters here.
+class MarkedProject : public talvane::shell::OpenProject
+{
+public:
+    MarkedProject() { talvane::shell::SetCurrentProject(this); }
+    ~MarkedProject() override { talvane::shell::SetCurrentProject(nullptr); }
+    MarkedProject(const MarkedProject&) = delete;
+    MarkedProject& operator=(const MarkedProject&) = delete;
+    std::string GetPathName() const override { return {}; }
+    bool GetProjectLibraryPath(std::string&, std::string&) const override { return false; }
+    int UserLibraryIndex() const override { return 0; }
+    std::vector<talvane::shell::BDLErrorStore>& BDLErrors() override { return m_errors; }
+    bool WaterSideDiagramRebuild() const override { return m_rebuild; }
+    void SetWaterSideDiagramRebuild(bool on) override { m_rebuild = on; }
+
+private:
+    bool m_rebuild = false;
+    std::vector<talvane::shell::BDLErrorStore> m_errors;
 };
 
 std::string NameOf(int command, int reference)
@@ -92,6 +123,7 @@ private slots:
     void zoomInOutAndFull();
     void backgroundSwitchPersists();
     void emptySpaceMenuOffersOnlyZoomBackgroundAndHelp();
+    void helpAsksTheFrameForTheLoopsTopic();
     void printedPlantMatchesTheGoldenPicture();
     void printPreviewFitsThePlantToOnePage();
     void plantChangeRebuildsAfterThePaint();
@@ -141,11 +173,7 @@ void WaterSideDiagramTest::referencePlantShowsItsLoopsAndEquipment()
 void WaterSideDiagramTest::clickActivatesOnceAndEmptySpaceKeepsTheHighlight()
 {
     RecordingFrame frame;
-    frame.resize(900, 700);
-    auto* view = new CViewCompDiagram(&frame);
-    view->resize(900, 700);
-    view->OnInitialUpdate();
-    frame.show();
+    CViewCompDiagram* view = ShownIn(frame, QSize(900, 700));
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     const HotSpot* boiler = SpotNamed(view->Scene(), "Boiler 1");
     QVERIFY(boiler);
@@ -230,6 +258,24 @@ void WaterSideDiagramTest::emptySpaceMenuOffersOnlyZoomBackgroundAndHelp()
     SetDiagramMenuRunner({});
 }
 
+void WaterSideDiagramTest::helpAsksTheFrameForTheLoopsTopic()
+{
+    RecordingFrame frame;
+    CViewCompDiagram* view = ShownIn(frame, QSize(800, 600));
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    SetDiagramMenuRunner([](QMenu& menu, const QPoint&) -> QAction* {
+        for (QAction* a : menu.actions())
+            if (a->text() == "&Help")
+                return a;
+        return nullptr;
+    });
+    QContextMenuEvent empty(QContextMenuEvent::Mouse, QPoint(2, 2), view->viewport()->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(view->viewport(), &empty);
+    SetDiagramMenuRunner({});
+    QCOMPARE(std::count(frame.messages.begin(), frame.messages.end(), talvane::msg::kHelpTopic), 1);
+    QVERIFY(m_boxes.empty());
+}
+
 void WaterSideDiagramTest::printedPlantMatchesTheGoldenPicture()
 {
     CViewCompDiagram view;
@@ -290,7 +336,7 @@ void WaterSideDiagramTest::printPreviewFitsThePlantToOnePage()
 
 void WaterSideDiagramTest::plantChangeRebuildsAfterThePaint()
 {
-    CQV2Doc doc;
+    MarkedProject doc;
     CViewCompDiagram view;
     view.resize(600, 400);
     view.OnInitialUpdate();
@@ -307,8 +353,7 @@ void WaterSideDiagramTest::plantChangeRebuildsAfterThePaint()
 
 void WaterSideDiagramTest::refrigerationViewPaintsOnlyItsBackground()
 {
-    CQV2Doc doc;
-    QCOMPARE(CQV2Doc::Current(), &doc);
+    MarkedProject doc;
     int menus = 0;
     SetDiagramMenuRunner([&](QMenu&, const QPoint&) -> QAction* {
         ++menus;

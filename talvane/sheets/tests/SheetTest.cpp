@@ -2,11 +2,11 @@
 // and committing, sorting, the clipboard, and the spreadsheet tab.
 #include "modax/BdlWriter.h"
 #include "talvane/services/DisplayState.h"
+#include "talvane/services/FrameMessages.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/sheets/ViewMainGrid.h"
-#include "talvane/shell/FrameServices.h"
 #include "talvane/tests/OfficeScreens.h"
 #include "talvane/uikit/ScreenMetrics.h"
 

@@ -1,4 +1,4 @@
-#include "talvane/shell/ParentComboBox.h"
+#include "talvane/services/ParentComboBox.h"
 
 #include "talvane/services/BDLValueOps.h"
 

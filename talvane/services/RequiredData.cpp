@@ -1,4 +1,4 @@
-#include "talvane/shell/RequiredData.h"
+#include "talvane/services/RequiredData.h"
 
 #include "common/MessageBox.h"
 #include "talvane/services/EditState.h"
