@@ -2,17 +2,9 @@
 # is included at the end of the top-level CMakeLists.txt, walks the targets and
 # sets their properties, so no folder's CMakeLists.txt says anything about it.
 
-# Every target the build declares, folder by folder.
-function(_talvane_all_targets dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    _talvane_all_targets("${sub}" more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-_talvane_all_targets("${PROJECT_SOURCE_DIR}" _talvane_targets)
+# Every target the build declares.
+include("${CMAKE_CURRENT_LIST_DIR}/Targets.cmake")
+talvane_all_targets("${PROJECT_SOURCE_DIR}" _talvane_targets)
 
 # The sanitizer build compiles at -O1, as the sanitizers' own guidance
 # suggests: every check stays, and GCC spends a quarter to a third less time on

@@ -1,5 +1,6 @@
 # The functions behind the layers' wall; the layers themselves are declared
 # in cmake/Layers.cmake, which says what the wall does.
+include("${CMAKE_CURRENT_LIST_DIR}/Targets.cmake")
 
 # talvane_layer(FOLDERS <folder>... [PROBE <library> <header>])
 #   <folder> is a path below the project root; "talvane/*" stands for every
@@ -46,21 +47,17 @@ function(talvane_wall_layer_of folder out)
   if(top IN_LIST TALVANE_BESIDE_FOLDERS)
     return()
   endif()
+  # From the folder up: its own entry, else its parent's "/*" entry.
   set(path "${folder}")
   while(NOT path STREQUAL "")
-    get_property(index GLOBAL PROPERTY "TALVANE_LAYER_OF_${path}")
-    if(NOT "${index}" STREQUAL "")
-      set(${out} ${index} PARENT_SCOPE)
-      return()
-    endif()
     get_filename_component(parent "${path}" DIRECTORY)
-    if(NOT parent STREQUAL "")
-      get_property(index GLOBAL PROPERTY "TALVANE_LAYER_OF_${parent}/*")
+    foreach(entry "${path}" "${parent}/*")
+      get_property(index GLOBAL PROPERTY "TALVANE_LAYER_OF_${entry}")
       if(NOT "${index}" STREQUAL "")
         set(${out} ${index} PARENT_SCOPE)
         return()
       endif()
-    endif()
+    endforeach()
     set(path "${parent}")
   endwhile()
 endfunction()
@@ -69,17 +66,6 @@ function(talvane_wall_layer_name index out)
   get_property(folders GLOBAL PROPERTY "TALVANE_LAYER_${index}_FOLDERS")
   string(REPLACE ";" ", " folders "${folders}")
   set(${out} "${folders}" PARENT_SCOPE)
-endfunction()
-
-# Every target defined below a directory.
-function(talvane_wall_targets dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    talvane_wall_targets("${sub}" more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
 # The project's libraries a list of link items names (generator expressions,
@@ -317,7 +303,7 @@ endfunction()
 
 # talvane_wall(): run once, after every folder has joined the build.
 function(talvane_wall)
-  talvane_wall_targets("${PROJECT_SOURCE_DIR}" targets)
+  talvane_all_targets("${PROJECT_SOURCE_DIR}" targets)
   talvane_wall_check_links("${targets}")
   talvane_wall_check_roots("${targets}")
   foreach(target IN LISTS targets)

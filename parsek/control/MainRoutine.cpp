@@ -123,12 +123,7 @@ void separatorRecord(ParsekContext& ctx)
     if (ctx.reader.streams.get(kStreamStandardData) != nullptr &&
         !WRTVALUES(ctx, kStreamStandardData, std::vector<Word>{0, 0})) {
         ctx.run.stdWriteFailed = true;
-        const CurrentCommand saved = ctx.reader.current;
-        ctx.reader.current.kind = 0;
-        ctx.reader.current.component = 0;
-        ctx.reader.current.keyword = 0;
-        DIAGMSG2(ctx, Msg2::DataRecordNotWritten);
-        ctx.reader.current = saved;
+        RECORDNOTWRITTEN(ctx);
     }
     ctx.run.main.stdRecordCounter += 1;
 }

@@ -345,6 +345,16 @@ bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values)
     return file->writeRecord(values, StreamFile::Markers::AsZero);
 }
 
+void RECORDNOTWRITTEN(ParsekContext& ctx)
+{
+    const CurrentCommand saved = ctx.reader.current;
+    ctx.reader.current.kind = 0;
+    ctx.reader.current.component = 0;
+    ctx.reader.current.keyword = 0;
+    DIAGMSG2(ctx, Msg2::DataRecordNotWritten);
+    ctx.reader.current = saved;
+}
+
 std::int32_t CMDFIND(const ParsekContext& ctx, CommandField field, std::int32_t q)
 {
     // The field's word is placed once, in the first row; the rows are then

@@ -47,5 +47,9 @@ std::int32_t VALSTAT(ParsekContext& ctx, std::int32_t component, std::int32_t he
     std::int32_t offset, Word& value);
 // Writes values as one unformatted record, markers 1-3 as 0.
 [[nodiscard]] bool WRTVALUES(ParsekContext& ctx, int stream, WordsIn values);
+// MSG2 183 for a record of the simulation data the file refused. It is an
+// error of the run, not of the component read last: the message names no
+// command, and the command being read is kept.
+void RECORDNOTWRITTEN(ParsekContext& ctx);
 
 } // namespace parsek

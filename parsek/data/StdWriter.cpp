@@ -200,12 +200,7 @@ void STDBUILD(ParsekContext& ctx)
         // A record the file refused: the file would lack its data, and a run
         // on it would look clean. It is an error of the run, not of the
         // component read last.
-        const CurrentCommand saved = ctx.reader.current;
-        ctx.reader.current.kind = 0;
-        ctx.reader.current.component = 0;
-        ctx.reader.current.keyword = 0;
-        DIAGMSG2(ctx, Msg2::DataRecordNotWritten);
-        ctx.reader.current = saved;
+        RECORDNOTWRITTEN(ctx);
         noFile("a record of the data could not be written.");
         return;
     }
