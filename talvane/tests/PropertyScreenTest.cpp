@@ -16,7 +16,7 @@
 #include "talvane/propscreens/QVDialog.h"
 #include "talvane/propscreens/QVTabDialog.h"
 #include "talvane/services/DisplayState.h"
-#include "talvane/shell/FrameServices.h"
+#include "talvane/services/FrameMessages.h"
 #include "talvane/uikit/EditFunnel.h"
 #include "talvane/uikit/ScreenMetrics.h"
 
