@@ -294,7 +294,7 @@ std::string siteIntensityLine(const fs::path& listing)
     return {};
 }
 
-void printAnnualFigures(const std::string& catalogue, const std::string& base)
+std::string annualFigures(const std::string& catalogue, const std::string& base)
 {
     struct Figure
     {
@@ -309,14 +309,18 @@ void printAnnualFigures(const std::string& catalogue, const std::string& base)
         {2305002, "peak electric demand", 1.0, "kW"},
         {2306001, "annual natural gas", kKwhPerBtu, "kWh"},
     };
+    std::string text;
+    char line[160];
     for (const Figure& f : figures) {
         float value = 0;
         if (TLX_GetSingleResult(catalogue.c_str(), base.c_str(), f.id, &value, 1, nullptr, nullptr) == 1 &&
             value > -99998.0f)
-            std::printf("%-22s %12.1f %s\n", f.label, value * f.scale, f.unit);
+            std::snprintf(line, sizeof line, "%-22s %12.1f %s\n", f.label, value * f.scale, f.unit);
         else
-            std::printf("%-22s %12s\n", f.label, "(not in the results)");
+            std::snprintf(line, sizeof line, "%-22s %12s\n", f.label, "(not in the results)");
+        text += line;
     }
+    return text;
 }
 
 } // namespace
@@ -466,18 +470,22 @@ int main(int argc, char** argv)
     if (result == OSTREL32_ABORTED || g_stopRequested)
         return stoppedByUser();
     std::fprintf(stderr, "\n");
-    std::printf("listing                %s\n", listing.c_str());
+    const std::string listingLine = "listing                " + listing.string() + "\n";
     if (result != OSTREL32_COMPLETED) {
+        std::fputs(listingLine.c_str(), stdout);
         std::fprintf(stderr, "runsim: the run failed:\n");
         printRunStatus(listing);
         return 1;
     }
     TLX_LoadNHKData(base.c_str());
+    std::string report = listingLine + annualFigures(program, base);
+    if (const std::string intensity = siteIntensityLine(listing); !intensity.empty())
+        report += intensity + "\n";
+    // The last look for a Ctrl-C: after it the run has completed, and the
+    // report goes out in one write.
     if (g_stopRequested)
         return stoppedByUser();
-    printAnnualFigures(program, base);
-    const std::string intensity = siteIntensityLine(listing);
-    if (!intensity.empty())
-        std::printf("%s\n", intensity.c_str());
+    std::fputs(report.c_str(), stdout);
+    std::fflush(stdout);
     return 0;
 }

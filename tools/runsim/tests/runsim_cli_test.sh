@@ -101,8 +101,8 @@ if [ -n "$readonly_dir" ]; then
         fail "the failed write is not said: $(cat "$work/err")"
 fi
 
-# Ctrl-C: early (while the input is read) and after the last progress line
-# (while the files are written): exit 2 and no figures, whenever the signal
+# Ctrl-C: early and after the last progress line (while the files are
+# written and the figures read): exit 2 and no figures, whenever the signal
 # found the command still running.
 interrupt_when() {
     local description=$1 pattern=$2
@@ -115,29 +115,43 @@ interrupt_when() {
     done
     sleep 0.05
     tries=0
-    while [ -n "$pattern" ] && ! grep -q -- "$pattern" "$work/err" && [ $tries -lt 3000 ]; do
+    while [ -n "$pattern" ] && ! grep -q -- "$pattern" "$work/err" && kill -0 "$pid" 2>/dev/null; do
         sleep 0.01
         tries=$((tries + 1))
     done
-    if kill -INT "$pid" 2>/dev/null; then
+    # Frozen first, so that what it had done by the signal can be seen: a
+    # command that had exited (a zombie) or already written its report had
+    # completed before the Ctrl-C.
+    kill -STOP "$pid" 2>/dev/null
+    local state=
+    for tries in $(seq 100); do
+        state=$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)
+        case $state in T | Z | "") break ;; esac
+        sleep 0.01
+    done
+    if [ "$state" = "T" ] && [ ! -s "$work/out" ]; then
+        kill -INT "$pid"
+        kill -CONT "$pid"
         wait "$pid"
         local status=$?
         [ "$status" -eq 2 ] || fail "Ctrl-C $description: exit $status, not 2"
         grep -q "annual electricity" "$work/out" && fail "Ctrl-C $description: the figures were printed"
         grep -q "stopped" "$work/err" || fail "Ctrl-C $description: no word of the stop"
     else
+        kill -CONT "$pid" 2>/dev/null
         wait "$pid"
         echo "note: the run ended before the Ctrl-C $description"
     fi
 }
 interrupt_when "at the start" ""
-interrupt_when "after the last progress line" "utility costs.* Dec"
+interrupt_when "after the last progress line" "utility costs"
 
 # The thread count changes no result file.
 "$runsim" --threads 1 "$work/reference.inp" "$weather" >/dev/null 2>"$work/err" || fail "one thread: $(cat "$work/err")"
 mkdir "$work/one"
-for f in "$work"/reference.*; do
-    case $f in *.inp | *.SIM | *.BDL) ;; *) cp "$f" "$work/one/" ;; esac
+# The engine's result files (the processor's own files carry the time).
+for f in "$work"/reference.{lrp,lin,bin,srp,sin,erp,NHK}; do
+    [ -e "$f" ] && cp "$f" "$work/one/"
 done
 TALVANE_THREADS=3 "$runsim" "$work/reference.inp" "$weather" >/dev/null 2>"$work/err" ||
     fail "three threads: $(cat "$work/err")"
