@@ -11,9 +11,19 @@
 // mark is reset before each benchmark where the system allows; run one
 // size a process, with --benchmark_filter, where it does not) and the
 // bytes of result files the run wrote.
+//
+// BM_GeneratedBuildingScaling measures how the whole road scales against the
+// spaces' own work: the road from BDL text to result files on every
+// processor the process may run on (wall and CPU seconds), then the loads
+// pass of the same building alone on one thread (the sum of its spaces'
+// loads passes: the spaces of the generated building do not meet), the
+// ratio of the two CPU times, and the peak memory; the 100 spaces on one
+// thread give the CPU seconds of the road without threads.
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +36,10 @@
 #include "Ostrel32.h"
 #include "TestSupport.h"
 #include "control/RunSetup.h"
+#include "engine/Loads.h"
+#include "engine/StdBuilding.h"
+#include "engine/Weather.h"
+#include "stdfile/StdFile.h"
 
 namespace {
 
@@ -36,6 +50,11 @@ double cpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Starts the process's resident high-water mark afresh; false when the
@@ -152,6 +171,96 @@ BENCHMARK(BM_GeneratedBuildingYear)
 
 void BM_GeneratedBuildingOctoberToMarch(benchmark::State& state) { runGeneratedBuilding(state, true); }
 BENCHMARK(BM_GeneratedBuildingOctoberToMarch)->Arg(1000)->ArgNames({"spaces"})->Iterations(1)->Unit(benchmark::kSecond);
+
+// The CPU seconds of the loads pass of the run's building alone, on one
+// thread, from the simulation data file the road wrote; negative when it
+// cannot be made.
+double loadsAloneCpuSeconds(const fs::path& simulationData, const fs::path& weatherFile)
+{
+    using namespace zefsim::engine;
+    std::string error;
+    auto bytes = stdfile::readFileBytes(simulationData.string(), error);
+    if (!bytes)
+        return -1;
+    const StdTranslation model = buildingFromStd(stdfile::decodeStdFile(*bytes));
+    if (!model.ok())
+        return -1;
+    WeatherYear weather = loadWeather(weatherFile);
+    placeWeatherAtSite(weather, model.building.site);
+    LoadsOptions options;
+    options.threads = 1;
+    const double start = cpuSeconds();
+    const LoadsResults results = simulateLoads(model.building, weather, options);
+    const double used = cpuSeconds() - start;
+    benchmark::DoNotOptimize(results.spaces.size());
+    return used;
+}
+
+// The road from BDL text to result files with the engine's own thread count
+// (TALVANE_THREADS unset) or one thread, then the loads alone.
+void BM_GeneratedBuildingScaling(benchmark::State& state)
+{
+    const int spaces = static_cast<int>(state.range(0));
+    const bool oneThread = state.range(1) != 0;
+    talvane::testing::TempDir dir("generated-scaling-bench");
+    std::ofstream(dir.path() / "big.inp") << parsek::bench::generatedBuilding(spaces, true, true);
+    std::ofstream(dir.path() / "user.lib") << "";
+    const fs::path epw = fs::path(TALVANE_WEATHER_DIR) / "USA_MA_Boston-Logan.Intl.AP.725090_TMY3.epw";
+    fs::copy_file(epw, dir.path() / "site.epw");
+    const std::string folder = dir.folder(), weather = (dir.path() / "site.epw").string();
+    const char* const chosen = std::getenv("TALVANE_THREADS");
+    const std::string kept = chosen ? chosen : "";
+    if (oneThread)
+        ::setenv("TALVANE_THREADS", "1", 1);
+    else
+        ::unsetenv("TALVANE_THREADS");
+
+    const bool peakReset = resetPeakMemory();
+    auto ctx = std::make_unique<parsek::ParsekContext>();
+    parsek::initBdl(*ctx);
+    ctx->block.words[0] = 1; // no message boxes
+    parsek::test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", folder, "big.inp",
+        (dir.path() / "user.lib").string());
+    Ostrel32_InitByName("ZEFSim32.dll");
+    double wall = 0, cpu = 0;
+    for (auto _ : state) {
+        const fs::path cwd = fs::current_path();
+        const double startWall = wallSeconds(), startCpu = cpuSeconds();
+        fs::current_path(dir.path());
+        const int errors = parsek::readBdl(*ctx);
+        fs::current_path(cwd);
+        const int result = errors == 0
+            ? Ostrel32_RunSimulation(folder.c_str(), "", "big.inp", weather.c_str(), 1, nullptr)
+            : OSTREL32_FAILED;
+        wall += wallSeconds() - startWall;
+        cpu += cpuSeconds() - startCpu;
+        if (result != OSTREL32_COMPLETED) {
+            state.SkipWithError("the generated building's road did not complete");
+            break;
+        }
+    }
+    if (chosen)
+        ::setenv("TALVANE_THREADS", kept.c_str(), 1);
+    else
+        ::unsetenv("TALVANE_THREADS");
+    const double n = state.iterations() > 0 ? double(state.iterations()) : 1.0;
+    state.counters["threads"] = oneThread ? 1 : zefsim::engine::allowedProcessorCount();
+    state.counters["road_wall_s"] = wall / n;
+    state.counters["road_cpu_s"] = cpu / n;
+    state.counters[peakReset ? "peak_MiB" : "process_peak_MiB"] = peakMemoryMiB();
+    if (!oneThread) {
+        const double loads = loadsAloneCpuSeconds(dir.path() / "big.STD", dir.path() / "site.epw");
+        state.counters["loads_alone_cpu_s"] = loads;
+        if (loads > 0)
+            state.counters["road_to_loads"] = cpu / n / loads;
+    }
+}
+BENCHMARK(BM_GeneratedBuildingScaling)
+    ->Args({1000, 0})
+    ->Args({100, 1})
+    ->ArgNames({"spaces", "one_thread"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

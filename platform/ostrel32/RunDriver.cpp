@@ -1,12 +1,15 @@
 #include "RunDriver.h"
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "common/AtomicFile.h"
 #include "common/Calendar.h"
@@ -155,6 +158,27 @@ void writeFailureListing(const RunFiles& files, const std::string& title, const 
     }
 }
 
+namespace {
+// The loads' thread count the caller chose through the environment: 0 for
+// the engine's own choice (unset or empty), nullopt for a value that is no
+// count.
+constexpr const char* kThreadsVariable = "TALVANE_THREADS";
+constexpr int kMaxThreads = 1024;
+
+std::optional<int> threadsFromEnvironment()
+{
+    const char* text = std::getenv(kThreadsVariable);
+    if (!text || !*text)
+        return 0;
+    const std::string_view value = text;
+    int threads = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), threads);
+    if (ec != std::errc() || end != value.data() + value.size() || threads < 1 || threads > kMaxThreads)
+        return std::nullopt;
+    return threads;
+}
+} // namespace
+
 int runBuilding(const Building& building, const RunRequest& request)
 {
     const RunFiles& files = request.files;
@@ -192,6 +216,14 @@ int runBuilding(const Building& building, const RunRequest& request)
     const std::vector<std::string> siteLines = placeWeatherAtSite(weather, building.site);
 
     LoadsOptions options;
+    if (const std::optional<int> threads = threadsFromEnvironment())
+        options.threads = *threads;
+    else {
+        writeFailureListing(files, request.title,
+            {"ERROR: TALVANE_THREADS = \"" + std::string(std::getenv(kThreadsVariable)) +
+                "\" is not a thread count (a whole number from 1 to " + std::to_string(kMaxThreads) + ")."});
+        return OSTREL32_FAILED;
+    }
     options.beforeDay = [&](int dayOfYear, int dayKind) {
         const auto [month, day] = talvane::common::calendar::monthAndDay(dayOfYear);
         return ask(kPhaseLoads, dayKind + 1, month, day);
@@ -275,6 +307,10 @@ int runBuilding(const Building& building, const RunRequest& request)
         set.replace(files.withExtension(".NHK"), std::move(*keys));
     // The listing goes last: it is the set's index.
     set.add(files.listing(), listing.text());
+    // A stop asked for while the last reports were made still stops the run
+    // before its files are written.
+    if (ask(kPhaseSummary, 0, 0, 0))
+        return stopped();
     std::string error;
     if (!set.commit(error, files.resultSet())) {
         writeFailureListing(files, request.title, {"ERROR: the result files cannot be written.", error});

@@ -219,6 +219,27 @@ bool isPredefinedSymbol(const tamsel::Tables& t, int s)
 
 } // namespace
 
+std::string tamsel::fileNamesTooLong(const std::string& folder, const std::string& input)
+{
+    using namespace parsek;
+    const auto over = [](const std::string& text, int words) { return text.size() > std::size_t(words) * 4; };
+    const auto& m = model();
+    const auto said = [](const char* what, const std::string& text, int words) {
+        return "The " + std::string(what) + " " + text + " is longer than the processor takes (" +
+            std::to_string(text.size()) + " characters, at most " + std::to_string(words * 4) +
+            "); the model in force is kept.";
+    };
+    if (over(m.engineDir, kPathTextWords))
+        return said("engine folder", m.engineDir, kPathTextWords);
+    if (over(folder, kPathTextWords))
+        return said("project folder", folder, kPathTextWords);
+    if (over(input, kPathTextWords))
+        return said("input file name", input, kPathTextWords);
+    if (over(m.projectDir + "user.lib", kUserLibraryWords))
+        return said("user library path", m.projectDir + "user.lib", kUserLibraryWords);
+    return {};
+}
+
 bool tamsel::setFileNames(BDLPointerBlock& block, const std::string& folder, const std::string& input)
 {
     const auto& m = model();
@@ -272,6 +293,11 @@ int ReadParsekInputFile(int unitsType, int noFile, int maxExpDependencies, int, 
     if (callback && callback(kTamselMessageInit, 0, 0, 0) != 0) {
         recordAbort("The read of " + m.projectDir + m.inputFile);
         return kTamselReadAborted;
+    }
+    if (const std::string why = tamsel::fileNamesTooLong(m.projectDir, m.inputFile); !why.empty()) {
+        m.errors = {tamsel::makeError(0, 0, 0, why)};
+        reportNotStarted(why, callback);
+        return -1;
     }
     m.readCallback = callback;
     if (!tamsel::setFileNames(*block, m.projectDir, m.inputFile)) {
@@ -541,6 +567,17 @@ int BDLExpIsDuplicateUName(const char* name, int)
             return s;
     }
     return 0;
+}
+
+const char* TamselGetCommandName(int command)
+{
+    static thread_local std::string name;
+    // During a read (an error callback asks) the tables being filled answer.
+    const auto& m = model();
+    const tamsel::Tables t = m.readCallback && !m.valid ? tamsel::Tables(GetBDLStruct()) : tables();
+    const auto rec = t.command(command);
+    name = rec.valid() ? tamsel::unpackName(rec.name()) : std::string();
+    return name.c_str();
 }
 
 int BDLExpIsCommandName(const char* name)

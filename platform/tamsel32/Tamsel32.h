@@ -138,6 +138,9 @@ TAMSEL32_API int BDLExpIsDuplicateUName(const char* name, int flag);
 // The command (> 0) whose keyword-table name the text is (case and
 // trailing blanks ignored); 0 when it names no command.
 TAMSEL32_API int BDLExpIsCommandName(const char* name);
+// The keyword-table name of a command (such as "SPACE"); empty for none. The
+// text stays until the next call.
+TAMSEL32_API const char* TamselGetCommandName(int command);
 // Takes the negative index a predefined symbol is known by (as
 // BDLExpIsDuplicateUName gives it) and returns its symbol index, under which
 // the project uses it; 0 when the index names no predefined symbol.

@@ -73,6 +73,9 @@ int checkedReference(int command, int reference);
 
 // Fills the block's file names for a run on `input` in `folder`, and the
 // callbacks through which the processor reports to the model.
+// Why the processor cannot take the engine folder, a folder or an input name
+// (longer than its words hold), or empty when it can.
+std::string fileNamesTooLong(const std::string& folder, const std::string& input);
 bool setFileNames(BDLPointerBlock& block, const std::string& folder, const std::string& input);
 // Runs a processor export in a folder (include files are named relative to
 // it) and goes back to the caller's folder afterwards; -1 when the folder

@@ -136,7 +136,9 @@ TEST_F(RunFixture, CompletedRunLeavesResultsTheReaderFinds)
         summary += c.phase == 5;
         hourlyPhase += c.phase == 6;
     }
-    EXPECT_EQ(summary, 3);
+    // The last summary question comes after every report, before the files.
+    EXPECT_EQ(summary, 4);
+    EXPECT_EQ(g_calls.back().phase, 5);
     EXPECT_EQ(hourlyPhase, 1);
 }
 
@@ -279,6 +281,34 @@ TEST_F(RunFixture, LinkedResultFilesAreReplacedNotWrittenThrough)
         EXPECT_FALSE(std::filesystem::is_symlink(p)) << p;
         EXPECT_TRUE(std::filesystem::is_regular_file(p)) << p;
     }
+}
+
+// The last question comes after every report is made and before any file
+// is written: a stop there leaves no results. A thread count from the
+// environment that is no count fails the run naming it; a count runs.
+TEST_F(RunFixture, LastQuestionAndThreadCountFromTheEnvironment)
+{
+    const Building building = bestest::bestestCase(false, false, bestest::Edition::y2020);
+    ASSERT_EQ(runBuilding(building, request), OSTREL32_COMPLETED);
+    const int questions = static_cast<int>(g_calls.size());
+    const std::string completed = readText(request.files.loadsReport());
+    g_calls.clear();
+    g_stopAtCall = questions;
+    EXPECT_EQ(runBuilding(building, request), OSTREL32_ABORTED);
+    EXPECT_FALSE(exists(request.files.loadsReport()));
+    EXPECT_NE(readText(request.files.listing()).find("stopped"), std::string::npos);
+
+    g_stopAtCall = -1;
+    for (const char* bad : {"abc", "0", "-2", "4x", "100000"}) {
+        ::setenv("TALVANE_THREADS", bad, 1);
+        EXPECT_EQ(runBuilding(building, request), OSTREL32_FAILED) << bad;
+        const std::string listing = readText(request.files.listing());
+        EXPECT_NE(listing.find(std::string("TALVANE_THREADS = \"") + bad + "\""), std::string::npos) << listing;
+    }
+    ::setenv("TALVANE_THREADS", "3", 1);
+    EXPECT_EQ(runBuilding(building, request), OSTREL32_COMPLETED);
+    EXPECT_EQ(readText(request.files.loadsReport()), completed);
+    ::unsetenv("TALVANE_THREADS");
 }
 
 TEST(Ostrel32, RunWithoutSimulationDataFails)

@@ -115,6 +115,8 @@ TEST_F(ReadMessages, ComponentsErrorsAndStagesReachTheReadCallback)
         gMessages.begin(), gMessages.end(), [&](const Message& m) { return m.type == 2 && m.value2 == error->value2; });
     ASSERT_NE(wall, gMessages.end());
     EXPECT_EQ(error->value1, wall->value1);
+    EXPECT_STREQ(TamselGetCommandName(error->value1), "EXTERIOR-WALL");
+    EXPECT_STREQ(TamselGetCommandName(0), "");
     EXPECT_LT(wall - gMessages.begin(), error - gMessages.begin());
     EXPECT_NE(error->text.find("AZIMUTHH"), std::string::npos) << error->text;
     const auto bar = error->text.find('|');
@@ -150,6 +152,23 @@ TEST_F(ReadMessages, ComponentsErrorsAndStagesReachTheReadCallback)
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
     // The final processing comes after the last component.
     EXPECT_EQ(gMessages.back().type, 3);
+}
+
+// A project folder longer than the processor's file-name words hold: the
+// read does not start and says which path is too long, at line 0.
+TEST_F(ReadMessages, AFolderTooLongForTheProcessorIsNamed)
+{
+    const std::filesystem::path deep = dir.path() / std::string(150, 'd');
+    std::filesystem::create_directory(deep);
+    for (const char* file : {"office.inp", "office-materials.inc"})
+        std::filesystem::copy_file(dir.path() / file, deep / file);
+    TamselInitFileDirInfo(deep.c_str(), TALVANE_ENGINE_DIR, "office.inp", 0);
+    EXPECT_EQ(ReadParsekInputFile(0, 0, 12, 1, 0, &record), -1);
+    ASSERT_EQ(countOf(4), 1);
+    const BDLExpErrorStruct* error = BDLExpGetErrorStruct();
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error->message).find("longer than the processor takes"), std::string::npos) << error->message;
+    EXPECT_NE(std::string(error->message).find(std::string(150, 'd')), std::string::npos) << error->message;
 }
 
 TEST_F(ReadMessages, AnInstalledErrorCallbackHearsErrorsInsteadOfTheReadCallback)

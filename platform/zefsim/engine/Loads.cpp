@@ -1,6 +1,9 @@
 #include "Loads.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -1747,13 +1750,36 @@ std::array<WeatherHour, 24> designDayWeather(const DesignDay& day, const Weather
     return hours;
 }
 
+int allowedProcessorCount()
+{
+    // The processors this process may run on (taskset, a container's or a
+    // batch scheduler's limit), not every processor of the machine: the set
+    // grows until it holds the system's processor numbers.
+    for (int size = 1024; size <= (1 << 16); size *= 2) {
+        cpu_set_t* set = CPU_ALLOC(size);
+        if (!set)
+            break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(size);
+        CPU_ZERO_S(bytes, set);
+        const int got = ::sched_getaffinity(0, bytes, set);
+        const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        const bool tooSmall = got != 0 && errno == EINVAL;
+        CPU_FREE(set);
+        if (count > 0)
+            return count;
+        if (!tooSmall)
+            break;
+    }
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 LoadsResults simulateLoads(const Building& building, const WeatherYear& weather, const LoadsOptions& options)
 {
     if (weather.hours.size() != kHoursPerYear)
         throw std::invalid_argument("the weather does not hold a whole year");
     LoadsResults out;
     const ShadeSet shades = prepareShades(building, out.warnings);
-    const int threads = options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = options.threads > 0 ? options.threads : allowedProcessorCount();
     const std::size_t perThread = std::size_t(std::max(options.minSpacesPerThread, 1));
     Simulation sim(building, weather, shades, threads, perThread);
     std::vector<SpaceRun>& runs = sim.runs();

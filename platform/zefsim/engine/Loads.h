@@ -165,9 +165,10 @@ struct LoadsOptions
     // temperatures settle (or the limit is reached) before the year starts.
     int warmupDays = 7;
     int maxWarmupPasses = 30;
-    // Threads the spaces are spread over (0: one per processor; a building
-    // of few spaces runs on one): spaces that meet share out each hour,
-    // spaces apart each day. The results do not depend on it.
+    // Threads the spaces are spread over (0: one per processor the process
+    // may run on, allowedProcessorCount; a building of few spaces runs on
+    // one): spaces that meet share out each hour, spaces apart each day. The
+    // results do not depend on it.
     int threads = 0;
     // Each thread takes at least this many spaces: below it, waking the
     // threads each hour costs more than they save.
@@ -249,6 +250,9 @@ std::array<WeatherHour, 24> designDayWeather(const DesignDay& day, const Weather
 
 // Throws std::invalid_argument when the building cannot be simulated
 // (naming the space and the element at fault).
+// The number of processors the process may run on (its CPU affinity), at
+// least 1.
+int allowedProcessorCount();
 LoadsResults simulateLoads(const Building& building, const WeatherYear& weather, const LoadsOptions& options = {});
 
 } // namespace zefsim::engine

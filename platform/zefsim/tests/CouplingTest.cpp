@@ -1,7 +1,10 @@
 // Spaces that meet through a wall and an opening are solved together within
 // the hour: heat one and its neighbour feels it in that same hour.
+#include <sched.h>
+
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,7 +111,7 @@ TEST(Coupling, NeighbourFeelsTheHeatInTheSameHourAndTheBalancesClose)
 
 // A row of rooms, each sharing a wall and an opening with the next, some
 // heated, some floating with gains: the same results to the last bit on one
-// thread and on eight.
+// thread, on three (the spaces not shared out evenly) and on eight.
 TEST(Coupling, ResultsDoNotDependOnTheNumberOfThreads)
 {
     Building b;
@@ -145,21 +148,26 @@ TEST(Coupling, ResultsDoNotDependOnTheNumberOfThreads)
         b.spaces[std::size_t(k)].airOpenings.push_back({"door", std::size_t(k + 1), 0.5, 2.0});
         b.spaces[std::size_t(k + 1)].airOpenings.push_back({"door", std::size_t(k), 0.5, 2.0});
     }
-    LoadsOptions one, eight;
+    LoadsOptions one;
     one.threads = 1;
-    eight.threads = 8;
-    eight.minSpacesPerThread = 1;
     const WeatherYear w = coldStillYear();
-    const LoadsResults a = simulateLoads(b, w, one), c = simulateLoads(b, w, eight);
-    ASSERT_EQ(a.spaces.size(), c.spaces.size());
-    for (std::size_t i = 0; i < a.spaces.size(); ++i) {
-        EXPECT_EQ(a.spaces[i].airTemperature, c.spaces[i].airTemperature) << a.spaces[i].name;
-        EXPECT_EQ(a.spaces[i].heatingLoad, c.spaces[i].heatingLoad) << a.spaces[i].name;
-        EXPECT_EQ(a.spaces[i].balance.interzoneAir, c.spaces[i].balance.interzoneAir) << a.spaces[i].name;
-        EXPECT_EQ(a.spaces[i].humidityRatio, c.spaces[i].humidityRatio) << a.spaces[i].name;
+    const LoadsResults a = simulateLoads(b, w, one);
+    for (const int threads : {3, 8}) {
+        LoadsOptions many;
+        many.threads = threads;
+        many.minSpacesPerThread = 1;
+        const LoadsResults c = simulateLoads(b, w, many);
+        ASSERT_EQ(a.spaces.size(), c.spaces.size());
+        for (std::size_t i = 0; i < a.spaces.size(); ++i) {
+            EXPECT_EQ(a.spaces[i].airTemperature, c.spaces[i].airTemperature) << a.spaces[i].name << ", " << threads;
+            EXPECT_EQ(a.spaces[i].heatingLoad, c.spaces[i].heatingLoad) << a.spaces[i].name << ", " << threads;
+            EXPECT_EQ(a.spaces[i].balance.interzoneAir, c.spaces[i].balance.interzoneAir)
+                << a.spaces[i].name << ", " << threads;
+            EXPECT_EQ(a.spaces[i].humidityRatio, c.spaces[i].humidityRatio) << a.spaces[i].name << ", " << threads;
+        }
+        for (std::size_t h = 0; h < kHoursPerYear; h += 97)
+            EXPECT_EQ(a.gainElectricity[h].equipment, c.gainElectricity[h].equipment) << threads;
     }
-    for (std::size_t h = 0; h < kHoursPerYear; h += 97)
-        EXPECT_EQ(a.gainElectricity[h].equipment, c.gainElectricity[h].equipment);
     // The hours kept in memory, not in the temporary file: the same hours and summaries.
     LoadsOptions inMemory = one;
     inMemory.hoursToScratch = false;
@@ -186,6 +194,9 @@ TEST(Coupling, ResultsDoNotDependOnTheNumberOfThreads)
         s.airOpenings.clear();
         std::erase_if(s.surfaces, [](const Surface& f) { return f.boundary == Boundary::adjacentSpace; });
     }
+    LoadsOptions eight;
+    eight.threads = 8;
+    eight.minSpacesPerThread = 1;
     const LoadsResults d = simulateLoads(apart, w, one), e = simulateLoads(apart, w, eight);
     for (std::size_t i = 0; i < d.spaces.size(); ++i) {
         EXPECT_EQ(d.spaces[i].airTemperature, e.spaces[i].airTemperature) << d.spaces[i].name;
@@ -259,6 +270,34 @@ TEST(Coupling, SpacesKeepTheirOwnConstructionAndGlassAmongAlikeOnes)
     EXPECT_NE(together.spaces[0].annualHeating, together.spaces[1].annualHeating);
     EXPECT_NE(together.spaces[0].annualCooling, together.spaces[2].annualCooling);
     EXPECT_EQ(together.spaces[0].annualHeating, together.spaces[3].annualHeating);
+}
+
+// The default thread count is the processors the process may run on: a
+// thread held to one processor (as taskset or a batch scheduler holds a
+// process) counts one, whatever the machine has.
+TEST(Coupling, DefaultThreadsFollowTheAllowedProcessors)
+{
+    EXPECT_GE(allowedProcessorCount(), 1);
+    int counted = -1;
+    bool pinned = false;
+    std::thread held([&] {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        if (sched_getaffinity(0, sizeof all, &all) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+        counted = allowedProcessorCount();
+    });
+    held.join();
+    ASSERT_TRUE(pinned);
+    EXPECT_EQ(counted, 1);
 }
 
 } // namespace
