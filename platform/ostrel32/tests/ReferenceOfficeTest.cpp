@@ -11,11 +11,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,7 @@
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
 #include "engine/Psychrometrics.h"
+#include "engine/Shading.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
 #include "engine/SubMeters.h"
@@ -1448,11 +1452,11 @@ TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
     };
-    // The overhang 4 ft deep and flat (OVERHANG-ANGLE 90), a little wider
+    // The overhang 4 ft deep and straight out (no angle), a little wider
     // than the glass; a 2 ft fin on each side.
     edit("\"Office 2 S Win\" = WINDOW\n   LIKE \"Office 1 S Win\" ..",
         "\"Office 2 S Win\" = WINDOW\n   LIKE \"Office 1 S Win\"\n"
-        "   OVERHANG-A = 1\n   OVERHANG-B = 0.5\n   OVERHANG-W = 32\n   OVERHANG-D = 4\n   OVERHANG-ANGLE = 90\n"
+        "   OVERHANG-A = 1\n   OVERHANG-B = 0.5\n   OVERHANG-W = 32\n   OVERHANG-D = 4\n"
         "   LEFT-FIN-A = 0.5\n   LEFT-FIN-B = 0\n   LEFT-FIN-H = 5.5\n   LEFT-FIN-D = 2\n"
         "   RIGHT-FIN-A = 0.5\n   RIGHT-FIN-B = 0\n   RIGHT-FIN-H = 5.5\n   RIGHT-FIN-D = 2 ..");
     edit("\"Conference West\" = EXTERIOR-WALL\n   CONSTRUCTION = \"Ext Wall\"",
@@ -1503,6 +1507,56 @@ TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
         std::abs(space(before, "Office 1").meanTemperature - space(before, "Lobby").meanTemperature);
     const double gapAfter = std::abs(space(after, "Office 1").meanTemperature - space(after, "Lobby").meanTemperature);
     EXPECT_LE(gapAfter, gapBefore + 1e-9);
+}
+
+// An office window 5 ft high given an overhang 3 ft deep as wide as its
+// glass, at its head and with no angle: the overhang sticks straight out.
+// With the sun square to the wall at 45 degrees its shadow falls 3 ft down
+// the glass, so 2/5 of the window stays sunlit; over the year the room takes
+// in less sun than with the bare window.
+TEST_F(ReferenceOffice, AnOverhangWithoutAnAngleShadesItsWindow)
+{
+    std::string text = talvane::testing::readFile(folder() / "reference.inp");
+    const std::string window = "\"Office 1 S Win\" = WINDOW\n";
+    const std::size_t at = text.find(window);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + window.size(), "   OVERHANG-W = 30\n   OVERHANG-D = 3\n");
+    std::ofstream(folder() / "overhang.inp", std::ios::binary) << text;
+    const stdfile::StdFile shadedData = stdfile::decodeStdFile(readBdl(folder(), "overhang.inp"));
+    ASSERT_TRUE(shadedData.loads.complete());
+    const StdTranslation bare = buildingFromStd(data()), shaded = buildingFromStd(shadedData);
+    ASSERT_TRUE(bare.ok()) << bare.problems.front();
+    ASSERT_TRUE(shaded.ok()) << shaded.problems.front();
+    const auto office = std::ranges::find(shaded.building.spaces, "Office 1", &Space::name);
+    ASSERT_NE(office, shaded.building.spaces.end());
+    const auto glass = std::ranges::find(office->windows, "Office 1 S Win", &Window::name);
+    ASSERT_NE(glass, office->windows.end());
+    const std::pair<std::size_t, std::size_t> own{std::size_t(office - shaded.building.spaces.begin()), glass->surface};
+    const auto overhang = std::ranges::find(shaded.building.shades, std::optional(own), &Shade::ownWall);
+    ASSERT_NE(overhang, shaded.building.shades.end()) << [&] {
+        std::string notes;
+        for (const std::string& n : shaded.notes)
+            notes += n + "\n";
+        return notes;
+    }();
+    const Surface& wall = office->surfaces.at(glass->surface);
+    const Vector3 normal = surfaceNormal(wall.tilt, wall.azimuth);
+    const ShadeParts parts = convexParts(overhang->vertices, 0);
+    const ShadowCaster caster(glass->polygon, normal, {&parts});
+    const double c = std::cos(std::numbers::pi / 4), opaque = 0.0;
+    const Vector3 sun{normal[0] * c, normal[1] * c, c}; // square to the wall, 45 degrees up
+    EXPECT_NEAR(caster.sunlitFraction(sun, &opaque), 2.0 / 5.0, 1e-4);
+
+    const WeatherYear weather = ReferenceOffice::weather();
+    const auto solar = [&](const Building& b) {
+        const LoadsResults r = simulateLoads(b, weather);
+        const auto it = std::ranges::find(r.spaces, "Office 1", &SpaceResults::name);
+        return it == r.spaces.end() ? 0.0 : it->balance.solarEntering;
+    };
+    const double open = solar(bare.building), under = solar(shaded.building);
+    std::printf("Office 1 solar entering: bare %.1f kWh, under the overhang %.1f kWh\n", open / 1e3, under / 1e3);
+    EXPECT_LT(under, 0.9 * open);
+    EXPECT_GT(under, 0.3 * open);
 }
 
 // The office's VAV system with a fan schedule (weekdays 6 to 19 h; off at
