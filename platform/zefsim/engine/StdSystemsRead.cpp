@@ -62,6 +62,24 @@ namespace {
 // own supply flow (the coil holds its transfer units off that point).
 double ratedCoilFlow(double capacity) { return capacity * 400.0 * kCfm / 3516.85; }
 
+// The cooling EIR of a water-loop heat pump or a packaged terminal unit
+// given no COOL-EIR-FT: its compressor works against its own condenser, the
+// loop's water or the outdoor air, and its electric input per unit of
+// cooling rises 1 % a degree F of the condenser above its rating point (the
+// loop's 29.4 C, 85 F, entering water; 35 C, 95 F, outdoor air) and falls as
+// much below it, to no less than 0.7 of the rated (its head pressure held up
+// at a cool condenser).
+Curve condenserEirCurve(const std::string& unit, double ratedCondenser)
+{
+    constexpr double kPerFahrenheit = 0.01;
+    Curve c;
+    c.name = unit + " cooling EIR of its condenser";
+    c.type = 6; // BI-LINEAR-T: entering wet bulb (no effect) and condenser temperature, F
+    c.c = {1.0 - kPerFahrenheit * (ratedCondenser * 1.8 + 32.0), 0, 0, kPerFahrenheit, 0, 0};
+    c.outputMin = 0.7;
+    return c;
+}
+
 } // namespace
 
 // A variable-speed fan's fraction of design power at a fraction of its flow
@@ -622,6 +640,8 @@ std::optional<HvacSystem> HvacTranslator::unit(
             " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, GAS-HEAT-PUMP, STEAM, DHW-LOOP "
             "or NONE).");
     }
+    if (type == int(SystemType::HP) || type == int(SystemType::PTGSD)) // COOL-EIR-FT, when given, takes its place
+        cc.eirFT = condenserEirCurve(nm, s.waterLoop ? kLoopCoolingTemperature : cc.ratedOutdoorDryBulb);
     unitCurves(v, nm, cc.ratedCapacity > 0 && s.chilledWaterCapacity <= 0 ? &cc : nullptr,
         s.heatPumpHeating ? &s.heatPump : nullptr);
     if (s.minimumFlowFraction < 1 && !s.hasFan)
