@@ -24,6 +24,7 @@
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
+#include "ResultFileWriter.h"
 #include "RoadSupport.h"
 #include "Tallex.h"
 #include "TestSupport.h"
@@ -37,6 +38,7 @@
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
 #include "engine/SubMeters.h"
+#include "engine/SystemReports.h"
 #include "stdfile/StdFile.h"
 
 namespace zefsim::engine {
@@ -1557,6 +1559,113 @@ TEST_F(ReferenceOffice, AnOverhangWithoutAnAngleShadesItsWindow)
     std::printf("Office 1 solar entering: bare %.1f kWh, under the overhang %.1f kWh\n", open / 1e3, under / 1e3);
     EXPECT_LT(under, 0.9 * open);
     EXPECT_GT(under, 0.3 * open);
+}
+
+// The floor-2 system's summary (report 2201) as the run writes it, for the
+// system's lines in place of its own, on loads of 5 kW cooling and 4 kW
+// heating in every space: the translated model and the summary's words.
+struct FloorSummary
+{
+    StdHvac hvac;
+    std::vector<float> words; // 1-based word n at words[n]: 6 and 8 read
+};
+FloorSummary floorSummary(const fs::path& dir, const std::string& name, const std::string& text,
+    const std::string& lines, const WeatherYear& weather)
+{
+    FloorSummary out;
+    std::string input = text;
+    const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::size_t at = input.find(vav);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos)
+        return out;
+    input.replace(at, vav.size(), lines);
+    std::ofstream(dir / (name + ".inp")) << input;
+    const auto bytes = readBdl(dir, name + ".inp");
+    EXPECT_FALSE(bytes.empty()) << talvane::testing::readFile(dir / (name + ".BDL"));
+    if (bytes.empty())
+        return out;
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    out.hvac = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather);
+    EXPECT_TRUE(out.hvac.ok()) << (out.hvac.problems.empty() ? "" : out.hvac.problems.front());
+    if (!out.hvac.ok())
+        return out;
+    // The capacities do not depend on the year's results: none are run.
+    HvacRunResults r;
+    r.singleZone.resize(out.hvac.model.singleZone.size());
+    r.vav.resize(out.hvac.model.vav.size());
+    r.zonal.resize(out.hvac.model.zonal.size());
+    zefsim::ReportFileWriter srp(kEngineVersion);
+    addSystemReports(srp, out.hvac.model, r);
+    const std::string base = (dir / name).string();
+    EXPECT_TRUE(srp.write(base + ".srp"));
+    out.words.assign(27, 0.0f);
+    for (const int n : {6, 8}) // cooling and heating capacity, kW (heating negative)
+        EXPECT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 2201000 + n, &out.words[std::size_t(n)], 1,
+                      "Floor 2 VAV", nullptr),
+            1)
+            << name << " word " << n;
+    return out;
+}
+
+// The constant-volume reheat systems heat their zones by the boxes' reheat:
+// their heating capacity is the reheat's with the central coil's, at least
+// the floor's two zones' 4 kW peaks each (a central coil sized to nothing
+// adds nothing).
+TEST_F(ReferenceOffice, ReheatSystemsReportTheirReheatAsTheirHeatingCapacity)
+{
+    talvane::testing::TempDir dir("reference-reheat-capacity");
+    const std::string text = copyReference(dir.path());
+    const WeatherYear weather = ReferenceOffice::weather();
+    for (const char* type : {"RHFS", "SZCI", "SZRH"}) {
+        const FloorSummary f = floorSummary(dir.path(), type, text,
+            std::string("   TYPE         = ") + type +
+                "\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n",
+            weather);
+        ASSERT_EQ(f.hvac.model.vav.size(), 1u) << type;
+        ASSERT_EQ(f.words.size(), 27u) << type;
+        const VavSystem& s = f.hvac.model.vav[0];
+        double reheat = 0;
+        for (const VavZone& z : s.zones)
+            reheat += z.reheat.capacity;
+        const double central = s.preheat.capacity > 1.0 ? s.preheat.capacity : 0.0;
+        EXPECT_GE(reheat, 2 * 4000.0) << type;
+        EXPECT_NEAR(f.words[8], -(central + reheat) / 1e3, 1e-3 * (central + reheat) / 1e3) << type;
+    }
+}
+
+// An evaporative-cooling unit of all outside air reports what its cooler
+// gives at design: the year's hottest hour's air taken by the direct stage's
+// 0.85 toward its wet bulb over the unit's air (m cp 0.85 (t - wet bulb));
+// the floor's cooling capacity is its units' together.
+TEST_F(ReferenceOffice, EvaporativeCoolersReportTheirDesignCooling)
+{
+    talvane::testing::TempDir dir("reference-evap-capacity");
+    const std::string text = copyReference(dir.path());
+    const WeatherYear weather = ReferenceOffice::weather();
+    const FloorSummary f =
+        floorSummary(dir.path(), "evap", text, "   TYPE         = EVAP-COOL\n   MIN-OUTSIDE-AIR = 1\n", weather);
+    ASSERT_EQ(f.hvac.model.zonal.size(), 1u);
+    ASSERT_EQ(f.words.size(), 27u);
+    const WeatherHour* hottest = &weather.hours.front();
+    for (const WeatherHour& h : weather.hours)
+        if (h.dryBulb > hottest->dryBulb)
+            hottest = &h;
+    const double t = hottest->dryBulb, p = hottest->pressure > 0 ? hottest->pressure : psychro::kStandardPressure;
+    const double w = psychro::humidityRatio(psychro::saturationPressure(std::min(hottest->dewPoint, t)), p);
+    const double depression = t - psychro::wetBulb(t, w, p);
+    ASSERT_GT(depression, 3.0);
+    double total = 0;
+    for (const HvacSystem& u : f.hvac.model.zonal[0].units) {
+        ASSERT_EQ(u.evaporative, HvacSystem::Evaporative::direct) << u.name;
+        ASSERT_DOUBLE_EQ(u.outsideAirFraction, 1.0) << u.name;
+        const double mcp = u.supplyFlow / psychro::specificVolume(t, w, p) * (psychro::kCpAir + psychro::kCpVapour * w);
+        EXPECT_NEAR(u.evaporativeDesignCooling, mcp * 0.85 * depression, 1e-6 * mcp) << u.name;
+        total += u.evaporativeDesignCooling;
+    }
+    EXPECT_GT(total, 1000.0);
+    EXPECT_NEAR(f.words[6], total / 1e3, 1e-4 * total / 1e3);
 }
 
 // The office's VAV system with a fan schedule (weekdays 6 to 19 h; off at

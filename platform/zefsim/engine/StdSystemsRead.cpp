@@ -45,8 +45,15 @@ std::vector<WordView> systemRecords(const stdfile::StdFile& f)
 }
 Extremes extremes(const WeatherYear& w)
 {
-    Extremes e{-1e9, 1e9};
+    Extremes e;
+    e.hottest = -1e9;
+    e.coldest = 1e9;
     for (const WeatherHour& h : w.hours) {
+        if (h.dryBulb > e.hottest) {
+            e.hottestPressure = h.pressure > 0 ? h.pressure : psychro::kStandardPressure;
+            e.hottestHumidity =
+                psychro::humidityRatio(psychro::saturationPressure(std::min(h.dewPoint, h.dryBulb)), e.hottestPressure);
+        }
         e.hottest = std::max(e.hottest, h.dryBulb);
         e.coldest = std::min(e.coldest, h.dryBulb);
     }
@@ -584,8 +591,18 @@ std::optional<HvacSystem> HvacTranslator::unit(
         s.evaporativeAirShare = e.airShare;
         s.evaporativeWithCoil = e.withCoil;
         s.evaporativeReturnSecondary = e.returnSecondary;
-        if (type == int(SystemType::EVAP_COOL))
+        if (type == int(SystemType::EVAP_COOL)) {
             cc.ratedCapacity = 0;
+            // Its design: the year's hottest hour, the unit's outside air
+            // mixed with its zone's air at the cooling set point.
+            const double designT = outdoor_.hottest, designW = outdoor_.hottestHumidity;
+            const double designP = outdoor_.hottestPressure, oaShare = std::clamp(s.outsideAirFraction, 0.0, 1.0);
+            const AirState entering{(1.0 - oaShare) * z->coolSet + oaShare * designT, designW};
+            const AirState secondary = e.returnSecondary ? AirState{z->coolSet, designW} : AirState{designT, designW};
+            const double rate = s.supplyFlow / psychro::specificVolume(entering.t, designW, designP) *
+                (psychro::kCpAir + psychro::kCpVapour * designW);
+            s.evaporativeDesignCooling = evaporativeCapacity(e, entering, secondary, rate, designP, designT).total();
+        }
         note("SYSTEM " + nm + ": the evaporative cooler's water pump draws no power in this engine.");
     }
     const auto heatingOnly = {SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS, SystemType::FNSYS1};
