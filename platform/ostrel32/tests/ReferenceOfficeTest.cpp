@@ -2471,8 +2471,12 @@ TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
     EXPECT_GT(sum(runs[0].hotWater), 0.0);
     EXPECT_NEAR(sum(runs[1].heatRejectionElectric), 0.0, 1e-9);
     EXPECT_NEAR(sum(runs[1].hotWater), 0.0, 1e-9);
-    // The units themselves are unchanged: the same loop heat either way.
-    EXPECT_NEAR(sum(runs[1].loopHeat), sum(runs[0].loopHeat), 1e-6 * std::abs(sum(runs[0].loopHeat)) + 1e-6);
+    // The units meet the same loads either way; on the field's cooler water
+    // their compressors cool for less, and the loop takes that much less heat.
+    EXPECT_NEAR(sum(runs[1].coolingCoilTotal), sum(runs[0].coolingCoilTotal), 1e-6 * sum(runs[0].coolingCoilTotal));
+    EXPECT_LT(sum(runs[1].coolingElectric), sum(runs[0].coolingElectric));
+    EXPECT_NEAR(sum(runs[1].loopHeat) - sum(runs[0].loopHeat),
+        sum(runs[1].coolingElectric) - sum(runs[0].coolingElectric), 1e-6 * std::abs(sum(runs[0].loopHeat)) + 1e-6);
 }
 
 } // namespace
