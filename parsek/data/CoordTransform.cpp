@@ -131,9 +131,13 @@ void openingXform(ParsekContext& ctx, GeometryTotals& totals, const ComponentAt&
     if (at(geomheader::kOverhang) > 0) {
         const float a = realValue(ctx, o, L + 1), b = realValue(ctx, o, L + 2), ow = realValue(ctx, o, L + 3),
                     d = realValue(ctx, o, L + 4), g = realValue(ctx, o, L + 5) * kDegToRad;
-        const float lowY = h + b - d * std::cos(g), outZ = d * std::sin(g);
+        // The angle is the plate's tilt from the perpendicular to its wall:
+        // 0 sticks straight out, a positive angle brings its outer edge down
+        // toward the window, a negative one up; at 90 either way it lies in
+        // the wall's plane.
+        const float edgeY = h + b - d * std::sin(g), edgeZ = d * std::cos(g);
         putQuad(ctx, at(geomheader::kOverhang),
-            {{{-a, lowY, outZ}, {-a, h + b, 0}, {ow - a, h + b, 0}, {ow - a, lowY, outZ}}});
+            {{{-a, edgeY, edgeZ}, {-a, h + b, 0}, {ow - a, h + b, 0}, {ow - a, edgeY, edgeZ}}});
         transformBlock(ctx, totals, p, component, kind, at(geomheader::kOverhang), kLevelOpening, 0.0f, true);
     }
     if (at(geomheader::kLeftFin) > 0) {

@@ -321,7 +321,7 @@ TEST_F(Geometry, OpeningsGetDevicesAndRevealsOnlyWhenAsked)
 "South" = EXTERIOR-WALL WIDTH = 20 HEIGHT = 10 ..
 "Flat" = WINDOW X = 1 Y = 1 WIDTH = 2 HEIGHT = 2 ..
 "Shaded" = WINDOW X = 5 Y = 1 WIDTH = 2 HEIGHT = 2 SETBACK = 0.5
-   OVERHANG-W = 4 OVERHANG-D = 2 OVERHANG-ANGLE = 90 ..
+   OVERHANG-W = 4 OVERHANG-D = 2 ..
 )");
     const GeometryTotals t = GEOMALL(ctx);
     const std::int32_t flat = component("Flat", WINDOW), shaded = component("Shaded", WINDOW);
@@ -334,12 +334,43 @@ TEST_F(Geometry, OpeningsGetDevicesAndRevealsOnlyWhenAsked)
     // wall, flat window, shaded window with its overhang and three reveals
     EXPECT_EQ(t.polygons, 7);
     EXPECT_EQ(t.words, 7 * 13);
-    // An overhang at 90 degrees lies flat: its outer edge 2 out, level with
-    // its inner edge (the wall faces +y).
+    // An overhang given no angle sticks straight out: its outer edge 2 out,
+    // level with its inner edge (the wall faces +y).
     const std::vector<float> o = block(header(shaded, WINDOW, geomheader::kOverhang));
     ASSERT_EQ(o.size(), 12u);
     EXPECT_NEAR(o[2], o[5], 1e-5);
     EXPECT_NEAR(o[1] - o[4], 2.0f, 1e-5);
+}
+
+// The overhang's angle is its tilt from the perpendicular to the wall: a
+// positive one brings the outer edge down toward the window, a negative one
+// up, and 90 lays the plate in the wall's plane, down over the window.
+TEST_F(Geometry, OverhangAngleTiltsTheOuterEdgeFromThePerpendicular)
+{
+    struct Tilt
+    {
+        const char* angle;
+        float out, up; // the outer edge from the inner one, for a depth of 2
+    };
+    const Tilt tilts[] = {{"0", 2.0f, 0.0f}, {"30", std::sqrt(3.0f), -1.0f}, {"-30", std::sqrt(3.0f), 1.0f},
+        {"-90", 0.0f, 2.0f}, {"90", 0.0f, -2.0f}};
+    std::string text = "\"F1\" = FLOOR ..\n\"Room\" = SPACE WIDTH = 20 DEPTH = 10 HEIGHT = 10 ..\n"
+                       "\"South\" = EXTERIOR-WALL WIDTH = 20 HEIGHT = 10 ..\n";
+    for (std::size_t i = 0; i < std::size(tilts); ++i)
+        text += "\"W" + std::to_string(i) + "\" = WINDOW X = " + std::to_string(1 + 3 * i) +
+            " Y = 1 WIDTH = 2 HEIGHT = 2\n   OVERHANG-W = 2 OVERHANG-D = 2 OVERHANG-ANGLE = " + tilts[i].angle +
+            " ..\n";
+    read(text);
+    GEOMALL(ctx);
+    for (std::size_t i = 0; i < std::size(tilts); ++i) {
+        const std::int32_t window = component("W" + std::to_string(i), WINDOW);
+        ASSERT_GT(window, 0) << listing();
+        ASSERT_GT(header(window, WINDOW, geomheader::kOverhang), 0) << tilts[i].angle;
+        const std::vector<float> o = block(header(window, WINDOW, geomheader::kOverhang));
+        ASSERT_EQ(o.size(), 12u) << tilts[i].angle;
+        EXPECT_NEAR(o[1] - o[4], tilts[i].out, 1e-5) << tilts[i].angle;
+        EXPECT_NEAR(o[2] - o[5], tilts[i].up, 1e-5) << tilts[i].angle;
+    }
 }
 
 TEST_F(Geometry, AnUnsetVertexIsReportedAgainstItsComponent)

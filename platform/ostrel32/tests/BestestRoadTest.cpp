@@ -4,6 +4,8 @@
 // published ranges. A road that breaks anywhere (a section missing from the
 // data file, a run the engine refuses, a figure not computed) is a failure
 // naming where it broke.
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -200,6 +202,89 @@ TEST_P(BestestRoad, ReadSimulatedAndReported)
     EXPECT_EQ(TLX_GetSingleHourlyResult(TALVANE_NHRLIST_DIR, base.c_str(), 3, zefsim::engine::kSpaceKeyType,
                   zefsim::engine::kHourlyAirTemperature, hourly.data(), 8760, c.component, nullptr, nullptr),
         8760);
+}
+
+// Case 610: case 600 with an overhang 1 m deep along the whole south wall at
+// the roof, written as a user writes it, with no OVERHANG-ANGLE: each window
+// carries its half. The processor places two level plates 1 m out at 2.7 m,
+// 8 m2 in all, and the year's cooling falls from case 600's while its heating
+// rises a little (the overhang takes winter sun too).
+TEST(BestestOverhangRoad, AnOverhangWithoutAnAngleSticksOutAndCutsTheCooling)
+{
+    struct Edition
+    {
+        const char* weather;
+        const char* base;
+        const char* shaded;
+    };
+    for (const Edition& e : {Edition{"725650TYCST.epw", "case600-2020", "case610-2020"},
+             Edition{"DRYCOLDTMY.epw", "case600-2001", "case610-2001"}}) {
+        talvane::testing::TempDir dir{"bestest-overhang"};
+        for (const auto& f : fs::directory_iterator(kFixtures))
+            fs::copy_file(f.path(), dir.path() / f.path().filename());
+        fs::copy_file(kWeatherDir / e.weather, dir.path() / e.weather);
+        // Annual heating and cooling (MWh) and peak cooling (kW) of one case.
+        const auto run = [&](const std::string& input, const char* space) {
+            BDLPointerBlock* block = talvane::road::startBdl(dir.path());
+            EXPECT_NE(block, nullptr);
+            if (!block)
+                return std::array<double, 3>{};
+            parsek::test::setRunNames(*block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/",
+                dir.path().string() + "/", input + ".inp", (dir.path() / "user.lib").string());
+            EXPECT_GE(talvane::road::readBdlIn(dir.path()), 0) << input;
+            EXPECT_EQ(Ostrel32_InitByName("ZEFSim32.dll"), 1);
+            EXPECT_EQ(Ostrel32_RunSimulation((dir.path().string() + "/").c_str(), "", (input + ".inp").c_str(),
+                          (dir.path() / e.weather).string().c_str(), 1, nullptr),
+                OSTREL32_COMPLETED)
+                << input;
+            std::array<double, 3> out{};
+            const int ids[] = {1101001, 1101002, 1101004};
+            for (std::size_t k = 0; k < 3; ++k) {
+                float v = TLX_MISSING_VALUE;
+                EXPECT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, (dir.path() / input).string().c_str(), ids[k], &v, 1,
+                              space, nullptr),
+                    1)
+                    << input;
+                out[k] = v * (k < 2 ? 1e-3 : 1.0);
+            }
+            return out;
+        };
+        const std::array<double, 3> open = run(e.base, "Case 600"), shaded = run(e.shaded, "Case 610");
+
+        std::string error;
+        const auto bytes = stdfile::readFileBytes((dir.path() / (std::string(e.shaded) + ".STD")).string(), error);
+        ASSERT_TRUE(bytes.has_value()) << error;
+        const zefsim::engine::StdTranslation model = zefsim::engine::buildingFromStd(stdfile::decodeStdFile(*bytes));
+        ASSERT_TRUE(model.ok()) << model.problems.front();
+        // The geometry data keep the input's feet.
+        constexpr double kFoot = 0.3048;
+        double area = 0;
+        int plates = 0;
+        for (const zefsim::engine::Shade& sh : model.building.shades) {
+            if (!sh.ownWall)
+                continue;
+            ++plates;
+            ASSERT_EQ(sh.vertices.size(), 4u) << sh.name;
+            double ylo = 1e9, yhi = -1e9, xlo = 1e9, xhi = -1e9;
+            for (const auto& v : sh.vertices) {
+                const double q[3] = {v[0] * kFoot, v[1] * kFoot, v[2] * kFoot};
+                EXPECT_NEAR(q[2], 2.7, 1e-4) << sh.name;
+                ylo = std::min(ylo, q[1]), yhi = std::max(yhi, q[1]);
+                xlo = std::min(xlo, q[0]), xhi = std::max(xhi, q[0]);
+            }
+            EXPECT_NEAR(yhi - ylo, 1.0, 1e-4) << sh.name;
+            area += (yhi - ylo) * (xhi - xlo);
+        }
+        EXPECT_EQ(plates, 2) << e.shaded;
+        EXPECT_NEAR(area, 8.0, 1e-3) << e.shaded;
+
+        std::printf("%s heating %.3f cooling %.3f MWh peak cooling %.3f kW; %s %.3f %.3f MWh %.3f kW\n", e.base,
+            open[0], open[1], open[2], e.shaded, shaded[0], shaded[1], shaded[2]);
+        EXPECT_LT(shaded[1], 0.9 * open[1]) << e.shaded;
+        EXPECT_GT(shaded[1], 0.5 * open[1]) << e.shaded;
+        EXPECT_GT(shaded[0], open[0]) << e.shaded;
+        EXPECT_LT(shaded[2], open[2]) << e.shaded;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -682,6 +682,60 @@ std::unique_ptr<OfficeRun> heatPumpsOnLoop(
                 kBoilerLine}});
 }
 
+// Each compressor's electric input per unit of cooling follows its own
+// condenser: a water-loop heat pump's the loop's water it sees, a packaged
+// terminal unit's the outdoor air. Given no COOL-EIR-FT the ratio is the
+// rated one, 1 % higher a degree F (1.8 % a kelvin) above the rating point
+// (29.4 C water, 35 C air) and as much lower below it, down to 0.7 of it:
+// in every hour of cooling, electric / coil total = EIR (1 + 0.018 (t - t0)).
+TEST(LoopPlantsRoad, EachCompressorsEfficiencyFollowsItsOwnCondenser)
+{
+    const auto heatPumps = heatPumpsOnLoop("   COOLING-SCHEDULE = \"Occ Sch\"\n   HEATING-SCHEDULE = \"Occ Sch\"\n");
+    const auto terminals = officeYear({{kFloorVav, "   TYPE         = PTGSD\n"}});
+    struct Unit
+    {
+        const char* what;
+        const OfficeRun* run;
+        double rated; // C, the condenser's rating point
+    };
+    for (const Unit& u : {Unit{"HP", heatPumps.get(), 29.4}, Unit{"PTGSD", terminals.get(), 35.0}}) {
+        ASSERT_TRUE(u.run->year.hvac.ok()) << u.what;
+        ASSERT_EQ(u.run->year.hvac.model.zonal.size(), 1u) << u.what;
+        const ZonalSystem& z = u.run->year.hvac.model.zonal[0];
+        const SystemResults& s = u.run->results.zonal[0];
+        const double eir = z.units.at(0).coolingCoil.ratedEir;
+        std::vector<double> condenser(8760);
+        if (u.run == heatPumps.get()) {
+            ASSERT_EQ(u.run->results.waterLoops.size(), 1u);
+            const WaterLoopResults& l = u.run->results.waterLoops[0];
+            condenser = l.seen.size() == 8760 ? l.seen : l.hours.water;
+        } else {
+            for (std::size_t h = 0; h < 8760; ++h)
+                condenser[h] = u.run->year.weather.hours[h].dryBulb;
+        }
+        ASSERT_EQ(condenser.size(), 8760u) << u.what;
+        int hours = 0, warm = 0, cool = 0;
+        double lo = 1e9, hi = -1e9;
+        for (std::size_t h = 0; h < 8760; ++h) {
+            if (s.coolingCoilTotal[h] < 1.0)
+                continue;
+            ++hours;
+            const double t = condenser[h];
+            warm += t > u.rated + 1.0;
+            cool += t < u.rated - 1.0;
+            const double factor = std::max(0.7, 1.0 + 0.018 * (t - u.rated));
+            lo = std::min(lo, factor), hi = std::max(hi, factor);
+            ASSERT_NEAR(s.coolingElectric[h] / s.coolingCoilTotal[h], eir * factor, 1e-4 * eir)
+                << u.what << " hour " << h << " condenser " << t << " C";
+        }
+        std::printf("%s: %d hours of cooling, condenser %d above and %d below its rating, EIR x %.3f .. %.3f; "
+                    "cooling electric %.0f kWh, coil total %.0f kWh\n",
+            u.what, hours, warm, cool, lo, hi, sum(s.coolingElectric) / 1000, sum(s.coolingCoilTotal) / 1000);
+        EXPECT_GT(hours, 100) << u.what;
+        EXPECT_GT(cool, 10) << u.what; // the hand check reaches off the rating point
+    }
+}
+
 // A WLHP loop whose cooler and boiler run in the occupied hours only floats
 // outside them: every hour its water changes by the heat it keeps (the
 // units' less the cooler's, plus the boiler's, less what a limit could not

@@ -11,16 +11,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "Ostrel32.h"
 #include "Parsek32.h"
+#include "ResultFileWriter.h"
 #include "RoadSupport.h"
 #include "Tallex.h"
 #include "TestSupport.h"
@@ -30,9 +34,11 @@
 #include "engine/Loads.h"
 #include "engine/LoadsReports.h"
 #include "engine/Psychrometrics.h"
+#include "engine/Shading.h"
 #include "engine/StdBuilding.h"
 #include "engine/StdSystems.h"
 #include "engine/SubMeters.h"
+#include "engine/SystemReports.h"
 #include "stdfile/StdFile.h"
 
 namespace zefsim::engine {
@@ -1448,11 +1454,11 @@ TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
     };
-    // The overhang 4 ft deep and flat (OVERHANG-ANGLE 90), a little wider
+    // The overhang 4 ft deep and straight out (no angle), a little wider
     // than the glass; a 2 ft fin on each side.
     edit("\"Office 2 S Win\" = WINDOW\n   LIKE \"Office 1 S Win\" ..",
         "\"Office 2 S Win\" = WINDOW\n   LIKE \"Office 1 S Win\"\n"
-        "   OVERHANG-A = 1\n   OVERHANG-B = 0.5\n   OVERHANG-W = 32\n   OVERHANG-D = 4\n   OVERHANG-ANGLE = 90\n"
+        "   OVERHANG-A = 1\n   OVERHANG-B = 0.5\n   OVERHANG-W = 32\n   OVERHANG-D = 4\n"
         "   LEFT-FIN-A = 0.5\n   LEFT-FIN-B = 0\n   LEFT-FIN-H = 5.5\n   LEFT-FIN-D = 2\n"
         "   RIGHT-FIN-A = 0.5\n   RIGHT-FIN-B = 0\n   RIGHT-FIN-H = 5.5\n   RIGHT-FIN-D = 2 ..");
     edit("\"Conference West\" = EXTERIOR-WALL\n   CONSTRUCTION = \"Ext Wall\"",
@@ -1503,6 +1509,163 @@ TEST_F(ReferenceOffice, ShadesAWeakWallAndAnOpenPartitionMoveTheirOwnRooms)
         std::abs(space(before, "Office 1").meanTemperature - space(before, "Lobby").meanTemperature);
     const double gapAfter = std::abs(space(after, "Office 1").meanTemperature - space(after, "Lobby").meanTemperature);
     EXPECT_LE(gapAfter, gapBefore + 1e-9);
+}
+
+// An office window 5 ft high given an overhang 3 ft deep as wide as its
+// glass, at its head and with no angle: the overhang sticks straight out.
+// With the sun square to the wall at 45 degrees its shadow falls 3 ft down
+// the glass, so 2/5 of the window stays sunlit; over the year the room takes
+// in less sun than with the bare window.
+TEST_F(ReferenceOffice, AnOverhangWithoutAnAngleShadesItsWindow)
+{
+    std::string text = talvane::testing::readFile(folder() / "reference.inp");
+    const std::string window = "\"Office 1 S Win\" = WINDOW\n";
+    const std::size_t at = text.find(window);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + window.size(), "   OVERHANG-W = 30\n   OVERHANG-D = 3\n");
+    std::ofstream(folder() / "overhang.inp", std::ios::binary) << text;
+    const stdfile::StdFile shadedData = stdfile::decodeStdFile(readBdl(folder(), "overhang.inp"));
+    ASSERT_TRUE(shadedData.loads.complete());
+    const StdTranslation bare = buildingFromStd(data()), shaded = buildingFromStd(shadedData);
+    ASSERT_TRUE(bare.ok()) << bare.problems.front();
+    ASSERT_TRUE(shaded.ok()) << shaded.problems.front();
+    const auto office = std::ranges::find(shaded.building.spaces, "Office 1", &Space::name);
+    ASSERT_NE(office, shaded.building.spaces.end());
+    const auto glass = std::ranges::find(office->windows, "Office 1 S Win", &Window::name);
+    ASSERT_NE(glass, office->windows.end());
+    const std::pair<std::size_t, std::size_t> own{std::size_t(office - shaded.building.spaces.begin()), glass->surface};
+    const auto overhang = std::ranges::find(shaded.building.shades, std::optional(own), &Shade::ownWall);
+    ASSERT_NE(overhang, shaded.building.shades.end()) << [&] {
+        std::string notes;
+        for (const std::string& n : shaded.notes)
+            notes += n + "\n";
+        return notes;
+    }();
+    const Surface& wall = office->surfaces.at(glass->surface);
+    const Vector3 normal = surfaceNormal(wall.tilt, wall.azimuth);
+    const ShadeParts parts = convexParts(overhang->vertices, 0);
+    const ShadowCaster caster(glass->polygon, normal, {&parts});
+    const double c = std::cos(std::numbers::pi / 4), opaque = 0.0;
+    const Vector3 sun{normal[0] * c, normal[1] * c, c}; // square to the wall, 45 degrees up
+    EXPECT_NEAR(caster.sunlitFraction(sun, &opaque), 2.0 / 5.0, 1e-4);
+
+    const WeatherYear weather = ReferenceOffice::weather();
+    const auto solar = [&](const Building& b) {
+        const LoadsResults r = simulateLoads(b, weather);
+        const auto it = std::ranges::find(r.spaces, "Office 1", &SpaceResults::name);
+        return it == r.spaces.end() ? 0.0 : it->balance.solarEntering;
+    };
+    const double open = solar(bare.building), under = solar(shaded.building);
+    std::printf("Office 1 solar entering: bare %.1f kWh, under the overhang %.1f kWh\n", open / 1e3, under / 1e3);
+    EXPECT_LT(under, 0.9 * open);
+    EXPECT_GT(under, 0.3 * open);
+}
+
+// The floor-2 system's summary (report 2201) as the run writes it, for the
+// system's lines in place of its own, on loads of 5 kW cooling and 4 kW
+// heating in every space: the translated model and the summary's words.
+struct FloorSummary
+{
+    StdHvac hvac;
+    std::vector<float> words; // 1-based word n at words[n]: 6 and 8 read
+};
+FloorSummary floorSummary(const fs::path& dir, const std::string& name, const std::string& text,
+    const std::string& lines, const WeatherYear& weather)
+{
+    FloorSummary out;
+    std::string input = text;
+    const std::string vav = "   TYPE         = VAVS\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n";
+    const std::size_t at = input.find(vav);
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos)
+        return out;
+    input.replace(at, vav.size(), lines);
+    std::ofstream(dir / (name + ".inp")) << input;
+    const auto bytes = readBdl(dir, name + ".inp");
+    EXPECT_FALSE(bytes.empty()) << talvane::testing::readFile(dir / (name + ".BDL"));
+    if (bytes.empty())
+        return out;
+    const stdfile::StdFile f = stdfile::decodeStdFile(bytes);
+    const StdTranslation t = buildingFromStd(f);
+    out.hvac = hvacFromStd(f, t.building, flatLoads(t.building, 5000.0, 4000.0), weather);
+    EXPECT_TRUE(out.hvac.ok()) << (out.hvac.problems.empty() ? "" : out.hvac.problems.front());
+    if (!out.hvac.ok())
+        return out;
+    // The capacities do not depend on the year's results: none are run.
+    HvacRunResults r;
+    r.singleZone.resize(out.hvac.model.singleZone.size());
+    r.vav.resize(out.hvac.model.vav.size());
+    r.zonal.resize(out.hvac.model.zonal.size());
+    zefsim::ReportFileWriter srp(kEngineVersion);
+    addSystemReports(srp, out.hvac.model, r);
+    const std::string base = (dir / name).string();
+    EXPECT_TRUE(srp.write(base + ".srp"));
+    out.words.assign(27, 0.0f);
+    for (const int n : {6, 8}) // cooling and heating capacity, kW (heating negative)
+        EXPECT_EQ(TLX_GetSingleResult(TALVANE_NHRLIST_DIR, base.c_str(), 2201000 + n, &out.words[std::size_t(n)], 1,
+                      "Floor 2 VAV", nullptr),
+            1)
+            << name << " word " << n;
+    return out;
+}
+
+// The constant-volume reheat systems heat their zones by the boxes' reheat:
+// their heating capacity is the reheat's with the central coil's, at least
+// the floor's two zones' 4 kW peaks each (a central coil sized to nothing
+// adds nothing).
+TEST_F(ReferenceOffice, ReheatSystemsReportTheirReheatAsTheirHeatingCapacity)
+{
+    talvane::testing::TempDir dir("reference-reheat-capacity");
+    const std::string text = copyReference(dir.path());
+    const WeatherYear weather = ReferenceOffice::weather();
+    for (const char* type : {"RHFS", "SZCI", "SZRH"}) {
+        const FloorSummary f = floorSummary(dir.path(), type, text,
+            std::string("   TYPE         = ") + type +
+                "\n   HEAT-SOURCE  = HOT-WATER\n   ZONE-HEAT-SOURCE = HOT-WATER\n",
+            weather);
+        ASSERT_EQ(f.hvac.model.vav.size(), 1u) << type;
+        ASSERT_EQ(f.words.size(), 27u) << type;
+        const VavSystem& s = f.hvac.model.vav[0];
+        double reheat = 0;
+        for (const VavZone& z : s.zones)
+            reheat += z.reheat.capacity;
+        const double central = s.preheat.capacity > 1.0 ? s.preheat.capacity : 0.0;
+        EXPECT_GE(reheat, 2 * 4000.0) << type;
+        EXPECT_NEAR(f.words[8], -(central + reheat) / 1e3, 1e-3 * (central + reheat) / 1e3) << type;
+    }
+}
+
+// An evaporative-cooling unit of all outside air reports what its cooler
+// gives at design: the year's hottest hour's air taken by the direct stage's
+// 0.85 toward its wet bulb over the unit's air (m cp 0.85 (t - wet bulb));
+// the floor's cooling capacity is its units' together.
+TEST_F(ReferenceOffice, EvaporativeCoolersReportTheirDesignCooling)
+{
+    talvane::testing::TempDir dir("reference-evap-capacity");
+    const std::string text = copyReference(dir.path());
+    const WeatherYear weather = ReferenceOffice::weather();
+    const FloorSummary f =
+        floorSummary(dir.path(), "evap", text, "   TYPE         = EVAP-COOL\n   MIN-OUTSIDE-AIR = 1\n", weather);
+    ASSERT_EQ(f.hvac.model.zonal.size(), 1u);
+    ASSERT_EQ(f.words.size(), 27u);
+    const WeatherHour* hottest = &weather.hours.front();
+    for (const WeatherHour& h : weather.hours)
+        if (h.dryBulb > hottest->dryBulb)
+            hottest = &h;
+    const double t = hottest->dryBulb, p = hottest->pressure > 0 ? hottest->pressure : psychro::kStandardPressure;
+    const double w = psychro::humidityRatio(psychro::saturationPressure(std::min(hottest->dewPoint, t)), p);
+    const double depression = t - psychro::wetBulb(t, w, p);
+    ASSERT_GT(depression, 3.0);
+    double total = 0;
+    for (const HvacSystem& u : f.hvac.model.zonal[0].units) {
+        ASSERT_EQ(u.evaporative, HvacSystem::Evaporative::direct) << u.name;
+        ASSERT_DOUBLE_EQ(u.outsideAirFraction, 1.0) << u.name;
+        const double mcp = u.supplyFlow / psychro::specificVolume(t, w, p) * (psychro::kCpAir + psychro::kCpVapour * w);
+        EXPECT_NEAR(u.evaporativeDesignCooling, mcp * 0.85 * depression, 1e-6 * mcp) << u.name;
+        total += u.evaporativeDesignCooling;
+    }
+    EXPECT_GT(total, 1000.0);
+    EXPECT_NEAR(f.words[6], total / 1e3, 1e-4 * total / 1e3);
 }
 
 // The office's VAV system with a fan schedule (weekdays 6 to 19 h; off at
@@ -2308,8 +2471,12 @@ TEST_F(ReferenceOffice, WaterLoopHeatPumpsOnAGroundField)
     EXPECT_GT(sum(runs[0].hotWater), 0.0);
     EXPECT_NEAR(sum(runs[1].heatRejectionElectric), 0.0, 1e-9);
     EXPECT_NEAR(sum(runs[1].hotWater), 0.0, 1e-9);
-    // The units themselves are unchanged: the same loop heat either way.
-    EXPECT_NEAR(sum(runs[1].loopHeat), sum(runs[0].loopHeat), 1e-6 * std::abs(sum(runs[0].loopHeat)) + 1e-6);
+    // The units meet the same loads either way; on the field's cooler water
+    // their compressors cool for less, and the loop takes that much less heat.
+    EXPECT_NEAR(sum(runs[1].coolingCoilTotal), sum(runs[0].coolingCoilTotal), 1e-6 * sum(runs[0].coolingCoilTotal));
+    EXPECT_LT(sum(runs[1].coolingElectric), sum(runs[0].coolingElectric));
+    EXPECT_NEAR(sum(runs[1].loopHeat) - sum(runs[0].loopHeat),
+        sum(runs[1].coolingElectric) - sum(runs[0].coolingElectric), 1e-6 * std::abs(sum(runs[0].loopHeat)) + 1e-6);
 }
 
 } // namespace

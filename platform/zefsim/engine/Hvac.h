@@ -183,6 +183,9 @@ struct HvacSystem
     double evaporativeAirShare = 1.0; // of the supply air through the cooler (EVAP-CL-AIR)
     bool evaporativeWithCoil = false; // run together with the coil (TOGETHER), else the one or the other
     bool evaporativeReturnSecondary = false; // the indirect stage's secondary air is the return air
+    // W, the sensible cooling the cooler gives at full output in the year's
+    // hottest hour on the unit's design air (its reported capacity).
+    double evaporativeDesignCooling = 0;
     bool hasFan = true; // false: no fan (floor panels)
     double exhaustFanPower = 0; // W, the zone's exhaust fan, running with the unit's fan (its heat leaves)
     SystemControls controls; // fan schedule and night cycling: off, the unit and its zone's equipment stop

@@ -282,12 +282,17 @@ void Translator::shades()
             shade.ownWall->second < out_.building.spaces[shade.ownWall->first].surfaces.size()) {
             const Surface& wall = out_.building.spaces[shade.ownWall->first].surfaces[shade.ownWall->second];
             const Vector3 n = surfaceNormal(wall.tilt, wall.azimuth);
-            bool inFront = wall.polygon.empty();
-            for (const Vector3& q : shade.vertices)
-                inFront = inFront ||
-                    dot({q[0] - wall.polygon[0][0], q[1] - wall.polygon[0][1], q[2] - wall.polygon[0][2]}, n) > 1e-4;
+            bool inFront = wall.polygon.empty(), behind = false;
+            for (const Vector3& q : shade.vertices) {
+                const double out =
+                    dot({q[0] - wall.polygon[0][0], q[1] - wall.polygon[0][1], q[2] - wall.polygon[0][2]}, n);
+                inFront = inFront || out > 1e-4;
+                behind = behind || out < -1e-4;
+            }
             if (!inFront) {
-                out_.notes.push_back(user + ": it lies behind its wall " + wall.name + "; it shades nothing.");
+                out_.notes.push_back(user +
+                    (behind ? ": it lies behind its wall " : ": it lies in the plane of its wall ") + wall.name +
+                    "; it shades nothing.");
                 continue;
             }
         }

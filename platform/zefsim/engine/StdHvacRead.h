@@ -109,6 +109,8 @@ namespace C = bdl::Code;
 struct Extremes
 {
     double hottest = 35.0, coldest = -18.0;
+    // The hottest hour's humidity ratio (kg/kg) and pressure (Pa).
+    double hottestHumidity = 0.0145, hottestPressure = psychro::kStandardPressure;
 };
 
 // Whether a SYSTEM asks for natural ventilation: a VENT-METHOD other than

@@ -45,8 +45,15 @@ std::vector<WordView> systemRecords(const stdfile::StdFile& f)
 }
 Extremes extremes(const WeatherYear& w)
 {
-    Extremes e{-1e9, 1e9};
+    Extremes e;
+    e.hottest = -1e9;
+    e.coldest = 1e9;
     for (const WeatherHour& h : w.hours) {
+        if (h.dryBulb > e.hottest) {
+            e.hottestPressure = h.pressure > 0 ? h.pressure : psychro::kStandardPressure;
+            e.hottestHumidity =
+                psychro::humidityRatio(psychro::saturationPressure(std::min(h.dewPoint, h.dryBulb)), e.hottestPressure);
+        }
         e.hottest = std::max(e.hottest, h.dryBulb);
         e.coldest = std::min(e.coldest, h.dryBulb);
     }
@@ -61,6 +68,24 @@ namespace {
 // rated point then stays above the apparatus dew point whatever the unit's
 // own supply flow (the coil holds its transfer units off that point).
 double ratedCoilFlow(double capacity) { return capacity * 400.0 * kCfm / 3516.85; }
+
+// The cooling EIR of a water-loop heat pump or a packaged terminal unit
+// given no COOL-EIR-FT: its compressor works against its own condenser, the
+// loop's water or the outdoor air, and its electric input per unit of
+// cooling rises 1 % a degree F of the condenser above its rating point (the
+// loop's 29.4 C, 85 F, entering water; 35 C, 95 F, outdoor air) and falls as
+// much below it, to no less than 0.7 of the rated (its head pressure held up
+// at a cool condenser).
+Curve condenserEirCurve(const std::string& unit, double ratedCondenser)
+{
+    constexpr double kPerFahrenheit = 0.01;
+    Curve c;
+    c.name = unit + " cooling EIR of its condenser";
+    c.type = 6; // BI-LINEAR-T: entering wet bulb (no effect) and condenser temperature, F
+    c.c = {1.0 - kPerFahrenheit * (ratedCondenser * 1.8 + 32.0), 0, 0, kPerFahrenheit, 0, 0};
+    c.outputMin = 0.7;
+    return c;
+}
 
 } // namespace
 
@@ -566,8 +591,18 @@ std::optional<HvacSystem> HvacTranslator::unit(
         s.evaporativeAirShare = e.airShare;
         s.evaporativeWithCoil = e.withCoil;
         s.evaporativeReturnSecondary = e.returnSecondary;
-        if (type == int(SystemType::EVAP_COOL))
+        if (type == int(SystemType::EVAP_COOL)) {
             cc.ratedCapacity = 0;
+            // Its design: the year's hottest hour, the unit's outside air
+            // mixed with its zone's air at the cooling set point.
+            const double designT = outdoor_.hottest, designW = outdoor_.hottestHumidity;
+            const double designP = outdoor_.hottestPressure, oaShare = std::clamp(s.outsideAirFraction, 0.0, 1.0);
+            const AirState entering{(1.0 - oaShare) * z->coolSet + oaShare * designT, designW};
+            const AirState secondary = e.returnSecondary ? AirState{z->coolSet, designW} : AirState{designT, designW};
+            const double rate = s.supplyFlow / psychro::specificVolume(entering.t, designW, designP) *
+                (psychro::kCpAir + psychro::kCpVapour * designW);
+            s.evaporativeDesignCooling = evaporativeCapacity(e, entering, secondary, rate, designP, designT).total();
+        }
         note("SYSTEM " + nm + ": the evaporative cooler's water pump draws no power in this engine.");
     }
     const auto heatingOnly = {SystemType::UVT, SystemType::UHT, SystemType::FPH, SystemType::HVSYS, SystemType::FNSYS1};
@@ -622,6 +657,8 @@ std::optional<HvacSystem> HvacTranslator::unit(
             " is not one a packaged unit has (ELECTRIC, FURNACE, HOT-WATER, HEAT-PUMP, GAS-HEAT-PUMP, STEAM, DHW-LOOP "
             "or NONE).");
     }
+    if (type == int(SystemType::HP) || type == int(SystemType::PTGSD)) // COOL-EIR-FT, when given, takes its place
+        cc.eirFT = condenserEirCurve(nm, s.waterLoop ? kLoopCoolingTemperature : cc.ratedOutdoorDryBulb);
     unitCurves(v, nm, cc.ratedCapacity > 0 && s.chilledWaterCapacity <= 0 ? &cc : nullptr,
         s.heatPumpHeating ? &s.heatPump : nullptr);
     if (s.minimumFlowFraction < 1 && !s.hasFan)

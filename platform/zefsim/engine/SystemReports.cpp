@@ -81,6 +81,13 @@ void fanWords(Summary& s, const Fan& fan)
 
 double heatingEir(const HeatingCoil& c) { return c.source == HeatingSource::electric ? 1.0 : 0.0; }
 
+// The systems whose zones are heated by their boxes' reheat at a constant air.
+bool reheatHeats(int type)
+{
+    return type == static_cast<int>(SystemType::SZRH) || type == static_cast<int>(SystemType::SZCI) ||
+        type == static_cast<int>(SystemType::RHFS);
+}
+
 } // namespace
 
 void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRunResults& results)
@@ -114,11 +121,20 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
         fanWords(out, s.supplyFan);
         const bool packaged = s.type == static_cast<int>(SystemType::PVAVS) ||
             s.type == static_cast<int>(SystemType::PMZS) || s.changeover;
+        double heating = s.heatPumpHeating ? s.heatPump.ratedCapacity : s.preheat.capacity;
+        if (reheatHeats(s.type)) {
+            // The constant-volume reheat systems heat their zones by the
+            // boxes' reheat; the central coil adds its own when it has one
+            // (a central coil sized to nothing holds 1 W).
+            if (!s.heatPumpHeating && heating <= 1.0)
+                heating = 0;
+            for (const VavZone& z : s.zones)
+                heating += z.reheat.capacity;
+        }
         const double values[] = {static_cast<double>(s.type), static_cast<double>(s.zones.size()), s.floorArea,
             static_cast<double>(r.unmetHours),
             s.supplyFan.designFlow > 0 ? std::min(1.0, s.minOutsideAirFlow / s.supplyFan.designFlow) : 0.0,
-            (packaged ? s.dxCoil.ratedCapacity : s.chilledWaterCapacity) / 1e3, kwh(r.coolingCoilTotal),
-            -(s.heatPumpHeating ? s.heatPump.ratedCapacity : s.preheat.capacity) / 1e3,
+            (packaged ? s.dxCoil.ratedCapacity : s.chilledWaterCapacity) / 1e3, kwh(r.coolingCoilTotal), -heating / 1e3,
             packaged ? s.dxCoil.ratedEir : 0.0, s.heatPumpHeating ? 1.0 / s.heatPump.ratedCop : heatingEir(s.preheat),
             s.heatPumpHeating ? s.heatPump.supplementaryCapacity / 1e3 : 0.0};
         static_assert(std::size(values) == W::kSystemValues);
@@ -137,7 +153,9 @@ void addSystemReports(ReportFileWriter& w, const HvacModel& model, const HvacRun
         fanWords(out, first.supplyFan);
         double cooling = 0, heating = 0, supplementary = 0, flow = 0, fanPower = 0;
         for (const HvacSystem& u : s.units) {
-            cooling += u.chilledWaterCapacity > 0 ? u.chilledWaterCapacity : u.coolingCoil.ratedCapacity;
+            cooling += u.chilledWaterCapacity > 0      ? u.chilledWaterCapacity
+                : s.type == int(SystemType::EVAP_COOL) ? u.evaporativeDesignCooling
+                                                       : u.coolingCoil.ratedCapacity;
             heating += u.heatPumpHeating ? u.heatPump.ratedCapacity : u.heatingCoil.capacity;
             supplementary += u.heatPumpHeating ? u.heatPump.supplementaryCapacity : 0.0;
             flow += u.supplyFan.designFlow;

@@ -562,6 +562,20 @@ TEST(StdBuilding, ShadesAndPolygonsComeFromTheGeometryData)
                         "wall"),
         std::string::npos)
         << joined(back.notes);
+    // One hanging flat against its wall over the window: the note says it lies in the wall.
+    StdParts flat = withShades(b, 1, 0);
+    for (int k = 0; k < 4; ++k) {
+        flat.sections[8].second[std::size_t(3 * 13 + 1 + 3 * k + 1)] = testing::realWord(0.0f);
+        flat.sections[8].second[std::size_t(3 * 13 + 1 + 3 * k + 2)] = testing::realWord(k < 2 ? 7.5f : 4.5f);
+    }
+    const StdTranslation in = translate(flat);
+    ASSERT_TRUE(in.ok()) << joined(in.problems);
+    EXPECT_EQ(in.building.shades.size(), 1u);
+    EXPECT_NE(joined(in.notes).find("shading device 1 of EXTERIOR-WALL south wall: it lies in the plane of its wall "
+                                    "south wall; it shades nothing."),
+        std::string::npos)
+        << joined(in.notes);
+    EXPECT_EQ(joined(in.notes).find("behind"), std::string::npos) << joined(in.notes);
     // A building turned 90 degrees: its x axis points south.
     const StdTranslation turned = translate(withShades(b, 1, 90));
     ASSERT_TRUE(turned.ok()) << joined(turned.problems);
