@@ -72,6 +72,23 @@ void check(const VavSystem& s, const LoadsResults& loads, const WeatherYear& wea
         throw std::invalid_argument(who + ": the weather does not cover the zones' hours");
 }
 
+// The share of a coil's water the plant gave in hour h.
+double plantShare(const std::shared_ptr<const std::vector<double>>& share, std::size_t h)
+{
+    return share && h < share->size() ? (*share)[h] : 1.0;
+}
+
+// A plant hot-water coil's heat in an hour the plant gave `share` of its
+// water (the part on the domestic hot-water loop is the heaters', all given).
+void plantGave(HeatingCoilResult& c, double share, bool& shortHour)
+{
+    const double plant = c.hotWater - c.domesticWater;
+    if (share >= 1.0 || !(plant > 0))
+        return;
+    c.delivered -= (1.0 - share) * plant * (c.delivered / c.hotWater);
+    shortHour = true;
+}
+
 bool shortOf(double unmet, double scale) { return std::abs(unmet) > std::max(kUnmetFloor, 0.01 * scale); }
 
 // The most a box's air may miss its zone's load by and still meet it (as
@@ -291,6 +308,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             continue;
         }
         const double tsHour = system.controls.cooling(h, ts);
+        const double chilledShare = plantShare(system.plantChilledShare, h);
+        const double hotShare = plantShare(system.plantHotShare, h);
         // The baseboards first: each box sees its zone's load with their heat.
         std::vector<double>& boxLoad = scratch;
         boxLoad.assign(system.zones.size(), 0.0);
@@ -380,7 +399,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             const double air = rhoCp * v * lift;
             double met = air + windows; // a box without reheat over-cools the zone
             if (air > load && box.reheat.capacity > 0) {
-                const HeatingCoilResult c = operateHeatingCoil(box.reheat, air - load, {supplyT, wh.dryBulb, h});
+                HeatingCoilResult c = operateHeatingCoil(box.reheat, air - load, {supplyT, wh.dryBulb, h});
+                plantGave(c, hotShare, unmetHour);
                 z.reheat[zh] = c.delivered;
                 r.electric[h] += c.electric;
                 r.heatingElectric[h] += c.electric;
@@ -622,11 +642,14 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 // most; what it must lose of its moisture is condensed.
                 const double leavingW = std::min(coilEntering.w, psychro::saturationHumidityRatio(tc, pressure));
                 const double total = coilNeed + massFlow * kLatentHeat * (coilEntering.w - leavingW);
-                const double share = chilledCoilShare(system.chilledWaterCapacity, total, coilNeed, coilEntering.t,
+                const double asked = chilledCoilShare(system.chilledWaterCapacity, total, coilNeed, coilEntering.t,
                     rhoCp * coldFlow, system.chilledWaterSecondary.get(), wh.dryBulb, h);
+                const double share = asked * chilledShare;
+                if (chilledShare < 1.0 && total * asked > 0)
+                    unmetHour = true; // the plant fell short
                 r.coolingCoil[h] = evaporated.cooling + coilNeed * share;
                 r.coolingCoilTotal[h] = total * share;
-                r.chilledWater[h] = total * share;
+                r.chilledWater[h] = total * asked;
                 coldW = coilEntering.w - share * (coilEntering.w - leavingW);
             }
             net = r.coolingCoil[h];
@@ -648,8 +671,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.supplementaryElectric[h] += c.supplementary;
             net -= c.delivered;
         } else if (heatNeed > 0 && system.preheat.capacity > 0) {
-            const HeatingCoilResult c =
+            HeatingCoilResult c =
                 operateHeatingCoil(system.preheat, heatNeed, {decks ? hotEntering : entering.t, wh.dryBulb, h});
+            plantGave(c, hotShare, unmetHour);
             r.preheat[h] = c.delivered;
             r.electric[h] += c.electric;
             r.heatingElectric[h] += c.electric;

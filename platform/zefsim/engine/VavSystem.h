@@ -202,6 +202,14 @@ struct VavSystem
     // With unitWater: its zones' hot-water baseboards are on other loops than
     // their boxes, their water kept apart (VavResults::unitBaseboardWater).
     bool baseboardWater = false;
+    // The share of its coils' chilled and hot water the central plant gave
+    // each hour (null: all they asked). In an hour the plant fell short the
+    // chilled-water coil removes only its share of what it asked, and the
+    // central hot-water coil and the boxes' hot-water reheat give only
+    // theirs; the air leaves warmer or cooler, the rest is unmet and the
+    // hour counts as one with a load not met. What they asked stays in
+    // chilledWater and hotWater (the plant's demand).
+    std::shared_ptr<const std::vector<double>> plantChilledShare, plantHotShare;
     // Its heat recovery's hot-water frost preheat is on another loop than
     // its hot deck (PHW-LOOP; a dual-deck system): its water kept apart
     // (VavResults::unitPreheatWater).

@@ -501,6 +501,38 @@ TEST(HvacRun, EveryMachineIsMeteredUnderItsEndUse)
     EXPECT_NEAR(r.plant.annualHeating, sum(r.hotWaterDemand), 1e-3 * sum(r.hotWaterDemand));
 }
 
+// A year of a VAV system on a plant whose chiller and boiler are each half
+// the coils' peak: in the hours the plant falls short the coils give only
+// what it delivered, and the system counts those hours unmet, no others.
+TEST(HvacRun, APlantShortOfTheCoilsLeavesTheSystemUnmetInItsShortHours)
+{
+    const SeasonalYear year;
+    HvacModel model;
+    model.vav = {vavOf(2)};
+    model.vav[0].minOutsideAirFlow = 0.4;
+    model.plant = plantOf();
+    const WeatherYear weather = weatherOf(year.outside, 14.0);
+    const HvacRunResults full = simulateHvac(model, year.loads, weather);
+    ASSERT_EQ(full.plant.unmetHours, 0);
+    ASSERT_EQ(full.vav[0].unmetHours, 0);
+    const auto peak = [](const std::vector<double>& v) { return *std::ranges::max_element(v); };
+    model.plant.chillers = {chiller("CH-1", peak(full.chilledWaterDemand) / 2)};
+    model.plant.boilers[0].capacity = peak(full.hotWaterDemand) / 2;
+    const HvacRunResults r = simulateHvac(model, year.loads, weather);
+    ASSERT_GT(r.plant.coolingUnmetHours, 0);
+    ASSERT_GT(r.plant.heatingUnmetHours, 0);
+    EXPECT_EQ(r.vav[0].unmetHours, r.plant.unmetHours);
+    // The coils took what the plant gave, the rest of the air handler's load unmet.
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    EXPECT_NEAR(sum(r.vav[0].coolingCoilTotal), r.plant.annualCooling, 1e-2 * r.plant.annualCooling);
+    EXPECT_LT(sum(r.vav[0].coolingCoilTotal), sum(r.vav[0].chilledWater));
+    EXPECT_GT(sum(r.vav[0].coolingShortfall), 0.0);
+    int zoneHours = 0;
+    for (const VavZoneResults& z : r.vav[0].zones)
+        zoneHours += z.unmetHours;
+    EXPECT_GT(zoneHours, 0); // the boxes' reheat fell short in the zones
+}
+
 // A gas water heater by hand: 0.1 L/s drawn from 10 C mains to 60 C is
 // 0.0001 x 998.2 x 4182 x 50 = 20,872.4 W, and a 2 W/K tank at 60 C in a
 // 21 C room loses 78 W; at 80 % the gas is 26,188 W. Beyond the capacity the
