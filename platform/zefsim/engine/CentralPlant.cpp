@@ -426,12 +426,31 @@ void MachineTotals::add(std::size_t h, double deliveredThen, double electricThen
     }
 }
 
+namespace {
+
+bool shortAt(const std::vector<double>& unmet, const std::vector<double>& demand, std::size_t h)
+{
+    return h < unmet.size() && unmet[h] > std::max(kUnmetFloor, 1e-3 * (h < demand.size() ? demand[h] : 0.0));
+}
+
+} // namespace
+
+std::vector<double> deliveredShare(const std::vector<double>& demand, const std::vector<double>& unmet)
+{
+    std::vector<double> share;
+    for (std::size_t h = 0; h < unmet.size(); ++h) {
+        if (!shortAt(unmet, demand, h))
+            continue;
+        share.resize(std::max(demand.size(), unmet.size()), 1.0);
+        const double asked = h < demand.size() ? demand[h] : 0.0;
+        share[h] = asked > 0 ? std::clamp(1.0 - unmet[h] / asked, 0.0, 1.0) : 0.0;
+    }
+    return share;
+}
+
 void countUnmetHours(PlantResults& r)
 {
     r.unmetHours = r.coolingUnmetHours = r.heatingUnmetHours = 0;
-    const auto shortAt = [](const std::vector<double>& unmet, const std::vector<double>& demand, std::size_t h) {
-        return h < unmet.size() && unmet[h] > std::max(kUnmetFloor, 1e-3 * (h < demand.size() ? demand[h] : 0.0));
-    };
     for (std::size_t h = 0; h < std::max(r.coolingUnmet.size(), r.heatingUnmet.size()); ++h) {
         const bool coolingShort = shortAt(r.coolingUnmet, r.coolingDemand, h);
         const bool heatingShort = shortAt(r.heatingUnmet, r.heatingDemand, h);

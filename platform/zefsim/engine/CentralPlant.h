@@ -330,6 +330,10 @@ struct PlantResults
 // coolingUnmetHours, heatingUnmetHours) from its hourly series.
 void countUnmetHours(PlantResults& results);
 
+// The share of a loop's demand the plant delivered each hour: 1 but in the
+// hours countUnmetHours counts as short of it; empty when none is.
+std::vector<double> deliveredShare(const std::vector<double>& demand, const std::vector<double>& unmet);
+
 // The listing line of the plant's shortfall: the hours a loop's load was not
 // met and the energy left unmet on each loop, kWh.
 std::string plantUnmetLine(const PlantResults& results);

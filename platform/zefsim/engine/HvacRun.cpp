@@ -1406,6 +1406,50 @@ template <class F> void forEachSimulated(HvacModel& model, F f)
             f(u);
 }
 
+// Whether a system's chilled (or hot) water is the central plant's, not a
+// further loop's.
+bool onCentralPlant(const HvacModel& model, const std::string& system, bool chilled)
+{
+    return std::ranges::none_of(model.loopPlants, [&](const LoopPlant& l) {
+        return (l.chilled == chilled && std::ranges::find(l.systems, system) != l.systems.end()) ||
+            (!chilled && !l.hotLoop.empty() && std::ranges::find(l.hotSystems, system) != l.hotSystems.end());
+    });
+}
+
+// The air handlers on the central plant's water in the hours it fell short
+// of their coils' demand: run again, each coil given the share of its water
+// the plant delivered that hour (the plant ran at its limit then, so its
+// hours stand). An air handler's hour depends on what its coils gave the
+// hour before only through its zones' moisture, so the run again is its
+// year with the plant's shortfall; its fans, compressors and burners draw as
+// before (on the meters already).
+void airHandlersOnWhatThePlantGave(
+    const HvacModel& model, const LoadsResults& loads, const WeatherYear& weather, HvacRunResults& r)
+{
+    const auto chilled =
+        std::make_shared<const std::vector<double>>(deliveredShare(r.plant.coolingDemand, r.plant.coolingUnmet));
+    const auto hot =
+        std::make_shared<const std::vector<double>>(deliveredShare(r.plant.heatingDemand, r.plant.heatingUnmet));
+    if (chilled->empty() && hot->empty())
+        return;
+    const std::vector<char> in = loads.runPeriods.empty() ? std::vector<char>() : runPeriodHours(loads.runPeriods);
+    for (std::size_t i = 0; i < model.vav.size() && i < r.vav.size(); ++i) {
+        VavSystem s = model.vav[i];
+        if (!chilled->empty() && r.vav[i].annualChilledWater > 0 && onCentralPlant(model, s.name, true))
+            s.plantChilledShare = chilled;
+        if (!hot->empty() && !s.unitWater && r.vav[i].annualHotWater > 0 && onCentralPlant(model, s.name, false))
+            s.plantHotShare = hot;
+        if (!s.plantChilledShare && !s.plantHotShare)
+            continue;
+        r.vav[i] = simulateVavSystem(s, loads, weather);
+        if (!in.empty())
+            keepRunPeriodHours(r.vav[i], in);
+        for (std::size_t k = 0; k < s.zones.size(); ++k)
+            if (s.zones[k].zone < r.zoneHumidityRatio.size())
+                r.zoneHumidityRatio[s.zones[k].zone] = std::move(r.vav[i].zones[k].humidityRatio);
+    }
+}
+
 } // namespace
 
 HvacRunResults simulateHvac(
@@ -1429,6 +1473,7 @@ HvacRunResults simulateHvac(
         if (model.otherSystemsAir && !settleOtherSystemsAir(model, warmed ? *warmed : loads, stepped, beforeDay))
             unsettled = true;
         simulateHvacYear(model, warmed ? *warmed : loads, stepped, beforeDay, r);
+        airHandlersOnWhatThePlantGave(model, warmed ? *warmed : loads, stepped, r);
         keepRunPeriods(r, loads.runPeriods);
     } catch (const StopRequested&) {
         r.stopped = true;

@@ -72,7 +72,83 @@ void check(const VavSystem& s, const LoadsResults& loads, const WeatherYear& wea
         throw std::invalid_argument(who + ": the weather does not cover the zones' hours");
 }
 
+// The share of a coil's water the plant gave in hour h.
+double plantShare(const std::shared_ptr<const std::vector<double>>& share, std::size_t h)
+{
+    return share && h < share->size() ? (*share)[h] : 1.0;
+}
+
+// A plant hot-water coil's heat in an hour the plant gave `share` of its
+// water (the part on the domestic hot-water loop is the heaters', all given).
+void plantGave(HeatingCoilResult& c, double share, bool& shortHour)
+{
+    const double plant = c.hotWater - c.domesticWater;
+    if (share >= 1.0 || !(plant > 0))
+        return;
+    c.delivered -= (1.0 - share) * plant * (c.delivered / c.hotWater);
+    shortHour = true;
+}
+
 bool shortOf(double unmet, double scale) { return std::abs(unmet) > std::max(kUnmetFloor, 0.01 * scale); }
+
+// The most a box's air may miss its zone's load by and still meet it (as
+// the hour's unmet load is counted), at a supply `lift` K from the zone.
+double boxTolerance(const VavZone& box, double rhoCp, double lift)
+{
+    return std::max(kUnmetFloor, 0.01 * rhoCp * box.maxFlow * std::max(std::abs(lift), 1.0));
+}
+
+struct ChangeoverHour
+{
+    bool heats = false;
+    double warmSupply = 0; // C, the supply while it heats
+};
+
+// A changeover unit's mode in an hour whose boxes see `boxLoad` (W,
+// cooling positive). Its warm air is the hour's warm supply (`warmest`), or
+// cooler where a box's minimum flow of it would over-warm a zone asking for
+// heat, but no cooler than meets every such zone at its box's full flow.
+// It heats when that air meets every zone: each zone
+// asking for heat gets it (its reheat topping up a box at full flow), and
+// no zone is over-warmed by its box's minimum flow (a zone asking for
+// cooling or nothing always is, unless its minimum is nil). Otherwise it
+// cools when the cold air meets every zone (the reheat of each box asking
+// for heat carrying its zone), and when neither does, it heats if its zones
+// together ask for heat.
+ChangeoverHour changeoverHeats(const VavSystem& s, const LoadsResults& loads, std::size_t h,
+    const std::vector<double>& boxLoad, double rhoCp, double coolingSupply, double warmest)
+{
+    ChangeoverHour r{false, warmest};
+    if (std::ranges::none_of(boxLoad, [](double l) { return l < 0; }))
+        return r;
+    double needed = -std::numeric_limits<double>::infinity(), mostAtMinimum = warmest;
+    for (std::size_t i = 0; i < s.zones.size(); ++i) {
+        if (!(boxLoad[i] < 0))
+            continue;
+        const VavZone& box = s.zones[i];
+        const double tz = loads.spaces[box.zone].airTemperature[h];
+        needed = std::max(needed, tz - boxLoad[i] / (rhoCp * box.maxFlow));
+        if (box.minFlowFraction > 0)
+            mostAtMinimum = std::min(mostAtMinimum, tz - boxLoad[i] / (rhoCp * box.minFlowFraction * box.maxFlow));
+    }
+    r.warmSupply = std::min(warmest, std::max(needed, mostAtMinimum));
+    bool warmMeets = true, coldMeets = true;
+    for (std::size_t i = 0; i < s.zones.size(); ++i) {
+        const VavZone& box = s.zones[i];
+        const double tz = loads.spaces[box.zone].airTemperature[h], load = boxLoad[i];
+        const double minimum = box.minFlowFraction * box.maxFlow;
+        const double rise = r.warmSupply - tz, heat = -load; // heat asked, W
+        const double warmTolerance = boxTolerance(box, rhoCp, rise);
+        if (rhoCp * minimum * rise > heat + warmTolerance ||
+            (heat > 0 && rhoCp * box.maxFlow * std::max(rise, 0.0) + box.reheat.capacity < heat - warmTolerance))
+            warmMeets = false;
+        const double lift = tz - coolingSupply;
+        if (load < 0 && rhoCp * minimum * lift - load > box.reheat.capacity + boxTolerance(box, rhoCp, lift))
+            coldMeets = false;
+    }
+    r.heats = warmMeets || (!coldMeets && std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0) < 0);
+    return r;
+}
 
 } // namespace
 
@@ -232,6 +308,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             continue;
         }
         const double tsHour = system.controls.cooling(h, ts);
+        const double chilledShare = plantShare(system.plantChilledShare, h);
+        const double hotShare = plantShare(system.plantHotShare, h);
         // The baseboards first: each box sees its zone's load with their heat.
         std::vector<double>& boxLoad = scratch;
         boxLoad.assign(system.zones.size(), 0.0);
@@ -261,8 +339,6 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 boxLoad[i] += box.boxFanPower;
             }
         }
-        // A changeover unit heats when its zones together ask for heat.
-        const bool heatingMode = system.changeover && std::accumulate(boxLoad.begin(), boxLoad.end(), 0.0) < 0;
         // Reset to the warmest zone: the warmest supply that meets every
         // zone's cooling at its box's full flow, within the reset's range.
         double coolingSupply = tsHour;
@@ -288,6 +364,14 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                         loads.spaces[system.zones[i].zone].airTemperature[h] -
                             boxLoad[i] / (rhoCp * system.zones[i].maxFlow));
             warmSupply = std::clamp(warmSupply, bottom, top);
+        }
+        // A changeover unit's mode (see changeoverHeats): its warm air no
+        // warmer than its zones need.
+        bool heatingMode = false;
+        if (system.changeover) {
+            const ChangeoverHour mode = changeoverHeats(system, loads, h, boxLoad, rhoCp, coolingSupply, warmSupply);
+            heatingMode = mode.heats;
+            warmSupply = mode.warmSupply;
         }
         const double supplyT = heatingMode ? warmSupply : coolingSupply;
         r.supplyTemperature[h] = supplyT;
@@ -315,7 +399,8 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             const double air = rhoCp * v * lift;
             double met = air + windows; // a box without reheat over-cools the zone
             if (air > load && box.reheat.capacity > 0) {
-                const HeatingCoilResult c = operateHeatingCoil(box.reheat, air - load, {supplyT, wh.dryBulb, h});
+                HeatingCoilResult c = operateHeatingCoil(box.reheat, air - load, {supplyT, wh.dryBulb, h});
+                plantGave(c, hotShare, unmetHour);
                 z.reheat[zh] = c.delivered;
                 r.electric[h] += c.electric;
                 r.heatingElectric[h] += c.electric;
@@ -557,11 +642,14 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
                 // most; what it must lose of its moisture is condensed.
                 const double leavingW = std::min(coilEntering.w, psychro::saturationHumidityRatio(tc, pressure));
                 const double total = coilNeed + massFlow * kLatentHeat * (coilEntering.w - leavingW);
-                const double share = chilledCoilShare(system.chilledWaterCapacity, total, coilNeed, coilEntering.t,
+                const double asked = chilledCoilShare(system.chilledWaterCapacity, total, coilNeed, coilEntering.t,
                     rhoCp * coldFlow, system.chilledWaterSecondary.get(), wh.dryBulb, h);
+                const double share = asked * chilledShare;
+                if (chilledShare < 1.0 && total * asked > 0)
+                    unmetHour = true; // the plant fell short
                 r.coolingCoil[h] = evaporated.cooling + coilNeed * share;
                 r.coolingCoilTotal[h] = total * share;
-                r.chilledWater[h] = total * share;
+                r.chilledWater[h] = total * asked;
                 coldW = coilEntering.w - share * (coilEntering.w - leavingW);
             }
             net = r.coolingCoil[h];
@@ -583,8 +671,9 @@ VavResults simulateVavSystem(const VavSystem& system, const LoadsResults& loads,
             r.supplementaryElectric[h] += c.supplementary;
             net -= c.delivered;
         } else if (heatNeed > 0 && system.preheat.capacity > 0) {
-            const HeatingCoilResult c =
+            HeatingCoilResult c =
                 operateHeatingCoil(system.preheat, heatNeed, {decks ? hotEntering : entering.t, wh.dryBulb, h});
+            plantGave(c, hotShare, unmetHour);
             r.preheat[h] = c.delivered;
             r.electric[h] += c.electric;
             r.heatingElectric[h] += c.electric;

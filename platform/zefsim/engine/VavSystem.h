@@ -34,10 +34,16 @@
 //
 // The changeover bypass and variable-volume-and-temperature systems (CBVAV,
 // PVVT, RESVVT: packaged DX units) run their fan at full flow, the air the
-// boxes do not take bypassing them back to the return; in an hour whose
-// zones ask for heat in all, the unit heats to its heating supply
-// temperature and the boxes take the warm air that meets each zone's heating,
-// a zone asking for cooling then getting its minimum flow of warm air.
+// boxes do not take bypassing them back to the return. While heating, its
+// air leaves at its heating supply temperature, modulated down where a box's
+// minimum flow of it would over-warm a zone asking for heat (but never below
+// what meets every such zone at its box's full flow), and the boxes take the
+// warm air that meets each zone's heating. Every zone gets at least its box's minimum flow
+// of that air, so the unit heats only in an hour whose warm air meets every
+// zone (none asking for cooling or over-warmed at its minimum flow); else it
+// cools, each box's reheat carrying a zone that asks for heat as in a VAV
+// system. An hour that neither mode meets in every zone (boxes without
+// enough reheat) heats when its zones ask for heat in all.
 //
 // With a reset to the warmest zone (COOL-CONTROL WARMEST) the air handler
 // supplies the warmest air that meets every zone's cooling at its box's full
@@ -166,7 +172,7 @@ struct VavSystem
     DxCoolingCoil dxCoil; // PVAVS
     HeatingCoil preheat; // the central coil's heating (hot water, electric or furnace); a dual-deck system's hot deck
     bool changeover = false; // heats through the boxes with warm air while its zones ask for heat (CBVAV, PVVT, RESVVT)
-    double heatingSupplyTemperature = 40.6; // C, a changeover unit's supply while heating
+    double heatingSupplyTemperature = 40.6; // C, a changeover unit's warmest supply while heating
     double exhaustFanPower = 0; // W, the zones' exhaust fans, running with the supply fan (their heat leaves)
     bool warmestReset = false; // the supply reset up to maxResetTemperature as the warmest zone allows
     double maxResetTemperature = 18.3; // C
@@ -196,6 +202,14 @@ struct VavSystem
     // With unitWater: its zones' hot-water baseboards are on other loops than
     // their boxes, their water kept apart (VavResults::unitBaseboardWater).
     bool baseboardWater = false;
+    // The share of its coils' chilled and hot water the central plant gave
+    // each hour (null: all they asked). In an hour the plant fell short the
+    // chilled-water coil removes only its share of what it asked, and the
+    // central hot-water coil and the boxes' hot-water reheat give only
+    // theirs; the air leaves warmer or cooler, the rest is unmet and the
+    // hour counts as one with a load not met. What they asked stays in
+    // chilledWater and hotWater (the plant's demand).
+    std::shared_ptr<const std::vector<double>> plantChilledShare, plantHotShare;
     // Its heat recovery's hot-water frost preheat is on another loop than
     // its hot deck (PHW-LOOP; a dual-deck system): its water kept apart
     // (VavResults::unitPreheatWater).

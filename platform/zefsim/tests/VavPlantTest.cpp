@@ -243,6 +243,52 @@ TEST(VavSystem, ConstantVolumeReheatRunsAtFullFlow)
     EXPECT_NEAR(r.zones[0].reheat[1], c * (21 - kTs) + 2000, 1e-9);
 }
 
+// A changeover unit with reheat boxes, two zones at 24 kW of air each
+// (1 m3/s, minimum 0.3), warm air at most 40 C. Hour 1: one zone asks for
+// 2 kW of heat, the other for nothing: warm air would over-warm the second
+// at its minimum flow, so the unit cools and the first box reheats, as a VAV
+// system's. Hour 2: both ask for heat (2 kW, 0.8 kW at 21 C): the unit heats,
+// its air cooled from 40 C to what the second box's minimum flow carries as
+// 0.8 kW, 21 + 800 / (0.3 rho cp) = 23.2 C; the first box takes the flow that
+// gives it 2 kW at that air. Hour 3: one asks for heat, the other for
+// 1.5 kW of cooling: warm air would leave the second unmet, so it cools.
+TEST(VavSystem, ChangeoverUnitHeatsOnlyWhenItsWarmAirMeetsEveryZoneAsWorkedByHand)
+{
+    LoadsResults loads;
+    loads.spaces = {zoneOf("Z1", {0, 0, 0}, {2000, 2000, 2000}, {21, 21, 21}),
+        zoneOf("Z2", {0, 0, 1500}, {0, 800, 0}, {22, 21, 24})};
+    VavSystem system = vavOf(2);
+    system.type = static_cast<int>(SystemType::CBVAV);
+    system.changeover = system.constantFan = true;
+    system.heatingSupplyTemperature = 40.0;
+    system.dxCoil = {"CBVAV DX", 60000.0};
+    system.dxCoil.ratedAirFlow = 4.0;
+    const VavResults r = simulateVavSystem(system, loads, weatherOf({-5, -5, 5}));
+    const double c = rhoCp(), warm = 21 + 800 / (c * 0.3);
+    const VavZoneResults &z1 = r.zones[0], &z2 = r.zones[1];
+    EXPECT_EQ(r.heatingMode, (std::vector<double>{0, 1, 0}));
+    EXPECT_NEAR(r.supplyTemperature[1], warm, 1e-9);
+    EXPECT_NEAR(r.supplyTemperature[0], kTs, 1e-12);
+    // Hour 1 and 3: the cold air at the minimum flows, reheated in the first box.
+    for (std::size_t h : {0u, 2u}) {
+        EXPECT_NEAR(z1.flow[h], 0.3, 1e-12) << h;
+        EXPECT_NEAR(z1.reheat[h], c * 0.3 * (21 - kTs) + 2000, 1e-6) << h;
+    }
+    EXPECT_NEAR(z2.reheat[0], c * 0.3 * (22 - kTs), 1e-6);
+    EXPECT_NEAR(z2.flow[2], 0.3, 1e-12); // 1.5 kW needs less than the minimum
+    EXPECT_NEAR(z2.reheat[2], c * 0.3 * (24 - kTs) - 1500, 1e-6);
+    // Hour 2: warm air, no reheat.
+    EXPECT_NEAR(z1.flow[1], 2000 / (c * (warm - 21)), 1e-9);
+    EXPECT_NEAR(z2.flow[1], 0.3, 1e-12);
+    EXPECT_NEAR(z1.airCooling[1], -2000, 1e-6);
+    EXPECT_NEAR(z2.airCooling[1], -800, 1e-6);
+    EXPECT_EQ(z1.reheat[1] + z2.reheat[1], 0.0);
+    for (const VavZoneResults* z : {&z1, &z2})
+        for (std::size_t h = 0; h < 3; ++h)
+            EXPECT_NEAR(z->unmet[h], 0.0, 1e-6) << h;
+    EXPECT_EQ(r.unmetHours, 0);
+}
+
 TEST(VavSystem, RefusesWhatItCannotSimulate)
 {
     LoadsResults loads;
@@ -453,6 +499,38 @@ TEST(HvacRun, EveryMachineIsMeteredUnderItsEndUse)
     // What the plant delivered is what the coils asked for.
     EXPECT_NEAR(r.plant.annualCooling, sum(r.chilledWaterDemand), 1e-3 * sum(r.chilledWaterDemand));
     EXPECT_NEAR(r.plant.annualHeating, sum(r.hotWaterDemand), 1e-3 * sum(r.hotWaterDemand));
+}
+
+// A year of a VAV system on a plant whose chiller and boiler are each half
+// the coils' peak: in the hours the plant falls short the coils give only
+// what it delivered, and the system counts those hours unmet, no others.
+TEST(HvacRun, APlantShortOfTheCoilsLeavesTheSystemUnmetInItsShortHours)
+{
+    const SeasonalYear year;
+    HvacModel model;
+    model.vav = {vavOf(2)};
+    model.vav[0].minOutsideAirFlow = 0.4;
+    model.plant = plantOf();
+    const WeatherYear weather = weatherOf(year.outside, 14.0);
+    const HvacRunResults full = simulateHvac(model, year.loads, weather);
+    ASSERT_EQ(full.plant.unmetHours, 0);
+    ASSERT_EQ(full.vav[0].unmetHours, 0);
+    const auto peak = [](const std::vector<double>& v) { return *std::ranges::max_element(v); };
+    model.plant.chillers = {chiller("CH-1", peak(full.chilledWaterDemand) / 2)};
+    model.plant.boilers[0].capacity = peak(full.hotWaterDemand) / 2;
+    const HvacRunResults r = simulateHvac(model, year.loads, weather);
+    ASSERT_GT(r.plant.coolingUnmetHours, 0);
+    ASSERT_GT(r.plant.heatingUnmetHours, 0);
+    EXPECT_EQ(r.vav[0].unmetHours, r.plant.unmetHours);
+    // The coils took what the plant gave, the rest of the air handler's load unmet.
+    const auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    EXPECT_NEAR(sum(r.vav[0].coolingCoilTotal), r.plant.annualCooling, 1e-2 * r.plant.annualCooling);
+    EXPECT_LT(sum(r.vav[0].coolingCoilTotal), sum(r.vav[0].chilledWater));
+    EXPECT_GT(sum(r.vav[0].coolingShortfall), 0.0);
+    int zoneHours = 0;
+    for (const VavZoneResults& z : r.vav[0].zones)
+        zoneHours += z.unmetHours;
+    EXPECT_GT(zoneHours, 0); // the boxes' reheat fell short in the zones
 }
 
 // A gas water heater by hand: 0.1 L/s drawn from 10 C mains to 60 C is
