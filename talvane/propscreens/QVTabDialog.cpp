@@ -501,10 +501,10 @@ void CQVTabDialog::accept()
 
 void CQVTabDialog::reject()
 {
-    if (!m_journal.Empty()) {
-        m_journal.Restore();
-        RefreshChildren(0);
-    }
+    // The screen offers only Close: Escape and Close keep what the screen has
+    // committed (Edit > Undo takes a value back), and drop only typed text
+    // not committed yet.
+    m_journal.Clear();
     if (frameObject())
         SendMessage(frameObject(), msg::kRefreshChildren);
     QDialog::reject();

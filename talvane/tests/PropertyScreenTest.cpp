@@ -1,6 +1,6 @@
 // The property screens on the office building, offscreen with the screen
 // metrics pinned to 7 x 16: the SPACE screen's pages and controls, how the
-// tabs map to pages, refreshes and rebuilds, Cancel, pictures, buttons, the
+// tabs map to pages, refreshes and rebuilds, Escape, pictures, buttons, the
 // dialog base, golden images of the SPACE pages and the edit of a space's
 // height from the screen to the saved project.
 #include "talvane/tests/OfficeScreens.h"
@@ -90,7 +90,7 @@ private slots:
     void oneCommittedValueReloadsOnlyItsControls();
     void typedTextSurvivesARefresh();
     void aValueACaseReadsRebuildsThePage();
-    void cancelGivesCommittedValuesBack();
+    void escapeKeepsCommittedValues();
     void closingTheLastScreenAsksForAReload();
     void pushButtonsPostTheirCommand();
     void picturesFollowTheFontsAndExplainFailures();
@@ -445,24 +445,23 @@ void PropertyScreenTest::aValueACaseReadsRebuildsThePage()
     QCOMPARE(control<CQVCtrlEdit>(dialog.get(), 10866)->text(), QString("0.50"));
 }
 
-void PropertyScreenTest::cancelGivesCommittedValuesBack()
+void PropertyScreenTest::escapeKeepsCommittedValues()
 {
     auto dialog = openSpace();
     QVERIFY(dialog);
-    const int heightStatus = Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1);
-    const int azimuthStatus = Modax_GetDataStatus(dbid(kSpace, "AZIMUTH"), -1);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     for (auto [id, typed] : {std::pair{10815, "20"}, std::pair{10814, "45"}}) {
         auto* e = control<CQVCtrlEdit>(dialog.get(), id);
         e->Model().SetTyped(typed);
         QCOMPARE(e->CommitValue(), 1);
     }
+    const int heightStatus = Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
     QCOMPARE(spaceValue("HEIGHT"), 20.0f);
-    QCOMPARE(spaceValue("AZIMUTH"), 45.0f);
-    dialog->reject();
-    QCOMPARE(spaceValue("HEIGHT"), 10.0f);
     QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1), heightStatus);
-    QCOMPARE(spaceValue("AZIMUTH"), 0.0f);
-    QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "AZIMUTH"), -1), azimuthStatus);
+    QCOMPARE(spaceValue("AZIMUTH"), 45.0f);
     QCOMPARE(frame.count(msg::kFrameAfterCommit), 2);
 }
 
@@ -921,10 +920,10 @@ void PropertyScreenTest::theDataItemMenuRestoresADefault()
         height->DatabaseId(), shown, status, reserved, height->Model().keywordType, true, 2, -1, -1, true, nullptr);
     QCOMPARE(height->text(), QString::fromStdString(shown));
     QVERIFY(spaceValue("HEIGHT") != 10.0f);
-    // Cancel gives it back.
+    // Closing keeps it.
     dialog->reject();
-    QCOMPARE(Modax_GetDataStatus(height->DatabaseId(), -1), 5);
-    QCOMPARE(spaceValue("HEIGHT"), 10.0f);
+    QVERIFY(Modax_GetDataStatus(height->DatabaseId(), -1) != 5);
+    QVERIFY(spaceValue("HEIGHT") != 10.0f);
 }
 
 // A screen asks the frame for its component's missing required values
