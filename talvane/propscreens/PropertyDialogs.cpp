@@ -42,6 +42,34 @@ bool runDialog(CQVTabDialog& dialog)
 
 void SetPropertyDialogRunner(std::function<int(CQVTabDialog&)> r) { runner() = std::move(r); }
 
+namespace {
+
+std::function<bool(QWidget*, int, int)>& hourlyReportOpener()
+{
+    static std::function<bool(QWidget*, int, int)> opener;
+    return opener;
+}
+
+} // namespace
+
+void SetHourlyReportDialogOpener(std::function<bool(QWidget* parent, int command, int reference)> opener)
+{
+    hourlyReportOpener() = std::move(opener);
+}
+
+bool OpenHourlyReportDialog(QWidget* parent, int command, int reference)
+{
+    if (!hourlyReportOpener()) {
+        ShowMessageBox(ui(14, 2), ui(14, 1), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (reference > 0 && SetActiveBDLReference(reference, 0) == 0) {
+        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return hourlyReportOpener()(parent, command, reference);
+}
+
 int PropertyScreenOf(int command, int* tab)
 {
     int page = 0;
@@ -53,10 +81,8 @@ int PropertyScreenOf(int command, int* tab)
 
 bool OpenPropertyDialog(QWidget* parent, int command, int reference)
 {
-    if (command == kReportBlockCommand || command == kHourlyReportCommand) {
-        ShowMessageBox(ui(14, 2), ui(14, 1), MB_OK | MB_ICONINFORMATION);
-        return false;
-    }
+    if (command == kReportBlockCommand || command == kHourlyReportCommand)
+        return OpenHourlyReportDialog(parent, command, reference);
     int tab = 0;
     const int id = PropertyScreenOf(command, &tab);
     if (id <= 0 || tab < 0) {
