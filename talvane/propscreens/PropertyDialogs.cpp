@@ -106,6 +106,10 @@ bool OpenPropertyDialogAt(QWidget* parent, int sheetId, int tab, int subTab, int
     }
     const int pageCommand = sheet->pages.GetAt(tab).commandIndex;
     const int command = pageCommand > 0 ? pageCommand : sheet->commandIndex;
+    // The components the page's command needs are offered first; refused,
+    // no screen opens.
+    if (!CQVTabDialog::PrerequisitesMet(command, parent))
+        return false;
     CQVTabDialog dialog(sheetId, tab, parent, command, subTab, 0);
     if (focusControl != 0)
         dialog.SetFocusControlID(focusControl);

@@ -140,6 +140,11 @@ void CQVTabDialog::SetFrame(QObject* frame) { SetPropertyDialogFrame(frame); }
 void CQVTabDialog::SetLastClosedHook(std::function<void()> hook) { lastClosedHook() = std::move(hook); }
 void CQVTabDialog::SetPrerequisiteCheck(PrerequisiteCheck check) { prerequisiteCheck() = std::move(check); }
 
+bool CQVTabDialog::PrerequisitesMet(int command, QWidget* parent)
+{
+    return !prerequisiteCheck() || !Modax_IsValidBDLCommand(command) || prerequisiteCheck()(command, parent);
+}
+
 bool& CQVTabDialog::PropertyDialogsClosed()
 {
     static bool closed = false;
