@@ -340,7 +340,7 @@ TEST_F(ValueOpsModel, TheLimitIsWrittenExactly)
     for (const Case& c : cases) {
         std::string message;
         EXPECT_EQ(CheckBDLValueRange(c.command, c.keyword, -1.0f, c.decimals, message, 0), 0);
-        const std::string tail = ui(9, 2) + c.limit;
+        const std::string tail = std::string("allowed minimum of ") + c.limit;
         EXPECT_TRUE(message.ends_with(tail)) << message << " | " << tail;
     }
 }

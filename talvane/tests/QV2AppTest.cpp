@@ -734,7 +734,7 @@ void QV2AppTest::aCrashInAnEventNamesItsControlAndWindow()
     QTemporaryDir dir;
     const std::string state = dir.path().toStdString() + "/state";
     const int signal = signalOfChild(state, [] {
-        if (!talvane::InstallCrashHandler(talvane::DefaultCrashReportFolder(), kCrashHandlerLocation))
+        if (!talvane::InstallCrashHandler(talvane::DefaultCrashReportFolder(), talvane::shell::kCrashHandlerLocation))
             _exit(3);
         QDialog dialog;
         QPushButton button("Fault", &dialog);
