@@ -496,6 +496,8 @@ void PropertyScreenTest::aCautionIsShownOnTheScreen()
     QVERIFY(dialog);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     std::vector<MessageBoxRequest> shown;
     talvane::common::ScopedMessageBoxHandler answer([&shown](const MessageBoxRequest& r) {
         shown.push_back(r);
