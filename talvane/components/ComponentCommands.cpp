@@ -322,7 +322,7 @@ void InstallComponentCommands()
         return true;
     };
     talvane::propscreens::SetHourlyReportDialogOpener([](QWidget* parent, int command, int) {
-        ShowHourlyReportBlockDialog(command == kHourlyReportCommand, parent);
+        ShowHourlyReportBlockDialog(command == talvane::propscreens::kHourlyReportCommand, parent);
         return true;
     });
     talvane::sheets::SheetCreateComponent() = [](int command, QWidget* parent, bool fromLibrary) {

@@ -89,7 +89,7 @@ void CDlgDeleteComponent::analyse()
             FormatUIText(25, 63, static_cast<int>(a.assignments.size()))));
 
     for (QWidget* box : {m_linkBox, m_assignBox})
-        DiscardChildWidgets(box);
+        talvane::DiscardChildWidgets(box);
     std::fill(std::begin(m_linkRows), std::end(m_linkRows), nullptr);
     std::fill(std::begin(m_assignRows), std::end(m_assignRows), nullptr);
     m_linkList = m_replaceList = nullptr;
