@@ -22,8 +22,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
-#include <QPushButton>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -183,7 +183,9 @@ TEST_F(CrashHandlerTest, TheHeaderNamesThePlaceOfTheFault)
         {"after the event: the place before it",
             [] {
                 talvane::CrashLocationScope outer("CMainFrame", nullptr);
-                { talvane::CrashLocationScope inner("QMenu", "CMainFrame"); }
+                {
+                    talvane::CrashLocationScope inner("QMenu", "CMainFrame");
+                }
                 readNull();
             },
             "Exception handler called in CMainFrame.\n"},
