@@ -31,6 +31,10 @@ char gProgramName[256];
 char gLocation[256];
 char gSystem[512];
 std::atomic<bool> gFirstCall{true};
+// Set while an event is handled (the meta-object class names of the receiver
+// and of its window); the handler reads them, never frees them.
+std::atomic<const char*> gWhere{nullptr};
+std::atomic<const char*> gWindow{nullptr};
 void (*gTestHook)() = nullptr;
 
 constexpr size_t kAltStackSize = 256 * 1024;
@@ -369,7 +373,15 @@ void handler(int sig, siginfo_t* info, void* context)
         r.text(gProgramName).text(" caused ").text(faultName(sig, info ? info->si_code : 0)).text(" (");
         r.text(signalName(sig)).text(", signal ").dec(sig).text(", code ").dec(info ? info->si_code : 0);
         r.text(")\nat instruction ").address(ip).text(".\n\n");
-        r.text("Exception handler called in ").text(gLocation).text(".\n");
+        r.text("Exception handler called in ");
+        if (const char* where = gWhere.load(); where && *where) {
+            r.text(where);
+            if (const char* window = gWindow.load(); window && *window && std::strcmp(window, where) != 0)
+                r.text(" of ").text(window);
+        } else {
+            r.text(gLocation);
+        }
+        r.text(".\n");
         r.flush();
         if (gTestHook)
             gTestHook();
@@ -425,6 +437,22 @@ std::string DefaultCrashReportFolder()
         return std::string(home) + "/.local/state/talvane";
     return {};
 }
+
+void SetCrashLocation(const char* where, const char* window)
+{
+    gWindow.store(where ? window : nullptr);
+    gWhere.store(where);
+}
+
+void SetCrashBaseLocation(const std::string& location) { copy(gLocation, sizeof gLocation, location); }
+
+CrashLocationScope::CrashLocationScope(const char* where, const char* window)
+    : m_where(gWhere.load()), m_window(gWindow.load())
+{
+    SetCrashLocation(where, window);
+}
+
+CrashLocationScope::~CrashLocationScope() { SetCrashLocation(m_where, m_window); }
 
 bool InstallCrashHandler(const std::string& folder, const std::string& location)
 {

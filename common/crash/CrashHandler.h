@@ -27,6 +27,29 @@ std::string DefaultCrashReportFolder();
 // the folder cannot be made or written or the handler cannot be installed.
 bool InstallCrashHandler(const std::string& folder, const std::string& location);
 
+// Where the program is now, named in a report written from here on: `where`
+// and, when given and different, the window it belongs to ("QComboBox of
+// CDlgParametricRuns"). Both must stay valid for the life of the program
+// (class names of meta-objects, string literals); null where clears it, and
+// the report names the place given when the handler was armed.
+void SetCrashLocation(const char* where, const char* window = nullptr);
+// The place where the handler was armed is replaced (start-up is over).
+void SetCrashBaseLocation(const std::string& location);
+
+// Names a place for as long as it lives, then gives the one before back.
+class CrashLocationScope
+{
+public:
+    CrashLocationScope(const char* where, const char* window);
+    ~CrashLocationScope();
+    CrashLocationScope(const CrashLocationScope&) = delete;
+    CrashLocationScope& operator=(const CrashLocationScope&) = delete;
+
+private:
+    const char* m_where;
+    const char* m_window;
+};
+
 // Tests only: called while the report is being written (after its first
 // section), so a test can fault again there.
 void SetCrashReportTestHook(void (*hook)());

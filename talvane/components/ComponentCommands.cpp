@@ -326,6 +326,10 @@ void InstallComponentCommands(ComponentCommandHost commandHost)
         ShowHourlyReportBlockDialog(mode == 1, parent);
         return true;
     };
+    talvane::propscreens::SetHourlyReportDialogOpener([](QWidget* parent, int command, int) {
+        ShowHourlyReportBlockDialog(command == talvane::propscreens::kHourlyReportCommand, parent);
+        return true;
+    });
     talvane::sheets::SheetCreateComponent() = [](int command, QWidget* parent, bool fromLibrary) {
         return fromLibrary ? CreateComponentFromLibrary(command, parent, false, 0)
                            : CreateComponent(command, parent, false, 0, kCreateNew);

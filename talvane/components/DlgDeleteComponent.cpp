@@ -4,6 +4,7 @@
 #include "talvane/components/DlgRenameLink.h"
 #include "talvane/components/Funnel.h"
 #include "talvane/services/GlobalIDs.h"
+#include "talvane/uikit/DiscardChildren.h"
 
 #include "common/MessageBox.h"
 #include "modax/Modax32.h"
@@ -88,8 +89,7 @@ void CDlgDeleteComponent::analyse()
             FormatUIText(25, 63, static_cast<int>(a.assignments.size()))));
 
     for (QWidget* box : {m_linkBox, m_assignBox})
-        for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            delete child;
+        talvane::DiscardChildWidgets(box);
     std::fill(std::begin(m_linkRows), std::end(m_linkRows), nullptr);
     std::fill(std::begin(m_assignRows), std::end(m_assignRows), nullptr);
     m_linkList = m_replaceList = nullptr;

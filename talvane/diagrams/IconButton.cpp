@@ -7,7 +7,9 @@
 #include "common/MessageBox.h"
 #include "common/UIStringData.h"
 #include "formbook/Formbook.h"
+#include "platform/tamsel32/Tamsel32.h"
 #include "talvane/propscreens/PropertyDialogs.h"
+#include "talvane/propscreens/QVTabDialog.h"
 #include "talvane/services/DisplayState.h"
 #include "talvane/uikit/BitmapResources.h"
 #include "talvane/uikit/EditFunnel.h"
@@ -303,6 +305,9 @@ void CQVCtrlIconBtn::DrawIcon(QPainter& painter, const QRect& r) const
 
 void CQVCtrlIconBtn::OpenProperties(int focusControl)
 {
+    // The screen shows the active component: the diagram's own.
+    if (m_ownerReference > 0 && GetActiveBDLReference(m_fallbackCommand) != m_ownerReference)
+        SetActiveBDLReference(m_ownerReference, 0);
     int tab = -1;
     int subTab = -1;
     const int sheet = m_propertiesTab > 0 ? Formbook_TabIDToDlgTabAndSubTabIDs(&tab, &subTab, m_propertiesTab) : 0;
@@ -312,7 +317,7 @@ void CQVCtrlIconBtn::OpenProperties(int focusControl)
     }
     // The definition names no screen of its own: the owner's component
     // screen (which tells the person when there is none).
-    if (m_fallbackCommand > 0)
+    if (m_fallbackCommand > 0 && CQVTabDialog::PrerequisitesMet(m_fallbackCommand, window()))
         talvane::propscreens::OpenPropertyDialog(window(), m_fallbackCommand, -1);
 }
 

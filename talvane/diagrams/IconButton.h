@@ -30,6 +30,9 @@ public:
     // The command whose property screen opens when the definition's tab does
     // not name one (the owning view's: SYSTEM or ZONE).
     void SetFallbackCommand(int command) { m_fallbackCommand = command; }
+    // The component the diagram draws (the system or zone shown): made the
+    // active one before a property screen opens from the button.
+    void SetOwnerReference(int reference) { m_ownerReference = reference; }
 
     int Border() const { return m_border; }
     bool Installed() const { return m_installed; }
@@ -83,6 +86,7 @@ private:
     CBtnInstallInfo m_info;
     int m_focusControl = 0;
     int m_fallbackCommand = 0;
+    int m_ownerReference = 0;
     QImage m_image; // with the mask as its alpha
     QImage m_darkFrame;
     QImage m_lightFrame;

@@ -254,6 +254,7 @@ void CViewAirSystem::CreateControls()
                 continue;
             auto* button = new CQVCtrlIconBtn(this);
             button->SetFallbackCommand(kCmdSystem);
+            button->SetOwnerReference(m_shownSystem);
             button->CreateFromDefinition(this, c, sx, sy, &m_deps);
             const QRect r = button->geometry();
             m_bounds.Extend(r.left(), r.top(), r.right() + 1, r.bottom() + 1);

@@ -311,6 +311,7 @@ void CViewZoneFeatures::CreateControls()
                 continue;
             auto* button = new CQVCtrlIconBtn(this);
             button->SetFallbackCommand(kCmdZone);
+            button->SetOwnerReference(m_shownZone);
             button->CreateFromDefinition(this, c, tx, ty, &m_deps);
         }
 }

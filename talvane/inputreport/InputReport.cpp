@@ -124,7 +124,7 @@ std::string WriteInputReport(
         }
     } else {
         engine.EvalReportList(kNoInputReport, out, 0);
-        std::string name = building.TypeName(request.command);
+        std::string name = request.projectActive ? kProjectTypeName : building.TypeName(request.command);
         if (name.empty())
             name = kNoTypeName;
         char buf[256];

@@ -28,6 +28,9 @@ inline constexpr const char* kSystemTitle = "Talvane System & Zone Air-Side Summ
 inline constexpr const char* kConstructionTitle = "Talvane Construction Summary Report";
 inline constexpr const char* kTypeTitleFormat = "Talvane %s Summary Report";
 inline constexpr const char* kNoTypeName = "<?}";
+// The project is a component of the building database, not of the BDL model:
+// its number is no BDL command and is never looked up as one.
+inline constexpr const char* kProjectTypeName = "Project";
 
 // The rule lists and report lists.
 inline constexpr const char* kSystemDataFirst = "SystemDataFirst";

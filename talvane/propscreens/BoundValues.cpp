@@ -276,6 +276,11 @@ CommitResult CommitBDLValue(const BDLCommitRequest& request, PropertyEditHost& h
             result.refusedValue = true;
             return result;
         }
+        // A caution: the value is kept, the user is told once.
+        if (!message.empty()) {
+            ShowMessageBox(message, ui(kFrameGroup, kEditCaption), MB_OK | MB_ICONWARNING);
+            result.message = message;
+        }
     }
 
     // The write.

@@ -7,6 +7,7 @@
 #include "modax/BdlWriter.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/propscreens/QVTabDialog.h"
 #include "talvane/services/BDLModel.h"
 #include "talvane/services/DisplayState.h"
@@ -160,11 +161,10 @@ CDlgBDLErrors::EditHook& editHook()
 // Opens the component's property screen: true when closed with OK.
 bool openPropertyScreen(int command, int reference, QWidget* parent)
 {
-    (void)reference;
-    if (command == kHourlyReportCommandA || command == kHourlyReportCommandB) {
-        ShowMessageBox(GetUIString(14, 2) ? GetUIString(14, 2) : "");
-        return false;
-    }
+    // The hourly reports have a dialog of their own; every other screen
+    // shows the component the error list made active.
+    if (command == kHourlyReportCommandA || command == kHourlyReportCommandB)
+        return talvane::propscreens::OpenHourlyReportDialog(parent, command, reference);
     int tab = 0;
     const int dialogId = Formbook_GetPropertiesDialogID(&tab, command);
     if (dialogId != 0 && tab < 0) {

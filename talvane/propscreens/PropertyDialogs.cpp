@@ -42,6 +42,34 @@ bool runDialog(CQVTabDialog& dialog)
 
 void SetPropertyDialogRunner(std::function<int(CQVTabDialog&)> r) { runner() = std::move(r); }
 
+namespace {
+
+std::function<bool(QWidget*, int, int)>& hourlyReportOpener()
+{
+    static std::function<bool(QWidget*, int, int)> opener;
+    return opener;
+}
+
+} // namespace
+
+void SetHourlyReportDialogOpener(std::function<bool(QWidget* parent, int command, int reference)> opener)
+{
+    hourlyReportOpener() = std::move(opener);
+}
+
+bool OpenHourlyReportDialog(QWidget* parent, int command, int reference)
+{
+    if (!hourlyReportOpener()) {
+        ShowMessageBox(ui(14, 2), ui(14, 1), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (reference > 0 && SetActiveBDLReference(reference, 0) == 0) {
+        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return hourlyReportOpener()(parent, command, reference);
+}
+
 int PropertyScreenOf(int command, int* tab)
 {
     int page = 0;
@@ -53,10 +81,8 @@ int PropertyScreenOf(int command, int* tab)
 
 bool OpenPropertyDialog(QWidget* parent, int command, int reference)
 {
-    if (command == kReportBlockCommand || command == kHourlyReportCommand) {
-        ShowMessageBox(ui(14, 2), ui(14, 1), MB_OK | MB_ICONINFORMATION);
-        return false;
-    }
+    if (command == kReportBlockCommand || command == kHourlyReportCommand)
+        return OpenHourlyReportDialog(parent, command, reference);
     int tab = 0;
     const int id = PropertyScreenOf(command, &tab);
     if (id <= 0 || tab < 0) {
@@ -80,6 +106,10 @@ bool OpenPropertyDialogAt(QWidget* parent, int sheetId, int tab, int subTab, int
     }
     const int pageCommand = sheet->pages.GetAt(tab).commandIndex;
     const int command = pageCommand > 0 ? pageCommand : sheet->commandIndex;
+    // The components the page's command needs are offered first; refused,
+    // no screen opens.
+    if (!CQVTabDialog::PrerequisitesMet(command, parent))
+        return false;
     CQVTabDialog dialog(sheetId, tab, parent, command, subTab, 0);
     if (focusControl != 0)
         dialog.SetFocusControlID(focusControl);

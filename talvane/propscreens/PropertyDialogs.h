@@ -28,6 +28,14 @@ bool OpenPropertyDialog(QWidget* parent, int command, int reference);
 // (the person is told).
 bool OpenPropertyDialogAt(QWidget* parent, int sheetId, int tab, int subTab, int focusControl);
 
+// The hourly reports and report blocks are edited in a dialog of their own,
+// which the component commands install: it opens on (command, reference) and
+// answers true once shown. Without it the person is told none is available.
+void SetHourlyReportDialogOpener(std::function<bool(QWidget* parent, int command, int reference)> opener);
+// Makes the component (absolute reference, -1 the active one) active and
+// shows that dialog; false when it could not be shown (the person is told).
+bool OpenHourlyReportDialog(QWidget* parent, int command, int reference);
+
 // Runs in place of the modal loop when set (tests drive the screen and close
 // it); its answer is the dialog's result.
 void SetPropertyDialogRunner(std::function<int(CQVTabDialog&)> runner);

@@ -140,6 +140,11 @@ void CQVTabDialog::SetFrame(QObject* frame) { SetPropertyDialogFrame(frame); }
 void CQVTabDialog::SetLastClosedHook(std::function<void()> hook) { lastClosedHook() = std::move(hook); }
 void CQVTabDialog::SetPrerequisiteCheck(PrerequisiteCheck check) { prerequisiteCheck() = std::move(check); }
 
+bool CQVTabDialog::PrerequisitesMet(int command, QWidget* parent)
+{
+    return !prerequisiteCheck() || !Modax_IsValidBDLCommand(command) || prerequisiteCheck()(command, parent);
+}
+
 bool& CQVTabDialog::PropertyDialogsClosed()
 {
     static bool closed = false;
@@ -501,10 +506,10 @@ void CQVTabDialog::accept()
 
 void CQVTabDialog::reject()
 {
-    if (!m_journal.Empty()) {
-        m_journal.Restore();
-        RefreshChildren(0);
-    }
+    // The screen offers only Close: Escape and Close keep what the screen has
+    // committed (Edit > Undo takes a value back), and drop only typed text
+    // not committed yet.
+    m_journal.Clear();
     if (frameObject())
         SendMessage(frameObject(), msg::kRefreshChildren);
     QDialog::reject();

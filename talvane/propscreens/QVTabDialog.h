@@ -65,6 +65,9 @@ public:
     // missing or all of it was made. Without a check nothing is vetted.
     using PrerequisiteCheck = std::function<bool(int command, QWidget* parent)>;
     static void SetPrerequisiteCheck(PrerequisiteCheck check);
+    // Asks that check for a command about to be shown: true when there is no
+    // check or it passed.
+    static bool PrerequisitesMet(int command, QWidget* parent);
     // Set when the last property screen closed; whoever reloads clears it.
     static bool& PropertyDialogsClosed();
 

@@ -255,8 +255,11 @@ void CResultsView::OnSwitchReport(int id)
 void CResultsView::OnSwitchProjectRun(const std::vector<CQVResultsEntry*>& selected)
 {
     m_tips.KillShowTimers();
-    ResultsModel().SwitchRuns(selected);
-    m_messageShown = false;
+    const bool switched = ResultsModel().SwitchRuns(selected);
+    // A report no run can fill (the life-cycle reports) was said when it was
+    // chosen; the runs tree re-sending its selection says it no second time.
+    if (switched && ResultsModel().UnavailableText().empty())
+        m_messageShown = false;
     InitializeReportPage(false);
     viewport()->update();
 }

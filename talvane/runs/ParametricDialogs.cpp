@@ -1,6 +1,7 @@
 #include "talvane/runs/ParametricDialogs.h"
 
 #include "talvane/runs/RunFiles.h"
+#include "talvane/uikit/DiscardChildren.h"
 #include "talvane/uikit/GridTypes.h"
 #include "talvane/uikit/InPlaceList.h"
 #include "talvane/uikit/QVGridCtrl.h"
@@ -360,9 +361,10 @@ void CDlgParametricRuns::buildPanel()
     m_typeList = nullptr;
     m_components = nullptr;
     m_keywordGrid = nullptr;
+    // The panel is rebuilt from its own controls' signals (a type chosen,
+    // Check All, Clear All): the old controls go once the signal is over.
     delete m_panel->layout();
-    for (QWidget* child : m_panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        delete child;
+    DiscardChildWidgets(m_panel);
     CParametricRun* run = currentRun();
     if (!run)
         return;

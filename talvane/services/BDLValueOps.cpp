@@ -19,9 +19,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -123,6 +126,21 @@ int checkScheduleDay(int keyword, float value, int element, float& limit)
     return code;
 }
 
+// The digits after the point that write the limit exactly (0.01 needs two,
+// whatever a field shows), at most six.
+int exactDecimals(float value)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (error != std::errc())
+        return 0;
+    const std::string_view written(text, static_cast<std::size_t>(end - text));
+    const auto point = written.find('.');
+    if (point == std::string_view::npos)
+        return 0;
+    return std::min(6, static_cast<int>(written.size() - point - 1));
+}
+
 } // namespace
 
 // ---- Range check ----
@@ -147,7 +165,7 @@ int CheckBDLValueRange(int command, int keyword, float value, int decimals, std:
     }
     if (withMessage) {
         std::string limitText;
-        Modax_FloatToString(limitText, limit, decimals, false);
+        Modax_FloatToString(limitText, limit, std::max(decimals, exactDecimals(limit)), false);
         message = model::uiText(kRangeGroup, code + 1) + limitText;
         PrefixRangeMessage(nullptr, command, keyword, message);
     }

@@ -14,6 +14,7 @@
 #include "talvane/services/FrameMessages.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/sheets/WaitCursor.h"
+#include "talvane/uikit/DiscardChildren.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/uikit/SysColors.h"
 
@@ -190,8 +191,8 @@ void CDataFormView::ReloadValues()
 
 void CDataFormView::DestroyControls()
 {
-    for (QWidget* child : m_canvas->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        delete child;
+    // A rebuild can come from a commit of one of these controls.
+    DiscardChildWidgets(m_canvas);
     m_records.clear();
 }
 

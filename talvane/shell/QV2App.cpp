@@ -145,6 +145,7 @@ bool CQV2App::InitInstance()
         return false;
 
     m_startupComplete = true;
+    talvane::SetCrashBaseLocation(kCrashRunLocation);
     LoadRecentFileList();
     m_mainFrame->showMaximized();
     m_mainFrame->setAcceptDrops(true);
@@ -168,6 +169,18 @@ bool CQV2App::InitInstance()
         });
     }
     return true;
+}
+
+bool CQV2App::notify(QObject* receiver, QEvent* event)
+{
+    if (!receiver)
+        return QApplication::notify(receiver, event);
+    const char* window = nullptr;
+    if (receiver->isWidgetType())
+        if (const QWidget* top = static_cast<QWidget*>(receiver)->window())
+            window = top->metaObject()->className();
+    const talvane::CrashLocationScope place(receiver->metaObject()->className(), window);
+    return QApplication::notify(receiver, event);
 }
 
 bool CQV2App::StartEngine()

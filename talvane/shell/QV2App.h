@@ -21,6 +21,8 @@ namespace talvane::shell {
 inline constexpr const char* kProgramTitle = "Talvane";
 // Where the crash report says its handler was armed.
 inline constexpr const char* kCrashHandlerLocation = "CQV2App::InitInstance";
+// What it says once start-up is over, outside the handling of any event.
+inline constexpr const char* kCrashRunLocation = "CQV2App's event loop";
 
 // Commands of the application object.
 inline constexpr int kIdFileNew = 57600;
@@ -77,6 +79,9 @@ public:
     bool InitInstance();
     // Releases what start-up created; returns the process exit code.
     int ExitInstance();
+    // Every event is handled under the crash report's name of its receiver
+    // and the receiver's window.
+    bool notify(QObject* receiver, QEvent* event) override;
 
     // The program's message box: the program title as caption, an
     // exclamation icon for OK, OK/Cancel, Yes/No and Yes/No/Cancel boxes

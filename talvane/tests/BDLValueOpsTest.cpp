@@ -318,6 +318,33 @@ TEST_F(ValueOpsModel, ACautionIsAcceptedWithItsMessage)
     EXPECT_EQ(message, "");
 }
 
+// The limit is written exactly, whatever the field's decimals.
+TEST_F(ValueOpsModel, TheLimitIsWrittenExactly)
+{
+    const int chiller = RDKEYGetBDLCommandIndex("CHILLER", 1);
+    ASSERT_GT(chiller, 0);
+    const int ratio = keyword(chiller, "CAPACITY-RATIO"); // at least 0.01
+    const int heightOf = keyword(kSpace, "HEIGHT"); // at least 0
+    struct Case
+    {
+        int command, keyword;
+        int decimals;
+        const char* limit;
+    };
+    const Case cases[] = {
+        {chiller, ratio, 0, "0.01"},
+        {chiller, ratio, 3, "0.010"},
+        {kSpace, heightOf, 0, "0"},
+        {kSpace, heightOf, 2, "0.00"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_EQ(CheckBDLValueRange(c.command, c.keyword, -1.0f, c.decimals, message, 0), 0);
+        const std::string tail = std::string("allowed minimum of ") + c.limit;
+        EXPECT_TRUE(message.ends_with(tail)) << message << " | " << tail;
+    }
+}
+
 TEST_F(ValueOpsModel, AnActiveRuleSetHasTheLastWord)
 {
     activateRuleSet("LIST PassesRangeCheck\n"

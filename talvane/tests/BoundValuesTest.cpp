@@ -107,6 +107,25 @@ TEST_F(BoundValues, RefusedValuesLeaveTheModelAsItWas)
     EXPECT_NE(office.boxes.back().find("INT-WALL-FACTOR"), std::string::npos) << office.boxes.back();
 }
 
+// A value above a plain number's expected maximum is kept, with a caution
+// when the preference asks for cautions (it does by default).
+TEST_F(BoundValues, ACautionIsShownAndTheValueKept)
+{
+    BoundEditModel e = edit("LIGHT-TO-SPACE"); // at most 1
+    office.boxes.clear();
+    e.SetTyped("1.5");
+    EXPECT_EQ(e.Commit(host), 1);
+    EXPECT_FLOAT_EQ(value("LIGHT-TO-SPACE"), 1.5f);
+    EXPECT_EQ(status("LIGHT-TO-SPACE"), 5);
+    ASSERT_EQ(office.boxes.size(), 1u);
+    EXPECT_NE(office.boxes.back().find("LIGHT-TO-SPACE"), std::string::npos) << office.boxes.back();
+    EXPECT_NE(office.boxes.back().find(GetUIString(9, 5)), std::string::npos) << office.boxes.back();
+    // Within the range: not a word.
+    e.SetTyped("0.5");
+    EXPECT_EQ(e.Commit(host), 1);
+    EXPECT_EQ(office.boxes.size(), 1u);
+}
+
 // A symbol the keyword does not take is refused by the model with its message.
 TEST_F(BoundValues, ASymbolTheKeywordDoesNotTakeIsRefused)
 {

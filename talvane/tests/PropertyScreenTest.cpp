@@ -1,6 +1,6 @@
 // The property screens on the office building, offscreen with the screen
 // metrics pinned to 7 x 16: the SPACE screen's pages and controls, how the
-// tabs map to pages, refreshes and rebuilds, Cancel, pictures, buttons, the
+// tabs map to pages, refreshes and rebuilds, Escape, pictures, buttons, the
 // dialog base, golden images of the SPACE pages and the edit of a space's
 // height from the screen to the saved project.
 #include "talvane/tests/OfficeScreens.h"
@@ -21,7 +21,9 @@
 #include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <cstdlib>
@@ -73,6 +75,17 @@ public:
     MessageMap messages;
 };
 
+// Where pictures of the screens go when the test is run by hand
+// (TALVANE_SHOTS names a folder): the whole screen, as a person sees it.
+void saveScreen(const char* name)
+{
+    const char* folder = std::getenv("TALVANE_SHOTS");
+    if (!folder || !*folder)
+        return;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QString(folder) + "/" + name);
+}
+
 } // namespace
 
 class PropertyScreenTest : public QObject
@@ -90,7 +103,8 @@ private slots:
     void oneCommittedValueReloadsOnlyItsControls();
     void typedTextSurvivesARefresh();
     void aValueACaseReadsRebuildsThePage();
-    void cancelGivesCommittedValuesBack();
+    void escapeKeepsCommittedValues();
+    void aCautionIsShownOnTheScreen();
     void closingTheLastScreenAsksForAReload();
     void pushButtonsPostTheirCommand();
     void picturesFollowTheFontsAndExplainFailures();
@@ -99,6 +113,7 @@ private slots:
     void everyCommandHasAScreen();
     void everyFieldCarriesItsKeywordsHelpAndTip();
     void handWrittenScreensOpenOnComponents();
+    void hourlyReportsOpenTheirOwnDialog();
     void bothDialogsReloadEveryKindOfControl();
     void theDataItemMenuRestoresADefault();
     void openingAsksForRequiredValuesFirst();
@@ -445,25 +460,67 @@ void PropertyScreenTest::aValueACaseReadsRebuildsThePage()
     QCOMPARE(control<CQVCtrlEdit>(dialog.get(), 10866)->text(), QString("0.50"));
 }
 
-void PropertyScreenTest::cancelGivesCommittedValuesBack()
+void PropertyScreenTest::escapeKeepsCommittedValues()
 {
     auto dialog = openSpace();
     QVERIFY(dialog);
-    const int heightStatus = Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1);
-    const int azimuthStatus = Modax_GetDataStatus(dbid(kSpace, "AZIMUTH"), -1);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     for (auto [id, typed] : {std::pair{10815, "20"}, std::pair{10814, "45"}}) {
         auto* e = control<CQVCtrlEdit>(dialog.get(), id);
         e->Model().SetTyped(typed);
         QCOMPARE(e->CommitValue(), 1);
     }
+    const int heightStatus = Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
     QCOMPARE(spaceValue("HEIGHT"), 20.0f);
-    QCOMPARE(spaceValue("AZIMUTH"), 45.0f);
-    dialog->reject();
-    QCOMPARE(spaceValue("HEIGHT"), 10.0f);
     QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1), heightStatus);
-    QCOMPARE(spaceValue("AZIMUTH"), 0.0f);
-    QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "AZIMUTH"), -1), azimuthStatus);
+    QCOMPARE(spaceValue("AZIMUTH"), 45.0f);
     QCOMPARE(frame.count(msg::kFrameAfterCommit), 2);
+    // Opened again, the screen shows what it kept.
+    dialog = openSpace();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(control<CQVCtrlEdit>(dialog.get(), 10815)->text(), QString("20.00"));
+    saveScreen("escape-keeps-committed-values.png");
+    dialog->reject();
+}
+
+// A height above the keyword's expected maximum is kept with a caution, shown
+// once as the field is left.
+void PropertyScreenTest::aCautionIsShownOnTheScreen()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    std::vector<MessageBoxRequest> shown;
+    talvane::common::ScopedMessageBoxHandler answer([&shown](const MessageBoxRequest& r) {
+        shown.push_back(r);
+        if (std::getenv("TALVANE_SHOTS")) {
+            QMessageBox box(QMessageBox::Warning, QString::fromStdString(r.caption), QString::fromStdString(r.text),
+                QMessageBox::Ok, QApplication::activeWindow());
+            box.show();
+            QTest::qWait(200);
+            saveScreen("range-caution.png");
+        }
+        return IDOK;
+    });
+    auto* height = control<CQVCtrlEdit>(dialog.get(), 10815);
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClicks(height, "1500");
+    QTest::keyClick(height, Qt::Key_Tab);
+    QCOMPARE(shown.size(), std::size_t{1});
+    QVERIFY2(shown[0].text.find("HEIGHT") != std::string::npos, shown[0].text.c_str());
+    QVERIFY((shown[0].flags & MB_ICONMASK) == MB_ICONWARNING);
+    QCOMPARE(spaceValue("HEIGHT"), 1500.0f);
+    QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1), 5);
+    dialog->reject();
 }
 
 void PropertyScreenTest::closingTheLastScreenAsksForAReload()
@@ -765,6 +822,36 @@ void PropertyScreenTest::everyFieldCarriesItsKeywordsHelpAndTip()
 // made in the office where it has none): every page and sub-page is built,
 // and every bound control names a keyword of that command and shows what the
 // model holds.
+// Hourly reports and report blocks have a dialog of their own, which every
+// property command (the error manager's Edit among them) opens on the
+// component made active.
+void PropertyScreenTest::hourlyReportsOpenTheirOwnDialog()
+{
+    struct Opened
+    {
+        int command;
+        int active;
+    };
+    std::vector<Opened> opened;
+    SetHourlyReportDialogOpener([&opened](QWidget*, int command, int) {
+        opened.push_back({command, GetActiveBDLReference(kSpace)});
+        return true;
+    });
+    const int office2 = Modax_GetReferenceIndex(kSpace, 2);
+    office->boxes.clear();
+    QVERIFY(OpenPropertyDialog(nullptr, kHourlyReportCommand, -1));
+    QVERIFY(OpenHourlyReportDialog(nullptr, kReportBlockCommand, office2));
+    QCOMPARE(opened.size(), std::size_t{2});
+    QCOMPARE(opened[0].command, kHourlyReportCommand);
+    QCOMPARE(opened[1].command, kReportBlockCommand);
+    QCOMPARE(opened[1].active, office2); // made active before the dialog opens
+    QVERIFY(office->boxes.empty());
+    // Without the dialog the person is told, and nothing opens.
+    SetHourlyReportDialogOpener(nullptr);
+    QVERIFY(!OpenPropertyDialog(nullptr, kHourlyReportCommand, -1));
+    QCOMPARE(office->boxes.size(), std::size_t{1});
+}
+
 void PropertyScreenTest::handWrittenScreensOpenOnComponents()
 {
     const std::string cache = (office->dir.path() / "Program.bin").string();
@@ -921,10 +1008,10 @@ void PropertyScreenTest::theDataItemMenuRestoresADefault()
         height->DatabaseId(), shown, status, reserved, height->Model().keywordType, true, 2, -1, -1, true, nullptr);
     QCOMPARE(height->text(), QString::fromStdString(shown));
     QVERIFY(spaceValue("HEIGHT") != 10.0f);
-    // Cancel gives it back.
+    // Closing keeps it.
     dialog->reject();
-    QCOMPARE(Modax_GetDataStatus(height->DatabaseId(), -1), 5);
-    QCOMPARE(spaceValue("HEIGHT"), 10.0f);
+    QVERIFY(Modax_GetDataStatus(height->DatabaseId(), -1) != 5);
+    QVERIFY(spaceValue("HEIGHT") != 10.0f);
 }
 
 // A screen asks the frame for its component's missing required values

@@ -21,7 +21,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +71,7 @@ private slots:
     void newProjectFilesMustLieUnderTheProjectsFolder();
     void shippedUIStringsLoad();
     void startupArmsTheCrashReport();
+    void aCrashInAnEventNamesItsControlAndWindow();
     void startupOptionsComeOnceTheWindowShows();
     void startupOptionsChoice_data();
     void startupOptionsChoice();
@@ -722,6 +725,26 @@ void QV2AppTest::startupArmsTheCrashReport()
     const std::string report = readText(fs::path(state) / "talvane" / "ERRORLOG.TXT");
     QVERIFY2(report.find("Exception handler called in CQV2App::InitInstance.\n") != std::string::npos, report.c_str());
     QVERIFY2(report.find("===== [end of ERRORLOG.TXT] =====") != std::string::npos, report.c_str());
+}
+
+void QV2AppTest::aCrashInAnEventNamesItsControlAndWindow()
+{
+    if (talvane::testing::kUnderAddressSanitizer)
+        QSKIP("AddressSanitizer handles these signals itself");
+    QTemporaryDir dir;
+    const std::string state = dir.path().toStdString() + "/state";
+    const int signal = signalOfChild(state, [] {
+        if (!talvane::InstallCrashHandler(talvane::DefaultCrashReportFolder(), talvane::shell::kCrashHandlerLocation))
+            _exit(3);
+        QDialog dialog;
+        QPushButton button("Fault", &dialog);
+        QObject::connect(&button, &QPushButton::clicked, [] { std::raise(SIGSEGV); });
+        dialog.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+    });
+    QCOMPARE(signal, SIGSEGV);
+    const std::string report = readText(fs::path(state) / "talvane" / "ERRORLOG.TXT");
+    QVERIFY2(report.find("Exception handler called in QPushButton of QDialog.\n") != std::string::npos, report.c_str());
 }
 
 void QV2AppTest::crashTestCommandsExistInDebugBuildsOnly()

@@ -925,7 +925,8 @@ void CGridCtrl::SetRedraw(bool allow, bool resetScrollBars)
         Refresh();
     }
     m_bAllowDraw = allow;
-    if (resetScrollBars)
+    // Lines added or removed while drawing was held reach the bars now.
+    if (resetScrollBars || (allow && m_scrollBarsStale))
         ResetScrollBars();
 }
 
@@ -1007,8 +1008,11 @@ void CGridCtrl::SetScrollBarShown(int bar, bool shown)
 void CGridCtrl::ResetScrollBars()
 {
     m_idTopLeftCell = CCellID();
-    if (!m_bAllowDraw)
+    if (!m_bAllowDraw) {
+        m_scrollBarsStale = true;
         return;
+    }
+    m_scrollBarsStale = false;
     // The room a shown bar takes from the viewport.
     const int vBarWidth = verticalScrollBar()->sizeHint().width();
     const int hBarHeight = horizontalScrollBar()->sizeHint().height();

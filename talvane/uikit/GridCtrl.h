@@ -487,6 +487,8 @@ private:
     bool m_bSingleRowSelection = false;
     bool m_bSingleColSelection = false;
     bool m_bAllowDraw = true;
+    // Set when the bars were due a reset while drawing was held.
+    bool m_scrollBarsStale = false;
     bool m_bEnableSelection = true;
     bool m_bFixedRowSelection = true;
     bool m_bInOnSize = false; // a resize that starts while this grid is resizing is ignored

@@ -628,8 +628,12 @@ void CTreeViewProject::OnSelectionChanged()
     if (m_filling)
         return;
     QTreeWidgetItem* item = currentItem();
-    if (!item)
+    // The status bar names the active component only while one is selected:
+    // a component deleted, or the root or a folder chosen, leaves it empty.
+    if (!item) {
+        ShowStatusText(m_notify.data(), std::string());
         return;
+    }
     const std::uint32_t key = ItemKey(item);
     int kind = GetItemDataSource(key);
     const int reference = ItemReference(item);
@@ -638,6 +642,7 @@ void CTreeViewProject::OnSelectionChanged()
         // The root stands for the project: its building-database object is
         // the one the details tab shows and edits.
         SetActiveObject(kActiveObjectBDB, ProjectComponentID(), 0, m_notify.data(), 1);
+        ShowStatusText(m_notify.data(), std::string());
         return;
     }
     if (kind != kTreeNodeBDL || reference <= 0) {
@@ -645,6 +650,7 @@ void CTreeViewProject::OnSelectionChanged()
         if (command <= 0)
             kind = 0;
         SetActiveObject(kind, command, GetItemDataIndex(key), m_notify.data(), 1);
+        ShowStatusText(m_notify.data(), std::string());
         return;
     }
     SetActiveObject(kActiveObjectBDL, command, reference, m_notify.data(), 1);

@@ -156,3 +156,55 @@ TEST_F(CrashHandlerTest, AFolderThatCannotBeWrittenIsRefused)
 }
 
 } // namespace
+
+TEST_F(CrashHandlerTest, TheHeaderNamesThePlaceOfTheFault)
+{
+    if (talvane::testing::kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer handles these signals itself";
+    struct Case
+    {
+        const char* what;
+        void (*fault)();
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"inside an event of a window's control",
+            [] {
+                talvane::CrashLocationScope scope("QComboBox", "CDlgParametricRuns");
+                readNull();
+            },
+            "Exception handler called in QComboBox of CDlgParametricRuns.\n"},
+        {"a window's own event",
+            [] {
+                talvane::CrashLocationScope scope("CMainFrame", "CMainFrame");
+                readNull();
+            },
+            "Exception handler called in CMainFrame.\n"},
+        {"after the event: the place before it",
+            [] {
+                talvane::CrashLocationScope outer("CMainFrame", nullptr);
+                {
+                    talvane::CrashLocationScope inner("QMenu", "CMainFrame");
+                }
+                readNull();
+            },
+            "Exception handler called in CMainFrame.\n"},
+        {"start-up over, outside any event",
+            [] {
+                talvane::SetCrashBaseLocation("the main window's event loop");
+                readNull();
+            },
+            "Exception handler called in the main window's event loop.\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                arm();
+                c.fault();
+            },
+            ::testing::KilledBySignal(SIGSEGV), "")
+            << c.what;
+        const std::string text = readFile(dir.file("reports/ERRORLOG.TXT"));
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << "\n" << text;
+    }
+}

@@ -693,6 +693,28 @@ void AirSideDiagramTest::zoneFeaturesPaneRebuildsOnlyForAnotherZone()
     pane->grab();
     QCOMPARE(pane->BuildCount(), 2);
     QVERIFY(ButtonWithId(pane->Buttons(), 3202));
+
+    // A button's Properties makes the pane's zone active and asks for the
+    // components its screen needs before the screen opens.
+    QVERIFY(Activate(kCmdZone, "Office 2 Zone"));
+    talvane::SendMessage(pane, kActiveObjectChangedMessage, 3, 0);
+    pane->grab();
+    QVERIFY(Activate(kCmdZone, "Lobby Zone")); // the pane is not told
+    std::vector<int> asked;
+    bool answer = false;
+    CQVTabDialog::SetPrerequisiteCheck([&](int command, QWidget*) {
+        asked.push_back(command);
+        return answer;
+    });
+    m_screens.clear();
+    QTest::mouseDClick(ButtonWithId(pane->Buttons(), 3202), Qt::LeftButton);
+    QCOMPARE(asked.size(), std::size_t{1});
+    QVERIFY(m_screens.empty()); // refused: no screen
+    QCOMPARE(ActiveReference(kCmdZone), ReferenceNamed(kCmdZone, "Office 2 Zone"));
+    answer = true;
+    QTest::mouseDClick(ButtonWithId(pane->Buttons(), 3202), Qt::LeftButton);
+    CQVTabDialog::SetPrerequisiteCheck({});
+    QCOMPARE(m_screens.size(), std::size_t{1});
 }
 
 void AirSideDiagramTest::zoneLocationPicksTheZoneOfASpace()

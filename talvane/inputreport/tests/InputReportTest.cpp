@@ -121,7 +121,10 @@ TEST(InputReport, CallsAndTitleByActiveObject)
         {"project in Air-Side HVAC, two systems", request(1, 0, kAirHVACModule, true), 2, kSystemTitle,
             Join({Start(), SystemCalls(10, {20, 21, 22}, {20, 22}, true), SystemCalls(11, {23}, {23}, false),
                 {"report SystemInputReport-ProjectTotals 0", "report SystemInputReport-Footer 10"}})},
-        {"project in another module", request(64, 0, 3, true), 2, "Talvane Circulation Loop Summary Report",
+        // The project's building-database number is no BDL command.
+        {"project in another module", request(64, 0, 3, true), 2, "Talvane Project Summary Report",
+            Join({Start(), {"report NoInputReport 0"}})},
+        {"project as the building database numbers it", request(1, 0, 1, true), 2, "Talvane Project Summary Report",
             Join({Start(), {"report NoInputReport 0"}})},
         {"nothing active", request(0, 0, kAirHVACModule, false), 2, "Talvane <?} Summary Report",
             Join({Start(), {"report NoInputReport 0"}})},

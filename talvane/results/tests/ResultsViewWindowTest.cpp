@@ -205,6 +205,9 @@ TEST_F(ResultsWindow, LifeCycleReportsSayTheyAreNotAvailable)
     view.show();
     QApplication::processEvents();
     view.OnSwitchReport(16);
+    // The runs tree sends its selection again when the report changes the
+    // number of runs it takes.
+    view.OnSwitchProjectRun({});
     view.viewport()->repaint();
     EXPECT_EQ(std::count(boxes.texts.begin(), boxes.texts.end(), std::string(kLifeCycleUnavailableText)), 1);
     EXPECT_FALSE(boxes.contains(kReportNotLoadedText));

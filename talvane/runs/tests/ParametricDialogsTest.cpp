@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
@@ -147,6 +149,53 @@ private slots:
         QCOMPARE(empty.Run(0).components[0]->keywords[0]->numericValue, 0.8f);
         dialog.ChooseComponentType(12);
         QVERIFY(empty.Run(0).components[0]->keywords.empty());
+    }
+
+    // A type picked in the combo box, Check All and Clear All rebuild the
+    // panel from inside the signal of the control they replace: the old
+    // control lives until its signal is over.
+    void thePanelsOwnControlsRebuildIt()
+    {
+        ParametricRunList empty;
+        CDlgParametricRuns dialog(empty);
+        dialog.show();
+        dialog.OnAddRun();
+        dialog.OnAddComponent();
+        const auto typeList = [&dialog]() -> QComboBox* {
+            for (QComboBox* combo : dialog.findChildren<QComboBox*>())
+                if (combo->findData(8) >= 0)
+                    return combo;
+            return nullptr;
+        };
+        const auto button = [&dialog](const std::string& text) -> QPushButton* {
+            for (QPushButton* b : dialog.findChildren<QPushButton*>())
+                if (b->text() == QString::fromStdString(text))
+                    return b;
+            return nullptr;
+        };
+        CParametricComponent& component = *empty.Run(0).components[0];
+
+        QPointer<QComboBox> picked = typeList();
+        QVERIFY(picked);
+        picked->setCurrentIndex(picked->findData(8) - 1);
+        QTest::keyClick(picked, Qt::Key_Down); // picks SPACE, as a person does
+        QVERIFY(picked); // still there while Qt returns from its signal
+        QCOMPARE(component.command, 8);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!picked);
+        QVERIFY(typeList());
+        QCOMPARE(typeList()->currentData().toInt(), 8);
+
+        for (const int uiIndex : {18, 19}) {
+            QPointer<QPushButton> b = button(FormatUIString(39, uiIndex));
+            QVERIFY(b);
+            QTest::mouseClick(b, Qt::LeftButton);
+            QVERIFY(b);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!b);
+            QCOMPARE(component.componentNames.size(), uiIndex == 18 ? std::size_t{4} : std::size_t{0});
+            QVERIFY(button(FormatUIString(39, uiIndex)));
+        }
     }
 
     void gridDialogShowsEveryRunAndRemembersItsPlace()

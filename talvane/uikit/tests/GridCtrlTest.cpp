@@ -412,6 +412,16 @@ private slots:
             f.grid->OnVScroll(SB_PAGEDOWN);
         QCOMPARE(f.grid->GetScrollPos32(SB_VERT), f.grid->verticalScrollBar()->maximum());
         QCOMPARE(f.grid->GetTopleftNonFixedCell().row > 1, true);
+
+        // Rows added while drawing is held (a sheet filled anew) reach the
+        // bars once drawing goes on again.
+        Fixture g(3, 3, 1, 1, QSize(400, 300));
+        g.grid->SetRedraw(false);
+        g.grid->SetRowCount(50);
+        QCOMPARE(g.grid->GetScrollMax(SB_VERT), 0);
+        g.grid->SetRedraw(true);
+        QVERIFY(g.grid->GetScrollMax(SB_VERT) > 0);
+        QVERIFY(g.grid->verticalScrollBar()->isVisible());
     }
 
     void renderMatchesGoldenGridLines()

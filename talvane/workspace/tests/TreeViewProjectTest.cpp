@@ -200,6 +200,13 @@ void TreeViewProjectTest::clickingASpaceMakesItTheActiveSpace()
     tree.setCurrentItem(lobby);
     QCOMPARE(GetActiveBDLReference(kSpace), reference(kSpace, "Lobby"));
     QCOMPARE(QString::fromStdString(statusTexts.back()), QString("Space: Lobby"));
+    // Once no component is selected (the root, or the space deleted and the
+    // tree filled again) the status bar no longer names it.
+    tree.setCurrentItem(tree.RootItem());
+    QCOMPARE(QString::fromStdString(statusTexts.back()), QString());
+    tree.setCurrentItem(lobby);
+    tree.setCurrentItem(nullptr);
+    QCOMPARE(QString::fromStdString(statusTexts.back()), QString());
 }
 
 void TreeViewProjectTest::clickingTheRootMakesTheProjectActive()
