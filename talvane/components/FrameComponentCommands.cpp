@@ -20,6 +20,12 @@ bool CMainFrame::CreateDefaultComponent(int command, QWidget* parent)
     return comp::CreateDefaultComponent(command, parent ? parent : this);
 }
 
+bool CMainFrame::CreateNamedComponent(int command, QWidget* parent, std::string& name, int type, const int* keywords,
+    const void* const* values, const int* elements, const int* flags)
+{
+    return comp::CreateNamedComponent(command, parent ? parent : this, name, type, keywords, values, elements, flags);
+}
+
 bool CMainFrame::CreateMissingPrerequisites(int command, QWidget* parent)
 {
     return comp::CreateMissingPrerequisites(command, parent ? parent : this);

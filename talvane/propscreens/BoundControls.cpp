@@ -9,6 +9,7 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/propscreens/QVDialog.h"
 #include "talvane/services/DataStatus.h"
+#include "talvane/services/FrameMessages.h"
 #include "talvane/shell/FrameServices.h"
 #include "talvane/uikit/ImageFile.h"
 #include "talvane/uikit/ScreenMetrics.h"
@@ -168,6 +169,8 @@ void BoundControlCommon::Attach(QWidget* self, QWidget* parent, const CSKControl
     self->setObjectName(QString("%1%2").arg(namePrefix).arg(record.id));
     helpId = record.helpId;
     topicHelpId = record.topicHelpId ? record.topicHelpId : defaultTopicHelpId;
+    // F1 on the field opens its keyword's topic, else its component's.
+    self->setProperty(kHelpTopicProperty, unsigned(helpId > 0 ? helpId : topicHelpId));
     toolTip = record.toolTipText;
     self->setToolTip(QString::fromStdString(toolTip));
     self->setFont(GetAppFont(record.fontStyle > 0 ? record.fontStyle : kFontStyleNormal));

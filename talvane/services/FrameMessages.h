@@ -26,3 +26,10 @@ constexpr unsigned kRedrawGeometry = 0x802B;
 constexpr unsigned kPrintView = 0x8025;
 constexpr unsigned kPrintPreviewView = 0x8027;
 } // namespace talvane::msg
+
+namespace talvane {
+// The help topic of a field (F1): a window carries its number in this
+// property; the frame and the property screens look for it from the focused
+// window up.
+inline constexpr const char* kHelpTopicProperty = "talvaneHelpTopic";
+} // namespace talvane

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 class CNavButton;
@@ -204,6 +205,10 @@ public:
     bool CreateComponent(int command, QWidget* parent, bool open, int parentRef, int mode);
     bool CreateComponentFromLibrary(int command, QWidget* parent, bool open, int parentRef);
     bool CreateDefaultComponent(int command, QWidget* parent);
+    // A component made under a name (replaced when empty or in use) with the
+    // keyword values of a 0-ended list set (ComponentCommands.h).
+    bool CreateNamedComponent(int command, QWidget* parent, std::string& name, int type, const int* keywords,
+        const void* const* values, const int* elements, const int* flags);
     bool CreateMissingPrerequisites(int command, QWidget* parent);
     bool DeleteComponent(int command, int reference);
     bool RenameComponent(int command, int reference);
@@ -239,6 +244,12 @@ private:
     // count recorded, its tab changes followed) or the blank view.
     QWidget* MakeModuleView();
     void PostActionRefresh();
+    // Print and Print Preview of the main view: the results report, or the
+    // page of the tabbed main view's selected window.
+    bool ActiveViewPrints() const;
+    void PrintActiveView(bool preview);
+    // The File menu's recent projects, from the application's list.
+    void UpdateRecentFileMenu();
     void ReactivateMainView();
     bool ProjectCommandsAvailable() const;
     void StartCommandFromMessage(int id);
@@ -257,6 +268,8 @@ private:
 
     talvane::MessageMap m_messages;
     std::map<int, QAction*> m_commands;
+    std::vector<QAction*> m_recentFileActions;
+    QMetaObject::Connection m_focusConnection; // Undo and Cut follow the focus
     QLabel* m_messagePane = nullptr;
     QToolBar* m_toolBar = nullptr;
     CQVNavBar* m_navBar = nullptr;
