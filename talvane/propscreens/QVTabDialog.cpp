@@ -122,6 +122,11 @@ CQVTabDialog::CQVTabDialog(int sheetId, int tabIndex, QWidget* parent, int comma
         return LRESULT(0);
     });
     m_messages.on(msg::kMayCommitSelector, [](WPARAM, LPARAM) { return LRESULT(1); });
+    // The frame's Edit > Undo while a field of this screen has the focus.
+    m_messages.on(msg::kWmCommand, [this](WPARAM wParam, LPARAM) {
+        constexpr WPARAM kEditUndo = 57643;
+        return LRESULT(wParam == kEditUndo && Undo() ? 1 : 0);
+    });
     // Undo keys pressed anywhere on the screen reach Undo (the fields would
     // take them for their own typing only).
     qApp->installEventFilter(this);

@@ -589,6 +589,16 @@ bool CResultsView::PrintReport(QPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
+    // The report is laid out on its own paper; a smaller sheet (Print Setup)
+    // takes it scaled down to fit.
+    {
+        const double dots = printer.resolution() / 1440.0;
+        const QRect sheet = printer.pageLayout().fullRectPixels(printer.resolution());
+        const double fit =
+            std::min(sheet.width() / (paperTwips().width() * dots), sheet.height() / (paperTwips().height() * dots));
+        if (fit > 0 && fit < 1)
+            painter.scale(fit, fit);
+    }
     bool first = true;
     const bool printed = ResultsModel().PrintAll([&](CQV2Report& report, int) {
         if (!first)

@@ -574,9 +574,15 @@ void CMainFrame::RunCommand(int id)
                 SendMessage(page, msg::kWmCommand, WPARAM(id), 0);
         break;
     case cmd::kEditUndo:
-    case cmd::kEditCut:
-        undoOrCutFocused(QApplication::focusWidget(), id == cmd::kEditUndo);
+    case cmd::kEditCut: {
+        // A window of its own (a property screen) undoes in its own way.
+        QWidget* focus = QApplication::focusWidget();
+        if (id == cmd::kEditUndo && focus && focus->window() != this &&
+            SendMessage(focus->window(), msg::kWmCommand, WPARAM(id), 0))
+            break;
+        undoOrCutFocused(focus, id == cmd::kEditUndo);
         break;
+    }
     case cmd::kNextPane:
         focusNextPrevChild(true);
         break;

@@ -439,6 +439,12 @@ void FrameServicesTest::helpWindowShowsThePageAndFollowsItsLinks()
     QCOMPARE(window->Browser()->documentTitle(), QString("The Menus"));
     QVERIFY(window->windowTitle().endsWith("The Menus"));
     QVERIFY(window->Browser()->toPlainText().contains("Print Setup"));
+    // The picture for the guide, when it asks for one.
+    if (const QString folder = qEnvironmentVariable("TALVANE_GUIDE_IMAGES"); !folder.isEmpty()) {
+        window->resize(640, 520);
+        QCoreApplication::processEvents();
+        QVERIFY(window->grab().save(folder + "/help-window.png"));
+    }
     emit window->Browser()->anchorClicked(QUrl("fields.html#undo"));
     QVERIFY(window->Browser()->source().toLocalFile().endsWith("/Help/fields.html"));
     QCOMPARE(window->Browser()->source().fragment(), QString("undo"));

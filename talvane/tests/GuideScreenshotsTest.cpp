@@ -450,7 +450,7 @@ void GuideScreenshotsTest::undoAndHelpOnAPropertyScreen()
         height->setFocus();
         height->selectAll();
         QTest::keyClicks(height, "13.25");
-        QTest::keyClick(height, Qt::Key_Tab);
+        QTest::keyClick(height, Qt::Key_Return);
         settle();
         typed = height->text();
         height->setFocus();
