@@ -1,6 +1,7 @@
 #include "common/TextFunctions.h"
 
 #include "common/Context.h"
+#include "common/ProgramSettings.h"
 #include "common/StringFormat.h"
 
 #include <algorithm>
@@ -246,6 +247,19 @@ bool openWithDesktop(const std::string& target)
 }
 
 } // namespace
+
+long ReadSettingsDefaultValue(std::string_view section, std::string& out)
+{
+    constexpr const char* kMissing = "\x01";
+    constexpr std::size_t kLongest = 259; // a 260-byte buffer with its NUL
+    std::string value = GetINIString(section, "Default", kMissing, false);
+    if (value == kMissing)
+        return 2;
+    if (value.size() > kLongest)
+        value.resize(kLongest);
+    out = std::move(value);
+    return 0;
+}
 
 bool OpenWebPage(std::string_view target)
 {

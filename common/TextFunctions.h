@@ -58,6 +58,11 @@ int GetPopupCommandItem(std::uint32_t id);
 // Parts of the operating system's version: 0 major, 1 minor, 2 build (the
 // kernel release's numbers), 3 the platform (2, a current system); else 0.
 int GetOSVersionPart(int part);
+// The default value of a settings section (its Default key in the
+// program's settings), read as a registry key's default value is: 0 with
+// the value (at most 259 characters) in out; 2 when the section has none,
+// out then unchanged.
+long ReadSettingsDefaultValue(std::string_view section, std::string& out);
 // Opens a web page or a document with the desktop's handler for it. True
 // when the handler was started.
 bool OpenWebPage(std::string_view target);

@@ -1,5 +1,6 @@
 #include "common/IniFile.h"
 #include "common/ProgramSettings.h"
+#include "common/TextFunctions.h"
 
 #include "TestSupport.h"
 
@@ -124,6 +125,24 @@ TEST_F(ProgramSettings, IntegersAndWrites)
     // A change made by someone else is seen at the next read.
     dir.write("Apps/Talvane.INI", "[preferences]\nArrowLength=30\n");
     EXPECT_EQ(GetINIInt("preferences", "ArrowLength", 20), 30);
+}
+
+TEST_F(ProgramSettings, SectionDefaultValues)
+{
+    const std::string longest(300, 'x');
+    dir.write("Apps/Talvane.INI",
+        "[htmlfile]\nDefault=firefox %1\n[empty]\nDefault=\n[long]\nDefault=" + longest + "\n[other]\nOpen=x\n");
+    std::string value = "kept";
+    EXPECT_EQ(ReadSettingsDefaultValue("htmlfile", value), 0);
+    EXPECT_EQ(value, "firefox %1");
+    EXPECT_EQ(ReadSettingsDefaultValue("empty", value), 0);
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(ReadSettingsDefaultValue("long", value), 0);
+    EXPECT_EQ(value, longest.substr(0, 259));
+    value = "kept";
+    EXPECT_EQ(ReadSettingsDefaultValue("other", value), 2);
+    EXPECT_EQ(ReadSettingsDefaultValue("missing", value), 2);
+    EXPECT_EQ(value, "kept");
 }
 
 TEST_F(ProgramSettings, FailedWriteIsReportedAndKeepsTheOldFile)

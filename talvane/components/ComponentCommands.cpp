@@ -202,6 +202,46 @@ bool CreateDefaultComponent(int command, QWidget* parent)
     return true;
 }
 
+bool CreateNamedComponent(int command, QWidget* parent, std::string& name, int type, const int* keywords,
+    const void* const* values, const int* elements, const int* flags)
+{
+    static_cast<void>(type); // the TYPE comes with the keywords, when given
+    if (!detailedEditsAllowed())
+        return false;
+    if (command <= 0 || BDLExpCanCreateAnother(command) <= 0)
+        return false;
+    // An empty name, or one in use, becomes the type's name, numbered on from
+    // the command's count while that is in use too.
+    if (name.empty() || BDLExpIsDuplicateUName(name.c_str(), -1) != 0) {
+        std::string base = typeName(command);
+        if (base.empty()) {
+            char text[64] = {};
+            RDKEYGetCommandName(command - 1, text, 1);
+            base = text;
+        }
+        name = base;
+        for (int n = BDLExpGetCommandNumOccurences(command) + 1; BDLExpIsDuplicateUName(name.c_str(), -1) != 0; ++n)
+            name = base + " " + std::to_string(n);
+    }
+    CreateChoice choice;
+    choice.command = command;
+    choice.name = name;
+    const CreateResult result = CreateComponentFamily(choice, {});
+    if (!result.created)
+        return false;
+    if (keywords && values) {
+        WaitCursor wait;
+        const int flag = GetBDLRefErrorFlag(result.reference);
+        for (int i = 0; keywords[i] != 0; ++i)
+            BDLSetData(command, keywords[i], values[i], result.reference, 0, 0, elements ? elements[i] : 0, 5, 0,
+                flags ? flags[i] : 0, 0, 0, 1, 1, 1);
+        if (GetBDLRefErrorFlag(result.reference) != flag)
+            BDLRefErrorFlagReset(result.reference, flag);
+    }
+    finishCreation(result, command, parent, false);
+    return true;
+}
+
 bool CreateMissingPrerequisites(int command, QWidget* parent)
 {
     const int* list = GetPrerequisiteCommands(command);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -28,6 +29,14 @@ struct ComponentCommandHost
 bool CreateComponent(int command, QWidget* parent, bool open, int parentRef, int mode);
 bool CreateComponentFromLibrary(int command, QWidget* parent, bool open, int parentRef);
 bool CreateDefaultComponent(int command, QWidget* parent);
+// Creates a component under the given name (empty or in use: the type's
+// name, numbered while that is in use; the name used is given back) and sets
+// the keywords of the list, which ends at a 0 keyword (null: none), each to
+// its value (a number or a symbol index, as the keyword takes) at its array
+// element with its value flag (null: element 0, flag 0). Then its required
+// values are asked for as for any new component. True when created.
+bool CreateNamedComponent(int command, QWidget* parent, std::string& name, int type, const int* keywords,
+    const void* const* values, const int* elements, const int* flags);
 // True when nothing is missing or all of it was created.
 bool CreateMissingPrerequisites(int command, QWidget* parent);
 // True when the dialog ended with OK.

@@ -11,13 +11,12 @@
 #include "talvane/services/OpenProject.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/services/VersionText.h"
+#include "talvane/uikit/PrintPage.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeViewProject.h"
 
 #include <QAction>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QShowEvent>
 #include <QTemporaryDir>
@@ -99,22 +98,14 @@ CViewBuildingReport::CViewBuildingReport(CZEF2BaseClass* engine, QWidget* parent
         }
         return ShowComponentReport(command, reference);
     });
-    m_messages.on(msg::kPrintView, [this](WPARAM, LPARAM) -> LRESULT {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageOrientation(QPageLayout::Landscape);
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() == QDialog::Accepted)
-            Print(printer);
-        return 1;
-    });
-    m_messages.on(msg::kPrintPreviewView, [this](WPARAM, LPARAM) -> LRESULT {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageOrientation(QPageLayout::Landscape);
-        QPrintPreviewDialog preview(&printer, this);
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { Print(*p); });
-        preview.exec();
-        return 1;
-    });
+    // Printed in landscape unless Print Setup chose otherwise.
+    for (const unsigned message : {msg::kPrintView, msg::kPrintPreviewView})
+        m_messages.on(message, [this, message](WPARAM, LPARAM) -> LRESULT {
+            RunPrintJob(
+                this, tr("Building Report"), [this](QPrinter& printer) { Print(printer); },
+                message == msg::kPrintPreviewView, true);
+            return 1;
+        });
     // The frame's View menu toggles the bar.
     m_messages.on(msg::kWmCommand, [this](WPARAM wParam, LPARAM) -> LRESULT {
         if (int(wParam) != kCmdReportBar)

@@ -168,6 +168,8 @@ void BoundControlCommon::Attach(QWidget* self, QWidget* parent, const CSKControl
     self->setObjectName(QString("%1%2").arg(namePrefix).arg(record.id));
     helpId = record.helpId;
     topicHelpId = record.topicHelpId ? record.topicHelpId : defaultTopicHelpId;
+    // F1 on the field opens its keyword's topic, else its component's.
+    self->setProperty(kHelpTopicProperty, unsigned(helpId > 0 ? helpId : topicHelpId));
     toolTip = record.toolTipText;
     self->setToolTip(QString::fromStdString(toolTip));
     self->setFont(GetAppFont(record.fontStyle > 0 ? record.fontStyle : kFontStyleNormal));

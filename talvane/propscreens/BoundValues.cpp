@@ -948,10 +948,24 @@ unsigned long BoundButtonModel::CommandWParam() const
 void CommitJournal::Remember(int command, int keyword, int element, int reference)
 {
     m_values.Note(command, keyword, element, reference);
+    m_steps.emplace_back().Note(command, keyword, element, reference);
+}
+
+bool CommitJournal::UndoLast()
+{
+    if (m_steps.empty())
+        return false;
+    talvane::NotedBDLValues step = std::move(m_steps.back());
+    m_steps.pop_back();
+    const int restored = step.WriteBack();
+    BDLExpEvalAllDependencies(0, 0, 0, 0);
+    BDLExpResetModStruct();
+    return restored > 0;
 }
 
 int CommitJournal::Restore()
 {
+    m_steps.clear();
     const bool any = !m_values.Empty();
     const int restored = m_values.WriteBack();
     if (any) {

@@ -323,10 +323,20 @@ public:
     // empties the journal; the number given back.
     int Restore();
     bool Empty() const { return m_values.Empty(); }
-    void Clear() { m_values.Clear(); }
+    void Clear()
+    {
+        m_values.Clear();
+        m_steps.clear();
+    }
+    // Undo: writes back the value the newest commit replaced, with its data
+    // status, and processes the model; false when nothing is left to undo.
+    bool UndoLast();
+    bool CanUndo() const { return !m_steps.empty(); }
 
 private:
     talvane::NotedBDLValues m_values;
+    // The value each commit replaced, oldest first.
+    std::vector<talvane::NotedBDLValues> m_steps;
 };
 
 } // namespace talvane::propscreens

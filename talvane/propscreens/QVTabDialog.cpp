@@ -11,13 +11,19 @@
 #include "talvane/propscreens/QVDialog.h"
 #include "talvane/services/BDLValueOps.h"
 #include "talvane/services/EditState.h"
+#include "talvane/services/FrameMessages.h"
+#include "talvane/services/GlobalIDs.h"
 #include "talvane/uikit/EditFunnel.h"
 #include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
+
+#include <algorithm>
 
 using namespace talvane;
 using namespace talvane::propscreens;
@@ -116,6 +122,14 @@ CQVTabDialog::CQVTabDialog(int sheetId, int tabIndex, QWidget* parent, int comma
         return LRESULT(0);
     });
     m_messages.on(msg::kMayCommitSelector, [](WPARAM, LPARAM) { return LRESULT(1); });
+    // The frame's Edit > Undo while a field of this screen has the focus.
+    m_messages.on(msg::kWmCommand, [this](WPARAM wParam, LPARAM) {
+        constexpr WPARAM kEditUndo = 57643;
+        return LRESULT(wParam == kEditUndo && Undo() ? 1 : 0);
+    });
+    // Undo keys pressed anywhere on the screen reach Undo (the fields would
+    // take them for their own typing only).
+    qApp->installEventFilter(this);
     // The data-item menu's restore entry: wParam the component's ordinal + 1
     // (0 the active one), lParam the value's database ID.
     m_messages.on(msg::kRestoreDefault,
@@ -513,6 +527,58 @@ void CQVTabDialog::reject()
     if (frameObject())
         SendMessage(frameObject(), msg::kRefreshChildren);
     QDialog::reject();
+}
+
+bool CQVTabDialog::Undo()
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        edit && isAncestorOf(edit) && !edit->isReadOnly() && edit->isUndoAvailable()) {
+        edit->undo();
+        return true;
+    }
+    if (!m_journal.UndoLast())
+        return false;
+    RefreshChildren(0);
+    if (frameObject())
+        SendMessage(frameObject(), msg::kRefreshChildren);
+    return true;
+}
+
+unsigned CQVTabDialog::ShowFieldHelp()
+{
+    // The focused field's keyword topic, else the screen's, else its
+    // component type's.
+    unsigned topic = 0;
+    for (const QWidget* w = QApplication::focusWidget(); w && !topic && (w == this || isAncestorOf(w));
+         w = w->parentWidget())
+        topic = w->property(kHelpTopicProperty).toUInt();
+    if (!topic && m_sheet)
+        topic = unsigned(std::max(0, m_sheet->topicHelpId));
+    if (!topic)
+        topic = GetComponentTypeHelpID(m_command);
+    if (frameObject())
+        SendMessage(frameObject(), msg::kShowHelpTopic, WPARAM(topic), 0);
+    return topic;
+}
+
+bool CQVTabDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        (watched == this || isAncestorOf(static_cast<QWidget*>(watched)))) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const bool undo = (key->key() == Qt::Key_Z && mods == Qt::ControlModifier) ||
+            (key->key() == Qt::Key_Backspace && mods == Qt::AltModifier);
+        if (undo) {
+            Undo();
+            return true;
+        }
+        if (key->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
+            ShowFieldHelp();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool CQVTabDialog::event(QEvent* event)

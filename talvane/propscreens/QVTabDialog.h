@@ -100,6 +100,13 @@ public:
     // The text each STATIC item showed when last painted.
     const std::map<const CSKControl*, std::string>& LastStaticTexts() const { return m_lastTexts; }
     talvane::propscreens::CommitJournal& Journal() { return m_journal; }
+    // Edit > Undo on the screen (Ctrl+Z, Alt+Backspace): the focused field's
+    // own typing first; else the value the screen committed last goes back,
+    // with its data status. False when there was nothing to undo.
+    bool Undo();
+    // F1 on the screen: asks the frame for the focused field's help topic
+    // (else the screen's); the topic asked for, 0 for the contents.
+    unsigned ShowFieldHelp();
 
     // The messages a property screen answers.
     talvane::LRESULT RefreshChildren(talvane::LPARAM changedId);
@@ -118,6 +125,7 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -8,6 +8,7 @@
 #include "talvane/results/ChartPropertiesDialog.h"
 #include "talvane/results/ReportCharts.h"
 #include "talvane/results/ReportPainter.h"
+#include "talvane/uikit/PrintPage.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -16,13 +17,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <filesystem>
@@ -145,7 +146,31 @@ void CResultsView::updateScrollSizes()
     verticalScrollBar()->setRange(0, std::max(0, total.height() - viewport()->height()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     verticalScrollBar()->setPageStep(viewport()->height());
+    horizontalScrollBar()->setSingleStep(LineStep());
+    verticalScrollBar()->setSingleStep(LineStep());
     updateActions();
+}
+
+int CResultsView::LineStep() const
+{
+    // A line of report text: 240 twips (12 points) at the zoom shown.
+    constexpr double kReportLineTwips = 240.0;
+    return std::max(1, int(std::lround(kReportLineTwips * kScreenDpi / 1440.0 * Zoom())));
+}
+
+void CResultsView::wheelEvent(QWheelEvent* event)
+{
+    // One notch of the wheel scrolls the page by one line of text.
+    const int delta = event->angleDelta().y();
+    if (delta == 0 || (event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    m_wheelRemainder += delta;
+    const int notches = m_wheelRemainder / 120;
+    m_wheelRemainder -= notches * 120;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * verticalScrollBar()->singleStep());
+    event->accept();
 }
 
 void CResultsView::updateActions()
@@ -567,6 +592,16 @@ bool CResultsView::PrintReport(QPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
+    // The report is laid out on its own paper; a smaller sheet (Print Setup)
+    // takes it scaled down to fit.
+    {
+        const double dots = printer.resolution() / 1440.0;
+        const QRect sheet = printer.pageLayout().fullRectPixels(printer.resolution());
+        const double fit =
+            std::min(sheet.width() / (paperTwips().width() * dots), sheet.height() / (paperTwips().height() * dots));
+        if (fit > 0 && fit < 1)
+            painter.scale(fit, fit);
+    }
     bool first = true;
     const bool printed = ResultsModel().PrintAll([&](CQV2Report& report, int) {
         if (!first)
@@ -596,10 +631,16 @@ void CResultsView::PrintPreview()
 {
     if (!ResultsModel().ActiveReport() || !ResultsModel().ActiveReport()->loaded)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintReport(*p); });
-    preview.exec();
+    talvane::RunPrintJob(
+        this, tr("Results"), [this](QPrinter& printer) { PrintReport(printer); }, true);
+}
+
+bool CResultsView::PrintWithDialog()
+{
+    if (!ResultsModel().ActiveReport() || !ResultsModel().ActiveReport()->loaded)
+        return false;
+    return talvane::RunPrintJob(
+        this, tr("Results"), [this](QPrinter& printer) { PrintReport(printer); }, false);
 }
 
 // ---- The reports tree ---------------------------------------------------------------

@@ -63,6 +63,9 @@ public:
     bool PrintReport(QPrinter& printer);
     void Print();
     void PrintPreview();
+    // Prints the active report through the printer dialog; false when there
+    // is no report or the person cancelled.
+    bool PrintWithDialog();
     // The view's context menu entries appended to a menu.
     void BuildContextMenu(class QMenu& menu);
 
@@ -93,6 +96,9 @@ public:
     void OnTipTimer(int id);
     // Page size in pixels at the current zoom.
     QSize SheetSize() const;
+    // The scroll of one line of report text (a wheel notch, an arrow step)
+    // at the current zoom, in pixels.
+    int LineStep() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,6 +107,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The page's charts in slot order, and where the cursor lies in a slot's
@@ -117,6 +124,7 @@ private:
     QToolBar* m_reportsBar = nullptr;
     std::string m_catalogueFolder;
     bool m_messageShown = false;
+    int m_wheelRemainder = 0; // eighths of a degree short of a notch
     CViewTipTimers m_tipTimers{[this](int id) { OnTipTimer(id); }};
     CChartValueTips m_tips{m_tipTimers};
 };

@@ -59,3 +59,9 @@ struct QuickMenuRecord
 };
 
 } // namespace talvane::shell
+namespace talvane {
+// The help topic of a field (F1): a window carries its number in this
+// property; the frame and the property screens look for it from the focused
+// window up.
+inline constexpr const char* kHelpTopicProperty = "talvaneHelpTopic";
+} // namespace talvane

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace talvane::shell {
 
@@ -27,11 +28,19 @@ public:
     // page (topic 0) for a topic the map does not name; empty when neither
     // exists.
     std::string Page(unsigned topic) const;
-    bool Contains(unsigned topic) const { return m_topics.count(topic) != 0; }
+    // True when a record names the topic, alone or within a range (the
+    // narrowest range holding it gives its page).
+    bool Contains(unsigned topic) const;
     const std::map<unsigned, std::string>& Topics() const { return m_topics; }
+    // Range records: first topic -> (last topic, page).
+    const std::map<unsigned, std::pair<unsigned, std::string>>& Ranges() const { return m_ranges; }
 
 private:
+    // The page of a topic named alone or within a range, or null.
+    const std::string* find(unsigned topic) const;
+
     std::map<unsigned, std::string> m_topics;
+    std::map<unsigned, std::pair<unsigned, std::string>> m_ranges;
 };
 
 } // namespace talvane::shell

@@ -156,8 +156,11 @@ void CDlgBDLToProject::OnBrowse(int button)
         field = BDLToProjectForm::kWeatherField;
         folder = m_form.folders().weather;
         current = m_form.weatherFile;
-        request.defaultSuffix = "bin";
-        request.filters = {"ZEF-2.2 Weather Files (*.bin)"};
+        // The shipped weather files are EnergyPlus files; packed ZEF-2.2
+        // files are read as well.
+        request.defaultSuffix = "epw";
+        request.filters = {
+            "Weather Files (*.epw *.bin)", "EnergyPlus Weather Files (*.epw)", "ZEF-2.2 Weather Files (*.bin)"};
         request.flags = talvane::shell::kFileMustExist | talvane::shell::kPathMustExist;
         break;
     case kBrowseLibrary:

@@ -10,6 +10,7 @@
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
+#include "talvane/uikit/ComboWidth.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -134,29 +135,28 @@ CDlgStartLoad::CDlgStartLoad(QWidget* parent, const QStringList& recentFiles, co
 
     // The recent projects whose files still exist, each with its index in
     // the recent-file list.
-    int longest = 0;
     for (int i = 0; i < recentFiles.size(); ++i) {
         const QString& path = recentFiles[i];
         if (path.isEmpty() || !QFileInfo(path).isFile())
             continue;
         const QString name = DisplayName(path, baseFolder);
         m_recent->addItem(name, i);
-        longest = std::max(longest, m_recent->fontMetrics().horizontalAdvance(name));
     }
     if (m_recent->count() == 0) {
         m_recent->setEnabled(false);
         recent->setEnabled(false);
     } else {
         m_recent->setCurrentIndex(0);
-        m_recent->view()->setMinimumWidth(longest + 2 * m_recent->fontMetrics().averageCharWidth() + 24);
+        talvane::AdjustComboDroppedWidth(m_recent, 0);
     }
 
     const std::string title = kProgramTitle;
     if (!title.empty())
         setWindowTitle(QString::fromStdString(title) + uiText(1, 0, " - Startup Options"));
 
-    // The wizard would be the first choice; until it exists the blank slate is.
-    m_choice = kBlankSlate;
+    // The newest recent project is the first choice; without one the blank
+    // slate (the wizard would be, once it exists).
+    m_choice = m_recent->count() > 0 ? 0 : kBlankSlate;
     Option(optionOfChoice(m_choice))->setChecked(true);
     m_firstPaint = true;
 

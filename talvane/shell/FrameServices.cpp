@@ -10,9 +10,11 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/services/BDLValueOps.h"
 #include "talvane/services/DisplayState.h"
+#include "talvane/services/FrameMessages.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/HelpTopics.h"
 #include "talvane/shell/DisplayPreferences.h"
+#include "talvane/shell/HelpWindow.h"
 #include "talvane/shell/QV2App.h"
 
 #include <QAction>
@@ -86,7 +88,13 @@ bool openPage(const QUrl& url)
 {
     if (helpOpener())
         return helpOpener()(url);
-    return QDesktopServices::openUrl(url);
+    return CHelpWindow::ShowPage(url);
+}
+
+WebAddressOpener& webOpener()
+{
+    static WebAddressOpener opener;
+    return opener;
 }
 
 } // namespace
@@ -114,7 +122,7 @@ unsigned SubstituteWizardHelpID(unsigned id)
 
 bool ShowHelpTopic(unsigned id, int command, bool secondaryWindow, bool wizardHelp)
 {
-    static_cast<void>(secondaryWindow); // pages open in the browser's own window
+    static_cast<void>(secondaryWindow); // pages open in the one help window
     if (DisplayHelpIDs()) {
         char text[128];
         std::snprintf(text, sizeof text, "%s Help ID: %u", wizardHelp ? "Wizard" : kProgramTitle, id);
@@ -142,6 +150,29 @@ bool ShowHelpTopic(unsigned id, int command, bool secondaryWindow, bool wizardHe
         return false;
     }
     return true;
+}
+
+void SetWebAddressOpener(WebAddressOpener opener) { webOpener() = std::move(opener); }
+
+bool OpenWebAddress(const QString& address)
+{
+    const QUrl url(address);
+    const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    const bool opened = web && (webOpener() ? webOpener()(url) : QDesktopServices::openUrl(url));
+    if (!opened)
+        QApplication::beep();
+    return opened;
+}
+
+unsigned FocusedHelpTopic(const QWidget* focus)
+{
+    for (const QWidget* w = focus; w; w = w->parentWidget()) {
+        if (const unsigned id = w->property(kHelpTopicProperty).toUInt(); id > 0)
+            return id;
+        if (w->isWindow())
+            break;
+    }
+    return 0;
 }
 
 // ---- Shell-wizard property question ----

@@ -23,9 +23,20 @@ namespace talvane::shell {
 inline constexpr int kHelpCommandTopic = 1;
 inline constexpr int kHelpCommandContents = 11;
 
-// Opens a help page; tests replace it (null: the desktop's browser).
+// Opens a help page; tests replace it (null: the program's help window).
 using HelpPageOpener = std::function<bool(const QUrl&)>;
 void SetHelpPageOpener(HelpPageOpener opener);
+
+// Opens a web address (http or https only) in the desktop's browser; beeps
+// and returns false when it cannot. Tests replace the opening.
+using WebAddressOpener = std::function<bool(const QUrl&)>;
+void SetWebAddressOpener(WebAddressOpener opener);
+bool OpenWebAddress(const QString& address);
+
+// The help topic of a field (F1): the number a window carries in the
+// kHelpTopicProperty property (FrameMessages.h), looked for from the focused
+// window up to its top-level window; 0 when none carries one.
+unsigned FocusedHelpTopic(const QWidget* focus);
 
 // The wizard help's own numbering: 100065 and 100067 show 100063, 100100
 // shows 100090, 100160 shows 100150; the rest stay.

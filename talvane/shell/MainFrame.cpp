@@ -9,9 +9,12 @@
 #include "talvane/services/FrameMessages.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/RequiredData.h"
+#include "talvane/services/HelpTopics.h"
+#include "talvane/services/ProjectFiles.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/shell/AboutDlg.h"
 #include "talvane/shell/DisplayPreferences.h"
+#include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/FrameServices.h"
@@ -22,22 +25,28 @@
 #include "talvane/shell/ShellBitmaps.h"
 #include "talvane/shell/SimulationCommands.h"
 #include "talvane/uikit/EditFunnel.h"
+#include "talvane/uikit/PrintPage.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/BDLDataBar.h"
 #include "talvane/workspace/TreeViewProject.h"
 #include "talvane/workspace/ViewActionButtons.h"
 #include "talvane/workspace/ViewMainTab.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -101,6 +110,46 @@ void addCrashTestCommands(QWidget& frame)
     }
 }
 #endif
+
+// Edit > Undo and Cut work on the focused editing control: a text field (a
+// spreadsheet cell's editor is one), a text box, or the field of a spin box
+// or editable combo box. Null when the focus is elsewhere or read-only.
+QLineEdit* focusedLineEdit(QWidget* focus)
+{
+    QLineEdit* edit = qobject_cast<QLineEdit*>(focus);
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable())
+        edit = combo->lineEdit();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus))
+        edit = spin->findChild<QLineEdit*>();
+    return edit && !edit->isReadOnly() ? edit : nullptr;
+}
+
+QTextEdit* focusedTextEdit(QWidget* focus)
+{
+    auto* edit = qobject_cast<QTextEdit*>(focus);
+    return edit && !edit->isReadOnly() ? edit : nullptr;
+}
+
+QPlainTextEdit* focusedPlainTextEdit(QWidget* focus)
+{
+    auto* edit = qobject_cast<QPlainTextEdit*>(focus);
+    return edit && !edit->isReadOnly() ? edit : nullptr;
+}
+
+bool editsText(QWidget* focus)
+{
+    return focusedLineEdit(focus) || focusedTextEdit(focus) || focusedPlainTextEdit(focus);
+}
+
+void undoOrCutFocused(QWidget* focus, bool undo)
+{
+    if (QLineEdit* edit = focusedLineEdit(focus))
+        undo ? edit->undo() : edit->cut();
+    else if (QTextEdit* text = focusedTextEdit(focus))
+        undo ? text->undo() : text->cut();
+    else if (QPlainTextEdit* plain = focusedPlainTextEdit(focus))
+        undo ? plain->undo() : plain->cut();
+}
 
 QString uiString(int group, int index)
 {
@@ -251,6 +300,11 @@ CMainFrame::CMainFrame()
     CreateCommands();
     SetUpProjectCommands(*this);
     CreateMenus();
+    // Undo and Cut follow the focus, so that their keys reach a text field.
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (int id : {cmd::kEditUndo, cmd::kEditCut})
+            Command(id)->setEnabled(editsText(now));
+    });
 #ifndef NDEBUG
     addCrashTestCommands(*this);
 #endif
@@ -323,6 +377,8 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    // The children going away move the focus; the commands are gone by then.
+    disconnect(m_focusConnection);
     talvane::EditFunnel().uninstall();
     // Closing the window hides the bars; the frame no longer follows them.
     for (QDockWidget* bar : {m_projectTabsBar, m_resultsActionsBar, m_resultsTreesBar, m_dataBar})
@@ -379,6 +435,7 @@ void CMainFrame::CreateCommands()
     shortcuts(cmd::kEditCut, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
     shortcuts(cmd::kEditCopy, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
     shortcuts(cmd::kEditPaste, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    shortcuts(cmd::kHelp, {QKeySequence(Qt::Key_F1)});
     shortcuts(cmd::kNextPane, {QKeySequence(Qt::Key_F6)});
     shortcuts(cmd::kPrevPane, {QKeySequence(Qt::SHIFT | Qt::Key_F6)});
 
@@ -404,6 +461,46 @@ void CMainFrame::CreateMenus()
                 target->addAction(Command(item));
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandUI);
+        if (menu->actions().contains(Command(cmd::kFileMruFirst)))
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileMenu);
+    }
+}
+
+void CMainFrame::UpdateRecentFileMenu()
+{
+    QAction* first = Command(cmd::kFileMruFirst);
+    for (QAction* action : m_recentFileActions)
+        delete action;
+    m_recentFileActions.clear();
+    const CQV2App* app = GetQV2App();
+    const QStringList recent = app ? app->RecentFiles() : QStringList();
+    if (recent.isEmpty()) {
+        first->setText(tr("Recent File"));
+        first->setEnabled(false);
+        return;
+    }
+    const QString projects = QString::fromStdString(ProjectsFolder());
+    const auto label = [&](int i) {
+        const QString name = CDlgStartLoad::DisplayName(recent[i], projects);
+        return QStringLiteral("&%1 %2").arg(i + 1).arg(QString(name).replace('&', QStringLiteral("&&")));
+    };
+    first->setText(label(0));
+    first->setEnabled(true);
+    for (QObject* owner : first->associatedObjects()) {
+        auto* menu = qobject_cast<QMenu*>(owner);
+        if (!menu)
+            continue;
+        const QList<QAction*> items = menu->actions();
+        const qsizetype at = items.indexOf(first);
+        QAction* before = at + 1 < items.size() ? items[at + 1] : nullptr;
+        for (int i = 1; i < recent.size() && i < kRecentFileCount; ++i) {
+            auto* action = new QAction(label(i), menu);
+            action->setData(cmd::kFileMruFirst + i);
+            action->setStatusTip(first->statusTip());
+            connect(action, &QAction::triggered, this, [this, id = cmd::kFileMruFirst + i] { RunCommand(id); });
+            menu->insertAction(before, action);
+            m_recentFileActions.push_back(action);
+        }
     }
 }
 
@@ -417,6 +514,11 @@ void CMainFrame::RunCommand(int id)
 {
     if (id >= cmd::kModuleFirst && id < cmd::kModuleFirst + cmd::kModuleCount) {
         SetActiveModule(id - cmd::kModuleFirst, true);
+        return;
+    }
+    if (id >= cmd::kFileMruFirst && id < cmd::kFileMruFirst + kRecentFileCount) {
+        if (CQV2App* app = GetQV2App())
+            app->OpenRecentFile(id - cmd::kFileMruFirst);
         return;
     }
     const auto toggleBar = [this](QWidget* bar, int command) {
@@ -469,6 +571,16 @@ void CMainFrame::RunCommand(int id)
             if (QWidget* page = tabs->GetActiveTabView())
                 SendMessage(page, msg::kWmCommand, WPARAM(id), 0);
         break;
+    case cmd::kEditUndo:
+    case cmd::kEditCut: {
+        // A window of its own (a property screen) undoes in its own way.
+        QWidget* focus = QApplication::focusWidget();
+        if (id == cmd::kEditUndo && focus && focus->window() != this &&
+            SendMessage(focus->window(), msg::kWmCommand, WPARAM(id), 0))
+            break;
+        undoOrCutFocused(focus, id == cmd::kEditUndo);
+        break;
+    }
     case cmd::kNextPane:
         focusNextPrevChild(true);
         break;
@@ -486,8 +598,32 @@ void CMainFrame::RunCommand(int id)
     case cmd::kCheckBuildingDescription:
         RunBDLErrorManager(this);
         break;
+    case cmd::kFilePrint:
+    case cmd::kFilePrintDirect:
+    case cmd::kFilePrintPreview:
+        PrintActiveView(id == cmd::kFilePrintPreview);
+        break;
+    case cmd::kFilePrintSetup:
+        RunPrintSetup(this);
+        break;
     case cmd::kHelpFinder:
         ShowHelpTopic(0, kHelpCommandContents, false, false);
+        break;
+    case cmd::kHelp: {
+        // F1: the focused field's topic, else the module or mode shown.
+        unsigned topic = FocusedHelpTopic(QApplication::focusWidget());
+        if (!topic)
+            topic = kCommandHelpBase +
+                unsigned(InterfaceMode() != 0 ? cmd::kResultsOutputMode : cmd::kModuleFirst + ActiveModule());
+        ShowHelpTopic(topic, kHelpCommandTopic, false, false);
+        break;
+    }
+    case cmd::kVisitHomePage:
+        OpenWebAddress(QString::fromUtf8(DefaultNames::kProductWebPage));
+        break;
+    case cmd::kVisitPartnerSite:
+        OpenWebAddress(QString::fromStdString(
+            GetINIString(kPartnerWebPageSection, kPartnerWebPageKey, kDefaultPartnerWebPage, false)));
         break;
     case cmd::kWizardHelp:
         m_wizardHelp = true;
@@ -516,6 +652,33 @@ void CMainFrame::RunCommand(int id)
         RunProjectCommand(*this, id);
         break;
     }
+}
+
+bool CMainFrame::ActiveViewPrints() const
+{
+    if (InterfaceMode() != 0) {
+        const auto* view = qobject_cast<CResultsView*>(CurrentView());
+        return view && ResultsModel().ActiveReport() && ResultsModel().ActiveReport()->loaded;
+    }
+    const auto* tabs = qobject_cast<CViewMainTab*>(CurrentView());
+    return tabs && tabs->ActiveTabPrints();
+}
+
+void CMainFrame::PrintActiveView(bool preview)
+{
+    // The results view prints its report; in input mode the tabbed main view
+    // hands the order to its selected tab's window, which prints its page.
+    if (InterfaceMode() != 0) {
+        if (auto* view = qobject_cast<CResultsView*>(CurrentView())) {
+            if (preview)
+                view->PrintPreview();
+            else
+                view->PrintWithDialog();
+        }
+        return;
+    }
+    if (auto* tabs = qobject_cast<CViewMainTab*>(CurrentView()); tabs && tabs->ActiveTabPrints())
+        PostToMainView(preview ? msg::kPrintPreviewView : msg::kPrintView);
 }
 
 bool CMainFrame::ProjectCommandsAvailable() const
@@ -562,6 +725,15 @@ void CMainFrame::UpdateCommandUI()
         {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing, cmd::kParametricRuns})
         set(id, projectCommands);
     set(cmd::kViewSimulationOutput, GetActiveDocument() != nullptr);
+    for (int id : {cmd::kEditUndo, cmd::kEditCut})
+        set(id, editsText(QApplication::focusWidget()));
+    const bool prints = ActiveViewPrints();
+    for (int id : {cmd::kFilePrint, cmd::kFilePrintDirect, cmd::kFilePrintPreview})
+        set(id, prints);
+    {
+        const CQV2App* app = GetQV2App();
+        set(cmd::kFileMruFirst, app && !app->RecentFiles().isEmpty());
+    }
     set(cmd::kImportFile, GetActiveDocument() != nullptr && ImportFileEnabled());
     for (const FrameCommand& c : FrameCommandTable())
         if (const int enabled = ProjectCommandEnabled(*this, c.id); enabled >= 0)

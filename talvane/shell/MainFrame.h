@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 class CNavButton;
@@ -228,6 +229,12 @@ private:
     // count recorded, its tab changes followed) or the blank view.
     QWidget* MakeModuleView();
     void PostActionRefresh();
+    // Print and Print Preview of the main view: the results report, or the
+    // page of the tabbed main view's selected window.
+    bool ActiveViewPrints() const;
+    void PrintActiveView(bool preview);
+    // The File menu's recent projects, from the application's list.
+    void UpdateRecentFileMenu();
     void ReactivateMainView();
     bool ProjectCommandsAvailable() const;
     void StartCommandFromMessage(int id);
@@ -246,6 +253,8 @@ private:
 
     talvane::MessageMap m_messages;
     std::map<int, QAction*> m_commands;
+    std::vector<QAction*> m_recentFileActions;
+    QMetaObject::Connection m_focusConnection; // Undo and Cut follow the focus
     QLabel* m_messagePane = nullptr;
     QToolBar* m_toolBar = nullptr;
     CQVNavBar* m_navBar = nullptr;

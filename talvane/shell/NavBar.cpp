@@ -150,10 +150,33 @@ QWidget* CQVNavBar::AddControl(const QMetaObject* runtimeClass, const char* clas
         delete item;
         return nullptr;
     }
-    control->setObjectName(QString::number(commandId));
-    control->setProperty("commandId", commandId);
     control->setFont(font());
     control->move(xOffset, yOffset);
+    PlaceItem(item, control, commandId, style);
+    return control;
+}
+
+QWidget* CQVNavBar::AddDataEdit(QRect rect, int commandId, const DataEditCreator& create)
+{
+    if (!create)
+        return nullptr;
+    const int itemHeight = std::max({rect.height(), iconSize().height(), 1});
+    auto* item = new NavBarItem(QSize(rect.width(), itemHeight), this);
+    QWidget* control = create(item, QRect(QPoint(0, 0), rect.size()));
+    if (!control) {
+        delete item;
+        return nullptr;
+    }
+    // At the item's top left, in the control's own font.
+    control->move(0, 0);
+    PlaceItem(item, control, commandId, WS_CHILD | WS_VISIBLE);
+    return control;
+}
+
+void CQVNavBar::PlaceItem(QWidget* item, QWidget* control, int commandId, int style)
+{
+    control->setObjectName(QString::number(commandId));
+    control->setProperty("commandId", commandId);
     control->setEnabled(!(style & WS_DISABLED));
     if (QAction* button = ButtonAction(commandId)) {
         QAction* itemAction = insertWidget(button, item);
@@ -167,7 +190,6 @@ QWidget* CQVNavBar::AddControl(const QMetaObject* runtimeClass, const char* clas
     }
     control->show();
     m_controls.append(control);
-    return control;
 }
 
 QList<QWidget*> CQVNavBar::Controls() const

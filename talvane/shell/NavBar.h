@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
+
 class QAction;
 
 namespace talvane::shell {
@@ -59,6 +61,14 @@ public:
     QWidget* AddControl(const QMetaObject* runtimeClass, const QString& text, QRect rect, int commandId, int style,
         int xOffset = 0, int yOffset = 0);
 
+    // Puts a data edit (a field bound to a BDL value) in place of the button
+    // of commandId: the item as wide as rect; create makes the control on the
+    // item with the size of rect, with the binding its caller gives it, and
+    // the control keeps its own font. Null, and the button left, when
+    // create makes nothing.
+    using DataEditCreator = std::function<QWidget*(QWidget* parent, const QRect& rect)>;
+    QWidget* AddDataEdit(QRect rect, int commandId, const DataEditCreator& create);
+
     // Makes a widget class creatable by name through AddControl. The class
     // needs Q_OBJECT and a constructor marked Q_INVOKABLE that takes
     // (QWidget* parent).
@@ -74,6 +84,8 @@ private:
         int commandId, int style, int xOffset, int yOffset);
     QWidget* CreateControl(const char* className, const QMetaObject* runtimeClass, const QString& text, QRect rect,
         int style, QWidget* parent) const;
+    // Puts the item holding the control in the button's place (or at the end).
+    void PlaceItem(QWidget* item, QWidget* control, int commandId, int style);
 
     QList<QPointer<QWidget>> m_controls;
 };

@@ -21,6 +21,7 @@
 #include "talvane/workspace/ViewMainTab.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 
@@ -373,6 +374,28 @@ void CQV2App::OnFileOpen()
         }
         return;
     }
+    OpenChosenProject(path);
+}
+
+bool CQV2App::OpenRecentFile(int index)
+{
+    if (index < 0 || index >= m_recentFiles.size())
+        return false;
+    const QString path = m_recentFiles[index];
+    if (!QFileInfo(path).isFile()) {
+        ShowMessageBox(
+            "The project " + path.toStdString() + " could not be found; it is taken off the recent-file list.",
+            kProgramTitle, MB_OK | MB_ICONEXCLAMATION);
+        m_recentFiles.removeAt(index);
+        SaveRecentFileList();
+        return false;
+    }
+    return OpenChosenProject(path.toStdString());
+}
+
+bool CQV2App::OpenChosenProject(const std::string& path)
+{
+    ProjectDocument* document = ActiveDocument();
     if (document && sameProjectPath(document->GetPathName(), path)) {
         std::string question = uiString(10, 138);
         if (document->IsModified())
@@ -383,7 +406,7 @@ void CQV2App::OnFileOpen()
             document->SetModifiedFlag(false);
         }
     }
-    OpenDocumentFile(path);
+    return OpenDocumentFile(path);
 }
 
 bool CQV2App::OpenDocumentFile(const std::string& path)
@@ -419,6 +442,11 @@ void CQV2App::AddToRecentFileList(const QString& path)
     m_recentFiles.prepend(path);
     while (m_recentFiles.size() > kRecentFileCount)
         m_recentFiles.removeLast();
+    SaveRecentFileList();
+}
+
+void CQV2App::SaveRecentFileList()
+{
     QSettings settings;
     settings.beginGroup(kRecentFileSection);
     settings.remove("");

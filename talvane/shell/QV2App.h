@@ -116,6 +116,9 @@ public:
     int ArrowHeadLength() const { return m_arrowHeadLength; }
     const QStringList& RecentFiles() const { return m_recentFiles; }
     void AddToRecentFileList(const QString& path);
+    // File > recent file: opens entry index of the list as Open does; a file
+    // that is gone is said so and taken off the list. False when nothing opened.
+    bool OpenRecentFile(int index);
 
     int NewProjectKind() const { return m_newProjectKind; }
     void SetNewProjectKind(int kind) { m_newProjectKind = kind; }
@@ -143,6 +146,9 @@ private:
     bool NewDocument();
     bool OpenDocumentFile(const std::string& path);
     void LoadRecentFileList();
+    void SaveRecentFileList();
+    // Opens a chosen project file; reopening the open project asks first.
+    bool OpenChosenProject(const std::string& path);
 
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CZEF2BaseClass> m_engine;

@@ -11,10 +11,12 @@
 #include "platform/corvane32/Corvane32.h"
 #include "talvane/propscreens/DlgViewUserDefault.h"
 #include "talvane/services/DisplayState.h"
+#include "talvane/services/FrameMessages.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/RequiredData.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/shell/FrameDefinitions.h"
+#include "talvane/shell/HelpWindow.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeViewProject.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QtTest>
 
@@ -96,6 +99,8 @@ private slots:
     void activeComponentMessageByCode();
     void pendingActivationHappensOnce();
     void helpOpensTheTopicsPage();
+    void helpWindowShowsThePageAndFollowsItsLinks();
+    void f1OpensTheFieldsTopicAndWebCommandsOpenTheBrowser();
 
 private:
     std::unique_ptr<common::ScopedMessageBoxHandler> m_boxes;
@@ -420,4 +425,93 @@ void FrameServicesTest::helpOpensTheTopicsPage()
 }
 
 QTEST_MAIN(FrameServicesTest)
+void FrameServicesTest::helpWindowShowsThePageAndFollowsItsLinks()
+{
+    // The program's own window shows the page at its place; another page's
+    // link stays in it, and Back returns.
+    const QUrl page = QUrl::fromLocalFile(TALVANE_SOURCE_DIR "/data/Help/menus.html");
+    QUrl print = page;
+    print.setFragment("print");
+    QVERIFY(CHelpWindow::ShowPage(print));
+    CHelpWindow* window = CHelpWindow::Instance();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->Browser()->source(), print);
+    QCOMPARE(window->Browser()->documentTitle(), QString("The Menus"));
+    QVERIFY(window->windowTitle().endsWith("The Menus"));
+    QVERIFY(window->Browser()->toPlainText().contains("Print Setup"));
+    // The picture for the guide, when it asks for one.
+    if (const QString folder = qEnvironmentVariable("TALVANE_GUIDE_IMAGES"); !folder.isEmpty()) {
+        window->resize(640, 520);
+        QCoreApplication::processEvents();
+        QVERIFY(window->grab().save(folder + "/help-window.png"));
+    }
+    emit window->Browser()->anchorClicked(QUrl("fields.html#undo"));
+    QVERIFY(window->Browser()->source().toLocalFile().endsWith("/Help/fields.html"));
+    QCOMPARE(window->Browser()->source().fragment(), QString("undo"));
+    window->Browser()->backward();
+    QCOMPARE(window->Browser()->source(), print);
+    // The same window serves the next topic; a missing file opens nothing.
+    QVERIFY(CHelpWindow::ShowPage(page));
+    QCOMPARE(CHelpWindow::Instance(), window);
+    QVERIFY(!CHelpWindow::ShowPage(QUrl::fromLocalFile(TALVANE_SOURCE_DIR "/data/Help/none.html")));
+    window->close();
+}
+
+void FrameServicesTest::f1OpensTheFieldsTopicAndWebCommandsOpenTheBrowser()
+{
+    testing::TempDir dir;
+    std::filesystem::copy(TALVANE_SOURCE_DIR "/data/Help", dir.path() / "Help");
+    dir.write("talvane.INI", "[internet]\nPartnerWebPage=https://partner.example.net/\n");
+    common::OverrideProgramPath(dir.path() / "talvane");
+    ResetHelpTopics();
+    std::vector<QUrl> opened;
+    SetHelpPageOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    std::vector<QUrl> browsed;
+    SetWebAddressOpener([&](const QUrl& url) {
+        browsed.push_back(url);
+        return true;
+    });
+    ResetInterfaceState();
+    {
+        CMainFrame frame;
+        QCOMPARE(frame.OnCreate(), 0);
+        auto* field = new QPlainTextEdit(&frame);
+        field->setProperty(kHelpTopicProperty, 100123u);
+        frame.setCentralWidget(field);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.activateWindow();
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+        // F1 on a field: its keyword's topic; elsewhere the module's.
+        QTest::keyClick(field, Qt::Key_F1);
+        QCOMPARE(opened.size(), std::size_t(1));
+        QVERIFY(opened[0].toLocalFile().endsWith("/Help/fields.html"));
+        field->setProperty(kHelpTopicProperty, QVariant());
+        frame.Command(57670)->trigger();
+        QCOMPARE(opened.size(), std::size_t(2));
+        QVERIFY(opened[1].toLocalFile().endsWith("/Help/modules.html"));
+        QCOMPARE(opened[1].fragment(), QString("project"));
+        // Help contents shows the start page.
+        frame.Command(57667)->trigger();
+        QVERIFY(opened.back().toLocalFile().endsWith("/Help/index.html"));
+        for (int id : {33070, 33071}) {
+            QVERIFY(frame.Command(id)->isEnabled());
+            frame.Command(id)->trigger();
+        }
+        frame.hide();
+    }
+    QCOMPARE(browsed, (std::vector<QUrl>{QUrl("https://talvane.example.org/"), QUrl("https://partner.example.net/")}));
+    // Only web addresses are opened.
+    QVERIFY(!OpenWebAddress("file:///etc/passwd"));
+    QCOMPARE(browsed.size(), std::size_t(2));
+    SetWebAddressOpener(nullptr);
+    SetHelpPageOpener(nullptr);
+    common::OverrideProgramPath({});
+    ResetHelpTopics();
+}
+
 #include "FrameServicesTest.moc"

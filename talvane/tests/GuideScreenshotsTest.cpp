@@ -34,16 +34,20 @@
 #include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameCommands.h"
+#include "talvane/shell/HelpWindow.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
 #include "talvane/tests/StartupFixture.h"
+#include "talvane/uikit/PrintPage.h"
 #include "talvane/view3d/VtkView.h"
 #include "talvane/workspace/TreeViewProject.h"
 #include "talvane/workspace/ViewMainTab.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -179,6 +183,7 @@ private slots:
     void startQuestionOpensTheReferenceOffice();
     void inputModulesAndTheirTabs();
     void propertyScreenOfASpace();
+    void undoAndHelpOnAPropertyScreen();
     void parametricRuns();
     void simulationAndItsResults();
     void listingInTheViewer();
@@ -382,6 +387,21 @@ void GuideScreenshotsTest::inputModulesAndTheirTabs()
     shootFrame("air-side-diagram");
     QVERIFY(showTab(talvane::workspace::kModuleAirHVAC, MainTabKind::BuildingReport));
     shootFrame("building-report");
+    // File > Print Preview shows the report's pages.
+    bool previewed = false;
+    auto previous = talvane::SetPrintDialogRunner([&](QDialog& dialog) {
+        previewed = qobject_cast<QPrintPreviewDialog*>(&dialog) != nullptr;
+        dialog.resize(kWindowWidth * 3 / 4, kWindowHeight * 3 / 4);
+        dialog.show();
+        settle();
+        shoot("print-preview", dialog.grab().toImage());
+        return int(QDialog::Rejected);
+    });
+    trigger(cmd::kFilePrintPreview);
+    for (int round = 0; round < 4 && !previewed; ++round)
+        settle();
+    talvane::SetPrintDialogRunner(previous);
+    QVERIFY(previewed);
     QVERIFY(showTab(talvane::workspace::kModuleWaterHVAC, MainTabKind::WaterSideDiagram));
     shootFrame("water-side-diagram");
     // The 3-D view needs OpenGL: on a display (Xvfb with xcb) its tab is there.
@@ -413,6 +433,50 @@ void GuideScreenshotsTest::propertyScreenOfASpace()
     QVERIFY(talvane::propscreens::OpenPropertyDialog(frame(), kSpaceCommand, office1));
     talvane::propscreens::SetPropertyDialogRunner({});
     QVERIFY(shown);
+}
+
+// A height typed on the space's screen, then Edit > Undo (Ctrl+Z) gives the
+// old one back; F1 on the field opens its help in the program's help window.
+void GuideScreenshotsTest::undoAndHelpOnAPropertyScreen()
+{
+    int office1 = -1;
+    for (int i = 0; i < BDLExpGetCommandNumOccurences(kSpaceCommand); ++i)
+        if (const char* n = Modax_GetComponentName(kSpaceCommand, i); n && std::string(n) == "Office 1")
+            office1 = Modax_GetReferenceIndex(kSpaceCommand, i);
+    QVERIFY(office1 >= 0);
+    QString typed, undone;
+    talvane::propscreens::SetPropertyDialogRunner([&](CQVTabDialog& dialog) {
+        dialog.show();
+        settle();
+        auto* height = qobject_cast<QLineEdit*>(talvane::GetDlgItem(&dialog, 10815));
+        if (!height)
+            return IDCANCEL;
+        height->setFocus();
+        height->selectAll();
+        QTest::keyClicks(height, "13.25");
+        QTest::keyClick(height, Qt::Key_Return);
+        settle();
+        typed = height->text();
+        height->setFocus();
+        QTest::keyClick(height, Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        undone = height->text();
+        shoot("property-screen-undo", dialog.grab().toImage());
+        height->setFocus();
+        QTest::keyClick(height, Qt::Key_F1);
+        settle();
+        if (CHelpWindow* help = CHelpWindow::Instance()) {
+            help->resize(640, 520);
+            settle();
+            shoot("help-window", help->grab().toImage());
+            help->close();
+        }
+        return IDOK;
+    });
+    QVERIFY(talvane::propscreens::OpenPropertyDialog(frame(), kSpaceCommand, office1));
+    talvane::propscreens::SetPropertyDialogRunner({});
+    QVERIFY2(typed.startsWith("13.2"), qPrintable(typed));
+    QVERIFY2(undone.startsWith("10"), qPrintable(undone));
 }
 
 // A run defined beside the project is read with it; Tools > Parametric Runs

@@ -17,19 +17,27 @@
 #include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/ShellBitmaps.h"
+#include "talvane/uikit/PrintPage.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeViewProject.h"
 #include "talvane/workspace/ViewActionButtons.h"
 #include "talvane/workspace/ViewMainTab.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDialog>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <map>
@@ -93,6 +101,25 @@ private:
     bool m_modified = false;
 };
 
+// A tab window that records the window messages it is sent or posted.
+class RecordingPage : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    std::vector<unsigned> received;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (talvane::WindowMessage* message = talvane::WindowMessage::from(event)) {
+            received.push_back(message->message());
+            message->setResult(1);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
 void setProjectInteger(long id, int value) { QCOMPARE(BDX_SetBDData(id, 0, &value, 0, -1, 7, 0, 1, nullptr), 1); }
 
 } // namespace
@@ -126,6 +153,9 @@ private slots:
     void aboutCommandShowsTheAboutBox();
     void untabbedMainViewIsTheBlankView();
     void activeComponentActivatesTheSelectedTab();
+    void printCommandsGoToTheSelectedTabThatPrints();
+    void printSetupIsWherePrintJobsStart();
+    void undoAndCutWorkOnTheFocusedField();
     void mainWindowPicture();
 
 private:
@@ -225,6 +255,7 @@ void MainFrameTest::acceleratorsReachTheirCommands()
         {"Ctrl+Ins", cmd::kEditCopy},
         {"Ctrl+V", cmd::kEditPaste},
         {"Shift+Ins", cmd::kEditPaste},
+        {"F1", cmd::kHelp},
         {"F6", cmd::kNextPane},
         {"Shift+F6", cmd::kPrevPane},
     };
@@ -261,7 +292,7 @@ void MainFrameTest::everyCommandHasExactlyOneAction()
 void MainFrameTest::commandsOfLaterWindowsAreDisabled()
 {
     // Present with their prompts, disabled, and saying so.
-    for (int id : {cmd::kFilePrintSetup, cmd::kSchematicDesignWizard, cmd::kBatchProcessing, cmd::kViewErrorListing}) {
+    for (int id : {cmd::kSchematicDesignWizard, cmd::kBatchProcessing, cmd::kViewErrorListing}) {
         QAction* action = m_frame->Command(id);
         QVERIFY(action);
         QVERIFY(!action->isEnabled());
@@ -654,6 +685,136 @@ void MainFrameTest::activeComponentActivatesTheSelectedTab()
     QCOMPARE(m_frame->CurrentView(), m_frame->centralWidget());
     QCOMPARE(qobject_cast<CViewMainTab*>(m_frame->centralWidget())->Module(), 2);
     QCOMPARE(MainViewTabCount(), 0);
+    talvane::workspace::UnregisterMainTab(MainTabKind::Spreadsheet);
+}
+
+void MainFrameTest::printCommandsGoToTheSelectedTabThatPrints()
+{
+    using talvane::workspace::MainTabKind;
+    QPointer<RecordingPage> plan;
+    talvane::workspace::RegisterMainTab(
+        MainTabKind::Plan2D, [&plan](QWidget* parent, int) { return plan = new RecordingPage(parent); },
+        talvane::workspace::ModuleBit(1));
+    talvane::workspace::RegisterMainTab(
+        MainTabKind::Spreadsheet, [](QWidget* parent, int) { return new RecordingPage(parent); },
+        talvane::workspace::ModuleBit(2));
+    const int printing[] = {cmd::kFilePrint, cmd::kFilePrintDirect, cmd::kFilePrintPreview};
+    m_frame->SetActiveModule(1, true);
+    m_frame->UpdateCommandUI();
+    for (int id : printing)
+        QVERIFY2(m_frame->Command(id)->isEnabled(), qPrintable(QString::number(id)));
+    QVERIFY(plan);
+    m_frame->Command(cmd::kFilePrint)->trigger();
+    m_frame->Command(cmd::kFilePrintPreview)->trigger();
+    m_frame->Command(cmd::kFilePrintDirect)->trigger();
+    const auto printOrders = [&plan] {
+        std::vector<unsigned> orders;
+        for (unsigned m : plan->received)
+            if (m == talvane::msg::kPrintView || m == talvane::msg::kPrintPreviewView)
+                orders.push_back(m);
+        return orders;
+    };
+    QTRY_COMPARE(printOrders().size(), std::size_t(3));
+    QCOMPARE(printOrders(),
+        (std::vector<unsigned>{talvane::msg::kPrintView, talvane::msg::kPrintPreviewView, talvane::msg::kPrintView}));
+    // A spreadsheet prints nothing: the commands grey.
+    m_frame->SetActiveModule(2, true);
+    m_frame->UpdateCommandUI();
+    for (int id : printing)
+        QVERIFY2(!m_frame->Command(id)->isEnabled(), qPrintable(QString::number(id)));
+    // Print Setup needs no printing window.
+    QVERIFY(m_frame->Command(cmd::kFilePrintSetup)->isEnabled());
+    talvane::workspace::UnregisterMainTab(MainTabKind::Plan2D);
+    talvane::workspace::UnregisterMainTab(MainTabKind::Spreadsheet);
+}
+
+void MainFrameTest::printSetupIsWherePrintJobsStart()
+{
+    // The page set-up chosen once (landscape, A5) is where the next print
+    // and preview start; a cancelled set-up keeps the previous one.
+    std::vector<QString> dialogs;
+    std::vector<std::pair<QPageLayout::Orientation, QPageSize::PageSizeId>> pages;
+    QPageLayout::Orientation setupOrientation = QPageLayout::Landscape;
+    int setupAnswer = QDialog::Accepted;
+    talvane::SetPrintDialogRunner([&](QDialog& dialog) {
+        dialogs.push_back(QString::fromLatin1(dialog.metaObject()->className()));
+        if (auto* setup = qobject_cast<QPageSetupDialog*>(&dialog)) {
+            if (setupAnswer == QDialog::Accepted) {
+                setup->printer()->setPageOrientation(setupOrientation);
+                setup->printer()->setPageSize(QPageSize(QPageSize::A5));
+            }
+            return setupAnswer;
+        }
+        if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+            pages.emplace_back(
+                print->printer()->pageLayout().orientation(), print->printer()->pageLayout().pageSize().id());
+            return int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    });
+    talvane::ResetPrintSetup();
+    talvane::PrintOnePage(
+        "page", [](QPainter&, const QRect&) {}, false);
+    m_frame->Command(cmd::kFilePrintSetup)->trigger();
+    talvane::PrintOnePage(
+        "page", [](QPainter&, const QRect&) {}, false);
+    setupAnswer = QDialog::Rejected;
+    m_frame->Command(cmd::kFilePrintSetup)->trigger();
+    talvane::PrintOnePage(
+        "page", [](QPainter&, const QRect&) {}, false);
+    talvane::SetPrintDialogRunner({});
+    talvane::ResetPrintSetup();
+    QCOMPARE(dialogs,
+        (std::vector<QString>{"QPrintDialog", "QPageSetupDialog", "QPrintDialog", "QPageSetupDialog", "QPrintDialog"}));
+    QCOMPARE(pages.size(), std::size_t(3));
+    QCOMPARE(pages[0].first, QPageLayout::Portrait);
+    QCOMPARE(pages[1], std::make_pair(QPageLayout::Landscape, QPageSize::A5));
+    QCOMPARE(pages[2], std::make_pair(QPageLayout::Landscape, QPageSize::A5));
+}
+
+void MainFrameTest::undoAndCutWorkOnTheFocusedField()
+{
+    using talvane::workspace::MainTabKind;
+    QPointer<QLineEdit> field;
+    QPointer<QLineEdit> readOnly;
+    talvane::workspace::RegisterMainTab(
+        MainTabKind::Spreadsheet,
+        [&](QWidget* parent, int) {
+            auto* page = new QWidget(parent);
+            auto* layout = new QVBoxLayout(page);
+            layout->addWidget(field = new QLineEdit(page));
+            layout->addWidget(readOnly = new QLineEdit(QStringLiteral("fixed"), page));
+            readOnly->setReadOnly(true);
+            return page;
+        },
+        talvane::workspace::ModuleBit(1));
+    m_frame->SetActiveModule(1, true);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    m_frame->activateWindow();
+    QVERIFY(field && readOnly);
+    readOnly->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(readOnly.data()));
+    QVERIFY(!m_frame->Command(cmd::kEditUndo)->isEnabled());
+    QVERIFY(!m_frame->Command(cmd::kEditCut)->isEnabled());
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field.data()));
+    QVERIFY(m_frame->Command(cmd::kEditUndo)->isEnabled());
+    QVERIFY(m_frame->Command(cmd::kEditCut)->isEnabled());
+    QTest::keyClicks(field, "Office 12");
+    field->setSelection(7, 2);
+    m_frame->Command(cmd::kEditCut)->trigger();
+    QCOMPARE(field->text(), QString("Office "));
+    QCOMPARE(QApplication::clipboard()->text(), QString("12"));
+    m_frame->Command(cmd::kEditUndo)->trigger();
+    QCOMPARE(field->text(), QString("Office 12"));
+    // Shift+Delete cuts and Alt+Backspace undoes, as the frame's keys.
+    field->setSelection(0, 6);
+    QTest::keyClick(field, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(field->text(), QString(" 12"));
+    QTest::keyClick(field, Qt::Key_Backspace, Qt::AltModifier);
+    QCOMPARE(field->text(), QString("Office 12"));
+    m_frame->hide();
     talvane::workspace::UnregisterMainTab(MainTabKind::Spreadsheet);
 }
 

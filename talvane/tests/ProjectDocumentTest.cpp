@@ -524,6 +524,10 @@ void ProjectDocumentTest::bdlDialogBrowsesFromTheFieldsFile()
     QCOMPARE(dialogs.size(), std::size_t(2));
     QCOMPARE(dialogs[0].directory, QString::fromStdString(dialog.Form().folders().projects + "b.qv2"));
     QCOMPARE(dialogs[1].directory, QString::fromStdString(weather));
+    // The shipped EnergyPlus weather files are offered beside packed ones.
+    QVERIFY(!dialogs[1].filters.isEmpty());
+    QVERIFY(dialogs[1].filters[0].contains("*.epw"));
+    QVERIFY(dialogs[1].filters[0].contains("*.bin"));
 }
 
 void ProjectDocumentTest::versionFiveProjectIsSavedAsVersionSeventeen()

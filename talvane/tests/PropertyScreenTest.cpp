@@ -105,6 +105,7 @@ private slots:
     void aValueACaseReadsRebuildsThePage();
     void escapeKeepsCommittedValues();
     void aCautionIsShownOnTheScreen();
+    void undoGivesBackTheLastCommittedFieldFirst();
     void closingTheLastScreenAsksForAReload();
     void pushButtonsPostTheirCommand();
     void picturesFollowTheFontsAndExplainFailures();
@@ -521,6 +522,39 @@ void PropertyScreenTest::aCautionIsShownOnTheScreen()
     QCOMPARE(spaceValue("HEIGHT"), 1500.0f);
     QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1), 5);
     dialog->reject();
+}
+
+void PropertyScreenTest::undoGivesBackTheLastCommittedFieldFirst()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    const int heightStatus = Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1);
+    const int azimuthStatus = Modax_GetDataStatus(dbid(kSpace, "AZIMUTH"), -1);
+    auto* height = control<CQVCtrlEdit>(dialog.get(), 10815);
+    auto* azimuth = control<CQVCtrlEdit>(dialog.get(), 10814);
+    QVERIFY(height && azimuth);
+    for (auto [edit, typed] : {std::pair{height, "20"}, std::pair{azimuth, "45"}, std::pair{height, "25"}}) {
+        edit->Model().SetTyped(typed);
+        QCOMPARE(edit->CommitValue(), 1);
+    }
+    // Newest first, each value with the data status it had.
+    const int refreshes = frame.count(msg::kRefreshChildren);
+    QVERIFY(dialog->Undo());
+    QCOMPARE(spaceValue("HEIGHT"), 20.0f);
+    QCOMPARE(spaceValue("AZIMUTH"), 45.0f);
+    QVERIFY(dialog->Undo());
+    QCOMPARE(spaceValue("AZIMUTH"), 0.0f);
+    QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "AZIMUTH"), -1), azimuthStatus);
+    QVERIFY(azimuth->text().startsWith("0"));
+    QCOMPARE(frame.count(msg::kRefreshChildren), refreshes + 2);
+    // Ctrl+Z on a field with no typing of its own undoes the screen's commit.
+    QTest::keyClick(height, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(spaceValue("HEIGHT"), 10.0f);
+    QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1), heightStatus);
+    QVERIFY(height->text().startsWith("10"));
+    QVERIFY(!dialog->Undo());
+    dialog->reject();
+    QCOMPARE(spaceValue("HEIGHT"), 10.0f);
 }
 
 void PropertyScreenTest::closingTheLastScreenAsksForAReload()

@@ -24,6 +24,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +60,7 @@ private slots:
     void automationServerStartShowsNothing();
     void splashFollowsThePreference();
     void recentFileListKeepsTenEntries();
+    void fileMenuOpensARecentProject();
     void commandLineFileSkipsSwitches();
     void messageBoxesGetTheTitleAndAnIcon_data();
     void messageBoxesGetTheTitleAndAnIcon();
@@ -451,6 +455,60 @@ talvane::shell::ProjectDocumentHooks hooksFor(
 }
 
 } // namespace
+
+void QV2AppTest::fileMenuOpensARecentProject()
+{
+    QSettings().remove("Recent File List");
+    talvane::testing::StartupFolder folder;
+    auto* app = GetQV2App();
+    QVERIFY(start(folder));
+    QVERIFY(app->RecentFiles().isEmpty());
+    const std::string office = folder.Dir().file("Projects/Office/Office.qv2");
+    const std::string school = folder.Dir().file("Projects/School.qv2");
+    const std::string gone = folder.Dir().file("Projects/Gone.qv2");
+    fs::create_directories(fs::path(office).parent_path());
+    std::ofstream(office) << "x";
+    std::ofstream(school) << "x";
+    for (const std::string& path : {gone, office, school})
+        app->AddToRecentFileList(QString::fromStdString(path));
+    TestDocument document;
+    std::vector<int> kinds;
+    std::vector<std::string> opened;
+    app->SetProjectDocumentHooks(hooksFor(&document, &kinds, &opened));
+
+    // The File menu lists the recent projects, newest first, between its
+    // separators; names inside the projects folder are relative to it.
+    CMainFrame* frame = app->MainFrame();
+    QVERIFY(frame);
+    QMenu* file = frame->menuBar()->actions().value(0)->menu();
+    QVERIFY(file);
+    const auto recentItems = [file] {
+        emit file->aboutToShow();
+        QStringList items;
+        for (QAction* action : file->actions())
+            if (const int id = action->data().toInt(); id >= 57616 && id < 57626)
+                items << QString("%1 %2").arg(id).arg(action->text());
+        return items;
+    };
+    QCOMPARE(recentItems(), (QStringList{"57616 &1 School.qv2", "57617 &2 Office/Office.qv2", "57618 &3 Gone.qv2"}));
+    shown.clear();
+    const auto choose = [file](int id) {
+        for (QAction* action : file->actions())
+            if (action->data().toInt() == id)
+                return action->trigger(), true;
+        return false;
+    };
+    QVERIFY(choose(57617));
+    QCOMPARE(opened, std::vector<std::string>{office});
+    QVERIFY(shown.empty());
+    // A project that is gone is said so and leaves the list.
+    QVERIFY(choose(57618));
+    QCOMPARE(opened.size(), std::size_t(1));
+    QCOMPARE(shown.size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(shown[0].text).contains("Gone.qv2"));
+    QCOMPARE(recentItems(), (QStringList{"57616 &1 School.qv2", "57617 &2 Office/Office.qv2"}));
+    QCOMPARE(app->RecentFiles().size(), 2);
+}
 
 void QV2AppTest::newAsksForTheKindOfProject()
 {

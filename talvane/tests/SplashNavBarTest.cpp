@@ -85,6 +85,7 @@ private slots:
     void addControlCreatesEachClassInPlaceOfItsButton_data();
     void addControlCreatesEachClassInPlaceOfItsButton();
     void addControlWithUnknownClassCreatesNothing();
+    void addDataEditPlacesTheCallersControlAtTheItemsCorner();
     void shellPicturesLoadAtTheirSizes();
     void toolBarIconsAndImageListsLoad();
 };
@@ -357,6 +358,37 @@ void SplashNavBarTest::addControlCreatesEachClassInPlaceOfItsButton()
     // The bar owns its controls.
     delete bar;
     QVERIFY(control.isNull());
+}
+
+void SplashNavBarTest::addDataEditPlacesTheCallersControlAtTheItemsCorner()
+{
+    CQVNavBar bar;
+    bar.AddButton(32940);
+    bar.AddButton(32941);
+    // Nothing made: the button stays.
+    QCOMPARE(bar.AddDataEdit(QRect(0, 0, 80, 22), 32940, {}), static_cast<QWidget*>(nullptr));
+    QCOMPARE(bar.AddDataEdit(QRect(0, 0, 80, 22), 32940, [](QWidget*, const QRect&) { return nullptr; }),
+        static_cast<QWidget*>(nullptr));
+    QVERIFY(bar.ButtonAction(32940));
+    QCOMPARE(bar.actions().size(), 2);
+    // The caller's control, of the rectangle's size, at the item's corner in
+    // its own font; the button's place is taken.
+    QFont own("DejaVu Sans Mono", 13);
+    QRect given;
+    QWidget* edit = bar.AddDataEdit(QRect(30, 5, 80, 22), 32940, [&](QWidget* parent, const QRect& rect) {
+        given = rect;
+        auto* e = new QLineEdit(parent);
+        e->setFont(own);
+        e->setGeometry(rect);
+        return e;
+    });
+    QVERIFY(qobject_cast<QLineEdit*>(edit));
+    QCOMPARE(given, QRect(0, 0, 80, 22));
+    QCOMPARE(edit->pos(), QPoint(0, 0));
+    QCOMPARE(edit->font().family(), own.family());
+    QCOMPARE(bar.Control(32940), edit);
+    QCOMPARE(bar.actions().size(), 2);
+    QCOMPARE(edit->parentWidget()->width(), 80);
 }
 
 void SplashNavBarTest::addControlWithUnknownClassCreatesNothing()

@@ -110,9 +110,14 @@ private slots:
         QCOMPARE(list->currentIndex(), 0);
         QVERIFY(dialog.Option(CDlgStartLoad::kIdRecent)->isEnabled());
 
+        // The newest recent project is the first choice.
+        QVERIFY(dialog.Option(CDlgStartLoad::kIdRecent)->isChecked());
+        QVERIFY(!dialog.Option(CDlgStartLoad::kIdBlankSlate)->isChecked());
+        QCOMPARE(dialog.Choice(), 0);
         // Picking an entry while the blank slate is selected moves to the
         // recent-project option.
-        QVERIFY(dialog.Option(CDlgStartLoad::kIdBlankSlate)->isChecked());
+        dialog.Option(CDlgStartLoad::kIdBlankSlate)->click();
+        QCOMPARE(dialog.Choice(), CDlgStartLoad::kBlankSlate);
         emit list->activated(1);
         QVERIFY(dialog.Option(CDlgStartLoad::kIdRecent)->isChecked());
         QVERIFY(!dialog.Option(CDlgStartLoad::kIdBlankSlate)->isChecked());

@@ -6,6 +6,7 @@
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/FrameMessages.h"
 #include "talvane/services/SharedDisplay.h"
+#include "talvane/uikit/PrintPage.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -187,11 +188,13 @@ CViewGeometry::CViewGeometry(CQV2Doc3D& document, ViewServices services, QWidget
         redraw();
         return LRESULT(1);
     });
-    m_messages.on(msg::kPrintView, [this](WPARAM, LPARAM) {
-        QPrinter printer;
-        Print(printer);
-        return LRESULT(1);
-    });
+    for (const unsigned message : {msg::kPrintView, msg::kPrintPreviewView})
+        m_messages.on(message, [this, message](WPARAM, LPARAM) {
+            const bool printed = RunPrintJob(
+                this, tr("3-D Geometry"), [this](QPrinter& printer) { Print(printer); },
+                message == msg::kPrintPreviewView);
+            return LRESULT(printed ? 1 : 0);
+        });
     setMouseTracking(false);
 }
 

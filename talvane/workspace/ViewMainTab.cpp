@@ -58,7 +58,7 @@ QString uiString(int group, int index)
 bool isPrintable(MainTabKind kind)
 {
     return kind == MainTabKind::Plan2D || kind == MainTabKind::Geometry3D || kind == MainTabKind::AirSideDiagram ||
-        kind == MainTabKind::WaterSideDiagram;
+        kind == MainTabKind::WaterSideDiagram || kind == MainTabKind::BuildingReport;
 }
 
 } // namespace
@@ -171,7 +171,7 @@ CViewMainTab::CViewMainTab(int module, const MainTabConditions& conditions, QWid
     for (unsigned message : {msg::kPrintView, msg::kPrintPreviewView}) {
         m_messages.on(message, [this, message](WPARAM, LPARAM) {
             QWidget* view = GetActiveTabView();
-            if (!view || !isPrintable(TabKind(currentIndex())))
+            if (!view || !ActiveTabPrints())
                 return LRESULT(0);
             return LRESULT(PostMessage(view, message, 0, 0) ? 1 : 0);
         });
@@ -228,6 +228,8 @@ MainTabKind CViewMainTab::TabKind(int index) const
 {
     return index >= 0 && index < int(m_kinds.size()) ? m_kinds[index] : MainTabKind::DataForm;
 }
+
+bool CViewMainTab::ActiveTabPrints() const { return GetActiveTabView() && isPrintable(TabKind(currentIndex())); }
 
 int CViewMainTab::FindTab(MainTabKind kind) const
 {

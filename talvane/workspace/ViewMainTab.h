@@ -129,6 +129,9 @@ public:
     QWidget* GetActiveTabView() const;
     // The kind of the tab at index.
     talvane::workspace::MainTabKind TabKind(int index) const;
+    // The selected tab's window prints a page (the plan, the 3-D view, the
+    // diagrams and the building report).
+    bool ActiveTabPrints() const;
     int FindTab(talvane::workspace::MainTabKind kind) const;
     // The text shown in place of the tabs when the module has none yet
     // (empty when tabs exist or all were switched off).

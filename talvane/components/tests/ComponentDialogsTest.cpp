@@ -1,4 +1,5 @@
 // The component dialogs offscreen on the office test building.
+#include "talvane/components/ComponentCommands.h"
 #include "talvane/components/ComponentText.h"
 #include "talvane/components/DlgCreateComponent.h"
 #include "talvane/components/DlgCreateParameter.h"
@@ -7,6 +8,7 @@
 #include "talvane/components/DlgRenameLink.h"
 #include "talvane/components/LibraryChoices.h"
 
+#include "talvane/services/DisplayState.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/tests/OfficeScreens.h"
@@ -58,6 +60,7 @@ private slots:
     void parameterChecks();
     void aParameterIsCreatedOnlyWhenTheModelTakesIt();
     void theNamesDialogTakesNamesInItsSheet();
+    void aNamedComponentTakesItsNameAndValues();
 
 private:
     std::unique_ptr<propscreens_test::OfficeScreens> office;
@@ -260,6 +263,41 @@ void ComponentDialogsTest::aParameterIsCreatedOnlyWhenTheModelTakesIt()
 }
 
 QTEST_MAIN(ComponentDialogsTest)
+void ComponentDialogsTest::aNamedComponentTakesItsNameAndValues()
+{
+    SetEnforceInterfaceMode(0); // detailed edits allowed
+    office->boxes.clear();
+    const int command = constructionCommand();
+    const int count = BDLExpGetCommandNumOccurences(command);
+    const int uValue = propscreens_test::keywordNamed(command, "U-VALUE");
+    QVERIFY(uValue > 0);
+    const float value = 0.35f;
+    const int keywords[] = {uValue, 0};
+    const void* const values[] = {&value};
+    const int elements[] = {0};
+    const int flags[] = {0};
+    // A free name is kept, and the keyword takes its value.
+    std::string name = "Roof Deck";
+    QVERIFY(CreateNamedComponent(command, nullptr, name, 0, keywords, values, elements, flags));
+    QCOMPARE(QString::fromStdString(name), QString("Roof Deck"));
+    const int position = propscreens_test::positionNamed(command, name);
+    QVERIFY(position >= 0);
+    float stored = 0;
+    int reserved = 0;
+    Modax_RetrieveFloat(propscreens_test::dbid(command, "U-VALUE"), stored, reserved, -1, 1); // the new one is active
+    QCOMPARE(stored, value);
+    // A name in use, or none, becomes the type's name numbered on from the
+    // command's count.
+    for (std::string taken : {std::string("Roof Deck"), std::string()}) {
+        QVERIFY(CreateNamedComponent(command, nullptr, taken, 0, nullptr, nullptr, nullptr, nullptr));
+        QVERIFY(taken != "Roof Deck" && !taken.empty());
+        QVERIFY(QString::fromStdString(taken).startsWith(GetComponentTypeName(command)));
+        QVERIFY(propscreens_test::positionNamed(command, taken) >= 0);
+    }
+    QCOMPARE(BDLExpGetCommandNumOccurences(command), count + 3);
+    QVERIFY2(office->boxes.empty(), office->boxes.empty() ? "" : office->boxes[0].c_str());
+}
+
 #include "ComponentDialogsTest.moc"
 
 void ComponentDialogsTest::theNamesDialogTakesNamesInItsSheet()

@@ -6,6 +6,7 @@
 #include "talvane/results/ReportCharts.h"
 #include "talvane/results/ResultsView.h"
 #include "talvane/results/tests/ReportTestSupport.h"
+#include "talvane/uikit/PrintPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,13 +15,19 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QMouseEvent>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
 #include <QTreeWidgetItemIterator>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -399,4 +406,69 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(ResultsWindow, AWheelNotchScrollsOneLineOfText)
+{
+    CResultsView view;
+    view.resize(900, 400);
+    view.show();
+    QApplication::processEvents();
+    QScrollBar* bar = view.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    // 240 twips at 96 dots an inch and the zoom shown: 16 pixels at 100 %.
+    EXPECT_EQ(view.LineStep(), int(std::lround(16.0 * view.Zoom())));
+    EXPECT_EQ(bar->singleStep(), view.LineStep());
+    const auto wheel = [&view](int delta) {
+        const QPointF at(50, 50);
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(bar->value(), view.LineStep());
+    // Half notches add up to one.
+    wheel(-60);
+    EXPECT_EQ(bar->value(), view.LineStep());
+    wheel(-60);
+    EXPECT_EQ(bar->value(), 2 * view.LineStep());
+    wheel(120);
+    EXPECT_EQ(bar->value(), view.LineStep());
+}
+
+TEST_F(ResultsWindow, PrintPreviewShowsTheReportPagesOnPrintSetupsPaper)
+{
+    CResultsView view;
+    view.resize(900, 700);
+    view.show();
+    QApplication::processEvents();
+    // Print Setup chose A5 paper; the preview's pages are A5 (the report
+    // keeps its own orientation).
+    talvane::ResetPrintSetup();
+    std::vector<QString> dialogs;
+    auto previous = talvane::SetPrintDialogRunner([&](QDialog& dialog) {
+        dialogs.push_back(QString::fromLatin1(dialog.metaObject()->className()));
+        if (auto* setup = qobject_cast<QPageSetupDialog*>(&dialog)) {
+            setup->printer()->setPageSize(QPageSize(QPageSize::A5));
+            return int(QDialog::Accepted);
+        }
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog)) {
+            dialog.resize(900, 700);
+            dialog.show();
+            QApplication::processEvents();
+            EXPECT_EQ(preview->printer()->pageLayout().pageSize().id(), QPageSize::A5);
+            auto* pages = dialog.findChild<QPrintPreviewWidget*>();
+            EXPECT_TRUE(pages && pages->pageCount() >= 1);
+            dialog.grab().save(
+                QString::fromStdString((fs::path(TALVANE_TEST_OUTPUT_DIR) / "results-print-preview.png").string()));
+        }
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(talvane::RunPrintSetup(&view));
+    view.PrintPreview();
+    // Nothing printed without the person's OK in the printer dialog.
+    EXPECT_FALSE(view.PrintWithDialog());
+    talvane::SetPrintDialogRunner(previous);
+    talvane::ResetPrintSetup();
+    EXPECT_EQ(dialogs, (std::vector<QString>{"QPageSetupDialog", "QPrintPreviewDialog", "QPrintDialog"}));
 }

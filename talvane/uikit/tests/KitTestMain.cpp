@@ -10,6 +10,7 @@ int RunButtonActionTest(int argc, char** argv);
 int RunResizableDialogTest(int argc, char** argv);
 int RunSubclassWndTest(int argc, char** argv);
 int RunHttpDownloadTest(int argc, char** argv);
+int RunComboWidthTest(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         RunResizableDialogTest,
         RunSubclassWndTest,
         RunHttpDownloadTest,
+        RunComboWidthTest,
     };
     int failures = 0;
     for (const auto& run : suites)

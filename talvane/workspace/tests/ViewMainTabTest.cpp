@@ -86,7 +86,7 @@ private slots:
     void firstTabIsSelected();
     void moduleWithoutWindowsSaysWhatComesLater();
     void messagesReachTheSelectedTab();
-    void printGoesOnlyToPlansAndDiagrams();
+    void printGoesToThePlansDiagramsAndReport();
     void switchingTabsTellsTheWindows();
     void planAndReportTabsSayTheyWereEntered();
 
@@ -220,7 +220,7 @@ void ViewMainTabTest::messagesReachTheSelectedTab()
         QCOMPARE(r.kind, MainTabKind::Spreadsheet);
 }
 
-void ViewMainTabTest::printGoesOnlyToPlansAndDiagrams()
+void ViewMainTabTest::printGoesToThePlansDiagramsAndReport()
 {
     writeSettings("DisplayShellDetailsTab=1\n");
     CViewMainTab shell(kModuleShell, MainTabConditions{true, true});
@@ -231,7 +231,7 @@ void ViewMainTabTest::printGoesOnlyToPlansAndDiagrams()
         bool redrawn;
     };
     for (const Case& c : {Case{MainTabKind::Spreadsheet, false, false}, Case{MainTabKind::DataForm, false, false},
-             Case{MainTabKind::BuildingReport, false, false}, Case{MainTabKind::Plan2D, true, true},
+             Case{MainTabKind::BuildingReport, true, false}, Case{MainTabKind::Plan2D, true, true},
              Case{MainTabKind::Geometry3D, true, true}}) {
         shell.setCurrentIndex(shell.FindTab(c.selected));
         QCoreApplication::processEvents();
