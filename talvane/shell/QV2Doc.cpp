@@ -275,10 +275,19 @@ void CQV2Doc::SetPathName(const std::string& path, bool addToRecent)
     if (addToRecent)
         if (CQV2App* app = GetQV2App())
             app->AddToRecentFileList(QString::fromStdString(path));
-    if (CMainFrame* frame = mainFrame())
-        frame->setWindowTitle(
-            QString::fromStdString(m_title.empty() ? std::string(kProgramTitle) : m_title + " - " + kProgramTitle));
+    ShowWindowTitle();
     emit projectChanged();
+}
+
+void CQV2Doc::ShowWindowTitle()
+{
+    CMainFrame* frame = mainFrame();
+    if (!frame)
+        return;
+    std::string title = m_title.empty() ? std::string(kProgramTitle) : m_title + " - " + kProgramTitle;
+    if (m_readOnly && !m_title.empty())
+        title = m_title + " [read-only] - " + kProgramTitle;
+    frame->setWindowTitle(QString::fromStdString(title));
 }
 
 void CQV2Doc::SetModifiedFlag(bool modified) { m_modified = modified; }

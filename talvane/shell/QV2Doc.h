@@ -13,6 +13,7 @@
 
 #include "talvane/runs/ParametricRuns.h"
 #include "talvane/services/ProjectFiles.h"
+#include "talvane/services/ProjectLock.h"
 #include "talvane/shell/QV2App.h"
 
 #include <QObject>
@@ -129,6 +130,11 @@ public:
     bool IsModified() const override { return m_modified; }
     void SetModifiedFlag(bool modified) override;
     const std::string& GetTitle() const { return m_title; }
+    // A project opened read-only (its folder cannot be written, or another
+    // instance holds its lock): Save asks for another name.
+    bool IsReadOnly() const { return m_readOnly; }
+    // The lock this document holds on its project (none when read-only).
+    const talvane::shell::ProjectLock& Lock() const { return m_lock; }
     void SetTitle(const std::string& title) { m_title = title; }
     const std::string& LogPath() const { return m_logPath; }
 
@@ -269,12 +275,18 @@ private:
     void ShowBDLErrors();
     void ReportSaveFailure(const std::string& file, const std::string& reason, const std::string& kept);
     bool WriteProjectFiles(const std::string& path, bool full);
+    void ShowWindowTitle();
+    // Takes the lock of a project about to be opened: false when the user
+    // chose not to open it; readOnly tells how it opens.
+    bool LockForOpen(const std::string& path, talvane::shell::ProjectLock& lock, bool& readOnly);
 
     bool m_waterSideRebuild = false;
     std::string m_pathName;
     std::string m_title;
     std::string m_logPath;
     bool m_modified = false;
+    bool m_readOnly = false;
+    talvane::shell::ProjectLock m_lock;
     bool m_renameOnSave = false;
     bool m_2dBuilt = false;
     bool m_3dBuilt = false;

@@ -34,6 +34,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace talvane::shell;
@@ -148,6 +151,8 @@ private slots:
     void missingFilesTheProjectNeedsAreNamed();
     void openWithoutRefreshLeavesTheFrame();
     void projectWithoutItsInputOpensNothing();
+    void projectHeldByAnotherInstanceOpensReadOnlyOrNotAtAll();
+    void projectInAReadOnlyFolderOpensReadOnly();
     void readErrorsAndTheErrorAction_data();
     void readErrorsAndTheErrorAction();
     void readWindowWaitsAndLog();
@@ -310,11 +315,12 @@ void ProjectDocumentTest::newBlankProjectIsSavedAsItsThreeFiles()
     QVERIFY(readFile(test + ".qv2").starts_with("TALVANE-PROJECT 17\n"));
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(test + ".qv2"));
     QVERIFY(!document->IsModified());
-    // Nothing is left of the staging.
+    // Nothing is left of the staging; the open project's lock is beside it.
     int files = 0;
     for ([[maybe_unused]] const auto& f : fs::directory_iterator(projects() + "Test"))
         ++files;
-    QCOMPARE(files, 3);
+    QCOMPARE(files, 4);
+    QVERIFY(fs::exists(test + ".qv2.lock"));
 
     // The next Save writes in place without asking.
     document->SetModifiedFlag(true);
@@ -685,6 +691,103 @@ void ProjectDocumentTest::projectWithoutItsInputOpensNothing()
     QVERIFY(!fs::exists(projects() + "Lost/Lost.inp"));
     QCOMPARE(projectCount(), 0);
     QVERIFY(document->GetPathName().empty());
+}
+
+void ProjectDocumentTest::projectHeldByAnotherInstanceOpensReadOnlyOrNotAtAll()
+{
+    QVERIFY(start());
+    newBlankProject();
+    const std::string path = projects() + "Held/Held.qv2";
+    QVERIFY(document->DoSave(path, true));
+    const std::string saved = readFile(path);
+    QVERIFY(document->OnNewDocument()); // lets the project go
+    QVERIFY(!fs::exists(path + ".lock"));
+
+    // Another instance: a live process of this host (ended however the test
+    // ends).
+    struct Other
+    {
+        pid_t pid = -1;
+        ~Other() { end(); }
+        void end()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                pid = -1;
+            }
+        }
+    } holderProcess;
+    holderProcess.pid = ::fork();
+    if (holderProcess.pid == 0) {
+        ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const pid_t other = holderProcess.pid;
+    const std::string lock = "host=" + ProjectLock::HostName() + "\nprocess=" + std::to_string(other) + "\n";
+    folder().Dir().write("Projects/Held/Held.qv2.lock", lock);
+    const std::string holder = "process " + std::to_string(other) + " on " + ProjectLock::HostName();
+
+    // Not at all.
+    answerWith = [](const MessageBoxRequest& r) { return r.flags & MB_YESNO ? IDNO : IDOK; };
+    QVERIFY(!document->OnOpenDocument(path));
+    QVERIFY(shownWith("is open in another Talvane: " + holder + " holds it"));
+    QVERIFY(document->GetPathName() != path);
+
+    // Read-only: the title says so, Save asks for another name, and the
+    // other's lock and files stay as they were.
+    shown.clear();
+    answerWith = [](const MessageBoxRequest& r) { return r.flags & MB_YESNO ? IDYES : IDOK; };
+    QVERIFY2(document->OnOpenDocument(path), shown.empty() ? "" : shown.back().text.c_str());
+    QVERIFY(document->IsReadOnly());
+    QCOMPARE(GetQV2App()->MainFrame()->windowTitle(), QString("Held.qv2 [read-only] - Talvane"));
+    document->SetModifiedFlag(true);
+    GetQV2App()->MainFrame()->Command(cmd::kFileSave)->trigger();
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QCOMPARE(readFile(path), saved);
+    QCOMPARE(readFile(path + ".lock"), lock);
+    // Saving over it by name is refused while the other holds it.
+    shown.clear();
+    QVERIFY(!document->SaveProject(path, true));
+    QVERIFY(shownWith("is open in another Talvane (" + holder + " holds it)"));
+
+    // Save As makes it this instance's own project elsewhere.
+    QVERIFY(document->DoSave(projects() + "Mine/Mine.qv2", true));
+    QVERIFY(!document->IsReadOnly());
+    QVERIFY(fs::exists(projects() + "Mine/Mine.qv2.lock"));
+    QCOMPARE(GetQV2App()->MainFrame()->windowTitle(), QString("Mine.qv2 - Talvane"));
+    QCOMPARE(readFile(path + ".lock"), lock);
+
+    // Once the other has gone its lock is stale: the project opens as ours.
+    holderProcess.end();
+    shown.clear();
+    document->SetModifiedFlag(false);
+    QVERIFY(document->OnOpenDocument(path));
+    QVERIFY(!document->IsReadOnly());
+    QVERIFY(!shownWith("is open in another"));
+    QCOMPARE(readFile(path + ".lock"), "host=" + ProjectLock::HostName() + "\nprocess=" + std::to_string(::getpid()) + "\n");
+    QVERIFY(!fs::exists(projects() + "Mine/Mine.qv2.lock"));
+}
+
+void ProjectDocumentTest::projectInAReadOnlyFolderOpensReadOnly()
+{
+    QVERIFY(start());
+    newBlankProject();
+    const std::string path = projects() + "Shipped/Shipped.qv2";
+    QVERIFY(document->DoSave(path, true));
+    QVERIFY(document->OnNewDocument());
+    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(projects() + "Shipped", write, fs::perm_options::remove);
+    QVERIFY(document->OnOpenDocument(path));
+    fs::permissions(projects() + "Shipped", fs::perms::owner_write, fs::perm_options::add);
+    QVERIFY2(shownWith("cannot be written, so the project opens read-only"), readErrors().c_str());
+    QVERIFY(document->IsReadOnly());
+    QVERIFY(!document->Lock().Held());
+    QCOMPARE(GetQV2App()->MainFrame()->windowTitle(), QString("Shipped.qv2 [read-only] - Talvane"));
+    // Save offers Save As.
+    GetQV2App()->MainFrame()->Command(cmd::kFileSave)->trigger();
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QCOMPARE(dialogs[0].title, QString("Save As"));
 }
 
 void ProjectDocumentTest::readErrorsAndTheErrorAction_data()
