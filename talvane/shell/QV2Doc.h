@@ -11,9 +11,9 @@
 // stops at its first failure, says so and leaves the earlier files whole.
 #pragma once
 
+#include "common/ProjectLock.h"
 #include "talvane/runs/ParametricRuns.h"
 #include "talvane/services/ProjectFiles.h"
-#include "talvane/services/ProjectLock.h"
 #include "talvane/shell/QV2App.h"
 
 #include <QObject>
@@ -134,7 +134,7 @@ public:
     // instance holds its lock): Save asks for another name.
     bool IsReadOnly() const { return m_readOnly; }
     // The lock this document holds on its project (none when read-only).
-    const talvane::shell::ProjectLock& Lock() const { return m_lock; }
+    const talvane::common::ProjectLock& Lock() const { return m_lock; }
     void SetTitle(const std::string& title) { m_title = title; }
     const std::string& LogPath() const { return m_logPath; }
 
@@ -278,7 +278,7 @@ private:
     void ShowWindowTitle();
     // Takes the lock of a project about to be opened: false when the user
     // chose not to open it; readOnly tells how it opens.
-    bool LockForOpen(const std::string& path, talvane::shell::ProjectLock& lock, bool& readOnly);
+    bool LockForOpen(const std::string& path, talvane::common::ProjectLock& lock, bool& readOnly);
 
     bool m_waterSideRebuild = false;
     std::string m_pathName;
@@ -286,7 +286,7 @@ private:
     std::string m_logPath;
     bool m_modified = false;
     bool m_readOnly = false;
-    talvane::shell::ProjectLock m_lock;
+    talvane::common::ProjectLock m_lock;
     bool m_renameOnSave = false;
     bool m_2dBuilt = false;
     bool m_3dBuilt = false;

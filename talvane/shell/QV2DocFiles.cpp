@@ -38,6 +38,9 @@ namespace fs = std::filesystem;
 
 using namespace talvane::shell;
 using namespace talvane::shell::docdetail;
+using talvane::common::FolderWritable;
+using talvane::common::LockFilePath;
+using talvane::common::ProjectLock;
 
 using talvane::common::FormatDataText;
 

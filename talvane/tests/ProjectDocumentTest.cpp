@@ -724,9 +724,9 @@ void ProjectDocumentTest::projectHeldByAnotherInstanceOpensReadOnlyOrNotAtAll()
         ::_exit(127);
     }
     const pid_t other = holderProcess.pid;
-    const std::string lock = "host=" + ProjectLock::HostName() + "\nprocess=" + std::to_string(other) + "\n";
+    const std::string lock = "host=" + talvane::common::ProjectLock::HostName() + "\nprocess=" + std::to_string(other) + "\n";
     folder().Dir().write("Projects/Held/Held.qv2.lock", lock);
-    const std::string holder = "process " + std::to_string(other) + " on " + ProjectLock::HostName();
+    const std::string holder = "process " + std::to_string(other) + " on " + talvane::common::ProjectLock::HostName();
 
     // Not at all.
     answerWith = [](const MessageBoxRequest& r) { return r.flags & MB_YESNO ? IDNO : IDOK; };
@@ -765,7 +765,7 @@ void ProjectDocumentTest::projectHeldByAnotherInstanceOpensReadOnlyOrNotAtAll()
     QVERIFY(document->OnOpenDocument(path));
     QVERIFY(!document->IsReadOnly());
     QVERIFY(!shownWith("is open in another"));
-    QCOMPARE(readFile(path + ".lock"), "host=" + ProjectLock::HostName() + "\nprocess=" + std::to_string(::getpid()) + "\n");
+    QCOMPARE(readFile(path + ".lock"), "host=" + talvane::common::ProjectLock::HostName() + "\nprocess=" + std::to_string(::getpid()) + "\n");
     QVERIFY(!fs::exists(projects() + "Mine/Mine.qv2.lock"));
 }
 

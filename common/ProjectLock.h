@@ -5,12 +5,11 @@
 // runs of one project never write one result set. A lock whose process is
 // gone (on this host) is stale and taken over.
 //
-// Plain C++: tested without a window.
 #pragma once
 
 #include <string>
 
-namespace talvane::shell {
+namespace talvane::common {
 
 // Who holds a lock, as its file says.
 struct LockHolder
@@ -69,4 +68,4 @@ private:
     LockHolder m_holder;
 };
 
-} // namespace talvane::shell
+} // namespace talvane::common

@@ -1,4 +1,4 @@
-#include "talvane/services/ProjectLock.h"
+#include "common/ProjectLock.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace talvane::shell {
+namespace talvane::common {
 
 std::string LockHolder::Describe() const { return "process " + std::to_string(process) + " on " + host; }
 
@@ -148,4 +148,4 @@ void ProjectLock::Release()
     m_file.clear();
 }
 
-} // namespace talvane::shell
+} // namespace talvane::common

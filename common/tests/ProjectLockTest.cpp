@@ -1,5 +1,5 @@
 // The lock beside a project: who holds it, stale locks, read-only folders.
-#include "talvane/services/ProjectLock.h"
+#include "common/ProjectLock.h"
 #include "common/testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using talvane::shell::LockFilePath;
-using talvane::shell::ProjectLock;
+using talvane::common::LockFilePath;
+using talvane::common::ProjectLock;
 using talvane::testing::readFile;
 using talvane::testing::TempDir;
 
