@@ -128,6 +128,31 @@ std::string EngineFolder() { return withSlash(GetINIString("paths", "ZEF2Path", 
 
 std::string WeatherFolder() { return withSlash(GetINIString("paths", "WeatherPath", "Weather/", true)); }
 
+std::string OwnProjectFolder(const std::string& path, const std::string& currentPath)
+{
+    const std::string folder = FolderOf(path);
+    const std::string name = FileNameOf(path);
+    if (folder.empty() || name.size() <= 4)
+        return path;
+    const std::string stem = name.substr(0, name.size() - 4);
+    const auto sameFolder = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        return !a.empty() && !b.empty() &&
+            (a == b || fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec));
+    };
+    if (sameFolder(folder, ProjectsFolder()))
+        return folder + stem + "/" + name;
+    const std::string currentFolder = FolderOf(currentPath);
+    if (sameFolder(folder, currentFolder) && FileNameOf(currentPath) != name) {
+        // Beside the open project's folder.
+        std::string parent = folder.substr(0, folder.size() - 1);
+        parent = FolderOf(parent);
+        if (!parent.empty())
+            return parent + stem + "/" + name;
+    }
+    return path;
+}
+
 std::string ProjectNameProblem(const std::string& name)
 {
     if (name.empty() || isBlank(name))

@@ -20,6 +20,7 @@
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/OpenProgressWnd.h"
 #include "talvane/uikit/WindowMessage.h"
+#include "talvane/workspace/TreeViewProject.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -117,12 +118,6 @@ bool sameFile(const std::string& a, const std::string& b)
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-CQV2Doc::RenamePrompt& renamePrompt()
-{
-    static CQV2Doc::RenamePrompt prompt;
-    return prompt;
-}
-
 CQV2Doc::SaveHook& beforeSaveHook()
 {
     static CQV2Doc::SaveHook hook;
@@ -154,12 +149,6 @@ CQV2Doc::~CQV2Doc()
 }
 
 CQV2Doc* CQV2Doc::Current() { return g_current; }
-
-CQV2Doc::RenamePrompt CQV2Doc::SetRenamePrompt(RenamePrompt prompt)
-{
-    std::swap(renamePrompt(), prompt);
-    return prompt;
-}
 
 CQV2Doc::SaveHook CQV2Doc::SetBeforeSaveHook(SaveHook hook)
 {
@@ -276,6 +265,9 @@ void CQV2Doc::SetPathName(const std::string& path, bool addToRecent)
         if (CQV2App* app = GetQV2App())
             app->AddToRecentFileList(QString::fromStdString(path));
     ShowWindowTitle();
+    if (CMainFrame* frame = mainFrame())
+        if (CTreeViewProject* tree = frame->ProjectTree())
+            tree->UpdateProjectItem();
     emit projectChanged();
 }
 

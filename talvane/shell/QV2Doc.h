@@ -167,7 +167,10 @@ public:
     // Asks whether to save a modified project. False when the user
     // cancelled or the save failed (the caller must not go on).
     bool SaveModifiedPrompt(bool projectWording) override;
-    // Save As; with rename the user may rename the project first.
+    // Save As: the file prompt is the one question. With rename the project
+    // takes the new file's name (the tree and title follow). A project file
+    // chosen in the projects folder itself, or beside the open project under
+    // another name, goes into a folder of its own named after it.
     bool SaveProjectAs(bool rename);
     // The framework's save sequence: without a path it asks for one.
     bool DoSave(const std::string& path, bool replace);
@@ -178,11 +181,6 @@ public:
     // The files the last save put in place, in the order it did.
     const std::vector<std::string>& LastSaveFiles() const { return m_lastSaveFiles; }
 
-    // How the user renames the project on a save with renaming: gets the
-    // project's name, answers false to keep it. Tests install their own;
-    // empty: a text prompt.
-    using RenamePrompt = std::function<bool(std::string& name)>;
-    static RenamePrompt SetRenamePrompt(RenamePrompt prompt);
     // The building database's fix of user symbols with the same text; the
     // number of fixes (tests replace it).
     using SymbolFixer = std::function<int()>;

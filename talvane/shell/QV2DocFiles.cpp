@@ -775,23 +775,11 @@ bool CQV2Doc::SaveProject(const std::string& pathIn, bool full)
         return false;
     }
 
-    const CorvaneIDs& ids = GlobalIDs().corvane;
-    if (m_renameOnSave && mainFrame()) {
-        std::string name;
-        if (!readText(ids.Project_Name, name) || name.empty())
-            readText(long(ids.Project) * 1000000L + 2, name); // the object's own name
-        bool renamed = false;
-        if (const RenamePrompt& prompt = renamePrompt()) {
-            renamed = prompt(name);
-        } else {
-            bool ok = false;
-            const QString text = QInputDialog::getText(
-                mainFrame(), kProgramTitle, "Project name:", QLineEdit::Normal, QString::fromStdString(name), &ok);
-            renamed = ok;
-            name = text.toStdString();
-        }
-        if (renamed && ProjectNameProblem(name).empty())
-            writeText(ids.Project_Name, name);
+    // Save As with renaming: the project takes the file's name.
+    if (m_renameOnSave) {
+        const std::string name = WithExtension(FileNameOf(path), "");
+        if (ProjectNameProblem(name).empty())
+            writeText(GlobalIDs().corvane.Project_Name, name);
     }
 
     WaitCursor wait;
@@ -942,6 +930,7 @@ bool CQV2Doc::DoSave(const std::string& pathIn, bool replace)
             return false;
         if (!IsProjectPath(path))
             path += ".qv2";
+        path = OwnProjectFolder(path, m_pathName);
     }
     // A failed save leaves the files it would have replaced as they were:
     // nothing is deleted here.

@@ -265,7 +265,6 @@ void ProjectDocumentTest::cleanup()
     document.reset();
     CDlgFileNew::SetModalHandler({});
     CDlgBDLToProject::SetModalHandler({});
-    CQV2Doc::SetRenamePrompt({});
     CQV2Doc::SetSymbolFixer({});
     SetBDLReadWindowFactory({});
     SetBDLErrorQuestion({});
@@ -435,23 +434,32 @@ void ProjectDocumentTest::saveAsWithAndWithoutRenaming()
 {
     QVERIFY(start());
     newBlankProject();
-    int prompts = 0;
-    CQV2Doc::SetRenamePrompt([&](std::string& name) {
-        ++prompts;
-        [&] { QCOMPARE(QString::fromStdString(name), QString("Project 1")); }();
-        name = "Renamed";
-        return true;
-    });
-    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(projects() + "A/A.qv2"); };
+    // The file prompt is the one question; a name beside the open project
+    // goes into a folder of its own, and the project, title and tree take it.
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(projects() + "Project 1/walkref.qv2"); };
+    shown.clear();
     GetQV2App()->MainFrame()->Command(cmd::kFileSaveAs)->trigger();
-    QCOMPARE(prompts, 1);
-    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("Renamed"));
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
+    const std::string walkref = projects() + "walkref/walkref.qv2";
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(walkref));
+    QVERIFY(fs::exists(projects() + "walkref/walkref.inp"));
+    QVERIFY(!fs::exists(projects() + "Project 1/walkref.qv2"));
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("walkref"));
+    QCOMPARE(GetQV2App()->MainFrame()->windowTitle(), QString("walkref.qv2 - Talvane"));
+    CTreeViewProject* tree = GetQV2App()->MainFrame()->ProjectTree();
+    QVERIFY(tree && tree->topLevelItemCount() > 0);
+    QVERIFY2(tree->topLevelItem(0)->text(0).contains("'walkref'"), qPrintable(tree->topLevelItem(0)->text(0)));
+    // A name in the projects folder itself gets its folder too.
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(projects() + "A.qv2"); };
+    GetQV2App()->MainFrame()->Command(cmd::kFileSaveAs)->trigger();
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(projects() + "A/A.qv2"));
-    QVERIFY(fs::exists(projects() + "A/A.inp"));
-    // Without renaming (the views' Save As): no name prompt.
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("A"));
+    // Without renaming (the views' Save As) the project keeps its name; a
+    // folder of the user's choice stays as chosen.
     chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(projects() + "B/B.qv2"); };
     QVERIFY(SaveProjectAs(*GetQV2App()->MainFrame(), false));
-    QCOMPARE(prompts, 1);
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("A"));
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(projects() + "B/B.qv2"));
     // Cancelled: nothing changes.
     chooseFile = [](const FileDialogRequest&) { return std::nullopt; };
