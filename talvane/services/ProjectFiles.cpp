@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -239,6 +240,34 @@ BDLToProjectForm::BDLToProjectForm(
     projectFile = projectName + "/" + projectName + ".qv2";
 }
 
+namespace {
+
+// The rest of path below folder (which ends with '/'), or nothing when the
+// path does not lie below it. The texts are compared first (letter case
+// aside), then the real places both name: a path reached through a symbolic
+// link to the folder lies below it.
+std::optional<std::string> pathBelow(const std::string& path, const std::string& folder)
+{
+    if (path.size() > folder.size() && startsWithNoCase(path, folder))
+        return path.substr(folder.size());
+    std::error_code ec;
+    const fs::path realFolder = fs::weakly_canonical(folder, ec);
+    if (ec || realFolder.empty())
+        return std::nullopt;
+    const fs::path realPath = fs::weakly_canonical(path, ec);
+    if (ec)
+        return std::nullopt;
+    std::string base = realFolder.string();
+    if (base.back() != '/')
+        base += '/';
+    const std::string full = realPath.string();
+    if (full.size() > base.size() && full.compare(0, base.size(), base) == 0)
+        return full.substr(base.size());
+    return std::nullopt;
+}
+
+} // namespace
+
 std::string BDLToProjectForm::TakeBrowsedFile(Field field, const std::string& chosen)
 {
     const std::string path = talvane::common::ToPosixPath(chosen);
@@ -264,8 +293,8 @@ std::string BDLToProjectForm::TakeBrowsedFile(Field field, const std::string& ch
     default:
         return {};
     }
-    if (path.size() > folder->size() && startsWithNoCase(path, *folder)) {
-        *target = path.substr(folder->size());
+    if (const auto rest = pathBelow(path, *folder)) {
+        *target = *rest;
         return {};
     }
     return message + *folder;
@@ -275,8 +304,9 @@ void BDLToProjectForm::TakeTypedFiles()
 {
     const auto take = [](const std::string& folder, std::string& file) {
         const std::string path = talvane::common::ToPosixPath(file);
-        if (path.starts_with('/') && path.size() > folder.size() && startsWithNoCase(path, folder))
-            file = path.substr(folder.size());
+        if (path.starts_with('/'))
+            if (const auto rest = pathBelow(path, folder))
+                file = *rest;
     };
     take(m_folders.weather, weatherFile);
     take(m_folders.engine, libraryFile);
@@ -317,8 +347,10 @@ BDLToProjectForm::Check BDLToProjectForm::Validate() const
     const std::string project = ProjectPath();
     if (project.size() > kMaxProjectPathLength)
         return refuse(kProjectFileField, "Project file cannot exceed 128 characters.\n\n   " + project);
+    // A typed full path is named as it stands, not behind the projects folder.
     if (!ProjectFileProblem(projectFile).empty())
-        return refuse(kProjectFileField, "Illegal project file name.\n\n   " + project);
+        return refuse(kProjectFileField,
+            "Illegal project file name.\n\n   " + (projectFile.starts_with('/') ? projectFile : project));
     const std::string input = WithExtension(project, ".inp");
     const bool projectExists = exists(project);
     const bool inputExists = exists(input) && !sameNoCase(input, m_bdlPath);

@@ -667,7 +667,9 @@ bool CQV2Doc::CreateProjectFromBDL(const BDLToProjectChoice& choice)
     // The form refused names that would leave the projects folder; this is
     // the last guard before anything is made.
     if (!ProjectFileProblem(choice.projectFile).empty() || !ProjectNameProblem(choice.projectName).empty()) {
-        ShowMessageBox("Illegal project file name.\n\n   " + projectPath, kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox("Illegal project file name.\n\n   " +
+                (choice.projectFile.starts_with('/') ? choice.projectFile : projectPath),
+            kProgramTitle, MB_OK | MB_ICONERROR);
         return false;
     }
     std::error_code ec;
