@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -785,9 +786,19 @@ void ProjectDocumentTest::projectInAReadOnlyFolderOpensReadOnly()
     QVERIFY(document->DoSave(path, true));
     QVERIFY(document->OnNewDocument());
     const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const auto names = [&] {
+        std::set<std::string> files;
+        for (const auto& entry : fs::directory_iterator(projects() + "Shipped"))
+            files.insert(entry.path().filename().string());
+        return files;
+    };
+    const std::set<std::string> before = names();
     fs::permissions(projects() + "Shipped", write, fs::perm_options::remove);
     QVERIFY(document->OnOpenDocument(path));
     fs::permissions(projects() + "Shipped", fs::perms::owner_write, fs::perm_options::add);
+    // The processor's work files went elsewhere: the folder is as it was.
+    QCOMPARE(names(), before);
+    QVERIFY(BDX_GetNumObjects(GlobalIDs().corvane.Project, 0, nullptr) == 1);
     QVERIFY2(shownWith("cannot be written, so the project opens read-only"), readErrors().c_str());
     QVERIFY(document->IsReadOnly());
     QVERIFY(!document->Lock().Held());
