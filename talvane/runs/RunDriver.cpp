@@ -111,8 +111,8 @@ void RunSimulations(std::string* messages, RunCounters& counters, const RunReque
         // instance's) would write the same result files.
         talvane::common::ProjectLock runLock;
         if (runLock.Take(runBase) == talvane::common::ProjectLock::Outcome::held) {
-            report("The run " + runFileName + " is being simulated by another Talvane (" +
-                runLock.Holder().Describe() + "), so it was not run.");
+            report("The run " + runFileName + " is being simulated by another Talvane (" + runLock.Holder().Describe() +
+                "), so it was not run.");
             ++counters.failed;
             ++finished;
             continue;

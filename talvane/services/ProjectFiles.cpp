@@ -138,8 +138,7 @@ std::string OwnProjectFolder(const std::string& path, const std::string& current
     const std::string stem = name.substr(0, name.size() - 4);
     const auto sameFolder = [](const std::string& a, const std::string& b) {
         std::error_code ec;
-        return !a.empty() && !b.empty() &&
-            (a == b || fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec));
+        return !a.empty() && !b.empty() && (a == b || fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec));
     };
     if (sameFolder(folder, ProjectsFolder()))
         return folder + stem + "/" + name;

@@ -167,7 +167,8 @@ void CheckShippedSettings()
     const std::string file = talvane::common::GetINIFileName();
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        settingsProblem("The settings file \"" + file + "\" is missing or cannot be read; the built-in settings are used.");
+        settingsProblem(
+            "The settings file \"" + file + "\" is missing or cannot be read; the built-in settings are used.");
         return;
     }
     std::string line;

@@ -5,35 +5,16 @@
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/ProjectLock.h"
-#include "common/StringFormat.h"
-#include "common/UIStringData.h"
-#include "modax/BdlWriter.h"
 #include "modax/LibraryLinks.h"
-#include "platform/corvane32/Corvane32.h"
-#include "platform/pravik32/Pravik32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/services/GlobalIDs.h"
-#include "talvane/services/VersionText.h"
-#include "talvane/shell/DlgBDLToProject.h"
-#include "talvane/shell/FilePrompts.h"
-#include "talvane/shell/FrameCommands.h"
-#include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/MainFrame.h"
 #include "talvane/shell/OpenProgressWnd.h"
-#include "talvane/uikit/WindowMessage.h"
-
-#include <QApplication>
-#include <QCloseEvent>
-#include <QInputDialog>
-#include <QPointer>
-#include <QTimer>
 
 #include "talvane/shell/QV2DocPrivate.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -358,8 +339,8 @@ int CQV2Doc::ReadBDLInputFile(int unitsType, bool noFile, const char* projectPat
     ReadOnlyCopy copy;
     if (!noFile && !talvane::common::FolderWritable(directory))
         copy.Make(directory);
-    TamselInitFileDirInfo(copy.Folder().empty() ? directory.c_str() : copy.Folder().c_str(), engine.c_str(),
-        file.c_str(), 0);
+    TamselInitFileDirInfo(
+        copy.Folder().empty() ? directory.c_str() : copy.Folder().c_str(), engine.c_str(), file.c_str(), 0);
 
     int maxDependencies = 12;
     if (!readInt(GlobalIDs().corvane.Project_MaxExpDeps, maxDependencies) || maxDependencies <= 0)

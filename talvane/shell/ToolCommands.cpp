@@ -166,7 +166,8 @@ bool ReinitAirSystemDiagrams(void* frame)
         const std::string key = KeywordTableFilePath();
         const std::string text =
             GetINIString("files", "BDLAirSystemDiagTxtFile", DefaultNames::kBDLAirSystemDiagTxtFile, true);
-        const std::string cache = ScreenCacheFilePath("BDLAirSystemDiagBinFile", DefaultNames::kBDLAirSystemDiagBinFile);
+        const std::string cache =
+            ScreenCacheFilePath("BDLAirSystemDiagBinFile", DefaultNames::kBDLAirSystemDiagBinFile);
         read = Formbook_ReadAirSystemDiagramDefinitions(frame, key.c_str(), text.c_str(), cache.c_str(), 0) == 1;
     }
     if (!read)

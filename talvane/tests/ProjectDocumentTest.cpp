@@ -31,11 +31,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -733,7 +733,8 @@ void ProjectDocumentTest::projectHeldByAnotherInstanceOpensReadOnlyOrNotAtAll()
         ::_exit(127);
     }
     const pid_t other = holderProcess.pid;
-    const std::string lock = "host=" + talvane::common::ProjectLock::HostName() + "\nprocess=" + std::to_string(other) + "\n";
+    const std::string lock =
+        "host=" + talvane::common::ProjectLock::HostName() + "\nprocess=" + std::to_string(other) + "\n";
     folder().Dir().write("Projects/Held/Held.qv2.lock", lock);
     const std::string holder = "process " + std::to_string(other) + " on " + talvane::common::ProjectLock::HostName();
 
@@ -774,7 +775,8 @@ void ProjectDocumentTest::projectHeldByAnotherInstanceOpensReadOnlyOrNotAtAll()
     QVERIFY(document->OnOpenDocument(path));
     QVERIFY(!document->IsReadOnly());
     QVERIFY(!shownWith("is open in another"));
-    QCOMPARE(readFile(path + ".lock"), "host=" + talvane::common::ProjectLock::HostName() + "\nprocess=" + std::to_string(::getpid()) + "\n");
+    QCOMPARE(readFile(path + ".lock"),
+        "host=" + talvane::common::ProjectLock::HostName() + "\nprocess=" + std::to_string(::getpid()) + "\n");
     QVERIFY(!fs::exists(projects() + "Mine/Mine.qv2.lock"));
 }
 

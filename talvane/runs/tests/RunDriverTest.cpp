@@ -117,8 +117,8 @@ TEST_F(RunDriverTest, RunBaseAnotherInstanceRunsIsRefusedAndOwnLockIsHeldDuringT
     bool lockedDuringRun = false;
     const auto engine = host.runEngine;
     host.runEngine = [&](const EngineRun& run) {
-        lockedDuringRun = talvane::testing::readFile(base + ".lock").find(
-                              "process=" + std::to_string(::getpid())) != std::string::npos;
+        lockedDuringRun = talvane::testing::readFile(base + ".lock").find("process=" + std::to_string(::getpid())) !=
+            std::string::npos;
         return engine(run);
     };
     RunSimulations(nullptr, counters, request, host);
