@@ -219,9 +219,14 @@ void readScreenDefinitions(const char* name, const char* textKey, const char* te
 
 std::string ScreenCacheFilePath(const char* key, const char* defaultName)
 {
-    const std::string path =
-        talvane::common::CompleteCachePath(GetINIString("files", key, defaultName ? defaultName : "", false));
+    const std::string fallback = defaultName ? defaultName : "";
+    std::string path = talvane::common::CompleteCachePath(GetINIString("files", key, fallback.c_str(), false));
     std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        StartupLog(std::string("[files] ") + key + ": \"" + path +
+            "\" is a folder where a file is named; the default \"" + fallback + "\" is used.");
+        path = talvane::common::CompleteCachePath(fallback);
+    }
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     return path;
 }
