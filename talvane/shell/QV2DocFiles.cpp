@@ -360,7 +360,8 @@ int CQV2Doc::InitializeProjectAndBDLData(const std::string& name, const std::str
     const bool wizard = app && app->NewProjectKind() == kNewProjectWizard;
     writeInt(ids.Project_InterfaceMode, wizard ? 0 : 1);
     writeInt(ids.Project_AllowWizard, wizard ? 1 : 0);
-    m_modified = true;
+    // Nobody has changed the new project yet: closing it asks nothing.
+    m_modified = false;
 
     std::string folder =
         directory.empty() ? ProjectsFolder() + projectName + "/" : talvane::common::ToPosixPath(directory);

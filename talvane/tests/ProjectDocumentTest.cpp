@@ -295,7 +295,9 @@ void ProjectDocumentTest::newBlankProjectIsSavedAsItsThreeFiles()
     QCOMPARE(QString::fromStdString(projectText(ids.Project_LibraryFile)), QString(kDefaultLibraryFile));
     const std::string path = projects() + "Project 1/Project 1.qv2";
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
-    QVERIFY(document->IsModified());
+    // Nobody changed it yet: closing asks nothing.
+    QVERIFY(!document->IsModified());
+    QVERIFY(document->SaveModifiedPrompt(false));
     QVERIFY(BDLDataValid());
     QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
 
@@ -409,6 +411,7 @@ void ProjectDocumentTest::savePromptAnswers()
 {
     QVERIFY(start());
     newBlankProject();
+    document->SetModifiedFlag(true);
     const std::string path = document->GetPathName();
     // No: unsaved and go on.
     answerWith = [](const MessageBoxRequest&) { return IDNO; };
