@@ -45,6 +45,15 @@ struct Context
     std::string helpFileName;
     std::unique_ptr<IniFile> iniCache; // the settings as last read or written
     IniStamp iniStamp;
+    // The user's layer: the settings the program writes, read over the
+    // shipped ones, and the folder of its caches (both empty: no layer; the
+    // program folder then takes both, as for a program acted for by tests).
+    std::filesystem::path userConfigOverride;
+    std::filesystem::path userCacheOverride;
+    std::string userIniFileName;
+    std::string cacheDirectory; // with a trailing '/'
+    std::unique_ptr<IniFile> userIniCache;
+    IniStamp userIniStamp;
 
     std::unique_ptr<CUIStringData> uiStrings; // the UI string table
 };

@@ -7,6 +7,7 @@
 #include "common/StringFormat.h"
 #include "common/TextFunctions.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -24,6 +25,24 @@ fs::path runningProgram()
     return error ? fs::current_path() / "talvane" : program;
 }
 
+std::string withSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// $variable/talvane, or ~/fallback/talvane when the variable is unset or not
+// an absolute path; empty without a home.
+fs::path userFolder(const char* variable, const char* fallback)
+{
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return fs::path(value) / "talvane";
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return fs::path(home) / fallback / "talvane";
+    return {};
+}
+
 // Fills the program files when they are not known yet. Caller holds the lock.
 void selectLocked(detail::Context& ctx)
 {
@@ -37,6 +56,18 @@ void selectLocked(detail::Context& ctx)
     // An existing settings file in another case ("talvane.ini") is the one.
     ctx.iniFileName = ResolveFileNameCase(folder + stem + ".INI").string();
     ctx.iniCache.reset();
+
+    // The user's layer: the running program's comes from the environment;
+    // a program acted for has one only when given.
+    fs::path config = ctx.userConfigOverride;
+    fs::path cache = ctx.userCacheOverride;
+    if (ctx.programPathOverride.empty() && config.empty() && cache.empty()) {
+        config = userFolder("XDG_CONFIG_HOME", ".config");
+        cache = userFolder("XDG_CACHE_HOME", ".cache");
+    }
+    ctx.userIniFileName = config.empty() ? std::string() : (config / (stem + ".INI")).string();
+    ctx.cacheDirectory = cache.empty() ? std::string() : withSlash(cache.string());
+    ctx.userIniCache.reset();
 }
 
 void ensureSelected(detail::Context& ctx)
@@ -56,29 +87,59 @@ detail::IniStamp stampOf(const std::string& fileName)
         static_cast<long long>(status.st_size)};
 }
 
-// The settings as on disk: re-read when the file changed since the last read.
-IniFile& currentIni(detail::Context& ctx)
+// A settings file as on disk: re-read when it changed since the last read.
+IniFile& loaded(const std::string& fileName, std::unique_ptr<IniFile>& cache, detail::IniStamp& cacheStamp)
+{
+    const auto stamp = stampOf(fileName);
+    if (!cache || !(stamp == cacheStamp)) {
+        auto ini = std::make_unique<IniFile>();
+        ini->Load(fileName);
+        cache = std::move(ini);
+        cacheStamp = stamp;
+    }
+    return *cache;
+}
+
+IniFile& shippedIni(detail::Context& ctx)
 {
     ensureSelected(ctx);
-    const auto stamp = stampOf(ctx.iniFileName);
-    if (!ctx.iniCache || !(stamp == ctx.iniStamp)) {
-        auto ini = std::make_unique<IniFile>();
-        ini->Load(ctx.iniFileName);
-        ctx.iniCache = std::move(ini);
-        ctx.iniStamp = stamp;
-    }
-    return *ctx.iniCache;
+    return loaded(ctx.iniFileName, ctx.iniCache, ctx.iniStamp);
+}
+
+// The settings the program writes: the user's, or the shipped file without
+// a user layer.
+IniFile& writableIni(detail::Context& ctx)
+{
+    ensureSelected(ctx);
+    if (ctx.userIniFileName.empty())
+        return shippedIni(ctx);
+    return loaded(ctx.userIniFileName, ctx.userIniCache, ctx.userIniStamp);
+}
+
+std::optional<std::string> currentValue(detail::Context& ctx, std::string_view section, std::string_view key)
+{
+    ensureSelected(ctx);
+    if (!ctx.userIniFileName.empty())
+        if (auto value = writableIni(ctx).GetValue(section, key))
+            return value;
+    return shippedIni(ctx).GetValue(section, key);
 }
 
 bool saveIni(detail::Context& ctx, const IniFile& ini)
 {
+    const bool user = !ctx.userIniFileName.empty();
+    const std::string& fileName = user ? ctx.userIniFileName : ctx.iniFileName;
     try {
-        ini.Save(ctx.iniFileName);
+        if (user) {
+            std::error_code error;
+            fs::create_directories(fs::path(fileName).parent_path(), error);
+        }
+        ini.Save(fileName);
     } catch (const CQVIOException&) {
-        ctx.iniCache.reset(); // re-read what is really there next time
+        (user ? ctx.userIniCache : ctx.iniCache).reset(); // re-read what is really there next time
         return false;
     }
-    ctx.iniStamp = stampOf(ctx.iniFileName);
+    (user ? ctx.userIniStamp : ctx.iniStamp) = stampOf(fileName);
     return true;
 }
 
@@ -114,6 +175,35 @@ void OverrideProgramPath(const fs::path& programPath)
     std::lock_guard lock(ctx.mutex);
     ctx.programPathOverride = programPath;
     selectLocked(ctx);
+}
+
+void OverrideUserFolders(const fs::path& configFolder, const fs::path& cacheFolder)
+{
+    auto& ctx = context();
+    std::lock_guard lock(ctx.mutex);
+    ctx.userConfigOverride = configFolder;
+    ctx.userCacheOverride = cacheFolder;
+    selectLocked(ctx);
+}
+
+std::string GetUserINIFileName()
+{
+    auto& ctx = context();
+    std::lock_guard lock(ctx.mutex);
+    ensureSelected(ctx);
+    return ctx.userIniFileName;
+}
+
+std::string CompleteCachePath(std::string_view value)
+{
+    std::string folder;
+    {
+        auto& ctx = context();
+        std::lock_guard lock(ctx.mutex);
+        ensureSelected(ctx);
+        folder = ctx.cacheDirectory.empty() ? ctx.programDirectory : ctx.cacheDirectory;
+    }
+    return CompletePath(value, folder);
 }
 
 std::string CompletePath(std::string_view value, std::string_view folder)
@@ -156,7 +246,7 @@ std::string GetINIString(std::string_view section, std::string_view key, const c
     {
         auto& ctx = context();
         std::lock_guard lock(ctx.mutex);
-        auto found = talvane::common::currentIni(ctx).GetValue(section, key);
+        auto found = talvane::common::currentValue(ctx, section, key);
         value = found ? std::move(*found) : std::string(defaultValue ? defaultValue : "");
     }
     return bCompletePath ? talvane::common::CompleteProgramPath(value) : value;
@@ -166,7 +256,7 @@ bool WriteINIString(std::string_view section, const char* key, const char* value
 {
     auto& ctx = context();
     std::lock_guard lock(ctx.mutex);
-    auto& ini = talvane::common::currentIni(ctx);
+    auto& ini = talvane::common::writableIni(ctx);
     if (!key)
         ini.DeleteSection(section);
     else if (!value)
@@ -180,7 +270,7 @@ int GetINIInt(std::string_view section, std::string_view key, int defaultValue)
 {
     auto& ctx = context();
     std::lock_guard lock(ctx.mutex);
-    const auto value = talvane::common::currentIni(ctx).GetValue(section, key);
+    const auto value = talvane::common::currentValue(ctx, section, key);
     return value ? talvane::common::ParseLeadingInt(*value) : defaultValue;
 }
 

@@ -1,9 +1,17 @@
 // The program's settings file and the built-in default names.
 //
-// The settings live in an INI file named after the program file and kept in
-// the program directory (the folder of the running executable). A relative
-// file or folder name read with path completion is taken relative to that
-// directory; '\' in stored paths reads as '/'.
+// The shipped settings live in an INI file named after the program file and
+// kept in the program directory (the folder of the running executable). A
+// relative file or folder name read with path completion is taken relative to
+// that directory; '\' in stored paths reads as '/'.
+//
+// The program never writes into its own folder: what it keeps goes into a
+// settings file of the same name in the user's configuration folder
+// ($XDG_CONFIG_HOME/talvane/, ~/.config/talvane/ by default), whose keys are
+// read over the shipped ones, and its caches go into the user's cache folder
+// ($XDG_CACHE_HOME/talvane/, ~/.cache/talvane/). A program path given by
+// OverrideProgramPath has no user layer unless OverrideUserFolders gives one:
+// its settings and caches are then read and written in its folder.
 #pragma once
 
 #include <filesystem>
@@ -19,9 +27,10 @@ void SelectINIFiles();
 // and an empty or relative value gets the program directory put in front (an
 // empty value thus gives the program directory itself).
 std::string GetINIString(std::string_view section, std::string_view key, const char* defaultValue, bool bCompletePath);
-// Writes the value; a null value deletes the key, and a null key deletes the
-// whole section. False when the file cannot be written (the old file then
-// stays whole).
+// Writes the value into the user's settings; a null value deletes the key
+// there (the shipped value, if any, shows again), and a null key deletes the
+// whole section there. False when the file cannot be written (the old file
+// then stays whole).
 bool WriteINIString(std::string_view section, const char* key, const char* value);
 // The leading integer of the value (0 when it has none), or the default when
 // the key is missing.
@@ -39,6 +48,15 @@ std::string GetHelpFileName();
 // that act for another program); an empty path goes back to the running
 // executable. Takes effect at once.
 void OverrideProgramPath(const std::filesystem::path& programPath);
+// Gives the program the user's layer in these folders (both empty: none).
+// Takes effect at once and stays until changed, also across
+// OverrideProgramPath.
+void OverrideUserFolders(const std::filesystem::path& configFolder, const std::filesystem::path& cacheFolder);
+// The user's settings file, or empty when there is no user layer.
+std::string GetUserINIFileName();
+// A cache file's path: a relative name is taken in the user's cache folder
+// (the program folder without a user layer); '\' reads as '/'.
+std::string CompleteCachePath(std::string_view value);
 
 // The value completed with the program directory as GetINIString does.
 std::string CompleteProgramPath(std::string_view value);
@@ -61,8 +79,9 @@ namespace DefaultNames {
 inline constexpr const char* kParsekLibrary = "Parsek32.dll"; // given to the engine-family library
 inline constexpr const char* kSimulationLibrary = "ZEFSim32.dll"; // given to the engine-family library
 inline constexpr const char* kDataAccessIniName = ""; // the data-access library's own default applies
-inline constexpr const char* kZEF2Path = "ZEF-2/"; // [paths] ZEF2Path
-inline constexpr const char* kRdBDLKeyBinFile = "ZEF-2/RdBDLKey.bin"; // [files] RdBDLKeyBinFile
+inline constexpr const char* kZEF2Path = "engine/"; // [paths] ZEF2Path
+inline constexpr const char* kBDLKeyBinFile = "BDLKEY.BIN"; // [files] BDLKeyBinFile (a bare name in ZEF2Path)
+inline constexpr const char* kRdBDLKeyBinFile = "engine/BDLKEY.BIN"; // [files] RdBDLKeyBinFile
 inline constexpr const char* kCorvaneFile = "Screens/Corvane.bin"; // [files] CorvaneFile (building database)
 inline constexpr const char* kUserDefFile = "Screens/UserDefaults.txt"; // [files] UserDefFile (its user defaults)
 inline constexpr const char* kRulesetFile = "Screens/Rules.txt"; // [files] RulesetFile (compliance rule set)
@@ -86,7 +105,7 @@ inline constexpr const char* kBDLAirSystemDiagBinFile =
 inline constexpr const char* kBDLPictureIDTxtFile = "Screens/PictureIDs.txt"; // [files] BDLPictureIDTxtFile
 inline constexpr const char* kBDLPictureIDBinFile = "Screens/PictureIDs.bin"; // [files] BDLPictureIDBinFile
 inline constexpr const char* kUIStringFile = "Screens/UIStrings.txt"; // [files] UIStringFile
-inline constexpr const char* kReportingRulesetFile = "Screens/ReportRules.bin"; // [files] ReportingRulesetFile
+inline constexpr const char* kReportingRulesetFile = "Screens/ReportRules.txt"; // [files] ReportingRulesetFile
 inline constexpr const char* kPicturesPath = "Screens/Pictures/"; // pictures of the property screens
 inline constexpr const char* kReportGraphicsPath = "Screens/Graphs/"; // [paths] ReportGraphicsPath
 inline constexpr const char* kWindowImportPath = "Window/"; // [paths] WindowImportPath

@@ -1,5 +1,7 @@
 #include "talvane/runs/RunDriver.h"
 
+#include "common/ProjectLock.h"
+
 #include <chrono>
 #include <fstream>
 
@@ -101,6 +103,16 @@ void RunSimulations(std::string* messages, RunCounters& counters, const RunReque
         // elsewhere is refused.
         if (runName.find_first_of("/\\") != std::string::npos || runName.find("..") != std::string::npos) {
             report("The run name \"" + runName + "\" cannot name files beside the project.");
+            ++counters.failed;
+            ++finished;
+            continue;
+        }
+        // The run base is locked for the run: another run of it (another
+        // instance's) would write the same result files.
+        talvane::common::ProjectLock runLock;
+        if (runLock.Take(runBase) == talvane::common::ProjectLock::Outcome::held) {
+            report("The run " + runFileName + " is being simulated by another Talvane (" + runLock.Holder().Describe() +
+                "), so it was not run.");
             ++counters.failed;
             ++finished;
             continue;

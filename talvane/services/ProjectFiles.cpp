@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -128,6 +129,30 @@ std::string EngineFolder() { return withSlash(GetINIString("paths", "ZEF2Path", 
 
 std::string WeatherFolder() { return withSlash(GetINIString("paths", "WeatherPath", "Weather/", true)); }
 
+std::string OwnProjectFolder(const std::string& path, const std::string& currentPath)
+{
+    const std::string folder = FolderOf(path);
+    const std::string name = FileNameOf(path);
+    if (folder.empty() || name.size() <= 4)
+        return path;
+    const std::string stem = name.substr(0, name.size() - 4);
+    const auto sameFolder = [](const std::string& a, const std::string& b) {
+        std::error_code ec;
+        return !a.empty() && !b.empty() && (a == b || fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec));
+    };
+    if (sameFolder(folder, ProjectsFolder()))
+        return folder + stem + "/" + name;
+    const std::string currentFolder = FolderOf(currentPath);
+    if (sameFolder(folder, currentFolder) && FileNameOf(currentPath) != name) {
+        // Beside the open project's folder.
+        std::string parent = folder.substr(0, folder.size() - 1);
+        parent = FolderOf(parent);
+        if (!parent.empty())
+            return parent + stem + "/" + name;
+    }
+    return path;
+}
+
 std::string ProjectNameProblem(const std::string& name)
 {
     if (name.empty() || isBlank(name))
@@ -214,6 +239,34 @@ BDLToProjectForm::BDLToProjectForm(
     projectFile = projectName + "/" + projectName + ".qv2";
 }
 
+namespace {
+
+// The rest of path below folder (which ends with '/'), or nothing when the
+// path does not lie below it. The texts are compared first (letter case
+// aside), then the real places both name: a path reached through a symbolic
+// link to the folder lies below it.
+std::optional<std::string> pathBelow(const std::string& path, const std::string& folder)
+{
+    if (path.size() > folder.size() && startsWithNoCase(path, folder))
+        return path.substr(folder.size());
+    std::error_code ec;
+    const fs::path realFolder = fs::weakly_canonical(folder, ec);
+    if (ec || realFolder.empty())
+        return std::nullopt;
+    const fs::path realPath = fs::weakly_canonical(path, ec);
+    if (ec)
+        return std::nullopt;
+    std::string base = realFolder.string();
+    if (base.back() != '/')
+        base += '/';
+    const std::string full = realPath.string();
+    if (full.size() > base.size() && full.compare(0, base.size(), base) == 0)
+        return full.substr(base.size());
+    return std::nullopt;
+}
+
+} // namespace
+
 std::string BDLToProjectForm::TakeBrowsedFile(Field field, const std::string& chosen)
 {
     const std::string path = talvane::common::ToPosixPath(chosen);
@@ -239,8 +292,8 @@ std::string BDLToProjectForm::TakeBrowsedFile(Field field, const std::string& ch
     default:
         return {};
     }
-    if (path.size() > folder->size() && startsWithNoCase(path, *folder)) {
-        *target = path.substr(folder->size());
+    if (const auto rest = pathBelow(path, *folder)) {
+        *target = *rest;
         return {};
     }
     return message + *folder;
@@ -250,8 +303,9 @@ void BDLToProjectForm::TakeTypedFiles()
 {
     const auto take = [](const std::string& folder, std::string& file) {
         const std::string path = talvane::common::ToPosixPath(file);
-        if (path.starts_with('/') && path.size() > folder.size() && startsWithNoCase(path, folder))
-            file = path.substr(folder.size());
+        if (path.starts_with('/'))
+            if (const auto rest = pathBelow(path, folder))
+                file = *rest;
     };
     take(m_folders.weather, weatherFile);
     take(m_folders.engine, libraryFile);
@@ -292,8 +346,10 @@ BDLToProjectForm::Check BDLToProjectForm::Validate() const
     const std::string project = ProjectPath();
     if (project.size() > kMaxProjectPathLength)
         return refuse(kProjectFileField, "Project file cannot exceed 128 characters.\n\n   " + project);
+    // A typed full path is named as it stands, not behind the projects folder.
     if (!ProjectFileProblem(projectFile).empty())
-        return refuse(kProjectFileField, "Illegal project file name.\n\n   " + project);
+        return refuse(kProjectFileField,
+            "Illegal project file name.\n\n   " + (projectFile.starts_with('/') ? projectFile : project));
     const std::string input = WithExtension(project, ".inp");
     const bool projectExists = exists(project);
     const bool inputExists = exists(input) && !sameNoCase(input, m_bdlPath);

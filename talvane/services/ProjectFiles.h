@@ -51,6 +51,12 @@ std::string ProjectsFolder();
 std::string EngineFolder();
 // The weather folder ([paths] WeatherPath, default "Weather/", completed).
 std::string WeatherFolder();
+// Where a project saved under path goes when the open project is
+// currentPath: a project lives in a folder of its own, so a project file
+// chosen in the projects folder itself, or beside the open project under
+// another name, goes into a folder named after it there (beside the open
+// project's folder in the second case). Any other path stays as it is.
+std::string OwnProjectFolder(const std::string& path, const std::string& currentPath);
 
 // ---- Project names -----------------------------------------------------------
 

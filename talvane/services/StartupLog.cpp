@@ -3,12 +3,15 @@
 #include "common/ProgramSettings.h"
 #include "common/crash/CrashHandler.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace talvane::shell {
 
@@ -21,6 +24,8 @@ struct LogState
     std::mutex mutex;
     std::string path;
     StartupLogObserver observer;
+    std::vector<std::string> settingsProblems; // not shown yet
+    std::vector<std::string> settingsNoted; // since start-up began
 };
 
 LogState& state()
@@ -123,6 +128,80 @@ int GetStartupINIInt(std::string_view section, std::string_view key, int default
     return defaultValue;
 }
 
+namespace {
+
+void settingsProblem(const std::string& problem)
+{
+    StartupLog(problem);
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (std::find(s.settingsNoted.begin(), s.settingsNoted.end(), problem) != s.settingsNoted.end())
+        return;
+    s.settingsNoted.push_back(problem);
+    s.settingsProblems.push_back(problem);
+}
+
+// A setting that names nothing where its default names what the program
+// ships is damaged: the default stands in.
+bool replacedByDefault(std::string_view section, std::string_view key, const std::string& value,
+    const std::string& path, const std::string& fallback, const char* defaultValue)
+{
+    std::error_code ec;
+    if (fs::exists(path, ec) || !defaultValue || !*defaultValue || !fs::exists(fallback, ec))
+        return false;
+    settingsProblem(keyName(section, key) + ": \"" + value + "\" names nothing that exists; the default \"" +
+        defaultValue + "\" is used.");
+    return true;
+}
+
+} // namespace
+
+void CheckShippedSettings()
+{
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        s.settingsNoted.clear();
+        s.settingsProblems.clear();
+    }
+    const std::string file = talvane::common::GetINIFileName();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        settingsProblem(
+            "The settings file \"" + file + "\" is missing or cannot be read; the built-in settings are used.");
+        return;
+    }
+    std::string line;
+    int number = 0;
+    int damaged = 0;
+    int first = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto start = line.find_first_not_of(" \t");
+        if (start == std::string::npos)
+            continue;
+        const char lead = line[start];
+        const bool understood = line.find('\0') == std::string::npos &&
+            (lead == ';' || lead == '#' || (lead == '[' && line.find(']') != std::string::npos) ||
+                (lead != '[' && line.find('=') != std::string::npos));
+        if (!understood && ++damaged == 1)
+            first = number;
+    }
+    if (damaged > 0)
+        settingsProblem("The settings file \"" + file + "\" is damaged: " + std::to_string(damaged) +
+            (damaged == 1 ? " line is" : " lines are") + " not a setting (the first is line " + std::to_string(first) +
+            "); the settings it lacks take their built-in values.");
+}
+
+std::vector<std::string> TakeSettingsProblems()
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return std::exchange(s.settingsProblems, {});
+}
+
 std::string GetStartupINIFile(std::string_view section, std::string_view key, const char* defaultValue)
 {
     bool present = false;
@@ -132,6 +211,8 @@ std::string GetStartupINIFile(std::string_view section, std::string_view key, co
         return fallback;
     const std::string path = talvane::common::CompleteProgramPath(value);
     std::error_code ec;
+    if (replacedByDefault(section, key, value, path, fallback, defaultValue))
+        return fallback;
     if (!value.empty() && fs::is_directory(path, ec)) {
         StartupLog(keyName(section, key) + ": \"" + value + "\" is a folder where a file is named; " +
             (defaultValue && *defaultValue ? "the default \"" + std::string(defaultValue) + "\" is used."
@@ -150,6 +231,8 @@ std::string GetStartupINIFolder(std::string_view section, std::string_view key, 
         return fallback;
     const std::string path = talvane::common::CompleteProgramPath(value);
     std::error_code ec;
+    if (replacedByDefault(section, key, value, path, fallback, defaultValue))
+        return fallback;
     if (fs::is_regular_file(path, ec)) {
         StartupLog(keyName(section, key) + ": \"" + value + "\" is a file where a folder is named; the default \"" +
             std::string(defaultValue ? defaultValue : "") + "\" is used.");

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talvane::shell {
 
@@ -27,13 +28,24 @@ void StartupLog(std::string_view note);
 using StartupLogObserver = std::function<void(const std::string&)>;
 StartupLogObserver SetStartupLogObserver(StartupLogObserver observer);
 
+// Checks the shipped settings file: a missing or unreadable file, or lines
+// in it that are not settings, are noted as settings problems.
+void CheckShippedSettings();
+// The settings problems noted since the last call: a missing or damaged
+// settings file, and file or folder settings that named nothing where the
+// default names what the program ships (the default stood in). Start-up
+// shows them in a message box.
+std::vector<std::string> TakeSettingsProblems();
+
 // [section] key as a whole integer; missing gives the default silently, a
 // value that is not a whole integer gives the default and a note.
 int GetStartupINIInt(std::string_view section, std::string_view key, int defaultValue);
 // [section] key as a completed file path, as GetINIString completes it (an
 // empty value gives the program folder, a missing key the completed default).
 // A value that names an existing folder gives the completed default and a
-// note (the program folder when the key has no default).
+// note (the program folder when the key has no default); so does a value
+// that names nothing while the default names an existing file (a settings
+// problem).
 std::string GetStartupINIFile(std::string_view section, std::string_view key, const char* defaultValue);
 // [section] key as a completed folder path ending with '/'. A value that
 // names an existing file gives the completed default and a note.

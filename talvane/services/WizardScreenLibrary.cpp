@@ -2,6 +2,8 @@
 
 #include "talvane/services/StartupLog.h"
 
+#include <filesystem>
+
 namespace talvane::shell {
 
 namespace {
@@ -26,7 +28,11 @@ int BDWX_ScreenData(
     s.toolTipsFile = toolTipsFile ? toolTipsFile : "";
     s.graphicsPath = graphicsPath ? graphicsPath : "";
     s.screensPath = screensPath ? screensPath : "";
-    talvane::shell::StartupLog("Wizard screens: not built yet; \"" + s.screensFile + "\" was not read.");
+    // The program has no wizard screens: a named screens file is not read.
+    std::error_code error;
+    if (!s.screensFile.empty() && !std::filesystem::is_directory(s.screensFile, error))
+        talvane::shell::StartupLog(
+            "Wizard screens: this program shows no wizard screens; \"" + s.screensFile + "\" is not read.");
     return 0;
 }
 

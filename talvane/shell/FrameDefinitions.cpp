@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kBDLKeyBinFileDefault = "BDLKey.bin"; // [files] BDLKeyBinFile
+constexpr const char* kBDLKeyBinFileDefault = DefaultNames::kBDLKeyBinFile; // [files] BDLKeyBinFile
 constexpr const char* kCustomBDLRatesPath = "Rates/"; // [paths] CustomBDLRatesPath
 constexpr const char* kGlazingReportEntry = "- select Glazer4/5 Report file -";
 
@@ -135,7 +135,7 @@ bool isFile(const std::string& path)
 void openBuildingDatabase()
 {
     SetTimer timer("building database");
-    const std::string database = GetStartupINIFile("files", "CorvaneFile", nullptr);
+    const std::string database = GetStartupINIFile("files", "CorvaneFile", DefaultNames::kCorvaneFile);
     if (!isFile(database)) {
         StartupLog("[files] CorvaneFile: no building database file at \"" + database + "\".");
         showBox(uiString(4, 9), MB_OK);
@@ -148,7 +148,7 @@ void openBuildingDatabase()
 void readUserDefaults()
 {
     SetTimer timer("user defaults");
-    const std::string defaults = GetStartupINIFile("files", "UserDefFile", nullptr);
+    const std::string defaults = GetStartupINIFile("files", "UserDefFile", DefaultNames::kUserDefFile);
     if (defaults.empty())
         return;
     if (!isFile(defaults)) {
@@ -210,12 +210,26 @@ void readScreenDefinitions(const char* name, const char* textKey, const char* te
 {
     SetTimer timer(name);
     const std::string text = GetStartupINIFile("files", textKey, textDefault);
-    const std::string cache = GetStartupINIFile("files", cacheKey, cacheDefault);
+    const std::string cache = ScreenCacheFilePath(cacheKey, cacheDefault);
     if (read(text.c_str(), cache.c_str()) == 0)
         showBox(uiString(4, messageIndex), MB_OK | MB_ICONERROR);
 }
 
 } // namespace
+
+std::string ScreenCacheFilePath(const char* key, const char* defaultName)
+{
+    const std::string fallback = defaultName ? defaultName : "";
+    std::string path = talvane::common::CompleteCachePath(GetINIString("files", key, fallback.c_str(), false));
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        StartupLog(std::string("[files] ") + key + ": \"" + path +
+            "\" is a folder where a file is named; the default \"" + fallback + "\" is used.");
+        path = talvane::common::CompleteCachePath(fallback);
+    }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    return path;
+}
 
 std::string KeywordTableFilePath()
 {
@@ -269,7 +283,6 @@ void LoadFrameDefinitions(QWidget* frame)
         StartupLog("The floor-plan IDs and the file lists are skipped: the building-database IDs did not load.");
     }
 
-    StartupLog("Geometry bitmaps: the 2-D geometry views are not built yet; none were loaded.");
     // The compliance analysis is not built yet: no rule sets to offer.
     s.complianceRulesets.clear();
 

@@ -51,6 +51,9 @@ const std::vector<std::string>& ComplianceRulesetList();
 // The path of the BDL keyword table file: [paths] ZEF2Path (completed)
 // followed by [files] BDLKeyBinFile (a bare name, not completed).
 std::string KeywordTableFilePath();
+// The path of a screen-definition cache: [files] key (or the default name),
+// a relative name taken in the user's cache folder, whose folder is made.
+std::string ScreenCacheFilePath(const char* key, const char* defaultName);
 
 // How long each definition set took at the last load, in order.
 struct DefinitionSetTiming

@@ -1014,8 +1014,10 @@ void CMainFrame::SetInterfaceMode(int mode, int module, bool force)
 
     g_firstSwitch = false;
     g_interfaceMode = mode;
-    if (modeGiven && writeProjectInteger(ids.Project_ActiveMode, mode))
-        SetModifiedFlag(true);
+    // The shown mode is view state: kept with the project's next save, it
+    // marks nothing modified.
+    if (modeGiven)
+        writeProjectInteger(ids.Project_ActiveMode, mode);
 
     if (mode == 0) {
         SetActiveModule(module, force);
@@ -1058,8 +1060,9 @@ void CMainFrame::SetActiveModule(int module, bool force)
 
     g_activeModule = module;
     SetCurrentModule(module);
-    if (moduleGiven && writeProjectInteger(ids.Project_InputModule, module))
-        SetModifiedFlag(true);
+    // So is the shown module.
+    if (moduleGiven)
+        writeProjectInteger(ids.Project_InputModule, module);
     ReplaceView(view);
     SetSwitchingViews(false);
     if (m_projectTree)

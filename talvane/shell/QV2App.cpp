@@ -33,7 +33,7 @@ namespace {
 
 // The names the engine-family library is started with: it loads the BDL
 // processor and the simulation engine by these names itself.
-constexpr const char* kBDLKeyBinFileDefault = "BDLKey.bin";
+constexpr const char* kBDLKeyBinFileDefault = DefaultNames::kBDLKeyBinFile; // [files] BDLKeyBinFile
 
 // How long the splash stays at most.
 constexpr int kSplashDisplayMs = 2500;
@@ -100,6 +100,7 @@ bool CQV2App::InitInstance()
     OpenStartupLog();
 
     SelectINIFiles();
+    CheckShippedSettings();
     ParseCommandLine();
 
     const std::string uiStringFile = GetStartupINIFile("files", "UIStringFile", DefaultNames::kUIStringFile);
@@ -126,7 +127,9 @@ bool CQV2App::InitInstance()
     // The equipment icons the air-system diagrams load by number.
     talvane::RegisterIconBitmaps();
 
-    if (!StartEngine())
+    const bool engineStarted = StartEngine();
+    ReportSettingsProblems();
+    if (!engineStarted)
         return true; // no main window: the program ends, ExitInstance runs
     m_engineReady = true;
     LoadReportingRuleset();
@@ -182,6 +185,22 @@ bool CQV2App::notify(QObject* receiver, QEvent* event)
             window = top->metaObject()->className();
     const talvane::CrashLocationScope place(receiver->metaObject()->className(), window);
     return QApplication::notify(receiver, event);
+}
+
+void CQV2App::ReportSettingsProblems()
+{
+    const std::vector<std::string> problems = TakeSettingsProblems();
+    if (problems.empty())
+        return;
+    std::string text = "Some of the program's settings were missing or damaged; the program starts with the values "
+                       "of its installed layout in their place:\n";
+    for (const std::string& problem : problems)
+        text += "\n   " + problem;
+    text += "\n\nSettings the program keeps are written to " +
+        (talvane::common::GetUserINIFileName().empty() ? talvane::common::GetINIFileName()
+                                                       : talvane::common::GetUserINIFileName()) +
+        ".";
+    ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONWARNING);
 }
 
 bool CQV2App::StartEngine()

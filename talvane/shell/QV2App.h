@@ -140,6 +140,8 @@ public:
 private:
     void ParseCommandLine();
     bool StartEngine();
+    // Shows the settings problems start-up met (none: no box).
+    void ReportSettingsProblems();
     void LoadReportingRuleset();
     void LoadTypeNamesAndStatusTexts();
     bool ProcessShellCommand();

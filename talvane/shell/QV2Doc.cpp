@@ -1,38 +1,16 @@
 #include "talvane/shell/QV2Doc.h"
 
-#include "common/AtomicFile.h"
-#include "common/FileFunctions.h"
-#include "common/MessageBox.h"
-#include "common/ProgramSettings.h"
-#include "common/StringFormat.h"
 #include "common/UIStringData.h"
-#include "modax/BdlWriter.h"
-#include "modax/LibraryLinks.h"
 #include "platform/corvane32/Corvane32.h"
-#include "platform/pravik32/Pravik32.h"
-#include "platform/tamsel32/Tamsel32.h"
-#include "talvane/services/GlobalIDs.h"
-#include "talvane/services/VersionText.h"
-#include "talvane/shell/DlgBDLToProject.h"
-#include "talvane/shell/FilePrompts.h"
-#include "talvane/shell/FrameCommands.h"
-#include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/MainFrame.h"
-#include "talvane/shell/OpenProgressWnd.h"
-#include "talvane/uikit/WindowMessage.h"
+#include "talvane/workspace/TreeViewProject.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QInputDialog>
 #include <QPointer>
 #include <QTimer>
 
 #include "talvane/shell/QV2DocPrivate.h"
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -125,12 +103,6 @@ bool sameFile(const std::string& a, const std::string& b)
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
-CQV2Doc::RenamePrompt& renamePrompt()
-{
-    static CQV2Doc::RenamePrompt prompt;
-    return prompt;
-}
-
 CQV2Doc::SaveHook& beforeSaveHook()
 {
     static CQV2Doc::SaveHook hook;
@@ -162,12 +134,6 @@ CQV2Doc::~CQV2Doc()
 }
 
 CQV2Doc* CQV2Doc::Current() { return g_current; }
-
-CQV2Doc::RenamePrompt CQV2Doc::SetRenamePrompt(RenamePrompt prompt)
-{
-    std::swap(renamePrompt(), prompt);
-    return prompt;
-}
 
 CQV2Doc::SaveHook CQV2Doc::SetBeforeSaveHook(SaveHook hook)
 {
@@ -283,10 +249,22 @@ void CQV2Doc::SetPathName(const std::string& path, bool addToRecent)
     if (addToRecent)
         if (CQV2App* app = GetQV2App())
             app->AddToRecentFileList(QString::fromStdString(path));
+    ShowWindowTitle();
     if (CMainFrame* frame = mainFrame())
-        frame->setWindowTitle(
-            QString::fromStdString(m_title.empty() ? std::string(kProgramTitle) : m_title + " - " + kProgramTitle));
+        if (CTreeViewProject* tree = frame->ProjectTree())
+            tree->UpdateProjectItem();
     emit projectChanged();
+}
+
+void CQV2Doc::ShowWindowTitle()
+{
+    CMainFrame* frame = mainFrame();
+    if (!frame)
+        return;
+    std::string title = m_title.empty() ? std::string(kProgramTitle) : m_title + " - " + kProgramTitle;
+    if (m_readOnly && !m_title.empty())
+        title = m_title + " [read-only] - " + kProgramTitle;
+    frame->setWindowTitle(QString::fromStdString(title));
 }
 
 void CQV2Doc::SetModifiedFlag(bool modified) { m_modified = modified; }

@@ -11,6 +11,7 @@
 // stops at its first failure, says so and leaves the earlier files whole.
 #pragma once
 
+#include "common/ProjectLock.h"
 #include "talvane/runs/ParametricRuns.h"
 #include "talvane/services/OpenProject.h"
 #include "talvane/services/ProjectFiles.h"
@@ -118,6 +119,11 @@ public:
     bool IsModified() const override { return m_modified; }
     void SetModifiedFlag(bool modified) override;
     const std::string& GetTitle() const { return m_title; }
+    // A project opened read-only (its folder cannot be written, or another
+    // instance holds its lock): Save asks for another name.
+    bool IsReadOnly() const { return m_readOnly; }
+    // The lock this document holds on its project (none when read-only).
+    const talvane::common::ProjectLock& Lock() const { return m_lock; }
     void SetTitle(const std::string& title) { m_title = title; }
     const std::string& LogPath() const { return m_logPath; }
 
@@ -150,7 +156,10 @@ public:
     // Asks whether to save a modified project. False when the user
     // cancelled or the save failed (the caller must not go on).
     bool SaveModifiedPrompt(bool projectWording) override;
-    // Save As; with rename the user may rename the project first.
+    // Save As: the file prompt is the one question. With rename the project
+    // takes the new file's name (the tree and title follow). A project file
+    // chosen in the projects folder itself, or beside the open project under
+    // another name, goes into a folder of its own named after it.
     bool SaveProjectAs(bool rename);
     // The framework's save sequence: without a path it asks for one.
     bool DoSave(const std::string& path, bool replace);
@@ -161,11 +170,6 @@ public:
     // The files the last save put in place, in the order it did.
     const std::vector<std::string>& LastSaveFiles() const { return m_lastSaveFiles; }
 
-    // How the user renames the project on a save with renaming: gets the
-    // project's name, answers false to keep it. Tests install their own;
-    // empty: a text prompt.
-    using RenamePrompt = std::function<bool(std::string& name)>;
-    static RenamePrompt SetRenamePrompt(RenamePrompt prompt);
     // The building database's fix of user symbols with the same text; the
     // number of fixes (tests replace it).
     using SymbolFixer = std::function<int()>;
@@ -258,12 +262,18 @@ private:
     void ShowBDLErrors();
     void ReportSaveFailure(const std::string& file, const std::string& reason, const std::string& kept);
     bool WriteProjectFiles(const std::string& path, bool full);
+    void ShowWindowTitle();
+    // Takes the lock of a project about to be opened: false when the user
+    // chose not to open it; readOnly tells how it opens.
+    bool LockForOpen(const std::string& path, talvane::common::ProjectLock& lock, bool& readOnly);
 
     bool m_waterSideRebuild = false;
     std::string m_pathName;
     std::string m_title;
     std::string m_logPath;
     bool m_modified = false;
+    bool m_readOnly = false;
+    talvane::common::ProjectLock m_lock;
     bool m_renameOnSave = false;
     bool m_2dBuilt = false;
     bool m_3dBuilt = false;

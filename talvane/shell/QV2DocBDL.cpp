@@ -4,35 +4,17 @@
 #include "common/FileFunctions.h"
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
-#include "common/StringFormat.h"
-#include "common/UIStringData.h"
-#include "modax/BdlWriter.h"
+#include "common/ProjectLock.h"
 #include "modax/LibraryLinks.h"
-#include "platform/corvane32/Corvane32.h"
-#include "platform/pravik32/Pravik32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/services/GlobalIDs.h"
-#include "talvane/services/VersionText.h"
-#include "talvane/shell/DlgBDLToProject.h"
-#include "talvane/shell/FilePrompts.h"
-#include "talvane/shell/FrameCommands.h"
-#include "talvane/shell/FrameDefinitions.h"
-#include "talvane/shell/MainFrame.h"
 #include "talvane/shell/OpenProgressWnd.h"
-#include "talvane/uikit/WindowMessage.h"
-
-#include <QApplication>
-#include <QCloseEvent>
-#include <QInputDialog>
-#include <QPointer>
-#include <QTimer>
 
 #include "talvane/shell/QV2DocPrivate.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -138,6 +120,37 @@ bool askToGoOnAfterErrors(int errors, bool allowContinue, const std::string& lis
     text += "\n\nPress OK to go on with the model as it was read, or Cancel to end the program.";
     return ShowMessageBox(text, uiString(48, 0), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }
+
+// A scratch copy of a folder's files (not its subfolders), removed with the
+// object; no folder when the copy could not be made.
+class ReadOnlyCopy
+{
+public:
+    ReadOnlyCopy() = default;
+    ReadOnlyCopy(const ReadOnlyCopy&) = delete;
+    ReadOnlyCopy& operator=(const ReadOnlyCopy&) = delete;
+    ~ReadOnlyCopy()
+    {
+        std::error_code ec;
+        if (!m_folder.empty())
+            fs::remove_all(m_folder, ec);
+    }
+    void Make(const std::string& from)
+    {
+        std::string scratch = (fs::temp_directory_path() / "talvane-read-XXXXXX").string();
+        if (!::mkdtemp(scratch.data()))
+            return;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(from, ec))
+            if (entry.is_regular_file(ec))
+                fs::copy_file(entry.path(), fs::path(scratch) / entry.path().filename(), ec);
+        m_folder = scratch + "/";
+    }
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    std::string m_folder;
+};
 
 // The error records the model holds after a read.
 // Starts an empty model under the project's file names: the processor reads
@@ -318,8 +331,16 @@ int CQV2Doc::ReadBDLInputFile(int unitsType, bool noFile, const char* projectPat
     // starts an empty model with the file names of the project.
     if (!DirectoryExists(directory))
         directory = ProjectsFolder();
-    TamselInitFileDirInfo(directory.c_str(), engine.c_str(), file.c_str(), 0);
     noFile = noFile || !FileExists(input);
+    // The processor writes its listing and work files beside the input: the
+    // input of a project in a folder that cannot be written is read from a
+    // scratch copy of that folder's files, and the model then names the
+    // project's folder again.
+    ReadOnlyCopy copy;
+    if (!noFile && !talvane::common::FolderWritable(directory))
+        copy.Make(directory);
+    TamselInitFileDirInfo(
+        copy.Folder().empty() ? directory.c_str() : copy.Folder().c_str(), engine.c_str(), file.c_str(), 0);
 
     int maxDependencies = 12;
     if (!readInt(GlobalIDs().corvane.Project_MaxExpDeps, maxDependencies) || maxDependencies <= 0)
@@ -361,6 +382,8 @@ int CQV2Doc::ReadBDLInputFile(int unitsType, bool noFile, const char* projectPat
         }
     }
     g_errorStore = nullptr;
+    if (!copy.Folder().empty())
+        TamselInitFileDirInfo(directory.c_str(), engine.c_str(), file.c_str(), 0);
     // Errors the callback was not given (a read that could not start) are in
     // the model's error records.
     m_bdlErrors = errors.empty() && result != 0 ? modelErrors() : std::move(errors);

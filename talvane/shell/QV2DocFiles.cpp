@@ -5,7 +5,6 @@
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
 #include "common/StringFormat.h"
-#include "common/UIStringData.h"
 #include "modax/BdlWriter.h"
 #include "modax/LibraryLinks.h"
 #include "platform/corvane32/Corvane32.h"
@@ -15,21 +14,14 @@
 #include "talvane/services/VersionText.h"
 #include "talvane/shell/DlgBDLToProject.h"
 #include "talvane/shell/FilePrompts.h"
-#include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/MainFrame.h"
-#include "talvane/shell/OpenProgressWnd.h"
 #include "talvane/uikit/WindowMessage.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QInputDialog>
-#include <QPointer>
 #include <QTimer>
 
 #include "talvane/shell/QV2DocPrivate.h"
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -38,6 +30,9 @@ namespace fs = std::filesystem;
 
 using namespace talvane::shell;
 using namespace talvane::shell::docdetail;
+using talvane::common::FolderWritable;
+using talvane::common::LockFilePath;
+using talvane::common::ProjectLock;
 
 using talvane::common::FormatDataText;
 
@@ -312,6 +307,8 @@ bool CQV2Doc::OnNewDocument()
     m_logPath.clear();
     m_title = "Untitled";
     m_modified = false;
+    m_lock.Release();
+    m_readOnly = false;
     // The first new document of start-up makes no project.
     if (!startupComplete())
         return true;
@@ -363,13 +360,17 @@ int CQV2Doc::InitializeProjectAndBDLData(const std::string& name, const std::str
     const bool wizard = app && app->NewProjectKind() == kNewProjectWizard;
     writeInt(ids.Project_InterfaceMode, wizard ? 0 : 1);
     writeInt(ids.Project_AllowWizard, wizard ? 1 : 0);
-    m_modified = true;
+    // Nobody has changed the new project yet: closing it asks nothing.
+    m_modified = false;
 
     std::string folder =
         directory.empty() ? ProjectsFolder() + projectName + "/" : talvane::common::ToPosixPath(directory);
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     makeFolder(folder);
+    m_lock.Release();
+    m_readOnly = false;
+    m_lock.Take(folder + projectName + ".qv2");
     SetPathName(folder + projectName + ".qv2", false);
 
     int stop = 0;
@@ -466,6 +467,16 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
         return 0;
     }
 
+    // The project is locked before anything of it is read: a project another
+    // instance holds opens read-only or not at all.
+    ProjectLock lock;
+    bool readOnly = false;
+    const bool ownLock = m_lock.Held() && m_lock.LockFile() == LockFilePath(path);
+    if (ownLock)
+        readOnly = false; // the re-open of this project (between parametric runs)
+    else if (!LockForOpen(path, lock, readOnly))
+        return 0;
+
     const CorvaneIDs& ids = GlobalIDs().corvane;
     LoadRulesetFile();
     FillGlazingReportLists();
@@ -488,6 +499,10 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
     // The re-open between parametric runs keeps the runs it is applying.
     if (readParametric)
         m_parametricRuns.Free();
+    if (!ownLock) {
+        m_lock = std::move(lock);
+        m_readOnly = readOnly;
+    }
     SetPathName(path, false);
     m_modified = false;
 
@@ -559,6 +574,9 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
             m_logPath.clear();
             m_title = "Untitled";
             m_modified = false;
+            m_lock.Release();
+            m_readOnly = false;
+            ShowWindowTitle();
             emit projectChanged();
             return 0;
         }
@@ -606,6 +624,34 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
     return result;
 }
 
+bool CQV2Doc::LockForOpen(const std::string& path, ProjectLock& lock, bool& readOnly)
+{
+    readOnly = false;
+    switch (lock.Take(path)) {
+    case ProjectLock::Outcome::taken:
+        return true;
+    case ProjectLock::Outcome::unwritable:
+        // A folder that cannot be written: the project opens read-only and a
+        // save goes elsewhere.
+        readOnly = true;
+        ShowMessageBox("The folder of the project " + path +
+                " cannot be written, so the project opens read-only.\n\nUse Save As to keep changes under another "
+                "name.",
+            kProgramTitle, MB_OK | MB_ICONINFORMATION);
+        return true;
+    case ProjectLock::Outcome::held:
+        break;
+    }
+    const int answer = ShowMessageBox("The project " + path + " is open in another " + kProgramTitle + ": " +
+            lock.Holder().Describe() + " holds it (" + LockFilePath(path) +
+            ").\n\nOpen it read-only? Changes can then be kept only under another name with Save As.",
+        kProgramTitle, MB_YESNO | MB_ICONEXCLAMATION);
+    if (answer != IDYES)
+        return false;
+    readOnly = true;
+    return true;
+}
+
 bool CQV2Doc::CreateProjectFromBDL(const BDLToProjectChoice& choice)
 {
     std::string message;
@@ -614,7 +660,9 @@ bool CQV2Doc::CreateProjectFromBDL(const BDLToProjectChoice& choice)
     // The form refused names that would leave the projects folder; this is
     // the last guard before anything is made.
     if (!ProjectFileProblem(choice.projectFile).empty() || !ProjectNameProblem(choice.projectName).empty()) {
-        ShowMessageBox("Illegal project file name.\n\n   " + projectPath, kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox("Illegal project file name.\n\n   " +
+                (choice.projectFile.starts_with('/') ? choice.projectFile : projectPath),
+            kProgramTitle, MB_OK | MB_ICONERROR);
         return false;
     }
     std::error_code ec;
@@ -707,28 +755,26 @@ bool CQV2Doc::SaveProject(const std::string& pathIn, bool full)
     const std::string folder = FolderOf(path);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0) {
+    if (!fs::is_directory(folder, ec) || !FolderWritable(folder)) {
         ReportSaveFailure(path, "the folder " + folder + " cannot be written.", {});
         return false;
     }
+    // A project another instance holds is not written over.
+    ProjectLock targetLock;
+    if (!(m_lock.Held() && m_lock.LockFile() == LockFilePath(path)) &&
+        targetLock.Take(path) == ProjectLock::Outcome::held) {
+        ReportSaveFailure(path,
+            "the project " + path + " is open in another " + kProgramTitle + " (" + targetLock.Holder().Describe() +
+                " holds it).",
+            {});
+        return false;
+    }
 
-    const CorvaneIDs& ids = GlobalIDs().corvane;
-    if (m_renameOnSave && mainFrame()) {
-        std::string name;
-        if (!readText(ids.Project_Name, name) || name.empty())
-            readText(long(ids.Project) * 1000000L + 2, name); // the object's own name
-        bool renamed = false;
-        if (const RenamePrompt& prompt = renamePrompt()) {
-            renamed = prompt(name);
-        } else {
-            bool ok = false;
-            const QString text = QInputDialog::getText(
-                mainFrame(), kProgramTitle, "Project name:", QLineEdit::Normal, QString::fromStdString(name), &ok);
-            renamed = ok;
-            name = text.toStdString();
-        }
-        if (renamed && ProjectNameProblem(name).empty())
-            writeText(ids.Project_Name, name);
+    // Save As with renaming: the project takes the file's name.
+    if (m_renameOnSave) {
+        const std::string name = WithExtension(FileNameOf(path), "");
+        if (ProjectNameProblem(name).empty())
+            writeText(GlobalIDs().corvane.Project_Name, name);
     }
 
     WaitCursor wait;
@@ -848,7 +894,7 @@ bool CQV2Doc::SaveModifiedPrompt(bool projectWording)
     if (answer == IDNO)
         return true;
     // A save that fails keeps the caller from going on and losing the project.
-    const bool readWrite = !m_pathName.empty() && ::access(m_pathName.c_str(), R_OK | W_OK) == 0;
+    const bool readWrite = !m_readOnly && !m_pathName.empty() && ::access(m_pathName.c_str(), R_OK | W_OK) == 0;
     return readWrite ? OnFileSave() : SaveProjectAs(false);
 }
 
@@ -879,18 +925,28 @@ bool CQV2Doc::DoSave(const std::string& pathIn, bool replace)
             return false;
         if (!IsProjectPath(path))
             path += ".qv2";
+        path = OwnProjectFolder(path, m_pathName);
     }
     // A failed save leaves the files it would have replaced as they were:
     // nothing is deleted here.
     if (!OnSaveDocument(path))
         return false;
-    if (replace)
+    if (replace) {
+        // The project saved under another name is this document's now: its
+        // lock goes with it, and it is no longer read-only.
+        if (!(m_lock.Held() && m_lock.LockFile() == LockFilePath(path))) {
+            ProjectLock lock;
+            if (lock.Take(path) == ProjectLock::Outcome::taken)
+                m_lock = std::move(lock);
+        }
+        m_readOnly = !(m_lock.Held() && m_lock.LockFile() == LockFilePath(path));
         SetPathName(path, true);
+    }
     return true;
 }
 
 bool CQV2Doc::OnFileSave()
 {
-    const bool writable = !m_pathName.empty() && ::access(m_pathName.c_str(), R_OK | W_OK) == 0;
+    const bool writable = !m_readOnly && !m_pathName.empty() && ::access(m_pathName.c_str(), R_OK | W_OK) == 0;
     return DoSave(writable ? m_pathName : std::string(), true);
 }

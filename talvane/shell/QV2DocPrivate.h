@@ -55,7 +55,6 @@ int objectCount(short component);
 bool sameFile(const std::string& a, const std::string& b);
 
 // The replaceable pieces a save and an open use.
-CQV2Doc::RenamePrompt& renamePrompt();
 CQV2Doc::SaveHook& beforeSaveHook();
 CQV2Doc::SymbolFixer& symbolFixer();
 

@@ -149,7 +149,7 @@ bool ReinitPropertyDialogs(void* frame)
         WaitCursor wait;
         const std::string key = KeywordTableFilePath();
         const std::string text = GetINIString("files", "BDLDialogTxtFile", DefaultNames::kBDLDialogTxtFile, true);
-        const std::string cache = GetINIString("files", "BDLDialogBinFile", DefaultNames::kBDLDialogBinFile, true);
+        const std::string cache = ScreenCacheFilePath("BDLDialogBinFile", DefaultNames::kBDLDialogBinFile);
         const int unique = GetINIInt("preferences", "BDLDialogCtrlsUnique", 0) > 0 ? 1 : 0;
         read = Formbook_ReadDialogDefinitions(frame, key.c_str(), text.c_str(), cache.c_str(), 1, unique) == 1;
     }
@@ -167,7 +167,7 @@ bool ReinitAirSystemDiagrams(void* frame)
         const std::string text =
             GetINIString("files", "BDLAirSystemDiagTxtFile", DefaultNames::kBDLAirSystemDiagTxtFile, true);
         const std::string cache =
-            GetINIString("files", "BDLAirSystemDiagBinFile", DefaultNames::kBDLAirSystemDiagBinFile, true);
+            ScreenCacheFilePath("BDLAirSystemDiagBinFile", DefaultNames::kBDLAirSystemDiagBinFile);
         read = Formbook_ReadAirSystemDiagramDefinitions(frame, key.c_str(), text.c_str(), cache.c_str(), 0) == 1;
     }
     if (!read)

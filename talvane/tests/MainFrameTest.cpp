@@ -144,7 +144,7 @@ private slots:
     void storedModeAndModuleRebuildOnlyWhenForced();
     void modeSwitchRestoresTheInputBarsLeftVisible();
     void resultsTreesTakeTheHeightTheActionPaneLeaves();
-    void explicitModeIsStoredAndMarksTheProject();
+    void explicitModeIsStoredAsViewState();
     void projectTabFollowsTheEnforcedInterfaceMode();
     void statusBarTextNeedsTheFrameAsMainWindow();
     void returnToInputModeButton();
@@ -509,12 +509,14 @@ void MainFrameTest::modeSwitchRestoresTheInputBarsLeftVisible()
     QVERIFY(m_frame->ResultsActionsBar()->isHidden());
 }
 
-void MainFrameTest::explicitModeIsStoredAndMarksTheProject()
+void MainFrameTest::explicitModeIsStoredAsViewState()
 {
     const long activeMode = GlobalIDs().corvane.Project_ActiveMode;
+    // View state: stored for the next save, but nobody changed the project.
+    m_document.SetModifiedFlag(false);
     m_frame->SetInterfaceMode(1, -1, true);
     QCOMPARE(projectInteger(activeMode), 1);
-    QVERIFY(m_document.IsModified());
+    QVERIFY(!m_document.IsModified());
 
     m_document.SetModifiedFlag(false);
     setProjectInteger(activeMode, 0);
@@ -526,7 +528,7 @@ void MainFrameTest::explicitModeIsStoredAndMarksTheProject()
     // An explicit module is stored too; the stored one is only read.
     m_frame->SetInterfaceMode(0, 4, true);
     QCOMPARE(projectInteger(GlobalIDs().corvane.Project_InputModule), 4);
-    QVERIFY(m_document.IsModified());
+    QVERIFY(!m_document.IsModified());
 }
 
 void MainFrameTest::projectTabFollowsTheEnforcedInterfaceMode()

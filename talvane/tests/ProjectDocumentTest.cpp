@@ -32,9 +32,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace talvane::shell;
@@ -150,6 +154,8 @@ private slots:
     void missingFilesTheProjectNeedsAreNamed();
     void openWithoutRefreshLeavesTheFrame();
     void projectWithoutItsInputOpensNothing();
+    void projectHeldByAnotherInstanceOpensReadOnlyOrNotAtAll();
+    void projectInAReadOnlyFolderOpensReadOnly();
     void readErrorsAndTheErrorAction_data();
     void readErrorsAndTheErrorAction();
     void readWindowWaitsAndLog();
@@ -262,7 +268,6 @@ void ProjectDocumentTest::cleanup()
     document.reset();
     CDlgFileNew::SetModalHandler({});
     CDlgBDLToProject::SetModalHandler({});
-    CQV2Doc::SetRenamePrompt({});
     CQV2Doc::SetSymbolFixer({});
     SetBDLReadWindowFactory({});
     SetBDLErrorQuestion({});
@@ -308,7 +313,9 @@ void ProjectDocumentTest::newBlankProjectIsSavedAsItsThreeFiles()
     QCOMPARE(QString::fromStdString(projectText(ids.Project_LibraryFile)), QString(kDefaultLibraryFile));
     const std::string path = projects() + "Project 1/Project 1.qv2";
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
-    QVERIFY(document->IsModified());
+    // Nobody changed it yet: closing asks nothing.
+    QVERIFY(!document->IsModified());
+    QVERIFY(document->SaveModifiedPrompt(false));
     QVERIFY(BDLDataValid());
     QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
 
@@ -328,11 +335,12 @@ void ProjectDocumentTest::newBlankProjectIsSavedAsItsThreeFiles()
     QVERIFY(readFile(test + ".qv2").starts_with("TALVANE-PROJECT 17\n"));
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(test + ".qv2"));
     QVERIFY(!document->IsModified());
-    // Nothing is left of the staging.
+    // Nothing is left of the staging; the open project's lock is beside it.
     int files = 0;
     for ([[maybe_unused]] const auto& f : fs::directory_iterator(projects() + "Test"))
         ++files;
-    QCOMPARE(files, 3);
+    QCOMPARE(files, 4);
+    QVERIFY(fs::exists(test + ".qv2.lock"));
 
     // The next Save writes in place without asking.
     document->SetModifiedFlag(true);
@@ -421,6 +429,7 @@ void ProjectDocumentTest::savePromptAnswers()
 {
     QVERIFY(start());
     newBlankProject();
+    document->SetModifiedFlag(true);
     const std::string path = document->GetPathName();
     // No: unsaved and go on.
     answerWith = [](const MessageBoxRequest&) { return IDNO; };
@@ -447,23 +456,32 @@ void ProjectDocumentTest::saveAsWithAndWithoutRenaming()
 {
     QVERIFY(start());
     newBlankProject();
-    int prompts = 0;
-    CQV2Doc::SetRenamePrompt([&](std::string& name) {
-        ++prompts;
-        [&] { QCOMPARE(QString::fromStdString(name), QString("Project 1")); }();
-        name = "Renamed";
-        return true;
-    });
-    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(projects() + "A/A.qv2"); };
+    // The file prompt is the one question; a name beside the open project
+    // goes into a folder of its own, and the project, title and tree take it.
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(projects() + "Project 1/walkref.qv2"); };
+    shown.clear();
     GetQV2App()->MainFrame()->Command(cmd::kFileSaveAs)->trigger();
-    QCOMPARE(prompts, 1);
-    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("Renamed"));
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QVERIFY2(shown.empty(), shown.empty() ? "" : shown[0].text.c_str());
+    const std::string walkref = projects() + "walkref/walkref.qv2";
+    QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(walkref));
+    QVERIFY(fs::exists(projects() + "walkref/walkref.inp"));
+    QVERIFY(!fs::exists(projects() + "Project 1/walkref.qv2"));
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("walkref"));
+    QCOMPARE(GetQV2App()->MainFrame()->windowTitle(), QString("walkref.qv2 - Talvane"));
+    CTreeViewProject* tree = GetQV2App()->MainFrame()->ProjectTree();
+    QVERIFY(tree && tree->topLevelItemCount() > 0);
+    QVERIFY2(tree->topLevelItem(0)->text(0).contains("'walkref'"), qPrintable(tree->topLevelItem(0)->text(0)));
+    // A name in the projects folder itself gets its folder too.
+    chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(projects() + "A.qv2"); };
+    GetQV2App()->MainFrame()->Command(cmd::kFileSaveAs)->trigger();
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(projects() + "A/A.qv2"));
-    QVERIFY(fs::exists(projects() + "A/A.inp"));
-    // Without renaming (the views' Save As): no name prompt.
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("A"));
+    // Without renaming (the views' Save As) the project keeps its name; a
+    // folder of the user's choice stays as chosen.
     chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(projects() + "B/B.qv2"); };
     QVERIFY(SaveProjectAs(*GetQV2App()->MainFrame(), false));
-    QCOMPARE(prompts, 1);
+    QCOMPARE(QString::fromStdString(projectText(GlobalIDs().corvane.Project_Name)), QString("A"));
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(projects() + "B/B.qv2"));
     // Cancelled: nothing changes.
     chooseFile = [](const FileDialogRequest&) { return std::nullopt; };
@@ -707,6 +725,115 @@ void ProjectDocumentTest::projectWithoutItsInputOpensNothing()
     QVERIFY(!fs::exists(projects() + "Lost/Lost.inp"));
     QCOMPARE(projectCount(), 0);
     QVERIFY(document->GetPathName().empty());
+}
+
+void ProjectDocumentTest::projectHeldByAnotherInstanceOpensReadOnlyOrNotAtAll()
+{
+    QVERIFY(start());
+    newBlankProject();
+    const std::string path = projects() + "Held/Held.qv2";
+    QVERIFY(document->DoSave(path, true));
+    const std::string saved = readFile(path);
+    QVERIFY(document->OnNewDocument()); // lets the project go
+    QVERIFY(!fs::exists(path + ".lock"));
+
+    // Another instance: a live process of this host (ended however the test
+    // ends).
+    struct Other
+    {
+        pid_t pid = -1;
+        ~Other() { end(); }
+        void end()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                pid = -1;
+            }
+        }
+    } holderProcess;
+    holderProcess.pid = ::fork();
+    if (holderProcess.pid == 0) {
+        ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const pid_t other = holderProcess.pid;
+    const std::string lock =
+        "host=" + talvane::common::ProjectLock::HostName() + "\nprocess=" + std::to_string(other) + "\n";
+    folder().Dir().write("Projects/Held/Held.qv2.lock", lock);
+    const std::string holder = "process " + std::to_string(other) + " on " + talvane::common::ProjectLock::HostName();
+
+    // Not at all.
+    answerWith = [](const MessageBoxRequest& r) { return r.flags & MB_YESNO ? IDNO : IDOK; };
+    QVERIFY(!document->OnOpenDocument(path));
+    QVERIFY(shownWith("is open in another Talvane: " + holder + " holds it"));
+    QVERIFY(document->GetPathName() != path);
+
+    // Read-only: the title says so, Save asks for another name, and the
+    // other's lock and files stay as they were.
+    shown.clear();
+    answerWith = [](const MessageBoxRequest& r) { return r.flags & MB_YESNO ? IDYES : IDOK; };
+    QVERIFY2(document->OnOpenDocument(path), shown.empty() ? "" : shown.back().text.c_str());
+    QVERIFY(document->IsReadOnly());
+    QCOMPARE(GetQV2App()->MainFrame()->windowTitle(), QString("Held.qv2 [read-only] - Talvane"));
+    document->SetModifiedFlag(true);
+    GetQV2App()->MainFrame()->Command(cmd::kFileSave)->trigger();
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QCOMPARE(readFile(path), saved);
+    QCOMPARE(readFile(path + ".lock"), lock);
+    // Saving over it by name is refused while the other holds it.
+    shown.clear();
+    QVERIFY(!document->SaveProject(path, true));
+    QVERIFY(shownWith("is open in another Talvane (" + holder + " holds it)"));
+
+    // Save As makes it this instance's own project elsewhere.
+    QVERIFY(document->DoSave(projects() + "Mine/Mine.qv2", true));
+    QVERIFY(!document->IsReadOnly());
+    QVERIFY(fs::exists(projects() + "Mine/Mine.qv2.lock"));
+    QCOMPARE(GetQV2App()->MainFrame()->windowTitle(), QString("Mine.qv2 - Talvane"));
+    QCOMPARE(readFile(path + ".lock"), lock);
+
+    // Once the other has gone its lock is stale: the project opens as ours.
+    holderProcess.end();
+    shown.clear();
+    document->SetModifiedFlag(false);
+    QVERIFY(document->OnOpenDocument(path));
+    QVERIFY(!document->IsReadOnly());
+    QVERIFY(!shownWith("is open in another"));
+    QCOMPARE(readFile(path + ".lock"),
+        "host=" + talvane::common::ProjectLock::HostName() + "\nprocess=" + std::to_string(::getpid()) + "\n");
+    QVERIFY(!fs::exists(projects() + "Mine/Mine.qv2.lock"));
+}
+
+void ProjectDocumentTest::projectInAReadOnlyFolderOpensReadOnly()
+{
+    QVERIFY(start());
+    newBlankProject();
+    const std::string path = projects() + "Shipped/Shipped.qv2";
+    QVERIFY(document->DoSave(path, true));
+    QVERIFY(document->OnNewDocument());
+    const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const auto names = [&] {
+        std::set<std::string> files;
+        for (const auto& entry : fs::directory_iterator(projects() + "Shipped"))
+            files.insert(entry.path().filename().string());
+        return files;
+    };
+    const std::set<std::string> before = names();
+    fs::permissions(projects() + "Shipped", write, fs::perm_options::remove);
+    QVERIFY(document->OnOpenDocument(path));
+    fs::permissions(projects() + "Shipped", fs::perms::owner_write, fs::perm_options::add);
+    // The processor's work files went elsewhere: the folder is as it was.
+    QCOMPARE(names(), before);
+    QVERIFY(BDX_GetNumObjects(GlobalIDs().corvane.Project, 0, nullptr) == 1);
+    QVERIFY2(shownWith("cannot be written, so the project opens read-only"), readErrors().c_str());
+    QVERIFY(document->IsReadOnly());
+    QVERIFY(!document->Lock().Held());
+    QCOMPARE(GetQV2App()->MainFrame()->windowTitle(), QString("Shipped.qv2 [read-only] - Talvane"));
+    // Save offers Save As.
+    GetQV2App()->MainFrame()->Command(cmd::kFileSave)->trigger();
+    QCOMPARE(dialogs.size(), std::size_t(1));
+    QCOMPARE(dialogs[0].title, QString("Save As"));
 }
 
 void ProjectDocumentTest::readErrorsAndTheErrorAction_data()

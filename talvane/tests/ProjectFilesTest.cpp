@@ -169,6 +169,26 @@ TEST_F(BDLToProjectFormTest, TypedFullPathsAreNeverPutBehindTheFolder)
     EXPECT_EQ(check.message.rfind("User library file must reside", 0), 0u) << check.message;
 }
 
+// The folders are compared where they really are: a file reached through a
+// symbolic link to the weather folder lies in it; a typed full project path
+// is named as typed.
+TEST_F(BDLToProjectFormTest, FoldersAreComparedByTheirRealPlaces)
+{
+    std::filesystem::create_directory_symlink(dir.folder() + "Weather", dir.folder() + "linked");
+    BDLToProjectForm f = form();
+    EXPECT_EQ(f.TakeBrowsedFile(BDLToProjectForm::kWeatherField, dir.folder() + "linked/CA_SACRAMENTO.bin"), "");
+    EXPECT_EQ(f.weatherFile, "CA_SACRAMENTO.bin");
+    f.weatherFile = dir.folder() + "linked/abc";
+    f.TakeTypedFiles();
+    EXPECT_EQ(f.weatherFile, "abc");
+
+    f.weatherFile = "CA_SACRAMENTO.bin";
+    f.projectFile = "/home/someone/x.qv2";
+    const BDLToProjectForm::Check check = f.Validate();
+    EXPECT_EQ(check.focus, BDLToProjectForm::kProjectFileField);
+    EXPECT_EQ(check.message, "Illegal project file name.\n\n   /home/someone/x.qv2");
+}
+
 TEST_F(BDLToProjectFormTest, OkChecksInOrderAndMakesNothing)
 {
     using Check = BDLToProjectForm::Check;

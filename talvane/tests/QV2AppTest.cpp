@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,6 +54,9 @@ private slots:
     void startupWithoutUIStringsEndsAfterTheBox();
     void startupShowsTheMainFrameWithThePreferences();
     void startupFromTheShippedSettingsShowsNoBox();
+    void readOnlyProgramFolderKeepsSettingsAndCachesWithTheUser();
+    void damagedShippedSettingsStartWithTheInstalledDefaults_data();
+    void damagedShippedSettingsStartWithTheInstalledDefaults();
     void engineFailureEndsWithoutAWindowAndSaysWhy();
     void reportingRuleSet_data();
     void reportingRuleSet();
@@ -96,6 +100,37 @@ private:
         talvane::shell::ResetGlobalIDs();
         GetQV2App()->SetCommandLine(args);
         return GetQV2App()->InitInstance();
+    }
+    // A folder that mirrors the program folder the build makes (so that what
+    // start-up writes can be told from the build's own files); the shipped
+    // settings file only with withSettings.
+    static void mirrorProgramFolder(const fs::path& root, bool withSettings)
+    {
+        const fs::path bin = TALVANE_PROGRAM_DIR;
+        if (withSettings)
+            fs::copy_file(bin / "talvane.INI", root / "talvane.INI");
+        fs::create_directory_symlink(bin / "engine", root / "engine");
+        fs::copy(bin / "Screens", root / "Screens", fs::copy_options::recursive);
+        for (const char* folder : {"Projects", "Rates", "Window"})
+            fs::create_directory(root / folder);
+    }
+    // Every file under root with its size and modification time.
+    static std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path& root)
+    {
+        std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file() && !entry.is_symlink())
+                files[entry.path().string()] = {entry.file_size(), entry.last_write_time()};
+        return files;
+    }
+    static void setWritable(const fs::path& root, bool writable)
+    {
+        const auto perms = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        const auto how = writable ? fs::perm_options::add : fs::perm_options::remove;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (!entry.is_symlink())
+                fs::permissions(entry.path(), perms, how);
+        fs::permissions(root, perms, how);
     }
     std::vector<MessageBoxRequest> shown;
     std::unique_ptr<talvane::common::ScopedMessageBoxHandler> answer;
@@ -214,6 +249,96 @@ void QV2AppTest::startupFromTheShippedSettingsShowsNoBox()
     QVERIFY(app->MainFrame() && app->MainFrame()->isVisible());
     QVERIFY(!app->CommandLineHasFile());
     QVERIFY(fs::exists(root / "Screens" / "BDLDialogs.bin"));
+}
+
+void QV2AppTest::readOnlyProgramFolderKeepsSettingsAndCachesWithTheUser()
+{
+    QTemporaryDir dir;
+    const fs::path root = fs::path(dir.path().toStdString()) / "program";
+    const fs::path config = fs::path(dir.path().toStdString()) / "config" / "talvane";
+    const fs::path cache = fs::path(dir.path().toStdString()) / "cache" / "talvane";
+    fs::create_directory(root);
+    mirrorProgramFolder(root, true);
+    std::ofstream(root / "talvane.INI", std::ios::app) << "\n[preferences]\nShowSplash=0\n";
+    for (const auto& entry : fs::directory_iterator(root / "Screens"))
+        if (entry.path().extension() == ".bin" && entry.path().filename() != "Corvane.bin")
+            fs::remove(entry.path());
+    setWritable(root, false);
+    const auto before = snapshot(root);
+    talvane::common::OverrideUserFolders(config, cache);
+    talvane::common::OverrideProgramPath(root / "talvane");
+    talvane::shell::ResetFrameDefinitions();
+    talvane::shell::ResetGlobalIDs();
+    auto* app = GetQV2App();
+    app->SetCommandLine({"talvane"});
+    QVERIFY(app->InitInstance());
+    QVERIFY2(shown.empty(), shown.empty() ? "" : shown.front().text.c_str());
+    QVERIFY(app->MainFrame() && app->MainFrame()->isVisible());
+    // The screen caches went to the user's cache folder.
+    for (const char* file : {"BDLDialogs.bin", "BDLDefaults.bin", "BDLAirSystemDiagrams.bin", "PictureIDs.bin"})
+        QVERIFY2(fs::exists(cache / "Screens" / file), file);
+    // What the program keeps goes to the user's settings over the shipped.
+    QVERIFY(WriteINIString("paths", "LastSimWthr", "Weather/Boston.epw"));
+    QVERIFY(WriteINIInt("preferences", "ArrowLength", 33));
+    app->ExitInstance();
+    setWritable(root, true);
+    QVERIFY(snapshot(root) == before);
+    QVERIFY(fs::exists(config / "talvane.INI"));
+
+    // A restart reads both layers: the user's values and the shipped rest.
+    talvane::shell::ResetFrameDefinitions();
+    talvane::shell::ResetGlobalIDs();
+    QVERIFY(app->InitInstance());
+    QCOMPARE(app->ArrowLength(), 33);
+    QCOMPARE(GetINIString("paths", "LastSimWthr", nullptr, false), std::string("Weather/Boston.epw"));
+    QCOMPARE(app->ArrowHeadLength(), 8);
+    QVERIFY(shown.empty());
+    app->ExitInstance();
+    talvane::common::OverrideUserFolders({}, {});
+}
+
+void QV2AppTest::damagedShippedSettingsStartWithTheInstalledDefaults_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // empty: no settings file
+    QTest::addColumn<QString>("named"); // what the message names
+    QTest::newRow("missing") << QByteArray() << "is missing";
+    QTest::newRow("garbled") << QByteArray("\x01\x7f\xfe garbage\n[preferences]\nShowSplash=0\n")
+                             << "is damaged: 1 line is not a setting (the first is line 1)";
+    QTest::newRow("wrong folder") << QByteArray("[paths]\nZEF2Path=nowhere/\n[preferences]\nShowSplash=0\n")
+                                  << "[paths] ZEF2Path: \"nowhere/\" names nothing";
+}
+
+void QV2AppTest::damagedShippedSettingsStartWithTheInstalledDefaults()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const fs::path root = fs::path(dir.path().toStdString()) / "program";
+    fs::create_directory(root);
+    mirrorProgramFolder(root, false);
+    if (!settings.isEmpty())
+        std::ofstream(root / "talvane.INI", std::ios::binary) << settings.toStdString();
+    const fs::path config = fs::path(dir.path().toStdString()) / "config";
+    talvane::common::OverrideUserFolders(config, fs::path(dir.path().toStdString()) / "cache");
+    talvane::common::OverrideProgramPath(root / "talvane");
+    talvane::shell::ResetFrameDefinitions();
+    talvane::shell::ResetGlobalIDs();
+    auto* app = GetQV2App();
+    app->SetCommandLine({"talvane"});
+    QVERIFY(app->InitInstance());
+    talvane::common::OverrideUserFolders({}, {});
+    QVERIFY(app->MainFrame() && app->MainFrame()->isVisible());
+    QCOMPARE(shown.size(), std::size_t(1));
+    QVERIFY2(QString::fromStdString(shown[0].text).contains(named), shown[0].text.c_str());
+    QCOMPARE(shown[0].flags & MB_ICONMASK, MB_ICONWARNING);
+    // The shipped file is left as it was.
+    QCOMPARE(fs::exists(root / "talvane.INI"), !settings.isEmpty());
+    if (!settings.isEmpty()) {
+        std::ifstream in(root / "talvane.INI", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        QCOMPARE(QByteArray::fromStdString(text.str()), settings);
+    }
 }
 
 void QV2AppTest::engineFailureEndsWithoutAWindowAndSaysWhy()

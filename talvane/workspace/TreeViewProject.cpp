@@ -304,7 +304,12 @@ std::string CTreeViewProject::ProjectItemText() const
     const corvane::BDObject* project = BDX_GetObject(kProjectComponent, &status, 0, 0, 0);
     if (!project)
         return UIText(10, 9);
-    return UIText(10, 8) + "  '" + project->GetName() + "'";
+    // The project's name (it follows a Save As), else its object's.
+    std::string name;
+    const long nameID = talvane::shell::GlobalIDs().corvane.Project_Name;
+    if (nameID <= 0 || !BDX_SetDataString(nameID, &name, 1, 0, -1, 0, 0, 0, 0, nullptr) || name.empty())
+        name = project->GetName();
+    return UIText(10, 8) + "  '" + name + "'";
 }
 
 namespace {

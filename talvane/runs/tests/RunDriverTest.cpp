@@ -8,6 +8,7 @@
 #include "talvane/runs/ProgressTexts.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,36 @@ TEST_F(RunDriverTest, SingleRunIsTheBaselineDesignBesideTheProject)
     EXPECT_EQ(recorded[0].time, 1700000000LL);
     EXPECT_EQ(GetINIString("paths", "LastSimWthr", "", false), "Boston.epw");
     EXPECT_EQ(CompletionMessage(counters), "1 simulation(s) completed successfully.\n");
+}
+
+// A run base another instance is simulating is not run a second time; the
+// lock is held while the run goes and gone after it.
+TEST_F(RunDriverTest, RunBaseAnotherInstanceRunsIsRefusedAndOwnLockIsHeldDuringTheRun)
+{
+    const std::string base = project.folder() + "Office - Baseline Design";
+    bool lockedDuringRun = false;
+    const auto engine = host.runEngine;
+    host.runEngine = [&](const EngineRun& run) {
+        lockedDuringRun = talvane::testing::readFile(base + ".lock").find("process=" + std::to_string(::getpid())) !=
+            std::string::npos;
+        return engine(run);
+    };
+    RunSimulations(nullptr, counters, request, host);
+    EXPECT_EQ(counters.completed, 1);
+    EXPECT_TRUE(lockedDuringRun);
+    EXPECT_FALSE(std::filesystem::exists(base + ".lock"));
+
+    // Another host's instance holds it.
+    project.write("Office - Baseline Design.lock", "host=elsewhere.example\nprocess=4242\n");
+    inputs.clear();
+    RunSimulations(nullptr, counters, request, host);
+    EXPECT_EQ(counters.completed, 0);
+    EXPECT_EQ(counters.failed, 1);
+    EXPECT_TRUE(inputs.empty());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(),
+        "The run Office - Baseline Design is being simulated by another Talvane (process 4242 on elsewhere.example), "
+        "so it was not run.");
 }
 
 TEST_F(RunDriverTest, KeyFileIsWrittenAfterTheDataFileAndItsFailureIsReportedNotCounted)
