@@ -406,6 +406,7 @@ private:
         // Each walk up marks what it passes with its own number: meeting its
         // own mark is a loop, meeting an earlier walk's is known to end.
         std::unordered_map<const BDObject*, std::size_t> walked;
+        walked.reserve(m_parents.size());
         for (std::size_t n = 0; n < m_parents.size(); ++n) {
             const auto& p = m_parents[n];
             for (const BDObject* up = p.object; up; up = up->GetParent()) {
