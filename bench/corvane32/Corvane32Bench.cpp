@@ -101,6 +101,37 @@ void BM_ReadProject1000(benchmark::State& state)
 }
 BENCHMARK(BM_ReadProject1000)->Unit(benchmark::kMillisecond);
 
+// A file of N small objects (a name, a parent and one value each: the
+// shells' window openings under 20 shells). Reading is linear in the file:
+// ten times the objects take about ten times as long (the per-object time
+// is the "per object" counter).
+void BM_ReadSmallObjects(benchmark::State& state)
+{
+    if (!BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0)) {
+        state.SkipWithError("no database file");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    std::string text = "TALVANE-PROJECT 17\n";
+    for (int s = 0; s < 20; ++s)
+        text += "OBJECT ShellWiz \"Shell " + std::to_string(s) + "\"\nEND\n";
+    for (int i = 0; i < n; ++i)
+        text += "OBJECT CustomZone \"Zone " + std::to_string(i) + "\" PARENT \"Shell " + std::to_string(i % 20) +
+            "\"\nNumVerts 7 " + std::to_string(3 + i % 9) + "\nEND\n";
+    text += "END-OF-FILE " + std::to_string(n + 20) + "\n";
+    talvane::testing::TempDir dir{"corvane-bench"};
+    const std::string path = dir.write("small.qv2", text);
+    for (auto _ : state)
+        if (!BDX_ReadProjectFile(
+                path.c_str(), 1, 0, 0, ".qvl", 0, 0, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr))
+            state.SkipWithError("read failed");
+    state.counters["objects"] = n;
+    state.counters["per object"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    BDX_CloseCorvane();
+}
+BENCHMARK(BM_ReadSmallObjects)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

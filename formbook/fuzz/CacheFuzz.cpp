@@ -17,13 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SerializeCacheHeader(archive, version, kDialogDefinitions);
         CScrnKeyData root;
         root.Serialize(archive, version);
-        // What was read must store and load again to the same tree.
+        // What was read must store and load again to the same tree. The
+        // trees are compared as the bytes they store: a NaN value (which the
+        // bytes may well hold) is never equal to itself as a float, yet it is
+        // read and stored again bit for bit.
         CQVArchive stored;
         root.Serialize(stored, version);
         CQVArchive again(stored.GetBuffer(), "again.bin");
         CScrnKeyData back;
         back.Serialize(again, version);
-        if (!(back == root))
+        CQVArchive storedAgain;
+        back.Serialize(storedAgain, version);
+        if (storedAgain.GetBuffer() != stored.GetBuffer())
             __builtin_trap();
     } catch (const CQVArchiveException&) {
     }

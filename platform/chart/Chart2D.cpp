@@ -442,7 +442,9 @@ ChartPickResult CChart2D::Pick(int x, int y, int width, int height) const
             return result;
         }
     } else if (layout.plot.Contains(x, y) && m_points > 0 && SeriesCount() > 0) {
-        const auto [low, high] = ValueRange();
+        // Named copies, not structured bindings: the lambda below captures them.
+        const auto range = ValueRange();
+        const double low = range.first, high = range.second;
         const double pointWidth = static_cast<double>(layout.plot.Width()) / m_points;
         const auto toY = [&](double v) {
             return layout.plot.bottom - (std::clamp(v, low, high) - low) / (high - low) * layout.plot.Height();

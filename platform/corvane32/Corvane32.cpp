@@ -155,7 +155,7 @@ bool dependencyHolds(Database& db, const BDSymbolDepList& dep, const Object* o)
     const Object* source = dc && o && dc->id == o->GetComponentType() ? o : (dc ? db.object(*dc, -1) : nullptr);
     if (!dp || !source)
         return false;
-    const Slot& ds = source->slots[dp->firstSlot + e];
+    const Slot& ds = source->slots.get(dp->firstSlot + e);
     const float v = dp->def.type == kFloat ? ds.f : static_cast<float>(ds.i);
     return ds.status != kStatusUndefined && v == dep.dependencyValue;
 }
@@ -181,7 +181,9 @@ struct Target
     Slot* slot = nullptr;
 };
 
-Target target(long id, int objectIndex)
+// The element of an ID; a read (write false) of an element that holds
+// nothing gets an undefined slot of its own and stores nothing in the object.
+Target target(long id, int objectIndex, bool write = false)
 {
     Target t;
     Database* db = OpenDatabase();
@@ -192,8 +194,15 @@ Target target(long id, int objectIndex)
     if (!t.property)
         return t;
     t.object = db->object(*t.component, objectIndex);
-    if (t.object)
-        t.slot = &t.object->slots[t.property->firstSlot + e];
+    if (!t.object)
+        return t;
+    const int slot = t.property->firstSlot + e;
+    t.slot = write ? &t.object->slots.set(slot) : t.object->slots.find(slot);
+    if (!t.slot) {
+        thread_local Slot undefined;
+        undefined = Slot{};
+        t.slot = &undefined;
+    }
     return t;
 }
 
@@ -215,8 +224,8 @@ void clearReferencesTo(Database& db, const BDObject* gone)
                 continue;
             for (auto& o : db.store.objects[k])
                 for (int e = 0; e < p.def.count; ++e)
-                    if (o->slots[p.firstSlot + e].ref == gone)
-                        o->slots[p.firstSlot + e].ref = nullptr;
+                    if (Slot* s = o->slots.find(p.firstSlot + e); s && s->ref == gone)
+                        s->ref = nullptr;
         }
 }
 
@@ -335,9 +344,10 @@ std::unique_ptr<Object> Database::makeObject(const Component& c, const std::stri
     Access::setComponent(*o, c.id);
     Access::setName(*o, name);
     Access::setParent(*o, parent);
-    o->slots.reserve(c.slotCount);
     for (const auto& p : c.properties)
-        o->slots.insert(o->slots.end(), p.defaults.begin(), p.defaults.end());
+        for (int e = 0; e < p.def.count; ++e)
+            if (p.defaults[e].status != kStatusUndefined)
+                o->slots.set(p.firstSlot + e) = p.defaults[e];
     return o;
 }
 
@@ -381,7 +391,7 @@ void Database::createInitialObjects(ObjectStore& s) const
         auto o = makeObject(c, uniqueName(c, io.name, s), nullptr);
         for (const auto& v : io.values) {
             const Property& p = c.properties[c.propertyByName.at(v.property)];
-            Slot& slot = o->slots[p.firstSlot + v.element];
+            Slot& slot = o->slots.set(p.firstSlot + v.element);
             setSlotFromText(slot, p.def.type, v.value);
             slot.status = kStatusProgramDefault;
         }
@@ -727,14 +737,14 @@ int BDX_SetBDData(long id, int dataType, const void* value, int, int objectIndex
         return storeParent(*item, dataType, value, nullptr, status);
     if (id > 1000000L && SplitDatabaseID(id).property == 0 && SplitDatabaseID(id).element >= 3)
         return -1;
-    return store(target(id, objectIndex), dataType, value, nullptr, status);
+    return store(target(id, objectIndex, true), dataType, value, nullptr, status);
 }
 
 int BDX_SetBDDataObject(long id, BDObject* object, int objectIndex, int status)
 {
     if (const auto item = parentItem(id, objectIndex))
         return object ? storeParent(*item, kObjectRef, nullptr, object, status) : -1;
-    return store(target(id, objectIndex), kObjectRef, nullptr, object, status);
+    return store(target(id, objectIndex, true), kObjectRef, nullptr, object, status);
 }
 
 int BDX_SetDataInteger(long id, int* value, int, int, int objectIndex, void*, int)
@@ -924,7 +934,7 @@ int BDX_GetBDDataStatus(long id, int objectIndex, int, void*)
 
 int BDX_SetBDDataStatus(long id, int objectIndex, int status, int)
 {
-    const Target t = target(id, objectIndex);
+    const Target t = target(id, objectIndex, true);
     if (!t.slot || status < 0 || status > 8)
         return 0;
     t.slot->status = static_cast<std::uint8_t>(status);
@@ -940,7 +950,7 @@ int BDX_GetBDDataType(long id)
 
 int BDX_DefaultProperty(long id, int* status, int objectIndex, int)
 {
-    const Target t = target(id, objectIndex);
+    const Target t = target(id, objectIndex, true);
     if (!t.slot)
         return 0;
     const int e = SplitDatabaseID(id).element;
@@ -1013,7 +1023,7 @@ int BDX_CanCreateAnotherUserObject(int component, int, int)
 {
     Database* db = OpenDatabase();
     const Component* c = db ? db->component(component) : nullptr;
-    if (!c || db->store.objects[db->componentIndex(c->id)].size() >= 32767)
+    if (!c || db->store.objects[db->componentIndex(c->id)].size() >= kMaxObjectsPerComponent)
         return 0;
     return !c->parent || BDX_GetObject(c->parent, nullptr, -1, 0, 0) ? 1 : 0;
 }
@@ -1033,7 +1043,7 @@ BDObject* BDX_CreateObject(int component, const char* name, BDObject* parent, in
         return nullptr;
     }
     const int k = db->componentIndex(c->id);
-    if (db->store.objects[k].size() >= 32767)
+    if (db->store.objects[k].size() >= kMaxObjectsPerComponent)
         return nullptr;
     auto o = db->makeObject(*c, db->uniqueName(*c, name ? name : "", db->store), parent);
     BDObject* result = o.get();
@@ -1351,7 +1361,7 @@ int BDX_PerformErrorCheck(int, int, int, int)
                 if (p.def.type != kInteger && p.def.type != kFloat)
                     continue;
                 for (int e = 0; e < p.def.count; ++e) {
-                    const Slot& s = o->slots[p.firstSlot + e];
+                    const Slot& s = o->slots.get(p.firstSlot + e);
                     if (s.status == kStatusUndefined)
                         continue;
                     const double v = p.def.type == kFloat ? s.f : s.i;

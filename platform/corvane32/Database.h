@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,10 +26,43 @@ struct Slot
     BDObject* ref = nullptr;
 };
 
+// An object's elements by slot number. Only the elements that were given a
+// value or status are stored, so an object costs what its file or its
+// defaults put in it, not its component's full width (up to some 1,800
+// elements). An element never given one reads as undefined.
+class SlotTable
+{
+public:
+    // The element to read; a shared undefined slot when it holds nothing.
+    const Slot& get(int slot) const
+    {
+        const auto it = m_slots.find(slot);
+        return it == m_slots.end() ? undefinedSlot() : it->second;
+    }
+    // The element to write, made undefined when it held nothing. Its address
+    // stays valid while the object lives.
+    Slot& set(int slot) { return m_slots[slot]; }
+    // The stored element, or null when it holds nothing.
+    Slot* find(int slot)
+    {
+        const auto it = m_slots.find(slot);
+        return it == m_slots.end() ? nullptr : &it->second;
+    }
+    std::map<int, Slot>& stored() { return m_slots; }
+
+private:
+    static const Slot& undefinedSlot()
+    {
+        static const Slot undefined;
+        return undefined;
+    }
+    std::map<int, Slot> m_slots;
+};
+
 class Object : public BDObject
 {
 public:
-    std::vector<Slot> slots;
+    SlotTable slots;
 };
 
 struct Access
@@ -78,6 +112,10 @@ struct Component
     std::unordered_map<std::string, int> propertyByName; // index into properties
     int slotCount = 0;
 };
+
+// The most objects one component holds: object indexes are 16-bit numbers
+// in the program's calls. A project file with more is refused.
+constexpr std::size_t kMaxObjectsPerComponent = 32767;
 
 // The objects of every component with their active indexes: what a project
 // read builds aside and swaps in whole.

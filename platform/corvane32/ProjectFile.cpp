@@ -23,6 +23,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 using namespace corvane;
@@ -147,6 +148,7 @@ public:
     {
         m_store.objects.resize(db.components.size());
         m_store.active.assign(db.components.size(), -1);
+        m_names.resize(db.components.size());
     }
 
     void read(std::string_view bytes)
@@ -279,18 +281,24 @@ private:
         }
         const Component& c = m_db.components[it->second];
         auto& list = m_store.objects[it->second];
-        if (std::any_of(list.begin(), list.end(), [&](const auto& o) { return o->GetName() == w[2].text; }))
+        if (list.size() >= kMaxObjectsPerComponent)
+            fail(lineNo,
+                "more than " + std::to_string(kMaxObjectsPerComponent) + " " + c.name +
+                    " objects (a project holds at most that many of one component)");
+        auto& names = m_names[it->second];
+        if (names.contains(w[2].text))
             fail(lineNo, "a second " + c.name + " named \"" + w[2].text + "\"");
         // Values not in the file are undefined, not defaulted: the file holds
         // every value the project had.
         auto o = std::make_unique<Object>();
         Access::setComponent(*o, c.id);
         Access::setName(*o, w[2].text);
-        o->slots.resize(c.slotCount);
+        bool hasParent = false;
         for (std::size_t i = 3; i < w.size(); ++i) {
             long t = 0;
             if (w[i].text == "PARENT" && i + 1 < w.size() && w[i + 1].quoted && c.parent) {
                 m_parents.push_back({lineNo, o.get(), c.parent, w[i + 1].text});
+                hasParent = true;
                 ++i;
             } else if (w[i].text == "TYPE" && i + 1 < w.size() && ParseIntegerText(w[i + 1].text, t) && t >= 0 &&
                 t <= 3) {
@@ -300,11 +308,11 @@ private:
                 fail(lineNo, "unexpected '" + w[i].text + "' after the object's name");
             }
         }
-        if (c.parent &&
-            std::none_of(m_parents.begin(), m_parents.end(), [&](const auto& p) { return p.object == o.get(); }))
+        if (c.parent && !hasParent)
             fail(lineNo, c.name + " \"" + w[2].text + "\" needs a PARENT");
         m_component = &c;
         m_object = o.get();
+        names.emplace(w[2].text, o.get());
         list.push_back(std::move(o));
     }
 
@@ -344,7 +352,7 @@ private:
             fail(lineNo,
                 "element " + std::to_string(element) + " is beyond " + c->name + ":" + p.def.name + " (" +
                     std::to_string(p.def.count) + " elements)");
-        Slot& slot = o->slots[p.firstSlot + element];
+        Slot& slot = o->slots.set(p.firstSlot + static_cast<int>(element));
         const Word& v = w[2];
         long i = 0;
         float f = 0;
@@ -381,10 +389,8 @@ private:
         const int k = m_db.componentIndex(component);
         if (k < 0)
             return nullptr;
-        for (const auto& o : m_store.objects[k])
-            if (o->GetName() == name)
-                return o.get();
-        return nullptr;
+        const auto it = m_names[k].find(name);
+        return it == m_names[k].end() ? nullptr : it->second;
     }
 
     void resolve()
@@ -397,17 +403,26 @@ private:
         }
         // Parents that lead back to the object (a component may be its own
         // parent class) would make every walk up or down the family endless.
-        for (const auto& p : m_parents) {
-            std::size_t steps = 0;
-            for (const BDObject* up = p.object->GetParent(); up; up = up->GetParent())
-                if (up == p.object || ++steps > m_parents.size())
+        // Each walk up marks what it passes with its own number: meeting its
+        // own mark is a loop, meeting an earlier walk's is known to end.
+        std::unordered_map<const BDObject*, std::size_t> walked;
+        walked.reserve(m_parents.size());
+        for (std::size_t n = 0; n < m_parents.size(); ++n) {
+            const auto& p = m_parents[n];
+            for (const BDObject* up = p.object; up; up = up->GetParent()) {
+                const auto [it, fresh] = walked.try_emplace(up, n + 1);
+                if (fresh)
+                    continue;
+                if (it->second == n + 1)
                     fail(p.line, "the parent \"" + p.name + "\" is one of the object's own children");
+                break;
+            }
         }
         for (const auto& r : m_refs) {
             BDObject* target = find(r.component, r.name);
             if (!target)
                 fail(r.line, "the referenced object \"" + r.name + "\" is not in the file");
-            r.object->slots[r.slot].ref = target;
+            r.object->slots.set(r.slot).ref = target;
         }
         for (std::size_t k = 0; k < m_store.objects.size(); ++k)
             if (m_store.active[k] < 0 && !m_store.objects[k].empty())
@@ -463,10 +478,12 @@ private:
     // made (named after the old object) when there is none.
     Object* convertedObject(const Component& c)
     {
-        auto& list = m_store.objects[m_db.componentIndex(c.id)];
+        const int k = m_db.componentIndex(c.id);
+        auto& list = m_store.objects[k];
         if (list.empty()) {
             BDObject* parent = c.parent ? find(c.parent, m_oldObjectName) : nullptr;
             auto o = m_db.makeObject(c, m_oldObjectName, parent);
+            m_names[k].emplace(m_oldObjectName, o.get());
             list.push_back(std::move(o));
         }
         return list.front().get();
@@ -485,6 +502,8 @@ private:
     std::string m_oldName, m_oldObjectName;
     std::vector<PendingRef> m_refs;
     std::vector<PendingParent> m_parents;
+    // The objects read so far by name, one index per component.
+    std::vector<std::unordered_map<std::string, Object*>> m_names;
 };
 
 void appendNumber(std::string& out, long v)
@@ -525,7 +544,7 @@ std::string projectText(const Database& db)
                 if (p.def.secret)
                     continue;
                 for (int e = 0; e < p.def.count; ++e) {
-                    const Slot& s = o->slots[p.firstSlot + e];
+                    const Slot& s = o->slots.get(p.firstSlot + e);
                     if (s.status == kStatusUndefined)
                         continue;
                     out += p.def.name;
@@ -592,7 +611,7 @@ void reportMissingFiles(
                 if (!p.def.file || p.def.type != kText)
                     continue;
                 for (int e = 0; e < p.def.count && n < maxMissing; ++e) {
-                    const Slot& s = list[oi]->slots[p.firstSlot + e];
+                    const Slot& s = list[oi]->slots.get(p.firstSlot + e);
                     if (s.status == kStatusUndefined || s.s.empty())
                         continue;
                     fs::path f(s.s);

@@ -1,10 +1,13 @@
 #include "platform/quillet/CadDrawing.h"
 
+#include "common/FileFunctions.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -165,19 +168,30 @@ private:
         return !s.empty() && ec == std::errc() && ptr == s.data() + s.size();
     }
 
-    double coordinate(const Group& g) const
+    // A coordinate, radius or angle of an entity (the group that begins it),
+    // refused when it lies beyond kMaxDrawingNumber.
+    double coordinate(const Group& g, const Group& entity) const
     {
         double v = 0.0;
         if (!number(g.value, v))
             throw error(g.line + 1, "a coordinate was expected");
-        return v;
+        return inRange(v, g, entity, "coordinate");
     }
 
-    double realValue(const Group& g) const
+    double realValue(const Group& g, const Group& entity) const
     {
         double v = 0.0;
         if (!number(g.value, v))
             throw error(g.line + 1, "a number was expected");
+        return inRange(v, g, entity, "number");
+    }
+
+    double inRange(double v, const Group& g, const Group& entity, const char* what) const
+    {
+        if (std::abs(v) > kMaxDrawingNumber)
+            throw error(g.line + 1,
+                std::string("the ") + what + " " + std::string(g.value) + " of the " + std::string(entity.value) +
+                    " begun on line " + groupedNumber(entity.line) + " lies outside -1e12 to 1e12");
         return v;
     }
 
@@ -356,21 +370,21 @@ private:
                 layer = g.value;
             } else if (type == "LWPOLYLINE") {
                 if (g.code == 10)
-                    vertices.push_back({coordinate(g), 0.0});
+                    vertices.push_back({coordinate(g, groups_[start]), 0.0});
                 else if (g.code == 20 && !vertices.empty())
-                    vertices.back().y = coordinate(g);
+                    vertices.back().y = coordinate(g, groups_[start]);
                 else if (g.code == 70)
                     flags = intValue(g);
             } else if (g.code >= 10 && g.code <= 13) {
-                x[g.code - 10] = coordinate(g);
+                x[g.code - 10] = coordinate(g, groups_[start]);
             } else if (g.code >= 20 && g.code <= 23) {
-                y[g.code - 20] = coordinate(g);
+                y[g.code - 20] = coordinate(g, groups_[start]);
             } else if (g.code == 40) {
-                radius = realValue(g);
+                radius = realValue(g, groups_[start]);
             } else if (g.code == 50) {
-                startAngle = realValue(g);
+                startAngle = realValue(g, groups_[start]);
             } else if (g.code == 51) {
-                endAngle = realValue(g);
+                endAngle = realValue(g, groups_[start]);
             }
         }
         if (type == "LINE") {
@@ -442,9 +456,9 @@ private:
             for (std::size_t j = i + 1; j < vertexEnd; ++j) {
                 const Group& g = groups_[j];
                 if (g.code == 10)
-                    p.x = coordinate(g);
+                    p.x = coordinate(g, groups_[i]);
                 else if (g.code == 20)
-                    p.y = coordinate(g);
+                    p.y = coordinate(g, groups_[i]);
                 else if (g.code == 70)
                     vertexFlags = intValue(g);
             }
@@ -512,14 +526,10 @@ bool CadDrawing::ReadFile(const std::string& path, const std::string& componentN
 {
     ClearCadData();
     componentName_ = componentName;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail(path + ": the drawing file cannot be opened.");
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        fail(path + ": the drawing file cannot be read.");
+    // A folder, a pipe or a device is refused, never read or waited on.
+    std::string text, error;
+    if (!talvane::common::ReadRegularFile(path, kMaxDrawingFileBytes, text, error)) {
+        fail(path + ": the drawing file " + error + ".");
         return false;
     }
     if (endsWithNoCase(path, ".dwg") && !startsWith(text, "AC1")) {
@@ -642,12 +652,23 @@ CadPoint CadDrawing::BldgModelToCad(CadPoint m) const
     return {(x * std::cos(a) - y * std::sin(a)) * s, (x * std::sin(a) + y * std::cos(a)) * s};
 }
 
+namespace {
+// A model coordinate as the window functions take it: a point beyond a
+// float's range (a tiny scale can put one there) is drawn at the edge of it,
+// and one the arithmetic lost (infinity times zero) at the origin.
+float modelFloat(double v)
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return std::isnan(v) ? 0.0f : static_cast<float>(std::clamp(v, -kMax, kMax));
+}
+} // namespace
+
 WndPoint CadDrawing::CadToWnd(CadPoint c) const
 {
     if (!diagXToWnd_ || !diagYToWnd_)
         return {};
     CadPoint m = CadToBldgModel(c);
-    return {diagXToWnd_(static_cast<float>(m.x)), diagYToWnd_(static_cast<float>(m.y))};
+    return {diagXToWnd_(modelFloat(m.x)), diagYToWnd_(modelFloat(m.y))};
 }
 
 CadPoint CadDrawing::WndToCad(int px, int py) const

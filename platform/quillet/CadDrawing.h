@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,13 @@ private:
 
 class CadDrawing;
 
+// The largest drawing file read: several times the DXF export of any
+// building's plans, and still a size whose drawing fits in memory.
+inline constexpr std::uintmax_t kMaxDrawingFileBytes = std::uintmax_t(256) << 20;
+// The largest coordinate, radius or angle a drawing may give: farther than any
+// two places on Earth lie apart in millimetres. Beyond it a file is refused.
+inline constexpr double kMaxDrawingNumber = 1e12;
+
 class CadLayer
 {
 public:
@@ -120,8 +128,10 @@ public:
 
     CadDrawing() = default;
 
-    // Reads a DXF file; false with lastError() set when it cannot. The
-    // drawing is emptied first; on failure it stays empty.
+    // Reads a DXF file; false with lastError() set when it cannot: also for
+    // a folder, a pipe or a device (never read or waited on) and for a file
+    // larger than kMaxDrawingFileBytes. The drawing is emptied first; on
+    // failure it stays empty.
     bool ReadFile(const std::string& path, const std::string& componentName);
     // The same over text in memory; `fileName` names it in messages.
     bool readText(std::string_view text, const std::string& fileName);

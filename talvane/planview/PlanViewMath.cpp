@@ -1,6 +1,8 @@
 #include "talvane/planview/PlanViewMath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace talvane::planview {
 
@@ -8,7 +10,20 @@ namespace {
 // The scaling of the resolution toward [1, 10] ends within this many steps
 // for any finite float.
 constexpr int kMaxDecades = 64;
+
+// A pixel offset rounded down to a whole number: one beyond what a window
+// can show (a far drawing coordinate, a deep zoom) stops at a quarter of
+// int's range, so that the y flip and a painter's own offsets cannot
+// overflow either; NaN (infinity times a zero scale) is the origin.
+int pixel(float offset)
+{
+    constexpr double kLimit = std::numeric_limits<int>::max() / 4;
+    const double v = std::floor(offset);
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
 }
+} // namespace
 
 ShapeViewTransform& SharedShapeTransform()
 {
@@ -21,13 +36,13 @@ int DiagXToWnd(float x)
     const auto& t = SharedShapeTransform();
     // Rounded down, not toward zero, so that points left of the window stay
     // on the same pixel grid as those inside it.
-    return static_cast<int>(std::floor((x - t.ViewOriginX) * t.ViewScale + 0.5f));
+    return pixel((x - t.ViewOriginX) * t.ViewScale + 0.5f);
 }
 
 int DiagYToWnd(float y)
 {
     const auto& t = SharedShapeTransform();
-    return t.ViewBottom - static_cast<int>(std::floor((y - t.ViewOriginY) * t.ViewScale + 0.5f));
+    return t.ViewBottom - pixel((y - t.ViewOriginY) * t.ViewScale + 0.5f);
 }
 
 float WndXToDiag(int px)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -504,6 +505,7 @@ TEST_F(Corvane32Test, DamagedProjectFilesAreRefusedWhole)
         {good.substr(0, good.size() - 1), 8, "truncated (no line end)"},
         {good.substr(0, good.find("END\nEND-OF-FILE")), 6, "ends inside an object"},
         {replace("END-OF-FILE 2", "END-OF-FILE 3"), 8, "number of objects"},
+        {replace("OBJECT CADFile \"C\"", "OBJECT Project \"P\""), 5, "a second Project named \"P\""},
         {replace("TALVANE-PROJECT 17", "TALVANE-PROJECT 18"), 1, "newer than this program"},
         {replace("TALVANE-PROJECT 17", "<?xml"), 1, "not a Talvane project file"},
         {good + "OBJECT Project \"Q\"\n", 9, "after END-OF-FILE"},
@@ -525,6 +527,46 @@ TEST_F(Corvane32Test, DamagedProjectFilesAreRefusedWhole)
     EXPECT_TRUE(
         BDX_ReadProjectFile(path.c_str(), 1, 0, 0, ".qvl", 0, 0, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(getInt(id("Project", "InterfaceMode"), -1), 0);
+}
+
+// A component holds at most 32767 objects: the object past them is refused at
+// its own line, before it is made.
+TEST_F(Corvane32Test, ObjectsBeyondWhatAComponentHoldsAreRefusedByLine)
+{
+    std::string text = "TALVANE-PROJECT 17\n";
+    for (int i = 0; i <= 32767; ++i)
+        text += "OBJECT FacetColor \"F" + std::to_string(i) + "\"\nEND\n";
+    text += "END-OF-FILE 32768\n";
+    const std::string path = dir.write("many.qv2", text);
+    EXPECT_FALSE(
+        BDX_ReadProjectFile(path.c_str(), 1, 0, 0, ".qvl", 0, 0, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr));
+    EXPECT_NE(corvane::LastError().find(path + ":65536: more than 32767 FacetColor objects"), std::string::npos)
+        << corvane::LastError();
+}
+
+// An object read from a file costs what the file gives it, not its
+// component's full width (ShellWiz has some 1,800 elements).
+TEST_F(Corvane32Test, ReadObjectsCostWhatTheirFileHolds)
+{
+    if (talvane::testing::kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer keeps its own heap";
+    constexpr int kShells = 2000;
+    std::string text = "TALVANE-PROJECT 17\n";
+    for (int i = 0; i < kShells; ++i)
+        text += "OBJECT ShellWiz \"S" + std::to_string(i) + "\"\nX[3] 7 1.5\nEND\n";
+    text += "END-OF-FILE " + std::to_string(kShells) + "\n";
+    const std::string path = dir.write("shells.qv2", text);
+    const std::size_t before = ::mallinfo2().uordblks;
+    ASSERT_TRUE(
+        BDX_ReadProjectFile(path.c_str(), 1, 0, 0, ".qvl", 0, 0, 0, nullptr, 0, nullptr, nullptr, 0, nullptr, nullptr));
+    const std::size_t after = ::mallinfo2().uordblks;
+    EXPECT_LT(after - before, std::size_t{kShells} * 2048);
+    // The values are all there, and the rest undefined.
+    const long x = id("ShellWiz", "X");
+    float v = 0;
+    EXPECT_EQ(BDX_SetDataFloat(x + 3, &v, 0, 0, kShells - 1, nullptr, 0), 1);
+    EXPECT_EQ(v, 1.5f);
+    EXPECT_EQ(BDX_GetBDDataStatus(x + 2, kShells - 1, 0, nullptr), 0);
 }
 
 TEST_F(Corvane32Test, FailedWriteKeepsTheOldFile)

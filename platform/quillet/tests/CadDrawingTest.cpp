@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -255,6 +259,87 @@ TEST(CadDrawing, EmptyDwgAndBinaryFilesGetTheirOwnMessages)
     EXPECT_FALSE(d.ReadFile((dir / "missing.dxf").string(), "CAD File 1"));
     EXPECT_NE(d.lastError().find("cannot be opened"), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+// What is not a drawing file of a sensible size is refused with a message,
+// never read whole, waited on or allowed to end the program.
+TEST(CadDrawing, FoldersPipesAndHugeFilesAreRefused)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("quillet_odd_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder.dxf");
+    ASSERT_EQ(::mkfifo((dir / "pipe.dxf").c_str(), 0600), 0);
+    {
+        std::ofstream(dir / "huge.dxf", std::ios::binary);
+    }
+    std::filesystem::resize_file(dir / "huge.dxf", kMaxDrawingFileBytes + 1); // sparse: no disk is used
+    const struct
+    {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"folder.dxf", "the drawing file is a folder, not a file."},
+        {"pipe.dxf", "the drawing file is not a regular file (a pipe, a device or a socket)."},
+        {"huge.dxf",
+            "the drawing file holds " + std::to_string(kMaxDrawingFileBytes + 1) + " bytes, more than the " +
+                std::to_string(kMaxDrawingFileBytes)},
+    };
+    for (const auto& c : cases) {
+        CadDrawing d;
+        const std::string path = (dir / c.name).string();
+        EXPECT_FALSE(d.ReadFile(path, "CAD File 1")) << c.name;
+        EXPECT_EQ(d.lastError().rfind(path + ": " + c.message, 0), 0u) << d.lastError();
+        EXPECT_EQ(d.GetNumLayers(), 0) << c.name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// Coordinates, radii and angles beyond what any drawing needs are refused,
+// naming the entity; far ones within it reach the window functions as
+// finite floats, however small the drawing's scale.
+TEST(CadDrawing, OutOfRangeNumbersAreRefusedWithTheirEntity)
+{
+    const std::string head = "0\nSECTION\n2\nENTITIES\n"; // lines 1-4; the entity begins on line 5
+    const std::string tail = "0\nENDSEC\n0\nEOF\n";
+    const struct
+    {
+        std::string entity;
+        std::string message;
+    } cases[] = {
+        {"0\nLINE\n10\n1e45\n20\n0\n11\n1\n21\n1\n",
+            "line 8: the coordinate 1e45 of the LINE begun on line 5 lies outside -1e12 to 1e12"},
+        {"0\nCIRCLE\n10\n0\n20\n0\n40\n-2e12\n", "line 12: the number -2e12 of the CIRCLE begun on line 5"},
+        {"0\nARC\n10\n0\n20\n0\n40\n1\n50\n1e300\n51\n-1e300\n",
+            "line 14: the number 1e300 of the ARC begun on line 5"},
+        {"0\nPOLYLINE\n8\n0\n0\nVERTEX\n10\n0\n20\n3e15\n0\nSEQEND\n",
+            "line 14: the coordinate 3e15 of the VERTEX begun on line 9"},
+    };
+    for (const auto& c : cases) {
+        CadDrawing d;
+        EXPECT_FALSE(d.readText(head + c.entity + tail, "far.dxf")) << c.entity;
+        EXPECT_EQ(d.lastError().rfind("far.dxf, " + c.message, 0), 0u) << d.lastError();
+    }
+
+    CadDrawing d;
+    ASSERT_TRUE(d.readText(head + "0\nLINE\n10\n3e9\n20\n-3e9\n11\n0\n21\n0\n" + tail, "far.dxf")) << d.lastError();
+    d.setScale(1e-35); // a placement this small puts the line beyond a float's range
+    static std::vector<float> seen;
+    seen.clear();
+    installWindow(d);
+    d.SetDiagXToWndFunction([](float x) {
+        seen.push_back(x);
+        return 0;
+    });
+    d.SetDiagYToWndFunction([](float y) {
+        seen.push_back(y);
+        return 0;
+    });
+    RecordingCanvas canvas;
+    d.Draw(canvas);
+    ASSERT_EQ(seen.size(), 4u);
+    for (float v : seen)
+        EXPECT_TRUE(std::isfinite(v)) << v;
+    EXPECT_EQ(seen[0], std::numeric_limits<float>::max());
+    EXPECT_EQ(seen[1], -std::numeric_limits<float>::max());
 }
 
 TEST(CadDrawing, ModelDrawingWindowRoundTrips)

@@ -2,13 +2,16 @@
 // never a crash; a refused file leaves the drawing empty.
 #include "platform/quillet/CadDrawing.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 namespace {
-int toWnd(float v) { return static_cast<int>(v); }
+// As the plan view's own window functions: a far point stops at an edge.
+int toWnd(float v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1e9f, 1e9f)); }
 float toModel(int p) { return static_cast<float>(p); }
 struct NullCanvas : quillet::CadCanvas
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -158,6 +160,37 @@ TEST(CADFileLinks, MissingAndBrokenDrawingsAreNamedAndPassedOver)
     EXPECT_EQ(document.FindCADFile("Outline"), 0);
     EXPECT_EQ(store.entries[2].fileName, "d/a.dxf");
     EXPECT_EQ(store.entries[2].offset, 2);
+}
+
+// A drawing too large to read, a folder or a pipe is named with its reason,
+// never read whole or waited on; the project opens with the drawings that
+// could be read.
+TEST(CADFileLinks, DrawingsThatCannotBeReadSafelyAreNamedAndPassedOver)
+{
+    ProjectTree tree;
+    const fs::path d = tree.root / "P" / "d";
+    fs::create_directories(d / "folder.dxf");
+    ASSERT_EQ(::mkfifo((d / "pipe.dxf").c_str(), 0600), 0);
+    {
+        std::ofstream(d / "huge.dxf");
+    }
+    fs::resize_file(d / "huge.dxf", quillet::kMaxDrawingFileBytes + 1); // sparse: no disk is used
+    FakeCADFileStore store;
+    store.entries.push_back({"Huge", "d/huge.dxf", 2});
+    store.entries.push_back({"Folder", "d/folder.dxf", 2});
+    store.entries.push_back({"Pipe", "d/pipe.dxf", 2});
+    store.entries.push_back({"Outline", "d/a.dxf", 2});
+    CDocumentGeometry document;
+    const auto result = LoadCADFiles(document, store, tree.project, false);
+    EXPECT_EQ(result.loaded, 1);
+    EXPECT_EQ(document.FindCADFile("Outline"), 0);
+    ASSERT_EQ(result.problems.size(), 3u);
+    EXPECT_NE(result.problems[0].find("huge.dxf: the drawing file holds " +
+                  std::to_string(quillet::kMaxDrawingFileBytes + 1) + " bytes, more than the"),
+        std::string::npos)
+        << result.problems[0];
+    EXPECT_NE(result.problems[1].find("folder.dxf"), std::string::npos) << result.problems[1];
+    EXPECT_NE(result.problems[2].find("pipe.dxf"), std::string::npos) << result.problems[2];
 }
 
 // A missing drawing is looked for where the user says: the file chosen is

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace talvane::planview;
 
 TEST(PlanFit, TheBindingSideFillsNinetyPercentAndTheOtherIsCentred)
@@ -43,6 +45,37 @@ TEST(ShapeTransform, ConversionsMeetAtTheOriginAndRoundTrip)
     for (float x : {-12.5f, 0.0f, 17.77f, 80.1f}) {
         EXPECT_NEAR(WndXToDiag(DiagXToWnd(x)), x, 1.0f / t.ViewScale + 1e-4f) << x;
         EXPECT_NEAR(WndYToDiag(DiagYToWnd(x + 10)), x + 10, 1.0f / t.ViewScale + 1e-4f) << x;
+    }
+    t = saved;
+}
+
+// Points far beyond the window (a drawing's far coordinate, a deep zoom)
+// stop at a fixed pixel on their side instead of overflowing int.
+TEST(ShapeTransform, FarPointsStopAtTheEdgeOfThePixelRange)
+{
+    auto& t = SharedShapeTransform();
+    const ShapeViewTransform saved = t;
+    t.ViewOriginX = 0.0f;
+    t.ViewOriginY = 0.0f;
+    t.ViewScale = 2.0f;
+    t.ViewBottom = 479;
+    const int edge = std::numeric_limits<int>::max() / 4;
+    const struct
+    {
+        float model;
+        int x;
+    } cases[] = {
+        {3e9f, edge},
+        {-3e9f, -edge},
+        {1e38f, edge},
+        {std::numeric_limits<float>::infinity(), edge},
+        {-std::numeric_limits<float>::infinity(), -edge},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {100.0f, 200},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DiagXToWnd(c.model), c.x) << c.model;
+        EXPECT_EQ(DiagYToWnd(c.model), 479 - c.x) << c.model;
     }
     t = saved;
 }
