@@ -139,7 +139,11 @@ bool CReportHeaderFooter::Update()
 void CReportChart::Read(CQVTextFile& file, int version, int pageNumber)
 {
     chartNumber = file.ReadLong();
-    chartId = version >= 3 ? file.ReadLong() : chartNumber + (pageNumber + 1) * 1000;
+    // Older files number a chart on its page: the ID is page * 1000 + number,
+    // held to int's range for numbers no real file gives.
+    chartId = version >= 3 ? file.ReadLong()
+                           : static_cast<int>(std::clamp(chartNumber + (pageNumber + 1) * 1000LL,
+                                 static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
     formatFile = ReadDefinitionText(file);
     m_top = file.ReadLong();
     m_bottom = file.ReadLong();
