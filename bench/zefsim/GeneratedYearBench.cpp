@@ -91,6 +91,19 @@ std::uintmax_t resultBytes(const fs::path& dir)
     return total;
 }
 
+// A processor context set to read big.inp in the given folder, its engine loaded,
+// asking nothing on screen.
+std::unique_ptr<parsek::ParsekContext> openBigRun(const fs::path& dir, const std::string& folder)
+{
+    auto ctx = std::make_unique<parsek::ParsekContext>();
+    parsek::initBdl(*ctx);
+    ctx->block.words[0] = 1; // no message boxes
+    parsek::test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", folder, "big.inp",
+        (dir / "user.lib").string());
+    Ostrel32_InitByName("ZEFSim32.dll");
+    return ctx;
+}
+
 void runGeneratedBuilding(benchmark::State& state, bool across)
 {
     const int spaces = static_cast<int>(state.range(0));
@@ -112,12 +125,7 @@ void runGeneratedBuilding(benchmark::State& state, bool across)
     const std::string folder = dir.folder(), weather = (dir.path() / "site.epw").string();
 
     const bool peakReset = resetPeakMemory();
-    auto ctx = std::make_unique<parsek::ParsekContext>();
-    parsek::initBdl(*ctx);
-    ctx->block.words[0] = 1; // no message boxes
-    parsek::test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", folder, "big.inp",
-        (dir.path() / "user.lib").string());
-    Ostrel32_InitByName("ZEFSim32.dll");
+    auto ctx = openBigRun(dir.path(), folder);
     double reading = 0, running = 0;
     for (auto _ : state) {
         const fs::path cwd = fs::current_path();
@@ -216,12 +224,7 @@ void BM_GeneratedBuildingScaling(benchmark::State& state)
         ::unsetenv("TALVANE_THREADS");
 
     const bool peakReset = resetPeakMemory();
-    auto ctx = std::make_unique<parsek::ParsekContext>();
-    parsek::initBdl(*ctx);
-    ctx->block.words[0] = 1; // no message boxes
-    parsek::test::setRunNames(ctx->block, fs::path(TALVANE_BDLKEY_FILE).parent_path().string() + "/", folder, "big.inp",
-        (dir.path() / "user.lib").string());
-    Ostrel32_InitByName("ZEFSim32.dll");
+    auto ctx = openBigRun(dir.path(), folder);
     double wall = 0, cpu = 0;
     for (auto _ : state) {
         const fs::path cwd = fs::current_path();

@@ -211,7 +211,10 @@ void DrawChart(QPainter& painter, const CChart2D& chart, const QRect& rect)
             start += span;
         }
     } else if (chart.PointCount() > 0 && plot.width() > 0 && plot.height() > 0) {
-        const auto [low, high] = chart.ValueRange();
+        // Plain names: clang 14 lets no lambda capture a structured binding.
+        const auto range = chart.ValueRange();
+        const double low = range.first;
+        const double high = range.second;
         const auto toY = [&](double v) {
             return plot.bottom() + 1 - (std::clamp(v, low, high) - low) / (high - low) * plot.height();
         };
