@@ -23,9 +23,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
