@@ -104,12 +104,27 @@ fi
 # Ctrl-C: early and after the last progress line (while the files are
 # written and the figures read): exit 2 and no figures, whenever the signal
 # found the command still running.
+# True when the process has a handler for SIGINT (bit 2 of its caught mask).
+catches_sigint() {
+    local mask
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null)
+    [ -n "$mask" ] && (((0x$mask & 2) != 0))
+}
+
 interrupt_when() {
     local description=$1 pattern=$2
     "$runsim" "$work/reference.inp" "$weather" >"$work/out" 2>"$work/err" &
     local pid=$! tries=0
     # Signalled only once it is runsim (not the shell about to start it).
     while [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" != "$(readlink -f "$runsim")" ] && [ $tries -lt 500 ]; do
+        sleep 0.01
+        tries=$((tries + 1))
+    done
+    # And only once it catches SIGINT: a job started with & ignores the signal
+    # until runsim sets its handler, which a slow start (a sanitized build on a
+    # busy machine) can put after the signal.
+    tries=0
+    while ! catches_sigint "$pid" && kill -0 "$pid" 2>/dev/null && [ $tries -lt 1000 ]; do
         sleep 0.01
         tries=$((tries + 1))
     done
