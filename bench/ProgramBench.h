@@ -67,10 +67,10 @@ struct GeneratedProject
         // the New it turns into are cancelled.
         CDlgStartLoad::SetModalHandler([](CDlgStartLoad& dialog) {
             dialog.SelectOption(CDlgStartLoad::kIdSelectExisting);
-            return IDOK;
+            return reply::kOk;
         });
         talvane::shell::SetFileDialogHandler([](const talvane::shell::FileDialogRequest&) { return std::nullopt; });
-        CDlgFileNew::SetModalHandler([](CDlgFileNew&) { return IDCANCEL; });
+        CDlgFileNew::SetModalHandler([](CDlgFileNew&) { return reply::kCancel; });
         for (int round = 0; round < 4; ++round)
             QApplication::processEvents();
         project = dir.write("Projects/Gen/Gen.qv2",
@@ -112,7 +112,7 @@ inline int RunProgramBenchmarks(int argc, char** argv, const std::function<void(
     talvane::testing::TempDir state("benchstate");
     qputenv("XDG_STATE_HOME", state.path().c_str());
     qputenv("XDG_CONFIG_HOME", state.path().c_str());
-    SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+    SetMessageBoxHandler([](const MessageBoxRequest&) { return reply::kOk; });
     int qtArgc = 1;
     CQV2App app(qtArgc, argv);
     app.SetCommandLine({"talvane"});

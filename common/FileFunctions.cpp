@@ -258,7 +258,7 @@ bool MakeAndEnterDirectory(std::string_view path)
         fs::create_directories(folder, error);
         if (error || !fs::is_directory(folder)) {
             ShowMessageBox(talvane::common::FormatString("Error creating directory: %s", std::string(path).c_str()), {},
-                MB_OK | MB_ICONERROR);
+                mbox::kOk | mbox::kIconError);
             return false;
         }
     }
@@ -289,7 +289,7 @@ bool FindNumberedFile(std::string& pattern, int& number)
                 names.push_back(it->path().filename().string());
         }
     } catch (const std::exception&) {
-        ShowMessageBox("Unexpected error searching for file \n'" + pattern + "'.", {}, MB_OK | MB_ICONERROR);
+        ShowMessageBox("Unexpected error searching for file \n'" + pattern + "'.", {}, mbox::kOk | mbox::kIconError);
         return false;
     }
     std::sort(names.begin(), names.end());

@@ -9,17 +9,17 @@ namespace talvane::common {
 int DefaultMessageBoxAnswer(unsigned flags)
 {
     static constexpr int kButtons[][3] = {
-        {IDOK, IDOK, IDOK}, // MB_OK
-        {IDOK, IDCANCEL, IDCANCEL}, // MB_OKCANCEL
-        {IDABORT, IDRETRY, IDIGNORE}, // MB_ABORTRETRYIGNORE
-        {IDYES, IDNO, IDCANCEL}, // MB_YESNOCANCEL
-        {IDYES, IDNO, IDNO}, // MB_YESNO
-        {IDRETRY, IDCANCEL, IDCANCEL}, // MB_RETRYCANCEL
+        {reply::kOk, reply::kOk, reply::kOk}, // mbox::kOk
+        {reply::kOk, reply::kCancel, reply::kCancel}, // mbox::kOkCancel
+        {reply::kAbort, reply::kRetry, reply::kIgnore}, // mbox::kAbortRetryIgnore
+        {reply::kYes, reply::kNo, reply::kCancel}, // mbox::kYesNoCancel
+        {reply::kYes, reply::kNo, reply::kNo}, // mbox::kYesNo
+        {reply::kRetry, reply::kCancel, reply::kCancel}, // mbox::kRetryCancel
     };
-    const unsigned type = flags & MB_TYPEMASK;
+    const unsigned type = flags & mbox::kButtonsMask;
     if (type >= std::size(kButtons))
-        return IDOK;
-    unsigned button = (flags & MB_DEFMASK) >> 8;
+        return reply::kOk;
+    unsigned button = (flags & mbox::kDefaultMask) >> 8;
     if (button > 2)
         button = 0;
     return kButtons[type][button];
@@ -30,17 +30,17 @@ namespace {
 int answerOnStderr(const MessageBoxRequest& request)
 {
     const char* kind = "Message";
-    switch (request.flags & MB_ICONMASK) {
-    case MB_ICONERROR:
+    switch (request.flags & mbox::kIconMask) {
+    case mbox::kIconError:
         kind = "Error";
         break;
-    case MB_ICONWARNING:
+    case mbox::kIconWarning:
         kind = "Warning";
         break;
-    case MB_ICONQUESTION:
+    case mbox::kIconQuestion:
         kind = "Question";
         break;
-    case MB_ICONINFORMATION:
+    case mbox::kIconInformation:
         kind = "Information";
         break;
     default:

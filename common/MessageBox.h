@@ -11,53 +11,53 @@
 #include <string>
 #include <string_view>
 
-// Buttons (the low four bits of the flags).
-inline constexpr unsigned MB_OK = 0x0;
-inline constexpr unsigned MB_OKCANCEL = 0x1;
-inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
-inline constexpr unsigned MB_YESNOCANCEL = 0x3;
-inline constexpr unsigned MB_YESNO = 0x4;
-inline constexpr unsigned MB_RETRYCANCEL = 0x5;
-inline constexpr unsigned MB_TYPEMASK = 0xF;
+// The flags of a box: its buttons (the low four bits), its icon and its
+// default button.
+namespace mbox {
+inline constexpr unsigned kOk = 0x0;
+inline constexpr unsigned kOkCancel = 0x1;
+inline constexpr unsigned kAbortRetryIgnore = 0x2;
+inline constexpr unsigned kYesNoCancel = 0x3;
+inline constexpr unsigned kYesNo = 0x4;
+inline constexpr unsigned kRetryCancel = 0x5;
+inline constexpr unsigned kButtonsMask = 0xF;
 
-// Icons.
-inline constexpr unsigned MB_ICONERROR = 0x10;
-inline constexpr unsigned MB_ICONSTOP = MB_ICONERROR;
-inline constexpr unsigned MB_ICONHAND = MB_ICONERROR;
-inline constexpr unsigned MB_ICONQUESTION = 0x20;
-inline constexpr unsigned MB_ICONWARNING = 0x30;
-inline constexpr unsigned MB_ICONEXCLAMATION = MB_ICONWARNING;
-inline constexpr unsigned MB_ICONINFORMATION = 0x40;
-inline constexpr unsigned MB_ICONASTERISK = MB_ICONINFORMATION;
-inline constexpr unsigned MB_ICONMASK = 0xF0;
+inline constexpr unsigned kIconError = 0x10;
+inline constexpr unsigned kIconQuestion = 0x20;
+inline constexpr unsigned kIconWarning = 0x30;
+inline constexpr unsigned kIconInformation = 0x40;
+inline constexpr unsigned kIconMask = 0xF0;
 
-// Default button (first button when none is given).
-inline constexpr unsigned MB_DEFBUTTON1 = 0x000;
-inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
-inline constexpr unsigned MB_DEFBUTTON3 = 0x200;
-inline constexpr unsigned MB_DEFMASK = 0xF00;
+// The first button is the default when none is given.
+inline constexpr unsigned kDefaultButton1 = 0x000;
+inline constexpr unsigned kDefaultButton2 = 0x100;
+inline constexpr unsigned kDefaultButton3 = 0x200;
+inline constexpr unsigned kDefaultMask = 0xF00;
+} // namespace mbox
 
-// Answers.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
+// The button that ended a box or a modal dialog.
+namespace reply {
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kAbort = 3;
+inline constexpr int kRetry = 4;
+inline constexpr int kIgnore = 5;
+inline constexpr int kYes = 6;
+inline constexpr int kNo = 7;
+} // namespace reply
 
 struct MessageBoxRequest
 {
     std::string text;
     std::string caption; // empty: the program's title
-    unsigned flags = MB_OK;
+    unsigned flags = mbox::kOk;
 };
 
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 
-// Shows a message box and returns the button chosen (IDOK, IDYES, ...).
+// Shows a message box and returns the button chosen (reply::kOk, reply::kYes, ...).
 // Safe to call from any thread; the handler decides how to reach the user.
-int ShowMessageBox(std::string_view text, std::string_view caption = {}, unsigned flags = MB_OK);
+int ShowMessageBox(std::string_view text, std::string_view caption = {}, unsigned flags = mbox::kOk);
 
 // Installs the handler every box goes through and returns the one it replaces.
 // An empty handler restores the default (stderr, default answer).

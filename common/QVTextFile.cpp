@@ -101,7 +101,8 @@ void ThrowTextFileError(int code, std::string_view fileName, std::string_view te
 
 void ReportTextFileError(const CQVFileException& e, std::string_view caption)
 {
-    ShowMessageBox(e.GetReportMessage(), caption.empty() ? std::string_view("File Exception") : caption, MB_ICONERROR);
+    ShowMessageBox(
+        e.GetReportMessage(), caption.empty() ? std::string_view("File Exception") : caption, mbox::kIconError);
 }
 
 // ---------------------------------------------------------------------------

@@ -65,7 +65,7 @@ int CUIStringData::Load(std::string_view fileName)
     } catch (const CQVIOException&) {
         // The end of the file before the end marker, or a read failure.
     } catch (const std::exception&) {
-        ShowMessageBox("Unknown error Reading UI String Data", {}, MB_OK | MB_ICONERROR);
+        ShowMessageBox("Unknown error Reading UI String Data", {}, mbox::kOk | mbox::kIconError);
     }
     file.AbandonFile();
     return 0;
@@ -77,7 +77,7 @@ const char* CUIStringData::GetString(int group, int index) const
     const char* text = strings ? strings->GetString(index) : nullptr;
     if (text && *text)
         return text;
-    ShowMessageBox(FormatString("Error retrieving UI string:  group=%d, string=%d", group, index), {}, MB_OK);
+    ShowMessageBox(FormatString("Error retrieving UI string:  group=%d, string=%d", group, index), {}, mbox::kOk);
     return text;
 }
 

@@ -182,7 +182,7 @@ bool ParseRecords(DefinitionReadContext& ctx, CAirSystemDiagramData& root)
         heading = ReadRecordHeading(file, word);
     }
     if (heading == SK_END) {
-        ShowMessageBox("Unexpected 'END' in reading Screen Data", "Formbook", MB_OK | MB_ICONERROR);
+        ShowMessageBox("Unexpected 'END' in reading Screen Data", "Formbook", mbox::kOk | mbox::kIconError);
         return false;
     }
 
@@ -220,8 +220,8 @@ bool ParseAirSystemDiagramDefinitions(CAirSystemDiagramData& root, const std::st
     CQVTextFile file;
     std::error_code error;
     if (!file.OpenFile(textPath, CQVTextFile::modeRead, &error, ';')) {
-        ShowMessageBox(
-            textPath + "\nThe file cannot be opened: " + error.message(), "File Exception", MB_OK | MB_ICONERROR);
+        ShowMessageBox(textPath + "\nThe file cannot be opened: " + error.message(), "File Exception",
+            mbox::kOk | mbox::kIconError);
         return false;
     }
     DefinitionReadContext ctx(file, StripDirectory(textPath));
@@ -239,11 +239,11 @@ bool ParseAirSystemDiagramDefinitions(CAirSystemDiagramData& root, const std::st
     } catch (const CQVEndOfFile&) {
         // Records may be missing at the end: say so rather than load them.
         ShowMessageBox(textPath + "\nUnexpected end of file: the definitions end without END.", "File Exception",
-            MB_OK | MB_ICONERROR);
+            mbox::kOk | mbox::kIconError);
     } catch (const CQVIOException& e) {
-        ShowMessageBox(textPath + "\n" + e.what(), "File Exception", MB_OK | MB_ICONERROR);
+        ShowMessageBox(textPath + "\n" + e.what(), "File Exception", mbox::kOk | mbox::kIconError);
     } catch (const std::exception&) {
-        ShowMessageBox("Unexpected error Reading Screen Data", "Formbook", MB_OK | MB_ICONERROR);
+        ShowMessageBox("Unexpected error Reading Screen Data", "Formbook", mbox::kOk | mbox::kIconError);
     }
     return false;
 }

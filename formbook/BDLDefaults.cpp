@@ -256,9 +256,9 @@ int ParseDefaultDefinitions(const std::string& textPath, CBDLDefaultCommandArray
         ReportTextFileError(e);
     } catch (const CQVEndOfFile& e) {
         ShowMessageBox(e.GetFileName() + ": unexpected end of file (the definitions must end with END).",
-            kDefaultsCaption, MB_ICONERROR);
+            kDefaultsCaption, mbox::kIconError);
     } catch (const CQVIOException& e) {
-        ShowMessageBox(e.GetFileName() + ": cannot be read (" + e.what() + ").", kDefaultsCaption, MB_ICONERROR);
+        ShowMessageBox(e.GetFileName() + ": cannot be read (" + e.what() + ").", kDefaultsCaption, mbox::kIconError);
     } catch (...) {
         ShowMessageBox("Unexpected error Reading Default Data");
     }

@@ -132,7 +132,7 @@ void ShowMissingFiles(int kind, const std::string& keyPath, const std::string& t
     if (missing.empty())
         return;
     ShowMessageBox(
-        "The following required file(s) not found:" + missing, Entries()[kind].caption, MB_OK | MB_ICONERROR);
+        "The following required file(s) not found:" + missing, Entries()[kind].caption, mbox::kOk | mbox::kIconError);
 }
 
 // The cache's definitions in a fresh root, or null when the cache cannot be
@@ -291,7 +291,7 @@ int ReadDefinitions(void* /*parent*/, const std::string& keyPath, const std::str
     } catch (const std::exception& error) {
         // A parser reports its own errors; anything that escapes it still
         // must not end the program's start-up.
-        ShowMessageBox(textPath + "\n" + error.what(), entry.caption, MB_OK | MB_ICONERROR);
+        ShowMessageBox(textPath + "\n" + error.what(), entry.caption, mbox::kOk | mbox::kIconError);
         parsed = false;
     }
     if (!parsed)

@@ -187,7 +187,7 @@ public:
             heading = nextHeading();
         }
         if (heading == SK_END) {
-            ShowMessageBox("Unexpected 'END' in reading Screen Data", "Formbook", MB_OK | MB_ICONERROR);
+            ShowMessageBox("Unexpected 'END' in reading Screen Data", "Formbook", mbox::kOk | mbox::kIconError);
             return false;
         }
         while (heading != SK_END) {
@@ -321,11 +321,11 @@ bool ParseDialogDefinitions(CScrnKeyData& root, const std::string& textPath, int
         ReportTextFileError(e, kFileExceptionCaption);
     } catch (const CQVEndOfFile&) {
         ShowMessageBox(textPath + "\nUnexpected end of file: the definitions end without END.", kFileExceptionCaption,
-            MB_OK | MB_ICONERROR);
+            mbox::kOk | mbox::kIconError);
     } catch (const CQVIOException& e) {
-        ShowMessageBox(textPath + "\n" + e.what(), kFileExceptionCaption, MB_OK | MB_ICONERROR);
+        ShowMessageBox(textPath + "\n" + e.what(), kFileExceptionCaption, mbox::kOk | mbox::kIconError);
     } catch (const std::exception&) {
-        ShowMessageBox("Unexpected error Reading Screen Data", "Formbook", MB_OK | MB_ICONERROR);
+        ShowMessageBox("Unexpected error Reading Screen Data", "Formbook", mbox::kOk | mbox::kIconError);
     }
     return false;
 }

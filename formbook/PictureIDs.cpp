@@ -67,7 +67,7 @@ int ParsePictureDefinitions(std::string_view textPath, CPictureDataArray& root)
         // Without its closing item the list may have lost records at its end
         // unnoticed: say so rather than leave only the caller's general message.
         ShowMessageBox(std::string(e.what()) + " (the list of picture IDs must end with END)", "File Exception",
-            MB_OK | MB_ICONERROR);
+            mbox::kOk | mbox::kIconError);
     } catch (const CQVIOException&) {
     } catch (const std::exception&) {
         ShowMessageBox("Unexpected error Reading Bitmap Data");

@@ -30,7 +30,7 @@ kitbin::LibraryManager& processManager()
 int Kitbin32_Init(const char* folder)
 {
     if (!GetBDLStruct || !GetBDLStruct()) {
-        ShowMessageBox("Kitbin32_Init(): Error initializing BDLStruct pointers.", "Kitbin32 Error", MB_ICONERROR);
+        ShowMessageBox("Kitbin32_Init(): Error initializing BDLStruct pointers.", "Kitbin32 Error", mbox::kIconError);
         return 0;
     }
     return Kitbin_InitLibraryData(0, 0, folder);

@@ -214,7 +214,7 @@ void TextProblems::show(const std::string& heading) const
         text += "\n" + messages[i];
     if (messages.size() > kListed)
         text += "\n... and " + std::to_string(messages.size() - kListed) + " more.";
-    ShowMessageBox(text, "Modax32", MB_OK | MB_ICONERROR);
+    ShowMessageBox(text, "Modax32", mbox::kOk | mbox::kIconError);
 }
 
 // ---------------------------------------------------------------- lines

@@ -592,8 +592,8 @@ int WriteBDLToFile(const char* path, int userLibrary, int writeComputed)
 {
     modax::context().writeProblems.clear();
     if (!path || !*path || !modax::tables().valid()) {
-        ShowMessageBox(
-            "The BDL input file could not be written: no building model is loaded.", "Modax32", MB_OK | MB_ICONERROR);
+        ShowMessageBox("The BDL input file could not be written: no building model is loaded.", "Modax32",
+            mbox::kOk | mbox::kIconError);
         return kModaxWriteFailed;
     }
     modax::FileWriter writer(userLibrary, writeComputed != 0);
@@ -604,7 +604,7 @@ int WriteBDLToFile(const char* path, int userLibrary, int writeComputed)
     } catch (const std::exception& e) {
         ShowMessageBox(std::string("The BDL input file ") + path + " could not be written (" + e.what() +
                 "). The file on disk was left as it was.",
-            "Modax32", MB_OK | MB_ICONERROR);
+            "Modax32", mbox::kOk | mbox::kIconError);
         return kModaxWriteFailed;
     }
     writer.problems().show(std::string("The BDL input file ") + path +

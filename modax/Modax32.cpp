@@ -52,7 +52,8 @@ int Modax32_Init(const char* iniName)
     s.tables = tamsel::TablesEditor(block);
     if (!s.tables.valid()) {
         s.tables = tamsel::TablesEditor();
-        ShowMessageBox("Modax32_Init(): Error initializing BDLStruct pointers.", "Modax32 Error", MB_OK | MB_ICONERROR);
+        ShowMessageBox(
+            "Modax32_Init(): Error initializing BDLStruct pointers.", "Modax32 Error", mbox::kOk | mbox::kIconError);
         return 0;
     }
     return 1;

@@ -182,7 +182,7 @@ bool bindingsComplete()
 CBDLPlant::CBDLPlant()
 {
     if (Init() == 0)
-        ShowMessageBox("CBDLPlant::Init() failed.", "Modax32 Error", MB_OK | MB_ICONERROR);
+        ShowMessageBox("CBDLPlant::Init() failed.", "Modax32 Error", mbox::kOk | mbox::kIconError);
     abbreviations_.assign(std::begin(kAbbreviations), std::end(kAbbreviations));
 }
 

@@ -147,7 +147,7 @@ bool readText(CBDLSymArray& table, const Names& names, bool showErrors, const ch
     } catch (const CQVIOException&) {
         // A file that cannot be read or written ends the read quietly.
     } catch (const std::exception&) {
-        ShowMessageBox(unexpected, "Modax32 Error", MB_OK | MB_ICONERROR);
+        ShowMessageBox(unexpected, "Modax32 Error", mbox::kOk | mbox::kIconError);
     }
     table.RemoveAll();
     return false;

@@ -83,7 +83,7 @@ bool readNHRListFile(
     if (!ok) {
         catalogue.clear();
         if (sink)
-            sink(message, "Tallex.dll: ReadNHRListFile()", MB_OK | MB_ICONERROR);
+            sink(message, "Tallex.dll: ReadNHRListFile()", mbox::kOk | mbox::kIconError);
         return false;
     }
     catalogue.setLoaded();

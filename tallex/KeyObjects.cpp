@@ -32,7 +32,7 @@ bool readNHKFile(
     std::string message = heading;
     if (talvane::common::IsAllNulFile(path)) {
         if (sink)
-            sink(heading + "\n" + kAllNulText, "Tallex", MB_OK);
+            sink(heading + "\n" + kAllNulText, "Tallex", mbox::kOk);
         return false;
     }
     bool ok = openTextFile(file, path, retry) &&
@@ -61,7 +61,7 @@ bool readNHKFile(
             },
             heading, "The file ends before its end word.", message);
     if (!ok && sink)
-        sink(message, "Tallex", MB_OK);
+        sink(message, "Tallex", mbox::kOk);
     return ok;
 }
 

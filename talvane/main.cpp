@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     // The errors of a BDL read or import are answered in the short notice.
     talvane::shell::SetBDLErrorQuestion([](int errors, bool continueIsDefault, const std::string& listing, bool) {
         CDlgBDLError notice(errors, continueIsDefault, listing.c_str(), false, talvane::shell::MainWindow());
-        return notice.DoModal() == IDOK;
+        return notice.DoModal() == reply::kOk;
     });
     // The data-item menu's "Range and Default...".
     talvane::shell::SetRangeDefaultDialogRunner(

@@ -38,7 +38,7 @@ bool ReadBuilding()
 {
     static bool prepared = false;
     if (!prepared) {
-        SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return reply::kOk; });
         if (LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt") != 1 ||
             RDKEY_LoadKeywordFile(TALVANE_BDLKEY_FILE) != 1)
             return false;

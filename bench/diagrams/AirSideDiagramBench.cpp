@@ -36,7 +36,7 @@ bool gReady = false;
 // The reference building with the VAV system serving 50 zones.
 bool LoadFiftyZones()
 {
-    SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+    SetMessageBoxHandler([](const MessageBoxRequest&) { return reply::kOk; });
     for (const char* f : {"office-materials.inc", "user.lib"})
         fs::copy_file(fs::path(REFERENCE_DATA) / f, gDir->path() / f, fs::copy_options::overwrite_existing);
     std::ifstream in(fs::path(REFERENCE_DATA) / "reference.inp");

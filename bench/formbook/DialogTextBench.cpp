@@ -57,7 +57,7 @@ void BM_ParseDialogText(benchmark::State& state)
     }
     talvane::common::ScopedMessageBoxHandler quiet([](const MessageBoxRequest& r) {
         std::fprintf(stderr, "%s\n", r.text.c_str());
-        return IDOK;
+        return reply::kOk;
     });
     talvane::testing::TempDir dir{"dialogtext-bench"};
     const std::string path = dir.write("BDLDialogs.txt", GeneratedText());

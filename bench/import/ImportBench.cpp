@@ -75,7 +75,7 @@ BENCHMARK(BM_ImportPreprocessed)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     return RunQtBenchmarks(argc, argv, [] {
-        SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return reply::kOk; });
         g_dir = std::make_unique<talvane::testing::TempDir>("importbench");
         talvane::common::OverrideProgramPath(g_dir->path() / "talvane");
         // The direct import's read window is measured as the program shows it.

@@ -80,7 +80,7 @@ struct Editing
 
 void BM_VertexDragStepWithBufferedRepaint(benchmark::State& state)
 {
-    talvane::common::ScopedMessageBoxHandler box([](const MessageBoxRequest&) { return IDYES; });
+    talvane::common::ScopedMessageBoxHandler box([](const MessageBoxRequest&) { return reply::kYes; });
     Editing e(8);
     e.view.ActivePolygon()->SelectVertex(0);
     e.view.ActivePolygon()->insertMode = false;
@@ -105,7 +105,7 @@ BENCHMARK(BM_VertexDragStepWithBufferedRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_Save120VertexPolygonAndRebuildViews(benchmark::State& state)
 {
-    talvane::common::ScopedMessageBoxHandler box([](const MessageBoxRequest&) { return IDYES; });
+    talvane::common::ScopedMessageBoxHandler box([](const MessageBoxRequest&) { return reply::kYes; });
     Editing e(120);
     double shift = 0.05;
     for (auto _ : state) {

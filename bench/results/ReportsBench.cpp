@@ -154,7 +154,7 @@ void switchAndShow(benchmark::State& state, int reportId, int runs)
         state.SkipWithError("the reference office did not run");
         return;
     }
-    talvane::common::ScopedMessageBoxHandler quiet([](const MessageBoxRequest&) { return IDOK; });
+    talvane::common::ScopedMessageBoxHandler quiet([](const MessageBoxRequest&) { return reply::kOk; });
     CResultsViewModel view;
     view.LoadReportDefinitions(TALVANE_REPORTS_DIR);
     CQVResultsArray list((fs::path(base).parent_path() / "reference.qvh").string(), "Reference Office");

@@ -46,7 +46,7 @@ bool ReadBuilding()
     static bool read = false;
     if (read)
         return true;
-    SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+    SetMessageBoxHandler([](const MessageBoxRequest&) { return reply::kOk; });
     if (LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt") != 1 ||
         RDKEY_LoadKeywordFile(TALVANE_BDLKEY_FILE) != 1)
         return false;

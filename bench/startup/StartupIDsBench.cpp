@@ -23,7 +23,7 @@ bool prepare(benchmark::State& state)
 {
     static const bool ready = [] {
         talvane::common::OverrideProgramPath(std::string(TALVANE_PROGRAM_DIR) + "/talvane");
-        SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return reply::kOk; });
         return RDKEY_LoadKeywordFile(TALVANE_BDLKEY_FILE) == 1 &&
             LoadUIStrings(GetINIString("files", "UIStringFile", DefaultNames::kUIStringFile, true)) == 1 &&
             BDX_InitCorvane(GetINIString("files", "CorvaneFile", DefaultNames::kCorvaneFile, true).c_str(), 1, 0, 0) ==

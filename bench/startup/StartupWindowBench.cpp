@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     return talvane::bench::RunProgramBenchmarks(argc, argv, [] {
         CDlgStartLoad::SetModalHandler([](CDlgStartLoad& dialog) {
             dialog.OnExit();
-            return IDCANCEL;
+            return reply::kCancel;
         });
     });
 }

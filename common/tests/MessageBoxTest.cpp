@@ -16,14 +16,14 @@ TEST(MessageBox, DefaultAnswerIsTheDefaultButton)
         int answer;
     };
     const Case cases[] = {
-        {MB_OK | MB_ICONERROR, IDOK},
-        {MB_OKCANCEL, IDOK},
-        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
-        {MB_YESNO | MB_ICONQUESTION, IDYES},
-        {MB_YESNO | MB_DEFBUTTON2, IDNO},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
-        {MB_RETRYCANCEL, IDRETRY},
+        {mbox::kOk | mbox::kIconError, reply::kOk},
+        {mbox::kOkCancel, reply::kOk},
+        {mbox::kOkCancel | mbox::kDefaultButton2, reply::kCancel},
+        {mbox::kYesNo | mbox::kIconQuestion, reply::kYes},
+        {mbox::kYesNo | mbox::kDefaultButton2, reply::kNo},
+        {mbox::kYesNoCancel | mbox::kDefaultButton3, reply::kCancel},
+        {mbox::kAbortRetryIgnore | mbox::kDefaultButton2, reply::kRetry},
+        {mbox::kRetryCancel, reply::kRetry},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DefaultMessageBoxAnswer(c.flags), c.answer) << c.flags;
@@ -35,14 +35,14 @@ TEST(MessageBox, HandlerAnswersAndIsRestored)
         talvane::common::ScopedMessageBoxHandler handler([](const MessageBoxRequest& request) {
             EXPECT_EQ(request.text, "Save changes?");
             EXPECT_EQ(request.caption, "Talvane");
-            EXPECT_EQ(request.flags, MB_YESNO | MB_ICONQUESTION);
-            return IDNO;
+            EXPECT_EQ(request.flags, mbox::kYesNo | mbox::kIconQuestion);
+            return reply::kNo;
         });
-        EXPECT_EQ(ShowMessageBox("Save changes?", "Talvane", MB_YESNO | MB_ICONQUESTION), IDNO);
+        EXPECT_EQ(ShowMessageBox("Save changes?", "Talvane", mbox::kYesNo | mbox::kIconQuestion), reply::kNo);
     }
     // Without a handler the box is written to stderr and the default button answers.
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ShowMessageBox("Line one\r\nLine two", "Caption", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(ShowMessageBox("Line one\r\nLine two", "Caption", mbox::kYesNo | mbox::kDefaultButton2), reply::kNo);
     const std::string output = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(output.find("Caption: Line one\nLine two"), std::string::npos) << output;
 }

@@ -286,7 +286,7 @@ TEST(TextFileErrors, MessagesAndReport)
     EXPECT_EQ(boxes.boxes[0].text,
         "Error Reading File:\ndefs.txt\nLine Number: 3\nColumn Number: 7\n"
         "Invalid Parameter: 'x1' Expecting integer.");
-    EXPECT_EQ(boxes.boxes[0].flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(boxes.boxes[0].flags & mbox::kIconMask, mbox::kIconError);
     EXPECT_EQ(boxes.boxes[1].caption, "File Exception");
     EXPECT_EQ(boxes.boxes[1].text, "Error Reading File:\nlib.dat\nUnable to find library file.");
 

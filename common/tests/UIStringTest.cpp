@@ -37,7 +37,7 @@ TEST_F(UIStrings, GroupsIndexesAndMissingTexts)
     EXPECT_EQ(table.GetString(-1, 0), nullptr);
     ASSERT_EQ(boxes.boxes.size(), 4u);
     EXPECT_EQ(boxes.boxes[0].text, "Error retrieving UI string:  group=1, string=0");
-    EXPECT_EQ(boxes.boxes[0].flags, MB_OK);
+    EXPECT_EQ(boxes.boxes[0].flags, mbox::kOk);
 }
 
 TEST_F(UIStrings, TextsAreUnescapedJoinedAndReplaced)

@@ -21,7 +21,7 @@ const std::string& InputPath()
             // (The other messages quote the text read, which may hold anything.)
             if (box.text == "Unexpected error Reading Screen Data")
                 __builtin_trap();
-            return IDOK;
+            return reply::kOk;
         });
         return fuzzinput::ScratchPath("airdiag", "input.txt").string();
     }();

@@ -18,7 +18,7 @@ namespace {
 const std::string& InputPath()
 {
     static const std::string path = [] {
-        fuzzinput::LoadBuildTables([](const MessageBoxRequest&) { return IDOK; });
+        fuzzinput::LoadBuildTables([](const MessageBoxRequest&) { return reply::kOk; });
         return fuzzinput::ScratchPath("dialogtext", "input.txt").string();
     }();
     return path;

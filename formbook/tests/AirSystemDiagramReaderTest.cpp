@@ -57,7 +57,7 @@ protected:
     std::vector<MessageBoxRequest> boxes;
     talvane::common::ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& box) {
         boxes.push_back(box);
-        return IDOK;
+        return reply::kOk;
     }};
 };
 

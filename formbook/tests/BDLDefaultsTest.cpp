@@ -50,7 +50,7 @@ protected:
         const std::string path = dir.write("BDLDefaults.txt", text);
         talvane::common::ScopedMessageBoxHandler handler([this](const MessageBoxRequest& r) {
             messages.push_back(r.caption + " | " + r.text);
-            return IDOK;
+            return reply::kOk;
         });
         return ParseDefaultDefinitions(path, root);
     }
@@ -62,7 +62,7 @@ protected:
         const std::string path = dir.write("BDLDefaults.txt", text);
         talvane::common::ScopedMessageBoxHandler handler([this](const MessageBoxRequest& r) {
             messages.push_back(r.caption + " | " + r.text);
-            return IDOK;
+            return reply::kOk;
         });
         return Formbook_ReadDefaultsFile(
             nullptr, dir.file("BDLKEY.BIN").c_str(), path.c_str(), dir.file(cacheName).c_str(), forceText);
@@ -323,7 +323,7 @@ TEST_F(DefaultsFixture, MissingFileIsReported)
     CBDLDefaultCommandArray root;
     talvane::common::ScopedMessageBoxHandler handler([this](const MessageBoxRequest& r) {
         messages.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     EXPECT_EQ(ParseDefaultDefinitions(dir.file("Missing.txt"), root), 0);
     ASSERT_EQ(messages.size(), 1u);
@@ -393,7 +393,7 @@ TEST(ShippedDefaults, CoversEveryKeywordOfTheTables)
     std::vector<std::string> messages;
     talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
         messages.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     talvane::testing::TempDir dir("shipped-defaults");
     const std::string cache = dir.file("BDLDefaults.bin");

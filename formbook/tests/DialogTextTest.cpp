@@ -427,7 +427,7 @@ TEST_F(DialogText, ParseReportsFaultsAndAFileWithoutEnd)
     std::vector<MessageBoxRequest> shown;
     ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
         shown.push_back(r);
-        return IDOK;
+        return reply::kOk;
     });
     CScrnKeyData into;
     const std::string noEnd = dir.write("Screens/NoEnd.txt", kWindow + kLabel);
@@ -460,7 +460,7 @@ TEST_F(DialogText, ParsedAndCachedTreesAreEqual)
 {
     ScopedMessageBoxHandler handler([](const MessageBoxRequest& r) {
         ADD_FAILURE() << r.text;
-        return IDOK;
+        return reply::kOk;
     });
     const std::string text = "FILE_STRUCT_VERSION 2\n"
                              "SPREAD Big, 70000, ACTIVE, PAIR, 1, SPACE, -1, TRANSPOSE, MONTHLONG, BOLD, 1, 2, 0, 1,\n"

@@ -77,7 +77,7 @@ public:
     std::vector<MessageBoxRequest> boxes;
     talvane::common::ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& box) {
         boxes.push_back(box);
-        return IDOK;
+        return reply::kOk;
     }};
     std::vector<std::string> log;
     struct LogScope
@@ -187,7 +187,7 @@ TEST_F(FormbookLoading, MissingFilesGiveOneMessageListingEach)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The following required file(s) not found:\n   " + missingKey + "\n   " + missingText);
     EXPECT_EQ(boxes[0].caption, "Error Reading Test Definitions");
-    EXPECT_EQ(boxes[0].flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(boxes[0].flags & mbox::kIconMask, mbox::kIconError);
     // The definitions in force and the remembered files stay.
     EXPECT_EQ(Caption(), "first");
     std::string rememberedText, rememberedKey;
@@ -277,7 +277,7 @@ TEST(FormbookKinds, FailedReadFailsNamingTheFile)
     std::vector<MessageBoxRequest> boxes;
     talvane::common::ScopedMessageBoxHandler handler{[&](const MessageBoxRequest& box) {
         boxes.push_back(box);
-        return IDOK;
+        return reply::kOk;
     }};
     EXPECT_EQ(Formbook_ReadDialogDefinitions(nullptr, key.c_str(), text.c_str(), dir.file("d.bin").c_str(), 0, 1), 0);
     ASSERT_EQ(boxes.size(), 1u);

@@ -19,7 +19,7 @@ struct Shown
     std::vector<MessageBoxRequest> boxes;
     talvane::common::ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& box) {
         boxes.push_back(box);
-        return IDOK;
+        return reply::kOk;
     }};
 };
 

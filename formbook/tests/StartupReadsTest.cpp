@@ -122,7 +122,7 @@ protected:
     std::vector<MessageBoxRequest> shown;
     talvane::common::ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& box) {
         shown.push_back(box);
-        return IDOK;
+        return reply::kOk;
     }};
 };
 

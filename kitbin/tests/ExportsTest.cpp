@@ -21,7 +21,7 @@ protected:
     std::vector<MessageBoxRequest> shown;
     ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& request) {
         shown.push_back(request);
-        return IDOK;
+        return reply::kOk;
     }};
 };
 
@@ -33,7 +33,7 @@ TEST_F(KitbinExports, WithoutTheComponentModelInitReportsAndFails)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Kitbin32_Init(): Error initializing BDLStruct pointers.");
     EXPECT_EQ(shown[0].caption, "Kitbin32 Error");
-    EXPECT_EQ(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(shown[0].flags & mbox::kIconMask, mbox::kIconError);
     EXPECT_EQ(Kitbin_GetNumberOfLibraries(), 0);
 }
 

@@ -98,7 +98,7 @@ public:
     MessageRecorder()
         : m_scope([this](const MessageBoxRequest& request) {
               shown.push_back(request);
-              return IDOK;
+              return reply::kOk;
           })
     {
     }
@@ -497,7 +497,7 @@ TEST_P(LibraryErrors, ShownWithTheCaptionOnlyWhenMessagesAreOn)
         ASSERT_EQ(messages.shown.size(), 1u) << c.what;
         const MessageBoxRequest& box = messages.shown[0];
         EXPECT_EQ(box.caption, "BDL Library File Exception");
-        EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_EQ(box.flags & mbox::kIconMask, mbox::kIconError);
         const CQVFileException expected(c.code, "", "0", 0, 0);
         EXPECT_NE(box.text.find(expected.GetErrorMessage()), std::string::npos) << box.text;
         EXPECT_NE(box.text.find(name), std::string::npos) << box.text;

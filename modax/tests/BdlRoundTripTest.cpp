@@ -111,7 +111,7 @@ protected:
     {
         SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             boxes.push_back(r.text);
-            return IDOK;
+            return reply::kOk;
         });
         for (const char* d : {"a", "b"}) {
             fs::create_directories(dir.path() / d);

@@ -51,7 +51,7 @@ protected:
         Modax_SetBlockSource(&source);
         SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             boxes.push_back(r.text);
-            return IDOK;
+            return reply::kOk;
         });
         settings("");
     }

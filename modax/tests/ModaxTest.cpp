@@ -75,7 +75,7 @@ TEST(ModaxInit, NullBlockShowsTheErrorAndLeavesTablesUnusable)
     std::vector<MessageBoxRequest> shown;
     talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
         shown.push_back(r);
-        return IDOK;
+        return reply::kOk;
     });
     Modax_SetBlockSource([]() -> BDLPointerBlock* { return nullptr; });
     const std::string ini = Modax_GetIniFileName();
@@ -83,7 +83,7 @@ TEST(ModaxInit, NullBlockShowsTheErrorAndLeavesTablesUnusable)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Modax32_Init(): Error initializing BDLStruct pointers.");
     EXPECT_EQ(shown[0].caption, "Modax32 Error");
-    EXPECT_EQ(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(shown[0].flags & mbox::kIconMask, mbox::kIconError);
     EXPECT_EQ(Modax_GetFirstKeywordIndex(8), 0);
     EXPECT_EQ(Modax_IsValidBDLCommand(1), 0);
     EXPECT_EQ(Modax_GetTotalNumRequiredValues(10), 0);
@@ -141,7 +141,7 @@ TEST_F(ModaxTest, FreshContextRemembersNothing)
     std::vector<MessageBoxRequest> shown;
     talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
         shown.push_back(r);
-        return IDOK;
+        return reply::kOk;
     });
     EXPECT_EQ(Modax32_Init(""), 0);
     EXPECT_EQ(shown.size(), 1u);

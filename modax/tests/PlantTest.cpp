@@ -17,7 +17,7 @@ TEST_F(Plant, WithoutItsKeywordsTheBuildFailsAndSaysSo)
     std::vector<std::string> shown;
     talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
         shown.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     CBDLPlant plant;
     EXPECT_EQ(shown, std::vector<std::string>{"CBDLPlant::Init() failed."});

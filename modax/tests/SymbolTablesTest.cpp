@@ -22,8 +22,8 @@ class SymbolTables : public ::testing::Test
 protected:
     void SetUp() override
     {
-        quiet =
-            std::make_unique<talvane::common::ScopedMessageBoxHandler>([](const MessageBoxRequest&) { return IDOK; });
+        quiet = std::make_unique<talvane::common::ScopedMessageBoxHandler>(
+            [](const MessageBoxRequest&) { return reply::kOk; });
         // The library's INI file is named relative to the library's folder.
         const std::string ini = Modax_GetIniFileName();
         folder = ini.substr(0, ini.rfind('/') + 1);
@@ -111,7 +111,7 @@ TEST_F(SymbolTables, EmptyTablesDamagedCachesAndBadText)
     std::vector<std::string> shown;
     talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
         shown.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     EXPECT_EQ(Modax32_LoadSymbolData(1, dir.path().c_str()), 0);
     ASSERT_EQ(shown.size(), 1u);

@@ -18,32 +18,33 @@ struct ButtonChoice
 
 std::vector<ButtonChoice> buttonsFor(unsigned flags)
 {
-    switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_ABORTRETRYIGNORE:
-        return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-    case MB_YESNOCANCEL:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-    case MB_YESNO:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
-    case MB_RETRYCANCEL:
-        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    switch (flags & mbox::kButtonsMask) {
+    case mbox::kOkCancel:
+        return {{QMessageBox::Ok, reply::kOk}, {QMessageBox::Cancel, reply::kCancel}};
+    case mbox::kAbortRetryIgnore:
+        return {{QMessageBox::Abort, reply::kAbort}, {QMessageBox::Retry, reply::kRetry},
+            {QMessageBox::Ignore, reply::kIgnore}};
+    case mbox::kYesNoCancel:
+        return {{QMessageBox::Yes, reply::kYes}, {QMessageBox::No, reply::kNo}, {QMessageBox::Cancel, reply::kCancel}};
+    case mbox::kYesNo:
+        return {{QMessageBox::Yes, reply::kYes}, {QMessageBox::No, reply::kNo}};
+    case mbox::kRetryCancel:
+        return {{QMessageBox::Retry, reply::kRetry}, {QMessageBox::Cancel, reply::kCancel}};
     default:
-        return {{QMessageBox::Ok, IDOK}};
+        return {{QMessageBox::Ok, reply::kOk}};
     }
 }
 
 QMessageBox::Icon iconFor(unsigned flags)
 {
-    switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR:
+    switch (flags & mbox::kIconMask) {
+    case mbox::kIconError:
         return QMessageBox::Critical;
-    case MB_ICONQUESTION:
+    case mbox::kIconQuestion:
         return QMessageBox::Question;
-    case MB_ICONWARNING:
+    case mbox::kIconWarning:
         return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
+    case mbox::kIconInformation:
         return QMessageBox::Information;
     default:
         return QMessageBox::NoIcon;
@@ -60,7 +61,7 @@ int ShowQtMessageBox(const MessageBoxRequest& request, const std::string& progra
         QString::fromStdString(request.text), QMessageBox::NoButton, QApplication::activeWindow());
     for (const auto& choice : choices)
         box.addButton(choice.button);
-    const std::size_t defaultIndex = (request.flags & MB_DEFMASK) >> 8;
+    const std::size_t defaultIndex = (request.flags & mbox::kDefaultMask) >> 8;
     if (defaultIndex < choices.size())
         box.setDefaultButton(choices[defaultIndex].button);
     const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
@@ -69,7 +70,7 @@ int ShowQtMessageBox(const MessageBoxRequest& request, const std::string& progra
             return choice.answer;
     // Closed without a button (Escape): the box's cancel answer if it has one.
     for (const auto& choice : choices)
-        if (choice.answer == IDCANCEL || choice.answer == IDNO)
+        if (choice.answer == reply::kCancel || choice.answer == reply::kNo)
             return choice.answer;
     return choices.front().answer;
 }
@@ -80,7 +81,7 @@ void InstallQtMessageBoxHandler(std::string programTitle)
         auto* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() == app->thread())
             return ShowQtMessageBox(request, programTitle);
-        int answer = IDCANCEL;
+        int answer = reply::kCancel;
         QMetaObject::invokeMethod(
             app, [&] { answer = ShowQtMessageBox(request, programTitle); }, Qt::BlockingQueuedConnection);
         return answer;

@@ -354,7 +354,7 @@ void TSpread::ClearData(int col, int row)
 
 // ---- Colours and locks ------------------------------------------------------------------
 
-bool TSpread::SetColor(int col, int row, COLORREF back, COLORREF fore)
+bool TSpread::SetColor(int col, int row, RgbColor back, RgbColor fore)
 {
     return ForCells(col, row, [&](int c, int r) {
         SetItemBkColour(r, c, back);
@@ -363,7 +363,7 @@ bool TSpread::SetColor(int col, int row, COLORREF back, COLORREF fore)
     });
 }
 
-bool TSpread::GetColor(int col, int row, COLORREF* back, COLORREF* fore) const
+bool TSpread::GetColor(int col, int row, RgbColor* back, RgbColor* fore) const
 {
     if (!IsValid(row, col))
         return false;
@@ -589,7 +589,7 @@ bool TSpread::GetCellPixelRect(int col, int row, QRect* rect) const
 
 // ---- Text tips --------------------------------------------------------------------------
 
-void TSpread::SetTextTipsEnabled(bool on, int delayMs, const QFont* font, COLORREF back, COLORREF fore)
+void TSpread::SetTextTipsEnabled(bool on, int delayMs, const QFont* font, RgbColor back, RgbColor fore)
 {
     m_bTextTips = on;
     m_nTipDelay = std::max(delayMs, 0);

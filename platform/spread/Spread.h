@@ -117,8 +117,8 @@ public:
     void ClearData(int col, int row);
 
     // ---- Colours and locks ----
-    bool SetColor(int col, int row, COLORREF back, COLORREF fore);
-    bool GetColor(int col, int row, COLORREF* back, COLORREF* fore) const;
+    bool SetColor(int col, int row, RgbColor back, RgbColor fore);
+    bool GetColor(int col, int row, RgbColor* back, RgbColor* fore) const;
     bool SetLock(int col, int row, bool locked);
     bool GetLock(int col, int row) const;
 
@@ -163,8 +163,8 @@ public:
     bool GetCellPixelRect(int col, int row, QRect* rect) const;
 
     // ---- Text tips ----
-    void SetTextTipsEnabled(bool on, int delayMs = 500, const QFont* font = nullptr, COLORREF back = CLR_DEFAULT,
-        COLORREF fore = CLR_DEFAULT);
+    void SetTextTipsEnabled(bool on, int delayMs = 500, const QFont* font = nullptr, RgbColor back = kDefaultColor,
+        RgbColor fore = kDefaultColor);
     bool GetTextTipsEnabled() const { return m_bTextTips; }
     int GetTextTipDelay() const { return m_nTipDelay; }
     // Asks the owner for the tip of a cell; the text when it gave one.

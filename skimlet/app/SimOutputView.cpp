@@ -388,7 +388,7 @@ void CSimOutputView::copy()
     const auto text = selectedText();
     if (!text) {
         ShowMessageBox("The selection is too large to copy (more than 64 MB). Select less text.", "Skimlet",
-            MB_OK | MB_ICONWARNING);
+            mbox::kOk | mbox::kIconWarning);
         return;
     }
     QApplication::clipboard()->setText(*text);

@@ -312,7 +312,7 @@ int RunViewer(QApplication& app)
         const QString error = (options.flags & kStartRegister) ? RegisterFileType(QApplication::applicationFilePath())
                                                                : UnregisterFileType();
         if (!error.isEmpty())
-            ShowMessageBox(error.toStdString(), kAppTitle, MB_OK | MB_ICONERROR);
+            ShowMessageBox(error.toStdString(), kAppTitle, mbox::kOk | mbox::kIconError);
         return error.isEmpty() ? 0 : 1;
     }
 

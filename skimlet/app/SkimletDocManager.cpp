@@ -31,7 +31,7 @@ QStringList askForListings(QWidget* parent)
 
 void CSkimletDocManager::report(const QString& text)
 {
-    auto show = [text] { ShowMessageBox(text.toStdString(), kAppTitle, MB_OK | MB_ICONERROR); };
+    auto show = [text] { ShowMessageBox(text.toStdString(), kAppTitle, mbox::kOk | mbox::kIconError); };
     if (m_deferMessages)
         QTimer::singleShot(0, qApp, show);
     else

@@ -260,7 +260,7 @@ void CSkmvMainFrame::fillRecentFiles(QMenu* menu)
             if (!hasListing()) {
                 QString error;
                 if (!loadListing(path, &error))
-                    ShowMessageBox(error.toStdString(), kAppTitle, MB_OK | MB_ICONERROR);
+                    ShowMessageBox(error.toStdString(), kAppTitle, mbox::kOk | mbox::kIconError);
                 return;
             }
             m_manager->OpenDocumentFile(path);
@@ -349,7 +349,7 @@ WindowPrinting* CSkmvMainFrame::printing()
         QString error;
         m_printing = MakeWindowPrinting(&error);
         if (!m_printing)
-            ShowMessageBox(error.toStdString(), kAppTitle, MB_OK | MB_ICONERROR);
+            ShowMessageBox(error.toStdString(), kAppTitle, mbox::kOk | mbox::kIconError);
     }
     return m_printing.get();
 }
@@ -420,7 +420,7 @@ void CSkmvMainFrame::OnPrintReport()
     dialog.exec();
 }
 
-void CSkmvMainFrame::OnAbout() { ShowMessageBox(kAboutText, "About Skimlet", MB_OK | MB_ICONINFORMATION); }
+void CSkmvMainFrame::OnAbout() { ShowMessageBox(kAboutText, "About Skimlet", mbox::kOk | mbox::kIconInformation); }
 
 void CSkmvMainFrame::OnFind()
 {
@@ -523,7 +523,8 @@ bool CFindDlg::findNext(bool forward)
         return false;
     if (m_frame->view()->findText(text, m_matchCase->isChecked(), forward))
         return true;
-    ShowMessageBox(QString("Cannot find \"%1\".").arg(text).toStdString(), kAppTitle, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(
+        QString("Cannot find \"%1\".").arg(text).toStdString(), kAppTitle, mbox::kOk | mbox::kIconInformation);
     return false;
 }
 

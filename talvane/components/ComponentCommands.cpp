@@ -46,7 +46,7 @@ bool detailedEditsAllowed()
 {
     if (::DetailedEditsAllowed())
         return true;
-    ShowMessageBox(UIText(10, 97), UIText(10, 98), MB_OK | MB_ICONERROR);
+    ShowMessageBox(UIText(10, 97), UIText(10, 98), mbox::kOk | mbox::kIconError);
     return false;
 }
 
@@ -105,7 +105,7 @@ bool CreateComponent(int command, QWidget* parent, bool open, int parentRef, int
     if (!detailedEditsAllowed())
         return false;
     if (command == kZoneCommand && CountSpacesWithoutZone() == 0) {
-        ShowMessageBox(UIText(10, 173), kProgramCaption, MB_OK | MB_ICONERROR);
+        ShowMessageBox(UIText(10, 173), kProgramCaption, mbox::kOk | mbox::kIconError);
         return false;
     }
     if (!parent)
@@ -258,7 +258,7 @@ bool CreateMissingPrerequisites(int command, QWidget* parent)
         return true;
     const std::string text = UIText(10, 109) + missing + UIText(10, 110);
     if (ShowMessageBox(text, std::string(talvane::shell::GetProgramTitle()) + UIText(10, 111),
-            MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            mbox::kOkCancel | mbox::kIconQuestion) != reply::kOk)
         return false;
     bool created = true;
     for (const int* p = list; *p && created; ++p) {
@@ -275,7 +275,7 @@ bool DeleteComponent(int command, int reference)
     if (!detailedEditsAllowed())
         return false;
     if (command == kParameterCommand) {
-        ShowMessageBox(UIText(10, 190), UIText(10, 191), MB_OK | MB_ICONERROR);
+        ShowMessageBox(UIText(10, 190), UIText(10, 191), mbox::kOk | mbox::kIconError);
         return false;
     }
     CDlgDeleteComponent dialog(command, reference, frame());
@@ -335,12 +335,12 @@ int SaveComponentToLibrary(int command, int reference)
     const long result = save.Save(command, reference);
     if (result < 0)
         ShowMessageBox("The component could not be written into the library file " + path + ".", kProgramCaption,
-            MB_OK | MB_ICONERROR);
+            mbox::kOk | mbox::kIconError);
     try {
         Kitbin_SaveLibraryBinFile(1, folder.c_str());
     } catch (const std::exception& e) {
-        ShowMessageBox(
-            std::string("The library cache could not be written: ") + e.what(), kProgramCaption, MB_OK | MB_ICONERROR);
+        ShowMessageBox(std::string("The library cache could not be written: ") + e.what(), kProgramCaption,
+            mbox::kOk | mbox::kIconError);
     }
     return 1;
 }

@@ -166,13 +166,13 @@ void fail(CreateResult& result, int group, int index)
 {
     result.error = UIText(group, index);
     AppendBDLErrorMessages(result.error);
-    ShowMessageBox(result.error, kProgramCaption, MB_OK | MB_ICONERROR);
+    ShowMessageBox(result.error, kProgramCaption, mbox::kOk | mbox::kIconError);
 }
 
 bool loadLibraryEntry(const CreateChoice& choice, int reference)
 {
     if (TamselLoadLibraryEntry(choice.command, reference, choice.entry + 1) == 0) {
-        ShowMessageBox(UIText(10, 20), kProgramCaption, MB_OK | MB_ICONERROR);
+        ShowMessageBox(UIText(10, 20), kProgramCaption, mbox::kOk | mbox::kIconError);
         return false;
     }
     return true;
@@ -199,7 +199,7 @@ CreateResult CreateComponentFamily(const CreateChoice& choice, const CreationUi&
         ComponentCreationRecord r;
         if (BDLGetChildAndOrAssignmentRecreationInfo(i, r.isChild, r.from) == 0) {
             result.error = "The components to re-create could not be read.";
-            ShowMessageBox(result.error, kProgramCaption, MB_OK | MB_ICONERROR);
+            ShowMessageBox(result.error, kProgramCaption, mbox::kOk | mbox::kIconError);
             return result;
         }
         records.push_back(r);
@@ -244,7 +244,7 @@ CreateResult CreateComponentFamily(const CreateChoice& choice, const CreationUi&
         if (!predefined)
             loaded = loadLibraryEntry(choice, result.reference);
         if (loaded && Modax_StoreLibLinkData(choice.command, -1, choice.entryName.c_str(), choice.library != 0, 0) <= 0)
-            ShowMessageBox(UIText(10, 21), kProgramCaption, MB_OK | MB_ICONERROR);
+            ShowMessageBox(UIText(10, 21), kProgramCaption, mbox::kOk | mbox::kIconError);
     } else if (!family) {
         if (choice.typeKeyword > 0 && choice.typeValue != 0) {
             const int flag = GetBDLRefErrorFlag(result.reference);

@@ -281,13 +281,13 @@ void CDlgCreateComponent::ShowPendingMessage()
     } else {
         return;
     }
-    ShowMessageBox(text, UIText(19, 31), MB_OK | MB_ICONWARNING);
+    ShowMessageBox(text, UIText(19, 31), mbox::kOk | mbox::kIconWarning);
     QDialog::reject();
 }
 
 void CDlgCreateComponent::refuse(const std::string& text, QWidget* focus)
 {
-    ShowMessageBox(text, kProgramCaption, MB_OK);
+    ShowMessageBox(text, kProgramCaption, mbox::kOk);
     if (focus)
         focus->setFocus();
 }
@@ -340,7 +340,7 @@ void CDlgCreateComponent::accept()
                 text = UIText(19, 36) + typeName(needed) + UIText(19, 37) + typeName(m_command) + ".";
             else
                 text = UIText(19, 38) + parentTypeName(-needed) + UIText(19, 39) + parentTypeName(m_command) + ".";
-            ShowMessageBox(text, kProgramCaption, MB_OK | MB_ICONWARNING);
+            ShowMessageBox(text, kProgramCaption, mbox::kOk | mbox::kIconWarning);
             QDialog::reject();
             return;
         }
@@ -441,7 +441,7 @@ void CDlgMultCreateName::accept()
                 refusal = NameRefusal{19, 27, UIText(19, 27)};
         }
         if (refusal) {
-            ShowMessageBox(refusal.text, kProgramCaption, MB_OK);
+            ShowMessageBox(refusal.text, kProgramCaption, mbox::kOk);
             m_sheet->SetActiveCell(3, row);
             m_sheet->setFocus();
             return;

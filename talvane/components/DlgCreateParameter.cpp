@@ -90,7 +90,7 @@ void CDlgCreateParameter::accept()
     const int type = m_type->currentIndex();
     const std::string why = CreateParameter(name, type, value);
     if (!why.empty()) {
-        ShowMessageBox(why, kProgramCaption, MB_OK);
+        ShowMessageBox(why, kProgramCaption, mbox::kOk);
         QWidget* focus = why == "Invalid or no parameter type defined."      ? static_cast<QWidget*>(m_type)
             : why.rfind("Invalid", 0) == 0 || why.rfind("Undefined", 0) == 0 ? static_cast<QWidget*>(m_value)
                                                                              : static_cast<QWidget*>(m_name);

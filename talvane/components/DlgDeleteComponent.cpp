@@ -182,7 +182,7 @@ void CDlgDeleteComponent::accept()
     const DeletionResult result = PerformDeletion(m_analysis, choice(), ui);
     QApplication::restoreOverrideCursor();
     if (!result.deleted) {
-        ShowMessageBox(result.message, UIText(25, 3), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(result.message, UIText(25, 3), mbox::kOk | mbox::kIconWarning);
         m_componentCombo->setFocus();
         if (result.restored)
             analyse();

@@ -374,7 +374,7 @@ void CDlgHourlyReportBlock::OnBlockCheckChange(QListWidgetItem* item)
     if (result == ListChange::Done)
         changed(Modax_ComKeyArrToDBID(kHourlyReportCommand, HourlyKeywords().reportBlocks, 0));
     else
-        ShowMessageBox(UIText(10, 115), kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(UIText(10, 115), kProgramCaption, mbox::kOk | mbox::kIconWarning);
     // The list and the tree are rebuilt once the list's own signal is over.
     QTimer::singleShot(0, this, [this] {
         FillComponentTree(false);
@@ -393,9 +393,9 @@ void CDlgHourlyReportBlock::OnHourlyVariableCheckChange(QListWidgetItem* item)
     if (result == ListChange::Done)
         changed(Modax_ComKeyArrToDBID(kReportBlockCommand, HourlyKeywords().variableList, 0));
     else if (result == ListChange::LastVariable)
-        ShowMessageBox(UIText(26, 14), kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(UIText(26, 14), kProgramCaption, mbox::kOk | mbox::kIconWarning);
     else
-        ShowMessageBox(UIText(10, 115), kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(UIText(10, 115), kProgramCaption, mbox::kOk | mbox::kIconWarning);
     QTimer::singleShot(0, this, [this] { fillVariableList(); });
 }
 
@@ -417,7 +417,7 @@ void CDlgHourlyReportBlock::OnVariableTypeChosen(int index)
     }
     if (result == TypeChoice::NoComponent)
         ShowMessageBox(UIText(26, 16) + m_typeCombo->itemText(index).toStdString() + UIText(26, 17), kProgramCaption,
-            MB_OK | MB_ICONEXCLAMATION);
+            mbox::kOk | mbox::kIconWarning);
     fillTypeCombo();
 }
 
@@ -431,7 +431,7 @@ void CDlgHourlyReportBlock::OnComponentChosen(int index)
         return;
     }
     if (data == 0)
-        ShowMessageBox(UIText(26, 18), kProgramCaption, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(UIText(26, 18), kProgramCaption, mbox::kOk | mbox::kIconWarning);
     fillComponentCombo();
 }
 

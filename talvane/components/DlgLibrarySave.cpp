@@ -137,17 +137,17 @@ void CDlgLibrarySaveComponent::accept()
 {
     const std::string name = m_name->text().toStdString();
     if (name.empty()) {
-        ShowMessageBox(UIText(38, 9), kProgramCaption, MB_OK);
+        ShowMessageBox(UIText(38, 9), kProgramCaption, mbox::kOk);
         m_name->setFocus();
         return;
     }
     if (LibraryHasEntryName(m_library, name)) {
-        ShowMessageBox(UIText(38, 10), kProgramCaption, MB_OK);
+        ShowMessageBox(UIText(38, 10), kProgramCaption, mbox::kOk);
         m_name->setFocus();
         return;
     }
     if (m_library != 0 && LibraryHasEntryName(0, name, m_command) &&
-        ShowMessageBox(UIText(38, 11), kProgramCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        ShowMessageBox(UIText(38, 11), kProgramCaption, mbox::kYesNo | mbox::kIconQuestion) != reply::kYes) {
         m_name->setFocus();
         return;
     }

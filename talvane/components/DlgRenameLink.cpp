@@ -130,7 +130,7 @@ void CDlgRenameLink::accept()
     if (m_mode == 4) {
         const std::string name = m_nameEdit->text().toStdString();
         if (const NameRefusal refusal = CheckLibraryComponentName(name)) {
-            ShowMessageBox(refusal.text, kProgramCaption, MB_OK);
+            ShowMessageBox(refusal.text, kProgramCaption, mbox::kOk);
             m_nameEdit->setFocus();
             return;
         }

@@ -51,7 +51,7 @@ long LibrarySave::Save(int command, int reference, bool ownerHasOptionList)
     const std::string name = padded(entry.name);
     for (const std::string& used : m_names) {
         if (SameEntryName(used, name)) {
-            ShowMessageBox(UIText(10, 156), kProgramCaption, MB_OK | MB_ICONWARNING);
+            ShowMessageBox(UIText(10, 156), kProgramCaption, mbox::kOk | mbox::kIconWarning);
             Save(command, reference, ownerHasOptionList);
             return kSaveEntry;
         }

@@ -52,7 +52,7 @@ Qt::PenStyle PenStyleOf(int style)
     }
 }
 
-QColor ButtonFace() { return ToQColor(GetSysColor(COLOR_BTNFACE)); }
+QColor ButtonFace() { return PaletteColor(QPalette::Button); }
 
 // Text at (x, y) as the top of the line, aligned left (0), right (2) or
 // centred (6) on x.
@@ -148,7 +148,7 @@ QColor BackgroundColour(int background)
         return Qt::black;
     if (background == 1)
         return Qt::white;
-    return ToQColor(GetSysColor(COLOR_WINDOW));
+    return PaletteColor(QPalette::Base);
 }
 
 // ---- Primitives -----------------------------------------------------------
@@ -228,9 +228,9 @@ void DrawDiagramLine(QPainter& painter, const CSKLine& item, const DiagramPaintC
         DrawArrowLine(
             painter, pen, colour, item.arrowType, g.x1, g.y1, g.x2, g.y2, ctx.scale.first.x, ctx.scale.first.y);
     } else if (item.penWidth == -1) {
-        painter.setPen(QPen(ToQColor(GetSysColor(COLOR_BTNSHADOW)), 1));
+        painter.setPen(QPen(PaletteColor(QPalette::Dark), 1));
         painter.drawLine(g.x1, g.y1, g.x2, g.y2);
-        painter.setPen(QPen(ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)), 1));
+        painter.setPen(QPen(PaletteColor(QPalette::Light), 1));
         if (g.x1 == g.x2)
             painter.drawLine(g.x1 + 1, g.y1, g.x2 + 1, g.y2);
         else

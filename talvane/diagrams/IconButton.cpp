@@ -326,7 +326,7 @@ void CQVCtrlIconBtn::ToggleInstall()
     if (m_installRecord <= 0)
         return;
     if (!DetailedEditsAllowed()) {
-        ShowMessageBox(UiString(10, 97), UiString(10, 98), MB_OK | MB_ICONERROR);
+        ShowMessageBox(UiString(10, 97), UiString(10, 98), mbox::kOk | mbox::kIconError);
         return;
     }
     const bool installing = !m_installed;

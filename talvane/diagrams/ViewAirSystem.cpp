@@ -58,7 +58,7 @@ void talvane::diagrams::RegisterAirSideDiagramTab(ZoneGeometrySourceFactory plan
 CViewAirSystem::CViewAirSystem(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_messages.on(kActiveObjectChangedMessage, [this](WPARAM wParam, LPARAM) -> LRESULT {
+    m_messages.on(kActiveObjectChangedMessage, [this](quintptr wParam, qintptr) -> qintptr {
         if (ActiveReference(kCmdSystem) != m_shownSystem) {
             m_relayout = true;
             update();
@@ -69,7 +69,7 @@ CViewAirSystem::CViewAirSystem(QWidget* parent) : QWidget(parent)
             SendMessage(m_location->Pane(), kActiveObjectChangedMessage, wParam, 0);
         return 1;
     });
-    m_messages.on(msg::kRefreshChildren, [this](WPARAM, LPARAM) -> LRESULT {
+    m_messages.on(msg::kRefreshChildren, [this](quintptr, qintptr) -> qintptr {
         m_relayout = true;
         update();
         return 1;
@@ -80,7 +80,7 @@ CViewAirSystem::CViewAirSystem(QWidget* parent) : QWidget(parent)
 
 CViewAirSystem::~CViewAirSystem() { DestroyZoneBars(); }
 
-LRESULT CViewAirSystem::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
+qintptr CViewAirSystem::Relay(unsigned message, quintptr wParam, qintptr lParam)
 {
     return SendMessage(this, message, wParam, lParam);
 }

@@ -56,7 +56,7 @@ public:
     void ToggleBar(talvane::diagrams::ZoneBar bar);
     // Draws the diagram fitted to the page (printing).
     void Print(QPainter& painter, const QRect& page);
-    talvane::LRESULT Relay(unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam);
+    qintptr Relay(unsigned message, quintptr wParam, qintptr lParam);
 
     void LeaveTab() override;
     void EnterTab() override;

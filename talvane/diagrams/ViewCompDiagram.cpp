@@ -101,7 +101,7 @@ CViewCompDiagram::CViewCompDiagram(QWidget* parent) : QAbstractScrollArea(parent
             viewport()->update(DeviceRect(*m_highlight).adjusted(-2, -2, 2, 2));
     });
     m_timer.start();
-    m_messages.on(kActiveObjectChangedMessage, [this](WPARAM, LPARAM) -> LRESULT {
+    m_messages.on(kActiveObjectChangedMessage, [this](quintptr, qintptr) -> qintptr {
         FollowActiveComponent();
         return 1;
     });
@@ -111,7 +111,7 @@ CViewCompDiagram::CViewCompDiagram(QWidget* parent) : QAbstractScrollArea(parent
 
 CViewCompDiagram::~CViewCompDiagram() = default;
 
-LRESULT CViewCompDiagram::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
+qintptr CViewCompDiagram::Relay(unsigned message, quintptr wParam, qintptr lParam)
 {
     return SendMessage(this, message, wParam, lParam);
 }
@@ -518,7 +518,7 @@ void CViewCompDiagram::contextMenuEvent(QContextMenuEvent* event)
         SetBlackBackground(!m_black);
         break;
     case kMenuHelp:
-        talvane::SendMessage(Frame(this), msg::kHelpTopic, WPARAM(GetComponentTypeHelpID(kCmdLoop)), 0);
+        talvane::SendMessage(Frame(this), msg::kHelpTopic, quintptr(GetComponentTypeHelpID(kCmdLoop)), 0);
         break;
     default:
         ShowMessageBox("Invalid menu selection.");

@@ -64,7 +64,7 @@ public:
     void Print(QPainter& painter, const QRect& page);
     // Paints the diagram with the given mapping.
     void DrawPlant(QPainter& painter, const QTransform& mapping, bool printing);
-    talvane::LRESULT Relay(unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam);
+    qintptr Relay(unsigned message, quintptr wParam, qintptr lParam);
 
     void EnterTab() override;
 

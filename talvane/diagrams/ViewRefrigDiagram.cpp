@@ -30,7 +30,7 @@ CViewRefrigDiagram::CViewRefrigDiagram(QWidget* parent) : QAbstractScrollArea(pa
 {
     m_black = WaterBackgroundBlack();
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_messages.on(kActiveObjectChangedMessage, [](WPARAM, LPARAM) -> LRESULT { return 1; });
+    m_messages.on(kActiveObjectChangedMessage, [](quintptr, qintptr) -> qintptr { return 1; });
     OnPrintMessages(
         m_messages, QStringLiteral("Refrigeration Equipment"), [this](QPainter& p, const QRect& r) { Print(p, r); });
 }

@@ -76,11 +76,11 @@ bool PrintDiagramPage(const QString& title, const PagePainter& paint, bool previ
 
 void OnPrintMessages(talvane::MessageMap& messages, const QString& title, PagePainter paint)
 {
-    messages.on(msg::kPrintView, [title, paint](WPARAM, LPARAM) -> LRESULT {
+    messages.on(msg::kPrintView, [title, paint](quintptr, qintptr) -> qintptr {
         PrintDiagramPage(title, paint, false);
         return 1;
     });
-    messages.on(msg::kPrintPreviewView, [title, paint](WPARAM, LPARAM) -> LRESULT {
+    messages.on(msg::kPrintPreviewView, [title, paint](quintptr, qintptr) -> qintptr {
         PrintDiagramPage(title, paint, true);
         return 1;
     });
@@ -225,20 +225,20 @@ void CAirSysZoneListingBar::OnItemChanged(QTableWidgetItem* item)
     const int zone = m_rowZones[static_cast<std::size_t>(item->row())];
     const int system = m_owner ? m_owner->ShownSystem() : 0;
     if (!DetailedEditsAllowed()) {
-        ShowMessageBox(Ui(10, 97), Ui(10, 98), MB_OK | MB_ICONERROR);
+        ShowMessageBox(Ui(10, 97), Ui(10, 98), mbox::kOk | mbox::kIconError);
     } else if (item->checkState() != Qt::Checked) {
         // A zone leaves a system only by going to another one.
         ShowMessageBox("You cannot unassign a zone from this system here.Please go to the\nPoperties dialog of the "
                        "particular zone and perform the desired\naction there or make the zone assignment change "
                        "from the system that\nyou want to become the parent.",
-            Ui(42, 6), MB_OK);
+            Ui(42, 6), mbox::kOk);
     } else if (system > 0) {
         // The shown system becomes the zone's parent; the funnel evaluates
         // the change and takes a refused one back.
         int symbol = BDLExpGetSymbolIndexOfReference(system);
         if (BDLSetData(kCmdZone, kModaxParentKeyword, &symbol, zone, 0, 1, -1, 5, 0, 0, 0, 0, 1, 1, 1) == 0) {
             const std::string why = talvane::propscreens::LatestBDLErrorText();
-            ShowMessageBox(why.empty() ? Ui(42, 6) : why, Ui(42, 6), MB_OK | MB_ICONERROR);
+            ShowMessageBox(why.empty() ? Ui(42, 6) : why, Ui(42, 6), mbox::kOk | mbox::kIconError);
         } else {
             talvane::EditFunnel().process(window(), false);
             talvane::EditFunnel().refreshAfter(false, true);
@@ -253,14 +253,14 @@ void CAirSysZoneListingBar::OnItemChanged(QTableWidgetItem* item)
 CViewZoneFeatures::CViewZoneFeatures(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_messages.on(kActiveObjectChangedMessage, [this](WPARAM, LPARAM) -> LRESULT {
+    m_messages.on(kActiveObjectChangedMessage, [this](quintptr, qintptr) -> qintptr {
         if (ActiveReference(kCmdZone) != m_shownZone) {
             m_relayout = true;
             update();
         }
         return 1;
     });
-    m_messages.on(msg::kRefreshChildren, [this](WPARAM, LPARAM) -> LRESULT {
+    m_messages.on(msg::kRefreshChildren, [this](quintptr, qintptr) -> qintptr {
         m_relayout = true;
         update();
         return 1;
@@ -268,7 +268,7 @@ CViewZoneFeatures::CViewZoneFeatures(QWidget* parent) : QWidget(parent)
     OnPrintMessages(m_messages, QStringLiteral("Zone Features"), [this](QPainter& p, const QRect& r) { Print(p, r); });
 }
 
-LRESULT CViewZoneFeatures::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
+qintptr CViewZoneFeatures::Relay(unsigned message, quintptr wParam, qintptr lParam)
 {
     return SendMessage(this, message, wParam, lParam);
 }
@@ -369,20 +369,20 @@ CViewZoneLocation::CViewZoneLocation(QWidget* parent) : QAbstractScrollArea(pare
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto follow = [this](WPARAM, LPARAM) -> LRESULT {
+    auto follow = [this](quintptr, qintptr) -> qintptr {
         FollowActiveZone();
         return 1;
     };
     m_messages.on(kActiveObjectChangedMessage, follow);
     m_messages.on(msg::kRedrawGeometryView, follow);
-    m_messages.on(msg::kRefreshChildren, [this](WPARAM, LPARAM) -> LRESULT {
+    m_messages.on(msg::kRefreshChildren, [this](quintptr, qintptr) -> qintptr {
         viewport()->update();
         return 1;
     });
     OnPrintMessages(m_messages, QStringLiteral("2-D Geometry"), [this](QPainter& p, const QRect& r) { Print(p, r); });
 }
 
-LRESULT CViewZoneLocation::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
+qintptr CViewZoneLocation::Relay(unsigned message, quintptr wParam, qintptr lParam)
 {
     return SendMessage(this, message, wParam, lParam);
 }

@@ -78,7 +78,7 @@ public:
     int BuildCount() const { return m_buildCount; }
     // The drawn items (not the buttons) at screen scale.
     void Print(QPainter& painter, const QRect& page);
-    talvane::LRESULT Relay(unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam);
+    qintptr Relay(unsigned message, quintptr wParam, qintptr lParam);
 
 protected:
     bool event(QEvent* event) override;
@@ -111,7 +111,7 @@ public:
     // the zone that names it) active.
     void PickAt(const QPoint& point);
     void Print(QPainter& painter, const QRect& page);
-    talvane::LRESULT Relay(unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam);
+    qintptr Relay(unsigned message, quintptr wParam, qintptr lParam);
 
     int kindMask = 7;
 

@@ -100,7 +100,7 @@ bool DefaultDaylighting(C2DSpaceGeoData& space, MenuHost& host, int method, floa
     *area = 0;
     std::string message = host.DaylightingRefusal(space);
     if (!message.empty()) {
-        ShowMessageBox(message, {}, MB_OK);
+        ShowMessageBox(message, {}, mbox::kOk);
         return false;
     }
     if (!space.daylit)
@@ -108,7 +108,7 @@ bool DefaultDaylighting(C2DSpaceGeoData& space, MenuHost& host, int method, floa
     if (method >= 2 && method <= 4) {
         ShowMessageBox(
             "Daylighting from the space's zone fractions (method " + std::to_string(method) + ") is not built yet.", {},
-            MB_OK);
+            mbox::kOk);
         return false;
     }
     // The engine library's lists are filled into a copy so that a failure
@@ -128,7 +128,7 @@ bool DefaultDaylighting(C2DSpaceGeoData& space, MenuHost& host, int method, floa
     } else {
         note = common::FormatString("Daylighting defaulting failed (%.0f)", static_cast<double>(r));
     }
-    ShowMessageBox(note, {}, MB_OK);
+    ShowMessageBox(note, {}, mbox::kOk);
     return success;
 }
 

@@ -12,7 +12,10 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-void refuseFull() { ShowMessageBox("A polygon cannot hold more than 120 vertices.", {}, MB_OK | MB_ICONEXCLAMATION); }
+void refuseFull()
+{
+    ShowMessageBox("A polygon cannot hold more than 120 vertices.", {}, mbox::kOk | mbox::kIconWarning);
+}
 
 } // namespace
 
@@ -228,7 +231,7 @@ bool CZ2Polygon::Redo()
         if (a.kind == Z2PolygonAction::Added && n >= kVertexLimit)
             refuseFull();
         else
-            ShowMessageBox("The action to redo no longer fits the polygon.", {}, MB_OK | MB_ICONEXCLAMATION);
+            ShowMessageBox("The action to redo no longer fits the polygon.", {}, mbox::kOk | mbox::kIconWarning);
         return false;
     }
     switch (a.kind) {

@@ -89,7 +89,7 @@ std::string talvane::inputreport::ReportScratchFolder()
 
 CViewBuildingReport::CViewBuildingReport(CZEF2BaseClass* engine, QWidget* parent) : QWidget(parent), m_engine(engine)
 {
-    m_messages.on(kActiveObjectChangedMessage, [this](WPARAM, LPARAM) -> LRESULT {
+    m_messages.on(kActiveObjectChangedMessage, [this](quintptr, qintptr) -> qintptr {
         int source = 0, command = 0, reference = 0;
         if (!m_text || !GetActiveObject(source, command, reference)) {
             source = 0;
@@ -100,14 +100,14 @@ CViewBuildingReport::CViewBuildingReport(CZEF2BaseClass* engine, QWidget* parent
     });
     // Printed in landscape unless Print Setup chose otherwise.
     for (const unsigned message : {msg::kPrintView, msg::kPrintPreviewView})
-        m_messages.on(message, [this, message](WPARAM, LPARAM) -> LRESULT {
+        m_messages.on(message, [this, message](quintptr, qintptr) -> qintptr {
             RunPrintJob(
                 this, tr("Building Report"), [this](QPrinter& printer) { Print(printer); },
                 message == msg::kPrintPreviewView, true);
             return 1;
         });
     // The frame's View menu toggles the bar.
-    m_messages.on(msg::kWmCommand, [this](WPARAM wParam, LPARAM) -> LRESULT {
+    m_messages.on(msg::kWmCommand, [this](quintptr wParam, qintptr) -> qintptr {
         if (int(wParam) != kCmdReportBar)
             return 0;
         OnCommand(kCmdReportBar);

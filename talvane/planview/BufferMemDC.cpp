@@ -46,7 +46,7 @@ bool CBufferMemDC::GetBitmap(const QRect& rect)
     if (pixmap.isNull()) {
         ShowMessageBox("Cannot allocate background bitmap for screen buffering. Perhaps your system has not much "
                        "memory. Screen buffering will be turned off",
-            {}, MB_OK);
+            {}, mbox::kOk);
         off_ = true;
         return false;
     }

@@ -86,7 +86,7 @@ CADFileLoadResult LoadCADFiles(CDocumentGeometry& document, CADFileStore& store,
         for (const auto& problem : result.problems)
             text += problem + "\n";
         text += "\nThe project was opened without these drawings.";
-        ShowMessageBox(text, "Drawing Files", MB_OK | MB_ICONWARNING);
+        ShowMessageBox(text, "Drawing Files", mbox::kOk | mbox::kIconWarning);
     }
     return result;
 }

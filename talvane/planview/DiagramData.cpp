@@ -125,8 +125,8 @@ bool AskModifyOnlyActiveFloor(
 {
     if (!answer || floors.size() < 2 || activeIndex < 0 || activeIndex >= static_cast<int>(floors.size()))
         return false;
-    *answer = ShowMessageBox(
-        ModifyOnlyActiveFloorQuestion(changeText, floors, activeIndex), kModifyOnlyActiveFloorCaption, MB_YESNOCANCEL);
+    *answer = ShowMessageBox(ModifyOnlyActiveFloorQuestion(changeText, floors, activeIndex),
+        kModifyOnlyActiveFloorCaption, mbox::kYesNoCancel);
     return true;
 }
 

@@ -91,7 +91,7 @@ std::string LocateDrawing(const std::string& missingPath)
     std::string question = format && *format ? format : "The drawing file %s was not found.  Look for it?";
     if (const auto at = question.find("%s"); at != std::string::npos)
         question.replace(at, 2, missingPath);
-    if (ShowMessageBox(question, {}, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (ShowMessageBox(question, {}, mbox::kYesNo | mbox::kIconQuestion) != reply::kYes)
         return {};
     return ChooseDrawingFile(nullptr, QObject::tr("Find Drawing File")).toStdString();
 }
@@ -229,7 +229,7 @@ void CDlgAcadProp::FillCADFileCombo()
 
 bool CDlgAcadProp::Refuse(const PlacementRefusal& refusal)
 {
-    ShowMessageBox(refusal.message, {}, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(refusal.message, {}, mbox::kOk | mbox::kIconWarning);
     QWidget* field = m_valueEdit;
     switch (refusal.field) {
     case PlacementField::Value:
@@ -268,7 +268,7 @@ bool CDlgAcadProp::ValidateAndStore()
     if (!m_model.Write(*m_drawing, ProjectCADFileLinks().store, ProjectCADFileLinks().projectPath)) {
         ShowMessageBox("The drawing's units and placement could not be stored in its component " +
                 m_drawing->componentName() + ".",
-            {}, MB_OK | MB_ICONERROR);
+            {}, mbox::kOk | mbox::kIconError);
         return false;
     }
     return true;
@@ -300,20 +300,20 @@ bool CDlgAcadProp::AskActiveFloorOnly(const std::string& changeText, bool* cance
         return false;
     int active = -1;
     const auto names = sharingFloors(*model, floor, active);
-    int answer = IDNO;
+    int answer = reply::kNo;
     if (!AskModifyOnlyActiveFloor(&answer, changeText, names, active))
         return false;
-    if (answer == IDCANCEL) {
+    if (answer == reply::kCancel) {
         *cancelled = true;
         return false;
     }
-    if (answer == IDYES && !MakeFloorDiagDataUnique(*model, floor)) {
+    if (answer == reply::kYes && !MakeFloorDiagDataUnique(*model, floor)) {
         ShowMessageBox("The active floor could not be given diagram data of its own; nothing was changed.", {},
-            MB_OK | MB_ICONERROR);
+            mbox::kOk | mbox::kIconError);
         *cancelled = true;
         return false;
     }
-    return answer == IDYES;
+    return answer == reply::kYes;
 }
 
 void CDlgAcadProp::OnSelectCADFile()
@@ -340,8 +340,8 @@ void CDlgAcadProp::OnSelectCADFile()
             m_lastItemData = d;
             const std::string name = d == kNoCADFileEntry ? std::string() : m_fileCombo->itemText(row).toStdString();
             if (!AssignFloorDrawing(store, floor, d, name)) {
-                ShowMessageBox(
-                    "The drawing could not be assigned to the active floor's diagram data.", {}, MB_OK | MB_ICONERROR);
+                ShowMessageBox("The drawing could not be assigned to the active floor's diagram data.", {},
+                    mbox::kOk | mbox::kIconError);
             } else if (m_view) {
                 m_view->AssignSessionDrawing(floor, name);
                 CADPlacement p;
@@ -537,16 +537,16 @@ void CDlgAcadLayerList::accept()
     if (model && m_view && m_view->EditsProjectFloors() && floor >= 0) {
         int active = -1;
         const auto names = sharingFloors(*model, floor, active);
-        int answer = IDNO;
+        int answer = reply::kNo;
         if (AskModifyOnlyActiveFloor(&answer, ToggledLayersChangeText(n), names, active)) {
-            if (answer == IDCANCEL) {
+            if (answer == reply::kCancel) {
                 RestoreInitialVisibility();
                 return QDialog::reject();
             }
-            if (answer == IDYES && !MakeFloorDiagDataUnique(*model, floor))
+            if (answer == reply::kYes && !MakeFloorDiagDataUnique(*model, floor))
                 ShowMessageBox("The active floor could not be given diagram data of its own; the layers are "
                                "changed for every floor that shares it.",
-                    {}, MB_OK | MB_ICONWARNING);
+                    {}, mbox::kOk | mbox::kIconWarning);
         }
     }
     if (m_view) {

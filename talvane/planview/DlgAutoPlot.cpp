@@ -302,7 +302,7 @@ void CDlgAutoPlot::OnCommit()
     const int steps = static_cast<int>(m_tracer->Steps().size());
     if (AutoPlotTooManyToCommit(m_tracer->Steps().size())) {
         ShowMessageBox(QString("%1 %2").arg(steps).arg(uiText(9, "steps are too many to commit.")).toStdString(), {},
-            MB_OK | MB_ICONERROR);
+            mbox::kOk | mbox::kIconError);
         SetTraceTarget(kTargetTrace);
         SetMessage(QString("%1 %2").arg(steps).arg(uiText(10, "steps: too many to commit.")));
         return;
@@ -312,7 +312,7 @@ void CDlgAutoPlot::OnCommit()
         // Part of the trace cannot become the polygon: nothing is kept.
         ClearActivePolygon();
         ShowMessageBox("Not every traced corner could be placed in the polygon.  Nothing was committed.", {},
-            MB_OK | MB_ICONERROR);
+            mbox::kOk | mbox::kIconError);
         SetTraceTarget(kTargetTrace);
         AllButtonsOn();
         return;
@@ -399,14 +399,14 @@ bool CDlgAutoPlot::AskClose()
 {
     const AutoPlotCloseQuestions ask =
         AutoPlotQuestionsBeforeClose(m_zones, m_zoneCommitted, m_tracer ? m_tracer->Steps().size() : 0);
-    int answer = IDOK;
+    int answer = reply::kOk;
     if (ask.zoneCommitted)
-        answer = ShowMessageBox(
-            uiText(20, "Close AutoPlot?").toStdString(), "AutoPlot Control Center", MB_OKCANCEL | MB_ICONWARNING);
+        answer = ShowMessageBox(uiText(20, "Close AutoPlot?").toStdString(), "AutoPlot Control Center",
+            mbox::kOkCancel | mbox::kIconWarning);
     if (ask.cornersWalked)
         answer = ShowMessageBox(uiText(17, "The walked corners are not committed.  Close AutoPlot?").toStdString(),
-            "AutoPlot Control Center", MB_OKCANCEL | MB_ICONWARNING);
-    return answer == IDOK;
+            "AutoPlot Control Center", mbox::kOkCancel | mbox::kIconWarning);
+    return answer == reply::kOk;
 }
 
 void CDlgAutoPlot::reject()

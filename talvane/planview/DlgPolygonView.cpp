@@ -223,13 +223,13 @@ void CDlgPolygonView::DeleteZone()
     if (a == n + 1)
         return; // the zone being drawn is not stored yet
     if (a < 1 || a > n) {
-        ShowMessageBox("Error encountered deleting zone.", {}, MB_OK);
+        ShowMessageBox("Error encountered deleting zone.", {}, mbox::kOk);
         return;
     }
     // The zone's unsaved changes go with it.
     m_view->ExitEditMode(false, false);
     if (!m_wizard->DeleteZone(a)) {
-        ShowMessageBox("Error encountered deleting zone.", {}, MB_OK);
+        ShowMessageBox("Error encountered deleting zone.", {}, mbox::kOk);
         return;
     }
     m_wizard->ResetZoningCurrent();

@@ -139,7 +139,7 @@ SnapPlaces CDlgPolygonViewProp::Places() const
 void CDlgPolygonViewProp::accept()
 {
     if (const int kind = SecondKindOnTakenPlace(Places())) {
-        ShowMessageBox(kSnapPlaceTakenMessage, {}, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(kSnapPlaceTakenMessage, {}, mbox::kOk | mbox::kIconWarning);
         m_priority[kind - 1]->setFocus();
         return;
     }

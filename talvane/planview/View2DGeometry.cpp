@@ -129,26 +129,26 @@ CView2DGeometry::CView2DGeometry(CDocumentGeometry& document, GeometrySourceFact
     viewport()->setCursor(Qt::CrossCursor);
     viewport()->setMouseTracking(false);
     m_floorPolygon.view = m_shapeTransform.get();
-    m_messages.on(msg::kRedrawGeometryView, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kRedrawGeometryView, [this](quintptr, qintptr) {
         OnGeometryChanged();
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kActiveComponentChanged, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kActiveComponentChanged, [this](quintptr, qintptr) {
         OnDataChanged();
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kBDLDataChanged, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kBDLDataChanged, [this](quintptr, qintptr) {
         OnDataChanged();
-        return LRESULT(1);
+        return qintptr(1);
     });
     // Printing draws the view straight onto the page, titled as the 2-D
     // geometry.
     for (const unsigned message : {msg::kPrintView, msg::kPrintPreviewView})
-        m_messages.on(message, [this, message](WPARAM, LPARAM) {
+        m_messages.on(message, [this, message](quintptr, qintptr) {
             const bool printed = PrintPlanPage(
                 tr("2-D Geometry"), [this](QPainter& painter, const QRect& page) { Print(painter, page); },
                 message == msg::kPrintPreviewView);
-            return LRESULT(printed ? 1 : 0);
+            return qintptr(printed ? 1 : 0);
         });
     m_active.view = m_shapeTransform.get();
     m_snap.order = {kSnapPolygon, kSnapGrid, 0};
@@ -175,7 +175,7 @@ CView2DGeometry::~CView2DGeometry()
         m_autoPlotDialog->DetachView();
 }
 
-LRESULT CView2DGeometry::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
+qintptr CView2DGeometry::Relay(unsigned message, quintptr wParam, qintptr lParam)
 {
     return SendMessage(this, message, wParam, lParam);
 }
@@ -823,7 +823,7 @@ bool CView2DGeometry::OpenCADDrawing(const QString& path)
         if (stored)
             links.store->UndoNewCADFile(floor->reference, name, previous);
         ShowMessageBox("An error occurred while trying to read in the drawing file.\n\n" + drawing->lastError(), {},
-            MB_OK | MB_ICONERROR);
+            mbox::kOk | mbox::kIconError);
         return false;
     }
     drawing->CloseFile();
@@ -893,8 +893,8 @@ void CView2DGeometry::RecordLayerFlags()
     auto* floor = m_document.ActiveFloorObject();
     if (auto* store = ProjectCADFileLinks().store; store && floor && store->FloorHasDiagramData(floor->reference) &&
         !store->SetFloorLayerFlags(floor->reference, m_document.LayerFlags().flags()))
-        ShowMessageBox(
-            "The drawing's layer settings could not be kept in the floor's diagram data.", {}, MB_OK | MB_ICONWARNING);
+        ShowMessageBox("The drawing's layer settings could not be kept in the floor's diagram data.", {},
+            mbox::kOk | mbox::kIconWarning);
 }
 
 void CView2DGeometry::StartLayerFlash()

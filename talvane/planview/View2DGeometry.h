@@ -219,7 +219,7 @@ public:
     // DWGLineColorR/G/B).
     QColor DrawingColor() const { return m_drawingColor; }
 
-    talvane::LRESULT Relay(unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam);
+    qintptr Relay(unsigned message, quintptr wParam, qintptr lParam);
 
     // ---- Shape editing -----------------------------------------------------
     void SetMouseMode(int mode);

@@ -71,13 +71,13 @@ bool CView2DGeometry::StartAutoPlot(QWidget* anchor)
         return true;
     }
     if (!m_drawing || m_drawing->GetNumLayers() == 0) {
-        ShowMessageBox("There is no drawing under the plan to trace.", {}, MB_OK | MB_ICONERROR);
+        ShowMessageBox("There is no drawing under the plan to trace.", {}, mbox::kOk | mbox::kIconError);
         return false;
     }
     auto* dialog = new CDlgAutoPlot(this, this);
     if (!dialog->CreateModeless()) {
         delete dialog;
-        ShowMessageBox(uiText(19, "The AutoPlot window could not be opened."), {}, MB_OK | MB_ICONERROR);
+        ShowMessageBox(uiText(19, "The AutoPlot window could not be opened."), {}, mbox::kOk | mbox::kIconError);
         return false;
     }
     m_autoPlotDialog = dialog;
@@ -225,7 +225,7 @@ void CView2DGeometry::AutoPlotClick(QPoint p)
     switch (m_autoPlotState) {
     case 1: {
         if (m_tracer->FindSegmentsNearPoint(c.x, c.y, kPickRadius, m_traceCandidates, m_traceCandidateEnds) < 0) {
-            ShowMessageBox(uiText(14, "Nothing was found there."), {}, MB_OK);
+            ShowMessageBox(uiText(14, "Nothing was found there."), {}, mbox::kOk);
             break;
         }
         dialog.EnableControls(false, false, false, false, false, true, true);
@@ -237,12 +237,12 @@ void CView2DGeometry::AutoPlotClick(QPoint p)
     case 2: {
         const int piece = NearestTracePiece(c.x, c.y, kPickRadius);
         if (piece < 0) {
-            ShowMessageBox(uiText(15, "No piece of the drawing was found there."), {}, MB_OK);
+            ShowMessageBox(uiText(15, "No piece of the drawing was found there."), {}, mbox::kOk);
             break;
         }
         const auto it = std::find(m_traceCandidates.begin(), m_traceCandidates.end(), piece);
         if (it == m_traceCandidates.end()) {
-            ShowMessageBox(uiText(16, "That piece is not one of the flashing candidates."), {}, MB_OK);
+            ShowMessageBox(uiText(16, "That piece is not one of the flashing candidates."), {}, mbox::kOk);
             break;
         }
         const int end = m_traceCandidateEnds[it - m_traceCandidates.begin()];

@@ -488,8 +488,8 @@ void CView2DGeometry::ShapeRelease(QPoint p)
                 // the person says so.
                 const int answer = ShowMessageBox(
                     std::string(ShapeDataErrorText(kShapeIntersects)) + "\n\nKeep this vertex where it is?",
-                    kShapeErrorCaption, MB_YESNO | MB_ICONEXCLAMATION);
-                if (answer != IDYES) {
+                    kShapeErrorCaption, mbox::kYesNo | mbox::kIconWarning);
+                if (answer != reply::kYes) {
                     poly.Undo();
                     poly.DropLastRedo();
                 }
@@ -568,7 +568,7 @@ void CView2DGeometry::ClearStatusTexts()
 void CView2DGeometry::OnEditShape()
 {
     if (m_editKind != kEditFootprint && m_editKind != kEditZones && !DetailedEditsAllowed()) {
-        ShowMessageBox(UIStringText(10, 158).toStdString(), {}, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(UIStringText(10, 158).toStdString(), {}, mbox::kOk | mbox::kIconWarning);
         return;
     }
     if (!m_activeValid) {
@@ -627,7 +627,7 @@ int CView2DGeometry::AskSave(bool withCancel)
     const char* question = m_editKind == kEditFootprint ? "Save footprint shape changes?"
         : m_editKind == kEditZones                      ? "Save thermal zone shape changes?"
                                                         : "Save changes to current polygon?";
-    return ShowMessageBox(question, {}, (withCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+    return ShowMessageBox(question, {}, (withCancel ? mbox::kYesNoCancel : mbox::kYesNo) | mbox::kIconQuestion);
 }
 
 bool CView2DGeometry::ExitEditMode(bool ask, bool closeAllBars, bool* cancel)
@@ -638,9 +638,9 @@ bool CView2DGeometry::ExitEditMode(bool ask, bool closeAllBars, bool* cancel)
     if (m_editState == kEditing) {
         if (ask && m_activeValid && m_active.CanUndo()) {
             const int answer = AskSave(cancel != nullptr);
-            if (answer == IDYES) {
+            if (answer == reply::kYes) {
                 saved = SaveEditedShape();
-            } else if (answer == IDCANCEL && cancel) {
+            } else if (answer == reply::kCancel && cancel) {
                 *cancel = true;
                 return false;
             }
@@ -682,7 +682,8 @@ bool CView2DGeometry::ExitEditMode(bool ask, bool closeAllBars, bool* cancel)
 
 void CView2DGeometry::ShowShapeError(int code)
 {
-    ShowMessageBox(std::string("Error : ") + ShapeDataErrorText(code), kShapeErrorCaption, MB_OK | MB_ICONERROR);
+    ShowMessageBox(
+        std::string("Error : ") + ShapeDataErrorText(code), kShapeErrorCaption, mbox::kOk | mbox::kIconError);
 }
 
 bool CView2DGeometry::SaveEditedShape()
@@ -753,7 +754,7 @@ bool CView2DGeometry::SaveEditedShape()
         else if (result == SaveResult::NotSwitchable)
             ShowMessageBox(std::string("Error : ") + ShapeDataErrorText(kShapeNotPosted) + "\n\n" +
                     m_model->PolygonRefusal(edit.source),
-                kShapeErrorCaption, MB_OK | MB_ICONERROR);
+                kShapeErrorCaption, mbox::kOk | mbox::kIconError);
         else
             ShowShapeError(kShapeNotPosted);
         return false;
@@ -942,7 +943,7 @@ void CView2DGeometry::OnDataChanged()
     }
     if (ShapeMode()) {
         if (m_editState == kEditing && m_activeValid && m_active.CanUndo())
-            if (AskSave(false) == IDYES)
+            if (AskSave(false) == reply::kYes)
                 SaveEditedShape();
         if (m_editState == kEditing && !(active && editableCommand(command)))
             ExitEditMode(false, false, nullptr);
@@ -1423,7 +1424,7 @@ void CView2DGeometry::OnAddVertexCommand()
     const double dist = m_addDist->text().trimmed().toDouble(&okDist);
     if (!okAngle || !okDist || !std::isfinite(angle) || !std::isfinite(dist) || std::abs(dist) > kMaxCoordinate) {
         ShowMessageBox(
-            "Enter the angle in degrees and the distance in feet as numbers.", {}, MB_OK | MB_ICONEXCLAMATION);
+            "Enter the angle in degrees and the distance in feet as numbers.", {}, mbox::kOk | mbox::kIconWarning);
         return;
     }
     OnAddVertex(static_cast<float>(angle), static_cast<float>(dist));

@@ -68,7 +68,7 @@ void AssignFloorsDiagramDataWhenRead()
             AssignDiagramDataToAllFloors(*ProjectDiagramData(), name && *name ? name : "Default Diagram Data");
         if (!result.ok)
             ShowMessageBox("The floors could not be given diagram data: a default one could not be made.", {},
-                MB_OK | MB_ICONWARNING);
+                mbox::kOk | mbox::kIconWarning);
     });
 }
 

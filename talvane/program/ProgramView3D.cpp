@@ -305,7 +305,7 @@ bool load3D()
         if (!free || *free / kBuildBytesPerPolygon >= polygons)
             return true;
         const std::string question = std::string(GetUIString(12, 22)) + GetUIString(12, 23);
-        return ShowMessageBox(question, "3-D Geometry", MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+        return ShowMessageBox(question, "3-D Geometry", mbox::kOkCancel | mbox::kIconQuestion) == reply::kOk;
     };
     doc.Load3DGeometry(
         *source, settings,

@@ -116,7 +116,7 @@ bool BoundControlCommon::ShowDataItemMenu(
     record.label = QString::fromStdString(toolTip);
     record.passOnFirst = decimals;
     record.passOnLast = keywordByType ? 1 : 0;
-    SendMessage(frame, msg::kQuickMenu, 0, LPARAM(&record));
+    SendMessage(frame, msg::kQuickMenu, 0, qintptr(&record));
     return true;
 }
 
@@ -178,14 +178,15 @@ void BoundControlCommon::Attach(QWidget* self, QWidget* parent, const CSKControl
 void BoundControlCommon::AnswerMessages(std::function<void()> reload, std::function<int()> commit,
     std::function<int()> status, std::function<bool()> notApplicable)
 {
-    m_messages.on(msg::kReloadValue, [reload](WPARAM, LPARAM) {
+    m_messages.on(msg::kReloadValue, [reload](quintptr, qintptr) {
         reload();
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kCommitControl, [commit](WPARAM, LPARAM) { return LRESULT(commit()); });
-    m_messages.on(msg::kAskDataStatus, [status](WPARAM, LPARAM) { return LRESULT(status()); });
-    m_messages.on(msg::kAskNotApplicable, [notApplicable](WPARAM, LPARAM) { return LRESULT(notApplicable() ? 1 : 0); });
-    m_messages.on(msg::kAskNothing, [](WPARAM, LPARAM) { return LRESULT(0); });
+    m_messages.on(msg::kCommitControl, [commit](quintptr, qintptr) { return qintptr(commit()); });
+    m_messages.on(msg::kAskDataStatus, [status](quintptr, qintptr) { return qintptr(status()); });
+    m_messages.on(
+        msg::kAskNotApplicable, [notApplicable](quintptr, qintptr) { return qintptr(notApplicable() ? 1 : 0); });
+    m_messages.on(msg::kAskNothing, [](quintptr, qintptr) { return qintptr(0); });
 }
 
 } // namespace talvane::propscreens
@@ -445,12 +446,12 @@ CQVCtrlButton::CQVCtrlButton(QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(false);
     setFocusPolicy(Qt::StrongFocus);
-    m_messages.on(msg::kReloadValue, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kReloadValue, [this](quintptr, qintptr) {
         ReadValue();
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kAskDataStatus, [this](WPARAM, LPARAM) { return LRESULT(m_model.status); });
-    m_messages.on(msg::kAskNotApplicable, [this](WPARAM, LPARAM) { return LRESULT(m_model.notApplicable ? 1 : 0); });
+    m_messages.on(msg::kAskDataStatus, [this](quintptr, qintptr) { return qintptr(m_model.status); });
+    m_messages.on(msg::kAskNotApplicable, [this](quintptr, qintptr) { return qintptr(m_model.notApplicable ? 1 : 0); });
 }
 
 bool CQVCtrlButton::CreateFromDefinition(
@@ -496,7 +497,7 @@ void CQVCtrlButton::Click()
         if (m_model.command > 0) {
             QObject* target = pushButtonTarget() ? pushButtonTarget() : window();
             PostMessage(target, msg::kPushButtonCommand, m_model.CommandWParam(),
-                static_cast<LPARAM>(reinterpret_cast<std::intptr_t>(parentWidget())));
+                static_cast<qintptr>(reinterpret_cast<std::intptr_t>(parentWidget())));
         }
         return;
     }

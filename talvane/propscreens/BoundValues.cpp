@@ -64,7 +64,7 @@ bool buildingValueReachable(long id)
 
 void tell(int group, int index, int captionGroup, int captionIndex)
 {
-    ShowMessageBox(ui(group, index), ui(captionGroup, captionIndex), MB_OK | MB_ICONERROR);
+    ShowMessageBox(ui(group, index), ui(captionGroup, captionIndex), mbox::kOk | mbox::kIconError);
 }
 
 int commandOf(long id) { return Modax_DBIDToCommand(id); }
@@ -153,7 +153,7 @@ bool PropertyEditHost::ConfirmComponentEdit(int command, int reference)
     const char* name = Modax_GetComponentName(command, reference);
     if (at != std::string::npos)
         text.replace(at, 2, name ? name : "");
-    return ShowMessageBox(text, ui(kFrameGroup, kEditCaption), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return ShowMessageBox(text, ui(kFrameGroup, kEditCaption), mbox::kYesNo | mbox::kIconQuestion) == reply::kYes;
 }
 
 bool PropertyEditHost::ProcessBDLModifications()
@@ -261,7 +261,7 @@ CommitResult CommitBDLValue(const BDLCommitRequest& request, PropertyEditHost& h
             std::string text = ui(kControlGroup, kNotANumberText);
             if (const auto at = text.find("%s"); at != std::string::npos)
                 text.replace(at, 2, request.text);
-            ShowMessageBox(text, ui(kFrameGroup, kEditCaption), MB_OK | MB_ICONERROR);
+            ShowMessageBox(text, ui(kFrameGroup, kEditCaption), mbox::kOk | mbox::kIconError);
             result.message = text;
             result.refusedValue = true;
             return result;
@@ -271,14 +271,14 @@ CommitResult CommitBDLValue(const BDLCommitRequest& request, PropertyEditHost& h
         std::string message;
         if (CheckBDLValueRange(command, keyword, number, request.decimals, message, element) == 0) {
             if (!message.empty())
-                ShowMessageBox(message, ui(kFrameGroup, kEditCaption), MB_OK | MB_ICONERROR);
+                ShowMessageBox(message, ui(kFrameGroup, kEditCaption), mbox::kOk | mbox::kIconError);
             result.message = message;
             result.refusedValue = true;
             return result;
         }
         // A caution: the value is kept, the user is told once.
         if (!message.empty()) {
-            ShowMessageBox(message, ui(kFrameGroup, kEditCaption), MB_OK | MB_ICONWARNING);
+            ShowMessageBox(message, ui(kFrameGroup, kEditCaption), mbox::kOk | mbox::kIconWarning);
             result.message = message;
         }
     }
@@ -301,7 +301,7 @@ CommitResult CommitBDLValue(const BDLCommitRequest& request, PropertyEditHost& h
     if (stored == 0) {
         result.message = LatestBDLErrorText();
         if (!result.message.empty())
-            ShowMessageBox(result.message, ui(kFrameGroup, kEditCaption), MB_OK | MB_ICONERROR);
+            ShowMessageBox(result.message, ui(kFrameGroup, kEditCaption), mbox::kOk | mbox::kIconError);
         return result;
     }
 
@@ -309,7 +309,7 @@ CommitResult CommitBDLValue(const BDLCommitRequest& request, PropertyEditHost& h
     if (!host.ProcessBDLModifications()) {
         result.message = LatestBDLErrorText();
         if (!result.message.empty())
-            ShowMessageBox(result.message, ui(kFrameGroup, kEditCaption), MB_OK | MB_ICONERROR);
+            ShowMessageBox(result.message, ui(kFrameGroup, kEditCaption), mbox::kOk | mbox::kIconError);
         return result;
     }
     result.status = Modax_GetDataStatus(Modax_ComKeyArrToDBID(command, keyword, element), request.reference);
@@ -375,7 +375,7 @@ CharVerdict BoundEditModel::FilterChar(char ch, int selectionLength) const
         return CharVerdict::Drop;
     if (!editable) {
         ShowMessageBox(
-            ui(kControlGroup, kNotEditableText), ui(kControlGroup, kNotEditableCaption), MB_OK | MB_ICONERROR);
+            ui(kControlGroup, kNotEditableText), ui(kControlGroup, kNotEditableCaption), mbox::kOk | mbox::kIconError);
         return CharVerdict::Refuse;
     }
     if (notApplicable)

@@ -194,7 +194,7 @@ void CDlgRequired::Build()
             char text[160];
             std::snprintf(text, sizeof text, "Unable to locate Default Data for Command=%d, Type=%d, Keyword=%d.",
                 m_command, m_typeValue, sources[n].keyword);
-            ShowMessageBox(text, {}, MB_OK | MB_ICONERROR);
+            ShowMessageBox(text, {}, mbox::kOk | mbox::kIconError);
             continue;
         }
         widest = std::max(widest, textUnits(records[n]->labelText));
@@ -266,7 +266,7 @@ void CDlgRequired::Build()
                 char text[120];
                 std::snprintf(text, sizeof text, "Unable to locate Default Data for Command=%d, Keyword=%d.",
                     kLuminaireCommand, k);
-                ShowMessageBox(text, {}, MB_OK | MB_ICONERROR);
+                ShowMessageBox(text, {}, mbox::kOk | mbox::kIconError);
                 gridRowY += 25;
                 continue;
             }
@@ -380,5 +380,5 @@ int RunRequiredDataDialog(
 {
     CDlgRequired dialog(command, reference, typeSymbol, byValue, count, parent, typeOnly);
     dialog.Build();
-    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return dialog.exec() == QDialog::Accepted ? reply::kOk : reply::kCancel;
 }

@@ -292,7 +292,7 @@ CDlgViewRangeDefault::CDlgViewRangeDefault(
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setDefault(true);
     m_ok->setGeometry(unitsX(455), unitsY(340), unitsX(75), unitsY(24));
-    talvane::SetControlId(m_ok, IDOK);
+    talvane::SetControlId(m_ok, reply::kOk);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     m_expression = new QPushButton(QString::fromStdString(ui(2)), this);
     m_expression->setGeometry(unitsX(270), unitsY(340), unitsX(170), unitsY(24));

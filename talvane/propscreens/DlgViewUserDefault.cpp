@@ -372,13 +372,14 @@ void CDlgViewUserDefault::CopyExpression(int kind)
     const std::string name = ExpressionKindName(kind);
     if (!m_expressionEdit->toPlainText().isEmpty() &&
         ShowMessageBox("Are you sure you wish to overwrite the existing expression with the " + name + " expression?",
-            {}, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            {}, mbox::kYesNo | mbox::kIconQuestion) != reply::kYes) {
         m_expressionEdit->setFocus();
         return;
     }
     const std::string text = ExpressionOfKind(kind, m_command, m_keyword, m_element, m_reference);
     if (text.empty()) {
-        ShowMessageBox("CDlgViewUserDefault::CopyExpression() Error:  Expression Not Found.", {}, MB_OK | MB_ICONERROR);
+        ShowMessageBox(
+            "CDlgViewUserDefault::CopyExpression() Error:  Expression Not Found.", {}, mbox::kOk | mbox::kIconError);
     } else {
         m_expressionEdit->setPlainText(QString::fromStdString(text));
         if (m_expression)
@@ -409,7 +410,7 @@ void CDlgViewUserDefault::OnOK()
         accept();
         return;
     case UserDefaultWrite::Action::Refuse: {
-        ShowMessageBox(w.message, {}, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(w.message, {}, mbox::kOk | mbox::kIconWarning);
         QWidget* focus = m_valueCombo ? static_cast<QWidget*>(m_valueCombo) : m_valueEdit;
         if (focus)
             focus->setFocus();
@@ -443,7 +444,7 @@ void CDlgViewUserDefault::OnOK()
     if (!stored) {
         const std::string message = LatestBDLErrorText();
         if (!message.empty())
-            ShowMessageBox(message, {}, MB_OK | MB_ICONERROR);
+            ShowMessageBox(message, {}, mbox::kOk | mbox::kIconError);
     }
     m_expressionEdit->setFocus();
     // The part of the expression the processor refused is selected and shown.

@@ -126,7 +126,7 @@ void CErrorListDlg::OnNavigate()
     emit navigateRequested(target->databaseID, target->reference);
     if (m_propertyScreen && m_propertyScreen(*target, this))
         return;
-    ShowMessageBox(NoScreenMessage(LookUpItemNames(*target)), {}, MB_OK);
+    ShowMessageBox(NoScreenMessage(LookUpItemNames(*target)), {}, mbox::kOk);
 }
 
 // ---- The BDL processor's errors --------------------------------------------

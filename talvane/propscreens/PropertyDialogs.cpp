@@ -28,7 +28,7 @@ std::string ui(int group, int index)
 bool runDialog(CQVTabDialog& dialog)
 {
     if (!dialog.InitDialog()) {
-        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
+        ShowMessageBox(ui(14, 4), ui(14, 1), mbox::kOk | mbox::kIconError);
         return false;
     }
     if (runner())
@@ -60,11 +60,11 @@ void SetHourlyReportDialogOpener(std::function<bool(QWidget* parent, int command
 bool OpenHourlyReportDialog(QWidget* parent, int command, int reference)
 {
     if (!hourlyReportOpener()) {
-        ShowMessageBox(ui(14, 2), ui(14, 1), MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(ui(14, 2), ui(14, 1), mbox::kOk | mbox::kIconInformation);
         return false;
     }
     if (reference > 0 && SetActiveBDLReference(reference, 0) == 0) {
-        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
+        ShowMessageBox(ui(14, 4), ui(14, 1), mbox::kOk | mbox::kIconError);
         return false;
     }
     return hourlyReportOpener()(parent, command, reference);
@@ -86,11 +86,11 @@ bool OpenPropertyDialog(QWidget* parent, int command, int reference)
     int tab = 0;
     const int id = PropertyScreenOf(command, &tab);
     if (id <= 0 || tab < 0) {
-        ShowMessageBox(ui(14, 3), ui(14, 1), MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(ui(14, 3), ui(14, 1), mbox::kOk | mbox::kIconInformation);
         return false;
     }
     if (reference > 0 && SetActiveBDLReference(reference, 0) == 0) {
-        ShowMessageBox(ui(14, 4), ui(14, 1), MB_OK | MB_ICONERROR);
+        ShowMessageBox(ui(14, 4), ui(14, 1), mbox::kOk | mbox::kIconError);
         return false;
     }
     CQVTabDialog dialog(id, tab, parent, command, 0, 0);
@@ -101,7 +101,7 @@ bool OpenPropertyDialogAt(QWidget* parent, int sheetId, int tab, int subTab, int
 {
     const CSKTabDlgSheet* sheet = nullptr;
     if (!Formbook_GetTabbedDialog(&sheet, sheetId) || !sheet || tab < 0 || tab >= sheet->pages.GetSize()) {
-        ShowMessageBox(ui(14, 3), ui(14, 1), MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(ui(14, 3), ui(14, 1), mbox::kOk | mbox::kIconInformation);
         return false;
     }
     const int pageCommand = sheet->pages.GetAt(tab).commandIndex;

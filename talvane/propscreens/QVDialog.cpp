@@ -69,26 +69,27 @@ CQVDialog::CQVDialog(bool loadDefinition, int dialogId, int secondId, QWidget* p
         else
             ShowMessageBox("Error loading dialog information for DlgID = " + std::to_string(dialogId));
     }
-    m_messages.on(msg::kRefreshChildren, [this](WPARAM, LPARAM l) { return RefreshChildren(l); });
-    m_messages.on(msg::kBDLDataChanged, [this](WPARAM, LPARAM) { return OnBDLDataChanged(); });
-    m_messages.on(msg::kActiveComponentChanged, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kRefreshChildren, [this](quintptr, qintptr l) { return RefreshChildren(l); });
+    m_messages.on(msg::kBDLDataChanged, [this](quintptr, qintptr) { return OnBDLDataChanged(); });
+    m_messages.on(msg::kActiveComponentChanged, [this](quintptr, qintptr) {
         if (m_definition && m_definition->commandIndex > 0 && GetActiveBDLReference(m_definition->commandIndex) <= 0)
             done(QDialog::Rejected);
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kPerformOK, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kPerformOK, [this](quintptr, qintptr) {
         accept();
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kPerformCancel, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kPerformCancel, [this](quintptr, qintptr) {
         reject();
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kMayCommitSelector, [](WPARAM, LPARAM) { return LRESULT(1); });
+    m_messages.on(msg::kMayCommitSelector, [](quintptr, qintptr) { return qintptr(1); });
     // The data-item menu's restore entry: wParam the component's ordinal + 1
     // (0 the active one), lParam the value's database ID.
-    m_messages.on(msg::kRestoreDefault,
-        [this](WPARAM w, LPARAM l) { return LRESULT(RestoreBDLDefault(long(l), int(w) - 1, false, *this) ? 1 : 0); });
+    m_messages.on(msg::kRestoreDefault, [this](quintptr w, qintptr l) {
+        return qintptr(RestoreBDLDefault(long(l), int(w) - 1, false, *this) ? 1 : 0);
+    });
 }
 
 void CQVDialog::CreateControls(bool place)
@@ -123,7 +124,7 @@ void CQVDialog::CreateControls(bool place)
         w->setFocus();
 }
 
-LRESULT CQVDialog::RefreshChildren(LPARAM)
+qintptr CQVDialog::RefreshChildren(qintptr)
 {
     for (QWidget* w : m_controls)
         SendMessage(w, msg::kReloadValue);
@@ -131,7 +132,7 @@ LRESULT CQVDialog::RefreshChildren(LPARAM)
     return 1;
 }
 
-LRESULT CQVDialog::OnBDLDataChanged()
+qintptr CQVDialog::OnBDLDataChanged()
 {
     bool rebuild = false;
     for (std::size_t i = 0; i < m_depCommands.size() && !rebuild; ++i)
@@ -233,7 +234,7 @@ bool CQVDialog::CheckRequiredValues(int result, bool& skipped)
         return std::string(text ? text : "");
     };
     if (result == QDialog::Accepted) {
-        ShowMessageBox(ui(5), ui(11), MB_OK | MB_ICONERROR);
+        ShowMessageBox(ui(5), ui(11), mbox::kOk | mbox::kIconError);
         return false;
     }
     if (result != QDialog::Rejected)
@@ -255,12 +256,13 @@ bool CQVDialog::CheckRequiredValues(int result, bool& skipped)
     const bool referred =
         BDLGetNumChildrenAndOrAssignments(command, position, 0, 1, 0, -1, 1) > 0 || direct > 0 || assignments > 0;
     if (referred) {
-        if (ShowMessageBox(ui(6) + ui(7) + ui(8), ui(11), MB_OKCANCEL | MB_ICONERROR) == IDOK)
+        if (ShowMessageBox(ui(6) + ui(7) + ui(8), ui(11), mbox::kOkCancel | mbox::kIconError) == reply::kOk)
             return false;
         skipped = true;
         return true;
     }
-    if (ShowMessageBox(ui(9) + ui(10), ui(11), MB_OKCANCEL | MB_ICONERROR | MB_DEFBUTTON2) != IDOK)
+    if (ShowMessageBox(ui(9) + ui(10), ui(11), mbox::kOkCancel | mbox::kIconError | mbox::kDefaultButton2) !=
+        reply::kOk)
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int deleted = Modax_DeleteComponent(command, position);

@@ -37,7 +37,7 @@ public:
     // Makes the controls of the active CASE chain; with place set the window
     // is sized and placed first.
     virtual void CreateControls(bool place);
-    // The common ending: IDOK, IDCANCEL or kClosedByScreen.
+    // The common ending: reply::kOk, reply::kCancel or kClosedByScreen.
     void EndDialogChecked(int result);
     virtual void OnCloseScreen() { EndDialogChecked(kClosedByScreen); }
 
@@ -49,8 +49,8 @@ public:
     // The work area and caption height the placement used (tests set them).
     static void SetWorkArea(int width, int height, int captionHeight);
 
-    talvane::LRESULT RefreshChildren(talvane::LPARAM changedId);
-    talvane::LRESULT OnBDLDataChanged();
+    qintptr RefreshChildren(qintptr changedId);
+    qintptr OnBDLDataChanged();
 
     // PropertyEditHost.
     void BDLDataChanged() override { OnBDLDataChanged(); }

@@ -101,9 +101,9 @@ CQVTabDialog::CQVTabDialog(int sheetId, int tabIndex, QWidget* parent, int comma
     resize(450, 250);
     m_close->setGeometry(350, 200, 87, 26);
 
-    m_messages.on(msg::kRefreshChildren, [this](WPARAM, LPARAM l) { return RefreshChildren(l); });
-    m_messages.on(msg::kBDLDataChanged, [this](WPARAM, LPARAM) { return OnBDLDataChanged(); });
-    m_messages.on(msg::kActiveComponentChanged, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kRefreshChildren, [this](quintptr, qintptr l) { return RefreshChildren(l); });
+    m_messages.on(msg::kBDLDataChanged, [this](quintptr, qintptr) { return OnBDLDataChanged(); });
+    m_messages.on(msg::kActiveComponentChanged, [this](quintptr, qintptr) {
         if (checkActiveComponent()) {
             const int sub = m_subPage ? m_subPageIndex : 0;
             DestroyPageControls(2);
@@ -111,30 +111,31 @@ CQVTabDialog::CQVTabDialog(int sheetId, int tabIndex, QWidget* parent, int comma
         } else {
             QDialog::reject();
         }
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kPerformOK, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kPerformOK, [this](quintptr, qintptr) {
         accept();
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kPerformCancel, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kPerformCancel, [this](quintptr, qintptr) {
         reject();
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kMayCommitSelector, [](WPARAM, LPARAM) { return LRESULT(1); });
+    m_messages.on(msg::kMayCommitSelector, [](quintptr, qintptr) { return qintptr(1); });
     // The frame's Edit > Undo while a field of this screen has the focus.
-    m_messages.on(msg::kWmCommand, [this](WPARAM wParam, LPARAM) {
-        constexpr WPARAM kEditUndo = 57643;
-        return LRESULT(wParam == kEditUndo && Undo() ? 1 : 0);
+    m_messages.on(msg::kWmCommand, [this](quintptr wParam, qintptr) {
+        constexpr quintptr kEditUndo = 57643;
+        return qintptr(wParam == kEditUndo && Undo() ? 1 : 0);
     });
     // Undo keys pressed anywhere on the screen reach Undo (the fields would
     // take them for their own typing only).
     qApp->installEventFilter(this);
     // The data-item menu's restore entry: wParam the component's ordinal + 1
     // (0 the active one), lParam the value's database ID.
-    m_messages.on(msg::kRestoreDefault,
-        [this](WPARAM w, LPARAM l) { return LRESULT(RestoreBDLDefault(long(l), int(w) - 1, false, *this) ? 1 : 0); });
-    m_messages.on(msg::kHelpContext, [](WPARAM, LPARAM) { return LRESULT(1); });
+    m_messages.on(msg::kRestoreDefault, [this](quintptr w, qintptr l) {
+        return qintptr(RestoreBDLDefault(long(l), int(w) - 1, false, *this) ? 1 : 0);
+    });
+    m_messages.on(msg::kHelpContext, [](quintptr, qintptr) { return qintptr(1); });
 }
 
 CQVTabDialog::~CQVTabDialog()
@@ -442,7 +443,7 @@ void CQVTabDialog::onSubTabChanged(int position)
     BuildPage(3, 0);
 }
 
-LRESULT CQVTabDialog::RefreshChildren(LPARAM changedId)
+qintptr CQVTabDialog::RefreshChildren(qintptr changedId)
 {
     const int pending = BDLExpGetNumBDLMods();
     const bool onlyChanged = pending < 2 && changedId > 0 && !talvane::shell::editState().ruleSet.active;
@@ -460,7 +461,7 @@ LRESULT CQVTabDialog::RefreshChildren(LPARAM changedId)
     return 1;
 }
 
-LRESULT CQVTabDialog::OnBDLDataChanged()
+qintptr CQVTabDialog::OnBDLDataChanged()
 {
     if (m_closing)
         return 1;
@@ -557,7 +558,7 @@ unsigned CQVTabDialog::ShowFieldHelp()
     if (!topic)
         topic = GetComponentTypeHelpID(m_command);
     if (frameObject())
-        SendMessage(frameObject(), msg::kShowHelpTopic, WPARAM(topic), 0);
+        SendMessage(frameObject(), msg::kShowHelpTopic, quintptr(topic), 0);
     return topic;
 }
 

@@ -109,8 +109,8 @@ public:
     unsigned ShowFieldHelp();
 
     // The messages a property screen answers.
-    talvane::LRESULT RefreshChildren(talvane::LPARAM changedId);
-    talvane::LRESULT OnBDLDataChanged();
+    qintptr RefreshChildren(qintptr changedId);
+    qintptr OnBDLDataChanged();
 
     // PropertyEditHost.
     void BDLDataChanged() override;

@@ -293,7 +293,7 @@ int PrepareReportChart(CReportChart& chart, CChart2D& control)
             if (!ReadChartFormat(path, format, error) && report->FirstFormatWarning(path))
                 ShowMessageBox(
                     "The chart format file could not be read; the chart is shown with the default look.\n" + error, {},
-                    MB_OK | MB_ICONWARNING);
+                    mbox::kOk | mbox::kIconWarning);
         }
     }
     const double factor = page ? page->chartFontFactor : 1.0;

@@ -36,7 +36,7 @@ void CQV2Report::Warn(const CQVTextFile& file, const std::string& object, const 
 {
     std::string text = file.GetFileName() + ": " + object + ": " + what + "; it is left out of the report.";
     m_warnings.push_back(text);
-    ShowMessageBox(text, {}, MB_OK | MB_ICONWARNING);
+    ShowMessageBox(text, {}, mbox::kOk | mbox::kIconWarning);
 }
 
 int CQV2Report::ReadDefinitions(const std::string& path)
@@ -219,7 +219,7 @@ int CQV2Report::PreparePage(bool /*printing*/, const std::string& logoFolder)
                 "; it is left out of the report.";
             if (std::find(m_warnings.begin(), m_warnings.end(), text) == m_warnings.end()) {
                 m_warnings.push_back(text);
-                ShowMessageBox(text, {}, MB_OK | MB_ICONWARNING);
+                ShowMessageBox(text, {}, mbox::kOk | mbox::kIconWarning);
             }
             continue;
         }

@@ -304,7 +304,7 @@ void CResultsView::InitializeReportPage(bool printing)
     if (!message.empty() && !m_messageShown && !printing) {
         // Shown once per switch: painting never opens a box.
         m_messageShown = true;
-        ShowMessageBox(message, {}, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(message, {}, mbox::kOk | mbox::kIconWarning);
     }
     if (!r->loaded)
         return;
@@ -548,7 +548,8 @@ bool CResultsView::StoreChartFormatAt(const QPoint& point, const ChartFormat& fo
         return false;
     std::string error;
     if (!WriteChartFormat(path, format, error)) {
-        ShowMessageBox("The chart's look could not be kept in \"" + path + "\":\n" + error, {}, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(
+            "The chart's look could not be kept in \"" + path + "\":\n" + error, {}, mbox::kOk | mbox::kIconWarning);
         return false;
     }
     if (CQV2Report* r = ResultsModel().ActiveReport())
@@ -620,7 +621,7 @@ bool CResultsView::PrintReport(QPrinter& printer)
 void CResultsView::Print()
 {
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        ShowMessageBox("No Default printer has been assigned. Aborting Print...", {}, MB_OK | MB_ICONWARNING);
+        ShowMessageBox("No Default printer has been assigned. Aborting Print...", {}, mbox::kOk | mbox::kIconWarning);
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);

@@ -76,7 +76,7 @@ void report(std::string* messages, const std::string& text)
             indented.replace(at, 1, kIndent);
         *messages += kIndent + indented;
     } else {
-        ShowMessageBox(text, {}, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(text, {}, mbox::kOk | mbox::kIconWarning);
     }
 }
 

@@ -37,7 +37,7 @@ constexpr int kFixedColumns = 5;
 
 QString ui(int group, int index) { return QString::fromStdString(FormatUIString(group, index)); }
 
-COLORREF refOf(unsigned rgb) { return static_cast<COLORREF>(rgb); }
+RgbColor refOf(unsigned rgb) { return static_cast<RgbColor>(rgb); }
 
 std::string keywordNameAt(int keyword)
 {
@@ -114,7 +114,7 @@ CDlgParamRunsSpread::CDlgParamRunsSpread(ParametricRunList& list, QWidget* paren
     m_ok = new QPushButton(ui(14, 0), this);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    m_messages.on(msg::kWmNotify, [this](WPARAM, LPARAM l) -> LRESULT {
+    m_messages.on(msg::kWmNotify, [this](quintptr, qintptr l) -> qintptr {
         const auto* nm = reinterpret_cast<const NM_GRIDVIEW*>(l);
         if (nm->hdr.code == NM_DBLCLK)
             DoubleClickCell(nm->iRow, nm->iColumn);
@@ -239,7 +239,7 @@ CDlgParametricRuns::CDlgParametricRuns(ParametricRunList& list, QWidget* parent)
             m_filling = false;
         }
     });
-    m_messages.on(msg::kWmNotify, [this](WPARAM, LPARAM l) -> LRESULT {
+    m_messages.on(msg::kWmNotify, [this](quintptr, qintptr l) -> qintptr {
         const auto* nm = reinterpret_cast<const NM_GRIDVIEW*>(l);
         if (nm->hdr.code != GVN_ENDLABELEDIT || !m_keywordGrid)
             return 0;
@@ -288,7 +288,10 @@ bool CDlgParametricRuns::currentIncomplete() const
     return false;
 }
 
-void CDlgParametricRuns::refuse(const std::string& message) { ShowMessageBox(message, {}, MB_OK | MB_ICONWARNING); }
+void CDlgParametricRuns::refuse(const std::string& message)
+{
+    ShowMessageBox(message, {}, mbox::kOk | mbox::kIconWarning);
+}
 
 bool CDlgParametricRuns::commitEdits()
 {
@@ -578,7 +581,7 @@ void CDlgParametricRuns::OnDelete()
         run->RemoveComponentAt(m_component);
         m_component = -1;
     } else {
-        if (ShowMessageBox(FormatUIString(39, 33), {}, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (ShowMessageBox(FormatUIString(39, 33), {}, mbox::kYesNo | mbox::kIconQuestion) != reply::kYes)
             return;
         m_list.RemoveRunAt(m_run);
         m_run = m_list.Count() > 0 ? std::min(m_run, m_list.Count() - 1) : -1;

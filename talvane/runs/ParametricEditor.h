@@ -33,9 +33,9 @@ int ApplyRunLabelEdit(ParametricRunList& list, int runIndex, const std::string& 
 void SetParametricComponentType(CParametricComponent& component, int command, const std::string& typeName);
 
 // Text colours of the grid's value cells.
-inline constexpr unsigned kOwnValueColour = 0xFF00FF; // RGB(255, 0, 255) as 0xBBGGRR
-inline constexpr unsigned kInheritedValueColour = 0xFF96C8; // RGB(200, 150, 255)
-inline constexpr unsigned kProjectValueColour = 0x999999; // RGB(153, 153, 153)
+inline constexpr unsigned kOwnValueColour = 0xFF00FF; // MakeRgb(255, 0, 255) as 0xBBGGRR
+inline constexpr unsigned kInheritedValueColour = 0xFF96C8; // MakeRgb(200, 150, 255)
+inline constexpr unsigned kProjectValueColour = 0x999999; // MakeRgb(153, 153, 153)
 
 enum class GridValueKind { None, Own, Inherited, Project };
 

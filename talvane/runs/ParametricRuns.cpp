@@ -51,7 +51,7 @@ std::string whereIn(const CQVTextFile& file)
     return "\n(" + file.GetFileName() + ", line " + std::to_string(file.GetLineCount()) + ")";
 }
 
-void showStop(const std::string& text) { ShowMessageBox(text, {}, MB_OK | MB_ICONEXCLAMATION); }
+void showStop(const std::string& text) { ShowMessageBox(text, {}, mbox::kOk | mbox::kIconWarning); }
 
 // A bare word: the word, one blank, a comma.
 void writeWord(CQVTextFile& file, const std::string& word, unsigned width = 0)
@@ -908,7 +908,7 @@ int ParametricRunList::Write(const std::string& projectPath)
             "\nwas not read whole when the project was opened: only " + std::to_string(Count()) +
             " run(s) were read from it.  Saving replaces the file with these runs and loses the rest.\n\nReplace "
             "the file?";
-        if (ShowMessageBox(question, {}, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (ShowMessageBox(question, {}, mbox::kYesNo | mbox::kIconQuestion) != reply::kYes)
             return kParametricFileKept;
     }
     CQVTextFile file;

@@ -75,7 +75,7 @@ bool CQVResultsArray::Read(const std::string& runToDrop)
         ReportTextFileError(e, "CQVResultsArray::Read() Error");
         return false;
     } catch (const std::exception&) {
-        ShowMessageBox("Unknown error in CQVResultsArray::Read().", "", MB_OK | MB_ICONSTOP);
+        ShowMessageBox("Unknown error in CQVResultsArray::Read().", "", mbox::kOk | mbox::kIconError);
         return false;
     }
     return true;
@@ -108,7 +108,7 @@ bool CQVResultsArray::Write()
         return false;
     } catch (const std::exception&) {
         file.AbandonFile();
-        ShowMessageBox("Unknown error in CQVResultsArray::Write().", "", MB_OK | MB_ICONSTOP);
+        ShowMessageBox("Unknown error in CQVResultsArray::Write().", "", mbox::kOk | mbox::kIconError);
         return false;
     }
     return true;

@@ -134,7 +134,7 @@ CDlgSimComplete::CDlgSimComplete(
     setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 }
 
-int CDlgSimComplete::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
+int CDlgSimComplete::DoModal() { return exec() == QDialog::Accepted ? reply::kOk : reply::kCancel; }
 
 QPushButton* CDlgSimComplete::Button(int id) const
 {
@@ -226,7 +226,7 @@ CDlgWeatherMissing::CDlgWeatherMissing(const std::string& fullPath, const std::s
     connect(abort, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-int CDlgWeatherMissing::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
+int CDlgWeatherMissing::DoModal() { return exec() == QDialog::Accepted ? reply::kOk : reply::kCancel; }
 QString CDlgWeatherMissing::DisplayText() const { return m_file->text(); }
 QString CDlgWeatherMissing::URLText() const { return m_url->text(); }
 void CDlgWeatherMissing::SetURLText(const QString& url) { m_url->setText(url); }
@@ -247,7 +247,7 @@ void CDlgWeatherMissing::OnInstallViaInternet()
     if (!talvane::runs::IsSafeWeatherName(m_weatherName)) {
         ShowMessageBox("The weather file name \"" + m_weatherName +
                 "\" is not a plain file name.  It cannot be downloaded into the weather folder.",
-            {}, MB_OK | MB_ICONSTOP);
+            {}, mbox::kOk | mbox::kIconError);
         return;
     }
     const std::string url = talvane::runs::WeatherDownloadURL(m_url->text().toStdString(), m_weatherName);
@@ -255,17 +255,17 @@ void CDlgWeatherMissing::OnInstallViaInternet()
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        ShowMessageBox(
-            "The weather folder cannot be made:\n   " + folder + "\n" + error.message(), {}, MB_OK | MB_ICONSTOP);
+        ShowMessageBox("The weather folder cannot be made:\n   " + folder + "\n" + error.message(), {},
+            mbox::kOk | mbox::kIconError);
         return;
     }
     if (freeSpace()) {
         if (const auto free = freeSpace()(folder); free && *free < kMinFreeSpace) {
-            ShowMessageBox("Cannot install weather file due to insufficient memory on hard drive.", {}, MB_OK);
+            ShowMessageBox("Cannot install weather file due to insufficient memory on hard drive.", {}, mbox::kOk);
             return;
         }
     }
-    if (downloader() && downloader()(url, m_fullPath) == IDOK)
+    if (downloader() && downloader()(url, m_fullPath) == reply::kOk)
         accept();
 }
 
@@ -326,7 +326,7 @@ CDlgOpenSimFiles::CDlgOpenSimFiles(const std::string& projectPath, QWidget* pare
     connect(m_nextFileTimer, &QTimer::timeout, this, &CDlgOpenSimFiles::OpenNextRun);
 }
 
-int CDlgOpenSimFiles::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
+int CDlgOpenSimFiles::DoModal() { return exec() == QDialog::Accepted ? reply::kOk : reply::kCancel; }
 bool CDlgOpenSimFiles::WaitingForNewWindow() const { return m_newWindowTimer->isActive(); }
 bool CDlgOpenSimFiles::WaitingForNextFile() const { return m_nextFileTimer->isActive(); }
 
@@ -334,7 +334,7 @@ void CDlgOpenSimFiles::OnOK()
 {
     const QString program = talvane::runs::ViewerProgramPath();
     if (!QFileInfo(program).isFile()) {
-        ShowMessageBox("Skimlet Application not found:\n   " + program.toStdString(), {}, MB_OK);
+        ShowMessageBox("Skimlet Application not found:\n   " + program.toStdString(), {}, mbox::kOk);
         return;
     }
     m_index = -1;

@@ -36,7 +36,7 @@ public:
     // listingsDeleted: the listings of the runs were deleted after the runs.
     CDlgSimComplete(const QString& message, const std::string& projectPath, int completedRuns, bool listingsDeleted,
         QWidget* parent = nullptr);
-    // IDOK (the results), IDCANCEL (back to the input).
+    // reply::kOk (the results), reply::kCancel (back to the input).
     int DoModal();
     QPushButton* Button(int id) const;
     QString MessageText() const;
@@ -73,14 +73,14 @@ public:
     static constexpr unsigned long long kMinFreeSpace = 150000;
 
     CDlgWeatherMissing(const std::string& fullPath, const std::string& weatherName, QWidget* parent = nullptr);
-    // IDOK when the file was installed, IDCANCEL otherwise.
+    // reply::kOk when the file was installed, reply::kCancel otherwise.
     int DoModal();
     QString DisplayText() const;
     QString URLText() const;
     void SetURLText(const QString& url);
     void OnInstallViaInternet();
 
-    // The download (the program's: the HTTP download dialog): IDOK when the
+    // The download (the program's: the HTTP download dialog): reply::kOk when the
     // file was downloaded completely to localFile.
     using Downloader = std::function<int(const std::string& url, const std::string& localFile)>;
     static Downloader SetDownloader(Downloader downloader);

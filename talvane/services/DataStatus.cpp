@@ -16,14 +16,14 @@ constexpr int kFirstBDLColor = 2;
 constexpr int kFirstBDBColor = kFirstBDLColor + kNumBDLDataStatuses;
 static_assert(kFirstBDBColor + kNumBDBDataStatuses == static_cast<int>(kTextColorDefs.size()));
 
-std::array<COLORREF, kTextColorDefs.size()> defaultColors()
+std::array<RgbColor, kTextColorDefs.size()> defaultColors()
 {
-    std::array<COLORREF, kTextColorDefs.size()> colors{};
+    std::array<RgbColor, kTextColorDefs.size()> colors{};
     std::ranges::transform(kTextColorDefs, colors.begin(), &TextColorDef::defaultColor);
     return colors;
 }
 
-std::array<COLORREF, kTextColorDefs.size()> g_textColors = defaultColors();
+std::array<RgbColor, kTextColorDefs.size()> g_textColors = defaultColors();
 
 // The texts shown until the UI string file has given its own (the shipped
 // file holds the same).
@@ -74,7 +74,7 @@ template <std::size_t N> bool loadList(std::array<std::string, N>& list, int gro
     return true;
 }
 
-std::array<COLORREF, kNumBDBDataStatuses> g_wizardColors{};
+std::array<RgbColor, kNumBDBDataStatuses> g_wizardColors{};
 int g_wizardColorCount = 0;
 
 } // namespace
@@ -89,12 +89,12 @@ void LoadTextColors()
         const auto component = [&](const char* key, int fallback) {
             return std::clamp(GetINIInt("TextColors", stem + key, fallback), 0, 255);
         };
-        g_textColors[i] = talvane::RGB(component("R", talvane::GetRValue(def.defaultColor)),
-            component("G", talvane::GetGValue(def.defaultColor)), component("B", talvane::GetBValue(def.defaultColor)));
+        g_textColors[i] = talvane::MakeRgb(component("R", talvane::RedOf(def.defaultColor)),
+            component("G", talvane::GreenOf(def.defaultColor)), component("B", talvane::BlueOf(def.defaultColor)));
     }
 }
 
-COLORREF GetDataStatusColor(bool bUnused, int code)
+RgbColor GetDataStatusColor(bool bUnused, int code)
 {
     if (bUnused)
         return g_textColors[kUnusedColor];
@@ -139,7 +139,7 @@ void SendWizardTextColors()
     g_wizardColorCount = kNumBDBDataStatuses;
 }
 
-int GetWizardTextColors(COLORREF* colors, int maxCount)
+int GetWizardTextColors(RgbColor* colors, int maxCount)
 {
     if (!colors || maxCount <= 0)
         return 0;

@@ -13,7 +13,7 @@
 
 #include <array>
 
-using talvane::COLORREF;
+using talvane::RgbColor;
 
 // BDL data statuses.
 inline constexpr int kBDLUndefined = 0;
@@ -55,38 +55,38 @@ inline constexpr int kBDBStatusTextGroup = 7; // form 1: group 8
 struct TextColorDef
 {
     const char* name;
-    COLORREF defaultColor;
+    RgbColor defaultColor;
 };
 // The table in its order: Unused, Default, the 16 BDL codes, the 9
 // building-database codes.
 inline constexpr std::array<TextColorDef, 27> kTextColorDefs = {{
-    {"Unused", talvane::RGB(128, 128, 128)},
-    {"Default", talvane::RGB(0, 0, 0)},
-    {"BDLUndefined", talvane::RGB(128, 128, 128)},
-    {"BDLDefData", talvane::RGB(0, 128, 0)},
-    {"BDLDefExp", talvane::RGB(0, 128, 0)},
-    {"ZAZUviData", talvane::RGB(0, 0, 128)},
-    {"ZAZUviExp", talvane::RGB(0, 0, 128)},
-    {"BDLUserData", talvane::RGB(255, 0, 0)},
-    {"BDLUserExp", talvane::RGB(255, 0, 255)},
-    {"BDLUserDefData", talvane::RGB(0, 0, 255)},
-    {"BDLUserDefExp", talvane::RGB(0, 0, 255)},
-    {"BDLLinked", talvane::RGB(128, 0, 128)},
-    {"BDLLinkedExp", talvane::RGB(128, 0, 128)},
-    {"BDLCompData", talvane::RGB(128, 0, 0)},
-    {"BDLCompExp", talvane::RGB(128, 0, 0)},
-    {"BDLCompLibData", talvane::RGB(128, 0, 0)},
-    {"BDLCompLibExp", talvane::RGB(128, 0, 0)},
-    {"BDLCompDefSym", talvane::RGB(128, 0, 0)},
-    {"BDBUndefined", talvane::RGB(128, 128, 128)},
-    {"BDBProgDefault", talvane::RGB(0, 128, 0)},
-    {"BDBRuleDefault", talvane::RGB(0, 128, 0)},
-    {"BDBRuleLibrary", talvane::RGB(0, 0, 128)},
-    {"BDBRuleDefined", talvane::RGB(0, 128, 0)},
-    {"BDBUserDefault", talvane::RGB(0, 0, 255)},
-    {"BDBUserLibrary", talvane::RGB(0, 0, 128)},
-    {"BDBUserDefined", talvane::RGB(255, 0, 0)},
-    {"BDBSimResult", talvane::RGB(0, 128, 0)},
+    {"Unused", talvane::MakeRgb(128, 128, 128)},
+    {"Default", talvane::MakeRgb(0, 0, 0)},
+    {"BDLUndefined", talvane::MakeRgb(128, 128, 128)},
+    {"BDLDefData", talvane::MakeRgb(0, 128, 0)},
+    {"BDLDefExp", talvane::MakeRgb(0, 128, 0)},
+    {"ZAZUviData", talvane::MakeRgb(0, 0, 128)},
+    {"ZAZUviExp", talvane::MakeRgb(0, 0, 128)},
+    {"BDLUserData", talvane::MakeRgb(255, 0, 0)},
+    {"BDLUserExp", talvane::MakeRgb(255, 0, 255)},
+    {"BDLUserDefData", talvane::MakeRgb(0, 0, 255)},
+    {"BDLUserDefExp", talvane::MakeRgb(0, 0, 255)},
+    {"BDLLinked", talvane::MakeRgb(128, 0, 128)},
+    {"BDLLinkedExp", talvane::MakeRgb(128, 0, 128)},
+    {"BDLCompData", talvane::MakeRgb(128, 0, 0)},
+    {"BDLCompExp", talvane::MakeRgb(128, 0, 0)},
+    {"BDLCompLibData", talvane::MakeRgb(128, 0, 0)},
+    {"BDLCompLibExp", talvane::MakeRgb(128, 0, 0)},
+    {"BDLCompDefSym", talvane::MakeRgb(128, 0, 0)},
+    {"BDBUndefined", talvane::MakeRgb(128, 128, 128)},
+    {"BDBProgDefault", talvane::MakeRgb(0, 128, 0)},
+    {"BDBRuleDefault", talvane::MakeRgb(0, 128, 0)},
+    {"BDBRuleLibrary", talvane::MakeRgb(0, 0, 128)},
+    {"BDBRuleDefined", talvane::MakeRgb(0, 128, 0)},
+    {"BDBUserDefault", talvane::MakeRgb(0, 0, 255)},
+    {"BDBUserLibrary", talvane::MakeRgb(0, 0, 128)},
+    {"BDBUserDefined", talvane::MakeRgb(255, 0, 0)},
+    {"BDBSimResult", talvane::MakeRgb(0, 128, 0)},
 }};
 
 // Reads the 27 text colours from the settings (each component defaults to
@@ -94,7 +94,7 @@ inline constexpr std::array<TextColorDef, 27> kTextColorDefs = {{
 void LoadTextColors();
 // The colour of a status: bUnused gives the Unused colour; codes 0 to 15 and
 // 20 to 28 their own; any other code the Default colour.
-COLORREF GetDataStatusColor(bool bUnused, int code);
+RgbColor GetDataStatusColor(bool bUnused, int code);
 
 // Fills the four text lists from the UI string table (16, 16, 9 and 9 texts
 // of groups 5, 6, 7, 8). Returns 0 at the first missing or empty text (the
@@ -116,4 +116,4 @@ void SendWizardTextColors();
 // What the wizard screen library takes: the colours last handed over, up to
 // maxCount of them into colors; returns the number copied (0 before the first
 // SendWizardTextColors).
-int GetWizardTextColors(COLORREF* colors, int maxCount);
+int GetWizardTextColors(RgbColor* colors, int maxCount);

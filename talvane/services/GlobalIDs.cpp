@@ -331,7 +331,7 @@ bool LoadComponentTypeNames(const char* fileName, bool componentTypes)
         file.AbandonFile();
         ShowMessageBox(componentTypes ? "Unknown error reading BDL Component Type strings"
                                       : "Unknown error reading BDL Parent Type strings",
-            {}, MB_OK | MB_ICONERROR);
+            {}, mbox::kOk | mbox::kIconError);
     }
     return token == "END-OF-FILE";
 }
@@ -399,11 +399,11 @@ bool LoadRulesetFile(const char* iniKey, const char* defaultFile)
     const std::string path = GetINIString("files", key, defaultFile ? defaultFile : DefaultNames::kRulesetFile, true);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        ShowMessageBox("Required file not found: [files] " + std::string(key) + ".", {}, MB_OK | MB_ICONERROR);
+        ShowMessageBox("Required file not found: [files] " + std::string(key) + ".", {}, mbox::kOk | mbox::kIconError);
         return false;
     }
     if (RuleProcRead(path.c_str(), 1) == 0) {
-        ShowMessageBox("Error loading ruleset file '" + path + "'.", {}, MB_OK | MB_ICONERROR);
+        ShowMessageBox("Error loading ruleset file '" + path + "'.", {}, mbox::kOk | mbox::kIconError);
         return false;
     }
     return true;

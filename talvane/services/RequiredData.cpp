@@ -79,7 +79,7 @@ void RunBDLErrorManager(QWidget* parent)
     }
     ShowMessageBox("The BDL error manager is not available in this program, so the building description cannot be "
                    "checked here.",
-        {}, MB_OK | MB_ICONINFORMATION);
+        {}, mbox::kOk | mbox::kIconInformation);
 }
 
 int& RequiredDialogDepth()
@@ -101,7 +101,7 @@ void AddRefToCurrentlyGatheringReqKeyValueList(int reference, QWidget* owner)
     }
     if (owner)
         ShowMessageBox("Component already being checked for dynamic required values.",
-            "AddRefToCurrentlyGatheringReqKeyValueList()", MB_OK | MB_ICONERROR);
+            "AddRefToCurrentlyGatheringReqKeyValueList()", mbox::kOk | mbox::kIconError);
 }
 
 int IsRefCurrentlyGatheringReqKeyValues(int reference)
@@ -129,7 +129,7 @@ void AddRefToSkipRequiredKeywordProcessingList(int reference, QWidget* owner)
     }
     if (owner)
         ShowMessageBox("Component already being skipped in terms of dynamic required value collection.",
-            "AddRefToSkipRequiredKeywordProcessingList()", MB_OK | MB_ICONERROR);
+            "AddRefToSkipRequiredKeywordProcessingList()", mbox::kOk | mbox::kIconError);
 }
 
 void ClearSkipRequiredKeywordProcessingList() { talvane::shell::skipList().clear(); }

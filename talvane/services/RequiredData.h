@@ -24,7 +24,7 @@ struct RequiredDataRequest
     bool typeOnly = false; // the TYPE alone
 };
 
-// Runs the dialog modally: the button that ended it (IDOK or IDCANCEL).
+// Runs the dialog modally: the button that ended it (reply::kOk or reply::kCancel).
 using RequiredDataDialogRunner = std::function<int(const RequiredDataRequest&)>;
 // Installs the runner and returns the one it replaces. Without one, the
 // frame says that the required-values dialog is not available and shows

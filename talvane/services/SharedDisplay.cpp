@@ -36,16 +36,16 @@ void DrawEtchedLine(QPainter* painter, int x1, int y1, int x2, int y2)
     if (!painter)
         return;
     const QPen previous = painter->pen();
-    painter->setPen(QPen(talvane::ToQColor(talvane::GetSysColor(talvane::COLOR_BTNSHADOW)), 0));
+    painter->setPen(QPen(talvane::PaletteColor(QPalette::Dark), 0));
     painter->drawLine(x1, y1, x2, y2);
     const int dx = x1 == x2 ? 1 : 0;
     const int dy = x1 == x2 ? 0 : 1;
-    painter->setPen(QPen(talvane::ToQColor(talvane::GetSysColor(talvane::COLOR_BTNHIGHLIGHT)), 0));
+    painter->setPen(QPen(talvane::PaletteColor(QPalette::Light), 0));
     painter->drawLine(x1 + dx, y1 + dy, x2 + dx, y2 + dy);
     painter->setPen(previous);
 }
 
-bool SetActiveObject(int source, int type, int index, QObject* notify, talvane::WPARAM wParam)
+bool SetActiveObject(int source, int type, int index, QObject* notify, quintptr wParam)
 {
     if (!notify)
         return SetActiveObject(source, type, index, static_cast<ActiveObjectNotifier*>(nullptr), wParam);

@@ -42,4 +42,4 @@ void DrawEtchedLine(QPainter* painter, int x1, int y1, int x2, int y2);
 // SetActiveObject that sends kActiveObjectChangedMessage to notify (when
 // given) once per newly active object. A call without a window passes a null
 // QObject* (a bare nullptr would also fit the notifier form).
-bool SetActiveObject(int source, int type, int index, QObject* notify, talvane::WPARAM wParam);
+bool SetActiveObject(int source, int type, int index, QObject* notify, quintptr wParam);

@@ -162,7 +162,7 @@ int CDataFormData::Read(std::string_view path)
         file.AbandonFile();
     } catch (const std::exception&) {
         file.AbandonFile();
-        ShowMessageBox("Unknown error Reading Screen Data", "", MB_OK);
+        ShowMessageBox("Unknown error Reading Screen Data", "", mbox::kOk);
     }
     if (file.IsOpen())
         file.CloseFile();

@@ -97,7 +97,7 @@ void readFormData(CDataFormData& data, const char* key, const char* fallback, co
     const std::string path = GetINIString("files", key, fallback, true);
     if (data.Read(path) == 0) {
         QString text = QString::fromLatin1(message);
-        ShowMessageBox(text.replace("%s", QString::fromStdString(path)).toStdString(), "", MB_OK);
+        ShowMessageBox(text.replace("%s", QString::fromStdString(path)).toStdString(), "", mbox::kOk);
     }
 }
 
@@ -140,19 +140,19 @@ CDataFormView::CDataFormView(QWidget* parent, int module) : QScrollArea(parent),
     m_canvas->setAutoFillBackground(false);
     setWidget(m_canvas);
     setWidgetResizable(false);
-    m_messages.on(kActiveObjectChangedMessage, [this](WPARAM, LPARAM) {
+    m_messages.on(kActiveObjectChangedMessage, [this](quintptr, qintptr) {
         Rebuild();
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kRefreshChildren, [this](WPARAM, LPARAM lParam) { return OnDataChanged(long(lParam)); });
-    m_messages.on(
-        msg::kRestoreDefault, [this](WPARAM wParam, LPARAM lParam) { return OnRestoreDefault(wParam, long(lParam)); });
-    m_messages.on(msg::kMayCommitSelector, [](WPARAM, LPARAM) { return LRESULT(1); });
-    m_messages.on(msg::kClearDataForm, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kRefreshChildren, [this](quintptr, qintptr lParam) { return OnDataChanged(long(lParam)); });
+    m_messages.on(msg::kRestoreDefault,
+        [this](quintptr wParam, qintptr lParam) { return OnRestoreDefault(wParam, long(lParam)); });
+    m_messages.on(msg::kMayCommitSelector, [](quintptr, qintptr) { return qintptr(1); });
+    m_messages.on(msg::kClearDataForm, [this](quintptr, qintptr) {
         DestroyControls();
         m_definition = nullptr;
         m_canvas->update();
-        return LRESULT(1);
+        return qintptr(1);
     });
 }
 
@@ -382,7 +382,7 @@ QString CDataFormView::ToolTipFor(QWidget* control) const
     return text;
 }
 
-LRESULT CDataFormView::OnDataChanged(long databaseId)
+qintptr CDataFormView::OnDataChanged(long databaseId)
 {
     int source = 0, type = 0, index = 0;
     if (!shell::SwitchingViews() && GetActiveObject(source, type, index) && source == kActiveObjectBDL) {
@@ -396,14 +396,14 @@ LRESULT CDataFormView::OnDataChanged(long databaseId)
     return 1;
 }
 
-LRESULT CDataFormView::OnRestoreDefault(WPARAM wParam, long databaseId)
+qintptr CDataFormView::OnRestoreDefault(quintptr wParam, long databaseId)
 {
     int source = 0, type = 0, index = 0;
     if (!GetActiveObject(source, type, index))
         return 0;
     if (source == kActiveObjectBDL) {
         if (RestoreBDLDefault(databaseId, -1) == 0) {
-            ShowMessageBox("CDataFormView::OnQMRestoreDefault():  Error restoring default.", "", MB_OK);
+            ShowMessageBox("CDataFormView::OnQMRestoreDefault():  Error restoring default.", "", mbox::kOk);
             return 0;
         }
         // The restored default is evaluated like any other edit.
@@ -466,8 +466,8 @@ void CDataFormView::Paint(QPainter& painter)
     const QFont* normal = ::GetAppFont(kAppFontNormal);
     const QFont* bold = ::GetAppFont(kAppFontBold);
     const QFont* large = ::GetAppFont(kAppFontLargeBold);
-    const QColor text = ToQColor(GetSysColor(COLOR_BTNTEXT));
-    const QColor grey = ToQColor(GetSysColor(COLOR_GRAYTEXT));
+    const QColor text = PaletteColor(QPalette::ButtonText);
+    const QColor grey = PaletteColor(QPalette::Disabled, QPalette::Text);
     auto drawAt = [&](int x, int y, const QString& s) {
         painter.drawText(QRect(x, y, 10000, 1000), Qt::AlignLeft | Qt::AlignTop, s);
     };

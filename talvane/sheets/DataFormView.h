@@ -56,8 +56,8 @@ private:
     void Rebuild();
     // Every control reads its value again.
     void ReloadValues();
-    talvane::LRESULT OnDataChanged(long databaseId);
-    talvane::LRESULT OnRestoreDefault(talvane::WPARAM wParam, long databaseId);
+    qintptr OnDataChanged(long databaseId);
+    qintptr OnRestoreDefault(quintptr wParam, long databaseId);
 
     int m_module;
     bool m_needsBuild = true;

@@ -109,9 +109,8 @@ public:
     void ClearData(int col, int row) override { s.ClearData(col, row); }
     void SetColours(int col, int row, const SheetColours& c) override
     {
-        const COLORREF back = GetSysColor(c.faceBack ? COLOR_BTNFACE : COLOR_WINDOW);
-        const COLORREF fore =
-            c.windowText ? GetSysColor(COLOR_WINDOWTEXT) : GetDataStatusColor(c.unavailable, c.status);
+        const RgbColor back = PaletteRgb(c.faceBack ? QPalette::Button : QPalette::Base);
+        const RgbColor fore = c.windowText ? PaletteRgb(QPalette::Text) : GetDataStatusColor(c.unavailable, c.status);
         s.SetColor(col, row, back, fore);
     }
     void SetLock(int col, int row, bool locked) override { s.SetLock(col, row, locked); }
@@ -326,7 +325,7 @@ void CQVCtrlSpread::keyPressEvent(QKeyEvent* event)
         m_model.MakeCurrent(col, row);
         const CSKQVSpreadCol* column = m_model.CurrentColumn();
         if (column && column->helpId > 0 && parentWidget())
-            SendMessage(parentWidget(), msg::kHelpContext, WPARAM(column->helpId), 0);
+            SendMessage(parentWidget(), msg::kHelpContext, quintptr(column->helpId), 0);
         event->accept();
         return;
     }
@@ -357,7 +356,7 @@ void CQVCtrlSpread::ShowQuickMenu(const QRect& cell, int col, int row)
     record.source = 1;
     record.label = QString::fromStdString(menu->label);
     record.passOnFirst = menu->passOnFirst;
-    SendMessage(frame, msg::kQuickMenu, 0, LPARAM(&record));
+    SendMessage(frame, msg::kQuickMenu, 0, qintptr(&record));
 }
 
 // ---- Text tips ----

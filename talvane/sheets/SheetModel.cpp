@@ -347,7 +347,7 @@ void SheetModel::CommitName(int col, int row)
         (*m_nameRecords)[std::size_t(index)].name = name;
         return;
     }
-    ShowMessageBox(ui(kControlGroup, refusal), programTitle(), MB_OK);
+    ShowMessageBox(ui(kControlGroup, refusal), programTitle(), mbox::kOk);
     // The name the record holds shows again.
     LoadNameSheet();
 }
@@ -902,13 +902,13 @@ void SheetModel::CommitCell(int col, int row, int status)
             }
         }
         if (reloadMessage)
-            ShowMessageBox(ui(kControlGroup, reloadMessage), programTitle(), MB_OK);
+            ShowMessageBox(ui(kControlGroup, reloadMessage), programTitle(), mbox::kOk);
         // Every cell shows again what the model holds.
         Reload();
     };
 
     if (!host.DetailedEditsAllowed()) {
-        ShowMessageBox(ui(kFrameGroup, kEditsNotAllowed), ui(kFrameGroup, kEditCaption), MB_OK | MB_ICONERROR);
+        ShowMessageBox(ui(kFrameGroup, kEditsNotAllowed), ui(kFrameGroup, kEditCaption), mbox::kOk | mbox::kIconError);
         return finish();
     }
     if (!column.editable || element < 0 || !IsCellEditable(col, row))
@@ -1018,7 +1018,7 @@ bool SheetModel::CommitSpecial(int keyword, int element, int absolute, int statu
     if (stored == 0) {
         const std::string message = ps::LatestBDLErrorText();
         if (!message.empty())
-            ShowMessageBox(message, ui(kFrameGroup, kEditCaption), MB_OK | MB_ICONERROR);
+            ShowMessageBox(message, ui(kFrameGroup, kEditCaption), mbox::kOk | mbox::kIconError);
         return false;
     }
     return host.ProcessBDLModifications();
@@ -1238,7 +1238,7 @@ int SheetModel::CopyCells()
         c1 = c0;
         r1 = r0;
     } else {
-        ShowMessageBox("Please select a cell or group of cells to copy.", programTitle(), MB_OK);
+        ShowMessageBox("Please select a cell or group of cells to copy.", programTitle(), mbox::kOk);
         return 0;
     }
     SheetClipBlock block;
@@ -1254,7 +1254,7 @@ int SheetModel::CopyCells()
             cell->keywordType = m_column->keywordType;
             cell->dataStatus = m_cell.dataStatus;
             if (cell->dataStatus >= 11 && cell->dataStatus <= 15) {
-                ShowMessageBox("Compliance data cannot be copied.", programTitle(), MB_OK);
+                ShowMessageBox("Compliance data cannot be copied.", programTitle(), mbox::kOk);
                 return false;
             }
             const int element = std::max(m_cell.element, 0);
@@ -1300,7 +1300,8 @@ int SheetModel::PasteCells()
     if (!m_config)
         return 1;
     if (m_copiedCols == 0) {
-        ShowMessageBox("Please select a cell or group of cells to copy before trying to paste.", programTitle(), MB_OK);
+        ShowMessageBox(
+            "Please select a cell or group of cells to copy before trying to paste.", programTitle(), mbox::kOk);
         return 1;
     }
     int activeCol = 0, activeRow = 0;
@@ -1347,7 +1348,7 @@ int SheetModel::PasteCells()
     bool failed = false;
     walkPaste([&](int col, int row, const CQVBDLSpreadCellData& s) {
         const auto fail = [&](const std::string& text) {
-            ShowMessageBox(text, programTitle(), MB_OK);
+            ShowMessageBox(text, programTitle(), mbox::kOk);
             failed = true;
         };
         if (!IsCellEditable(col, row) || !m_column->editable) {
@@ -1404,7 +1405,7 @@ int SheetModel::PasteCells()
     {
         talvane::common::ScopedMessageBoxHandler collect([&](const MessageBoxRequest& request) {
             refused.push_back(cellName + ": " + request.text);
-            return IDOK;
+            return reply::kOk;
         });
         walkPaste([&](int col, int row, const CQVBDLSpreadCellData& s) {
             const int entry = m_transpose ? col : row;
@@ -1460,7 +1461,7 @@ int SheetModel::PasteCells()
         std::string text = "These cells were not pasted:";
         for (const std::string& line : refused)
             text += "\n" + line;
-        ShowMessageBox(text, programTitle(), MB_OK | MB_ICONERROR);
+        ShowMessageBox(text, programTitle(), mbox::kOk | mbox::kIconError);
     }
     return 1;
 }

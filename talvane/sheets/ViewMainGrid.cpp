@@ -53,16 +53,16 @@ void RegisterSpreadsheetTab()
 CViewMainGrid::CViewMainGrid(QWidget* parent) : QWidget(parent)
 {
     m_messages.on(
-        kActiveObjectChangedMessage, [this](WPARAM wParam, LPARAM) { return OnActiveComponentChanged(wParam); });
-    m_messages.on(msg::kRefreshChildren, [this](WPARAM, LPARAM) {
+        kActiveObjectChangedMessage, [this](quintptr wParam, qintptr) { return OnActiveComponentChanged(wParam); });
+    m_messages.on(msg::kRefreshChildren, [this](quintptr, qintptr) {
         if (EnsureControls() && m_hasSheet)
             m_sheet->LoadSpread(this, -1);
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kRestoreDefault, [this](WPARAM wParam, LPARAM lParam) {
+    m_messages.on(msg::kRestoreDefault, [this](quintptr wParam, qintptr lParam) {
         int source = 0, type = 0, index = 0;
         if (!GetActiveObject(source, type, index) || source != kActiveObjectBDL)
-            return LRESULT(0);
+            return qintptr(0);
         const int command = Modax_DBIDToCommand(long(lParam));
         const int reference = wParam != 0 && Modax_IsValidBDLCommand(command)
             ? BDLExpGetFirstCommandReference(command) + int(wParam) - 1
@@ -72,16 +72,16 @@ CViewMainGrid::CViewMainGrid(QWidget* parent) : QWidget(parent)
             m_sheet->EditHost().RefreshAfterBDLModifications();
         if (EnsureControls() && m_hasSheet)
             m_sheet->LoadSpread(this, -1);
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kWmCommand, [this](WPARAM wParam, LPARAM) {
+    m_messages.on(msg::kWmCommand, [this](quintptr wParam, qintptr) {
         if (!m_sheet)
-            return LRESULT(0);
+            return qintptr(0);
         if (int(wParam & 0xFFFF) == kEditCopyCommand)
-            return LRESULT(m_sheet->CopyCells());
+            return qintptr(m_sheet->CopyCells());
         if (int(wParam & 0xFFFF) == kEditPasteCommand)
-            return LRESULT(m_sheet->PasteCells());
-        return LRESULT(0);
+            return qintptr(m_sheet->PasteCells());
+        return qintptr(0);
     });
 }
 
@@ -162,7 +162,7 @@ bool CViewMainGrid::FillForFolder()
     return !first && m_choice->count() > 0;
 }
 
-LRESULT CViewMainGrid::OnActiveComponentChanged(WPARAM wParam)
+qintptr CViewMainGrid::OnActiveComponentChanged(quintptr wParam)
 {
     if (!EnsureControls())
         return 1;

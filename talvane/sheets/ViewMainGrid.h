@@ -39,7 +39,7 @@ public:
     QComboBox* ChoiceBox() const { return m_choice; }
     bool HasSheet() const { return m_hasSheet; }
     // The active component changed (wParam 1 when the tab is entered).
-    talvane::LRESULT OnActiveComponentChanged(talvane::WPARAM wParam);
+    qintptr OnActiveComponentChanged(quintptr wParam);
     void EnterTab() override;
 
 protected:

@@ -259,7 +259,7 @@ bool CMainFrame::ProcessBDLModifications(QWidget* window, bool confirm)
     if (errors > 0) {
         const std::string text =
             ui(kErrorsIntro) + std::to_string(errors) + ui(kErrorsCount) + list + ui(kErrorsQuestion);
-        result = ShowMessageBox(text, {}, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL;
+        result = ShowMessageBox(text, {}, mbox::kOkCancel | mbox::kIconError) == reply::kCancel;
         if (result)
             keepErrors(GetActiveDocument(), kept);
     }
@@ -276,7 +276,7 @@ bool CMainFrame::ProcessBDLModifications(QWidget* window, bool confirm)
         QWidget* prompting = window ? window : CurrentView() ? CurrentView() : this;
         if (mods[0] > 1 && GetINIInt("preferences", "ConfirmBDLMods", 0) != 0 && EvaluateOnEdit() && confirm)
             result = ShowMessageBox(ui(kConfirmText1) + ui(kConfirmText2), ui(kConfirmCaption),
-                         MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+                         mbox::kOkCancel | mbox::kIconQuestion) == reply::kOk;
         if (result) {
             PromptForRequiredData(prompting, -1, true);
             if ((mods = BDLExpGetBDLMods()) != nullptr)
@@ -337,7 +337,7 @@ void CMainFrame::RefreshAfterBDLModifications(bool forceGeometry, bool forceTree
     if (count == 0 && !forceGeometry)
         return;
     if (count > kMaxQuietMods)
-        ShowMessageBox(ui(kTooManyMods), {}, MB_OK | MB_ICONERROR);
+        ShowMessageBox(ui(kTooManyMods), {}, mbox::kOk | mbox::kIconError);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
     // The project tree.
@@ -408,7 +408,7 @@ int CMainFrame::ResetDocumentGeometry(bool built, bool rebuild2D)
     return 0;
 }
 
-talvane::LRESULT CMainFrame::OnRedrawGeometryViews()
+qintptr CMainFrame::OnRedrawGeometryViews()
 {
     QWidget* view = CurrentView();
     if (!view || !isOneOf(view, {"CViewMainTab", "CView2DGeometry", "CViewGeometry"}))
@@ -466,7 +466,7 @@ bool CMainFrame::ShowRequiredDataDialog(
             if (wizard)
                 SetEnforceInterfaceMode(enforce);
         } else {
-            ShowMessageBox(ui(kRequiredNotAvailable), {}, MB_OK | MB_ICONINFORMATION);
+            ShowMessageBox(ui(kRequiredNotAvailable), {}, mbox::kOk | mbox::kIconInformation);
             shown = false;
         }
     }
@@ -608,7 +608,7 @@ int CMainFrame::ConfirmComponentEdit(QWidget* parent, int command)
     std::string text;
     for (int i = 0; i < 4; ++i)
         text += ui(kConfirmEditFirst + i);
-    if (ShowMessageBox(text, ui(kConfirmEditCaption), MB_OKCANCEL | MB_ICONERROR) != IDOK)
+    if (ShowMessageBox(text, ui(kConfirmEditCaption), mbox::kOkCancel | mbox::kIconError) != reply::kOk)
         return 0;
     m_confirmedEdits.push_back(command);
     return 1;
@@ -628,7 +628,7 @@ bool CMainFrame::CheckComponentTypeChange(int command, int newType, QWidget* par
     const int absolute = reference > 0 ? reference : GetActiveBDLReference(command);
     const int position = bdlmodel::positionOf(command, absolute);
     if (Modax_ObjectIsLinked(command, position, 0)) {
-        ShowMessageBox(ui(kLinkedTypeText), ui(kLinkedTypeCaption), MB_OKCANCEL | MB_ICONERROR);
+        ShowMessageBox(ui(kLinkedTypeText), ui(kLinkedTypeCaption), mbox::kOkCancel | mbox::kIconError);
         return false;
     }
     if (Modax_AreAnyRequiredDataUndefined(command, newType, position)) {

@@ -117,11 +117,10 @@ void makeBrushesAndPens(State& s)
     const auto brush = [&](SharedBrushId id, QColor color) {
         s.brushes[static_cast<std::size_t>(id)] = QBrush(color, Qt::SolidPattern);
     };
-    const auto system = [](int index) { return talvane::ToQColor(talvane::GetSysColor(index)); };
     brush(SharedBrushId::White, QColor(255, 255, 255));
     brush(SharedBrushId::Black, QColor(0, 0, 0));
-    brush(SharedBrushId::ButtonFace, system(talvane::COLOR_BTNFACE));
-    brush(SharedBrushId::Window, system(talvane::COLOR_WINDOW));
+    brush(SharedBrushId::ButtonFace, talvane::PaletteColor(QPalette::Button));
+    brush(SharedBrushId::Window, talvane::PaletteColor(QPalette::Base));
     brush(SharedBrushId::Cyan, QColor(0, 255, 255));
     brush(SharedBrushId::Yellow, QColor(255, 255, 0));
     brush(SharedBrushId::LightYellow, QColor(255, 255, 153));
@@ -133,8 +132,8 @@ void makeBrushesAndPens(State& s)
     const auto pen = [&](SharedPenId id, QColor color, int width) {
         s.pens[static_cast<std::size_t>(id)] = QPen(QBrush(color), width, Qt::SolidLine);
     };
-    pen(SharedPenId::ButtonShadow, system(talvane::COLOR_BTNSHADOW), 1);
-    pen(SharedPenId::ButtonHighlight, system(talvane::COLOR_BTNHIGHLIGHT), 1);
+    pen(SharedPenId::ButtonShadow, talvane::PaletteColor(QPalette::Dark), 1);
+    pen(SharedPenId::ButtonHighlight, talvane::PaletteColor(QPalette::Light), 1);
     pen(SharedPenId::Silver, QColor(192, 192, 192), 1);
     pen(SharedPenId::Grey, QColor(128, 128, 128), 1);
     pen(SharedPenId::Blue, QColor(0, 0, 255), 1);

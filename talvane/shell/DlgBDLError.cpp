@@ -42,10 +42,10 @@ CDlgBDLError::CDlgBDLError(int errorCount, bool continueIsDefault, const char* p
     talvane::SetControlId(m_question, kIdBDLErrorQuestion);
     m_continue = new QPushButton(tr("&Continue"), this);
     m_exit = new QPushButton(tr("E&xit"), this);
-    talvane::SetControlId(m_continue, IDOK);
-    talvane::SetControlId(m_exit, IDCANCEL);
-    connect(m_continue, &QPushButton::clicked, this, [this] { done(IDOK); });
-    connect(m_exit, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
+    talvane::SetControlId(m_continue, reply::kOk);
+    talvane::SetControlId(m_exit, reply::kCancel);
+    connect(m_continue, &QPushButton::clicked, this, [this] { done(reply::kOk); });
+    connect(m_exit, &QPushButton::clicked, this, [this] { done(reply::kCancel); });
     QPushButton* preferred = continueIsDefault ? m_continue : m_exit;
     m_continue->setDefault(continueIsDefault);
     m_exit->setDefault(!continueIsDefault);
@@ -68,5 +68,5 @@ int CDlgBDLError::DoModal()
 {
     const int result = exec();
     // Closing the window answers as Exit.
-    return result == IDOK ? IDOK : IDCANCEL;
+    return result == reply::kOk ? reply::kOk : reply::kCancel;
 }

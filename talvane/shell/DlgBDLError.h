@@ -1,7 +1,7 @@
 #pragma once
 // "BDL Error(s)": the short notice after a BDL read or import found errors.
 // It names the count and the processor's listing and asks whether to remain
-// in the program (Continue, IDOK) or to leave it (Exit, IDCANCEL).
+// in the program (Continue, reply::kOk) or to leave it (Exit, reply::kCancel).
 
 #include <QDialog>
 
@@ -25,7 +25,7 @@ public:
     // 41/0); continueIsDefault makes Continue the default button, else Exit.
     CDlgBDLError(int errorCount, bool continueIsDefault, const char* path, bool variant, QWidget* parent);
 
-    // IDOK for Continue, IDCANCEL for Exit.
+    // reply::kOk for Continue, reply::kCancel for Exit.
     int DoModal();
 
     QLabel* CountText() const { return m_count; }

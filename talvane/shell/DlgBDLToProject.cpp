@@ -94,7 +94,7 @@ int CDlgBDLToProject::DoModal()
 {
     if (const ModalHandler& handler = modalHandler())
         return handler(*this);
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return exec() == QDialog::Accepted ? reply::kOk : reply::kCancel;
 }
 
 CDlgBDLToProject::ModalHandler CDlgBDLToProject::SetModalHandler(ModalHandler handler)
@@ -184,7 +184,7 @@ void CDlgBDLToProject::OnBrowse(int button)
         return;
     const std::string message = m_form.TakeBrowsedFile(field, chosen->toStdString());
     if (!message.empty()) {
-        ShowMessageBox(message, talvane::shell::kProgramTitle, MB_OK);
+        ShowMessageBox(message, talvane::shell::kProgramTitle, mbox::kOk);
         return;
     }
     UpdateFields();
@@ -197,11 +197,11 @@ bool CDlgBDLToProject::OnOK()
     if (check.kind == BDLToProjectForm::Check::kAccept)
         return true;
     if (check.kind == BDLToProjectForm::Check::kAskReplace &&
-        ShowMessageBox(check.message, talvane::shell::kProgramTitle, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) ==
-            IDYES)
+        ShowMessageBox(check.message, talvane::shell::kProgramTitle,
+            mbox::kYesNo | mbox::kDefaultButton2 | mbox::kIconQuestion) == reply::kYes)
         return true;
     if (check.kind == BDLToProjectForm::Check::kRefuse)
-        ShowMessageBox(check.message, talvane::shell::kProgramTitle, MB_OK);
+        ShowMessageBox(check.message, talvane::shell::kProgramTitle, mbox::kOk);
     if (QLineEdit* edit = Field(check.focus))
         edit->setFocus();
     return false;

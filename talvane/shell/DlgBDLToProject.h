@@ -20,7 +20,7 @@ public:
     CDlgBDLToProject(QWidget* parent, const std::string& bdlPath);
 
     // Shows the dialog modally (through the modal handler when one is
-    // installed): IDOK with the fields filled, IDCANCEL with an empty
+    // installed): reply::kOk with the fields filled, reply::kCancel with an empty
     // project file.
     int DoModal();
     using ModalHandler = std::function<int(CDlgBDLToProject&)>;

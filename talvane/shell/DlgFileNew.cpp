@@ -49,7 +49,7 @@ int CDlgFileNew::DoModal()
 {
     if (const ModalHandler& handler = modalHandler())
         return handler(*this);
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return exec() == QDialog::Accepted ? reply::kOk : reply::kCancel;
 }
 
 int CDlgFileNew::Choice() const { return m_choices->checkedId(); }

@@ -24,7 +24,7 @@ public:
     explicit CDlgFileNew(QWidget* parent, int preset = -1);
 
     // Shows the dialog modally (through the modal handler when one is
-    // installed): IDOK or IDCANCEL.
+    // installed): reply::kOk or reply::kCancel.
     int DoModal();
     int Choice() const;
     void SetChoice(int choice);

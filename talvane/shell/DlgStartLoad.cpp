@@ -34,7 +34,7 @@ using namespace talvane::shell;
 namespace {
 
 // The help topic of the program's overview.
-constexpr talvane::WPARAM kHelpTopicOverview = 2;
+constexpr quintptr kHelpTopicOverview = 2;
 
 CDlgStartLoad::ModalHandler& modalHandler()
 {
@@ -192,7 +192,7 @@ int CDlgStartLoad::DoModal()
 {
     if (const ModalHandler& handler = modalHandler())
         return handler(*this);
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    return exec() == QDialog::Accepted ? reply::kOk : reply::kCancel;
 }
 
 CDlgStartLoad::ModalHandler CDlgStartLoad::SetModalHandler(ModalHandler handler)
@@ -239,7 +239,7 @@ bool CDlgStartLoad::Confirm()
         // Not offered yet; the options stay up.
         ShowMessageBox(
             "The building wizards are not available yet.  Start with a blank slate project or open a project.",
-            kProgramTitle, MB_OK | MB_ICONINFORMATION);
+            kProgramTitle, mbox::kOk | mbox::kIconInformation);
         return false;
     }
     return true;
@@ -340,7 +340,7 @@ void RunStartupOptions(CQV2App& app, CMainFrame* frame)
         app.OpenProjectFile(recent[choice].toStdString());
     if (!opened)
         ShowMessageBox(uiText(10, 63, "The project could not be opened.").toStdString(), kProgramTitle,
-            MB_OK | MB_ICONEXCLAMATION);
+            mbox::kOk | mbox::kIconWarning);
 }
 
 } // namespace talvane::shell

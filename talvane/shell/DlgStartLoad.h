@@ -49,7 +49,7 @@ public:
     CDlgStartLoad(QWidget* parent, const QStringList& recentFiles, const QString& baseFolder);
 
     // Shows the dialog modally (through the modal handler when one is
-    // installed): IDOK or IDCANCEL.
+    // installed): reply::kOk or reply::kCancel.
     int DoModal();
     int Choice() const { return m_choice; }
     int WizardChoice() const { return m_wizardChoice; }

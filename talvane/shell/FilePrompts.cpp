@@ -193,7 +193,7 @@ bool PromptForNewProjectFileName(std::string& path, QWidget* parent, bool underP
     if (lower(chosenPath).rfind(lower(folder), 0) == 0)
         return true;
     ShowMessageBox(
-        "New project file must reside under the main projects directory.\n\n   " + projects, kProgramTitle, MB_OK);
+        "New project file must reside under the main projects directory.\n\n   " + projects, kProgramTitle, mbox::kOk);
     path.clear();
     return false;
 }

@@ -138,10 +138,10 @@ void openBuildingDatabase()
     const std::string database = GetStartupINIFile("files", "CorvaneFile", DefaultNames::kCorvaneFile);
     if (!isFile(database)) {
         StartupLog("[files] CorvaneFile: no building database file at \"" + database + "\".");
-        showBox(uiString(4, 9), MB_OK);
+        showBox(uiString(4, 9), mbox::kOk);
     } else if (BDX_InitCorvane(database.c_str(), 1, 0, 0) == 0) {
         StartupLog("The building database \"" + database + "\" was not opened: " + corvane::LastError());
-        showBox(uiString(4, 10), MB_OK);
+        showBox(uiString(4, 10), mbox::kOk);
     }
 }
 
@@ -153,10 +153,10 @@ void readUserDefaults()
         return;
     if (!isFile(defaults)) {
         StartupLog("[files] UserDefFile: no user defaults file at \"" + defaults + "\".");
-        showBox(uiString(4, 11), MB_OK);
+        showBox(uiString(4, 11), mbox::kOk);
     } else if (!BDX_ReadUserDefaults(defaults)) {
         StartupLog("The user defaults \"" + defaults + "\" were not read: " + corvane::LastError());
-        showBox(uiString(4, 12), MB_OK);
+        showBox(uiString(4, 12), mbox::kOk);
     }
 }
 
@@ -186,7 +186,7 @@ void registerFileLists()
     for (const FileList& list : lists) {
         if (BDX_AddFileListDBIDEntry(
                 list.id1, list.n1, list.id2, list.n2, list.folder.c_str(), list.pattern, list.leadingEntry) == 0) {
-            showBox(uiString(4, 18), MB_OK | MB_ICONERROR);
+            showBox(uiString(4, 18), mbox::kOk | mbox::kIconError);
             return;
         }
     }
@@ -200,7 +200,7 @@ void resolveKeywordIDs()
     std::string misses;
     const int count = LoadBDLKeywordDBIDs(misses);
     if (count > 0)
-        showBox(formatCountAndNames(uiString(4, 13), count, misses), MB_OK | MB_ICONERROR);
+        showBox(formatCountAndNames(uiString(4, 13), count, misses), mbox::kOk | mbox::kIconError);
 }
 
 // One of the four screen-definition reads: [files] <kind>TxtFile and
@@ -212,7 +212,7 @@ void readScreenDefinitions(const char* name, const char* textKey, const char* te
     const std::string text = GetStartupINIFile("files", textKey, textDefault);
     const std::string cache = ScreenCacheFilePath(cacheKey, cacheDefault);
     if (read(text.c_str(), cache.c_str()) == 0)
-        showBox(uiString(4, messageIndex), MB_OK | MB_ICONERROR);
+        showBox(uiString(4, messageIndex), mbox::kOk | mbox::kIconError);
 }
 
 } // namespace
@@ -273,7 +273,7 @@ void LoadFrameDefinitions(QWidget* frame)
         std::string message;
         idsLoaded = LoadCorvaneIDs(message);
         if (!idsLoaded)
-            showBox(message, MB_OK | MB_ICONERROR);
+            showBox(message, mbox::kOk | mbox::kIconError);
     }
     if (idsLoaded) {
         const CorvaneIDs& ids = GlobalIDs().corvane;
@@ -316,7 +316,7 @@ void LoadFrameDefinitions(QWidget* frame)
     {
         SetTimer timer("application palette");
         if (!CreateApplicationPalette())
-            showBox("Error creating application palette.", MB_OK | MB_ICONERROR);
+            showBox("Error creating application palette.", mbox::kOk | mbox::kIconError);
     }
     s.loaded = true;
 }

@@ -126,7 +126,7 @@ bool ShowHelpTopic(unsigned id, int command, bool secondaryWindow, bool wizardHe
     if (DisplayHelpIDs()) {
         char text[128];
         std::snprintf(text, sizeof text, "%s Help ID: %u", wizardHelp ? "Wizard" : kProgramTitle, id);
-        ShowMessageBox(text, {}, MB_OK);
+        ShowMessageBox(text, {}, mbox::kOk);
     }
     std::string error;
     const HelpTopicMap& map = topicMap(error);
@@ -135,7 +135,7 @@ bool ShowHelpTopic(unsigned id, int command, bool secondaryWindow, bool wizardHe
     if (page.empty()) {
         std::string text = "The help pages could not be found";
         text += error.empty() ? "." : ":\n" + error;
-        ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox(text, kProgramTitle, mbox::kOk | mbox::kIconError);
         return false;
     }
     const QString path = QString::fromStdString(talvane::common::GetProgramDirectory() + kHelpFolder);
@@ -145,8 +145,8 @@ bool ShowHelpTopic(unsigned id, int command, bool secondaryWindow, bool wizardHe
     if (hash != std::string::npos)
         url.setFragment(QString::fromStdString(page.substr(hash + 1)));
     if (!QFileInfo::exists(file) || !openPage(url)) {
-        ShowMessageBox(
-            "The help page " + file.toStdString() + " could not be opened.", kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox("The help page " + file.toStdString() + " could not be opened.", kProgramTitle,
+            mbox::kOk | mbox::kIconError);
         return false;
     }
     return true;
@@ -204,7 +204,10 @@ int AskShellWizardPropertyChange(int objectIndex, long databaseId)
     char first[512];
     std::snprintf(first, sizeof first, uiString(10, facets == 1 ? 237 : 228).c_str(), facets);
     const std::string text = first + uiString(10, 229) + uiString(10, 230);
-    return ShowMessageBox(text, kProgramTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES ? 1 : 0;
+    return ShowMessageBox(text, kProgramTitle, mbox::kYesNo | mbox::kIconQuestion | mbox::kDefaultButton2) ==
+            reply::kYes
+        ? 1
+        : 0;
 }
 
 // ---- Quick menu ----
@@ -334,8 +337,8 @@ int RunQuickMenu(const QuickMenuRecord* record, QWidget* owner)
         break;
     case kQuickRestoreDefault:
         if (focus && focus->parentWidget() && record->databaseId > 0)
-            PostMessage(focus->parentWidget(), msg::kRestoreDefault, WPARAM(std::uint16_t(record->element + 1)),
-                LPARAM(record->databaseId));
+            PostMessage(focus->parentWidget(), msg::kRestoreDefault, quintptr(std::uint16_t(record->element + 1)),
+                qintptr(record->databaseId));
         break;
     default:
         break;

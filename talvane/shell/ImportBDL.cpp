@@ -212,7 +212,7 @@ bool goOnAfterImportErrors(int errors, bool continueIsDefault, const std::string
     text += "\nThe import log and the processor's listing name them:\n   " + listing;
     text += "\n\nPress OK to keep the components imported, or Cancel to remove them and end the program.";
     const std::string caption = uiString(48, 0).empty() ? std::string(kProgramTitle) : uiString(48, 0);
-    return ShowMessageBox(text, caption, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+    return ShowMessageBox(text, caption, mbox::kOkCancel | mbox::kIconWarning) == reply::kOk;
 }
 
 } // namespace
@@ -392,10 +392,10 @@ bool ImportPreprocessedBuildingFile(
             // The message names the file that could not be opened.
             opened = false;
             LogBatchProgress(std::string("ERROR - ") + e.what(), 0);
-            ShowMessageBox(std::string(e.what()), kPreprocessFileError, MB_OK | MB_ICONERROR);
+            ShowMessageBox(std::string(e.what()), kPreprocessFileError, mbox::kOk | mbox::kIconError);
         } catch (const std::exception&) {
             opened = false;
-            ShowMessageBox("Unknown error processing import file", kProgramTitle, MB_OK | MB_ICONERROR);
+            ShowMessageBox("Unknown error processing import file", kProgramTitle, mbox::kOk | mbox::kIconError);
         }
         if (opened) {
             const std::string dashes(kDashes, '-');
@@ -406,7 +406,7 @@ bool ImportPreprocessedBuildingFile(
                 summary += line + (counts.aborted && summary.empty() ? "\n\n" : "\n");
             }
             if (counts.aborted || counts.errors > 0 || counts.written == 0) {
-                ShowMessageBox(summary, kProgramTitle, MB_OK | MB_ICONINFORMATION);
+                ShowMessageBox(summary, kProgramTitle, mbox::kOk | mbox::kIconInformation);
             } else {
                 LogBatchProgress(dashes, 0);
                 LogBatchProgress("Importing pre-processed building description...", 0);
@@ -458,11 +458,11 @@ bool ImportBDLInputFile(const std::string& file, const std::string& projectDir, 
         std::string text = why + "\n\nThe " + describe(imported) + " it had read were removed again";
         text += whole ? ": the project is as it was before the import."
                       : ", but the project does not hold the components it held before: check it before saving.";
-        ShowMessageBox(text, kProgramTitle, MB_OK | (whole ? MB_ICONINFORMATION : MB_ICONWARNING));
+        ShowMessageBox(text, kProgramTitle, mbox::kOk | (whole ? mbox::kIconInformation : mbox::kIconWarning));
     };
 
     if (result < 0 && !aborted) {
-        ShowMessageBox("The BDL file could not be imported:\n   " + file, kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox("The BDL file could not be imported:\n   " + file, kProgramTitle, mbox::kOk | mbox::kIconError);
         return false;
     }
     if (aborted) {
@@ -472,7 +472,7 @@ bool ImportBDLInputFile(const std::string& file, const std::string& projectDir, 
     if (result <= 0) {
         if (qobject_cast<CMainFrame*>(MainWindow())) {
             const std::string question = uiString(10, 262) + uiString(10, 263) + uiString(10, 264);
-            if (ShowMessageBox(question, kProgramTitle, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            if (ShowMessageBox(question, kProgramTitle, mbox::kYesNo | mbox::kIconQuestion) == reply::kYes)
                 ReevaluateAllComponents(false);
         }
     } else {
@@ -583,7 +583,7 @@ void OnImportFile()
     if (!frame || !document)
         return;
     if (GetINIInt("preferences", "EnforceInterfaceMode", 1) != 0 && !DetailedEditsAllowed())
-        ShowMessageBox(uiString(10, 158), kProgramTitle, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(uiString(10, 158), kProgramTitle, mbox::kOk | mbox::kIconWarning);
     if (!document->SaveModifiedPrompt(true))
         return;
     const std::string projectPath = document->GetPathName();
@@ -591,7 +591,7 @@ void OnImportFile()
     // The import's files go beside the project: it needs a folder on disk.
     if (projectDir.empty() || !fs::is_directory(projectDir)) {
         ShowMessageBox("The project has no folder on disk yet.  Save it before importing a BDL file into it.",
-            kProgramTitle, MB_OK | MB_ICONINFORMATION);
+            kProgramTitle, mbox::kOk | mbox::kIconInformation);
         return;
     }
     const QString previous = QDir::currentPath();
@@ -609,12 +609,12 @@ void OnImportFile()
     if (!chosen || chosen->isEmpty())
         return;
     const std::string file = chosen->toStdString();
-    const int answer = ShowMessageBox(uiString(10, 159), kProgramTitle, MB_YESNO | MB_ICONQUESTION);
-    const bool end = answer == IDYES ? ImportPreprocessedBuildingFile(file, projectDir, frame, document)
-                                     : ImportBDLInputFile(file, projectDir, frame, document);
+    const int answer = ShowMessageBox(uiString(10, 159), kProgramTitle, mbox::kYesNo | mbox::kIconQuestion);
+    const bool end = answer == reply::kYes ? ImportPreprocessedBuildingFile(file, projectDir, frame, document)
+                                           : ImportBDLInputFile(file, projectDir, frame, document);
     frame->SetStatusText(nullptr);
     if (end) {
-        PostMessage(frame, msg::kWmCommand, WPARAM(cmd::kAppExit), 0);
+        PostMessage(frame, msg::kWmCommand, quintptr(cmd::kAppExit), 0);
         return;
     }
     QDir::setCurrent(previous);

@@ -259,7 +259,7 @@ int SetStatusBarText(const char* text)
     return 1;
 }
 
-void PostToMainView(unsigned message, WPARAM wParam, LPARAM lParam)
+void PostToMainView(unsigned message, quintptr wParam, qintptr lParam)
 {
     if (!qApp || QThread::currentThread() != qApp->thread())
         return;
@@ -309,70 +309,71 @@ CMainFrame::CMainFrame()
     addCrashTestCommands(*this);
 #endif
 
-    m_messages.on(msg::kSetStatusText, [this](WPARAM, LPARAM lParam) {
+    m_messages.on(msg::kSetStatusText, [this](quintptr, qintptr lParam) {
         SetStatusText(reinterpret_cast<const char*>(lParam));
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kStartWizard, [this](WPARAM, LPARAM lParam) {
+    m_messages.on(msg::kStartWizard, [this](quintptr, qintptr lParam) {
         if (lParam <= 0)
             StartCommandFromMessage(cmd::kSchematicDesignWizard);
         else if (lParam == 1)
             StartCommandFromMessage(cmd::kDesignDevelopmentWizard);
         PostActionRefresh();
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kPerformSimulation, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kPerformSimulation, [this](quintptr, qintptr) {
         StartCommandFromMessage(cmd::kPerformSimulation);
         EnableActionButton(kActionButtonSimulate, true);
         PostActionRefresh();
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kEEMRunWizard, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kEEMRunWizard, [this](quintptr, qintptr) {
         StartCommandFromMessage(cmd::kEEMRunWizard);
         PostActionRefresh();
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kPerformCompliance, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kPerformCompliance, [this](quintptr, qintptr) {
         // No compliance rule set can be loaded for a project yet.
-        ShowMessageBox(uiString(10, 129).toStdString(), kProgramTitle, MB_OK);
+        ShowMessageBox(uiString(10, 129).toStdString(), kProgramTitle, mbox::kOk);
         EnableActionButton(kActionButtonCompliance, true);
         if (InterfaceMode() == 0)
             PostActionRefresh();
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kResultsOutputMode, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kResultsOutputMode, [this](quintptr, qintptr) {
         RunCommand(cmd::kResultsOutputMode);
         if (InterfaceMode() == 0)
             PostActionRefresh();
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kShowComplianceReport, [this](WPARAM, LPARAM) { return OnShowComplianceReport(); });
-    m_messages.on(msg::kShellWizardPropertyChange,
-        [](WPARAM wParam, LPARAM lParam) { return LRESULT(AskShellWizardPropertyChange(int(wParam), long(lParam))); });
-    m_messages.on(msg::kQuickMenu, [this](WPARAM, LPARAM lParam) {
-        return LRESULT(RunQuickMenu(reinterpret_cast<const QuickMenuRecord*>(lParam), this));
+    m_messages.on(msg::kShowComplianceReport, [this](quintptr, qintptr) { return OnShowComplianceReport(); });
+    m_messages.on(msg::kShellWizardPropertyChange, [](quintptr wParam, qintptr lParam) {
+        return qintptr(AskShellWizardPropertyChange(int(wParam), long(lParam)));
+    });
+    m_messages.on(msg::kQuickMenu, [this](quintptr, qintptr lParam) {
+        return qintptr(RunQuickMenu(reinterpret_cast<const QuickMenuRecord*>(lParam), this));
     });
     m_messages.on(
-        kActiveObjectChangedMessage, [this](WPARAM wParam, LPARAM) { return OnActiveObjectChanged(int(wParam)); });
-    m_messages.on(msg::kReactivateMainView, [this](WPARAM, LPARAM) {
+        kActiveObjectChangedMessage, [this](quintptr wParam, qintptr) { return OnActiveObjectChanged(int(wParam)); });
+    m_messages.on(msg::kReactivateMainView, [this](quintptr, qintptr) {
         ReactivateMainView();
-        return LRESULT(1);
+        return qintptr(1);
     });
     for (unsigned help : {msg::kHelpTopic, msg::kHelpTopicAlt}) {
-        m_messages.on(help, [this](WPARAM wParam, LPARAM lParam) {
+        m_messages.on(help, [this](quintptr wParam, qintptr lParam) {
             unsigned id = unsigned(wParam);
             if (m_wizardHelp)
                 id = SubstituteWizardHelpID(id);
             ShowHelpTopic(id, kHelpCommandTopic, lParam > 0, m_wizardHelp);
-            return LRESULT(1);
+            return qintptr(1);
         });
     }
-    m_messages.on(msg::kCarryOutPendingActivation, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kCarryOutPendingActivation, [this](quintptr, qintptr) {
         if (m_pending.pending)
-            ::SetActiveObject(m_pending.kind, m_pending.command, m_pending.reference, this, WPARAM(m_pending.code));
-        return LRESULT(1);
+            ::SetActiveObject(m_pending.kind, m_pending.command, m_pending.reference, this, quintptr(m_pending.code));
+        return qintptr(1);
     });
-    m_messages.on(msg::kShowComplianceReportAlt, [this](WPARAM, LPARAM) { return OnShowComplianceReport(); });
+    m_messages.on(msg::kShowComplianceReportAlt, [this](quintptr, qintptr) { return OnShowComplianceReport(); });
 }
 
 CMainFrame::~CMainFrame()
@@ -569,14 +570,14 @@ void CMainFrame::RunCommand(int id)
         // the building report shows or hides its bar.
         if (auto* tabs = qobject_cast<CViewMainTab*>(CurrentView()))
             if (QWidget* page = tabs->GetActiveTabView())
-                SendMessage(page, msg::kWmCommand, WPARAM(id), 0);
+                SendMessage(page, msg::kWmCommand, quintptr(id), 0);
         break;
     case cmd::kEditUndo:
     case cmd::kEditCut: {
         // A window of its own (a property screen) undoes in its own way.
         QWidget* focus = QApplication::focusWidget();
         if (id == cmd::kEditUndo && focus && focus->window() != this &&
-            SendMessage(focus->window(), msg::kWmCommand, WPARAM(id), 0))
+            SendMessage(focus->window(), msg::kWmCommand, quintptr(id), 0))
             break;
         undoOrCutFocused(focus, id == cmd::kEditUndo);
         break;
@@ -1116,13 +1117,13 @@ void CMainFrame::ActivateMainTabView()
     SetActiveView(view);
 }
 
-LRESULT CMainFrame::OnActiveObjectChanged(int code)
+qintptr CMainFrame::OnActiveObjectChanged(int code)
 {
     // The geometry views follow the active component once they exist; the
     // main view (else the active view) is told in any case.
     if (code == 1 || code == 2 || code == 4) {
         if (QWidget* view = CurrentView())
-            SendMessage(view, kActiveObjectChangedMessage, WPARAM(code), 0);
+            SendMessage(view, kActiveObjectChangedMessage, quintptr(code), 0);
         if (code == 1) {
             if (qobject_cast<CViewMainTab*>(CurrentView()))
                 ActivateMainTabView();
@@ -1138,7 +1139,7 @@ LRESULT CMainFrame::OnActiveObjectChanged(int code)
         }
     }
     if (m_projectTree)
-        SendMessage(m_projectTree, kActiveObjectChangedMessage, WPARAM(code), 0);
+        SendMessage(m_projectTree, kActiveObjectChangedMessage, quintptr(code), 0);
     return 1;
 }
 
@@ -1171,13 +1172,13 @@ bool CMainFrame::EnableActionButton(int id, bool enable)
     return m_actionButtons->EnableButton(id, enable);
 }
 
-LRESULT CMainFrame::SendToMainView(unsigned message, WPARAM wParam, LPARAM lParam)
+qintptr CMainFrame::SendToMainView(unsigned message, quintptr wParam, qintptr lParam)
 {
     QWidget* view = CurrentView();
     return view ? SendMessage(view, message, wParam, lParam) : 0;
 }
 
-void CMainFrame::PostToMainView(unsigned message, WPARAM wParam, LPARAM lParam)
+void CMainFrame::PostToMainView(unsigned message, quintptr wParam, qintptr lParam)
 {
     if (QWidget* view = CurrentView())
         PostMessage(view, message, wParam, lParam);
@@ -1218,12 +1219,12 @@ void CMainFrame::StartCommandFromMessage(int id)
         SetStatusText(qPrintable(tr("%1 is not available yet.").arg(action->text().remove('&'))));
 }
 
-LRESULT CMainFrame::OnShowComplianceReport()
+qintptr CMainFrame::OnShowComplianceReport()
 {
     EnableActionButton(kActionButtonComplianceReport, false);
     // No compliance rule set can be loaded for a project yet, so there is
     // no report to show.
-    ShowMessageBox(uiString(10, 130).toStdString(), kProgramTitle, MB_OK);
+    ShowMessageBox(uiString(10, 130).toStdString(), kProgramTitle, mbox::kOk);
     EnableActionButton(kActionButtonComplianceReport, true);
     if (InterfaceMode() == 0)
         PostActionRefresh();

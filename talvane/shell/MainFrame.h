@@ -98,7 +98,7 @@ private:
 // window thread; 1 otherwise.
 int SetStatusBarText(const char* text);
 // Posts a message to the main frame's main view (nothing without a frame).
-void PostToMainView(unsigned message, talvane::WPARAM wParam = 0, talvane::LPARAM lParam = 0);
+void PostToMainView(unsigned message, quintptr wParam = 0, qintptr lParam = 0);
 // What Tools > Geometry Data Listing runs (the 3-D view installs it).
 void SetGeometryListingCommand(std::function<void(QWidget* parent)> run);
 
@@ -159,8 +159,8 @@ public:
     void ActivateProjectTab(const QMetaObject* viewClass);
     // True when the button's state changed (false without action buttons).
     bool EnableActionButton(int id, bool enable);
-    talvane::LRESULT SendToMainView(unsigned message, talvane::WPARAM wParam = 0, talvane::LPARAM lParam = 0);
-    void PostToMainView(unsigned message, talvane::WPARAM wParam = 0, talvane::LPARAM lParam = 0);
+    qintptr SendToMainView(unsigned message, quintptr wParam = 0, qintptr lParam = 0);
+    void PostToMainView(unsigned message, quintptr wParam = 0, qintptr lParam = 0);
 
     // Edits of the BDL model: every edit ends here
     // (bodies in BDLModifications.cpp). ProcessBDLModifications runs right
@@ -173,7 +173,7 @@ public:
     void RefreshPredefinedSymbolLists(const int* mods);
     void BroadcastDataChanged();
     int ResetDocumentGeometry(bool built, bool rebuild2D);
-    talvane::LRESULT OnRedrawGeometryViews();
+    qintptr OnRedrawGeometryViews();
     // Required values: the dialog for one component (type: TYPE symbol, 0
     // none; reference -1 the active one), the prompting of one component
     // (reference > 0) or of all the queue left undefined (-1), and of the
@@ -238,8 +238,8 @@ private:
     void ReactivateMainView();
     bool ProjectCommandsAvailable() const;
     void StartCommandFromMessage(int id);
-    talvane::LRESULT OnShowComplianceReport();
-    talvane::LRESULT OnActiveObjectChanged(int code);
+    qintptr OnShowComplianceReport();
+    qintptr OnActiveObjectChanged(int code);
 
     struct PendingActivation
     {

@@ -154,7 +154,7 @@ COpenProgressWnd::COpenProgressWnd(QWidget* parent, bool smooth, const std::stri
     setBackgroundRole(QPalette::Button);
     resize(390, 130);
 
-    m_messages.on(msg::kWmCommand, [this](WPARAM wParam, LPARAM) -> LRESULT {
+    m_messages.on(msg::kWmCommand, [this](quintptr wParam, qintptr) -> qintptr {
         switch (static_cast<int>(wParam & 0xFFFF)) {
         case kIdProgressAbort:
             OnAbort();

@@ -105,7 +105,7 @@ bool CQV2App::InitInstance()
 
     const std::string uiStringFile = GetStartupINIFile("files", "UIStringFile", DefaultNames::kUIStringFile);
     if (!LoadUIStrings(uiStringFile)) {
-        ShowMessageBox("Error initializing UI String Data.", "Initialization Error", MB_OK | MB_ICONERROR);
+        ShowMessageBox("Error initializing UI String Data.", "Initialization Error", mbox::kOk | mbox::kIconError);
         return false;
     }
 
@@ -200,7 +200,7 @@ void CQV2App::ReportSettingsProblems()
         (talvane::common::GetUserINIFileName().empty() ? talvane::common::GetINIFileName()
                                                        : talvane::common::GetUserINIFileName()) +
         ".";
-    ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONWARNING);
+    ShowMessageBox(text, kProgramTitle, mbox::kOk | mbox::kIconWarning);
 }
 
 bool CQV2App::StartEngine()
@@ -258,12 +258,12 @@ void CQV2App::LoadTypeNamesAndStatusTexts()
     const std::string caption = uiString(4, 0);
     const std::string components = GetStartupINIFile("files", "BDLCompTypesFile", DefaultNames::kBDLCompTypesFile);
     if (!LoadComponentTypeNames(components.c_str(), true))
-        ShowMessageBox(uiString(4, 7), caption, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(uiString(4, 7), caption, mbox::kOk | mbox::kIconInformation);
     const std::string parents = GetStartupINIFile("files", "BDLParentTypesFile", DefaultNames::kBDLParentTypesFile);
     if (!LoadComponentTypeNames(parents.c_str(), false))
-        ShowMessageBox(uiString(4, 16), caption, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(uiString(4, 16), caption, mbox::kOk | mbox::kIconInformation);
     if (!LoadDataStatusTexts())
-        ShowMessageBox(uiString(4, 8), caption, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(uiString(4, 8), caption, mbox::kOk | mbox::kIconInformation);
 }
 
 bool CQV2App::ProcessShellCommand()
@@ -305,10 +305,11 @@ int CQV2App::ExitInstance()
 int CQV2App::DoMessageBox(const std::string& text, unsigned type, unsigned helpId)
 {
     unsigned flags = type;
-    if ((flags & MB_ICONMASK) == 0) {
-        const unsigned buttons = flags & MB_TYPEMASK;
-        if (buttons == MB_OK || buttons == MB_OKCANCEL || buttons == MB_YESNO || buttons == MB_YESNOCANCEL)
-            flags |= MB_ICONEXCLAMATION;
+    if ((flags & mbox::kIconMask) == 0) {
+        const unsigned buttons = flags & mbox::kButtonsMask;
+        if (buttons == mbox::kOk || buttons == mbox::kOkCancel || buttons == mbox::kYesNo ||
+            buttons == mbox::kYesNoCancel)
+            flags |= mbox::kIconWarning;
     }
     std::string caption = kProgramTitle;
     if (caption.empty())
@@ -350,7 +351,7 @@ void CQV2App::OnFileNew()
             document->SetModifiedFlag(false);
         }
         CDlgFileNew dialog(m_mainFrame.get());
-        if (dialog.DoModal() != IDOK) {
+        if (dialog.DoModal() != reply::kOk) {
             m_newProjectKind = kNewProjectNone;
             return;
         }
@@ -371,7 +372,7 @@ bool CQV2App::NewDocument()
     if (m_documentHooks.newDocument)
         return m_documentHooks.newDocument();
     if (m_startupComplete)
-        ShowMessageBox(kNoDocumentNew, kProgramTitle, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(kNoDocumentNew, kProgramTitle, mbox::kOk | mbox::kIconInformation);
     else
         StartupLog("No project document yet: the program starts without a project.");
     return false;
@@ -404,7 +405,7 @@ bool CQV2App::OpenRecentFile(int index)
     if (!QFileInfo(path).isFile()) {
         ShowMessageBox(
             "The project " + path.toStdString() + " could not be found; it is taken off the recent-file list.",
-            kProgramTitle, MB_OK | MB_ICONEXCLAMATION);
+            kProgramTitle, mbox::kOk | mbox::kIconWarning);
         m_recentFiles.removeAt(index);
         SaveRecentFileList();
         return false;
@@ -420,7 +421,8 @@ bool CQV2App::OpenChosenProject(const std::string& path)
         if (document->IsModified())
             question += uiString(10, 139);
         question += uiString(10, 140);
-        if (ShowMessageBox(question, kProgramTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
+        if (ShowMessageBox(question, kProgramTitle, mbox::kYesNo | mbox::kIconQuestion | mbox::kDefaultButton2) ==
+            reply::kYes) {
             document->SetPathName("-reinitializing-", false);
             document->SetModifiedFlag(false);
         }
@@ -433,12 +435,12 @@ bool CQV2App::OpenDocumentFile(const std::string& path)
     if (m_documentHooks.openDocument)
         return m_documentHooks.openDocument(path);
     if (m_startupComplete) {
-        ShowMessageBox(noDocumentOpen(path), kProgramTitle, MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(noDocumentOpen(path), kProgramTitle, mbox::kOk | mbox::kIconInformation);
     } else {
         // Named on the command line: said once the window is up.
         StartupLog(noDocumentOpen(path));
-        QTimer::singleShot(
-            0, this, [path] { ShowMessageBox(noDocumentOpen(path), kProgramTitle, MB_OK | MB_ICONINFORMATION); });
+        QTimer::singleShot(0, this,
+            [path] { ShowMessageBox(noDocumentOpen(path), kProgramTitle, mbox::kOk | mbox::kIconInformation); });
     }
     return false;
 }

@@ -118,7 +118,7 @@ bool askToGoOnAfterErrors(int errors, bool allowContinue, const std::string& lis
     if (!noFile)
         text += "\nThe processor's listing names them:\n   " + listing;
     text += "\n\nPress OK to go on with the model as it was read, or Cancel to end the program.";
-    return ShowMessageBox(text, uiString(48, 0), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+    return ShowMessageBox(text, uiString(48, 0), mbox::kOkCancel | mbox::kIconWarning) == reply::kOk;
 }
 
 // A scratch copy of a folder's files (not its subfolders), removed with the
@@ -234,7 +234,7 @@ void CQV2Doc::ShowBDLErrors()
             m_bdlErrors[i].message;
     if (!m_pathName.empty())
         text += "\n\nThe processor's listing names them all:\n   " + BDLListingPath(WithExtension(m_pathName, ".inp"));
-    ShowMessageBox(text, uiString(48, 0), MB_OK | MB_ICONWARNING);
+    ShowMessageBox(text, uiString(48, 0), mbox::kOk | mbox::kIconWarning);
 }
 
 // ---- Reading the project's BDL input ----
@@ -252,7 +252,7 @@ bool CQV2Doc::GetProjectLibraryPath(std::string& path, std::string& fileName) co
     if (!FileExists(path)) {
         char text[2048];
         std::snprintf(text, sizeof text, uiString(12, 4).c_str(), path.c_str());
-        ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONWARNING);
+        ShowMessageBox(text, kProgramTitle, mbox::kOk | mbox::kIconWarning);
         path.clear();
         return false;
     }
@@ -276,7 +276,7 @@ bool CQV2Doc::LoadUserLibrary()
             return true;
         char text[2048];
         std::snprintf(text, sizeof text, uiString(12, 5).c_str(), path.c_str());
-        ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox(text, kProgramTitle, mbox::kOk | mbox::kIconError);
         return false;
     }
     m_userLibraryIndex = index;
@@ -349,7 +349,7 @@ int CQV2Doc::ReadBDLInputFile(int unitsType, bool noFile, const char* projectPat
     ClearBDLErrorStore();
     // The names of mirrored polygons.
     if (!BDLExpSetMirrorPolyStrings(uiString(20, 0).c_str(), uiString(20, 1).c_str()))
-        ShowMessageBox(uiString(20, 2), uiString(4, 0), MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(uiString(20, 2), uiString(4, 0), mbox::kOk | mbox::kIconInformation);
     // Errors and warnings come to the document (and on to the window).
     BDLExpSetErrorStructInfo(&onBDLError, GetINIInt("preferences", "MaxBDLErrorStatus", 2));
     std::vector<BDLErrorStore> errors;
@@ -401,7 +401,7 @@ int CQV2Doc::ReadBDLInputFile(int unitsType, bool noFile, const char* projectPat
                 ".\nThe program ends, as [preferences] BDLErrorAction 4 asks.\nThe processor's listing names them:\n  "
                 " " +
                 listing,
-            uiString(48, 0), MB_OK | MB_ICONERROR);
+            uiString(48, 0), mbox::kOk | mbox::kIconError);
         return 1;
     }
     if (action > 1)

@@ -112,7 +112,9 @@ void reportMissingFiles(const long (&ids)[100], const int (&objects)[100], const
                 glazing.emplace_back(number, i);
         }
     }
-    const auto show = [](const std::string& text) { ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR); };
+    const auto show = [](const std::string& text) {
+        ShowMessageBox(text, kProgramTitle, mbox::kOk | mbox::kIconError);
+    };
     if (rules)
         show(uiString(10, 108));
     if (!electric.empty() || !gas.empty()) {
@@ -157,7 +159,7 @@ int linkEEMRuns()
         if (run && BDX_GetDefaultComponentName(c.EEMRun2, name, 0, 0, 0, 0, 0) > 0)
             second = BDX_CreateObject(c.EEMRun2, name.c_str(), nullptr, 0, 0, 0, 0, 0, 0);
         if (!second) {
-            ShowMessageBox(uiString(12, 15), kProgramTitle, MB_OK | MB_ICONERROR);
+            ShowMessageBox(uiString(12, 15), kProgramTitle, mbox::kOk | mbox::kIconError);
             break;
         }
         BDX_SetActiveObjectIndex(c.EEMRun, i, 0, 0);
@@ -204,7 +206,7 @@ void reportOldGlassData()
         uiString(12, 28) + uiString(12, 29) + kProgramTitle;
     for (int index = 30; index <= 34; ++index)
         text += uiString(12, index);
-    ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR);
+    ShowMessageBox(text, kProgramTitle, mbox::kOk | mbox::kIconError);
 }
 
 // Stores what every new project starts with: the units, the product code.
@@ -251,7 +253,7 @@ bool makeFolder(const std::string& folder)
         return true;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
-        ShowMessageBox("Error creating directory: " + folder, kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox("Error creating directory: " + folder, kProgramTitle, mbox::kOk | mbox::kIconError);
         return false;
     }
     return true;
@@ -350,7 +352,7 @@ int CQV2Doc::InitializeProjectAndBDLData(const std::string& name, const std::str
     BDX_DeleteAllObjects(-1, 1);
     const std::string projectName = name.empty() ? uniqueProjectName() : name;
     if (ids.Project <= 0 || !BDX_CreateObject(ids.Project, projectName.c_str(), nullptr, 0, 1, 1, 0, 0, 0)) {
-        ShowMessageBox(uiString(12, 6), kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox(uiString(12, 6), kProgramTitle, mbox::kOk | mbox::kIconError);
         return 0;
     }
     storeProgramValues();
@@ -402,11 +404,11 @@ void CQV2Doc::FillGlazingReportLists()
 bool CQV2Doc::OnOpenDocument(const std::string& path)
 {
     if (!IsBDLInputPath(path) && !IsProjectPath(path)) {
-        ShowMessageBox(uiString(12, 12), kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox(uiString(12, 12), kProgramTitle, mbox::kOk | mbox::kIconError);
         return false;
     }
     if (!FileExists(path)) {
-        ShowMessageBox("The file cannot be opened:\n   " + path, kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox("The file cannot be opened:\n   " + path, kProgramTitle, mbox::kOk | mbox::kIconError);
         return false;
     }
     return OpenProject(path, true, true, 0, true, true, -1, -1) == 1;
@@ -434,10 +436,10 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
         if (FileExists(WithExtension(path, ".qv2")) &&
             ShowMessageBox("A corresponding project file already exists for this BDL input.\n\nPress 'OK' to create a "
                            "new project based on this BDL input file, or\n'Cancel' to select another file to open.",
-                kProgramTitle, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                kProgramTitle, mbox::kOkCancel | mbox::kIconQuestion) != reply::kOk)
             return abandon();
         CDlgBDLToProject dialog(frame, path);
-        if (dialog.DoModal() != IDOK)
+        if (dialog.DoModal() != reply::kOk)
             return abandon();
         const BDLToProjectForm& form = dialog.Form();
         BDLToProjectChoice choice;
@@ -455,7 +457,7 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
 
     WaitCursor wait;
     if (!IsProjectPath(path)) {
-        ShowMessageBox(uiString(12, 12), kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox(uiString(12, 12), kProgramTitle, mbox::kOk | mbox::kIconError);
         return 0;
     }
     // A project without its BDL input opens nothing: reading it would start
@@ -463,7 +465,7 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
     const std::string input = WithExtension(path, ".inp");
     if (!FileExists(input)) {
         ShowMessageBox("The project's BDL input file is missing, so the project was not opened:\n   " + input,
-            kProgramTitle, MB_OK | MB_ICONERROR);
+            kProgramTitle, mbox::kOk | mbox::kIconError);
         return 0;
     }
 
@@ -491,8 +493,8 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
     if (!BDX_ReadProjectFile(path.c_str(), 1, readerFlag, 0, ".qvl", 0, ids.Project_CorvaneVersion, 100, missingIDs, 0,
             Version5ComponentRenames(), Version5PropertyMoves(), 0, missingObjects, missingNames)) {
         statusText({});
-        ShowMessageBox(
-            "The project file could not be read:\n   " + corvane::LastError(), kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox("The project file could not be read:\n   " + corvane::LastError(), kProgramTitle,
+            mbox::kOk | mbox::kIconError);
         return 0;
     }
     DeleteContents();
@@ -518,7 +520,7 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
         writeInt(ids.Project_OutputUnitsType, app ? app->BDLOutputUnitsType() : 0);
     if (unitsDiffer) {
         statusText({});
-        ShowMessageBox(uiString(12, 21), kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox(uiString(12, 21), kProgramTitle, mbox::kOk | mbox::kIconError);
         return 0;
     }
 
@@ -568,7 +570,7 @@ int CQV2Doc::OpenProject(const std::string& pathIn, bool refreshFrame, bool, int
                                    ? "The BDL input was not read to its end (the read was aborted)"
                                    : "The BDL input could not be read") +
                     ", so the project was not opened:\n   " + WithExtension(path, ".inp"),
-                kProgramTitle, MB_OK | MB_ICONERROR);
+                kProgramTitle, mbox::kOk | mbox::kIconError);
             BDX_DeleteAllObjects(-1, 1);
             m_pathName.clear();
             m_logPath.clear();
@@ -637,7 +639,7 @@ bool CQV2Doc::LockForOpen(const std::string& path, ProjectLock& lock, bool& read
         ShowMessageBox("The folder of the project " + path +
                 " cannot be written, so the project opens read-only.\n\nUse Save As to keep changes under another "
                 "name.",
-            kProgramTitle, MB_OK | MB_ICONINFORMATION);
+            kProgramTitle, mbox::kOk | mbox::kIconInformation);
         return true;
     case ProjectLock::Outcome::held:
         break;
@@ -645,8 +647,8 @@ bool CQV2Doc::LockForOpen(const std::string& path, ProjectLock& lock, bool& read
     const int answer = ShowMessageBox("The project " + path + " is open in another " + kProgramTitle + ": " +
             lock.Holder().Describe() + " holds it (" + LockFilePath(path) +
             ").\n\nOpen it read-only? Changes can then be kept only under another name with Save As.",
-        kProgramTitle, MB_YESNO | MB_ICONEXCLAMATION);
-    if (answer != IDYES)
+        kProgramTitle, mbox::kYesNo | mbox::kIconWarning);
+    if (answer != reply::kYes)
         return false;
     readOnly = true;
     return true;
@@ -662,7 +664,7 @@ bool CQV2Doc::CreateProjectFromBDL(const BDLToProjectChoice& choice)
     if (!ProjectFileProblem(choice.projectFile).empty() || !ProjectNameProblem(choice.projectName).empty()) {
         ShowMessageBox("Illegal project file name.\n\n   " +
                 (choice.projectFile.starts_with('/') ? choice.projectFile : projectPath),
-            kProgramTitle, MB_OK | MB_ICONERROR);
+            kProgramTitle, mbox::kOk | mbox::kIconError);
         return false;
     }
     std::error_code ec;
@@ -717,7 +719,7 @@ bool CQV2Doc::CreateProjectFromBDL(const BDLToProjectChoice& choice)
         statusText({});
     }
     if (!message.empty()) {
-        ShowMessageBox(message, kProgramTitle, MB_OK | MB_ICONERROR);
+        ShowMessageBox(message, kProgramTitle, mbox::kOk | mbox::kIconError);
         return false;
     }
     WriteINIString("paths", "LastSimWthr", choice.weatherFile.starts_with('<') ? nullptr : choice.weatherFile.c_str());
@@ -740,7 +742,7 @@ void CQV2Doc::ReportSaveFailure(const std::string& file, const std::string& reas
     std::string text = "The project was not saved: " + reason;
     if (!kept.empty())
         text += "\n\nThe files on disk are the previous ones:" + kept;
-    ShowMessageBox(text, kProgramTitle, MB_OK | MB_ICONERROR);
+    ShowMessageBox(text, kProgramTitle, mbox::kOk | mbox::kIconError);
 }
 
 bool CQV2Doc::SaveProject(const std::string& pathIn, bool full)
@@ -883,15 +885,16 @@ bool CQV2Doc::SaveModifiedPrompt(bool projectWording)
     std::string name = m_pathName.empty() ? m_title : m_pathName;
     if (name.empty())
         name = "Untitled";
-    int answer = IDCANCEL;
+    int answer = reply::kCancel;
     if (projectWording)
         answer = ShowMessageBox(uiString(12, 18) + name + uiString(12, 19) + uiString(12, 20), kProgramTitle,
-            MB_OKCANCEL | MB_ICONQUESTION);
+            mbox::kOkCancel | mbox::kIconQuestion);
     else
-        answer = ShowMessageBox("Save changes to " + name + "?", kProgramTitle, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDCANCEL)
+        answer =
+            ShowMessageBox("Save changes to " + name + "?", kProgramTitle, mbox::kYesNoCancel | mbox::kIconWarning);
+    if (answer == reply::kCancel)
         return false;
-    if (answer == IDNO)
+    if (answer == reply::kNo)
         return true;
     // A save that fails keeps the caller from going on and losing the project.
     const bool readWrite = !m_readOnly && !m_pathName.empty() && ::access(m_pathName.c_str(), R_OK | W_OK) == 0;

@@ -100,20 +100,21 @@ StepModel readStepModel()
 void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& projectPath, std::string* failures)
 {
     const CorvaneIDs& ids = GlobalIDs().corvane;
-    host.show = [](const std::string& text) { ShowMessageBox(text, kProgramTitle, MB_OK); };
+    host.show = [](const std::string& text) { ShowMessageBox(text, kProgramTitle, mbox::kOk); };
     host.status = [frame](const std::string& text) {
         if (frame)
             frame->SetStatusText(text.empty() ? nullptr : text.c_str());
     };
     host.askYesNo = [](const std::string& question) {
-        return ShowMessageBox(question, kProgramTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+        return ShowMessageBox(question, kProgramTitle, mbox::kYesNo | mbox::kIconQuestion | mbox::kDefaultButton2) ==
+            reply::kYes;
     };
     host.weather.weatherFileName = [id = ids.Project_WeatherFile](std::string& name) { return readText(id, name); };
     host.weather.weatherMissing = [frame, id = ids.Project_WeatherFile](const std::string& fullPath) {
         std::string name;
         readText(id, name);
         CDlgWeatherMissing dialog(fullPath, name, frame);
-        return dialog.DoModal() == IDOK;
+        return dialog.DoModal() == reply::kOk;
     };
     // The whole-model component checks run while the simulation data file is
     // built: their errors fail the data file, and the run with it.
@@ -183,7 +184,7 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
         store.hvacSummaryCsv = GetINIInt("preferences", "StoreResults_HVAC_Summary", 0) != 0;
         const auto reportStorage = [batch, messages](const std::string& text) {
             ReportRunMessage(
-                batch, messages, text, [](const std::string& t) { ShowMessageBox(t, kProgramTitle, MB_OK); });
+                batch, messages, text, [](const std::string& t) { ShowMessageBox(t, kProgramTitle, mbox::kOk); });
         };
         store.hvacSummary = [run, reportStorage, folder = store.catalogueFolder, version = store.versionText] {
             talvane::runs::WriteHVACSummaryCsv(
@@ -211,14 +212,14 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
         talvane::results::StoreAfterRun(store, ReadAnalysisBilling(), run.runBase, run.time, batch ? messages : nullptr,
             [batch, messages](const std::string& text) {
                 ReportRunMessage(batch, messages, text,
-                    [](const std::string& t) { ShowMessageBox(t, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
+                    [](const std::string& t) { ShowMessageBox(t, kProgramTitle, mbox::kOk | mbox::kIconWarning); });
             });
         // The rule set's own list on the run's results.
         if (CZEF2BaseClass* engine = GetQV2App() ? GetQV2App()->Engine() : nullptr) {
             std::string why;
             if (!engine->RetrieveSimulationResults(run.runBase, why))
                 ReportRunMessage(batch, messages, why,
-                    [](const std::string& t) { ShowMessageBox(t, kProgramTitle, MB_OK | MB_ICONEXCLAMATION); });
+                    [](const std::string& t) { ShowMessageBox(t, kProgramTitle, mbox::kOk | mbox::kIconWarning); });
         }
     };
     host.recordRun = [projectPath, ids](const CompletedRun& run) {
@@ -322,7 +323,7 @@ void PerformSimulation(CMainFrame& frame)
     message += note;
     CDlgSimComplete dialog(
         QString::fromStdString(message), projectPath, counters.completed, request.deleteSimOutput, &frame);
-    if (dialog.DoModal() == IDOK)
+    if (dialog.DoModal() == reply::kOk)
         frame.SetInterfaceMode(1, -1, true);
     finish();
 }

@@ -82,12 +82,12 @@ bool WriteProjectFileNow(CMainFrame& frame, const std::string& suffix)
 {
     const ProjectDocument* document = frame.GetActiveDocument();
     if (!document) {
-        showBox("Invalid document pointer.", MB_OK);
+        showBox("Invalid document pointer.", mbox::kOk);
         return false;
     }
     const std::string path = document->GetPathName();
     if (path.empty() || !FileExists(path)) {
-        showBox("Project file not found:\n   " + path, MB_OK);
+        showBox("Project file not found:\n   " + path, mbox::kOk);
         return false;
     }
     WaitCursor wait;
@@ -98,7 +98,8 @@ bool WriteProjectFileNow(CMainFrame& frame, const std::string& suffix)
 void ReevaluateAllComponents(bool ask)
 {
     if (ask &&
-        ShowMessageBox(uiString(10, 260) + uiString(10, 261), kProgramTitle, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        ShowMessageBox(uiString(10, 260) + uiString(10, 261), kProgramTitle, mbox::kYesNo | mbox::kIconQuestion) !=
+            reply::kYes)
         return;
     if (!BDLDataValid())
         return;
@@ -154,7 +155,7 @@ bool ReinitPropertyDialogs(void* frame)
         read = Formbook_ReadDialogDefinitions(frame, key.c_str(), text.c_str(), cache.c_str(), 1, unique) == 1;
     }
     if (!read)
-        showBox(uiString(10, 64), MB_OK | MB_ICONERROR);
+        showBox(uiString(10, 64), mbox::kOk | mbox::kIconError);
     return read;
 }
 
@@ -171,7 +172,7 @@ bool ReinitAirSystemDiagrams(void* frame)
         read = Formbook_ReadAirSystemDiagramDefinitions(frame, key.c_str(), text.c_str(), cache.c_str(), 0) == 1;
     }
     if (!read)
-        showBox(uiString(4, 17), MB_OK | MB_ICONERROR);
+        showBox(uiString(4, 17), mbox::kOk | mbox::kIconError);
     return read;
 }
 
@@ -180,7 +181,8 @@ void TestSpeed(bool processor)
     const char* what = processor ? "Parsek" : "Tamsel";
     const int reference = BDLDataValid() ? GetActiveBDLReference(kHVACSystemCommand) : 0;
     if (reference <= 0) {
-        showBox(std::string("At least one HVAC System component must exist before testing ") + what + " speed.", MB_OK);
+        showBox(
+            std::string("At least one HVAC System component must exist before testing ") + what + " speed.", mbox::kOk);
         return;
     }
     long result = 0;
@@ -194,7 +196,7 @@ void TestSpeed(bool processor)
     char text[200];
     std::snprintf(
         text, sizeof text, "%.2f seconds elapsed performing %s speed test - return %ld.", seconds, what, result);
-    ShowMessageBox(text, "", MB_OK);
+    ShowMessageBox(text, "", mbox::kOk);
 }
 
 bool RunProjectCommand(CMainFrame& frame, int id)
@@ -210,7 +212,7 @@ bool RunProjectCommand(CMainFrame& frame, int id)
         ReevaluateAllComponents(true);
         return true;
     case cmd::kReportDuplicateNames:
-        showBox(ReportDuplicatePropertyNames(), MB_OK);
+        showBox(ReportDuplicatePropertyNames(), mbox::kOk);
         return true;
     case cmd::kReinitPropertyDialogs:
         ReinitPropertyDialogs(&frame);
@@ -232,7 +234,7 @@ bool RunProjectCommand(CMainFrame& frame, int id)
         return true;
     }
     case cmd::kPolygonDialog:
-        showBox("No Longer Available.\n\nInstead, use  Tools  -  2-D View...", MB_OK);
+        showBox("No Longer Available.\n\nInstead, use  Tools  -  2-D View...", mbox::kOk);
         return true;
     case cmd::kWriteDebugExpressions: {
         const ProjectDocument* document = frame.GetActiveDocument();

@@ -273,7 +273,7 @@ void AboutDlgTest::missingCreditBitmapStopsTheTimerWithItsMessage()
     std::vector<MessageBoxRequest> shown;
     talvane::common::ScopedMessageBoxHandler answer([&](const MessageBoxRequest& r) {
         shown.push_back(r);
-        return IDOK;
+        return reply::kOk;
     });
     CAboutDlg dlg;
     dlg.SetCredits({"Scrolling\x01", "NoSuchPicture\b", "never\x01"});
@@ -313,7 +313,7 @@ void AboutDlgTest::shippedCreditsAllScroll()
     std::vector<MessageBoxRequest> shown;
     talvane::common::ScopedMessageBoxHandler answer([&](const MessageBoxRequest& r) {
         shown.push_back(r);
-        return IDOK;
+        return reply::kOk;
     });
     CAboutDlg dlg;
     dlg.ShowPage(CAboutDlg::CreditsPage);

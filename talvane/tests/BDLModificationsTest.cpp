@@ -155,15 +155,15 @@ void BDLModificationsTest::processingDecidesWhatTheModelHolds()
         bool modified;
     };
     const Row rows[] = {
-        {"one value, no errors", 1, 0, 1, true, false, IDOK, 0, true, 0, true},
-        {"three values confirmed", 3, 1, 1, true, false, IDOK, 0, true, 1, true},
-        {"three values cancelled", 3, 1, 1, true, false, IDCANCEL, 0, false, 1, false},
-        {"three values, evaluation off", 3, 1, 0, true, false, IDCANCEL, 0, true, 0, true},
-        {"three values, no confirmation asked", 3, 1, 1, false, false, IDCANCEL, 0, true, 0, true},
-        {"errors given back with OK", 1, 0, 0, true, true, IDOK, 0, false, 1, false},
-        {"errors kept with Cancel", 1, 0, 0, true, true, IDCANCEL, 0, true, 1, true},
-        {"inside prompting, errors given back", 1, 0, 0, true, true, IDOK, 1, false, 1, false},
-        {"inside prompting, errors kept", 1, 0, 0, true, true, IDCANCEL, 1, true, 1, false},
+        {"one value, no errors", 1, 0, 1, true, false, reply::kOk, 0, true, 0, true},
+        {"three values confirmed", 3, 1, 1, true, false, reply::kOk, 0, true, 1, true},
+        {"three values cancelled", 3, 1, 1, true, false, reply::kCancel, 0, false, 1, false},
+        {"three values, evaluation off", 3, 1, 0, true, false, reply::kCancel, 0, true, 0, true},
+        {"three values, no confirmation asked", 3, 1, 1, false, false, reply::kCancel, 0, true, 0, true},
+        {"errors given back with OK", 1, 0, 0, true, true, reply::kOk, 0, false, 1, false},
+        {"errors kept with Cancel", 1, 0, 0, true, true, reply::kCancel, 0, true, 1, true},
+        {"inside prompting, errors given back", 1, 0, 0, true, true, reply::kOk, 1, false, 1, false},
+        {"inside prompting, errors kept", 1, 0, 0, true, true, reply::kCancel, 1, true, 1, false},
     };
     const char* keywords[] = {"HEIGHT", "WIDTH", "DEPTH"};
     const float edited[] = {12.5f, 44.0f, 33.0f};
@@ -292,7 +292,7 @@ void BDLModificationsTest::requiredValuesAreAskedForInTurn()
             std::memcpy(&w, &u, sizeof w);
             setWord(r.command, "U-VALUE", r.reference, w, 1);
         }
-        return IDOK;
+        return reply::kOk;
     });
 
     // Nothing to ask for: no dialog.
@@ -347,7 +347,7 @@ void BDLModificationsTest::skippedComponentsAreNotAskedAgain()
         asked.push_back(r.reference);
         if (r.reference == a)
             AddRefToSkipRequiredKeywordProcessingList(b, nullptr);
-        return IDCANCEL;
+        return reply::kCancel;
     });
     QVERIFY(m_frame->PromptForRequiredData(nullptr, -1, false));
     QVERIFY(!asked.empty());
@@ -362,7 +362,7 @@ void BDLModificationsTest::skippedComponentsAreNotAskedAgain()
 
 void BDLModificationsTest::flaggedReferencesStayWithinTheirCommand()
 {
-    talvane::shell::SetRequiredDataDialogRunner([](const talvane::shell::RequiredDataRequest&) { return IDOK; });
+    talvane::shell::SetRequiredDataDialogRunner([](const talvane::shell::RequiredDataRequest&) { return reply::kOk; });
     const int first = BDLExpGetFirstCommandReference(kSpace);
     const int count = BDLExpGetCommandNumOccurences(kSpace);
     QVERIFY(count >= 3);
@@ -396,12 +396,12 @@ void BDLModificationsTest::flaggedReferencesStayWithinTheirCommand()
 
 void BDLModificationsTest::confirmedEditsAreAskedOnce()
 {
-    m_office->answer = IDOK;
+    m_office->answer = reply::kOk;
     QCOMPARE(m_frame->ConfirmComponentEdit(nullptr, kSpace), 1);
     QCOMPARE(m_frame->ConfirmComponentEdit(nullptr, kSpace), 1);
     QCOMPARE(m_office->boxes.size(), std::size_t(1));
     m_frame->EndComponentEdit(kSpace);
-    m_office->answer = IDCANCEL;
+    m_office->answer = reply::kCancel;
     QCOMPARE(m_frame->ConfirmComponentEdit(nullptr, kSpace), 0);
     QCOMPARE(m_office->boxes.size(), std::size_t(2));
 }
@@ -582,7 +582,7 @@ void BDLModificationsTest::aWindowWiderThanItsWallIsListedAndFixed()
 
     // OK gives the edit back.
     m_office->boxes.clear();
-    m_office->answer = IDOK;
+    m_office->answer = reply::kOk;
     QVERIFY(setWidth(50));
     QVERIFY(!m_frame->ProcessBDLModifications(nullptr, true));
     QCOMPARE(m_office->boxes.size(), std::size_t(1));
@@ -596,7 +596,7 @@ void BDLModificationsTest::aWindowWiderThanItsWallIsListedAndFixed()
     // Cancel goes on with it: the error is kept for the error manager. A
     // second window made too wide is kept too.
     m_office->boxes.clear();
-    m_office->answer = IDCANCEL;
+    m_office->answer = reply::kCancel;
     QVERIFY(setWidth(50));
     QVERIFY(m_frame->ProcessBDLModifications(nullptr, true));
     QCOMPARE(widthNow(), 50.f);

@@ -500,7 +500,7 @@ TEST_F(ValueOpsModel, QueuedModificationsAndTheirInstallation)
     std::vector<std::string> boxes;
     talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
         boxes.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     activateRuleSet("LIST PostBDLModProcessing\n    FAIL \"Widths are fixed by the rule set.\"\nEND\n");
     InstallBDLModifications(BDLExpGetBDLMods());

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-using talvane::RGB;
+using talvane::MakeRgb;
 using talvane::testing::TempDir;
 
 namespace {
@@ -46,7 +46,7 @@ void loadShippedTexts()
     std::vector<std::string> shown;
     talvane::common::ScopedMessageBoxHandler answer([&](const MessageBoxRequest& r) {
         shown.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     ASSERT_EQ(LoadUIStrings(kShippedStrings), 1);
     ASSERT_EQ(LoadDataStatusTexts(), 1);
@@ -83,7 +83,7 @@ TEST_F(TextColorsTest, EachCodeTakesItsOwnColourAndOthersTheDefault)
         {true, 28, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(talvane::GetRValue(GetDataStatusColor(c.unused, c.code)), c.tablePosition + 1)
+        EXPECT_EQ(talvane::RedOf(GetDataStatusColor(c.unused, c.code)), c.tablePosition + 1)
             << "unused " << c.unused << ", code " << c.code;
 }
 
@@ -93,34 +93,34 @@ TEST_F(TextColorsTest, SettingsChangeOnlyTheComponentTheyName)
     {
         const char* settings;
         int code;
-        COLORREF expected;
+        RgbColor expected;
     } cases[] = {
-        {"", kBDLUserExp, RGB(255, 0, 255)},
-        {"", 17, RGB(0, 0, 0)},
-        {"", kBDBSimResult, RGB(0, 128, 0)},
-        {"BDLUserExpG=128\n", kBDLUserExp, RGB(255, 128, 255)},
-        {"BDLUserExpG=128\n", kBDLUserData, RGB(255, 0, 0)},
+        {"", kBDLUserExp, MakeRgb(255, 0, 255)},
+        {"", 17, MakeRgb(0, 0, 0)},
+        {"", kBDBSimResult, MakeRgb(0, 128, 0)},
+        {"BDLUserExpG=128\n", kBDLUserExp, MakeRgb(255, 128, 255)},
+        {"BDLUserExpG=128\n", kBDLUserData, MakeRgb(255, 0, 0)},
         // Out of range: held to 0-255, not wrapped.
-        {"BDLUserDataG=300\nBDLUserDataR=-4\n", kBDLUserData, RGB(0, 255, 0)},
+        {"BDLUserDataG=300\nBDLUserDataR=-4\n", kBDLUserData, MakeRgb(0, 255, 0)},
     };
     for (const auto& c : cases) {
         useSettings(c.settings);
         EXPECT_EQ(GetDataStatusColor(false, c.code), c.expected) << c.settings << " code " << c.code;
     }
-    EXPECT_EQ(GetDataStatusColor(true, 0), RGB(128, 128, 128));
+    EXPECT_EQ(GetDataStatusColor(true, 0), MakeRgb(128, 128, 128));
 }
 
 TEST_F(TextColorsTest, WizardGetsTheNineDatabaseColoursInOrder)
 {
     useSettings("BDBUndefinedB=1\nBDBUserDefinedB=2\nBDBSimResultB=3\n");
     SendWizardTextColors();
-    COLORREF colors[12] = {};
+    RgbColor colors[12] = {};
     ASSERT_EQ(GetWizardTextColors(colors, 12), 9);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(colors[i], GetDataStatusColor(false, 20 + i)) << i;
-    EXPECT_EQ(talvane::GetBValue(colors[0]), 1);
-    EXPECT_EQ(talvane::GetBValue(colors[7]), 2);
-    EXPECT_EQ(talvane::GetBValue(colors[8]), 3);
+    EXPECT_EQ(talvane::BlueOf(colors[0]), 1);
+    EXPECT_EQ(talvane::BlueOf(colors[7]), 2);
+    EXPECT_EQ(talvane::BlueOf(colors[8]), 3);
     EXPECT_EQ(GetWizardTextColors(colors, 4), 4);
     EXPECT_EQ(GetWizardTextColors(nullptr, 9), 0);
 }
@@ -191,7 +191,7 @@ TEST(DataStatusTexts, AMissingOrEmptyTextStopsTheLoadAndKeepsWhatWasRead)
         std::vector<std::string> shown;
         talvane::common::ScopedMessageBoxHandler answer([&](const MessageBoxRequest& r) {
             shown.push_back(r.text);
-            return IDOK;
+            return reply::kOk;
         });
         EXPECT_EQ(LoadDataStatusTexts(), 0);
         ASSERT_EQ(shown.size(), 1u);

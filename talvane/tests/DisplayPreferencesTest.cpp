@@ -149,12 +149,9 @@ private slots:
         QCOMPARE(SharedBrush(SharedBrushId::LightBlue).color(), QColor(153, 204, 255));
         QCOMPARE(SharedBrush(SharedBrushId::PaleYellow).color(), QColor(255, 255, 204));
         QCOMPARE(SharedBrush(SharedBrushId::PaleYellow).style(), Qt::SolidPattern);
-        QCOMPARE(SharedBrush(SharedBrushId::ButtonFace).color(),
-            talvane::ToQColor(talvane::GetSysColor(talvane::COLOR_BTNFACE)));
-        QCOMPARE(
-            SharedBrush(SharedBrushId::Window).color(), talvane::ToQColor(talvane::GetSysColor(talvane::COLOR_WINDOW)));
-        QCOMPARE(SharedPen(SharedPenId::ButtonShadow).color(),
-            talvane::ToQColor(talvane::GetSysColor(talvane::COLOR_BTNSHADOW)));
+        QCOMPARE(SharedBrush(SharedBrushId::ButtonFace).color(), talvane::PaletteColor(QPalette::Button));
+        QCOMPARE(SharedBrush(SharedBrushId::Window).color(), talvane::PaletteColor(QPalette::Base));
+        QCOMPARE(SharedPen(SharedPenId::ButtonShadow).color(), talvane::PaletteColor(QPalette::Dark));
         QCOMPARE(SharedPen(SharedPenId::Lavender).color(), QColor(204, 204, 255));
         QCOMPARE(SharedPen(SharedPenId::Lavender).width(), 1);
         QCOMPARE(SharedPen(SharedPenId::FootprintBackground).color(), QColor(100, 160, 220));
@@ -179,9 +176,9 @@ private slots:
     void textColoursAreLoadedWithThePreferences()
     {
         load("[TextColors]\nDefaultR=10\nDefaultG=20\nDefaultB=30\n");
-        QCOMPARE(GetDataStatusColor(false, 99), talvane::RGB(10, 20, 30));
+        QCOMPARE(GetDataStatusColor(false, 99), talvane::MakeRgb(10, 20, 30));
         load("");
-        QCOMPARE(GetDataStatusColor(false, 99), talvane::RGB(0, 0, 0));
+        QCOMPARE(GetDataStatusColor(false, 99), talvane::MakeRgb(0, 0, 0));
     }
 };
 

@@ -71,7 +71,7 @@ void ErrorListDlgTest::navigateFollowsTheSelectedRow()
     QSignalSpy requested(&dlg, &CErrorListDlg::navigateRequested);
     talvane::common::ScopedMessageBoxHandler noBox([](const MessageBoxRequest& r) -> int {
         qWarning("unexpected box: %s", r.text.c_str());
-        return IDOK;
+        return reply::kOk;
     });
 
     // Row: can navigate. Flag set, no database ID: selectable, not navigable.
@@ -113,7 +113,7 @@ void ErrorListDlgTest::anItemWithoutAPropertyScreenIsNamedInABox()
     std::vector<MessageBoxRequest> shown;
     talvane::common::ScopedMessageBoxHandler answer([&](const MessageBoxRequest& r) {
         shown.push_back(r);
-        return IDOK;
+        return reply::kOk;
     });
     for (bool withHook : {false, true}) {
         shown.clear();
@@ -124,14 +124,14 @@ void ErrorListDlgTest::anItemWithoutAPropertyScreenIsNamedInABox()
         dlg.OnNavigate();
         QCOMPARE(shown.size(), std::size_t(1));
         QVERIFY2(shown[0].text.find("  ->  ") != std::string::npos, shown[0].text.c_str());
-        QCOMPARE(shown[0].flags & MB_TYPEMASK, MB_OK);
+        QCOMPARE(shown[0].flags & mbox::kButtonsMask, mbox::kOk);
     }
 }
 
 void ErrorListDlgTest::anEmptyListNeverNavigates()
 {
     int boxes = 0;
-    talvane::common::ScopedMessageBoxHandler answer([&](const MessageBoxRequest&) { return ++boxes, IDOK; });
+    talvane::common::ScopedMessageBoxHandler answer([&](const MessageBoxRequest&) { return ++boxes, reply::kOk; });
     CErrorListDlg dlg(ErrorTable{});
     QCOMPARE(dlg.List()->topLevelItemCount(), 0);
     QVERIFY(!dlg.NavigateButton()->isEnabled());

@@ -85,7 +85,7 @@ protected:
     talvane::shell::StartupLogObserver previousObserver;
     talvane::common::ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& box) {
         shown.push_back(box);
-        return IDOK;
+        return reply::kOk;
     }};
 };
 
@@ -158,7 +158,7 @@ TEST_F(FrameDefinitions, FailedIDTablesSkipTheFileListsButNotTheKeywordsOrScreen
     LoadFrameDefinitions(nullptr);
     ASSERT_EQ(shown.size(), 1u) << shown.back().text;
     EXPECT_EQ(shown[0].text, "Error loading the following Corvane IDs:\n   Component: EEMRun2\n");
-    EXPECT_EQ(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(shown[0].flags & mbox::kIconMask, mbox::kIconError);
     EXPECT_EQ(shown[0].caption, "Talvane");
     // The floor-plan IDs and the file lists are skipped ...
     EXPECT_FALSE(Loaded("file lists"));

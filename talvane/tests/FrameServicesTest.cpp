@@ -38,7 +38,7 @@ using namespace talvane::shell;
 namespace {
 
 std::vector<MessageBoxRequest> g_boxes;
-int g_answer = IDNO;
+int g_answer = reply::kNo;
 
 // A window that counts the active-component messages it is sent.
 class Listener : public QWidget
@@ -46,9 +46,9 @@ class Listener : public QWidget
 public:
     Listener()
     {
-        m_messages.on(kActiveObjectChangedMessage, [this](WPARAM w, LPARAM) {
+        m_messages.on(kActiveObjectChangedMessage, [this](quintptr w, qintptr) {
             codes.push_back(int(w));
-            return LRESULT(1);
+            return qintptr(1);
         });
     }
     std::vector<int> codes;
@@ -130,7 +130,7 @@ void FrameServicesTest::initTestCase()
 void FrameServicesTest::init()
 {
     g_boxes.clear();
-    g_answer = IDNO;
+    g_answer = reply::kNo;
 }
 
 void FrameServicesTest::shellQuestionCountsTheCustomFacets()
@@ -159,7 +159,7 @@ void FrameServicesTest::shellQuestionCountsTheCustomFacets()
         while (BDX_GetNumChildren(ids.ShellWiz, m_shell, 0, ids.FacetWiz) < c.facets)
             QVERIFY(BDX_CreateObject(ids.FacetWiz, nullptr, shell, 0, 0, 0, 0, 0, 0));
         g_boxes.clear();
-        g_answer = IDNO;
+        g_answer = reply::kNo;
         const int result = AskShellWizardPropertyChange(m_shell, c.id);
         if (!*c.opening) {
             QCOMPARE(result, 1);
@@ -169,9 +169,9 @@ void FrameServicesTest::shellQuestionCountsTheCustomFacets()
         QCOMPARE(result, 0);
         QCOMPARE(g_boxes.size(), std::size_t(1));
         QVERIFY2(QString::fromStdString(g_boxes[0].text).startsWith(c.opening), g_boxes[0].text.c_str());
-        QCOMPARE(g_boxes[0].flags & MB_TYPEMASK, MB_YESNO);
-        QCOMPARE(g_boxes[0].flags & MB_DEFMASK, MB_DEFBUTTON2);
-        g_answer = IDYES;
+        QCOMPARE(g_boxes[0].flags & mbox::kButtonsMask, mbox::kYesNo);
+        QCOMPARE(g_boxes[0].flags & mbox::kDefaultMask, mbox::kDefaultButton2);
+        g_answer = reply::kYes;
         QCOMPARE(AskShellWizardPropertyChange(m_shell, c.id), 1);
     }
 }
@@ -340,7 +340,7 @@ void FrameServicesTest::quickMenuOpensLeftAtTheRightHalf()
     record.databaseId = GlobalIDs().corvane.ShellWiz_GrossArea;
     record.element = short(m_shell);
     record.canRestore = 1;
-    QCOMPARE(SendMessage(&frame, msg::kQuickMenu, 0, LPARAM(&record)), LRESULT(1));
+    QCOMPARE(SendMessage(&frame, msg::kQuickMenu, 0, qintptr(&record)), qintptr(1));
     SetPopupMenuRunner(nullptr);
     QCOMPARE(shownAt.y(), 300);
     if (QGuiApplication::primaryScreen()->availableGeometry().width() / 2 < 900)
@@ -357,12 +357,12 @@ void FrameServicesTest::activeComponentMessageByCode()
     frame.ProjectTree()->installEventFilter(&tree);
 
     // Code 1 with a main view that has no tabs: the view is told, the tree is not.
-    QCOMPARE(SendMessage(&frame, kActiveObjectChangedMessage, 1, 0), LRESULT(1));
+    QCOMPARE(SendMessage(&frame, kActiveObjectChangedMessage, 1, 0), qintptr(1));
     QCOMPARE(main.codes, std::vector<int>{1});
     QCOMPARE(tree.count, 0);
     // Other codes reach the tree too.
-    QCOMPARE(SendMessage(&frame, kActiveObjectChangedMessage, 2, 0), LRESULT(1));
-    QCOMPARE(SendMessage(&frame, kActiveObjectChangedMessage, 8, 0), LRESULT(1));
+    QCOMPARE(SendMessage(&frame, kActiveObjectChangedMessage, 2, 0), qintptr(1));
+    QCOMPARE(SendMessage(&frame, kActiveObjectChangedMessage, 8, 0), qintptr(1));
     QCOMPARE(main.codes, (std::vector<int>{1, 2}));
     QCOMPARE(tree.count, 2);
 }
@@ -376,8 +376,8 @@ void FrameServicesTest::pendingActivationHappensOnce()
     ClearActiveObject();
     frame.SetPendingActivation(kActiveObjectBDB, ids.ShellWiz, m_shell, &asking, 4);
     QVERIFY(frame.ActivationPending());
-    QCOMPARE(SendMessage(&frame, msg::kCarryOutPendingActivation), LRESULT(1));
-    QCOMPARE(SendMessage(&frame, msg::kCarryOutPendingActivation), LRESULT(1));
+    QCOMPARE(SendMessage(&frame, msg::kCarryOutPendingActivation), qintptr(1));
+    QCOMPARE(SendMessage(&frame, msg::kCarryOutPendingActivation), qintptr(1));
     QCOMPARE(asking.codes, std::vector<int>{4});
     QVERIFY(!frame.ActivationPending());
     QCOMPARE(BDX_GetActiveObjectIndex(ids.ShellWiz, 0), m_shell);
@@ -408,7 +408,7 @@ void FrameServicesTest::helpOpensTheTopicsPage()
     QCOMPARE(SubstituteWizardHelpID(100160), 100150u);
     QCOMPARE(SubstituteWizardHelpID(100161), 100161u);
     CMainFrame frame;
-    QCOMPARE(SendMessage(&frame, msg::kHelpTopic, 98331, 0), LRESULT(1));
+    QCOMPARE(SendMessage(&frame, msg::kHelpTopic, 98331, 0), qintptr(1));
     QCOMPARE(opened.back().fragment(), QString("navigation"));
 
     // Without the pages: a message, nothing opened.

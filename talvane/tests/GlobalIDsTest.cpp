@@ -32,7 +32,7 @@ struct ShownBoxes
     std::vector<MessageBoxRequest> boxes;
     ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& r) {
         boxes.push_back(r);
-        return IDOK;
+        return reply::kOk;
     }};
 };
 
@@ -348,7 +348,7 @@ TEST_F(GlobalIDsTest, LoadRulesetFileReportsAMissingOrDamagedFile)
         EXPECT_FALSE(LoadRulesetFile());
         ASSERT_EQ(shown.boxes.size(), 1u);
         EXPECT_EQ(shown.boxes[0].text, "Required file not found: [files] RulesetFile.");
-        EXPECT_EQ(shown.boxes[0].flags & MB_ICONMASK, MB_ICONERROR);
+        EXPECT_EQ(shown.boxes[0].flags & mbox::kIconMask, mbox::kIconError);
     }
     {
         const std::string damaged = dir.write("Screens/Rules.txt", "LIST Broken\nSET Nowhere = \n");

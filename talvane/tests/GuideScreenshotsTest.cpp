@@ -275,7 +275,7 @@ void GuideScreenshotsTest::initTestCase()
     m_answer = std::make_unique<talvane::common::ScopedMessageBoxHandler>([this](const MessageBoxRequest& r) {
         m_shown.push_back(r);
         const unsigned buttons = r.flags & 0xF;
-        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
+        return buttons == mbox::kYesNo || buttons == mbox::kYesNoCancel ? reply::kYes : reply::kOk;
     });
     m_modals = std::make_unique<ModalWatcher>();
 
@@ -347,7 +347,7 @@ void GuideScreenshotsTest::startQuestionOpensTheReferenceOffice()
         dialog.SelectOption(CDlgStartLoad::kIdSelectExisting);
         settle();
         shoot("start-options", dialog.grab().toImage());
-        return IDOK;
+        return reply::kOk;
     });
     SetFileDialogHandler([&](const FileDialogRequest&) { return QString::fromStdString(input); });
     bool created = false;
@@ -357,9 +357,9 @@ void GuideScreenshotsTest::startQuestionOpensTheReferenceOffice()
         dialog.show();
         settle();
         shoot("project-from-bdl", dialog.grab().toImage());
-        return IDOK;
+        return reply::kOk;
     });
-    CDlgFileNew::SetModalHandler([](CDlgFileNew&) { return IDCANCEL; });
+    CDlgFileNew::SetModalHandler([](CDlgFileNew&) { return reply::kCancel; });
     GetQV2App()->SetCommandLine({"talvane"});
     QVERIFY(GetQV2App()->InitInstance());
     QVERIFY(frame());
@@ -428,7 +428,7 @@ void GuideScreenshotsTest::propertyScreenOfASpace()
         dialog.show();
         settle();
         shoot("property-screen", dialog.grab().toImage());
-        return IDCANCEL;
+        return reply::kCancel;
     });
     QVERIFY(talvane::propscreens::OpenPropertyDialog(frame(), kSpaceCommand, office1));
     talvane::propscreens::SetPropertyDialogRunner({});
@@ -450,7 +450,7 @@ void GuideScreenshotsTest::undoAndHelpOnAPropertyScreen()
         settle();
         auto* height = qobject_cast<QLineEdit*>(talvane::GetDlgItem(&dialog, 10815));
         if (!height)
-            return IDCANCEL;
+            return reply::kCancel;
         height->setFocus();
         height->selectAll();
         QTest::keyClicks(height, "13.25");
@@ -471,7 +471,7 @@ void GuideScreenshotsTest::undoAndHelpOnAPropertyScreen()
             shoot("help-window", help->grab().toImage());
             help->close();
         }
-        return IDOK;
+        return reply::kOk;
     });
     QVERIFY(talvane::propscreens::OpenPropertyDialog(frame(), kSpaceCommand, office1));
     talvane::propscreens::SetPropertyDialogRunner({});

@@ -78,7 +78,7 @@ class ImportBDLTest : public QObject
 private:
     std::unique_ptr<talvane::testing::TempDir> m_dir;
     std::vector<Box> m_boxes;
-    int m_answer = IDOK;
+    int m_answer = reply::kOk;
 
     std::string folder() const { return m_dir->folder(); }
     fs::path path(const char* name) const { return m_dir->path() / name; }
@@ -87,7 +87,7 @@ private:
         m_answer = answer;
         return std::make_unique<ScopedMessageBoxHandler>([this](const MessageBoxRequest& r) {
             m_boxes.push_back({r.text, r.flags});
-            return (r.flags & 0xF) == MB_YESNO ? IDNO : m_answer;
+            return (r.flags & 0xF) == mbox::kYesNo ? reply::kNo : m_answer;
         });
     }
 
@@ -204,10 +204,10 @@ private slots:
         QVERIFY(other.ExitButton()->isDefault() && !other.ContinueButton()->isDefault());
         other.open();
         other.ExitButton()->click();
-        QCOMPARE(other.result(), int(IDCANCEL));
+        QCOMPARE(other.result(), int(reply::kCancel));
         notice.open();
         notice.ContinueButton()->click();
-        QCOMPARE(notice.result(), int(IDOK));
+        QCOMPARE(notice.result(), int(reply::kOk));
     }
 
     // ---- Pre-processing ----
@@ -319,7 +319,7 @@ END ..
         writeFile(path("in.inp"), text.toStdString());
         const int spaces = BDLExpGetCommandNumOccurences(kSpace);
         const std::string inp = readFile(path("office.inp"));
-        auto boxes = recordBoxes(IDOK);
+        auto boxes = recordBoxes(reply::kOk);
         QTimer aborter;
         if (abort) {
             // The user presses Abort while the first statements are filtered.
@@ -352,7 +352,7 @@ END ..
         writeFile(path("more.inp"), kTwoSpaces);
         const int spaces = BDLExpGetCommandNumOccurences(kSpace);
         const std::string inp = readFile(path("office.inp"));
-        auto boxes = recordBoxes(IDOK);
+        auto boxes = recordBoxes(reply::kOk);
         QVERIFY(!ImportPreprocessedBuildingFile(path("more.inp").string(), folder(), nullptr, nullptr));
         QCOMPARE(BDLExpGetCommandNumOccurences(kSpace), spaces + 2);
         QVERIFY(hasComponent("Office 3") && hasComponent("Office 4 South"));
@@ -378,7 +378,7 @@ END ..
         writeFile(path("more.inp"), kTwoSpaces);
         const int spaces = BDLExpGetCommandNumOccurences(kSpace);
         const int walls = BDLExpGetCommandNumOccurences(10);
-        auto boxes = recordBoxes(IDOK);
+        auto boxes = recordBoxes(reply::kOk);
         // Abort once the second space is read.
         QTimer aborter;
         connect(&aborter, &QTimer::timeout, [] {
@@ -407,8 +407,8 @@ END ..
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("added");
-        QTest::newRow("OK keeps") << IDOK << 2;
-        QTest::newRow("Cancel removes") << IDCANCEL << 0;
+        QTest::newRow("OK keeps") << reply::kOk << 2;
+        QTest::newRow("Cancel removes") << reply::kCancel << 0;
     }
     void refusedErrorsGiveTheModelBack()
     {

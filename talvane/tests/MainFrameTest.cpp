@@ -170,7 +170,7 @@ void MainFrameTest::initTestCase()
 {
     m_boxes = std::make_unique<talvane::common::ScopedMessageBoxHandler>([](const MessageBoxRequest& r) {
         g_boxes.push_back(r);
-        return IDOK;
+        return reply::kOk;
     });
     QApplication::setStyle("Fusion");
     QApplication::setFont(QFont("DejaVu Sans", 9));
@@ -395,7 +395,7 @@ void MainFrameTest::statusTextFallsBackToTheIdleText()
     m_frame->SetStatusText("");
     QCOMPARE(m_frame->StatusText(), QString("Idle"));
     // The same through the frame's message.
-    talvane::SendMessage(m_frame.get(), talvane::msg::kSetStatusText, 0, reinterpret_cast<talvane::LPARAM>("Saving"));
+    talvane::SendMessage(m_frame.get(), talvane::msg::kSetStatusText, 0, reinterpret_cast<qintptr>("Saving"));
     QCOMPARE(m_frame->StatusText(), QString("Saving"));
 }
 
@@ -596,7 +596,7 @@ void MainFrameTest::returnToInputModeButton()
 void MainFrameTest::complianceMessagesWithoutRuleSet()
 {
     m_frame->EnableActionButton(kActionButtonCompliance, false);
-    QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kPerformCompliance), talvane::LRESULT(1));
+    QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kPerformCompliance), qintptr(1));
     QCOMPARE(g_boxes.size(), std::size_t(1));
     QCOMPARE(g_boxes[0].text, std::string("No compliance rule set"));
     QCOMPARE(g_boxes[0].caption, std::string("Talvane"));
@@ -604,14 +604,14 @@ void MainFrameTest::complianceMessagesWithoutRuleSet()
 
     for (unsigned message : {talvane::msg::kShowComplianceReport, talvane::msg::kShowComplianceReportAlt}) {
         g_boxes.clear();
-        QCOMPARE(talvane::SendMessage(m_frame.get(), message), talvane::LRESULT(1));
+        QCOMPARE(talvane::SendMessage(m_frame.get(), message), qintptr(1));
         QCOMPARE(g_boxes.size(), std::size_t(1));
         QCOMPARE(g_boxes[0].text, std::string("No compliance report"));
         QVERIFY(m_frame->ActionButtons()->IsButtonEnabled(kActionButtonComplianceReport));
     }
     // A command with the same number as a message stays a command.
     g_boxes.clear();
-    QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kBDLDataChanged), talvane::LRESULT(0));
+    QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kBDLDataChanged), qintptr(0));
     QCOMPARE(ActiveModule(), 0);
     QVERIFY(g_boxes.empty());
 }
@@ -628,12 +628,12 @@ void MainFrameTest::wizardMessageWithoutWizardSaysSo()
     QCOMPARE(m_frame->StatusText(), QString("No project is open to simulate."));
     m_frame->SetStatusText(nullptr);
 
-    QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kStartWizard, 0, 1), talvane::LRESULT(1));
+    QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kStartWizard, 0, 1), qintptr(1));
     QCOMPARE(m_frame->StatusText(), QString("Design Development Wizard is not available yet."));
     m_frame->SetStatusText(nullptr);
-    QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kStartWizard, 0, 2), talvane::LRESULT(1));
+    QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kStartWizard, 0, 2), qintptr(1));
     QCOMPARE(m_frame->StatusText(), QString("Idle"));
-    QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kResultsOutputMode), talvane::LRESULT(1));
+    QCOMPARE(talvane::SendMessage(m_frame.get(), talvane::msg::kResultsOutputMode), qintptr(1));
     QCOMPARE(InterfaceMode(), 1);
 }
 
@@ -676,7 +676,7 @@ void MainFrameTest::activeComponentActivatesTheSelectedTab()
     QCOMPARE(MainViewTabCount(), 1);
     // Code 1: the selected tab's window becomes the active view; the tab
     // view stays the main view.
-    QCOMPARE(talvane::SendMessage(m_frame.get(), kActiveObjectChangedMessage, 1, 0), talvane::LRESULT(1));
+    QCOMPARE(talvane::SendMessage(m_frame.get(), kActiveObjectChangedMessage, 1, 0), qintptr(1));
     QCOMPARE(m_frame->ActiveView(), tabs->GetActiveTabView());
     QCOMPARE(m_frame->CurrentView(), static_cast<QWidget*>(tabs));
     // The next module replaces the whole tab view.

@@ -50,7 +50,7 @@ struct OfficeScreens
 {
     talvane::testing::TempDir dir{"propscreens"};
     std::vector<std::string> boxes;
-    int answer = IDOK;
+    int answer = reply::kOk;
 
     OfficeScreens()
     {

@@ -84,7 +84,7 @@ class MessageRecorder : public QObject
 public:
     explicit MessageRecorder(QObject* watched) { watched->installEventFilter(this); }
     std::vector<unsigned> messages;
-    std::vector<talvane::LPARAM> lParams;
+    std::vector<qintptr> lParams;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -181,7 +181,7 @@ private:
         // turns into is cancelled as well.
         CDlgStartLoad::SetModalHandler([](CDlgStartLoad& dialog) {
             dialog.SelectOption(CDlgStartLoad::kIdSelectExisting);
-            return IDOK;
+            return reply::kOk;
         });
         for (int round = 0; round < 4; ++round)
             QCoreApplication::processEvents();
@@ -241,7 +241,7 @@ void ProjectDocumentTest::init()
     folderOfTest->Set("preferences/ShowBDLReadProgress", "0");
     shown.clear();
     dialogs.clear();
-    answerWith = [](const MessageBoxRequest&) { return IDOK; };
+    answerWith = [](const MessageBoxRequest&) { return reply::kOk; };
     chooseFile = [](const FileDialogRequest&) { return std::nullopt; };
     answer = std::make_unique<talvane::common::ScopedMessageBoxHandler>([this](const MessageBoxRequest& r) {
         shown.push_back(r);
@@ -256,7 +256,7 @@ void ProjectDocumentTest::init()
     FakeReadWindow::details = true;
     FakeReadWindow::atStart = {};
     // New (posted after a cancelled Open without a project) is cancelled.
-    CDlgFileNew::SetModalHandler([](CDlgFileNew&) { return IDCANCEL; });
+    CDlgFileNew::SetModalHandler([](CDlgFileNew&) { return reply::kCancel; });
 }
 
 void ProjectDocumentTest::cleanup()
@@ -404,7 +404,9 @@ void ProjectDocumentTest::failedSaveKeepsThePreviousFiles()
         fs::remove(target);
     fs::create_directories(target + (blocked == ".qv2" ? "" : "/x"));
     shown.clear();
-    answerWith = [](const MessageBoxRequest& r) { return (r.flags & MB_TYPEMASK) == MB_YESNOCANCEL ? IDYES : IDOK; };
+    answerWith = [](const MessageBoxRequest& r) {
+        return (r.flags & mbox::kButtonsMask) == mbox::kYesNoCancel ? reply::kYes : reply::kOk;
+    };
     // The prompt's Yes runs the save; its failure keeps the caller from going on.
     QVERIFY(!document->SaveModifiedPrompt(false));
     QVERIFY(document->IsModified());
@@ -418,7 +420,7 @@ void ProjectDocumentTest::failedSaveKeepsThePreviousFiles()
     int newDialogs = 0;
     CDlgFileNew::SetModalHandler([&](CDlgFileNew&) {
         ++newDialogs;
-        return IDOK;
+        return reply::kOk;
     });
     GetQV2App()->OnFileNew();
     QCOMPARE(newDialogs, 0);
@@ -432,19 +434,19 @@ void ProjectDocumentTest::savePromptAnswers()
     document->SetModifiedFlag(true);
     const std::string path = document->GetPathName();
     // No: unsaved and go on.
-    answerWith = [](const MessageBoxRequest&) { return IDNO; };
+    answerWith = [](const MessageBoxRequest&) { return reply::kNo; };
     QVERIFY(document->SaveModifiedPrompt(false));
     QVERIFY(document->IsModified());
     QVERIFY(!fs::exists(path));
-    QCOMPARE(shown.back().flags & MB_TYPEMASK, MB_YESNOCANCEL);
+    QCOMPARE(shown.back().flags & mbox::kButtonsMask, mbox::kYesNoCancel);
     // Cancel: do not go on.
-    answerWith = [](const MessageBoxRequest&) { return IDCANCEL; };
+    answerWith = [](const MessageBoxRequest&) { return reply::kCancel; };
     QVERIFY(!document->SaveModifiedPrompt(false));
     // The project wording: OK and Cancel with the UI strings.
     QVERIFY(!document->SaveModifiedPrompt(true));
     QCOMPARE(
         QString::fromStdString(shown.back().text), QString::fromStdString(ui(12, 18) + path + ui(12, 19) + ui(12, 20)));
-    QCOMPARE(shown.back().flags & MB_TYPEMASK, MB_OKCANCEL);
+    QCOMPARE(shown.back().flags & mbox::kButtonsMask, mbox::kOkCancel);
     // Not modified: nothing asked.
     document->SetModifiedFlag(false);
     shown.clear();
@@ -497,9 +499,9 @@ void ProjectDocumentTest::bdlInputWithItsProjectCancelledBringsUpOpenAgain()
     int bdlDialogs = 0;
     CDlgBDLToProject::SetModalHandler([&](CDlgBDLToProject&) {
         ++bdlDialogs;
-        return IDOK;
+        return reply::kOk;
     });
-    answerWith = [](const MessageBoxRequest&) { return IDCANCEL; };
+    answerWith = [](const MessageBoxRequest&) { return reply::kCancel; };
     QCOMPARE(document->OpenProject(input, true, true, 0, true, true, -1, -1), 0);
     QCOMPARE(bdlDialogs, 0);
     QVERIFY(shownWith("A corresponding project file already exists for this BDL input."));
@@ -518,7 +520,7 @@ void ProjectDocumentTest::bdlInputWithoutProjectGoesToTheDialog()
     CDlgBDLToProject::SetModalHandler([&](CDlgBDLToProject& dialog) {
         proposed = dialog.Field(BDLToProjectForm::kNameField)->text().toStdString();
         dialog.OnCancel();
-        return IDCANCEL;
+        return reply::kCancel;
     });
     QCOMPARE(document->OpenProject(input, true, true, 0, true, true, -1, -1), 0);
     QVERIFY(shown.empty()); // no question before the dialog
@@ -764,7 +766,7 @@ void ProjectDocumentTest::projectHeldByAnotherInstanceOpensReadOnlyOrNotAtAll()
     const std::string holder = "process " + std::to_string(other) + " on " + talvane::common::ProjectLock::HostName();
 
     // Not at all.
-    answerWith = [](const MessageBoxRequest& r) { return r.flags & MB_YESNO ? IDNO : IDOK; };
+    answerWith = [](const MessageBoxRequest& r) { return r.flags & mbox::kYesNo ? reply::kNo : reply::kOk; };
     QVERIFY(!document->OnOpenDocument(path));
     QVERIFY(shownWith("is open in another Talvane: " + holder + " holds it"));
     QVERIFY(document->GetPathName() != path);
@@ -772,7 +774,7 @@ void ProjectDocumentTest::projectHeldByAnotherInstanceOpensReadOnlyOrNotAtAll()
     // Read-only: the title says so, Save asks for another name, and the
     // other's lock and files stay as they were.
     shown.clear();
-    answerWith = [](const MessageBoxRequest& r) { return r.flags & MB_YESNO ? IDYES : IDOK; };
+    answerWith = [](const MessageBoxRequest& r) { return r.flags & mbox::kYesNo ? reply::kYes : reply::kOk; };
     QVERIFY2(document->OnOpenDocument(path), shown.empty() ? "" : shown.back().text.c_str());
     QVERIFY(document->IsReadOnly());
     QCOMPARE(GetQV2App()->MainFrame()->windowTitle(), QString("Held.qv2 [read-only] - Talvane"));
@@ -929,7 +931,7 @@ void ProjectDocumentTest::readWindowWaitsAndLog()
     // program's events run) waits for its end instead of reading inside it.
     const std::string before = document->GetPathName();
     std::vector<std::string> duringRead;
-    answerWith = [](const MessageBoxRequest&) { return IDNO; }; // the unsaved project is left
+    answerWith = [](const MessageBoxRequest&) { return reply::kNo; }; // the unsaved project is left
     FakeReadWindow::atStart = [&] {
         GetQV2App()->SetNewProjectKind(kNewProjectBlankSlate);
         GetQV2App()->OnFileNew();
@@ -966,14 +968,14 @@ void ProjectDocumentTest::applicationProjectChecks()
 
     // The open project again: asked, and No keeps the document.
     shown.clear();
-    answerWith = [](const MessageBoxRequest&) { return IDNO; };
+    answerWith = [](const MessageBoxRequest&) { return reply::kNo; };
     app->OnFileOpen();
     QCOMPARE(shown.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(shown[0].text), QString::fromStdString(ui(10, 138) + ui(10, 139) + ui(10, 140)));
     QCOMPARE(QString::fromStdString(projectText(runDate)), QString("memory"));
     QVERIFY(document->IsModified());
     // Yes reloads it from disk.
-    answerWith = [](const MessageBoxRequest&) { return IDYES; };
+    answerWith = [](const MessageBoxRequest&) { return reply::kYes; };
     app->OnFileOpen();
     QCOMPARE(QString::fromStdString(projectText(runDate)), QString("disk"));
     QVERIFY(!document->IsModified());
@@ -985,9 +987,9 @@ void ProjectDocumentTest::applicationProjectChecks()
     int newDialogs = 0;
     CDlgFileNew::SetModalHandler([&](CDlgFileNew&) {
         ++newDialogs;
-        return IDOK;
+        return reply::kOk;
     });
-    answerWith = [](const MessageBoxRequest&) { return IDCANCEL; };
+    answerWith = [](const MessageBoxRequest&) { return reply::kCancel; };
     app->OnFileNew();
     QCOMPARE(newDialogs, 0);
     QCOMPARE(QString::fromStdString(document->GetPathName()), QString::fromStdString(path));
@@ -1026,12 +1028,12 @@ void ProjectDocumentTest::saveAndToolCommandsOfTheFrame()
 
     // Reevaluate All Components asks first; No does nothing.
     shown.clear();
-    answerWith = [](const MessageBoxRequest&) { return IDNO; };
+    answerWith = [](const MessageBoxRequest&) { return reply::kNo; };
     frame->Command(cmd::kReevaluateComponents)->trigger();
     QCOMPARE(shown.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(shown[0].text), QString::fromStdString(ui(10, 260) + ui(10, 261)));
-    QCOMPARE(shown[0].flags, MB_YESNO | MB_ICONQUESTION);
-    answerWith = [](const MessageBoxRequest&) { return IDYES; };
+    QCOMPARE(shown[0].flags, mbox::kYesNo | mbox::kIconQuestion);
+    answerWith = [](const MessageBoxRequest&) { return reply::kYes; };
     frame->Command(cmd::kReevaluateComponents)->trigger();
     QVERIFY(BDLDataValid());
 
@@ -1079,7 +1081,7 @@ void ProjectDocumentTest::saveAndToolCommandsOfTheFrame()
     frame->Command(cmd::kReinitPropertyDialogs)->trigger();
     QVERIFY(shownWith(ui(4, 17)));
     QCOMPARE(QString::fromStdString(shown.back().text), QString::fromStdString(ui(10, 64)));
-    QCOMPARE(shown.back().flags & MB_ICONMASK, MB_ICONERROR);
+    QCOMPARE(shown.back().flags & mbox::kIconMask, mbox::kIconError);
 
     // The database-ID tool.
     CDlgDBIDInfo tool(frame);
@@ -1107,7 +1109,7 @@ void ProjectDocumentTest::officeFromItsBDLInputSavedAndReopened()
     CDlgBDLToProject::SetModalHandler([&](CDlgBDLToProject& dialog) {
         proposed = dialog.Form().projectName;
         // The weather file is the user's choice: a file of the weather folder.
-        return IDOK;
+        return reply::kOk;
     });
     folder().Dir().write("Weather/W.bin", "weather");
     folder().Set("paths/WeatherPath", folder().Dir().folder() + "Weather/").Set("paths/LastSimWthr", "W.bin").Use();
@@ -1169,7 +1171,7 @@ void ProjectDocumentTest::officeFromItsBDLInputSavedAndReopened()
     // and statuses, so the model writes the same input again.
     document->SetModifiedFlag(false);
     chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(path); };
-    answerWith = [](const MessageBoxRequest&) { return IDYES; }; // reload the project already open
+    answerWith = [](const MessageBoxRequest&) { return reply::kYes; }; // reload the project already open
     GetQV2App()->OnFileOpen();
     QCOMPARE(document->BDLReadResult(), 0);
     QCOMPARE(BDLExpGetCommandNumOccurences(4), spaces);
@@ -1190,7 +1192,7 @@ void ProjectDocumentTest::officeFromItsBDLInputSavedAndReopened()
         "\"Office 4\" = SPACE WIDTH = 15 DEPTH = 25 HEIGHT = 10 ..\n");
     const int spaceCount = BDLExpGetCommandNumOccurences(8);
     chooseFile = [&](const FileDialogRequest&) { return QString::fromStdString(more); };
-    answerWith = [](const MessageBoxRequest&) { return IDNO; }; // direct; no re-evaluation
+    answerWith = [](const MessageBoxRequest&) { return reply::kNo; }; // direct; no re-evaluation
     shown.clear();
     frame->UpdateCommandUI();
     QAction* import = frame->Command(cmd::kImportFile);
@@ -1255,7 +1257,7 @@ void ProjectDocumentTest::parametricRunsTravelWithTheProject()
     QCOMPARE(document->ParametricRuns().Count(), 1);
     QVERIFY(shownWith("has not been loaded"));
     answerWith = [](const MessageBoxRequest& r) {
-        return r.text.find("not read whole") != std::string::npos ? IDNO : IDOK;
+        return r.text.find("not read whole") != std::string::npos ? reply::kNo : reply::kOk;
     };
     QVERIFY(document->SaveProject(path, true));
     QVERIFY(shownWith("not read whole"));

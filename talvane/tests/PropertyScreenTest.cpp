@@ -54,17 +54,17 @@ public:
     FrameStandIn()
     {
         for (unsigned m : {msg::kFrameAfterCommit, msg::kRefreshChildren, msg::kPushButtonCommand})
-            messages.on(m, [this, m](WPARAM w, LPARAM l) {
+            messages.on(m, [this, m](quintptr w, qintptr l) {
                 received.push_back({m, w, l});
-                return LRESULT(1);
+                return qintptr(1);
             });
     }
     bool event(QEvent* e) override { return messages.dispatch(e) || QObject::event(e); }
     struct Received
     {
         unsigned message;
-        WPARAM wParam;
-        LPARAM lParam;
+        quintptr wParam;
+        qintptr lParam;
     };
     std::vector<Received> received;
     int count(unsigned m) const
@@ -509,7 +509,7 @@ void PropertyScreenTest::aCautionIsShownOnTheScreen()
             QTest::qWait(200);
             saveScreen("range-caution.png");
         }
-        return IDOK;
+        return reply::kOk;
     });
     auto* height = control<CQVCtrlEdit>(dialog.get(), 10815);
     height->setFocus();
@@ -518,7 +518,7 @@ void PropertyScreenTest::aCautionIsShownOnTheScreen()
     QTest::keyClick(height, Qt::Key_Tab);
     QCOMPARE(shown.size(), std::size_t{1});
     QVERIFY2(shown[0].text.find("HEIGHT") != std::string::npos, shown[0].text.c_str());
-    QVERIFY((shown[0].flags & MB_ICONMASK) == MB_ICONWARNING);
+    QVERIFY((shown[0].flags & mbox::kIconMask) == mbox::kIconWarning);
     QCOMPARE(spaceValue("HEIGHT"), 1500.0f);
     QCOMPARE(Modax_GetDataStatus(dbid(kSpace, "HEIGHT"), -1), 5);
     dialog->reject();
@@ -591,7 +591,7 @@ void PropertyScreenTest::pushButtonsPostTheirCommand()
     QCoreApplication::processEvents();
     SetPushButtonCommandTarget(nullptr);
     QCOMPARE(frame.count(msg::kPushButtonCommand), 1);
-    QCOMPARE(frame.received.back().wParam, WPARAM(7 | (2 << 16)));
+    QCOMPARE(frame.received.back().wParam, quintptr(7 | (2 << 16)));
     QVERIFY(!command->Model().checked);
 }
 
@@ -1012,16 +1012,16 @@ void PropertyScreenTest::theDataItemMenuRestoresADefault()
     auto dialog = openSpace();
     QVERIFY(dialog);
     QuickMenuRecord seen;
-    frame.messages.on(msg::kQuickMenu, [&](WPARAM, LPARAM l) {
+    frame.messages.on(msg::kQuickMenu, [&](quintptr, qintptr l) {
         seen = *reinterpret_cast<const QuickMenuRecord*>(l);
-        return LRESULT(1);
+        return qintptr(1);
     });
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     auto* height = control<CQVCtrlEdit>(dialog.get(), 10815);
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), height->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(height, &click);
-    frame.messages.on(msg::kQuickMenu, [](WPARAM, LPARAM) { return LRESULT(1); });
+    frame.messages.on(msg::kQuickMenu, [](quintptr, qintptr) { return qintptr(1); });
     QCOMPARE(seen.databaseId, height->DatabaseId());
     QCOMPARE(seen.source, 1);
     QCOMPARE(seen.element, short(-1));
@@ -1032,7 +1032,7 @@ void PropertyScreenTest::theDataItemMenuRestoresADefault()
 
     // HEIGHT is the user's 10 (the floor's space height is its default).
     QCOMPARE(Modax_GetDataStatus(height->DatabaseId(), -1), 5);
-    QCOMPARE(SendMessage(dialog.get(), msg::kRestoreDefault, 0, LPARAM(height->DatabaseId())), LRESULT(1));
+    QCOMPARE(SendMessage(dialog.get(), msg::kRestoreDefault, 0, qintptr(height->DatabaseId())), qintptr(1));
     QVERIFY(Modax_GetDataStatus(height->DatabaseId(), -1) != 5);
     QCoreApplication::processEvents();
     std::string shown;

@@ -134,7 +134,7 @@ private:
     }
     std::vector<MessageBoxRequest> shown;
     std::unique_ptr<talvane::common::ScopedMessageBoxHandler> answer;
-    int answerWith = IDOK;
+    int answerWith = reply::kOk;
     // The start-up options shown, answered with Exit unless a test says otherwise.
     int startupOptions = 0;
     std::function<int(CDlgStartLoad&)> startupAnswer;
@@ -143,7 +143,7 @@ private:
 void QV2AppTest::init()
 {
     shown.clear();
-    answerWith = IDOK;
+    answerWith = reply::kOk;
     startupOptions = 0;
     startupAnswer = {};
     CDlgStartLoad::SetModalHandler([this](CDlgStartLoad& dialog) {
@@ -151,7 +151,7 @@ void QV2AppTest::init()
         if (startupAnswer)
             return startupAnswer(dialog);
         dialog.OnExit();
-        return IDCANCEL;
+        return reply::kCancel;
     });
     answer = std::make_unique<talvane::common::ScopedMessageBoxHandler>([this](const MessageBoxRequest& r) {
         shown.push_back(r);
@@ -177,14 +177,14 @@ void QV2AppTest::startupWithoutUIStringsEndsAfterTheBox()
     std::vector<MessageBoxRequest> shown;
     talvane::common::ScopedMessageBoxHandler answer([&](const MessageBoxRequest& r) {
         shown.push_back(r);
-        return IDOK;
+        return reply::kOk;
     });
     auto* app = GetQV2App();
     QVERIFY(!app->InitInstance());
     QCOMPARE(shown.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(shown[0].text), QString("Error initializing UI String Data."));
     QCOMPARE(QString::fromStdString(shown[0].caption), QString("Initialization Error"));
-    QCOMPARE(shown[0].flags & MB_ICONMASK, MB_ICONERROR);
+    QCOMPARE(shown[0].flags & mbox::kIconMask, mbox::kIconError);
     QVERIFY(!app->MainFrame());
     QVERIFY(!app->StartupComplete());
     // Before any splash or engine object.
@@ -330,7 +330,7 @@ void QV2AppTest::damagedShippedSettingsStartWithTheInstalledDefaults()
     QVERIFY(app->MainFrame() && app->MainFrame()->isVisible());
     QCOMPARE(shown.size(), std::size_t(1));
     QVERIFY2(QString::fromStdString(shown[0].text).contains(named), shown[0].text.c_str());
-    QCOMPARE(shown[0].flags & MB_ICONMASK, MB_ICONWARNING);
+    QCOMPARE(shown[0].flags & mbox::kIconMask, mbox::kIconWarning);
     // The shipped file is left as it was.
     QCOMPARE(fs::exists(root / "talvane.INI"), !settings.isEmpty());
     if (!settings.isEmpty()) {
@@ -414,7 +414,7 @@ void QV2AppTest::typeNameAndStatusFailuresAreShownAndStartupGoesOn()
     for (const MessageBoxRequest& box : shown)
         if (box.caption == GetUIString(4, 0)) {
             startupBoxes.push_back(box.text);
-            QCOMPARE(box.flags & MB_ICONMASK, MB_ICONINFORMATION);
+            QCOMPARE(box.flags & mbox::kIconMask, mbox::kIconInformation);
         }
     QCOMPARE(startupBoxes, (std::vector<std::string>{GetUIString(4, 7), GetUIString(4, 16), GetUIString(4, 8)}));
     QVERIFY(app->StartupComplete());
@@ -512,13 +512,13 @@ void QV2AppTest::messageBoxesGetTheTitleAndAnIcon_data()
 {
     QTest::addColumn<unsigned>("type");
     QTest::addColumn<unsigned>("icon");
-    QTest::newRow("OK") << MB_OK << MB_ICONEXCLAMATION;
-    QTest::newRow("OK/Cancel") << MB_OKCANCEL << MB_ICONEXCLAMATION;
-    QTest::newRow("Yes/No") << MB_YESNO << MB_ICONEXCLAMATION;
-    QTest::newRow("Yes/No/Cancel") << MB_YESNOCANCEL << MB_ICONEXCLAMATION;
-    QTest::newRow("Abort/Retry/Ignore") << MB_ABORTRETRYIGNORE << 0u;
-    QTest::newRow("Retry/Cancel") << MB_RETRYCANCEL << 0u;
-    QTest::newRow("own icon") << (MB_YESNO | MB_ICONQUESTION) << MB_ICONQUESTION;
+    QTest::newRow("OK") << mbox::kOk << mbox::kIconWarning;
+    QTest::newRow("OK/Cancel") << mbox::kOkCancel << mbox::kIconWarning;
+    QTest::newRow("Yes/No") << mbox::kYesNo << mbox::kIconWarning;
+    QTest::newRow("Yes/No/Cancel") << mbox::kYesNoCancel << mbox::kIconWarning;
+    QTest::newRow("Abort/Retry/Ignore") << mbox::kAbortRetryIgnore << 0u;
+    QTest::newRow("Retry/Cancel") << mbox::kRetryCancel << 0u;
+    QTest::newRow("own icon") << (mbox::kYesNo | mbox::kIconQuestion) << mbox::kIconQuestion;
 }
 
 void QV2AppTest::messageBoxesGetTheTitleAndAnIcon()
@@ -530,14 +530,14 @@ void QV2AppTest::messageBoxesGetTheTitleAndAnIcon()
     talvane::common::ScopedMessageBoxHandler during([&](const MessageBoxRequest& r) {
         shown.push_back(r);
         contextDuringTheBox = app->HelpPromptContext();
-        return IDYES;
+        return reply::kYes;
     });
-    QCOMPARE(app->DoMessageBox("Text", type | MB_DEFBUTTON2, 12), IDYES);
+    QCOMPARE(app->DoMessageBox("Text", type | mbox::kDefaultButton2, 12), reply::kYes);
     QCOMPARE(shown.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(shown[0].caption), QString("Talvane"));
-    QCOMPARE(shown[0].flags & MB_ICONMASK, icon);
-    QCOMPARE(shown[0].flags & MB_TYPEMASK, type & MB_TYPEMASK);
-    QCOMPARE(shown[0].flags & MB_DEFMASK, MB_DEFBUTTON2);
+    QCOMPARE(shown[0].flags & mbox::kIconMask, icon);
+    QCOMPARE(shown[0].flags & mbox::kButtonsMask, type & mbox::kButtonsMask);
+    QCOMPARE(shown[0].flags & mbox::kDefaultMask, mbox::kDefaultButton2);
     QCOMPARE(contextDuringTheBox, 0x30000u + 12);
     QCOMPARE(app->HelpPromptContext(), 0u);
 }
@@ -643,13 +643,13 @@ void QV2AppTest::newAsksForTheKindOfProject()
     shown.clear();
     // Without the project document: the choice is asked, then the user is told.
     int choice = CDlgFileNew::kBlankSlate;
-    int answerOfDialog = IDOK;
+    int answerOfDialog = reply::kOk;
     int dialogs = 0;
     CDlgFileNew::SetModalHandler([&](CDlgFileNew& dialog) {
         ++dialogs;
         [&] { QCOMPARE(dialog.Choice(), CDlgFileNew::kWizardGenerated); }();
         dialog.SetChoice(choice);
-        return answerOfDialog == IDOK && dialog.Confirm() ? IDOK : IDCANCEL;
+        return answerOfDialog == reply::kOk && dialog.Confirm() ? reply::kOk : reply::kCancel;
     });
     app->OnCommand(talvane::shell::kIdFileNew);
     QCOMPARE(dialogs, 1);
@@ -665,10 +665,10 @@ void QV2AppTest::newAsksForTheKindOfProject()
     shown.clear();
     app->OnFileNew();
     // Cancel: nothing is made.
-    answerOfDialog = IDCANCEL;
+    answerOfDialog = reply::kCancel;
     app->OnFileNew();
     // The wizard choice with no wizard to choose does not close the dialog.
-    answerOfDialog = IDOK;
+    answerOfDialog = reply::kOk;
     choice = CDlgFileNew::kWizardGenerated;
     app->OnFileNew();
     QCOMPARE(kinds, (std::vector<int>{talvane::shell::kNewProjectBlankSlate}));
@@ -696,7 +696,7 @@ void QV2AppTest::newKeepsAnUnsavedProjectWhenTheSaveIsCancelled()
     int dialogs = 0;
     CDlgFileNew::SetModalHandler([&](CDlgFileNew&) {
         ++dialogs;
-        return IDOK;
+        return reply::kOk;
     });
     app->OnFileNew();
     QCOMPARE(document.savePrompts, 1);
@@ -714,9 +714,9 @@ void QV2AppTest::openOfTheOpenProjectAsksToReload_data()
 {
     QTest::addColumn<bool>("modified");
     QTest::addColumn<int>("reply");
-    QTest::newRow("Yes") << false << IDYES;
-    QTest::newRow("No") << false << IDNO;
-    QTest::newRow("Yes, modified") << true << IDYES;
+    QTest::newRow("Yes") << false << reply::kYes;
+    QTest::newRow("No") << false << reply::kNo;
+    QTest::newRow("Yes, modified") << true << reply::kYes;
 }
 
 void QV2AppTest::openOfTheOpenProjectAsksToReload()
@@ -744,12 +744,12 @@ void QV2AppTest::openOfTheOpenProjectAsksToReload()
     std::string question =
         std::string(GetUIString(10, 138)) + (modified ? GetUIString(10, 139) : "") + GetUIString(10, 140);
     QCOMPARE(QString::fromStdString(shown[0].text), QString::fromStdString(question));
-    QCOMPARE(shown[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    QCOMPARE(shown[0].flags, mbox::kYesNo | mbox::kIconQuestion | mbox::kDefaultButton2);
     QCOMPARE(QString::fromStdString(shown[0].caption), QString("Talvane"));
     QCOMPARE(QString::fromStdString(document.path),
-        reply == IDYES ? QString("-reinitializing-")
-                       : QString::fromStdString(folder.Dir().file("Projects/Office.qv2")));
-    QCOMPARE(document.modified, reply == IDYES ? false : modified);
+        reply == reply::kYes ? QString("-reinitializing-")
+                             : QString::fromStdString(folder.Dir().file("Projects/Office.qv2")));
+    QCOMPARE(document.modified, reply == reply::kYes ? false : modified);
     QCOMPARE(opened, std::vector<std::string>{chosen});
 }
 
@@ -762,7 +762,7 @@ void QV2AppTest::cancelledOpenWithoutAProjectTurnsIntoNew()
     int dialogs = 0;
     CDlgFileNew::SetModalHandler([&](CDlgFileNew&) {
         ++dialogs;
-        return IDCANCEL;
+        return reply::kCancel;
     });
     talvane::shell::SetFileDialogHandler([](const talvane::shell::FileDialogRequest&) { return std::nullopt; });
     app->SetNewProjectKind(talvane::shell::kNewProjectBlankSlate);
@@ -900,7 +900,7 @@ void QV2AppTest::startupArmsTheCrashReport()
     useProgramDirectory(dir);
     const std::string state = dir.path().toStdString() + "/state";
     const int signal = signalOfChild(state, [] {
-        talvane::common::ScopedMessageBoxHandler answer([](const MessageBoxRequest&) { return IDOK; });
+        talvane::common::ScopedMessageBoxHandler answer([](const MessageBoxRequest&) { return reply::kOk; });
         GetQV2App()->InitInstance();
         std::raise(SIGSEGV);
     });
@@ -1032,7 +1032,7 @@ void QV2AppTest::startupOptionsChoice()
         } else {
             dialog.SelectOption(option);
         }
-        return dialog.Confirm() ? IDOK : IDCANCEL;
+        return dialog.Confirm() ? reply::kOk : reply::kCancel;
     };
     QTRY_COMPARE(startupOptions, 1);
     QTest::qWait(20);

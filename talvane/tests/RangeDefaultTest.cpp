@@ -350,7 +350,7 @@ private slots:
         BDLExpResetModStruct();
 
         std::vector<std::string> shown;
-        int answer = IDNO;
+        int answer = reply::kNo;
         talvane::common::ScopedMessageBoxHandler boxes([&](const MessageBoxRequest& r) {
             shown.push_back(std::string(r.text));
             return answer;
@@ -361,7 +361,7 @@ private slots:
             QCOMPARE(dialog.ExpressionEdit()->toPlainText(), QStringLiteral("5 * 3"));
             QCOMPARE(shown.size(), std::size_t{1});
             QVERIFY(shown[0].find("User Default expression?") != std::string::npos);
-            answer = IDYES;
+            answer = reply::kYes;
             dialog.CopyExpression(1);
             QCOMPARE(dialog.ExpressionEdit()->toPlainText(), QStringLiteral("4 * 3"));
             // No program default expression to copy: said so, the editor kept.
@@ -413,7 +413,7 @@ private slots:
         std::vector<std::string> shown;
         talvane::common::ScopedMessageBoxHandler boxes([&](const MessageBoxRequest& r) {
             shown.push_back(std::string(r.text));
-            return IDOK;
+            return reply::kOk;
         });
         CDlgViewUserDefault dialog(static_cast<int>(heightId()), ref, 1, 2, nullptr, 0);
         dialog.ExpressionEdit()->setPlainText("2 *\n  nosuch(3)");

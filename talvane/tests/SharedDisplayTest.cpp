@@ -13,9 +13,7 @@
 #include <vector>
 
 // Not "using namespace talvane": the control kit has a GetAppFont of its own.
-using talvane::LPARAM;
 using talvane::MessageMap;
-using talvane::WPARAM;
 
 namespace {
 
@@ -24,14 +22,14 @@ class Receiver : public QObject
 public:
     Receiver()
     {
-        messages.on(kActiveObjectChangedMessage, [this](WPARAM w, LPARAM l) {
+        messages.on(kActiveObjectChangedMessage, [this](quintptr w, qintptr l) {
             received.push_back({w, l});
             return 0;
         });
     }
     bool event(QEvent* e) override { return messages.dispatch(e) || QObject::event(e); }
     MessageMap messages;
-    std::vector<std::pair<WPARAM, LPARAM>> received;
+    std::vector<std::pair<quintptr, qintptr>> received;
 };
 
 } // namespace
@@ -130,12 +128,12 @@ void SharedDisplayTest::activeObjectMessageIsSentOncePerTriple()
     QVERIFY(SetActiveObject(kActiveObjectBDB, 11, 0, &window, 7));
     QVERIFY(!SetActiveObject(kActiveObjectBDB, 11, 0, &window, 8));
     QCOMPARE(window.received.size(), std::size_t(1));
-    QCOMPARE(window.received[0].first, WPARAM(7));
-    QCOMPARE(window.received[0].second, LPARAM(0));
+    QCOMPARE(window.received[0].first, quintptr(7));
+    QCOMPARE(window.received[0].second, qintptr(0));
     QVERIFY(SetActiveObject(kActiveObjectBDB, 11, 1, &window, 9));
     QVERIFY(SetActiveObject(kActiveObjectBDB, 11, 2, static_cast<QObject*>(nullptr), 10));
     QCOMPARE(window.received.size(), std::size_t(2));
-    QCOMPARE(window.received[1].first, WPARAM(9));
+    QCOMPARE(window.received[1].first, quintptr(9));
     ClearActiveObject();
 }
 

@@ -20,7 +20,7 @@ namespace {
 class Frame : public QWidget
 {
 public:
-    std::vector<std::pair<unsigned, talvane::WPARAM>> messages;
+    std::vector<std::pair<unsigned, quintptr>> messages;
 
 protected:
     bool event(QEvent* event) override
@@ -139,7 +139,7 @@ private slots:
         qobject_cast<QPushButton*>(talvane::GetDlgItem(&dialog, CDlgStartLoad::kIdViewOverview))->click();
         QCOMPARE(frame.messages.size(), std::size_t(1));
         QCOMPARE(frame.messages[0].first, talvane::msg::kShowHelpTopic);
-        QCOMPARE(frame.messages[0].second, talvane::WPARAM(2));
+        QCOMPARE(frame.messages[0].second, quintptr(2));
 
         dialog.show();
         qobject_cast<QPushButton*>(talvane::GetDlgItem(&dialog, CDlgStartLoad::kIdExit))->click();

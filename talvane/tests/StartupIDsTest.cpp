@@ -25,7 +25,7 @@ TEST(StartupIDs, ResolveEveryNameAgainstTheProgramFolder)
     std::vector<std::string> shown;
     talvane::common::ScopedMessageBoxHandler handler([&shown](const MessageBoxRequest& r) {
         shown.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     talvane::shell::ResetGlobalIDs();
 

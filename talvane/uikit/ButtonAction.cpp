@@ -186,7 +186,7 @@ ActionCaptionLines CButtonAction::CaptionLines() const
 
 void CButtonAction::PostToParent(unsigned message)
 {
-    PostMessage(parentWidget(), message, static_cast<WPARAM>(m_controlId), 0);
+    PostMessage(parentWidget(), message, static_cast<quintptr>(m_controlId), 0);
 }
 
 void CButtonAction::paintEvent(QPaintEvent*)

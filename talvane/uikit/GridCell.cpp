@@ -81,20 +81,20 @@ void DrawCellText(QPainter* dc, const QRect& rect, const QString& text, unsigned
 
 void DrawRaisedEdge(QPainter* dc, const QRect& r)
 {
-    dc->setPen(QPen(ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)), 0));
+    dc->setPen(QPen(PaletteColor(QPalette::Light), 0));
     dc->drawLine(r.right(), r.top(), r.left(), r.top());
     dc->drawLine(r.left(), r.top(), r.left(), r.bottom());
-    dc->setPen(QPen(ToQColor(GetSysColor(COLOR_3DDKSHADOW)), 0));
+    dc->setPen(QPen(PaletteColor(QPalette::Shadow), 0));
     dc->drawLine(r.right(), r.top(), r.right(), r.bottom());
     dc->drawLine(r.right(), r.bottom(), r.left(), r.bottom());
 }
 
 void DrawSunkenEdge(QPainter* dc, const QRect& r)
 {
-    dc->setPen(QPen(ToQColor(GetSysColor(COLOR_BTNSHADOW)), 0));
+    dc->setPen(QPen(PaletteColor(QPalette::Dark), 0));
     dc->drawLine(r.left(), r.bottom() - 1, r.left(), r.top());
     dc->drawLine(r.left(), r.top(), r.right() - 1, r.top());
-    dc->setPen(QPen(ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)), 0));
+    dc->setPen(QPen(PaletteColor(QPalette::Light), 0));
     dc->drawLine(r.left(), r.bottom() - 1, r.right() - 1, r.bottom() - 1);
     dc->drawLine(r.right() - 1, r.bottom() - 1, r.right() - 1, r.top());
 }
@@ -139,9 +139,9 @@ bool CGridCellBase::Draw(QPainter* dc, int row, int col, QRect rect, bool eraseB
         return false;
     dc->save();
 
-    COLORREF textClr = GetTextClr() == CLR_DEFAULT ? def->GetTextClr() : GetTextClr();
-    COLORREF backClr = GetBackClr();
-    if (backClr == CLR_DEFAULT)
+    RgbColor textClr = GetTextClr() == kDefaultColor ? def->GetTextClr() : GetTextClr();
+    RgbColor backClr = GetBackClr();
+    if (backClr == kDefaultColor)
         backClr = def->GetBackClr();
     else
         eraseBackground = true;
@@ -149,8 +149,8 @@ bool CGridCellBase::Draw(QPainter* dc, int row, int col, QRect rect, bool eraseB
     const bool gridLines = grid->GetGridLines() != GVL_NONE;
     if ((GetState() & GVIS_FOCUSED) || (GetState() & GVIS_DROPHILITED)) {
         if (GetState() & GVIS_SELECTED) {
-            backClr = GetSysColor(COLOR_HIGHLIGHT);
-            textClr = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            backClr = PaletteRgb(QPalette::Highlight);
+            textClr = PaletteRgb(QPalette::HighlightedText);
             eraseBackground = true;
         }
         rect.adjust(0, 0, 1, 1);
@@ -167,8 +167,8 @@ bool CGridCellBase::Draw(QPainter* dc, int row, int col, QRect rect, bool eraseB
             rect.adjust(0, 0, -1, -1);
         rect.adjust(1, 1, -1, -1);
     } else if (GetState() & GVIS_SELECTED) {
-        dc->fillRect(rect.adjusted(0, 0, 1, 1), ToQColor(GetSysColor(COLOR_HIGHLIGHT)));
-        textClr = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        dc->fillRect(rect.adjusted(0, 0, 1, 1), PaletteColor(QPalette::Highlight));
+        textClr = PaletteRgb(QPalette::HighlightedText);
     } else if (eraseBackground) {
         dc->fillRect(rect.adjusted(0, 0, 1, 1), ToQColor(backClr));
     }
@@ -210,9 +210,9 @@ bool CGridCellBase::Draw(QPainter* dc, int row, int col, QRect rect, bool eraseB
             else
                 arrow << QPoint(left, top) << QPoint(left + size, top) << QPoint(left + size / 2, top + size);
             dc->setBrush(Qt::NoBrush);
-            dc->setPen(QPen(ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)), 0));
+            dc->setPen(QPen(PaletteColor(QPalette::Light), 0));
             dc->drawPolygon(arrow.translated(1, 1));
-            dc->setPen(QPen(ToQColor(GetSysColor(COLOR_BTNSHADOW)), 0));
+            dc->setPen(QPen(PaletteColor(QPalette::Dark), 0));
             dc->drawPolygon(arrow);
             rect.setRight(rect.right() - size);
         }
@@ -280,16 +280,16 @@ bool CGridCellBase::PrintCell(QPainter* dc, int row, int col, QRect rect)
     if (!grid || !dc)
         return false;
     dc->save();
-    COLORREF textClr = RGB(0, 0, 0);
+    RgbColor textClr = MakeRgb(0, 0, 0);
     bool haveBack = false;
-    COLORREF backClr = 0;
+    RgbColor backClr = 0;
     if (grid->GetPrintColour()) {
         CGridDefaultCell* def = GetDefaultCell();
         if (!def) {
             dc->restore();
             return false;
         }
-        const bool ownBack = GetBackClr() != CLR_DEFAULT;
+        const bool ownBack = GetBackClr() != kDefaultColor;
         if (IsFixed()) {
             backClr = ownBack ? GetBackClr() : def->GetBackClr();
             haveBack = true;
@@ -301,12 +301,12 @@ bool CGridCellBase::PrintCell(QPainter* dc, int row, int col, QRect rect)
             }
             if (ownBack)
                 textClr = GetTextClr();
-            else if (GetTextClr() != CLR_DEFAULT && GetTextClr() != def->GetTextClr())
+            else if (GetTextClr() != kDefaultColor && GetTextClr() != def->GetTextClr())
                 textClr = GetTextClr();
         }
-        if (textClr == CLR_DEFAULT)
-            textClr = RGB(0, 0, 0);
-        if (backClr == CLR_DEFAULT)
+        if (textClr == kDefaultColor)
+            textClr = MakeRgb(0, 0, 0);
+        if (backClr == kDefaultColor)
             haveBack = false;
         if (haveBack)
             dc->fillRect(rect.adjusted(0, 0, 1, 1), ToQColor(backClr));
@@ -350,8 +350,8 @@ void CGridCell::Reset()
     m_nImage = -1;
     m_nFormat = unsigned(-1);
     m_nMargin = unsigned(-1);
-    m_crFgClr = CLR_DEFAULT;
-    m_crBkClr = CLR_DEFAULT;
+    m_crFgClr = kDefaultColor;
+    m_crBkClr = kDefaultColor;
     m_plfFont.reset();
     m_pGrid = nullptr;
     m_bEditing = false;
@@ -433,8 +433,8 @@ void CGridCell::OnEndEdit()
 CGridDefaultCell::CGridDefaultCell()
 {
     m_nFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
-    m_crFgClr = CLR_DEFAULT;
-    m_crBkClr = CLR_DEFAULT;
+    m_crFgClr = kDefaultColor;
+    m_crBkClr = kDefaultColor;
     const QFont font = QGuiApplication::font();
     CGridDefaultCell::SetFont(&font);
 }

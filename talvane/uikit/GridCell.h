@@ -57,11 +57,11 @@ public:
 
     virtual void SetText(const QString&) { }
     virtual void SetImage(int) { }
-    virtual void SetData(LPARAM) { }
+    virtual void SetData(qintptr) { }
     virtual void SetState(unsigned state) { m_nState = state; }
     virtual void SetFormat(unsigned) { }
-    virtual void SetTextClr(COLORREF) { }
-    virtual void SetBackClr(COLORREF) { }
+    virtual void SetTextClr(RgbColor) { }
+    virtual void SetBackClr(RgbColor) { }
     virtual void SetFont(const QFont*) { }
     virtual void SetMargin(unsigned) { }
     virtual void SetGrid(CGridCtrl*) { }
@@ -70,11 +70,11 @@ public:
     virtual QString GetText() const { return {}; }
     virtual QString GetTipText() const { return GetText(); }
     virtual int GetImage() const { return -1; }
-    virtual LPARAM GetData() const { return 0; }
+    virtual qintptr GetData() const { return 0; }
     virtual unsigned GetState() const { return m_nState; }
     virtual unsigned GetFormat() const { return 0; }
-    virtual COLORREF GetTextClr() const { return 0; }
-    virtual COLORREF GetBackClr() const { return 0; }
+    virtual RgbColor GetTextClr() const { return 0; }
+    virtual RgbColor GetBackClr() const { return 0; }
     virtual const QFont* GetFont() const { return nullptr; }
     virtual const QFont* GetFontObject() const { return nullptr; }
     virtual CGridCtrl* GetGrid() const { return nullptr; }
@@ -129,20 +129,20 @@ public:
 
     void SetText(const QString& text) override { m_strText = text; }
     void SetImage(int image) override { m_nImage = image; }
-    void SetData(LPARAM data) override { m_lParam = data; }
+    void SetData(qintptr data) override { m_lParam = data; }
     void SetFormat(unsigned format) override { m_nFormat = format; }
-    void SetTextClr(COLORREF c) override { m_crFgClr = c; }
-    void SetBackClr(COLORREF c) override { m_crBkClr = c; }
+    void SetTextClr(RgbColor c) override { m_crFgClr = c; }
+    void SetBackClr(RgbColor c) override { m_crBkClr = c; }
     void SetFont(const QFont* font) override;
     void SetMargin(unsigned margin) override { m_nMargin = margin; }
     void SetGrid(CGridCtrl* grid) override { m_pGrid = grid; }
 
     QString GetText() const override { return m_strText; }
     int GetImage() const override { return m_nImage; }
-    LPARAM GetData() const override { return m_lParam; }
+    qintptr GetData() const override { return m_lParam; }
     unsigned GetFormat() const override;
-    COLORREF GetTextClr() const override { return m_crFgClr; }
-    COLORREF GetBackClr() const override { return m_crBkClr; }
+    RgbColor GetTextClr() const override { return m_crFgClr; }
+    RgbColor GetBackClr() const override { return m_crBkClr; }
     const QFont* GetFont() const override;
     const QFont* GetFontObject() const override { return GetFont(); }
     CGridCtrl* GetGrid() const override { return m_pGrid; }
@@ -160,11 +160,11 @@ public:
 
 protected:
     QString m_strText;
-    LPARAM m_lParam = 0;
+    qintptr m_lParam = 0;
     int m_nImage = -1;
     unsigned m_nFormat = unsigned(-1);
-    COLORREF m_crFgClr = CLR_DEFAULT;
-    COLORREF m_crBkClr = CLR_DEFAULT;
+    RgbColor m_crFgClr = kDefaultColor;
+    RgbColor m_crBkClr = kDefaultColor;
     std::unique_ptr<QFont> m_plfFont;
     unsigned m_nMargin = unsigned(-1);
     bool m_bEditing = false;
@@ -178,7 +178,7 @@ class CGridDefaultCell : public CGridCell
 public:
     CGridDefaultCell();
 
-    void SetData(LPARAM) override { }
+    void SetData(qintptr) override { }
     void SetState(unsigned) override { }
     unsigned GetState() const override { return m_nState | GVIS_READONLY; }
     void SetFont(const QFont* font) override;

@@ -215,12 +215,12 @@ bool CGridCellCheck::Draw(QPainter* dc, int row, int col, QRect rect, bool erase
     if (box.width() < 5)
         return true;
     dc->save();
-    dc->fillRect(box, ToQColor(GetSysColor(COLOR_WINDOW)));
-    dc->setPen(QPen(ToQColor(GetSysColor(COLOR_WINDOWTEXT)), 0));
+    dc->fillRect(box, PaletteColor(QPalette::Base));
+    dc->setPen(QPen(PaletteColor(QPalette::Text), 0));
     dc->setBrush(Qt::NoBrush);
     dc->drawRect(box.adjusted(0, 0, -1, -1));
     if (m_bChecked) {
-        QPen pen(ToQColor(GetSysColor(COLOR_WINDOWTEXT)), 2);
+        QPen pen(PaletteColor(QPalette::Text), 2);
         dc->setPen(pen);
         const QRect in = box.adjusted(3, 3, -3, -3);
         dc->drawLine(in.left(), in.center().y(), in.center().x() - 1, in.bottom());
@@ -287,24 +287,24 @@ bool CGridCellButton::Draw(QPainter* dc, int row, int col, QRect rect, bool eras
         return CGridCellBase::Draw(dc, row, col, rect, eraseBackground);
     dc->save();
     const QRect face = rect.adjusted(1, 1, -1, -1);
-    dc->fillRect(rect, ToQColor(GetBackClr() == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : GetBackClr()));
-    dc->fillRect(face, ToQColor(GetSysColor(COLOR_BTNFACE)));
-    dc->setPen(QPen(ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)), 0));
+    dc->fillRect(rect, ToQColor(GetBackClr() == kDefaultColor ? PaletteRgb(QPalette::Base) : GetBackClr()));
+    dc->fillRect(face, PaletteColor(QPalette::Button));
+    dc->setPen(QPen(PaletteColor(QPalette::Light), 0));
     dc->drawLine(face.topLeft(), face.topRight());
     dc->drawLine(face.topLeft(), face.bottomLeft());
-    dc->setPen(QPen(ToQColor(GetSysColor(COLOR_BTNSHADOW)), 0));
+    dc->setPen(QPen(PaletteColor(QPalette::Dark), 0));
     dc->drawLine(face.bottomLeft(), face.bottomRight());
     dc->drawLine(face.topRight(), face.bottomRight());
     if (const QFont* f = GetFontObject())
         dc->setFont(*f);
     const bool enabled = m_pGrid->IsCellEditable(row, col);
-    COLORREF text = GetTextClr() == CLR_DEFAULT ? GetSysColor(COLOR_BTNTEXT) : GetTextClr();
+    RgbColor text = GetTextClr() == kDefaultColor ? PaletteRgb(QPalette::ButtonText) : GetTextClr();
     if (!enabled)
-        text = GetSysColor(COLOR_GRAYTEXT);
+        text = PaletteRgb(QPalette::Disabled, QPalette::Text);
     dc->setPen(ToQColor(text));
     dc->drawText(face, Qt::AlignCenter | Qt::TextSingleLine, GetText());
     if (IsFocused()) {
-        dc->setPen(QPen(ToQColor(GetSysColor(COLOR_WINDOWTEXT)), 0, Qt::DotLine));
+        dc->setPen(QPen(PaletteColor(QPalette::Text), 0, Qt::DotLine));
         dc->drawRect(face.adjusted(2, 2, -3, -3));
     }
     dc->restore();

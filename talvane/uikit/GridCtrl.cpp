@@ -23,7 +23,7 @@ namespace talvane {
 namespace gl = gridlogic;
 
 namespace {
-void ReportMemoryError() { ShowMessageBox("Out of memory.", {}, MB_OK | MB_ICONERROR); }
+void ReportMemoryError() { ShowMessageBox("Out of memory.", {}, mbox::kOk | mbox::kIconError); }
 }
 
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* parent) : QAbstractScrollArea(parent)
@@ -37,10 +37,10 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* 
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
 
-    m_crWindowText = GetSysColor(COLOR_WINDOWTEXT);
-    m_crWindowColour = GetSysColor(COLOR_WINDOW);
-    m_cr3DFace = GetSysColor(COLOR_3DFACE);
-    m_crShadow = GetSysColor(COLOR_BTNSHADOW);
+    m_crWindowText = PaletteRgb(QPalette::Text);
+    m_crWindowColour = PaletteRgb(QPalette::Base);
+    m_cr3DFace = PaletteRgb(QPalette::Button);
+    m_crShadow = PaletteRgb(QPalette::Dark);
     m_crGridBkColour = m_crShadow;
     m_nRowsPerWheelNotch = QApplication::wheelScrollLines();
 
@@ -64,25 +64,25 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* 
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
         [this](int action) { OnScrollAction(Qt::Vertical, action); });
 
-    m_messages.on(msg::kWmHScroll, [this](WPARAM w, LPARAM) {
+    m_messages.on(msg::kWmHScroll, [this](quintptr w, qintptr) {
         OnHScroll(static_cast<int>(w));
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kWmVScroll, [this](WPARAM w, LPARAM) {
+    m_messages.on(msg::kWmVScroll, [this](quintptr w, qintptr) {
         OnVScroll(static_cast<int>(w));
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kWmKeyDown, [this](WPARAM w, LPARAM) {
+    m_messages.on(msg::kWmKeyDown, [this](quintptr w, qintptr) {
         OnKeyDown(static_cast<unsigned>(w), QGuiApplication::keyboardModifiers());
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kWmNotify, [this](WPARAM, LPARAM l) {
+    m_messages.on(msg::kWmNotify, [this](quintptr, qintptr l) {
         auto* hdr = reinterpret_cast<NotifyHeader*>(l);
         if (hdr && hdr->code == GVN_ENDLABELEDIT && hdr->idFrom == IDC_INPLACE_CONTROL)
             OnEndInPlaceEdit(reinterpret_cast<GV_DISPINFO*>(l));
-        return LRESULT(0);
+        return qintptr(0);
     });
-    m_messages.on(msg::kWmCommand, [this](WPARAM w, LPARAM) {
+    m_messages.on(msg::kWmCommand, [this](quintptr w, qintptr) {
         switch (static_cast<unsigned>(w)) {
         case ID_EDIT_COPY:
             OnEditCopy();
@@ -97,9 +97,9 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* 
             OnEditSelectAll();
             break;
         default:
-            return LRESULT(0);
+            return qintptr(0);
         }
-        return LRESULT(1);
+        return qintptr(1);
     });
 }
 
@@ -410,8 +410,8 @@ void CGridCtrl::MarkFixedBand(bool columns, int from, int to, bool fixed)
             } else {
                 c->SetState(c->GetState() & ~(GVIS_FIXED | own));
             }
-            c->SetBackClr(CLR_DEFAULT);
-            c->SetTextClr(CLR_DEFAULT);
+            c->SetBackClr(kDefaultColor);
+            c->SetTextClr(kDefaultColor);
         }
     }
 }
@@ -444,7 +444,7 @@ void CGridCtrl::SetVirtualMode(bool on)
     m_bVirtualMode = on;
 }
 
-void CGridCtrl::SetCallbackFunc(GRIDCALLBACK callback, LPARAM lParam)
+void CGridCtrl::SetCallbackFunc(GRIDCALLBACK callback, qintptr lParam)
 {
     m_pfnCallback = std::move(callback);
     m_lParam = lParam;
@@ -511,10 +511,10 @@ unsigned CGridCtrl::GetItemState(int row, int col) const
         return true;                                                                                                   \
     }
 TALVANE_GRID_SETTER(SetItemFormat, unsigned, SetFormat)
-TALVANE_GRID_SETTER(SetItemData, LPARAM, SetData)
+TALVANE_GRID_SETTER(SetItemData, qintptr, SetData)
 TALVANE_GRID_SETTER(SetItemImage, int, SetImage)
-TALVANE_GRID_SETTER(SetItemBkColour, COLORREF, SetBackClr)
-TALVANE_GRID_SETTER(SetItemFgColour, COLORREF, SetTextClr)
+TALVANE_GRID_SETTER(SetItemBkColour, RgbColor, SetBackClr)
+TALVANE_GRID_SETTER(SetItemFgColour, RgbColor, SetTextClr)
 TALVANE_GRID_SETTER(SetItemFont, const QFont*, SetFont)
 #undef TALVANE_GRID_SETTER
 
@@ -524,7 +524,7 @@ unsigned CGridCtrl::GetItemFormat(int row, int col) const
     return cell ? cell->GetFormat() : 0;
 }
 
-LPARAM CGridCtrl::GetItemData(int row, int col) const
+qintptr CGridCtrl::GetItemData(int row, int col) const
 {
     const CGridCellBase* cell = GetCell(row, col);
     return cell ? cell->GetData() : 0;
@@ -536,13 +536,13 @@ int CGridCtrl::GetItemImage(int row, int col) const
     return cell ? cell->GetImage() : -1;
 }
 
-COLORREF CGridCtrl::GetItemBkColour(int row, int col) const
+RgbColor CGridCtrl::GetItemBkColour(int row, int col) const
 {
     const CGridCellBase* cell = GetCell(row, col);
     return cell ? cell->GetBackClr() : 0;
 }
 
-COLORREF CGridCtrl::GetItemFgColour(int row, int col) const
+RgbColor CGridCtrl::GetItemFgColour(int row, int col) const
 {
     const CGridCellBase* cell = GetCell(row, col);
     return cell ? cell->GetTextClr() : 0;
@@ -621,7 +621,7 @@ void CGridCtrl::SetPrintMargins(int header, int footer, int left, int right, int
 
 // ---- Notifications ----------------------------------------------------------------------
 
-LRESULT CGridCtrl::NotifyParent(int row, int col, int code) const
+qintptr CGridCtrl::NotifyParent(int row, int col, int code) const
 {
     NM_GRIDVIEW nm;
     nm.hdr.sender = const_cast<CGridCtrl*>(this);
@@ -629,25 +629,25 @@ LRESULT CGridCtrl::NotifyParent(int row, int col, int code) const
     nm.hdr.code = code;
     nm.iRow = row;
     nm.iColumn = col;
-    return SendMessage(GetOwner(), msg::kWmNotify, m_nCtrlID, reinterpret_cast<LPARAM>(&nm));
+    return SendMessage(GetOwner(), msg::kWmNotify, m_nCtrlID, reinterpret_cast<qintptr>(&nm));
 }
 
-LRESULT CGridCtrl::QueryCellFromOwner(GV_DISPINFO* info) const
+qintptr CGridCtrl::QueryCellFromOwner(GV_DISPINFO* info) const
 {
     info->hdr.sender = const_cast<CGridCtrl*>(this);
     info->hdr.idFrom = m_nCtrlID;
     info->hdr.code = GVN_GETDISPINFO;
-    return SendMessage(GetOwner(), msg::kWmNotify, m_nCtrlID, reinterpret_cast<LPARAM>(info));
+    return SendMessage(GetOwner(), msg::kWmNotify, m_nCtrlID, reinterpret_cast<qintptr>(info));
 }
 
-LRESULT CGridCtrl::SendCacheHint(const CGridCellRange& range) const
+qintptr CGridCtrl::SendCacheHint(const CGridCellRange& range) const
 {
     GV_CACHEHINT hint;
     hint.hdr.sender = const_cast<CGridCtrl*>(this);
     hint.hdr.idFrom = m_nCtrlID;
     hint.hdr.code = GVN_ODCACHEHINT;
     hint.range = range;
-    return SendMessage(GetOwner(), msg::kWmNotify, m_nCtrlID, reinterpret_cast<LPARAM>(&hint));
+    return SendMessage(GetOwner(), msg::kWmNotify, m_nCtrlID, reinterpret_cast<qintptr>(&hint));
 }
 
 // ---- Geometry ---------------------------------------------------------------------------
@@ -789,7 +789,7 @@ void CGridCtrl::OnDraw(QPainter* dc, const QRect& clip)
 
     // Background.
     const int cl = clip.left(), ct = clip.top(), cr = clip.right() + 1, cb = clip.bottom() + 1;
-    auto fill = [dc](int l, int t, int r, int b, COLORREF c) {
+    auto fill = [dc](int l, int t, int r, int b, RgbColor c) {
         if (r > l && b > t)
             dc->fillRect(QRect(l, t, r - l, b - t), ToQColor(c));
     };
@@ -932,8 +932,8 @@ void CGridCtrl::SetRedraw(bool allow, bool resetScrollBars)
 
 void CGridCtrl::OnSysColorChange()
 {
-    const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const RgbColor windowText = PaletteRgb(QPalette::Text);
+    const RgbColor window = PaletteRgb(QPalette::Base);
     CGridDefaultCell* cells[] = {&m_cellDefault, &m_cellFixedColDef, &m_cellFixedRowDef, &m_cellFixedRowColDef};
     for (CGridDefaultCell* c : cells) {
         if (c->GetTextClr() == m_crWindowText)
@@ -942,11 +942,11 @@ void CGridCtrl::OnSysColorChange()
             c->SetBackClr(window);
     }
     if (m_crGridBkColour == m_crShadow)
-        m_crGridBkColour = GetSysColor(COLOR_BTNSHADOW);
+        m_crGridBkColour = PaletteRgb(QPalette::Dark);
     m_crWindowText = windowText;
     m_crWindowColour = window;
-    m_cr3DFace = GetSysColor(COLOR_3DFACE);
-    m_crShadow = GetSysColor(COLOR_BTNSHADOW);
+    m_cr3DFace = PaletteRgb(QPalette::Button);
+    m_crShadow = PaletteRgb(QPalette::Dark);
     Refresh();
 }
 
@@ -1167,7 +1167,7 @@ void CGridCtrl::wheelEvent(QWheelEvent* e)
     const int delta = static_cast<std::int16_t>(e->angleDelta().y());
     const gl::WheelScroll w = gl::WheelScrollFor(delta, m_nRowsPerWheelNotch);
     for (int i = 0; i < w.count; ++i)
-        PostMessage(this, msg::kWmVScroll, static_cast<WPARAM>(w.code));
+        PostMessage(this, msg::kWmVScroll, static_cast<quintptr>(w.code));
     e->accept();
 }
 

@@ -36,9 +36,9 @@ struct GV_ITEM
     unsigned nState = 0;
     unsigned nFormat = 0;
     int iImage = -1;
-    COLORREF crBkClr = CLR_DEFAULT;
-    COLORREF crFgClr = CLR_DEFAULT;
-    LPARAM lParam = 0;
+    RgbColor crBkClr = kDefaultColor;
+    RgbColor crFgClr = kDefaultColor;
+    qintptr lParam = 0;
     QFont lfFont;
     unsigned nMargin = 0;
     QString strText;
@@ -71,7 +71,7 @@ struct CPrintInfo
     QRect rectDraw;
 };
 
-using GRIDCALLBACK = std::function<void(GV_DISPINFO*, LPARAM)>;
+using GRIDCALLBACK = std::function<void(GV_DISPINFO*, qintptr)>;
 
 class CGridCtrl : public QAbstractScrollArea
 {
@@ -131,14 +131,14 @@ public:
     unsigned GetItemState(int row, int col) const;
     bool SetItemFormat(int row, int col, unsigned format);
     unsigned GetItemFormat(int row, int col) const;
-    bool SetItemData(int row, int col, LPARAM data);
-    LPARAM GetItemData(int row, int col) const;
+    bool SetItemData(int row, int col, qintptr data);
+    qintptr GetItemData(int row, int col) const;
     bool SetItemImage(int row, int col, int image);
     int GetItemImage(int row, int col) const;
-    bool SetItemBkColour(int row, int col, COLORREF c = CLR_DEFAULT);
-    COLORREF GetItemBkColour(int row, int col) const;
-    bool SetItemFgColour(int row, int col, COLORREF c = CLR_DEFAULT);
-    COLORREF GetItemFgColour(int row, int col) const;
+    bool SetItemBkColour(int row, int col, RgbColor c = kDefaultColor);
+    RgbColor GetItemBkColour(int row, int col) const;
+    bool SetItemFgColour(int row, int col, RgbColor c = kDefaultColor);
+    RgbColor GetItemFgColour(int row, int col) const;
     bool SetItemFont(int row, int col, const QFont* font);
     const QFont* GetItemFont(int row, int col) const;
     bool IsItemEditing(int row, int col) const;
@@ -153,7 +153,7 @@ public:
     // Settings.
     void SetVirtualMode(bool on);
     bool GetVirtualMode() const { return m_bVirtualMode; }
-    void SetCallbackFunc(GRIDCALLBACK callback, LPARAM lParam);
+    void SetCallbackFunc(GRIDCALLBACK callback, qintptr lParam);
     void SetImageList(CImageList* list) { m_pImageList = list; }
     CImageList* GetImageList() const { return m_pImageList; }
     void SetGridLines(int which);
@@ -180,14 +180,14 @@ public:
     bool GetDoubleBuffering() const { return m_bDoubleBuffer; }
     void EnableTitleTips(bool on = true) { m_bTitleTips = on; }
     bool GetTitleTips() const { return m_bTitleTips; }
-    void SetTitleTipBackClr(COLORREF c = CLR_DEFAULT) { m_crTTipBackClr = c; }
-    COLORREF GetTitleTipBackClr() const { return m_crTTipBackClr; }
-    void SetTitleTipTextClr(COLORREF c = CLR_DEFAULT) { m_crTTipTextClr = c; }
-    COLORREF GetTitleTipTextClr() const { return m_crTTipTextClr; }
-    void SetGridBkColor(COLORREF c) { m_crGridBkColour = c; }
-    COLORREF GetGridBkColor() const { return m_crGridBkColour; }
-    void SetGridLineColor(COLORREF c) { m_crGridLineColour = c; }
-    COLORREF GetGridLineColor() const { return m_crGridLineColour; }
+    void SetTitleTipBackClr(RgbColor c = kDefaultColor) { m_crTTipBackClr = c; }
+    RgbColor GetTitleTipBackClr() const { return m_crTTipBackClr; }
+    void SetTitleTipTextClr(RgbColor c = kDefaultColor) { m_crTTipTextClr = c; }
+    RgbColor GetTitleTipTextClr() const { return m_crTTipTextClr; }
+    void SetGridBkColor(RgbColor c) { m_crGridBkColour = c; }
+    RgbColor GetGridBkColor() const { return m_crGridBkColour; }
+    void SetGridLineColor(RgbColor c) { m_crGridLineColour = c; }
+    RgbColor GetGridLineColor() const { return m_crGridLineColour; }
     void SetRowResize(bool on = true) { m_bAllowRowResize = on; }
     bool GetRowResize() const { return m_bAllowRowResize; }
     void SetColumnResize(bool on = true) { m_bAllowColumnResize = on; }
@@ -215,9 +215,9 @@ public:
     int GetWheelScrollLines() const { return m_nRowsPerWheelNotch; }
 
     // Notifications to the owner; the answer of the owner (0 without one).
-    LRESULT NotifyParent(int row, int col, int code) const;
-    LRESULT QueryCellFromOwner(GV_DISPINFO* info) const;
-    LRESULT SendCacheHint(const CGridCellRange& range) const;
+    qintptr NotifyParent(int row, int col, int code) const;
+    qintptr QueryCellFromOwner(GV_DISPINFO* info) const;
+    qintptr SendCacheHint(const CGridCellRange& range) const;
 
     // Geometry.
     int GetRowHeight(int row) const;
@@ -316,15 +316,15 @@ public:
     void CopyWholeGrid();
 
     // Sorting.
-    using PFNLVCOMPARE = int (*)(const CGridCellBase*, const CGridCellBase*, LPARAM);
+    using PFNLVCOMPARE = int (*)(const CGridCellBase*, const CGridCellBase*, qintptr);
     void SetSortColumn(int col);
     int GetSortColumn() const { return m_nSortColumn; }
     void SetSortAscending(bool ascending) { m_bAscending = ascending; }
     bool GetSortAscending() const { return m_bAscending; }
     void SetCompareFunction(PFNLVCOMPARE compare) { m_pfnCompare = compare; }
-    bool SortColumnByText(int col, bool ascending, LPARAM data = 0);
-    bool SortColumn(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data = 0);
-    static int CompareCellText(const CGridCellBase* a, const CGridCellBase* b, LPARAM data);
+    bool SortColumnByText(int col, bool ascending, qintptr data = 0);
+    bool SortColumn(PFNLVCOMPARE compare, int col, bool ascending, qintptr data = 0);
+    static int CompareCellText(const CGridCellBase* a, const CGridCellBase* b, qintptr data);
     // Puts the non-fixed rows (columns) in a new order: order[i] is the old
     // index of the line that goes to the i-th non-fixed place. Cells, sizes and
     // nothing else move; false (and no change) unless order is a permutation
@@ -471,15 +471,15 @@ private:
     void StopAutoScroll();
 
     // Settings and colours.
-    COLORREF m_crGridBkColour;
-    COLORREF m_crGridLineColour = RGB(192, 192, 192);
-    COLORREF m_crWindowText, m_crWindowColour, m_cr3DFace, m_crShadow;
-    COLORREF m_crTTipBackClr = CLR_DEFAULT;
-    COLORREF m_crTTipTextClr = CLR_DEFAULT;
+    RgbColor m_crGridBkColour;
+    RgbColor m_crGridLineColour = MakeRgb(192, 192, 192);
+    RgbColor m_crWindowText, m_crWindowColour, m_cr3DFace, m_crShadow;
+    RgbColor m_crTTipBackClr = kDefaultColor;
+    RgbColor m_crTTipTextClr = kDefaultColor;
     CImageList* m_pImageList = nullptr;
     bool m_bVirtualMode = false;
     GRIDCALLBACK m_pfnCallback;
-    LPARAM m_lParam = 0;
+    qintptr m_lParam = 0;
     int m_nGridLines = GVL_BOTH;
     bool m_bEditable = true;
     bool m_bModified = false;

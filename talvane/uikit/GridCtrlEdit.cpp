@@ -259,7 +259,7 @@ void CGridCtrl::CopyWholeGrid()
     OnEditCopy();
     ReplaceSelectedText(QStringLiteral("0"), QStringLiteral("- "));
     ResetSelectedRange();
-    ShowMessageBox("Grid copied to Clipboard.", {}, MB_OK);
+    ShowMessageBox("Grid copied to Clipboard.", {}, mbox::kOk);
 }
 
 // ---- Sorting ----------------------------------------------------------------------------
@@ -273,7 +273,7 @@ void CGridCtrl::SetSortColumn(int col)
         InvalidateCellRect(0, col);
 }
 
-int CGridCtrl::CompareCellText(const CGridCellBase* a, const CGridCellBase* b, LPARAM)
+int CGridCtrl::CompareCellText(const CGridCellBase* a, const CGridCellBase* b, qintptr)
 {
     if (!a || !b)
         return 0;
@@ -281,7 +281,7 @@ int CGridCtrl::CompareCellText(const CGridCellBase* a, const CGridCellBase* b, L
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-bool CGridCtrl::SortColumnByText(int col, bool ascending, LPARAM data)
+bool CGridCtrl::SortColumnByText(int col, bool ascending, qintptr data)
 {
     return SortColumn(m_pfnCompare ? m_pfnCompare : &CGridCtrl::CompareCellText, col, ascending, data);
 }
@@ -339,7 +339,7 @@ bool CGridCtrl::ReorderLines(bool columns, const std::vector<int>& order)
     return true;
 }
 
-bool CGridCtrl::SortColumn(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data)
+bool CGridCtrl::SortColumn(PFNLVCOMPARE compare, int col, bool ascending, qintptr data)
 {
     // A virtual grid keeps no cells to reorder.
     if (m_bVirtualMode || col < 0 || col >= m_nCols || !compare)

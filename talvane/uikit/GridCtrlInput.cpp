@@ -936,7 +936,7 @@ void CGridCtrl::OnLButtonUp(Qt::KeyboardModifiers, QPoint point)
     m_MouseMode = MOUSE_NOTHING;
     viewport()->setCursor(Qt::ArrowCursor);
     if (IsValid(m_LeftClickDownCell))
-        PostMessage(GetOwner(), msg::kWmCommand, static_cast<WPARAM>(m_nCtrlID), reinterpret_cast<LPARAM>(this));
+        PostMessage(GetOwner(), msg::kWmCommand, static_cast<quintptr>(m_nCtrlID), reinterpret_cast<qintptr>(this));
     // Releasing the mouse moves it over whatever lies below, as a plain move would.
     OnMouseMove(Qt::NoButton, Qt::NoModifier, point);
 }

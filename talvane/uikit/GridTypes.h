@@ -6,16 +6,16 @@
 
 namespace talvane {
 
-// A colour as 0x00BBGGRR; CLR_DEFAULT (0xFF000000) means "unset, use the default".
-using COLORREF = std::uint32_t;
-inline constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
-constexpr COLORREF RGB(int r, int g, int b)
+// A colour as 0x00BBGGRR; kDefaultColor (0xFF000000) means "unset, use the default".
+using RgbColor = std::uint32_t;
+inline constexpr RgbColor kDefaultColor = 0xFF000000u;
+constexpr RgbColor MakeRgb(int r, int g, int b)
 {
-    return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
+    return RgbColor(r & 0xFF) | (RgbColor(g & 0xFF) << 8) | (RgbColor(b & 0xFF) << 16);
 }
-constexpr int GetRValue(COLORREF c) { return int(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return int((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return int((c >> 16) & 0xFF); }
+constexpr int RedOf(RgbColor c) { return int(c & 0xFF); }
+constexpr int GreenOf(RgbColor c) { return int((c >> 8) & 0xFF); }
+constexpr int BlueOf(RgbColor c) { return int((c >> 16) & 0xFF); }
 
 // Cell state bits.
 inline constexpr unsigned GVIS_FOCUSED = 0x01;

@@ -137,9 +137,9 @@ CHttpDownloadDlg::CHttpDownloadDlg(QWidget* parent) : QDialog(parent)
     m_animationTimer = new QTimer(this);
     connect(m_animationTimer, &QTimer::timeout, this,
         [this] { m_animation->setText(kAnimationFrames[m_animationFrame++ % std::size(kAnimationFrames)]); });
-    m_messages.on(msg::kHttpDownloadEnded, [this](WPARAM w, LPARAM) {
+    m_messages.on(msg::kHttpDownloadEnded, [this](quintptr w, qintptr) {
         Ended(w);
-        return LRESULT(0);
+        return qintptr(0);
     });
 }
 
@@ -159,14 +159,15 @@ bool CHttpDownloadDlg::Initialise()
 
     std::error_code error;
     if (std::filesystem::exists(m_localFile, error) &&
-        ShowMessageBox(FormatDownloadText(kIdsOkToOverwrite, m_localFile), {}, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        ShowMessageBox(FormatDownloadText(kIdsOkToOverwrite, m_localFile), {}, mbox::kYesNo | mbox::kIconQuestion) !=
+            reply::kYes)
         return false;
     // The download goes to a file beside the target, renamed over it when complete.
     try {
         m_file = std::make_unique<talvane::common::AtomicFile>(m_localFile);
     } catch (const CQVIOException& failure) {
-        ShowMessageBox(
-            FormatDownloadText(kIdsFileOpenError, std::to_string(failure.GetOSError())), {}, MB_OK | MB_ICONERROR);
+        ShowMessageBox(FormatDownloadText(kIdsFileOpenError, std::to_string(failure.GetOSError())), {},
+            mbox::kOk | mbox::kIconError);
         return false;
     }
     m_fileTitle = FileTitle(m_parsed.object);
@@ -183,8 +184,8 @@ bool CHttpDownloadDlg::Initialise()
 int CHttpDownloadDlg::DoModal()
 {
     if (!Initialise())
-        return IDCANCEL;
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+        return reply::kCancel;
+    return exec() == QDialog::Accepted ? reply::kOk : reply::kCancel;
 }
 
 void CHttpDownloadDlg::SetStatus(const std::string& text)
@@ -267,7 +268,7 @@ std::optional<Credentials> CHttpDownloadDlg::AskCredentials(const AuthChallenge&
     return future.get();
 }
 
-void CHttpDownloadDlg::Ended(WPARAM failed)
+void CHttpDownloadDlg::Ended(quintptr failed)
 {
     m_safeToClose = true;
     m_animationTimer->stop();
@@ -282,7 +283,7 @@ void CHttpDownloadDlg::Ended(WPARAM failed)
         accept();
         return;
     }
-    ShowMessageBox(m_error, {}, MB_OK | MB_ICONERROR);
+    ShowMessageBox(m_error, {}, mbox::kOk | mbox::kIconError);
     QDialog::reject();
 }
 

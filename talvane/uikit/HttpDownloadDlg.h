@@ -4,7 +4,7 @@
 // left and the transfer rate, with Cancel. The transfer runs on a worker
 // thread; its end comes back as a posted message. A server or proxy that asks
 // for a user name and password gets them from the credentials prompt and the
-// request is sent again. DoModal answers IDOK only when the whole file is in
+// request is sent again. DoModal answers reply::kOk only when the whole file is in
 // place; a failed, cancelled or declined download leaves no partial file.
 
 #include "talvane/uikit/HttpDownload.h"
@@ -76,7 +76,7 @@ public:
     std::string m_userName; // empty: anonymous
     std::string m_password; // used only with a user name
 
-    // IDOK: downloaded completely; IDCANCEL: not downloaded (reported to the
+    // reply::kOk: downloaded completely; reply::kCancel: not downloaded (reported to the
     // user already, declined, or cancelled).
     int DoModal();
     // Cancel: the transfer stops at its next check; the dialog stays until the
@@ -103,7 +103,7 @@ private:
     // On the worker: asks the prompt on the window thread and waits for its
     // answer (nothing when the download is cancelled meanwhile).
     std::optional<talvane::http::Credentials> AskCredentials(const talvane::http::AuthChallenge& challenge);
-    void Ended(talvane::WPARAM failed);
+    void Ended(quintptr failed);
     void SetStatus(const std::string& text);
 
     talvane::MessageMap m_messages;

@@ -87,11 +87,11 @@ void SendEditNotification(
     info.item.row = row;
     info.item.col = col;
     info.item.mask = GVIF_TEXT | GVIF_PARAM;
-    info.item.lParam = static_cast<LPARAM>(lastKey);
+    info.item.lParam = static_cast<qintptr>(lastKey);
     if (text)
         info.item.strText = *text;
     QObject* target = grid;
-    SendMessage(target, msg::kWmNotify, id, reinterpret_cast<LPARAM>(&info));
+    SendMessage(target, msg::kWmNotify, id, reinterpret_cast<qintptr>(&info));
 }
 
 CInPlaceEdit::CInPlaceEdit(CGridCtrl* grid, QRect rect, Qt::Alignment align, unsigned id, int row, int col,

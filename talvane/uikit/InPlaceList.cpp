@@ -57,8 +57,8 @@ void CComboEdit::focusOutEvent(QFocusEvent* e)
         m_pList->FocusLeft(QApplication::focusWidget());
 }
 
-CInPlaceList::CInPlaceList(CGridCtrl* grid, QRect rect, int style, unsigned id, int row, int col, COLORREF crFore,
-    COLORREF crBack, const QStringList& items, const QString& initText, unsigned firstChar)
+CInPlaceList::CInPlaceList(CGridCtrl* grid, QRect rect, int style, unsigned id, int row, int col, RgbColor crFore,
+    RgbColor crBack, const QStringList& items, const QString& initText, unsigned firstChar)
     : QComboBox(grid->viewport()), m_pGrid(grid), m_nRow(row), m_nCol(col), m_nID(id),
       m_nNumLines(items.size() > 20 ? 8 : 4), m_sInitText(initText), m_crForeClr(crFore), m_crBackClr(crBack)
 {
@@ -215,14 +215,14 @@ bool CGridCellCombo::Draw(QPainter* dc, int row, int col, QRect rect, bool erase
     if (m_pGrid && m_pGrid->IsCellEditable(row, col) && !IsEditing() && bar < rect.width() && bar < rect.height()) {
         const QRect button(rect.right() - bar + 1, rect.top(), bar, rect.height());
         dc->save();
-        dc->fillRect(button, ToQColor(GetSysColor(COLOR_BTNFACE)));
-        dc->setPen(QPen(ToQColor(GetSysColor(COLOR_BTNSHADOW)), 0));
+        dc->fillRect(button, PaletteColor(QPalette::Button));
+        dc->setPen(QPen(PaletteColor(QPalette::Dark), 0));
         dc->drawRect(button.adjusted(0, 0, -1, -1));
         const int s = std::max(2, bar / 4);
         const QPoint c = button.center();
         QPolygon arrow;
         arrow << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2) << QPoint(c.x(), c.y() + s / 2);
-        dc->setBrush(ToQColor(GetSysColor(COLOR_WINDOWTEXT)));
+        dc->setBrush(PaletteColor(QPalette::Text));
         dc->drawPolygon(arrow);
         dc->restore();
         rect.setRight(button.left() - 1);
@@ -257,7 +257,7 @@ bool CGridColorCell::Draw(QPainter* dc, int row, int col, QRect rect, bool erase
     return ok;
 }
 
-COLORREF CGridColorCell::ColourAt(QPoint pointInCell) const
+RgbColor CGridColorCell::ColourAt(QPoint pointInCell) const
 {
     const QPoint p = pointInCell + m_rectCell.topLeft();
     return m_rectInner.contains(p) ? m_crInner : m_crFrame;

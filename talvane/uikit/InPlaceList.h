@@ -38,8 +38,8 @@ class CInPlaceList : public QComboBox
 {
     Q_OBJECT
 public:
-    CInPlaceList(CGridCtrl* grid, QRect rect, int style, unsigned id, int row, int col, COLORREF crFore,
-        COLORREF crBack, const QStringList& items, const QString& initText, unsigned firstChar);
+    CInPlaceList(CGridCtrl* grid, QRect rect, int style, unsigned id, int row, int col, RgbColor crFore,
+        RgbColor crBack, const QStringList& items, const QString& initText, unsigned firstChar);
     ~CInPlaceList() override;
 
     void EndEdit();
@@ -67,7 +67,7 @@ private:
     QString m_sInitText;
     unsigned m_nLastChar = 0;
     bool m_bEnded = false;
-    COLORREF m_crForeClr, m_crBackClr;
+    RgbColor m_crForeClr, m_crBackClr;
 };
 
 class CGridCellCombo : public CGridCell
@@ -98,8 +98,8 @@ class CGridColorCell : public CGridCell
 public:
     CGridColorCell() = default;
 
-    COLORREF m_crFrame = RGB(0, 0, 0);
-    COLORREF m_crInner = RGB(255, 255, 255);
+    RgbColor m_crFrame = MakeRgb(0, 0, 0);
+    RgbColor m_crInner = MakeRgb(255, 255, 255);
     QString m_strUndefined = QStringLiteral("Undefined");
 
     bool Draw(QPainter* dc, int row, int col, QRect rect, bool eraseBackground = true) override;
@@ -109,14 +109,14 @@ public:
     int RingWidth() const { return m_nRingWidth; }
     QRect InnerRect() const { return m_rectInner; }
     // The colour of the swatch under a point of the cell (the last click's answer).
-    COLORREF ColourAt(QPoint pointInCell) const;
-    COLORREF LastClickColour() const { return m_crLastClick; }
+    RgbColor ColourAt(QPoint pointInCell) const;
+    RgbColor LastClickColour() const { return m_crLastClick; }
 
 private:
     QRect m_rectCell;
     QRect m_rectInner;
     int m_nRingWidth = 4;
-    COLORREF m_crLastClick = CLR_DEFAULT;
+    RgbColor m_crLastClick = kDefaultColor;
 };
 
 TALVANE_IMPLEMENT_DYNCREATE(CGridCellCombo, CGridCell)

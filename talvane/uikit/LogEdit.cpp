@@ -175,7 +175,7 @@ bool CEditLog::Flush(bool force)
     return true;
 }
 
-bool CEditLog::ProcessWindowMessage(unsigned message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+bool CEditLog::ProcessWindowMessage(unsigned message, quintptr wParam, qintptr lParam, qintptr& result)
 {
     if (message == kFlushMessage) {
         QPlainTextEdit* edit = EditCtrl();

@@ -51,8 +51,7 @@ public:
     unsigned Interval() const { return m_interval; }
 
 protected:
-    bool ProcessWindowMessage(
-        unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam, talvane::LRESULT& result) override;
+    bool ProcessWindowMessage(unsigned message, quintptr wParam, qintptr lParam, qintptr& result) override;
     bool ProcessEvent(QEvent* event) override;
     void OnFinalMessage() override;
 

@@ -73,7 +73,7 @@ CResizableDialog::CResizableDialog(QWidget* parent) : QDialog(parent)
 
 CResizableDialog::~CResizableDialog() = default;
 
-int CResizableDialog::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
+int CResizableDialog::DoModal() { return exec() == QDialog::Accepted ? reply::kOk : reply::kCancel; }
 
 bool CResizableDialog::OnInitDialog()
 {

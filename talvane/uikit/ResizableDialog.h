@@ -74,7 +74,7 @@ public:
     explicit CResizableDialog(QWidget* parent = nullptr);
     ~CResizableDialog() override;
 
-    // Runs the dialog modally: IDOK when accepted, IDCANCEL otherwise.
+    // Runs the dialog modally: reply::kOk when accepted, reply::kCancel otherwise.
     int DoModal();
     void setVisible(bool visible) override;
 

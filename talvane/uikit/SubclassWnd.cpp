@@ -63,11 +63,11 @@ bool CSubclassWnd2::SubclassWindow(QObject* window, bool reflect)
     return true;
 }
 
-LRESULT CSubclassWnd2::UnsubclassWindow()
+qintptr CSubclassWnd2::UnsubclassWindow()
 {
     if (!m_window)
         return 0;
-    return SendMessage(m_window, UnhookMessage(), 0, reinterpret_cast<LPARAM>(this));
+    return SendMessage(m_window, UnhookMessage(), 0, reinterpret_cast<qintptr>(this));
 }
 
 void CSubclassWnd2::WindowDestroyed()
@@ -97,7 +97,7 @@ bool CSubclassWnd2::Dispatch(QObject* watched, QEvent* event)
     }
     const CurrentMessage* saved = m_current;
     m_current = &current;
-    LRESULT result = 0;
+    qintptr result = 0;
     const bool handled = ProcessWindowMessage(current.message, current.wParam, current.lParam, result);
     m_current = saved;
     if (reflection)
@@ -109,25 +109,25 @@ bool CSubclassWnd2::Dispatch(QObject* watched, QEvent* event)
     return true;
 }
 
-bool CSubclassWnd2::ProcessWindowMessage(unsigned message, WPARAM, LPARAM lParam, LRESULT& result)
+bool CSubclassWnd2::ProcessWindowMessage(unsigned message, quintptr, qintptr lParam, qintptr& result)
 {
-    if (message != UnhookMessage() || lParam != reinterpret_cast<LPARAM>(this))
+    if (message != UnhookMessage() || lParam != reinterpret_cast<qintptr>(this))
         return false; // another hook's unhook message travels on
     QObject* window = m_window;
     if (window)
         window->removeEventFilter(m_filter.get());
     QObject::disconnect(m_destroyed);
     m_window = nullptr;
-    result = reinterpret_cast<LRESULT>(window);
+    result = reinterpret_cast<qintptr>(window);
     return true;
 }
 
 CMessageReflector::CMessageReflector(QObject* parent) { SubclassWindow(parent, false); }
 
-bool CMessageReflector::ProcessWindowMessage(unsigned message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+bool CMessageReflector::ProcessWindowMessage(unsigned message, quintptr wParam, qintptr lParam, qintptr& result)
 {
     if (message == ReflectorQueryMessage()) {
-        result = reinterpret_cast<LRESULT>(this);
+        result = reinterpret_cast<qintptr>(this);
         return true;
     }
     QObject* child = nullptr;
@@ -170,7 +170,7 @@ bool CMessageReflector::ProcessWindowMessage(unsigned message, WPARAM wParam, LP
     if (!child)
         return CSubclassWnd2::ProcessWindowMessage(message, wParam, lParam, result);
     ReflectionRecord record{message + kReflectedOffset, wParam, lParam, 0};
-    result = SendMessage(child, ReflectedNotifyMessage(), 0, reinterpret_cast<LPARAM>(&record));
+    result = SendMessage(child, ReflectedNotifyMessage(), 0, reinterpret_cast<qintptr>(&record));
     return record.handled != 0;
 }
 

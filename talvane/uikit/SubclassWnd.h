@@ -35,8 +35,8 @@ inline constexpr unsigned kReflectedOffset = 0x2000;
 struct ReflectionRecord
 {
     unsigned message = 0; // the received message + kReflectedOffset
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
+    quintptr wParam = 0;
+    qintptr lParam = 0;
     std::int32_t handled = 0; // set by the child's hook
 };
 
@@ -54,8 +54,8 @@ struct CurrentMessage
 {
     QObject* window = nullptr;
     unsigned message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
+    quintptr wParam = 0;
+    qintptr lParam = 0;
 };
 
 }
@@ -75,7 +75,7 @@ public:
     bool SubclassWindow(QObject* window, bool reflect = false);
     // Sends the unhook message for this object; answers the window it was
     // hooked to, or 0.
-    talvane::LRESULT UnsubclassWindow();
+    qintptr UnsubclassWindow();
 
     QObject* GetWindow() const { return m_window; }
     // The message being handled, or null outside handling.
@@ -83,8 +83,7 @@ public:
 
 protected:
     // True when the message was handled; result is then the answer.
-    virtual bool ProcessWindowMessage(
-        unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam, talvane::LRESULT& result);
+    virtual bool ProcessWindowMessage(unsigned message, quintptr wParam, qintptr lParam, qintptr& result);
     // The window's other events (keys, paint, ...): true when taken.
     virtual bool ProcessEvent(QEvent*) { return false; }
     // Called after the window's last message (its destruction).
@@ -109,7 +108,6 @@ public:
     explicit CMessageReflector(QObject* parent);
 
 protected:
-    bool ProcessWindowMessage(
-        unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam, talvane::LRESULT& result) override;
+    bool ProcessWindowMessage(unsigned message, quintptr wParam, qintptr lParam, qintptr& result) override;
     void OnFinalMessage() override;
 };

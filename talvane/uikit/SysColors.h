@@ -1,30 +1,20 @@
 #pragma once
-// System colours by their classic numbers, read from the application palette,
-// and conversions between COLORREF values and QColor.
+// Colours of the application palette, and conversions between RgbColor values and QColor.
 
 #include "talvane/uikit/GridTypes.h"
 
 #include <QColor>
+#include <QPalette>
 
 namespace talvane {
 
-inline constexpr int COLOR_WINDOW = 5;
-inline constexpr int COLOR_WINDOWTEXT = 8;
-inline constexpr int COLOR_HIGHLIGHT = 13;
-inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
-inline constexpr int COLOR_BTNFACE = 15;
-inline constexpr int COLOR_3DFACE = 15;
-inline constexpr int COLOR_BTNSHADOW = 16;
-inline constexpr int COLOR_GRAYTEXT = 17;
-inline constexpr int COLOR_BTNTEXT = 18;
-inline constexpr int COLOR_BTNHIGHLIGHT = 20;
-inline constexpr int COLOR_3DDKSHADOW = 21;
-inline constexpr int COLOR_INFOTEXT = 23;
-inline constexpr int COLOR_INFOBK = 24;
+// A colour of the application palette, in the active group unless one is given.
+QColor PaletteColor(QPalette::ColorRole role);
+QColor PaletteColor(QPalette::ColorGroup group, QPalette::ColorRole role);
+RgbColor PaletteRgb(QPalette::ColorRole role);
+RgbColor PaletteRgb(QPalette::ColorGroup group, QPalette::ColorRole role);
 
-COLORREF GetSysColor(int index);
-
-inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-inline COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+inline QColor ToQColor(RgbColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+inline RgbColor FromQColor(const QColor& c) { return MakeRgb(c.red(), c.green(), c.blue()); }
 
 }

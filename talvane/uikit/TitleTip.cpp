@@ -26,7 +26,7 @@ bool CTitleTip::Create(QWidget* parent)
 }
 
 void CTitleTip::Show(QRect rectTitle, const QString& title, int xoffset, const QRect* hover, const QFont* font,
-    COLORREF textClr, COLORREF backClr)
+    RgbColor textClr, RgbColor backClr)
 {
     if (!m_pParentWnd || rectTitle.isEmpty() || isVisible())
         return;
@@ -61,9 +61,9 @@ void CTitleTip::Hide()
 void CTitleTip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), m_backClr != CLR_DEFAULT ? ToQColor(m_backClr) : ToQColor(GetSysColor(COLOR_INFOBK)));
+    p.fillRect(rect(), m_backClr != kDefaultColor ? ToQColor(m_backClr) : PaletteColor(QPalette::ToolTipBase));
     p.setFont(m_font);
-    p.setPen(m_textClr != CLR_DEFAULT ? ToQColor(m_textClr) : ToQColor(GetSysColor(COLOR_INFOTEXT)));
+    p.setPen(m_textClr != kDefaultColor ? ToQColor(m_textClr) : PaletteColor(QPalette::ToolTipText));
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
 }
 

@@ -25,7 +25,7 @@ public:
     // it does not fit there; the hover rectangle (or the title rectangle) is the
     // area the mouse may move in without hiding the tip.
     void Show(QRect rectTitle, const QString& title, int xoffset = 0, const QRect* hover = nullptr,
-        const QFont* font = nullptr, COLORREF textClr = CLR_DEFAULT, COLORREF backClr = CLR_DEFAULT);
+        const QFont* font = nullptr, RgbColor textClr = kDefaultColor, RgbColor backClr = kDefaultColor);
     void Hide();
     // The hover rectangle in the parent's client coordinates.
     QRect HoverRect() const { return m_rectHover; }
@@ -44,8 +44,8 @@ private:
     QRect m_rectHover;
     QString m_text;
     QFont m_font;
-    COLORREF m_textClr = CLR_DEFAULT;
-    COLORREF m_backClr = CLR_DEFAULT;
+    RgbColor m_textClr = kDefaultColor;
+    RgbColor m_backClr = kDefaultColor;
     QElapsedTimer m_lastClick;
     bool m_hasLastClick = false;
 };

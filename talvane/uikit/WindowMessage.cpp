@@ -9,7 +9,7 @@
 
 namespace talvane {
 
-WindowMessage::WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam)
+WindowMessage::WindowMessage(unsigned message, quintptr wParam, qintptr lParam)
     : QEvent(eventType()), m_message(message), m_wParam(wParam), m_lParam(lParam)
 {
 }
@@ -60,7 +60,7 @@ QObject* GetDlgItem(const QObject* parent, int id)
     return nullptr;
 }
 
-LRESULT SendMessage(QObject* receiver, unsigned message, WPARAM wParam, LPARAM lParam)
+qintptr SendMessage(QObject* receiver, unsigned message, quintptr wParam, qintptr lParam)
 {
     if (!receiver)
         return 0;
@@ -69,7 +69,7 @@ LRESULT SendMessage(QObject* receiver, unsigned message, WPARAM wParam, LPARAM l
     return m.result();
 }
 
-bool PostMessage(QObject* receiver, unsigned message, WPARAM wParam, LPARAM lParam)
+bool PostMessage(QObject* receiver, unsigned message, quintptr wParam, qintptr lParam)
 {
     if (!receiver)
         return false;

@@ -14,9 +14,8 @@
 
 namespace talvane {
 
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
+// Message parameters and results are Qt's pointer-sized integers: quintptr
+// for the first parameter, qintptr for the second and for the result.
 
 // Message numbers: the system's own messages keep their familiar values, private
 // ones count up from kWmUser / kWmApp.
@@ -98,7 +97,7 @@ struct NotifyHeader
 class WindowMessage : public QEvent
 {
 public:
-    WindowMessage(unsigned message, WPARAM wParam, LPARAM lParam);
+    WindowMessage(unsigned message, quintptr wParam, qintptr lParam);
 
     // The QEvent type of every window message (registered once).
     static QEvent::Type eventType();
@@ -106,16 +105,16 @@ public:
     static WindowMessage* from(QEvent* event);
 
     unsigned message() const { return m_message; }
-    WPARAM wParam() const { return m_wParam; }
-    LPARAM lParam() const { return m_lParam; }
-    LRESULT result() const { return m_result; }
-    void setResult(LRESULT result) { m_result = result; }
+    quintptr wParam() const { return m_wParam; }
+    qintptr lParam() const { return m_lParam; }
+    qintptr result() const { return m_result; }
+    void setResult(qintptr result) { m_result = result; }
 
 private:
     unsigned m_message;
-    WPARAM m_wParam;
-    LPARAM m_lParam;
-    LRESULT m_result = 0;
+    quintptr m_wParam;
+    qintptr m_lParam;
+    qintptr m_result = 0;
 };
 
 // The number of a message known by name: the same name gives the same number
@@ -131,15 +130,15 @@ QObject* GetDlgItem(const QObject* parent, int id);
 
 // Delivers the message now and returns the receiver's answer (0 when no
 // receiver or no handler took it).
-LRESULT SendMessage(QObject* receiver, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+qintptr SendMessage(QObject* receiver, unsigned message, quintptr wParam = 0, qintptr lParam = 0);
 // Queues the message for the receiver's thread; false when there is no receiver.
-bool PostMessage(QObject* receiver, unsigned message, WPARAM wParam = 0, LPARAM lParam = 0);
+bool PostMessage(QObject* receiver, unsigned message, quintptr wParam = 0, qintptr lParam = 0);
 
 // A window's handlers by message number.
 class MessageMap
 {
 public:
-    using Handler = std::function<LRESULT(WPARAM, LPARAM)>;
+    using Handler = std::function<qintptr(quintptr, qintptr)>;
 
     void on(unsigned message, Handler handler);
     bool handles(unsigned message) const;

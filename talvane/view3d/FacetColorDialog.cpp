@@ -58,7 +58,7 @@ CDlg3DFacetColor::CDlg3DFacetColor(ColorDatabase& db, int facetType, int option,
         if (next == m_option)
             return;
         if (ShowMessageBox("Do you wish to save the existing facet color option settings?", "3D Facet Coloring",
-                MB_YESNO) == IDYES)
+                mbox::kYesNo) == reply::kYes)
             Save();
         m_option = next;
         fill();

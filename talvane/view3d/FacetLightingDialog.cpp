@@ -42,8 +42,8 @@ CDlg3DFacetLighting::CDlg3DFacetLighting(ColorDatabase& db, int lightSet, QWidge
         if (next == m_lightSet)
             return;
         if (m_lightSet != 0 &&
-            ShowMessageBox("Do you wish to save the existing light option settings?", "Ambient Lighting", MB_YESNO) ==
-                IDYES &&
+            ShowMessageBox("Do you wish to save the existing light option settings?", "Ambient Lighting",
+                mbox::kYesNo) == reply::kYes &&
             !Save()) {
             const QSignalBlocker block(m_sets);
             m_sets->setCurrentIndex(m_sets->findData(m_lightSet));

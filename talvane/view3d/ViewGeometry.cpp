@@ -179,21 +179,21 @@ CViewGeometry::CViewGeometry(CQV2Doc3D& document, ViewServices services, QWidget
     }
     if (m_services.colors)
         m_choice = SchemeChoice::FromDatabase(*m_services.colors);
-    m_messages.on(kActiveObjectChangedMessage, [this](WPARAM, LPARAM) {
+    m_messages.on(kActiveObjectChangedMessage, [this](quintptr, qintptr) {
         onActiveObjectChanged();
-        return LRESULT(1);
+        return qintptr(1);
     });
-    m_messages.on(msg::kRedrawGeometryView, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kRedrawGeometryView, [this](quintptr, qintptr) {
         UpdateScene();
         redraw();
-        return LRESULT(1);
+        return qintptr(1);
     });
     for (const unsigned message : {msg::kPrintView, msg::kPrintPreviewView})
-        m_messages.on(message, [this, message](WPARAM, LPARAM) {
+        m_messages.on(message, [this, message](quintptr, qintptr) {
             const bool printed = RunPrintJob(
                 this, tr("3-D Geometry"), [this](QPrinter& printer) { Print(printer); },
                 message == msg::kPrintPreviewView);
-            return LRESULT(printed ? 1 : 0);
+            return qintptr(printed ? 1 : 0);
         });
     setMouseTracking(false);
 }
@@ -211,7 +211,7 @@ CViewGeometry::~CViewGeometry()
     m_camera->Delete();
 }
 
-LRESULT CViewGeometry::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
+qintptr CViewGeometry::Relay(unsigned message, quintptr wParam, qintptr lParam)
 {
     return SendMessage(this, message, wParam, lParam);
 }

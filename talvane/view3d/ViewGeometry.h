@@ -127,7 +127,7 @@ public:
 
     void LeaveTab() override;
     void EnterTab() override;
-    talvane::LRESULT Relay(unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam);
+    qintptr Relay(unsigned message, quintptr wParam, qintptr lParam);
 
 protected:
     bool event(QEvent* event) override;

@@ -96,7 +96,7 @@ void ShowStatusText(QObject* frame, const std::string& text)
     if (TreeServices().statusText)
         TreeServices().statusText(text);
     else if (frame)
-        talvane::SendMessage(frame, talvane::msg::kSetStatusText, 0, reinterpret_cast<talvane::LPARAM>(text.c_str()));
+        talvane::SendMessage(frame, talvane::msg::kSetStatusText, 0, reinterpret_cast<qintptr>(text.c_str()));
 }
 
 void SayNotAvailable(QObject* frame, const char* what)
@@ -203,9 +203,9 @@ CTreeViewProject::CTreeViewProject(QWidget* parent) : QTreeWidget(parent)
     m_doubleClickToEdit = GetINIInt("preferences", "DoubleClickToEdit", 1) != 0;
     m_enableSaveToLibrary = GetINIInt("preferences", "EnableSaveToLibrary", 0) != 0;
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
-    m_messages.on(kActiveObjectChangedMessage,
-        [this](talvane::WPARAM w, talvane::LPARAM l) { return OnActiveComponentChanged(w, l) ? 1 : 0; });
-    m_messages.on(talvane::msg::kWmCommand, [this](talvane::WPARAM w, talvane::LPARAM) {
+    m_messages.on(
+        kActiveObjectChangedMessage, [this](quintptr w, qintptr l) { return OnActiveComponentChanged(w, l) ? 1 : 0; });
+    m_messages.on(talvane::msg::kWmCommand, [this](quintptr w, qintptr) {
         OnCommand(static_cast<int>(w & 0xFFFF));
         return 0;
     });
@@ -583,7 +583,7 @@ bool CTreeViewProject::SelectKey(std::uint32_t key, int reference)
     return true;
 }
 
-bool CTreeViewProject::OnActiveComponentChanged(talvane::WPARAM, talvane::LPARAM lParam)
+bool CTreeViewProject::OnActiveComponentChanged(quintptr, qintptr lParam)
 {
     if (lParam != 0)
         return SelectKey(static_cast<std::uint32_t>(lParam), 0);
@@ -1013,7 +1013,7 @@ void CTreeViewProject::OpenProjectDialog()
         return;
     const std::string question =
         FillIn(UIText(27, 2) + UIText(27, 3) + UIText(27, 4) + UIText(27, 5), "%d", std::to_string(runs));
-    if (ShowMessageBox(question, {}, MB_YESNO | MB_ICONQUESTION) == IDYES && TreeServices().saveProjectAs)
+    if (ShowMessageBox(question, {}, mbox::kYesNo | mbox::kIconQuestion) == reply::kYes && TreeServices().saveProjectAs)
         TreeServices().saveProjectAs();
 }
 

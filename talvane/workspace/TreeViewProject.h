@@ -122,7 +122,7 @@ public:
     void UpdateProjectItem();
     // Message 0x801E: selects the item of key lParam, or with 0 the item of
     // the active component; true when an item was selected.
-    bool OnActiveComponentChanged(talvane::WPARAM wParam, talvane::LPARAM lParam);
+    bool OnActiveComponentChanged(quintptr wParam, qintptr lParam);
     // Selects the active component of command, else the root.
     void SelectActiveComponent(int command);
 

@@ -83,8 +83,8 @@ CViewActionButtons::CViewActionButtons(const ActionButtonOptions& options, QWidg
     viewport()->setBackgroundRole(QPalette::Button);
     // The buttons tell their window when they light up and when they are
     // drawn normal again; nothing here depends on it.
-    m_messages.on(msg::kActionButtonActive, [](WPARAM, LPARAM) { return LRESULT(0); });
-    m_messages.on(msg::kActionButtonNormal, [](WPARAM, LPARAM) { return LRESULT(0); });
+    m_messages.on(msg::kActionButtonActive, [](quintptr, qintptr) { return qintptr(0); });
+    m_messages.on(msg::kActionButtonNormal, [](quintptr, qintptr) { return qintptr(0); });
     // The buttons exist from the start, so the frame can enable and disable
     // them before the bar is first shown; they follow the bar's width.
     CreateButtons();
@@ -199,7 +199,7 @@ void CViewActionButtons::OnButtonClicked(int id)
         // The building wizard: a project with wizard data starts its own
         // wizard (-1); without it a person would choose one first, which the
         // program does not offer yet, so the frame gets -1 as well.
-        const LPARAM lParam = id == kButtonBuildingWizard ? -1 : 0;
+        const qintptr lParam = id == kButtonBuildingWizard ? -1 : 0;
         PostMessage(Target(), b.message, 0, lParam);
         return;
     }

@@ -158,30 +158,30 @@ CViewMainTab::CViewMainTab(int module, const MainTabConditions& conditions, QWid
         tabBar()->setFont(*font);
 
     // Relays of the frame's messages to the window of the selected tab.
-    const auto sendToActive = [this](unsigned message, WPARAM wParam, LPARAM lParam, LRESULT none) {
+    const auto sendToActive = [this](unsigned message, quintptr wParam, qintptr lParam, qintptr none) {
         QWidget* view = GetActiveTabView();
         return view ? SendMessage(view, message, wParam, lParam) : none;
     };
     m_messages.on(msg::kRefreshAfterDataChange,
-        [sendToActive](WPARAM w, LPARAM l) { return sendToActive(msg::kRefreshAfterDataChange, w, l, 1); });
+        [sendToActive](quintptr w, qintptr l) { return sendToActive(msg::kRefreshAfterDataChange, w, l, 1); });
     m_messages.on(kActiveObjectChangedMessage,
-        [sendToActive](WPARAM w, LPARAM) { return sendToActive(kActiveObjectChangedMessage, w, 0, 0); });
+        [sendToActive](quintptr w, qintptr) { return sendToActive(kActiveObjectChangedMessage, w, 0, 0); });
     m_messages.on(
-        msg::kClearDataForm, [sendToActive](WPARAM, LPARAM) { return sendToActive(msg::kClearDataForm, 0, 0, 0); });
+        msg::kClearDataForm, [sendToActive](quintptr, qintptr) { return sendToActive(msg::kClearDataForm, 0, 0, 0); });
     for (unsigned message : {msg::kPrintView, msg::kPrintPreviewView}) {
-        m_messages.on(message, [this, message](WPARAM, LPARAM) {
+        m_messages.on(message, [this, message](quintptr, qintptr) {
             QWidget* view = GetActiveTabView();
             if (!view || !ActiveTabPrints())
-                return LRESULT(0);
-            return LRESULT(PostMessage(view, message, 0, 0) ? 1 : 0);
+                return qintptr(0);
+            return qintptr(PostMessage(view, message, 0, 0) ? 1 : 0);
         });
     }
-    m_messages.on(msg::kRedrawGeometry, [this](WPARAM, LPARAM) {
+    m_messages.on(msg::kRedrawGeometry, [this](quintptr, qintptr) {
         QWidget* view = GetActiveTabView();
         const MainTabKind kind = TabKind(currentIndex());
         if (!view || (kind != MainTabKind::Plan2D && kind != MainTabKind::Geometry3D))
-            return LRESULT(0);
-        return LRESULT(PostMessage(view, msg::kRedrawGeometry, 0, 0) ? 1 : 0);
+            return qintptr(0);
+        return qintptr(PostMessage(view, msg::kRedrawGeometry, 0, 0) ? 1 : 0);
     });
 
     Build(module, conditions);
@@ -241,7 +241,7 @@ int CViewMainTab::FindTab(MainTabKind kind) const
 
 QString CViewMainTab::Notice() const { return m_notice ? m_notice->text() : QString(); }
 
-LRESULT CViewMainTab::Relay(unsigned message, WPARAM wParam, LPARAM lParam)
+qintptr CViewMainTab::Relay(unsigned message, quintptr wParam, qintptr lParam)
 {
     return SendMessage(this, message, wParam, lParam);
 }

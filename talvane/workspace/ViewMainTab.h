@@ -137,7 +137,7 @@ public:
     // (empty when tabs exist or all were switched off).
     QString Notice() const;
 
-    talvane::LRESULT Relay(unsigned message, talvane::WPARAM wParam, talvane::LPARAM lParam);
+    qintptr Relay(unsigned message, quintptr wParam, qintptr lParam);
 
 signals:
     // A 2-D plan, 3-D or building report tab became the selected one: its

@@ -130,7 +130,7 @@ TEST(ImagePalette, ReplacingOneTellsTheUserAndAGreyRampSpreadsEvenly)
     std::vector<std::string> shown;
     talvane::common::ScopedMessageBoxHandler boxes([&](const MessageBoxRequest& r) {
         shown.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     CBmpImageImpl image;
     ASSERT_TRUE(image.Create(2, 2, 8, -1));

@@ -222,16 +222,16 @@ private slots:
     {
         Fixture f;
         TSpread* s = f.sheet;
-        QVERIFY(s->SetColor(2, SS_ALL, RGB(1, 2, 3), RGB(4, 5, 6)));
+        QVERIFY(s->SetColor(2, SS_ALL, MakeRgb(1, 2, 3), MakeRgb(4, 5, 6)));
         for (int r = 1; r <= 6; ++r) {
-            COLORREF back = 0, fore = 0;
+            RgbColor back = 0, fore = 0;
             QVERIFY(s->GetColor(2, r, &back, &fore));
-            QCOMPARE(back, RGB(1, 2, 3));
-            QCOMPARE(fore, RGB(4, 5, 6));
+            QCOMPARE(back, MakeRgb(1, 2, 3));
+            QCOMPARE(fore, MakeRgb(4, 5, 6));
         }
-        COLORREF back = 0;
+        RgbColor back = 0;
         QVERIFY(s->GetColor(3, 1, &back, nullptr));
-        QCOMPARE(back, CLR_DEFAULT);
+        QCOMPARE(back, kDefaultColor);
 
         QVERIFY(s->SetLock(3, SS_ALL, true));
         QVERIFY(s->GetLock(3, 6));
@@ -308,7 +308,7 @@ private slots:
         s->SetTopLeftCell(20, 25);
         // Painting with frozen lines draws the frozen cells where they stand.
         QImage image(s->viewport()->size(), QImage::Format_RGB32);
-        s->SetColor(1, 25, RGB(200, 0, 0), RGB(0, 0, 0));
+        s->SetColor(1, 25, MakeRgb(200, 0, 0), MakeRgb(0, 0, 0));
         {
             QPainter p(&image);
             s->OnDraw(&p, image.rect());
@@ -467,7 +467,7 @@ private slots:
         Fixture f(5, 6, sheet);
         QVERIFY(!sheet->FetchTextTip(2, 3)); // tips off
         const QFont font("Sans", 9);
-        sheet->SetTextTipsEnabled(true, 500, &font, RGB(255, 255, 225), RGB(0, 0, 0));
+        sheet->SetTextTipsEnabled(true, 500, &font, MakeRgb(255, 255, 225), MakeRgb(0, 0, 0));
         QVERIFY(!sheet->GetTitleTips());
         QCOMPARE(sheet->GetTextTipDelay(), 500);
         const std::optional<QString> tip = sheet->FetchTextTip(2, 3);

@@ -78,13 +78,13 @@ CSKRect Rect(int top, int bottom, int left, int right)
     return r;
 }
 
-QColor Face() { return talvane::ToQColor(talvane::GetSysColor(talvane::COLOR_BTNFACE)); }
+QColor Face() { return talvane::PaletteColor(QPalette::Button); }
 
 // Records the messages a frame receives.
 class RecordingFrame : public QWidget
 {
 public:
-    std::vector<std::pair<unsigned, talvane::WPARAM>> messages;
+    std::vector<std::pair<unsigned, quintptr>> messages;
 
 protected:
     bool event(QEvent* e) override
@@ -180,7 +180,7 @@ void AirSideDiagramTest::initTestCase()
 {
     SetMessageBoxHandler([this](const MessageBoxRequest& r) {
         m_boxes.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     DiagramMissLog::SetSink([this](const std::string& text) { m_misses.push_back(text); });
     SetProjectBackgroundSource([] { return gBackground; });

@@ -134,7 +134,7 @@ void WaterSideDiagramTest::initTestCase()
 {
     SetMessageBoxHandler([this](const MessageBoxRequest& r) {
         m_boxes.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     talvane::SetScreenTextMetrics({7, 16});
     fs::create_directories(m_dir.path() / "program");

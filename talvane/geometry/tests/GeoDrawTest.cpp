@@ -359,7 +359,7 @@ void GeoDrawTest::defaultDaylighting()
     std::vector<std::string> boxes;
     talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& r) {
         boxes.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
 
     host.refusal = "This Space's 'Height' must be greater than 0 in order to default daylighting information.";

@@ -40,7 +40,7 @@ struct Messages
     std::vector<std::string> texts;
     ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& r) {
         texts.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     }};
 };
 

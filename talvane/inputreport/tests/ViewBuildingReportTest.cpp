@@ -63,7 +63,7 @@ void ViewBuildingReportTest::initTestCase()
 {
     SetMessageBoxHandler([this](const MessageBoxRequest& r) {
         m_boxes.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     talvane::SetScreenTextMetrics({7, 16});
     for (const char* f : {"reference.inp", "office-materials.inc", "user.lib"})
@@ -260,7 +260,7 @@ void ViewBuildingReportTest::reportBarComesBackWhereItFloated()
     // The View menu's item toggles the bar through the frame's command
     // message, and reads its state from the view.
     QCOMPARE(view->property("inputReportBar").toInt(), 2);
-    QCOMPARE(talvane::SendMessage(view, talvane::msg::kWmCommand, kCmdReportBar, 0), talvane::LRESULT(1));
+    QCOMPARE(talvane::SendMessage(view, talvane::msg::kWmCommand, kCmdReportBar, 0), qintptr(1));
     QTRY_VERIFY(!view->ReportBar()->isVisible());
     QCOMPARE(view->property("inputReportBar").toInt(), 1);
     talvane::SendMessage(view, talvane::msg::kWmCommand, kCmdReportBar, 0);

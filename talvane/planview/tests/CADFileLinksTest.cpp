@@ -147,7 +147,7 @@ TEST(CADFileLinks, MissingAndBrokenDrawingsAreNamedAndPassedOver)
     std::vector<std::string> shown;
     talvane::common::ScopedMessageBoxHandler answer([&](const MessageBoxRequest& request) {
         shown.emplace_back(request.text);
-        return IDOK;
+        return reply::kOk;
     });
     CDocumentGeometry document;
     const auto result = LoadCADFiles(document, store, tree.project);

@@ -75,7 +75,7 @@ TEST_F(CorvaneWizard, ZonesAreMadeUpToTheLimitAndCutShorter)
     std::vector<std::string> texts;
     ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
         texts.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     CorvaneWizardPolygonData data;
     EXPECT_EQ(CreateNewZone(data), 1);

@@ -106,10 +106,10 @@ TEST(DiagramData, QuestionNamesTheSharingFloors)
     int answer = 0;
     talvane::common::ScopedMessageBoxHandler box([](const MessageBoxRequest& r) {
         EXPECT_EQ(r.caption, "Modify Only Active Floor?");
-        EXPECT_EQ(r.flags & MB_TYPEMASK, MB_YESNOCANCEL);
-        return IDNO;
+        EXPECT_EQ(r.flags & mbox::kButtonsMask, mbox::kYesNoCancel);
+        return reply::kNo;
     });
     EXPECT_TRUE(AskModifyOnlyActiveFloor(&answer, "X", {"F1", "F2"}, 1));
-    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(answer, reply::kNo);
     EXPECT_FALSE(AskModifyOnlyActiveFloor(&answer, "X", {"F1"}, 0));
 }

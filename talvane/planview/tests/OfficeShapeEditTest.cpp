@@ -172,7 +172,7 @@ TEST_F(OfficeShape, ARectangleOthersAreLikeIsNotSwitchedToAPolygon)
     std::vector<std::string> boxes;
     ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
         boxes.push_back(r.text);
-        return IDYES;
+        return reply::kYes;
     });
     ASSERT_TRUE(view->SetActivePolygonSource(office1));
     view->OnEditShape();
@@ -192,7 +192,7 @@ TEST_F(OfficeShape, DragACornerEastSaveWriteAndReadAgain)
     std::vector<std::string> boxes;
     ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
         boxes.push_back(r.text);
-        return IDYES;
+        return reply::kYes;
     });
     ASSERT_NO_FATAL_FAILURE(readWithoutLikeOffice1());
     ASSERT_TRUE(view->SetActivePolygonSource(office1));
@@ -255,7 +255,7 @@ TEST_F(OfficeShape, DragACornerEastSaveWriteAndReadAgain)
 
 TEST_F(OfficeShape, ACornerSnapsToTheDrawingsVertex)
 {
-    ScopedMessageBoxHandler box([](const MessageBoxRequest&) { return IDYES; });
+    ScopedMessageBoxHandler box([](const MessageBoxRequest&) { return reply::kYes; });
     // A drawing in feet with one line whose end lies at (6.35, 3.2).
     const std::string dxf = (dir.path() / "outline.dxf").string();
     std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n10\n0\n20\n0\n30\n0\n11\n6.35\n21\n3.2\n31\n0\n"

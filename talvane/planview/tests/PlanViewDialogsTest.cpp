@@ -181,7 +181,7 @@ void PlanViewDialogsTest::storesUnitsAndPlacementOrRefusesWithAMessage()
     std::vector<std::string> shown;
     ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
         shown.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
 
     // A value that is not positive, or out of range, stores nothing.
@@ -357,7 +357,8 @@ void PlanViewDialogsTest::layerChangeAsksAboutTheActiveFloorOnly()
         bool walls; // WALLS visible afterwards
         bool ownCopy; // the active floor got a diagram data of its own
     };
-    for (const Case& c : {Case{IDCANCEL, true, false}, Case{IDNO, false, false}, Case{IDYES, false, true}}) {
+    for (const Case& c :
+        {Case{reply::kCancel, true, false}, Case{reply::kNo, false, false}, Case{reply::kYes, false, true}}) {
         auto d = layeredDrawing();
         model.floorDiagData[v.floorRef] = "Shared";
         std::string question;
@@ -409,7 +410,7 @@ void PlanViewDialogsTest::aMissingDrawingIsLookedForOnlyWhenTheUserSays()
         ++chosen;
         return QString("/elsewhere/plan.dxf");
     });
-    for (const int answer : {IDNO, IDYES}) {
+    for (const int answer : {reply::kNo, reply::kYes}) {
         std::string question;
         ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
             question = r.text;
@@ -417,8 +418,8 @@ void PlanViewDialogsTest::aMissingDrawingIsLookedForOnlyWhenTheUserSays()
         });
         const std::string found = LocateDrawing("/projects/d/plan.dxf");
         QVERIFY(question.find("/projects/d/plan.dxf") != std::string::npos);
-        QCOMPARE(found, answer == IDYES ? std::string("/elsewhere/plan.dxf") : std::string());
-        QCOMPARE(chosen, answer == IDYES ? 1 : 0);
+        QCOMPARE(found, answer == reply::kYes ? std::string("/elsewhere/plan.dxf") : std::string());
+        QCOMPARE(chosen, answer == reply::kYes ? 1 : 0);
     }
     SetDrawingFileChooser(previous);
 }
@@ -474,7 +475,7 @@ void PlanViewDialogsTest::viewPropertiesSetWindowGridAndSnaps()
     std::vector<std::string> shown;
     ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
         shown.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     dialog.Priority(kSnapCad)->setCurrentIndex(1);
     dialog.Priority(kSnapGrid)->setCurrentIndex(1);

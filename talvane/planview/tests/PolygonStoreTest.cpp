@@ -263,7 +263,7 @@ TEST(WizardPolygonStore, TheTwoHundredthZoneIsCreatedAndNoMore)
     std::vector<std::string> texts;
     ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
         texts.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     });
     FakeWizard w;
     w.zones.resize(199);

@@ -79,7 +79,7 @@ std::shared_ptr<FakeModel> spaceModel()
 struct Messages
 {
     std::vector<MessageBoxRequest> boxes;
-    int answer = IDNO;
+    int answer = reply::kNo;
     ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& r) {
         boxes.push_back(r);
         return answer;
@@ -212,7 +212,7 @@ void View2DGeometryEditTest::dragSnapsToTheGridAndSaves()
     QCOMPARE(e.polygon().Vertices()[1].y, 0.0);
     QVERIFY(e.view->StatusText(4).startsWith("Length: "));
 
-    box.answer = IDYES;
+    box.answer = reply::kYes;
     QVERIFY(e.view->ExitEditMode(true, false));
     QCOMPARE(box.boxes.size(), size_t(1));
     QCOMPARE(QString::fromStdString(box.boxes[0].text), QString("Save changes to current polygon?"));
@@ -266,12 +266,12 @@ void View2DGeometryEditTest::crossingMoveNeedsConfirmation()
     e.view->OnEditShape();
     // A drag from the last vertex (insert mode) to (40, 20): the new edge
     // back to (0, 0) crosses (30, 0)-(30, 40).
-    box.answer = IDNO;
+    box.answer = reply::kNo;
     e.drag(e.at(0, 40), e.at(40, 20));
     QCOMPARE(e.polygon().GetVertexCount(), 4);
     QVERIFY(!e.polygon().CanUndo());
     QVERIFY(!e.polygon().CanRedo());
-    box.answer = IDYES;
+    box.answer = reply::kYes;
     e.drag(e.at(0, 40), e.at(40, 20));
     QCOMPARE(e.polygon().GetVertexCount(), 5);
     QVERIFY(e.polygon().Vertices()[4].x > 35);
@@ -557,7 +557,7 @@ void View2DGeometryEditTest::barsSwapWithEditMode()
     QCOMPARE(box.boxes.size(), size_t(1));
 
     // Done asks about the unsaved change; No keeps the model as it was.
-    box.answer = IDNO;
+    box.answer = reply::kNo;
     e.view->CommandAction(kCmdEditDone)->trigger();
     QCOMPARE(e.view->EditState(), kEditNone);
     QVERIFY(e.view->NavigationBar());
@@ -572,7 +572,7 @@ void View2DGeometryEditTest::leavingTheTabAsksAboutUnsavedShapes()
     e.view->OnEditShape();
     e.polygon().SelectVertex(1);
     e.view->OnAddVertex(-90, 10);
-    box.answer = IDYES;
+    box.answer = reply::kYes;
     e.view->LeaveTab();
     QCOMPARE(box.boxes.size(), size_t(1));
     QCOMPARE(e.view->EditState(), kEditNone);
@@ -875,7 +875,7 @@ void View2DGeometryEditTest::autoPlotTracesTheDrawingOutline()
     QVERIFY(w.window->Action(33087)->isEnabled());
     w.clickAt(10, 0.5); // a click after the finish does nothing
     QVERIFY(!w.view()->ShapeMenuItems().empty());
-    box.answer = IDYES;
+    box.answer = reply::kYes;
     w.window->accept();
     QCOMPARE(static_cast<int>(w.shell->footprint.size()), 6);
     QCOMPARE(w.shell->footprint[2], std::make_pair(50.0f, 0.0f));
@@ -892,7 +892,7 @@ void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
     w.traceAround();
     if (QTest::currentTestFailed())
         return;
-    box.answer = IDCANCEL;
+    box.answer = reply::kCancel;
     w.control()->close();
     QVERIFY(box.saw(GetUIString(49, 17)));
     QVERIFY(w.control() && w.view()->Tracer());
@@ -931,7 +931,7 @@ void View2DGeometryEditTest::autoPlotAsksBeforeLosingTheTrace()
     QVERIFY(box.saw(GetUIString(49, 14)));
     QCOMPARE(w.view()->AutoPlotState(), 1);
 
-    box.answer = IDOK;
+    box.answer = reply::kOk;
     box.boxes.clear();
     w.control()->close();
     QVERIFY(box.boxes.empty()); // nothing walked: nothing asked
@@ -970,7 +970,7 @@ void View2DGeometryEditTest::autoPlotCommitsNoMoreThanAPolygonHolds()
             QVERIFY(box.saw(refused));
             QCOMPARE(w.control()->Message(), QString("122 ") + QString::fromUtf8(GetUIString(49, 10)));
         }
-        box.answer = IDOK;
+        box.answer = reply::kOk;
         w.control()->close();
     }
 }
@@ -996,7 +996,7 @@ void View2DGeometryEditTest::autoPlotForwardWalksTheTypedSteps()
     QVERIFY(w.control()->Button(CDlgAutoPlot::kUndoLast)->isEnabled());
     QTest::mouseClick(w.control()->Button(CDlgAutoPlot::kUndoLast), Qt::LeftButton);
     QCOMPARE(w.view()->Tracer()->Steps().size(), std::size_t(1));
-    box.answer = IDOK;
+    box.answer = reply::kOk;
     w.control()->close();
     QCOMPARE(GetINIInt("Autoplot", "ForwardStepNumber", 1), 3);
 }

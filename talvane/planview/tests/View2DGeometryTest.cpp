@@ -115,7 +115,7 @@ void View2DGeometryTest::buffersAreReusedAndFailOnce()
     ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
         ++messages;
         text = r.text;
-        return IDOK;
+        return reply::kOk;
     });
     const auto previous = CBufferMemDC::SetAllocator([](QSize) { return QPixmap(); });
     CBufferMemDC failing;
@@ -195,7 +195,7 @@ void View2DGeometryTest::goldenImagesOfAFloor()
 
     ScopedMessageBoxHandler box([](const MessageBoxRequest& r) -> int {
         qWarning("unexpected message: %s", r.text.c_str());
-        return IDOK;
+        return reply::kOk;
     });
     QVERIFY(v.view->OpenCADDrawing(kFixture));
     QVERIFY(v.view->Drawing() != nullptr);
@@ -270,7 +270,7 @@ void View2DGeometryTest::geometryChangedRereadsTheModel()
     v.view->Grab();
     v.view->Grab();
     QCOMPARE(v.builds, 1);
-    QCOMPARE(talvane::SendMessage(v.view.get(), talvane::msg::kRedrawGeometryView), talvane::LRESULT(1));
+    QCOMPARE(talvane::SendMessage(v.view.get(), talvane::msg::kRedrawGeometryView), qintptr(1));
     QVERIFY(!v.document.Geometry2DBuilt());
     v.view->Grab();
     QCOMPARE(v.builds, 2);
@@ -299,7 +299,7 @@ void View2DGeometryTest::unreadableDrawingLeavesThePreviousOne()
     std::string shown;
     ScopedMessageBoxHandler box([&](const MessageBoxRequest& r) {
         shown = r.text;
-        return IDOK;
+        return reply::kOk;
     });
     QVERIFY(!v.view->OpenCADDrawing(bad));
     QVERIFY(QString::fromStdString(shown).startsWith("An error occurred while trying to read in the drawing file."));
@@ -367,7 +367,7 @@ void View2DGeometryTest::openedDrawingGetsAComponentTakenBackWhenUnreadable()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n");
     file.close();
-    ScopedMessageBoxHandler box([](const MessageBoxRequest&) { return IDOK; });
+    ScopedMessageBoxHandler box([](const MessageBoxRequest&) { return reply::kOk; });
     QVERIFY(!v.view->OpenCADDrawing(bad));
     QCOMPARE(store.undone, (std::vector<std::string>{"Drawing 2", "Drawing 1"}));
     QCOMPARE(store.names.size(), std::size_t(1));
@@ -403,8 +403,8 @@ void View2DGeometryTest::printMessagesPrintThePlanTitled()
         v.view->SetShapeMode(shape);
         v.view->Grab();
         asked.clear();
-        QCOMPARE(talvane::SendMessage(v.view.get(), talvane::msg::kPrintView), talvane::LRESULT(1));
-        QCOMPARE(talvane::SendMessage(v.view.get(), talvane::msg::kPrintPreviewView), talvane::LRESULT(1));
+        QCOMPARE(talvane::SendMessage(v.view.get(), talvane::msg::kPrintView), qintptr(1));
+        QCOMPARE(talvane::SendMessage(v.view.get(), talvane::msg::kPrintPreviewView), qintptr(1));
         QCOMPARE(asked.size(), std::size_t(2));
         QCOMPARE(asked[0], std::make_pair(QString("2-D Geometry"), false));
         QCOMPARE(asked[1].second, true);

@@ -21,7 +21,7 @@ namespace {
 const fs::path& folder()
 {
     static const fs::path dir = [] {
-        SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return reply::kOk; });
         const fs::path d = fs::temp_directory_path() / ("report-definitions-fuzz-" + std::to_string(::getpid()));
         fs::create_directories(d);
         return d;

@@ -16,7 +16,7 @@ struct ShownBoxes
     std::vector<std::string> texts;
     talvane::common::ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& r) {
         texts.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     }};
     bool contains(const std::string& part) const
     {

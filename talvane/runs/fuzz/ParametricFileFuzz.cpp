@@ -34,7 +34,7 @@ fs::path folder()
 bool ready()
 {
     static const bool ok = [] {
-        SetMessageBoxHandler([](const MessageBoxRequest&) { return IDYES; });
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return reply::kYes; });
         if (RDKEY_LoadKeywordFile(TALVANE_BDLKEY_FILE) != 1)
             return false;
         TamselInitFileDirInfo(folder().c_str(), TALVANE_ENGINE_DIR, "reference.inp", 0);

@@ -63,7 +63,7 @@ private:
     std::vector<std::string> shown;
     talvane::common::ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& r) {
         shown.push_back(r.text);
-        return IDYES;
+        return reply::kYes;
     }};
 
 private slots:
@@ -211,8 +211,8 @@ private slots:
             QCOMPARE(grid->GetItemText(1, 5), QString("0.800"));
             // Run 2 inherits the lighting of run 1.
             QCOMPARE(grid->GetItemText(1, 6), QString("0.800"));
-            QCOMPARE(grid->GetItemFgColour(1, 6), talvane::RGB(200, 150, 255));
-            QCOMPARE(grid->GetItemFgColour(1, 5), talvane::RGB(255, 0, 255));
+            QCOMPARE(grid->GetItemFgColour(1, 6), talvane::MakeRgb(200, 150, 255));
+            QCOMPARE(grid->GetItemFgColour(1, 5), talvane::MakeRgb(255, 0, 255));
             saveShot(dialog, "parametric-grid.png");
             dialog.DoubleClickCell(3, 7);
             QCOMPARE(dialog.Choice().run, 2);

@@ -128,7 +128,7 @@ protected:
     ParametricRunList list;
     ParametricHost host;
     int reopens = 0;
-    int answer = IDOK;
+    int answer = reply::kOk;
     std::vector<std::string> shown;
     std::unique_ptr<talvane::common::ScopedMessageBoxHandler> messages;
 };
@@ -310,12 +310,12 @@ PARAMETRIC_END ,)");
     const fs::path project = dir.path() / "x.qv2";
 
     shown.clear();
-    answer = IDNO;
+    answer = reply::kNo;
     EXPECT_EQ(list.Write(project.string()), kParametricFileKept);
     EXPECT_TRUE(shownContains("was not read whole"));
     EXPECT_EQ(readAll(dir.path() / "x.prd"), broken);
 
-    answer = IDYES;
+    answer = reply::kYes;
     EXPECT_EQ(list.Write(project.string()), kParametricWritten);
     EXPECT_FALSE(list.ReadIncomplete());
     EXPECT_EQ(list.Read((dir.path() / "x.prd").string(), host), 1);

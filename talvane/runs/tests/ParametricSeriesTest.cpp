@@ -357,7 +357,7 @@ TEST_F(ParametricSeries, ParametricReportsShowEveryCaseWithItsSavings)
     std::vector<std::string> boxes;
     talvane::common::ScopedMessageBoxHandler handler([&](const MessageBoxRequest& request) {
         boxes.push_back(request.text);
-        return IDOK;
+        return reply::kOk;
     });
     ResultsModel().LoadReportDefinitions(TALVANE_SOURCE_DIR "/data/Reports/");
     ResultsModel().SwitchReport(1);

@@ -22,7 +22,7 @@ protected:
     TempDir dir{"results-list"};
     talvane::common::ScopedMessageBoxHandler boxes{[this](const MessageBoxRequest& r) {
         shown.push_back(r.text);
-        return IDOK;
+        return reply::kOk;
     }};
     std::vector<std::string> shown;
 };

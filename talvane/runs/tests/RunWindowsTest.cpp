@@ -30,7 +30,7 @@ private:
     std::vector<MessageBoxRequest> boxes;
     talvane::common::ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& r) {
         boxes.push_back(r);
-        return IDOK;
+        return reply::kOk;
     }};
 
 private slots:
@@ -165,7 +165,7 @@ private slots:
         const auto previous = CDlgWeatherMissing::SetDownloader([&](const std::string& url, const std::string& file) {
             downloads.emplace_back(url, file);
             talvane::testing::writeFile(file, "epw");
-            return IDOK;
+            return reply::kOk;
         });
         {
             CDlgWeatherMissing dialog(full, "USA\\MA\\Boston.epw");

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = [] {
-        SetMessageBoxHandler([](const MessageBoxRequest&) { return IDOK; });
+        SetMessageBoxHandler([](const MessageBoxRequest&) { return reply::kOk; });
         RDKEY_LoadKeywordFile(TALVANE_ENGINE_DIR "/BDLKEY.BIN");
         return (std::filesystem::temp_directory_path() / ("dataform-fuzz-" + std::to_string(getpid()) + ".txt"))
             .string();

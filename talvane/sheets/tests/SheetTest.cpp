@@ -672,7 +672,7 @@ void SheetTest::spreadsheetTabFollowsTheActiveComponent()
     QVERIFY(view->Sheet()->GetFloat(lighting, row, &shown));
     QCOMPARE(float(shown), changed);
     // Copy and paste through the frame's commands.
-    QCOMPARE(SendMessage(view, msg::kWmCommand, kEditCopyCommand, 0), LRESULT(1));
+    QCOMPARE(SendMessage(view, msg::kWmCommand, kEditCopyCommand, 0), qintptr(1));
 }
 
 void SheetTest::shippedConfigurationsLoadOnTheOffice()

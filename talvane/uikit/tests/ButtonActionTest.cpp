@@ -16,17 +16,17 @@ class Parent : public QWidget
 {
 public:
     MessageMap messages;
-    std::vector<std::pair<unsigned, WPARAM>> received;
+    std::vector<std::pair<unsigned, quintptr>> received;
     Parent()
     {
         for (unsigned m : {msg::kActionButtonActive, msg::kActionButtonNormal})
-            messages.on(m, [this, m](WPARAM w, LPARAM) {
+            messages.on(m, [this, m](quintptr w, qintptr) {
                 received.emplace_back(m, w);
-                return LRESULT(0);
+                return qintptr(0);
             });
     }
     bool event(QEvent* e) override { return messages.dispatch(e) || QWidget::event(e); }
-    int count(unsigned m, WPARAM id) const
+    int count(unsigned m, quintptr id) const
     {
         return static_cast<int>(std::count(received.begin(), received.end(), std::make_pair(m, id)));
     }

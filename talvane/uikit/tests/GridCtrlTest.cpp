@@ -47,7 +47,7 @@ public:
 
     Owner()
     {
-        messages.on(msg::kWmNotify, [this](WPARAM, LPARAM l) -> LRESULT {
+        messages.on(msg::kWmNotify, [this](quintptr, qintptr l) -> qintptr {
             auto* hdr = reinterpret_cast<NotifyHeader*>(l);
             if (hdr->code == GVN_GETDISPINFO) {
                 auto* info = reinterpret_cast<GV_DISPINFO*>(l);
@@ -227,8 +227,8 @@ private slots:
         QVERIFY(g.SetFixedRowCount(1));
         for (int c = 0; c < 3; ++c) {
             QCOMPARE(g.GetItemState(0, c), GVIS_FIXED | GVIS_FIXEDROW);
-            QCOMPARE(g.GetItemBkColour(0, c), CLR_DEFAULT);
-            QCOMPARE(g.GetItemFgColour(0, c), CLR_DEFAULT);
+            QCOMPARE(g.GetItemBkColour(0, c), kDefaultColor);
+            QCOMPARE(g.GetItemFgColour(0, c), kDefaultColor);
             QCOMPARE(g.GetCell(0, c)->GetDefaultCell(), g.GetDefaultCell(true, false));
             QCOMPARE(g.GetItemState(1, c), 0u);
         }
@@ -275,7 +275,7 @@ private slots:
 
         int calls = 0;
         g.SetCallbackFunc(
-            [&calls](GV_DISPINFO* info, LPARAM l) {
+            [&calls](GV_DISPINFO* info, qintptr l) {
                 ++calls;
                 info->item.strText = QString::number(info->item.row * 10 + info->item.col + l);
             },
@@ -428,9 +428,9 @@ private slots:
     {
         CGridCtrl g(4, 3);
         g.resize(200, 100);
-        g.SetGridLineColor(RGB(0, 0, 255));
-        g.SetGridBkColor(RGB(128, 128, 128));
-        g.GetDefaultCell(false, false)->SetBackClr(RGB(255, 255, 255));
+        g.SetGridLineColor(MakeRgb(0, 0, 255));
+        g.SetGridBkColor(MakeRgb(128, 128, 128));
+        g.GetDefaultCell(false, false)->SetBackClr(MakeRgb(255, 255, 255));
         for (int c = 0; c < 3; ++c)
             g.SetColumnWidth(c, 40 + 10 * c);
         for (int r = 0; r < 4; ++r)
@@ -567,7 +567,7 @@ private slots:
             f.grid->GetCellRect(row, col, &r);
             return f.grid->viewport()->grab().toImage().pixelColor(r.topLeft() + QPoint(2, 2));
         };
-        const QColor highlight = ToQColor(GetSysColor(COLOR_HIGHLIGHT));
+        const QColor highlight = PaletteColor(QPalette::Highlight);
         QCOMPARE(colourAt(4, 2), highlight);
         QVERIFY(colourAt(2, 2) != highlight);
         f.grid->SetSelectedRange(-1, -1, -1, -1);
@@ -877,7 +877,7 @@ private slots:
         std::vector<std::string> shown;
         common::ScopedMessageBoxHandler boxes([&shown](const MessageBoxRequest& r) {
             shown.push_back(r.text);
-            return IDOK;
+            return reply::kOk;
         });
         f.grid->CopyWholeGrid();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("0,0\t0,1\t0,2\n1,0\t0\t1,2\n2,0\t2,1\t2,2"));
@@ -985,11 +985,11 @@ private slots:
     void printedColoursFollowTheCells()
     {
         CGridCtrl g(3, 3, 1, 1);
-        g.GetDefaultCell(false, false)->SetTextClr(RGB(0, 0, 255));
+        g.GetDefaultCell(false, false)->SetTextClr(MakeRgb(0, 0, 255));
         g.SetItemText(1, 1, "same");
-        g.SetItemFgColour(1, 1, RGB(0, 0, 255)); // equal to the default: prints black
+        g.SetItemFgColour(1, 1, MakeRgb(0, 0, 255)); // equal to the default: prints black
         g.SetItemText(1, 2, "red");
-        g.SetItemFgColour(1, 2, RGB(255, 0, 0));
+        g.SetItemFgColour(1, 2, MakeRgb(255, 0, 0));
         g.SetItemText(2, 1, "plain");
         RecordingDevice dev;
         CPrintInfo info;
@@ -1019,7 +1019,7 @@ private slots:
         QVERIFY(cell->IsDefaultFont());
         // A default text colour of blue draws a cell's text blue.
         cell->SetState(0);
-        g.GetDefaultCell(false, false)->SetTextClr(RGB(0, 0, 255));
+        g.GetDefaultCell(false, false)->SetTextClr(MakeRgb(0, 0, 255));
         QFont big("DejaVu Sans");
         big.setPixelSize(30);
         g.SetItemFont(1, 1, &big);

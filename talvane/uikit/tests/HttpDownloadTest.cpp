@@ -143,7 +143,7 @@ class HttpDownloadTest : public QObject
     Q_OBJECT
     std::vector<MessageBoxRequest> m_boxes;
     std::unique_ptr<talvane::common::ScopedMessageBoxHandler> m_handler;
-    int m_answer = IDYES;
+    int m_answer = reply::kYes;
 
 private slots:
     // The local server is reached directly, whatever proxy the machine names.
@@ -233,7 +233,7 @@ private slots:
         Download d("/file.dat", "file.dat", body);
         auto& dialog = d.dialog;
         auto& dir = d.dir;
-        QCOMPARE(dialog.DoModal(), IDOK);
+        QCOMPARE(dialog.DoModal(), reply::kOk);
         QVERIFY(m_boxes.empty());
         std::ifstream in(dialog.m_localFile, std::ios::binary);
         const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -248,7 +248,7 @@ private slots:
         Download d("/missing.dat", "missing.dat");
         auto& dialog = d.dialog;
         auto& dir = d.dir;
-        QCOMPARE(dialog.DoModal(), IDCANCEL);
+        QCOMPARE(dialog.DoModal(), reply::kCancel);
         QCOMPARE(m_boxes.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(m_boxes[0].text),
             QString("Failed to receive a valid HTTP response from the server"));
@@ -268,17 +268,18 @@ private slots:
         QTest::addColumn<QString>("realm");
         const QString right = QString("%1:%2").arg(kUser, kPassword);
         const QString proxy = QString("%1:%2").arg(kProxyUser, kProxyPassword);
-        QTest::newRow("server asks") << "/private.dat" << false << "" << QStringList{right} << IDOK << "Weather files";
+        QTest::newRow("server asks") << "/private.dat" << false << "" << QStringList{right} << reply::kOk
+                                     << "Weather files";
         QTest::newRow("refused, then right")
-            << "/private.dat" << false << "" << QStringList{"alice:wrong", right} << IDOK << "Weather files";
+            << "/private.dat" << false << "" << QStringList{"alice:wrong", right} << reply::kOk << "Weather files";
         QTest::newRow("caller's refused")
-            << "/private.dat" << false << "alice:wrong" << QStringList{right} << IDOK << "Weather files";
-        QTest::newRow("caller's taken") << "/private.dat" << false << right << QStringList{} << IDOK << "";
+            << "/private.dat" << false << "alice:wrong" << QStringList{right} << reply::kOk << "Weather files";
+        QTest::newRow("caller's taken") << "/private.dat" << false << right << QStringList{} << reply::kOk << "";
         QTest::newRow("prompt cancelled")
-            << "/private.dat" << false << "" << QStringList{""} << IDCANCEL << "Weather files";
-        QTest::newRow("proxy asks") << "/file.dat" << true << "" << QStringList{proxy} << IDOK << "Office proxy";
+            << "/private.dat" << false << "" << QStringList{""} << reply::kCancel << "Weather files";
+        QTest::newRow("proxy asks") << "/file.dat" << true << "" << QStringList{proxy} << reply::kOk << "Office proxy";
         QTest::newRow("proxy prompt cancelled")
-            << "/file.dat" << true << "" << QStringList{""} << IDCANCEL << "Office proxy";
+            << "/file.dat" << true << "" << QStringList{""} << reply::kCancel << "Office proxy";
     }
     void askedCredentialsAreSentAgain()
     {
@@ -321,7 +322,7 @@ private slots:
             QCOMPARE(QString::fromStdString(asked[i].userName), sent);
         }
         QVERIFY(m_boxes.empty()); // a cancelled prompt ends quietly
-        if (result == IDOK) {
+        if (result == reply::kOk) {
             QCOMPARE(talvane::testing::readFile(d.dialog.m_localFile), body.toStdString());
             QCOMPARE(FilesIn(d.dir.path()), std::vector<std::string>{"weather.dat"});
         } else {
@@ -352,7 +353,7 @@ private slots:
         });
         poll.start(10);
         QTimer::singleShot(20000, &d.dialog, [&] { d.dialog.OnCancel(); }); // bounded
-        QCOMPARE(d.dialog.DoModal(), IDOK);
+        QCOMPARE(d.dialog.DoModal(), reply::kOk);
         QVERIFY(answered);
         QCOMPARE(talvane::testing::readFile(d.dialog.m_localFile), std::string("contents"));
     }
@@ -374,7 +375,7 @@ private slots:
         });
         poll.start(10);
         QTimer::singleShot(20000, &dialog, [&] { dialog.OnCancel(); }); // bounded
-        QCOMPARE(dialog.DoModal(), IDCANCEL);
+        QCOMPARE(dialog.DoModal(), reply::kCancel);
         QVERIFY(cancelled);
         QVERIFY(m_boxes.empty());
         QVERIFY(FilesIn(dir.path()).empty());
@@ -384,12 +385,12 @@ private slots:
     {
         talvane::testing::TempDir dir("download");
         const std::string path = dir.write("keep.dat", "old");
-        m_answer = IDNO;
+        m_answer = reply::kNo;
         CHttpDownloadDlg dialog;
         dialog.m_url = "http://127.0.0.1:9/keep.dat";
         dialog.m_localFile = path;
-        QCOMPARE(dialog.DoModal(), IDCANCEL);
-        m_answer = IDYES;
+        QCOMPARE(dialog.DoModal(), reply::kCancel);
+        m_answer = reply::kYes;
         QCOMPARE(m_boxes.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(m_boxes[0].text),
             QString::fromStdString("The file '" + path + "' already exists.\nDo you want to replace it?"));

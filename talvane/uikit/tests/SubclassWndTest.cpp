@@ -18,7 +18,7 @@ public:
     bool sawCurrent = true;
 
 protected:
-    bool ProcessWindowMessage(unsigned message, WPARAM w, LPARAM l, LRESULT& result) override
+    bool ProcessWindowMessage(unsigned message, quintptr w, qintptr l, qintptr& result) override
     {
         if (message == kProbe) {
             m_trail.push_back(m_name);
@@ -45,7 +45,7 @@ public:
     bool take = true;
 
 protected:
-    bool ProcessWindowMessage(unsigned message, WPARAM w, LPARAM l, LRESULT& result) override
+    bool ProcessWindowMessage(unsigned message, quintptr w, qintptr l, qintptr& result) override
     {
         if (message > kReflectedOffset && message <= kReflectedOffset + msg::kWmParentNotify) {
             seen.push_back(message);
@@ -75,9 +75,9 @@ private slots:
     {
         Window window;
         std::vector<int> trail;
-        window.messages.on(kProbe, [&](WPARAM, LPARAM) {
+        window.messages.on(kProbe, [&](quintptr, qintptr) {
             trail.push_back(0);
-            return LRESULT(-5);
+            return qintptr(-5);
         });
         RecordingHook one(trail, 1), two(trail, 2), three(trail, 3);
         QVERIFY(one.SubclassWindow(&window));
@@ -85,20 +85,20 @@ private slots:
         QVERIFY(three.SubclassWindow(&window));
         QVERIFY(!one.SubclassWindow(&window)); // already hooked
         QVERIFY(!RecordingHook(trail, 9).SubclassWindow(nullptr));
-        QCOMPARE(SendMessage(&window, kProbe), LRESULT(-5));
+        QCOMPARE(SendMessage(&window, kProbe), qintptr(-5));
         QCOMPARE(trail, (std::vector<int>{3, 2, 1, 0})); // last hooked sees it first
         QVERIFY(one.sawCurrent && two.sawCurrent && three.sawCurrent);
         QCOMPARE(one.GetCurrentMessage(), nullptr); // none outside handling
 
         trail.clear();
-        QCOMPARE(two.UnsubclassWindow(), reinterpret_cast<LRESULT>(&window)); // from the middle
+        QCOMPARE(two.UnsubclassWindow(), reinterpret_cast<qintptr>(&window)); // from the middle
         QCOMPARE(two.GetWindow(), nullptr);
-        QCOMPARE(two.UnsubclassWindow(), LRESULT(0)); // no longer hooked
+        QCOMPARE(two.UnsubclassWindow(), qintptr(0)); // no longer hooked
         SendMessage(&window, kProbe);
         QCOMPARE(trail, (std::vector<int>{3, 1, 0}));
 
         trail.clear();
-        QCOMPARE(three.UnsubclassWindow(), reinterpret_cast<LRESULT>(&window)); // the outermost
+        QCOMPARE(three.UnsubclassWindow(), reinterpret_cast<qintptr>(&window)); // the outermost
         SendMessage(&window, kProbe);
         QCOMPARE(trail, (std::vector<int>{1, 0}));
         QVERIFY(two.SubclassWindow(&window)); // hooks again, outermost now
@@ -115,14 +115,14 @@ private slots:
             Window window;
             QVERIFY(inner.SubclassWindow(&window));
             QVERIFY(outer.SubclassWindow(&window));
-            QCOMPARE(SendMessage(&window, kProbe), LRESULT(2));
+            QCOMPARE(SendMessage(&window, kProbe), qintptr(2));
             QCOMPARE(trail, (std::vector<int>{2}));
         }
         QCOMPARE(inner.finals, 1);
         QCOMPARE(outer.finals, 1);
         QCOMPARE(inner.GetWindow(), nullptr);
         QCOMPARE(outer.GetWindow(), nullptr);
-        QCOMPARE(outer.UnsubclassWindow(), LRESULT(0));
+        QCOMPARE(outer.UnsubclassWindow(), qintptr(0));
     }
 
     void childrenShareOneReflectorAndHandleTheirOwnNotifications()
@@ -134,23 +134,23 @@ private slots:
         SetControlId(editB, 102);
         ReflectedChild a, b;
         QVERIFY(a.SubclassWindow(editA, true));
-        const LRESULT reflector = SendMessage(&dialog, ReflectorQueryMessage());
+        const qintptr reflector = SendMessage(&dialog, ReflectorQueryMessage());
         QVERIFY(reflector != 0);
         QVERIFY(b.SubclassWindow(editB, true));
         QCOMPARE(SendMessage(&dialog, ReflectorQueryMessage()), reflector); // shared
 
         int parentSaw = 0;
-        dialog.messages.on(msg::kWmCommand, [&](WPARAM, LPARAM) { return LRESULT(++parentSaw); });
-        dialog.messages.on(msg::kWmNotify, [&](WPARAM, LPARAM) { return LRESULT(++parentSaw); });
-        dialog.messages.on(msg::kWmDrawItem, [&](WPARAM, LPARAM) { return LRESULT(++parentSaw); });
+        dialog.messages.on(msg::kWmCommand, [&](quintptr, qintptr) { return qintptr(++parentSaw); });
+        dialog.messages.on(msg::kWmNotify, [&](quintptr, qintptr) { return qintptr(++parentSaw); });
+        dialog.messages.on(msg::kWmDrawItem, [&](quintptr, qintptr) { return qintptr(++parentSaw); });
 
         // A command from the child goes back to it.
-        QCOMPARE(SendMessage(&dialog, msg::kWmCommand, 101, reinterpret_cast<LPARAM>(editA)), LRESULT(77));
+        QCOMPARE(SendMessage(&dialog, msg::kWmCommand, 101, reinterpret_cast<qintptr>(editA)), qintptr(77));
         NotifyHeader header{editB, 102, -106};
-        QCOMPARE(SendMessage(&dialog, msg::kWmNotify, 102, reinterpret_cast<LPARAM>(&header)), LRESULT(77));
+        QCOMPARE(SendMessage(&dialog, msg::kWmNotify, 102, reinterpret_cast<qintptr>(&header)), qintptr(77));
         OwnerItemRecord measure{1, 101, nullptr};
-        QCOMPARE(SendMessage(&dialog, msg::kWmMeasureItem, 101, reinterpret_cast<LPARAM>(&measure)), LRESULT(77));
-        QCOMPARE(SendMessage(&dialog, msg::kWmCtlColorStatic, 0, reinterpret_cast<LPARAM>(editB)), LRESULT(77));
+        QCOMPARE(SendMessage(&dialog, msg::kWmMeasureItem, 101, reinterpret_cast<qintptr>(&measure)), qintptr(77));
+        QCOMPARE(SendMessage(&dialog, msg::kWmCtlColorStatic, 0, reinterpret_cast<qintptr>(editB)), qintptr(77));
         QCOMPARE(a.seen,
             (std::vector<unsigned>{msg::kWmCommand + kReflectedOffset, msg::kWmMeasureItem + kReflectedOffset}));
         QCOMPARE(b.seen,
@@ -158,12 +158,12 @@ private slots:
         QCOMPARE(parentSaw, 0);
 
         // A menu command (lParam 0) and an owner-drawn menu item (id 0) stay with the parent.
-        QCOMPARE(SendMessage(&dialog, msg::kWmCommand, 5, 0), LRESULT(1));
+        QCOMPARE(SendMessage(&dialog, msg::kWmCommand, 5, 0), qintptr(1));
         OwnerItemRecord menuItem{1, 0, editA};
-        QCOMPARE(SendMessage(&dialog, msg::kWmDrawItem, 0, reinterpret_cast<LPARAM>(&menuItem)), LRESULT(2));
+        QCOMPARE(SendMessage(&dialog, msg::kWmDrawItem, 0, reinterpret_cast<qintptr>(&menuItem)), qintptr(2));
         // A child that does not handle it: the parent's own handling runs.
         a.take = false;
-        QCOMPARE(SendMessage(&dialog, msg::kWmCommand, 101, reinterpret_cast<LPARAM>(editA)), LRESULT(3));
+        QCOMPARE(SendMessage(&dialog, msg::kWmCommand, 101, reinterpret_cast<qintptr>(editA)), qintptr(3));
         QCOMPARE(a.seen.size(), std::size_t(3));
     }
 };

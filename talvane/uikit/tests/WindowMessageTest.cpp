@@ -23,26 +23,26 @@ private slots:
     void sendAnswersFromTheHandler()
     {
         Receiver r;
-        WPARAM seenW = 0;
-        LPARAM seenL = 0;
-        r.messages.on(msg::kWmUser + 7, [&](WPARAM w, LPARAM l) {
+        quintptr seenW = 0;
+        qintptr seenL = 0;
+        r.messages.on(msg::kWmUser + 7, [&](quintptr w, qintptr l) {
             seenW = w;
             seenL = l;
-            return LRESULT(-1);
+            return qintptr(-1);
         });
-        QCOMPARE(SendMessage(&r, msg::kWmUser + 7, 3, -4), LRESULT(-1));
-        QCOMPARE(seenW, WPARAM(3));
-        QCOMPARE(seenL, LPARAM(-4));
+        QCOMPARE(SendMessage(&r, msg::kWmUser + 7, 3, -4), qintptr(-1));
+        QCOMPARE(seenW, quintptr(3));
+        QCOMPARE(seenL, qintptr(-4));
         // A message without handler, or no receiver, answers 0.
-        QCOMPARE(SendMessage(&r, msg::kWmUser + 8), LRESULT(0));
-        QCOMPARE(SendMessage(nullptr, msg::kWmUser + 7), LRESULT(0));
+        QCOMPARE(SendMessage(&r, msg::kWmUser + 8), qintptr(0));
+        QCOMPARE(SendMessage(nullptr, msg::kWmUser + 7), qintptr(0));
     }
 
     void postIsQueuedUntilEventsRun()
     {
         Receiver r;
         int calls = 0;
-        r.messages.on(msg::kWmApp + 1, [&](WPARAM, LPARAM) { return LRESULT(++calls); });
+        r.messages.on(msg::kWmApp + 1, [&](quintptr, qintptr) { return qintptr(++calls); });
         QVERIFY(PostMessage(&r, msg::kWmApp + 1));
         QCOMPARE(calls, 0);
         QCoreApplication::sendPostedEvents(&r);

@@ -63,7 +63,7 @@ private slots:
         std::vector<std::string> shown;
         talvane::common::ScopedMessageBoxHandler boxes([&](const MessageBoxRequest& r) {
             shown.push_back(r.text);
-            return IDOK;
+            return reply::kOk;
         });
         CDlg3DFacetLighting standard(db, 0);
         QVERIFY(!(standard.Grid()->item(0, 0)->flags() & Qt::ItemIsEditable));
@@ -93,7 +93,7 @@ private slots:
         std::vector<std::string> shown;
         talvane::common::ScopedMessageBoxHandler boxes([&](const MessageBoxRequest& r) {
             shown.push_back(r.text);
-            return IDNO;
+            return reply::kNo;
         });
         CDlg3DFacetColor dialog(db, 0, kOptionWallsBySurface);
         QCOMPARE(dialog.Grid()->rowCount(), 8);

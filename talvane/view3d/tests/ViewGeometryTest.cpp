@@ -300,7 +300,7 @@ private slots:
         std::vector<std::string> shown;
         talvane::common::ScopedMessageBoxHandler boxes([&](const MessageBoxRequest& r) {
             shown.push_back(r.text);
-            return IDOK;
+            return reply::kOk;
         });
         const std::filesystem::path folder = dir.path().toStdString();
         QTest::keyClick(view.get(), 'B', Qt::ShiftModifier);

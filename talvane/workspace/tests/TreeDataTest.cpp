@@ -37,7 +37,7 @@ protected:
     std::vector<MessageBoxRequest> boxes;
     talvane::common::ScopedMessageBoxHandler handler{[this](const MessageBoxRequest& r) {
         boxes.push_back(r);
-        return IDOK;
+        return reply::kOk;
     }};
 };
 

@@ -113,7 +113,7 @@ void TreeViewProjectTest::initTestCase()
 {
     SetMessageBoxHandler([this](const MessageBoxRequest& r) {
         boxes.push_back(r);
-        return IDOK;
+        return reply::kOk;
     });
     QCOMPARE(LoadUIStrings(TALVANE_SOURCE_DIR "/data/Screens/UIStrings.txt"), 1);
     QCOMPARE(RDKEY_LoadKeywordFile(TALVANE_BDLKEY_FILE), 1);
@@ -374,16 +374,16 @@ void TreeViewProjectTest::activeComponentMessage()
     tree.LoadModuleTree(1, 0, 0, false);
     const int conference = reference(kSpace, "Conference");
     SetActiveObject(kActiveObjectBDL, kSpace, conference, static_cast<QObject*>(nullptr), 0);
-    QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0), talvane::LRESULT(1));
+    QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0), qintptr(1));
     QCOMPARE(tree.currentItem()->text(0), QString("Conference"));
 
     // Of the building-database objects only the project has an item, the
     // root; any other selects nothing.
     SetActiveObject(kActiveObjectBDB, ProjectComponentID() + 1, 0, static_cast<QObject*>(nullptr), 0);
-    QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0), talvane::LRESULT(0));
+    QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0), qintptr(0));
     QCOMPARE(tree.currentItem()->text(0), QString("Conference"));
     SetActiveObject(kActiveObjectBDB, ProjectComponentID(), 0, static_cast<QObject*>(nullptr), 0);
-    QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0), talvane::LRESULT(1));
+    QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0), qintptr(1));
     QCOMPARE(tree.currentItem(), tree.RootItem());
     SetActiveObject(kActiveObjectBDL, kSpace, conference, static_cast<QObject*>(nullptr), 0);
     talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, 0);
@@ -391,7 +391,7 @@ void TreeViewProjectTest::activeComponentMessage()
     // A key selects its item.
     const std::uint32_t floor2 =
         MakeObjectItemData(kFloor, reference(kFloor, "Floor 2") - BDLExpGetFirstCommandReference(kFloor), 1);
-    QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, floor2), talvane::LRESULT(1));
+    QCOMPARE(talvane::SendMessage(&tree, kActiveObjectChangedMessage, 0, floor2), qintptr(1));
     QCOMPARE(tree.currentItem()->text(0), QString("Floor 2"));
 }
 

@@ -26,12 +26,12 @@ public:
     Recorder()
     {
         for (const ActionButtonDef& b : ActionButtonTable())
-            m_messages.on(b.message, [this, m = b.message](WPARAM, LPARAM l) {
+            m_messages.on(b.message, [this, m = b.message](quintptr, qintptr l) {
                 received.push_back({m, l});
-                return LRESULT(1);
+                return qintptr(1);
             });
     }
-    std::vector<std::pair<unsigned, LPARAM>> received;
+    std::vector<std::pair<unsigned, qintptr>> received;
 
 protected:
     bool event(QEvent* e) override { return m_messages.dispatch(e) || QObject::event(e); }
@@ -121,7 +121,7 @@ void ViewActionButtonsTest::clickPostsOnceUntilEnabledAgain()
         view.OnButtonClicked(id);
     QCoreApplication::processEvents();
     QCOMPARE(frame.received,
-        (std::vector<std::pair<unsigned, LPARAM>>{
+        (std::vector<std::pair<unsigned, qintptr>>{
             {msg::kPerformCompliance, 0}, {msg::kResultsOutputMode, 0}, {msg::kShowComplianceReport, 0}}));
     QVERIFY(!view.EnableButton(4711, true));
 

@@ -22,8 +22,8 @@ struct Received
 {
     MainTabKind kind;
     unsigned message;
-    WPARAM wParam;
-    LPARAM lParam;
+    quintptr wParam;
+    qintptr lParam;
 };
 std::vector<Received> g_received;
 std::vector<std::pair<MainTabKind, bool>> g_entered; // (kind, entered or left)
@@ -36,9 +36,9 @@ public:
     {
         for (unsigned m : {msg::kRefreshAfterDataChange, kActiveObjectChangedMessage, msg::kClearDataForm,
                  msg::kPrintView, msg::kPrintPreviewView, msg::kRedrawGeometry})
-            m_messages.on(m, [this, m](WPARAM w, LPARAM l) {
+            m_messages.on(m, [this, m](quintptr w, qintptr l) {
                 g_received.push_back({m_kind, m, w, l});
-                return LRESULT(7);
+                return qintptr(7);
             });
     }
     void LeaveTab() override { g_entered.push_back({m_kind, false}); }
@@ -169,8 +169,8 @@ void ViewMainTabTest::switchesTurnTabsOff()
     QCOMPARE(site.count(), 0);
     QVERIFY(site.Notice().isEmpty());
     QVERIFY(!site.GetActiveTabView());
-    QCOMPARE(SendMessage(&site, msg::kRefreshAfterDataChange, 3, 4), LRESULT(1));
-    QCOMPARE(SendMessage(&site, kActiveObjectChangedMessage, 1, 0), LRESULT(0));
+    QCOMPARE(SendMessage(&site, msg::kRefreshAfterDataChange, 3, 4), qintptr(1));
+    QCOMPARE(SendMessage(&site, kActiveObjectChangedMessage, 1, 0), qintptr(0));
     QVERIFY(g_received.empty());
 }
 
@@ -206,16 +206,16 @@ void ViewMainTabTest::messagesReachTheSelectedTab()
     CViewMainTab shell(kModuleShell, MainTabConditions{false, true});
     shell.setCurrentIndex(shell.FindTab(MainTabKind::Spreadsheet));
     g_received.clear();
-    QCOMPARE(SendMessage(&shell, msg::kRefreshAfterDataChange, 3, 4), LRESULT(7));
-    QCOMPARE(SendMessage(&shell, kActiveObjectChangedMessage, 2, 9), LRESULT(7));
-    QCOMPARE(SendMessage(&shell, msg::kClearDataForm, 5, 6), LRESULT(7));
+    QCOMPARE(SendMessage(&shell, msg::kRefreshAfterDataChange, 3, 4), qintptr(7));
+    QCOMPARE(SendMessage(&shell, kActiveObjectChangedMessage, 2, 9), qintptr(7));
+    QCOMPARE(SendMessage(&shell, msg::kClearDataForm, 5, 6), qintptr(7));
     QCOMPARE(g_received.size(), std::size_t(3));
     // The data change keeps its parameters, the others pass wParam (or nothing) on.
-    QCOMPARE(g_received[0].wParam, WPARAM(3));
-    QCOMPARE(g_received[0].lParam, LPARAM(4));
-    QCOMPARE(g_received[1].wParam, WPARAM(2));
-    QCOMPARE(g_received[1].lParam, LPARAM(0));
-    QCOMPARE(g_received[2].wParam, WPARAM(0));
+    QCOMPARE(g_received[0].wParam, quintptr(3));
+    QCOMPARE(g_received[0].lParam, qintptr(4));
+    QCOMPARE(g_received[1].wParam, quintptr(2));
+    QCOMPARE(g_received[1].lParam, qintptr(0));
+    QCOMPARE(g_received[2].wParam, quintptr(0));
     for (const Received& r : g_received)
         QCOMPARE(r.kind, MainTabKind::Spreadsheet);
 }
@@ -236,17 +236,17 @@ void ViewMainTabTest::printGoesToThePlansDiagramsAndReport()
         shell.setCurrentIndex(shell.FindTab(c.selected));
         QCoreApplication::processEvents();
         g_received.clear();
-        QCOMPARE(SendMessage(&shell, msg::kPrintView), LRESULT(c.printed));
-        QCOMPARE(SendMessage(&shell, msg::kPrintPreviewView), LRESULT(c.printed));
-        QCOMPARE(SendMessage(&shell, msg::kRedrawGeometry), LRESULT(c.redrawn));
+        QCOMPARE(SendMessage(&shell, msg::kPrintView), qintptr(c.printed));
+        QCOMPARE(SendMessage(&shell, msg::kPrintPreviewView), qintptr(c.printed));
+        QCOMPARE(SendMessage(&shell, msg::kRedrawGeometry), qintptr(c.redrawn));
         QCoreApplication::processEvents();
         QCOMPARE(g_received.size(), std::size_t((c.printed ? 2 : 0) + (c.redrawn ? 1 : 0)));
     }
     // The diagrams print but have no geometry to redraw.
     CViewMainTab air(kModuleAirHVAC, MainTabConditions{true, true});
     g_received.clear();
-    QCOMPARE(SendMessage(&air, msg::kPrintView), LRESULT(1));
-    QCOMPARE(SendMessage(&air, msg::kRedrawGeometry), LRESULT(0));
+    QCOMPARE(SendMessage(&air, msg::kPrintView), qintptr(1));
+    QCOMPARE(SendMessage(&air, msg::kRedrawGeometry), qintptr(0));
     QCoreApplication::processEvents();
     QCOMPARE(g_received.size(), std::size_t(1));
 }
@@ -262,7 +262,7 @@ void ViewMainTabTest::switchingTabsTellsTheWindows()
     QCOMPARE(g_received.size(), std::size_t(1));
     QCOMPARE(g_received[0].kind, MainTabKind::DataForm);
     QCOMPARE(g_received[0].message, kActiveObjectChangedMessage);
-    QCOMPARE(g_received[0].wParam, WPARAM(0));
+    QCOMPARE(g_received[0].wParam, quintptr(0));
     QCOMPARE(g_entered,
         (std::vector<std::pair<MainTabKind, bool>>{{MainTabKind::Plan2D, false}, {MainTabKind::DataForm, true}}));
     // To the spreadsheet: a posted request to fill itself (wParam 1).
@@ -272,7 +272,7 @@ void ViewMainTabTest::switchingTabsTellsTheWindows()
     QCoreApplication::processEvents();
     QCOMPARE(g_received.size(), std::size_t(1));
     QCOMPARE(g_received[0].kind, MainTabKind::Spreadsheet);
-    QCOMPARE(g_received[0].wParam, WPARAM(1));
+    QCOMPARE(g_received[0].wParam, quintptr(1));
 }
 
 void ViewMainTabTest::planAndReportTabsSayTheyWereEntered()
