@@ -13,6 +13,7 @@
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/OpenProject.h"
+#include "talvane/services/ProjectFiles.h"
 #include "talvane/services/VersionText.h"
 #include "talvane/sheets/QVCtrlSpread.h"
 #include "talvane/workspace/TreeViewProject.h"
@@ -311,7 +312,7 @@ int SaveComponentToLibrary(int command, int reference)
     std::string path, fileName;
     if (!document->GetProjectLibraryPath(path, fileName) || path.empty())
         return 1;
-    const std::string folder = GetINIString("paths", "ZEF2Path", "ZEF-2/", true);
+    const std::string folder = talvane::shell::EngineFolder();
     CZAZUvirary* library = nullptr;
     int index = Kitbin_GetLibraryByFilename(library, path.c_str(), folder.c_str());
     if (index < 0)

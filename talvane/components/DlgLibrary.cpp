@@ -3,6 +3,7 @@
 #include "talvane/components/ComponentText.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/OpenProject.h"
+#include "talvane/services/ProjectFiles.h"
 
 #include "common/ProgramSettings.h"
 #include "platform/tamsel32/Tamsel32.h"
@@ -89,7 +90,7 @@ void CDlgLibrary::OnEntryChanged(int index)
     const auto& item = m_items[static_cast<std::size_t>(index)];
     if (item.library != m_drawnLibrary) {
         m_libraryName->setText(qs(LibraryName(item.library)));
-        const std::string folder = GetINIString("paths", "ZEF2Path", "ZEF-2/", true);
+        const std::string folder = talvane::shell::EngineFolder();
         m_libraryPath->setText(qs(LibraryPathText(item.library, folder, kPathChars)));
         ++m_libraryRedraws;
     }

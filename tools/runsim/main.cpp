@@ -9,6 +9,7 @@
 // standard error), 2 stopped by Ctrl-C.
 #include "Ostrel32.h"
 #include "Tallex.h"
+#include "common/FileFunctions.h"
 #include "platform/tamsel32/Tamsel32.h"
 
 #include <fcntl.h>
@@ -104,34 +105,37 @@ std::string unreadableFileReason(const std::string& name)
 {
     if (name.empty())
         return "the name is empty";
-    struct stat st
-    {
-    };
-    if (::stat(name.c_str(), &st) != 0) {
-        switch (errno) {
-        case ENOENT:
-            return "there is no such file";
-        case ENAMETOOLONG:
-            return "the name is longer than the system takes";
-        case ENOTDIR:
-            return "a part of the path before the file's name is not a folder";
-        case ELOOP:
-            return "the path goes round a loop of symbolic links";
-        case EACCES:
-            return "a folder on the path cannot be entered (permission denied)";
-        default:
-            return std::strerror(errno);
-        }
+    const int fd = talvane::common::OpenRegularFile(name, O_RDONLY);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
     }
-    if (S_ISDIR(st.st_mode))
+    const int why = errno;
+    switch (why) {
+    case EISDIR:
         return "it is a folder, not a file";
-    if (!S_ISREG(st.st_mode))
+    case ENODEV:
         return "it is not a regular file (a pipe, a device or a socket)";
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::string("it cannot be opened: ") + std::strerror(errno);
-    ::close(fd);
-    return {};
+    case ENOENT:
+        return "there is no such file";
+    case ENAMETOOLONG:
+        return "the name is longer than the system takes";
+    case ENOTDIR:
+        return "a part of the path before the file's name is not a folder";
+    case ELOOP:
+        return "the path goes round a loop of symbolic links";
+    case EACCES: {
+        // Refused either on the way to the file or by the file itself.
+        struct stat st
+        {
+        };
+        if (::stat(name.c_str(), &st) != 0)
+            return "a folder on the path cannot be entered (permission denied)";
+        return std::string("it cannot be opened: ") + std::strerror(why);
+    }
+    default:
+        return std::string("it cannot be opened: ") + std::strerror(why);
+    }
 }
 
 // Every file of the run is written in the project folder: a file is made
