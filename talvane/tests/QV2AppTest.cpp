@@ -96,6 +96,17 @@ private:
     bool start(const talvane::testing::StartupFolder& folder, QStringList args = {"talvane"})
     {
         folder.Use();
+        return restart(args);
+    }
+    // Runs start-up with the program folder at root.
+    bool startIn(const fs::path& root)
+    {
+        talvane::common::OverrideProgramPath(root / "talvane");
+        return restart({"talvane"});
+    }
+    // Runs start-up again, reading the settings and definitions anew.
+    bool restart(QStringList args = {"talvane"})
+    {
         talvane::shell::ResetFrameDefinitions();
         talvane::shell::ResetGlobalIDs();
         GetQV2App()->SetCommandLine(args);
@@ -232,12 +243,8 @@ void QV2AppTest::startupFromTheShippedSettingsShowsNoBox()
     for (const char* folder : {"Projects", "Rates", "Window"})
         fs::create_directory(root / folder);
     std::ofstream(root / "talvane.INI", std::ios::app) << "\n[preferences]\nShowSplash=0\n";
-    talvane::common::OverrideProgramPath(root / "talvane");
-    talvane::shell::ResetFrameDefinitions();
-    talvane::shell::ResetGlobalIDs();
     auto* app = GetQV2App();
-    app->SetCommandLine({"talvane"});
-    QVERIFY(app->InitInstance());
+    QVERIFY(startIn(root));
     QVERIFY2(shown.empty(), shown.empty() ? "" : shown.front().text.c_str());
     QVERIFY(app->EngineReady());
     QVERIFY(app->Engine());
@@ -266,12 +273,8 @@ void QV2AppTest::readOnlyProgramFolderKeepsSettingsAndCachesWithTheUser()
     setWritable(root, false);
     const auto before = snapshot(root);
     talvane::common::OverrideUserFolders(config, cache);
-    talvane::common::OverrideProgramPath(root / "talvane");
-    talvane::shell::ResetFrameDefinitions();
-    talvane::shell::ResetGlobalIDs();
     auto* app = GetQV2App();
-    app->SetCommandLine({"talvane"});
-    QVERIFY(app->InitInstance());
+    QVERIFY(startIn(root));
     QVERIFY2(shown.empty(), shown.empty() ? "" : shown.front().text.c_str());
     QVERIFY(app->MainFrame() && app->MainFrame()->isVisible());
     // The screen caches went to the user's cache folder.
@@ -286,9 +289,7 @@ void QV2AppTest::readOnlyProgramFolderKeepsSettingsAndCachesWithTheUser()
     QVERIFY(fs::exists(config / "talvane.INI"));
 
     // A restart reads both layers: the user's values and the shipped rest.
-    talvane::shell::ResetFrameDefinitions();
-    talvane::shell::ResetGlobalIDs();
-    QVERIFY(app->InitInstance());
+    QVERIFY(restart());
     QCOMPARE(app->ArrowLength(), 33);
     QCOMPARE(GetINIString("paths", "LastSimWthr", nullptr, false), std::string("Weather/Boston.epw"));
     QCOMPARE(app->ArrowHeadLength(), 8);
@@ -320,12 +321,8 @@ void QV2AppTest::damagedShippedSettingsStartWithTheInstalledDefaults()
         std::ofstream(root / "talvane.INI", std::ios::binary) << settings.toStdString();
     const fs::path config = fs::path(dir.path().toStdString()) / "config";
     talvane::common::OverrideUserFolders(config, fs::path(dir.path().toStdString()) / "cache");
-    talvane::common::OverrideProgramPath(root / "talvane");
-    talvane::shell::ResetFrameDefinitions();
-    talvane::shell::ResetGlobalIDs();
     auto* app = GetQV2App();
-    app->SetCommandLine({"talvane"});
-    QVERIFY(app->InitInstance());
+    QVERIFY(startIn(root));
     talvane::common::OverrideUserFolders({}, {});
     QVERIFY(app->MainFrame() && app->MainFrame()->isVisible());
     QCOMPARE(shown.size(), std::size_t(1));
