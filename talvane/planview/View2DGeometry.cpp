@@ -6,6 +6,7 @@
 #include "talvane/planview/DlgAcadProp.h"
 #include "talvane/planview/DlgPolygonViewProp.h"
 
+#include "talvane/planview/CorvaneShapeViewSettings.h"
 #include "talvane/planview/CorvaneWizardPolygonData.h"
 #include "talvane/planview/PolygonVertexBar.h"
 #include "talvane/planview/TamselPolygonModel.h"
@@ -121,7 +122,7 @@ void talvane::planview::RegisterPlanTab(GeometrySourceFactory sources, std::func
 
 CView2DGeometry::CView2DGeometry(CDocumentGeometry& document, GeometrySourceFactory sources, QWidget* parent)
     : QAbstractScrollArea(parent), m_document(document), m_sources(std::move(sources)),
-      m_shapeTransform(std::make_unique<SharedTransform>())
+      m_shapeTransform(std::make_unique<SharedTransform>()), m_settings(std::make_unique<CorvaneShapeViewSettings>())
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -453,6 +454,7 @@ void CView2DGeometry::ComputeShapeExtents()
     if (const auto window = ComputeGridWindow(bounds, w, h)) {
         m_window = *window;
         m_windowSet = true;
+        WriteShapeWindow(m_settings.get(), m_window);
     }
     m_needExtents = false;
     InitShapeTransform();
@@ -493,6 +495,12 @@ void CView2DGeometry::InitShapeTransform()
 {
     const int w = viewport()->width();
     const int h = viewport()->height();
+    // The floor's diagram data keeps the window (a resolution the user
+    // entered stands over the computed one) and the grid switch.
+    StoredShapeView stored{m_window, m_gridWanted};
+    stored = ReadShapeView(m_settings.get(), stored);
+    m_window = stored.window;
+    m_showGrid = m_gridWanted = stored.showGrid;
     m_originX = m_window.lowerLeftX;
     m_originY = m_window.lowerLeftY;
     float width = m_window.width;

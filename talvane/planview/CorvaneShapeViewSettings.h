@@ -1,0 +1,18 @@
+// The shape view's settings in the building database: the properties of the
+// active DiagData (the floor's, made active when its drawing is attached).
+#pragma once
+
+#include "talvane/planview/ShapeViewSettings.h"
+
+namespace talvane::planview {
+
+class CorvaneShapeViewSettings : public ShapeSettingsStore
+{
+public:
+    std::optional<float> Read(ShapeSetting setting, int element = 0) const override;
+    void Write(ShapeSetting setting, float value, int element = 0) override;
+    bool EnteredByUser(ShapeSetting setting) const override;
+    void EvaluateRules(const std::string& list) override;
+};
+
+}

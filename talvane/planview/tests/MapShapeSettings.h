@@ -1,0 +1,41 @@
+// A diagram data held in a map, for the shape view's settings: values by
+// setting and element, the ones the user entered, and the rule lists run
+// (with what they do set by the test).
+#pragma once
+
+#include "talvane/planview/ShapeViewSettings.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace talvane::planview::testing {
+
+class MapStore : public ShapeSettingsStore
+{
+public:
+    std::map<std::pair<ShapeSetting, int>, float> values;
+    std::set<ShapeSetting> entered;
+    std::vector<std::string> lists;
+    // What a rule list does when it runs: set in the test.
+    std::function<void(MapStore&, const std::string&)> rules;
+
+    std::optional<float> Read(ShapeSetting s, int element) const override
+    {
+        const auto it = values.find({s, element});
+        return it == values.end() ? std::nullopt : std::optional<float>(it->second);
+    }
+    void Write(ShapeSetting s, float value, int element) override { values[{s, element}] = value; }
+    bool EnteredByUser(ShapeSetting s) const override { return entered.count(s) > 0; }
+    void EvaluateRules(const std::string& list) override
+    {
+        lists.push_back(list);
+        if (rules)
+            rules(*this, list);
+    }
+};
+
+}
