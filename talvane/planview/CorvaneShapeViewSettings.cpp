@@ -1,5 +1,7 @@
 #include "talvane/planview/CorvaneShapeViewSettings.h"
 
+#include "talvane/planview/CorvaneCADFileStore.h"
+
 #include "platform/corvane32/Corvane32.h"
 #include "platform/pravik32/Pravik32.h"
 #include "talvane/services/GlobalIDs.h"
@@ -81,6 +83,14 @@ void CorvaneShapeViewSettings::EvaluateRules(const std::string& list)
     const int component = shell::GlobalIDs().corvane.DiagData;
     if (component > 0 && hasActiveDiagData())
         RuleProcEvalList(list.c_str(), 0, component, BDX_GetActiveObjectIndex(component, 0), nullptr, nullptr);
+}
+
+void CorvaneShapeViewSettings::SelectFloor(int floorReference)
+{
+    const int component = shell::GlobalIDs().corvane.DiagData;
+    const int diagram = CorvaneCADFileStore::FloorDiagData(floorReference);
+    if (component > 0 && diagram >= 0 && BDX_GetActiveObjectIndex(component, 0) != diagram)
+        BDX_SetActiveObjectIndex(component, diagram, 0, 0);
 }
 
 }

@@ -13,6 +13,9 @@ public:
     void Write(ShapeSetting setting, float value, int element = 0) override;
     bool EnteredByUser(ShapeSetting setting) const override;
     void EvaluateRules(const std::string& list) override;
+    // Makes the DiagData the floor's C-DIAGRAM-DATA names the active one;
+    // a floor without one leaves the active one as it is.
+    void SelectFloor(int floorReference) override;
 };
 
 }

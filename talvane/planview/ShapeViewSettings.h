@@ -38,6 +38,9 @@ public:
     virtual bool EnteredByUser(ShapeSetting setting) const = 0;
     // Evaluates a rule list on the diagram data.
     virtual void EvaluateRules(const std::string& list) = 0;
+    // The floor shown with its BDL polygons: its diagram data becomes the
+    // one read and written.
+    virtual void SelectFloor(int floorReference) = 0;
 };
 
 // The stored window and grid switch. What the data lacks keeps the fallback

@@ -780,6 +780,10 @@ void CView2DGeometry::DrawShapeView(QPainter& painter, const QRect& area)
 void CView2DGeometry::AttachCADDrawing()
 {
     auto* floor = m_document.ActiveFloorObject();
+    // With the BDL polygons the floor's diagram data holds the shape view's
+    // settings; the footprint and zones keep the wizard's.
+    if (floor && m_settings && m_editKind != kEditFootprint && m_editKind != kEditZones)
+        m_settings->SelectFloor(floor->reference);
     quillet::CadDrawing* previous = m_drawing;
     m_drawing = floor ? m_document.CADFile(m_document.DrawingOfFloor(floor->reference)) : nullptr;
     // The drawing commands follow the drawing the floor has now.

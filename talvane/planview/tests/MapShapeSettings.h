@@ -20,6 +20,7 @@ public:
     std::map<std::pair<ShapeSetting, int>, float> values;
     std::set<ShapeSetting> entered;
     std::vector<std::string> lists;
+    std::vector<int> floors; // the floors selected, in order
     // What a rule list does when it runs: set in the test.
     std::function<void(MapStore&, const std::string&)> rules;
 
@@ -30,6 +31,7 @@ public:
     }
     void Write(ShapeSetting s, float value, int element) override { values[{s, element}] = value; }
     bool EnteredByUser(ShapeSetting s) const override { return entered.count(s) > 0; }
+    void SelectFloor(int floorReference) override { floors.push_back(floorReference); }
     void EvaluateRules(const std::string& list) override
     {
         lists.push_back(list);

@@ -239,6 +239,10 @@ void View2DGeometryEditTest::windowGridAndSnapsLiveInTheDiagramData()
             d.Write(ShapeSetting::SnapOrder, static_cast<float>((i + 1) % 3 + 1), i);
     };
     e.view->SetShapeSettings(std::move(owned));
+    // The floor shown picks the diagram data.
+    e.view->AttachFloorDrawing();
+    QVERIFY(e.document.ActiveFloorObject());
+    QCOMPARE(data.floors, std::vector<int>{e.document.ActiveFloorObject()->reference});
     e.view->ComputeShapeExtents();
     const auto stored = [&data](ShapeSetting setting) { return data.Read(setting, 0).value_or(-9999.0f); };
 
