@@ -14,7 +14,8 @@ constexpr int kIntegerData = 0;
 constexpr int kFloatData = 1;
 // What the view computes is written as the rules' own values: a value the
 // user entered is replaced only where the view always decides (the window),
-// never for the grid resolution (EnteredByUser).
+// never for the grid resolution (EnteredByUser). What the user sets in the
+// view's properties is the user's.
 constexpr int kComputedStatus = 4;
 
 long idOf(ShapeSetting setting)
@@ -59,16 +60,17 @@ std::optional<float> CorvaneShapeViewSettings::Read(ShapeSetting setting, int el
     return value;
 }
 
-void CorvaneShapeViewSettings::Write(ShapeSetting setting, float value, int element)
+void CorvaneShapeViewSettings::Write(ShapeSetting setting, float value, int element, bool entered)
 {
     const long id = idOf(setting);
     if (id <= 0 || !hasActiveDiagData())
         return;
+    const int status = entered ? corvane::kStatusUser : kComputedStatus;
     if (BDX_GetBDDataType(id) == kFloatData) {
-        BDX_SetBDData(id + element, kFloatData, &value, 0, kActiveObject, kComputedStatus, 0, 1, nullptr);
+        BDX_SetBDData(id + element, kFloatData, &value, 0, kActiveObject, status, 0, 1, nullptr);
     } else {
         const int whole = static_cast<int>(value);
-        BDX_SetBDData(id + element, kIntegerData, &whole, 0, kActiveObject, kComputedStatus, 0, 1, nullptr);
+        BDX_SetBDData(id + element, kIntegerData, &whole, 0, kActiveObject, status, 0, 1, nullptr);
     }
 }
 

@@ -10,7 +10,7 @@ class CorvaneShapeViewSettings : public ShapeSettingsStore
 {
 public:
     std::optional<float> Read(ShapeSetting setting, int element = 0) const override;
-    void Write(ShapeSetting setting, float value, int element = 0) override;
+    void Write(ShapeSetting setting, float value, int element = 0, bool entered = false) override;
     bool EnteredByUser(ShapeSetting setting) const override;
     void EvaluateRules(const std::string& list) override;
     // Makes the DiagData the floor's C-DIAGRAM-DATA names the active one;

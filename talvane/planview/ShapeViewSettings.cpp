@@ -1,5 +1,7 @@
 #include "talvane/planview/ShapeViewSettings.h"
 
+#include "talvane/planview/PolygonViewModel.h"
+
 namespace talvane::planview {
 
 StoredShapeView ReadShapeView(const ShapeSettingsStore* store, const StoredShapeView& fallback)
@@ -27,6 +29,19 @@ void WriteShapeWindow(ShapeSettingsStore* store, const GridWindow& window)
     store->Write(ShapeSetting::Width, window.width);
 }
 
+void WriteEnteredSettings(ShapeSettingsStore* store, float gridResolution, bool showGrid, const SnapSettings& snaps)
+{
+    if (!store)
+        return;
+    store->Write(ShapeSetting::GridResolution, gridResolution, 0, true);
+    store->Write(ShapeSetting::ShowGrid, showGrid ? 1.0f : 0.0f, 0, true);
+    store->Write(ShapeSetting::CadSnapRadius, static_cast<float>(snaps.cadRadius), 0, true);
+    store->Write(ShapeSetting::PolygonSnapRadius, static_cast<float>(snaps.polygonRadius), 0, true);
+    const SnapPlaces places = SnapPlacesOf(snaps.order);
+    for (int i = 0; i < 3; ++i)
+        store->Write(ShapeSetting::SnapOrder, static_cast<float>(places[i]), i, true);
+}
+
 SnapSettings DefaultSnaps(ShapeSettingsStore* store, bool footprint, bool backgroundShown, double cadRadius,
     double polygonRadius, const SnapSettings& current)
 {
@@ -39,9 +54,16 @@ SnapSettings DefaultSnaps(ShapeSettingsStore* store, bool footprint, bool backgr
     store->EvaluateRules(footprint ? kFootprintSnapRules : kZoningSnapRules);
     snaps.cadRadius = store->Read(ShapeSetting::CadSnapRadius).value_or(static_cast<float>(cadRadius));
     snaps.polygonRadius = store->Read(ShapeSetting::PolygonSnapRadius).value_or(static_cast<float>(polygonRadius));
-    for (int i = 0; i < 3; ++i)
-        if (const auto order = store->Read(ShapeSetting::SnapOrder, i))
-            snaps.order[i] = static_cast<int>(*order);
+    // The data gives each kind its place (CAD, polygon, grid); the view
+    // tries the kinds in the order of their places.
+    SnapPlaces places{};
+    for (int i = 0; i < 3; ++i) {
+        const auto place = store->Read(ShapeSetting::SnapOrder, i);
+        if (!place)
+            return snaps;
+        places[i] = static_cast<int>(*place);
+    }
+    snaps.order = SnapOrderOf(places);
     return snaps;
 }
 

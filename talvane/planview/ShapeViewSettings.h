@@ -22,7 +22,7 @@ enum class ShapeSetting {
     ShowGrid, // PolyWndShowGrid
     CadSnapRadius, // PolyWndDWGSnapRad
     PolygonSnapRadius, // PolyWndPlySnapRad
-    SnapOrder, // PolyWndSnapOrder, three elements
+    SnapOrder, // PolyWndSnapOrder: the places of the CAD, polygon and grid snaps
     BackgroundShell, // PolyWndBkgrdShell
 };
 
@@ -33,7 +33,8 @@ public:
     virtual ~ShapeSettingsStore() = default;
     // The value; nullopt when the diagram data holds none.
     virtual std::optional<float> Read(ShapeSetting setting, int element = 0) const = 0;
-    virtual void Write(ShapeSetting setting, float value, int element = 0) = 0;
+    // entered: the user gave the value (the view's properties).
+    virtual void Write(ShapeSetting setting, float value, int element = 0, bool entered = false) = 0;
     // True when the user entered the value: the view's own extents leave it.
     virtual bool EnteredByUser(ShapeSetting setting) const = 0;
     // Evaluates a rule list on the diagram data.
@@ -57,13 +58,18 @@ StoredShapeView ReadShapeView(const ShapeSettingsStore* store, const StoredShape
 // enter it.
 void WriteShapeWindow(ShapeSettingsStore* store, const GridWindow& window);
 
+// What the user set in the view's properties: the grid resolution and
+// switch, the snap radii and the order (stored as the kinds' places).
+void WriteEnteredSettings(ShapeSettingsStore* store, float gridResolution, bool showGrid, const SnapSettings& snaps);
+
 inline constexpr const char* kFootprintSnapRules = "PolyWndSnapDefaulting_CustomFloor";
 inline constexpr const char* kZoningSnapRules = "PolyWndSnapDefaulting_CustomZoning";
 
 // The snap defaults: marks whether a background shell is shown, evaluates
 // the footprint's or the zones' rule list, then takes the radii (defaults
 // cadRadius and polygonRadius) and the order (default the current one) from
-// the data. The grid radius is left as it is.
+// the data; the order is the one the three places give (kept unless all
+// three are there). The grid radius is left as it is.
 SnapSettings DefaultSnaps(ShapeSettingsStore* store, bool footprint, bool backgroundShown, double cadRadius,
     double polygonRadius, const SnapSettings& current);
 

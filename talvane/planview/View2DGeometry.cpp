@@ -581,6 +581,8 @@ void CView2DGeometry::ApplyViewSettings(const PolygonViewSettings& s)
     m_totalHeightUnits = top - bottom;
     m_gridPixelStep = static_cast<int>(m_viewScale * m_window.resolution);
     m_showGrid = m_gridWanted = s.showGrid;
+    // The floor's diagram data keeps them as the user's.
+    WriteEnteredSettings(m_settings.get(), m_window.resolution, m_gridWanted, m_snap);
     auto& t = SharedShapeTransform();
     t.ViewOriginX = m_originX;
     t.ViewOriginY = m_originY;

@@ -96,7 +96,11 @@ TEST_F(CorvaneShapeSettings, SnapDefaultsComeFromTheRulesOfTheActiveDiagram)
         bool shell;
         std::array<int, 3> order;
     };
-    for (const Case c : {Case{true, true, {2, 1, 3}}, Case{true, false, {1, 2, 3}}, Case{false, true, {3, 1, 2}}}) {
+    // The rules give places (CAD, polygon, grid); the view tries the kinds
+    // in the order of their places.
+    for (const Case c :
+        {Case{true, true, {kSnapPolygon, kSnapCad, kSnapGrid}}, Case{true, false, {kSnapCad, kSnapPolygon, kSnapGrid}},
+            Case{false, true, {kSnapPolygon, kSnapGrid, kSnapCad}}}) {
         SnapSettings current;
         current.order = {0, 0, 0};
         const SnapSettings snaps = DefaultSnaps(&store, c.footprint, c.shell, 9, 9, current);

@@ -29,7 +29,12 @@ public:
         const auto it = values.find({s, element});
         return it == values.end() ? std::nullopt : std::optional<float>(it->second);
     }
-    void Write(ShapeSetting s, float value, int element) override { values[{s, element}] = value; }
+    void Write(ShapeSetting s, float value, int element = 0, bool byUser = false) override
+    {
+        values[{s, element}] = value;
+        if (byUser)
+            entered.insert(s);
+    }
     bool EnteredByUser(ShapeSetting s) const override { return entered.count(s) > 0; }
     void SelectFloor(int floorReference) override { floors.push_back(floorReference); }
     void EvaluateRules(const std::string& list) override

@@ -77,8 +77,10 @@ TEST(ShapeViewSettings, SnapDefaultsMarkTheShellRunTheRulesAndReadTheirValues)
             markSeen = s.Read(ShapeSetting::BackgroundShell, 0).value_or(-1);
             s.Write(ShapeSetting::CadSnapRadius, 0.75f, 0);
             s.Write(ShapeSetting::PolygonSnapRadius, 1.5f, 0);
+            // Places: CAD second, polygon third, grid first.
+            const float places[3] = {2, 3, 1};
             for (int i = 0; i < 3; ++i)
-                s.Write(ShapeSetting::SnapOrder, static_cast<float>(3 - i), i);
+                s.Write(ShapeSetting::SnapOrder, places[i], i);
         };
         SnapSettings current;
         current.gridRadius = 4;
@@ -87,7 +89,7 @@ TEST(ShapeViewSettings, SnapDefaultsMarkTheShellRunTheRulesAndReadTheirValues)
         EXPECT_EQ(markSeen, c.shell ? 1.0f : 0.0f);
         EXPECT_EQ(snaps.cadRadius, 0.75);
         EXPECT_EQ(snaps.polygonRadius, 1.5);
-        EXPECT_EQ(snaps.order, (std::array<int, 3>{3, 2, 1}));
+        EXPECT_EQ(snaps.order, (std::array<int, 3>{kSnapGrid, kSnapCad, kSnapPolygon}));
         EXPECT_EQ(snaps.gridRadius, 4);
     }
 }
@@ -97,6 +99,9 @@ TEST(ShapeViewSettings, SnapDefaultsWithoutValuesKeepTheGivenRadiiAndTheOrder)
     SnapSettings current;
     current.order = {2, 3, 0};
     MapStore store;
+    // Two places of three are not an order: the current one stays.
+    store.values[{ShapeSetting::SnapOrder, 0}] = 1;
+    store.values[{ShapeSetting::SnapOrder, 1}] = 2;
     const SnapSettings snaps = DefaultSnaps(&store, false, false, 0.5, 0.25, current);
     EXPECT_EQ(snaps.cadRadius, 0.5);
     EXPECT_EQ(snaps.polygonRadius, 0.25);

@@ -255,7 +255,10 @@ void View2DGeometryEditTest::windowGridAndSnapsLiveInTheDiagramData()
     QVERIFY(!data.lists.empty());
     QCOMPARE(data.lists.back(), std::string(talvane::planview::kZoningSnapRules));
     QCOMPARE(stored(ShapeSetting::BackgroundShell), 0.0f);
-    QCOMPARE(e.view->Snap().order, (std::array<int, 3>{2, 3, 1}));
+    // Places CAD 2, polygon 3, grid 1: the grid is tried first.
+    QCOMPARE(e.view->Snap().order,
+        (std::array<int, 3>{
+            talvane::planview::kSnapGrid, talvane::planview::kSnapCad, talvane::planview::kSnapPolygon}));
     QCOMPARE(e.view->Snap().cadRadius, 0.25);
     QCOMPARE(e.view->Snap().polygonRadius, 0.75);
     QCOMPARE(e.view->Snap().gridRadius, 0.25);
@@ -265,6 +268,21 @@ void View2DGeometryEditTest::windowGridAndSnapsLiveInTheDiagramData()
     data.Write(ShapeSetting::ShowGrid, 0.0f, 0);
     e.view->ComputeShapeExtents();
     QVERIFY(!e.view->GridShown());
+
+    // What the view's properties set is the user's: the next fit keeps the
+    // resolution, and the order is stored as the kinds' places.
+    data.entered.clear();
+    talvane::planview::PolygonViewSettings typed = e.view->ViewSettings();
+    typed.gridResolution = 4.0;
+    typed.snapOrder = {talvane::planview::kSnapPolygon, talvane::planview::kSnapGrid, 0};
+    e.view->ApplyViewSettings(typed);
+    QVERIFY(data.EnteredByUser(ShapeSetting::GridResolution));
+    QCOMPARE(stored(ShapeSetting::GridResolution), 4.0f);
+    QCOMPARE(data.Read(ShapeSetting::SnapOrder, 0).value_or(-1), 0.0f);
+    QCOMPARE(data.Read(ShapeSetting::SnapOrder, 1).value_or(-1), 1.0f);
+    QCOMPARE(data.Read(ShapeSetting::SnapOrder, 2).value_or(-1), 2.0f);
+    e.view->ComputeShapeExtents();
+    QCOMPARE(e.view->GridResolution(), 4.0f);
 
     // Editing a footprint asks the footprint's rules.
     e.view->SetEditKind(talvane::planview::kEditFootprint);
