@@ -853,8 +853,11 @@ bool CView2DGeometry::OpenCADDrawing(const QString& path)
     AttachCADDrawing();
     RecordLayerFlags();
     m_needExtents = true;
-    // With a drawing its vertices are the first to snap to.
+    // With a drawing its vertices are the first to snap to, unless the
+    // diagram data's rules say otherwise; the radii follow the grid again
+    // when the new extents are laid out.
     m_snap.order = {kSnapCad, kSnapPolygon, kSnapGrid};
+    ApplySnapDefaults(0, 0);
     viewport()->update();
     return true;
 }
