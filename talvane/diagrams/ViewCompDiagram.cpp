@@ -2,6 +2,7 @@
 
 #include "talvane/diagrams/DiagramMenus.h"
 #include "talvane/diagrams/DiagramModel.h"
+#include "talvane/diagrams/PlantIcons.h"
 #include "talvane/diagrams/ZonePanes.h"
 
 #include "common/MessageBox.h"
@@ -49,13 +50,6 @@ std::string DisplayName(int command, int reference)
 }
 
 QColor Rgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-
-// The equipment's kind on our own placeholder picture: its type's name.
-QString KindText(int command)
-{
-    const char* type = GetComponentTypeName(command);
-    return QString::fromLatin1(type ? type : "?");
-}
 
 QSize AspectFit(QSize size, const QSize& logical)
 {
@@ -319,17 +313,10 @@ void talvane::diagrams::PaintPlantScene(QPainter& painter, const PlantScene& sce
         painter.drawPolygon(points, 4);
     }
     const QColor ink = !printing && black ? Qt::white : Qt::black;
-    const QColor face = !printing && black ? QColor(40, 40, 40) : QColor(235, 235, 235);
-    QFont small = font;
-    small.setPixelSize(7);
     for (const PlantIcon& icon : scene.icons) {
-        // Our own pictures: a framed square naming the equipment's kind.
-        const QRect r(icon.x, icon.y, 32, 32);
-        painter.setPen(QPen(ink, 0));
-        painter.setBrush(face);
-        painter.drawRect(r.adjusted(0, 0, -1, -1));
-        painter.setFont(small);
-        painter.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, KindText(icon.command));
+        // A picture that cannot be read leaves its place empty; the click
+        // region and the name below stay.
+        DrawPlantIcon(painter, icon.id, QRectF(icon.x, icon.y, 32, 32));
     }
     for (const PlantPump& pump : scene.pumps) {
         // Pump: a circle with a triangle pointing the way of the flow.

@@ -6,6 +6,7 @@
 #include "talvane/planview/DlgAcadProp.h"
 #include "talvane/planview/DlgPolygonViewProp.h"
 
+#include "talvane/planview/CorvaneShapeViewSettings.h"
 #include "talvane/planview/CorvaneWizardPolygonData.h"
 #include "talvane/planview/PolygonVertexBar.h"
 #include "talvane/planview/TamselPolygonModel.h"
@@ -121,7 +122,7 @@ void talvane::planview::RegisterPlanTab(GeometrySourceFactory sources, std::func
 
 CView2DGeometry::CView2DGeometry(CDocumentGeometry& document, GeometrySourceFactory sources, QWidget* parent)
     : QAbstractScrollArea(parent), m_document(document), m_sources(std::move(sources)),
-      m_shapeTransform(std::make_unique<SharedTransform>())
+      m_shapeTransform(std::make_unique<SharedTransform>()), m_settings(std::make_unique<CorvaneShapeViewSettings>())
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -453,6 +454,7 @@ void CView2DGeometry::ComputeShapeExtents()
     if (const auto window = ComputeGridWindow(bounds, w, h)) {
         m_window = *window;
         m_windowSet = true;
+        WriteShapeWindow(m_settings.get(), m_window);
     }
     m_needExtents = false;
     InitShapeTransform();
@@ -493,6 +495,12 @@ void CView2DGeometry::InitShapeTransform()
 {
     const int w = viewport()->width();
     const int h = viewport()->height();
+    // The floor's diagram data keeps the window (a resolution the user
+    // entered stands over the computed one) and the grid switch.
+    StoredShapeView stored{m_window, m_gridWanted};
+    stored = ReadShapeView(m_settings.get(), stored);
+    m_window = stored.window;
+    m_showGrid = m_gridWanted = stored.showGrid;
     m_originX = m_window.lowerLeftX;
     m_originY = m_window.lowerLeftY;
     float width = m_window.width;
@@ -573,6 +581,8 @@ void CView2DGeometry::ApplyViewSettings(const PolygonViewSettings& s)
     m_totalHeightUnits = top - bottom;
     m_gridPixelStep = static_cast<int>(m_viewScale * m_window.resolution);
     m_showGrid = m_gridWanted = s.showGrid;
+    // The floor's diagram data keeps them as the user's.
+    WriteEnteredSettings(m_settings.get(), m_window.resolution, m_gridWanted, m_snap);
     auto& t = SharedShapeTransform();
     t.ViewOriginX = m_originX;
     t.ViewOriginY = m_originY;
@@ -772,6 +782,10 @@ void CView2DGeometry::DrawShapeView(QPainter& painter, const QRect& area)
 void CView2DGeometry::AttachCADDrawing()
 {
     auto* floor = m_document.ActiveFloorObject();
+    // With the BDL polygons the floor's diagram data holds the shape view's
+    // settings; the footprint and zones keep the wizard's.
+    if (floor && m_settings && m_editKind != kEditFootprint && m_editKind != kEditZones)
+        m_settings->SelectFloor(floor->reference);
     quillet::CadDrawing* previous = m_drawing;
     m_drawing = floor ? m_document.CADFile(m_document.DrawingOfFloor(floor->reference)) : nullptr;
     // The drawing commands follow the drawing the floor has now.
@@ -839,8 +853,11 @@ bool CView2DGeometry::OpenCADDrawing(const QString& path)
     AttachCADDrawing();
     RecordLayerFlags();
     m_needExtents = true;
-    // With a drawing its vertices are the first to snap to.
+    // With a drawing its vertices are the first to snap to, unless the
+    // diagram data's rules say otherwise; the radii follow the grid again
+    // when the new extents are laid out.
     m_snap.order = {kSnapCad, kSnapPolygon, kSnapGrid};
+    ApplySnapDefaults(0, 0);
     viewport()->update();
     return true;
 }

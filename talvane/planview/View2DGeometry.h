@@ -13,6 +13,7 @@
 #include "talvane/planview/PlanViewMath.h"
 #include "talvane/planview/PolygonStore.h"
 #include "talvane/planview/ShapeSnap.h"
+#include "talvane/planview/ShapeViewSettings.h"
 
 #include "talvane/geometry/GeoDraw.h"
 #include "talvane/geometry/Z2Polygon.h"
@@ -167,6 +168,13 @@ public:
     // transform from it (the stored window stays when nothing has vertices).
     void ComputeShapeExtents();
     const talvane::planview::GridWindow& StoredWindow() const { return m_window; }
+    // Where the window, the grid switch and the snaps are kept: the active
+    // diagram data of the building database unless replaced (tests); null
+    // keeps them in the view alone.
+    void SetShapeSettings(std::unique_ptr<talvane::planview::ShapeSettingsStore> store)
+    {
+        m_settings = std::move(store);
+    }
     float GridResolution() const { return m_window.resolution; }
     int GridPixelStep() const { return m_gridPixelStep; }
     // Zooms by f about the window centre (the drawing alone with CadOnly).
@@ -507,6 +515,7 @@ private:
     bool m_needRebuild = false;
     bool m_wizardReload = true; // the footprint and zones are read again
     talvane::planview::SnapSettings m_snap;
+    std::unique_ptr<talvane::planview::ShapeSettingsStore> m_settings;
     QPoint m_prev;
     bool m_leftDown = false;
     bool m_moved = false;

@@ -232,8 +232,9 @@ QPoint CView2DGeometry::ModelToWindow(double x, double y)
 
 void CView2DGeometry::ApplySnapDefaults(double cadRadius, double polygonRadius)
 {
-    m_snap.cadRadius = cadRadius;
-    m_snap.polygonRadius = polygonRadius;
+    // The diagram data's rule lists pick the radii and the order; the view
+    // loads no background shell, so the rules see none.
+    m_snap = DefaultSnaps(m_settings.get(), m_editKind == kEditFootprint, false, cadRadius, polygonRadius, m_snap);
 }
 
 std::optional<SnapHit> CView2DGeometry::SnapAt(QPoint p)

@@ -264,8 +264,9 @@ void GuideScreenshotsTest::initTestCase()
         .Set("files/ReportingRulesetFile", bin + "Screens/ReportRules.txt")
         .Set("preferences/ShowBDLReadProgress", "0");
     m_folder->Use();
-    // The result catalogue, help pages and reports sit beside the program.
-    for (const char* item : {"NHRList.txt", "Help", "Reports", "Screens"})
+    // The result catalogue, help pages, reports and pictures sit beside the
+    // program.
+    for (const char* item : {"NHRList.txt", "Help", "Reports", "Screens", "Icons"})
         fs::create_symlink(fs::path(bin) / item, m_folder->Dir().path() / item);
     fs::create_directories(m_folder->Dir().path() / "in");
     for (const char* f : {"reference.inp", "office-materials.inc", "user.lib"})

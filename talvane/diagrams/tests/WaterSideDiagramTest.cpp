@@ -3,6 +3,7 @@
 // tower and pumps; clicks, zoom, the background switch, the menu and a
 // golden picture of the drawn plant.
 #include "talvane/diagrams/DiagramMenus.h"
+#include "talvane/diagrams/PlantIcons.h"
 #include "talvane/diagrams/ViewCompDiagram.h"
 #include "talvane/diagrams/ViewRefrigDiagram.h"
 #include "talvane/diagrams/ZonePanes.h"
@@ -29,9 +30,11 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QtTest>
 
 #include <filesystem>
+#include <set>
 
 using namespace talvane::diagrams;
 namespace fs = std::filesystem;
@@ -119,6 +122,7 @@ private:
 private slots:
     void initTestCase();
     void referencePlantShowsItsLoopsAndEquipment();
+    void everyIconTheDiagramAsksForIsAPictureThatLoads();
     void clickActivatesOnceAndEmptySpaceKeepsTheHighlight();
     void zoomInOutAndFull();
     void backgroundSwitchPersists();
@@ -139,6 +143,8 @@ void WaterSideDiagramTest::initTestCase()
     talvane::SetScreenTextMetrics({7, 16});
     fs::create_directories(m_dir.path() / "program");
     fs::copy_file(TALVANE_SOURCE_DIR "/data/talvane.INI", m_dir.path() / "program" / "talvane.INI");
+    fs::create_directories(m_dir.path() / "program" / "Icons");
+    fs::copy(TALVANE_SOURCE_DIR "/data/Icons/Plant", m_dir.path() / "program" / "Icons" / "Plant");
     talvane::common::OverrideProgramPath(m_dir.path() / "program" / "talvane");
     SelectINIFiles();
     QCOMPARE(LoadReferenceModel(m_dir.path()), std::string());
@@ -168,6 +174,37 @@ void WaterSideDiagramTest::referencePlantShowsItsLoopsAndEquipment()
     QVERIFY(tower);
     QVERIFY(view.Extent().width > 300);
     QVERIFY(m_boxes.empty());
+}
+
+void WaterSideDiagramTest::everyIconTheDiagramAsksForIsAPictureThatLoads()
+{
+    // Every number the diagram can ask for, over every command, loop type and
+    // TYPE value the model can answer.
+    std::set<int> ids;
+    for (int command = 0; command <= 160; ++command)
+        for (int loopType = 0; loopType <= 10; ++loopType)
+            for (int typeValue = 0; typeValue <= 20; ++typeValue)
+                ids.insert(PlantIconID(command, loopType, typeValue, true));
+    QVERIFY(ids.size() > 10);
+    for (int id : ids) {
+        QSvgRenderer* picture = PlantIconPicture(id);
+        QVERIFY2(picture, qPrintable(QString("icon %1 has no picture in %2").arg(id).arg(PlantIconFolder())));
+        QCOMPARE(picture->defaultSize(), QSize(32, 32));
+        // Drawn, it shows something: ink on white and on black alike.
+        for (QRgb background : {qRgb(255, 255, 255), qRgb(0, 0, 0)}) {
+            QImage image(32, 32, QImage::Format_RGB32);
+            image.fill(background);
+            {
+                QPainter painter(&image);
+                QVERIFY(DrawPlantIcon(painter, id, QRectF(0, 0, 32, 32)));
+            }
+            int marked = 0;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    marked += image.pixel(x, y) != background;
+            QVERIFY2(marked > 32, qPrintable(QString("icon %1 is nearly empty").arg(id)));
+        }
+    }
 }
 
 void WaterSideDiagramTest::clickActivatesOnceAndEmptySpaceKeepsTheHighlight()

@@ -8,6 +8,7 @@
 #include "talvane/planview/PolygonVertexBar.h"
 #include "talvane/planview/ShapeBars.h"
 #include "talvane/planview/View2DGeometry.h"
+#include "talvane/planview/tests/MapShapeSettings.h"
 
 #include "common/MessageBox.h"
 #include "common/ProgramSettings.h"
@@ -148,6 +149,7 @@ class View2DGeometryEditTest : public QObject
 private slots:
     void enteringAndLeavingEditMode();
     void dragSnapsToTheGridAndSaves();
+    void windowGridAndSnapsLiveInTheDiagramData();
     void clickingTheSelectedVertexTogglesInsertMode();
     void dragReleasedOutsideKeepsTheLastPointInside();
     void crossingMoveNeedsConfirmation();
@@ -219,6 +221,73 @@ void View2DGeometryEditTest::dragSnapsToTheGridAndSaves()
     QCOMPARE(e.storedX(1), static_cast<float>(RoundToTwentieth(gx)));
     QCOMPARE(e.model->values[std::make_tuple(1000 + 1, kPolygonRef, 0)].status, kStatusUser);
     QCOMPARE(e.polygon().Vertices()[1].x, RoundToTwentieth(gx));
+}
+
+void View2DGeometryEditTest::windowGridAndSnapsLiveInTheDiagramData()
+{
+    using talvane::planview::ShapeSetting;
+    Editor e;
+    auto owned = std::make_unique<talvane::planview::testing::MapStore>();
+    auto& data = *owned;
+    // The user typed a resolution; the rules answer with radii and an order.
+    data.values[{ShapeSetting::GridResolution, 0}] = 0.5f;
+    data.entered.insert(ShapeSetting::GridResolution);
+    data.rules = [](talvane::planview::testing::MapStore& d, const std::string&) {
+        d.Write(ShapeSetting::CadSnapRadius, 0.25f, 0);
+        d.Write(ShapeSetting::PolygonSnapRadius, 0.75f, 0);
+        for (int i = 0; i < 3; ++i)
+            d.Write(ShapeSetting::SnapOrder, static_cast<float>((i + 1) % 3 + 1), i);
+    };
+    e.view->SetShapeSettings(std::move(owned));
+    // The floor shown picks the diagram data.
+    e.view->AttachFloorDrawing();
+    QVERIFY(e.document.ActiveFloorObject());
+    QCOMPARE(data.floors, std::vector<int>{e.document.ActiveFloorObject()->reference});
+    e.view->ComputeShapeExtents();
+    const auto stored = [&data](ShapeSetting setting) { return data.Read(setting, 0).value_or(-9999.0f); };
+
+    // The computed window is kept with the data, the typed resolution rules
+    // the grid.
+    QCOMPARE(e.view->GridResolution(), 0.5f);
+    QCOMPARE(stored(ShapeSetting::GridResolution), 0.5f);
+    QCOMPARE(stored(ShapeSetting::Width), e.view->StoredWindow().width);
+    QCOMPARE(stored(ShapeSetting::LowerLeftX), e.view->StoredWindow().lowerLeftX);
+    QVERIFY(!data.lists.empty());
+    QCOMPARE(data.lists.back(), std::string(talvane::planview::kZoningSnapRules));
+    QCOMPARE(stored(ShapeSetting::BackgroundShell), 0.0f);
+    // Places CAD 2, polygon 3, grid 1: the grid is tried first.
+    QCOMPARE(e.view->Snap().order,
+        (std::array<int, 3>{
+            talvane::planview::kSnapGrid, talvane::planview::kSnapCad, talvane::planview::kSnapPolygon}));
+    QCOMPARE(e.view->Snap().cadRadius, 0.25);
+    QCOMPARE(e.view->Snap().polygonRadius, 0.75);
+    QCOMPARE(e.view->Snap().gridRadius, 0.25);
+
+    // The data's grid switch is the view's.
+    QVERIFY(e.view->GridShown());
+    data.Write(ShapeSetting::ShowGrid, 0.0f, 0);
+    e.view->ComputeShapeExtents();
+    QVERIFY(!e.view->GridShown());
+
+    // What the view's properties set is the user's: the next fit keeps the
+    // resolution, and the order is stored as the kinds' places.
+    data.entered.clear();
+    talvane::planview::PolygonViewSettings typed = e.view->ViewSettings();
+    typed.gridResolution = 4.0;
+    typed.snapOrder = {talvane::planview::kSnapPolygon, talvane::planview::kSnapGrid, 0};
+    e.view->ApplyViewSettings(typed);
+    QVERIFY(data.EnteredByUser(ShapeSetting::GridResolution));
+    QCOMPARE(stored(ShapeSetting::GridResolution), 4.0f);
+    QCOMPARE(data.Read(ShapeSetting::SnapOrder, 0).value_or(-1), 0.0f);
+    QCOMPARE(data.Read(ShapeSetting::SnapOrder, 1).value_or(-1), 1.0f);
+    QCOMPARE(data.Read(ShapeSetting::SnapOrder, 2).value_or(-1), 2.0f);
+    e.view->ComputeShapeExtents();
+    QCOMPARE(e.view->GridResolution(), 4.0f);
+
+    // Editing a footprint asks the footprint's rules.
+    e.view->SetEditKind(talvane::planview::kEditFootprint);
+    e.view->ComputeShapeExtents();
+    QCOMPARE(data.lists.back(), std::string(talvane::planview::kFootprintSnapRules));
 }
 
 void View2DGeometryEditTest::clickingTheSelectedVertexTogglesInsertMode()

@@ -7,6 +7,7 @@
 #include "common/MessageBox.h"
 #include "talvane/geometry/tests/FakeGeometrySource.h"
 #include "talvane/planview/CADFileLinks.h"
+#include "talvane/planview/tests/MapShapeSettings.h"
 #include "talvane/services/FrameMessages.h"
 
 #include <QImage>
@@ -90,6 +91,7 @@ private slots:
     void zoomOutUntilEverythingFitsRemovesTheScrollBars();
     void panMovesTheContentWithTheMouse();
     void drawingOnlyZoomKeepsTheCentre();
+    void openedDrawingSnapsFirstUnlessTheRulesSayOtherwise();
     void geometryChangedRereadsTheModel();
     void unreadableDrawingLeavesThePreviousOne();
     void openedDrawingGetsAComponentTakenBackWhenUnreadable();
@@ -262,6 +264,30 @@ void View2DGeometryTest::drawingOnlyZoomKeepsTheCentre()
     v.view->PanBy(p0, p1);
     const auto moved = d->WndToCad(p1.x(), p1.y());
     QVERIFY(std::abs(moved.x - under.x) < 0.2 && std::abs(moved.y - under.y) < 0.2);
+}
+
+void View2DGeometryTest::openedDrawingSnapsFirstUnlessTheRulesSayOtherwise()
+{
+    using talvane::planview::ShapeSetting;
+    for (const bool rules : {false, true}) {
+        View v;
+        v.view->SetShapeMode(true);
+        v.view->Grab();
+        auto data = std::make_unique<talvane::planview::testing::MapStore>();
+        if (rules)
+            // Places: polygon first, CAD second, grid third.
+            data->rules = [](talvane::planview::testing::MapStore& d, const std::string&) {
+                const float places[3] = {2, 1, 3};
+                for (int i = 0; i < 3; ++i)
+                    d.Write(ShapeSetting::SnapOrder, places[i], i);
+            };
+        v.view->SetShapeSettings(std::move(data));
+        v.view->Snap().order = {kSnapGrid, 0, 0};
+        QVERIFY(v.view->OpenCADDrawing(kFixture));
+        const std::array<int, 3> expected = rules ? std::array<int, 3>{kSnapPolygon, kSnapCad, kSnapGrid}
+                                                  : std::array<int, 3>{kSnapCad, kSnapPolygon, kSnapGrid};
+        QCOMPARE(v.view->Snap().order, expected);
+    }
 }
 
 void View2DGeometryTest::geometryChangedRereadsTheModel()
