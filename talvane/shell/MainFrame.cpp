@@ -1,4 +1,5 @@
 #include "talvane/shell/MainFrame.h"
+
 #include "talvane/shell/ToolCommands.h"
 
 #include "common/MessageBox.h"
@@ -19,6 +20,7 @@
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/FrameServices.h"
 #include "talvane/shell/ImportBDL.h"
+#include "talvane/shell/InputCheck.h"
 #include "talvane/shell/NavBar.h"
 #include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/QV2App.h"
@@ -597,7 +599,7 @@ void CMainFrame::RunCommand(int id)
         OnImportFile();
         break;
     case cmd::kCheckBuildingDescription:
-        RunBDLErrorManager(this);
+        talvane::shell::CheckBuildingDescription(*this);
         break;
     case cmd::kFilePrint:
     case cmd::kFilePrintDirect:

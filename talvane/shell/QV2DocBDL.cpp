@@ -230,8 +230,10 @@ void CQV2Doc::ShowBDLErrors()
 {
     std::string text = std::to_string(m_bdlReadResult) + " error(s) were found reading the BDL input.";
     for (std::size_t i = 0; i < m_bdlErrors.size() && i < 20; ++i)
-        text += "\n" + (m_bdlErrors[i].line > 0 ? "line " + std::to_string(m_bdlErrors[i].line) + ": " : "") +
-            m_bdlErrors[i].message;
+        if (const std::string place = ErrorPlace(m_bdlErrors[i].line); !place.empty())
+            text += "\n" + place + ": " + m_bdlErrors[i].message;
+        else
+            text += "\n" + m_bdlErrors[i].message;
     if (!m_pathName.empty())
         text += "\n\nThe processor's listing names them all:\n   " + BDLListingPath(WithExtension(m_pathName, ".inp"));
     ShowMessageBox(text, uiString(48, 0), mbox::kOk | mbox::kIconWarning);

@@ -24,6 +24,7 @@
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/ProjectFiles.h"
 #include "talvane/services/VersionText.h"
+#include "talvane/shell/InputCheck.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
@@ -45,6 +46,8 @@ constexpr int kHourlyReportCommand = 22;
 constexpr int kRunPeriodCommand = 24;
 // How many run status lines of a failed run the completion text quotes.
 constexpr int kStatusLinesShown = 6;
+// How many errors of the input check the run's message names.
+constexpr std::size_t kInputErrorsShown = 12;
 // The numeric keyword type of the value reads.
 constexpr int kNumericKeyword = 1;
 
@@ -116,9 +119,16 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
         CDlgWeatherMissing dialog(fullPath, name, frame);
         return dialog.DoModal() == reply::kOk;
     };
-    // The whole-model component checks run while the simulation data file is
-    // built: their errors fail the data file, and the run with it.
-    host.reviewInput = nullptr;
+    // The processor's checks on the input the run would write: what it
+    // refuses fails the run before anything is written, each error named
+    // with its component and kept for Check Building Description.
+    host.reviewInput = [projectPath](std::string& why) {
+        const std::vector<BDLErrorStore> found = CheckRunInput(projectPath);
+        if (CQV2Doc* document = CQV2Doc::Current())
+            KeepCheckErrors(document->BDLErrors(), found);
+        why = DescribeInputErrors(found, kInputErrorsShown);
+        return static_cast<int>(found.size());
+    };
     host.writeRunInput = [](const std::string& runInput, std::string& why) {
         CQV2Doc* document = CQV2Doc::Current();
         const int result = WriteBDLToFile(runInput.c_str(), document ? document->UserLibraryIndex() : 0, 0);

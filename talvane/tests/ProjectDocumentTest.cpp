@@ -15,12 +15,14 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/OpenProject.h"
+#include "talvane/services/RequiredData.h"
 #include "talvane/shell/DlgBDLToProject.h"
 #include "talvane/shell/DlgFileNew.h"
 #include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
+#include "talvane/shell/InputCheck.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/ToolCommands.h"
 #include "talvane/tests/StartupFixture.h"
@@ -164,6 +166,7 @@ private slots:
     void saveAndToolCommandsOfTheFrame();
     void officeFromItsBDLInputSavedAndReopened();
     void parametricRunsTravelWithTheProject();
+    void checkNamesWhatTheRunWouldRefuse();
 
 private:
     bool start(QStringList args = {"talvane"})
@@ -1262,4 +1265,64 @@ void ProjectDocumentTest::parametricRunsTravelWithTheProject()
     QVERIFY(document->SaveProject(path, true));
     QVERIFY(shownWith("not read whole"));
     QCOMPARE(readFile(prd), broken);
+}
+
+// A space without a zone reads without an error, but the processor refuses
+// it when it builds the simulation data. Check Building Description finds it
+// (its component named, no line number), the error manager opens on it and
+// never empty; once mended the check finds nothing and says so.
+void ProjectDocumentTest::checkNamesWhatTheRunWouldRefuse()
+{
+    QVERIFY(start());
+    // A building with a system and its zone, read without an error.
+    const std::string path = writeProject("Chk", "TALVANE-PROJECT 17\nOBJECT Project \"Chk\"\nEND\nEND-OF-FILE 1\n",
+        "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n\"F1\" = FLOOR ..\n"
+        "\"S1\" = SPACE AREA = 100 HEIGHT = 10 ..\n\"Sys\" = SYSTEM TYPE = PSZ ..\n"
+        "\"Z1\" = ZONE TYPE = CONDITIONED SPACE = \"S1\" ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n");
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QVERIFY2(document->BDLErrors().empty(), readErrors(path).c_str());
+    QVERIFY2(CheckRunInput(path).empty(), DescribeInputErrors(CheckRunInput(path), 10).c_str());
+    // A space made on the floor has no zone.
+    constexpr int kSpaceCommand = 8, kFloorCommand = 41;
+    const int storage = TamselCreateObject(kSpaceCommand, BDLExpGetFirstCommandReference(kFloorCommand), "Storage");
+    QVERIFY(storage > 0);
+    const fs::path project = fs::path(path).parent_path();
+    const auto filesBefore = std::distance(fs::directory_iterator(project), fs::directory_iterator());
+
+    const std::vector<BDLErrorStore> found = CheckRunInput(path);
+    QVERIFY(!found.empty());
+    const std::string described = DescribeInputErrors(found, 10);
+    QVERIFY2(described.find("\"Storage\"") != std::string::npos, described.c_str());
+    QVERIFY2(described.find("after the input") != std::string::npos, described.c_str());
+    QVERIFY2(described.find("2000000") == std::string::npos, described.c_str());
+    // The check writes nothing beside the project.
+    QCOMPARE(std::distance(fs::directory_iterator(project), fs::directory_iterator()), filesBefore);
+
+    // The command: the manager opens with the errors in the project's store.
+    int opened = 0;
+    std::size_t listed = 0;
+    const auto runner = SetBDLErrorManagerRunner([&](QWidget*) {
+        ++opened;
+        listed = document->BDLErrors().size();
+    });
+    CMainFrame* frame = GetQV2App()->MainFrame();
+    QVERIFY(frame);
+    shown.clear();
+    frame->Command(cmd::kCheckBuildingDescription)->trigger();
+    QCOMPARE(opened, 1);
+    QCOMPARE(listed, found.size());
+    QVERIFY(shown.empty());
+    // Checked again, the same errors are not listed twice.
+    frame->Command(cmd::kCheckBuildingDescription)->trigger();
+    QCOMPARE(document->BDLErrors().size(), found.size());
+
+    // The project as saved (without the space): the check finds nothing, the
+    // manager is not opened, a box says there is nothing to list.
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QVERIFY2(CheckRunInput(path).empty(), DescribeInputErrors(CheckRunInput(path), 10).c_str());
+    shown.clear();
+    frame->Command(cmd::kCheckBuildingDescription)->trigger();
+    QCOMPARE(opened, 2);
+    QVERIFY(shownWith(ui(48, 7)));
+    SetBDLErrorManagerRunner(runner);
 }
