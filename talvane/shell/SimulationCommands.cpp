@@ -267,6 +267,18 @@ void PerformSimulation(CMainFrame& frame)
     const std::string note = componentExists(ids.Measure)
         ? "\nThe project's EEM runs cannot be simulated yet: the building was simulated as it stands.\n"
         : std::string();
+    // With parametric runs defined the person chooses the runs to simulate;
+    // ticking only the baseline (or nothing) simulates the project as it is.
+    ParametricRunList& parametric = document->ParametricRuns();
+    int parametricSelected = 0;
+    if (parametric.Count() > 0) {
+        CDlgRunSim selection(parametric, &frame);
+        if (selection.DoModal() != reply::kOk) {
+            finish();
+            return;
+        }
+        parametricSelected = selection.SelectedCount();
+    }
     if (!document->SaveModifiedPrompt(true)) {
         finish();
         return;
@@ -285,8 +297,7 @@ void PerformSimulation(CMainFrame& frame)
 
     // The project's parametric runs: the baseline (when included) and each
     // selected run, named by its label.
-    ParametricRunList& parametric = document->ParametricRuns();
-    request.parametric = parametric.Count() > 0;
+    request.parametric = parametricSelected > 0;
     if (request.parametric) {
         request.runs[0].selected = parametric.includeBaseRun != 0;
         request.selectedCount = request.runs[0].selected ? 1 : 0;
