@@ -848,6 +848,10 @@ void CMainFrame::CreateDockingBars()
         makeDockingBar(*this, kProjectTabsBarId, "Project Tabs", m_projectTabs, sideBar, Qt::LeftDockWidgetArea);
 
     m_resultsActions = new CResultsActionBar;
+    connect(m_resultsActions, &CResultsActionBar::commandRequested, this, [this](int id) {
+        if (QAction* action = Command(id))
+            action->trigger();
+    });
     m_resultsActionsBar = makeDockingBar(*this, kResultsActionsBarId, "Results Actions", m_resultsActions,
         QSize(ScaleX(220), ScaleY(96)), Qt::LeftDockWidgetArea);
     m_resultsActionsBar->hide();
