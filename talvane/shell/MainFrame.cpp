@@ -639,6 +639,9 @@ void CMainFrame::RunCommand(int id)
     case cmd::kViewSimulationOutput:
         ViewSimulationOutput(*this);
         break;
+    case cmd::kKyVisSettings:
+        EditKyVisSettings(*this);
+        break;
     case cmd::kParametricRuns:
         EditParametricRuns(*this);
         break;
@@ -724,8 +727,8 @@ void CMainFrame::UpdateCommandUI()
         set(cmd::kViewInputReportBar, reportBar > 0, reportBar == 2);
     }
     const bool projectCommands = ProjectCommandsAvailable();
-    for (int id :
-        {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing, cmd::kParametricRuns})
+    for (int id : {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing,
+             cmd::kParametricRuns, cmd::kKyVisSettings})
         set(id, projectCommands);
     set(cmd::kViewSimulationOutput, GetActiveDocument() != nullptr);
     for (int id : {cmd::kEditUndo, cmd::kEditCut})

@@ -24,6 +24,7 @@
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/InputCheck.h"
 #include "talvane/shell/MainFrame.h"
+#include "talvane/shell/SimulationCommands.h"
 #include "talvane/shell/ToolCommands.h"
 #include "talvane/tests/StartupFixture.h"
 #include "talvane/uikit/WindowMessage.h"
@@ -167,6 +168,7 @@ private slots:
     void officeFromItsBDLInputSavedAndReopened();
     void parametricRunsTravelWithTheProject();
     void checkNamesWhatTheRunWouldRefuse();
+    void kyVisSettingsAreDefaultedEditedAndSaved();
 
 private:
     bool start(QStringList args = {"talvane"})
@@ -1325,4 +1327,35 @@ void ProjectDocumentTest::checkNamesWhatTheRunWouldRefuse()
     QCOMPARE(opened, 2);
     QVERIFY(shownWith(ui(48, 7)));
     SetBDLErrorManagerRunner(runner);
+}
+
+// The Ky-Vis site tags come from the project's Ky_Vis settings: made when
+// missing, the site's name and weather defaulted from the project, a value
+// the person gave kept over the default and saved with the project; a
+// property without a value gives no tag.
+void ProjectDocumentTest::kyVisSettingsAreDefaultedEditedAndSaved()
+{
+    QVERIFY(start());
+    const std::string path = writeProject("Ky",
+        "TALVANE-PROJECT 17\nOBJECT Project \"Ky\"\nName 7 \"Ky Office\"\nWeatherFile 7 \"Denver.epw\"\nEND\n"
+        "END-OF-FILE 1\n",
+        kInput);
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    QCOMPARE(BDX_GetNumObjects(static_cast<short>(ids.Ky_Vis), 0, nullptr), 0);
+    using Settings = std::vector<std::pair<std::string, std::string>>;
+    Settings settings;
+    std::string why;
+    QVERIFY2(ReadKyVisSettings(settings, true, why), why.c_str());
+    QCOMPARE(BDX_GetNumObjects(static_cast<short>(ids.Ky_Vis), 0, nullptr), 1);
+    QCOMPARE(settings, (Settings{{"KyVisName", "Ky Office"}, {"Weather", "Denver"}}));
+
+    // The person's values: a name of their own and a sector.
+    std::string name = "Site 7", sector = "Office";
+    QVERIFY(BDX_SetBDData(ids.Ky_Vis_KyVisName, 3, &name, 0, -1, 7, 0, 1, nullptr) > 0);
+    QVERIFY(BDX_SetBDData(ids.Ky_Vis_Sector, 3, &sector, 0, -1, 7, 0, 1, nullptr) > 0);
+    QVERIFY(document->SaveProject(path, true));
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QVERIFY2(ReadKyVisSettings(settings, true, why), why.c_str());
+    QCOMPARE(settings, (Settings{{"KyVisName", "Site 7"}, {"Sector", "Office"}, {"Weather", "Denver"}}));
 }
