@@ -1327,6 +1327,20 @@ void ProjectDocumentTest::checkNamesWhatTheRunWouldRefuse()
     QCOMPARE(opened, 2);
     QVERIFY(shownWith(ui(48, 7)));
     SetBDLErrorManagerRunner(runner);
+
+    // Saved with the space, the project's read finds the same error: it is
+    // told without the processor's line number past the input.
+    SetBDLErrorQuestion([](int, bool, const std::string&, bool) { return true; });
+    const std::string input = readFile(projects() + "Chk/Chk.inp");
+    const std::size_t end = input.find("\"Sys\" = SYSTEM");
+    QVERIFY(end != std::string::npos);
+    folder().Dir().write("Projects/Chk/Chk.inp",
+        input.substr(0, end) + "\"Storage\" = SPACE AREA = 50 HEIGHT = 10 ..\n" + input.substr(end));
+    shown.clear();
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QVERIFY2(shownWith("After the input: SPACE Storage has no ZONE"), shown.empty() ? "" : shown[0].text.c_str());
+    QVERIFY(!shownWith("2000000"));
+    SetBDLErrorQuestion({});
 }
 
 // The Ky-Vis site tags come from the project's Ky_Vis settings: made when
