@@ -239,7 +239,7 @@ CDlgBDLErrors::CDlgBDLErrors(QWidget* parent, const char* title, std::vector<tal
     talvane::SetControlId(m_tree, kTreeId);
     m_inputLabel = new QLabel("BDL Input/Underline:", this);
     m_inputLabel->setFont(bold);
-    m_collapse = new QPushButton(this);
+    m_collapse = new QPushButton(QString::fromStdString(errorsText(9)), this);
     m_collapse->setFont(normal);
     m_input = new QLabel(this);
     m_input->setFont(fixed);
@@ -325,6 +325,9 @@ void CDlgBDLErrors::RebuildErrorTree()
     m_input->clear();
     m_message->clear();
     ShowMessageBox(errorsText(7));
+    // Nothing is left to list: the manager closes rather than stand empty.
+    if (isVisible())
+        QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
 }
 
 namespace {
@@ -487,7 +490,14 @@ void CDlgBDLErrors::OnClickNode(QTreeWidgetItem* item)
         return;
     }
     m_message->setText(QString::fromStdString(e.message));
-    m_input->setText(QString::fromStdString(e.text1 + "\n" + e.text2));
+    // An error found after the input (while the simulation data was built)
+    // has no input line: the box says so instead of showing a line number.
+    if (e.text1.empty()) {
+        const std::string place = talvane::shell::ErrorPlace(e.line);
+        m_input->setText(QString::fromStdString("(" + (place.empty() ? std::string("no input line") : place) + ")"));
+    } else {
+        m_input->setText(QString::fromStdString(e.text1 + "\n" + e.text2));
+    }
     m_edit->setText(QString::fromStdString(errorsText(3)));
     m_edit->show();
     m_inputLabel->show();
@@ -527,7 +537,7 @@ void CDlgBDLErrors::OnEditComponent()
         BDLExpEvaluateEntireCommand(command, r, 1, 1, 1, 0);
         BDLRangeCheckComponent(command, r);
     }
-    if (error.line >= kStdFileErrorFirst && error.line <= kStdFileErrorLast)
+    if (error.fromCheck || (error.line >= kStdFileErrorFirst && error.line <= kStdFileErrorLast))
         WriteBDLStdFile();
     m_selected = -1;
     RebuildErrorTree();

@@ -333,6 +333,8 @@ std::optional<std::string> ZipSingleFile(const std::string& file, const std::str
     return std::nullopt;
 }
 
+std::span<const std::pair<const char*, const char*>> KyVisSiteTags() { return kSiteTags; }
+
 KyVisCounts StoreHourlyResults(int flags, const std::string& runBase, const HourlyModelData& model,
     const HourlyResultSource& results, const std::function<void(const std::string&)>& report)
 {

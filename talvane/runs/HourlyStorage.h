@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,10 @@ std::array<int, kDaysInExportYear> ExportDayTypes(
 // Daylight saving time: the first day of year (1-based) and the day it ends
 // before (the first Sunday among days 91-97, the last among days 298-304).
 std::pair<int, int> DaylightSavingDays(int year);
+
+// The Ky-Vis settings' properties and the site tags they become, in the
+// order the tags are written.
+std::span<const std::pair<const char*, const char*>> KyVisSiteTags();
 
 struct KyVisCounts
 {

@@ -140,8 +140,9 @@ void RunSimulations(std::string* messages, RunCounters& counters, const RunReque
             weatherFile = weather.fullPath;
         }
         if (ok && host.reviewInput) {
-            if (const int errors = host.reviewInput(); errors > 0) {
-                report(FormatUIString(10, 39, {std::to_string(errors)}));
+            std::string why;
+            if (const int errors = host.reviewInput(why); errors > 0) {
+                report(FormatUIString(10, 39, {std::to_string(errors)}) + (why.empty() ? "" : "\n" + why));
                 ok = false;
             }
         }

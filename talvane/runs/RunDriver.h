@@ -79,8 +79,9 @@ struct RunHost
     // The remaining-runs question after an aborted run (Yes = true).
     std::function<bool(const std::string& question)> askYesNo;
     WeatherHost weather;
-    // The number of errors the component check finds in the model.
-    std::function<int()> reviewInput;
+    // The number of errors the component check finds in the model, with
+    // the errors (their components named) in why.
+    std::function<int(std::string& why)> reviewInput;
     // Writes the run's BDL input file; false with the reason in why.
     std::function<bool(const std::string& runInput, std::string& why)> writeRunInput;
     // Writes the simulation data file of the run: 0, or the error count with

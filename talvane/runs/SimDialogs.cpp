@@ -4,6 +4,7 @@
 #include "common/ProgramSettings.h"
 #include "common/UIStringData.h"
 #include "skimlet/app/ViewerCommand.h"
+#include "talvane/runs/ParametricRuns.h"
 #include "talvane/runs/RunFiles.h"
 #include "talvane/uikit/HttpDownloadDlg.h"
 
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -103,6 +105,90 @@ std::optional<int> sendToViewer(ViewerCommand::Kind kind, const QString& path)
 }
 
 } // namespace
+
+// ---- The run selection dialog ----
+
+namespace {
+
+CDlgRunSim::ModalHandler& runSimHandler()
+{
+    static CDlgRunSim::ModalHandler handler;
+    return handler;
+}
+
+} // namespace
+
+CDlgRunSim::CDlgRunSim(ParametricRunList& runs, QWidget* parent) : QDialog(parent), m_runs(runs)
+{
+    setObjectName(QStringLiteral("CDlgRunSim"));
+    setWindowTitle(uiText(10, 169, "Parametric Run Selection"));
+    auto* prompt = new QLabel(
+        uiText(10, 170, "Place a check next to each parametric run you would like to have simulated."), this);
+    prompt->setObjectName(QStringLiteral("static%1").arg(kPromptId));
+    prompt->setWordWrap(true);
+    auto* listLabel = new QLabel(uiText(10, 171, "Parametric Runs:"), this);
+    listLabel->setObjectName(QStringLiteral("static%1").arg(kListLabelId));
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("list%1").arg(kListId));
+    listLabel->setBuddy(m_list);
+    const auto addItem = [this](const QString& text, bool ticked) {
+        auto* item = new QListWidgetItem(text, m_list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    };
+    addItem(tr("Baseline"), true);
+    for (int k = 0; k < m_runs.Count(); ++k) {
+        const CParametricRun& run = m_runs.Run(k);
+        addItem(QString::fromStdString(run.label + " - " + run.name), run.selected);
+    }
+    auto* simulate = makeButton(this, tr("&Simulate"), kSimulateId);
+    auto* cancel = makeButton(this, tr("Cancel"), kCancelId);
+    simulate->setDefault(true);
+    connect(simulate, &QPushButton::clicked, this, [this] {
+        OnOK();
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(simulate);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt);
+    layout->addWidget(listLabel);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+    const int w = fontMetrics().averageCharWidth();
+    resize(w * 60, fontMetrics().height() * std::clamp(m_runs.Count() + 10, 14, 30));
+}
+
+int CDlgRunSim::DoModal()
+{
+    if (runSimHandler())
+        return runSimHandler()(*this);
+    return exec() == QDialog::Accepted ? reply::kOk : reply::kCancel;
+}
+
+CDlgRunSim::ModalHandler CDlgRunSim::SetModalHandler(ModalHandler handler)
+{
+    std::swap(runSimHandler(), handler);
+    return handler;
+}
+
+void CDlgRunSim::OnOK()
+{
+    m_selectedCount = 0;
+    for (int i = 0; i < m_list->count(); ++i) {
+        const bool ticked = m_list->item(i)->checkState() == Qt::Checked;
+        if (i == 0) {
+            m_runs.includeBaseRun = ticked ? 1 : 0;
+            continue;
+        }
+        if (i - 1 < m_runs.Count())
+            m_runs.Run(i - 1).selected = ticked;
+        m_selectedCount += ticked ? 1 : 0;
+    }
+}
 
 // ---- The completion dialog ----
 

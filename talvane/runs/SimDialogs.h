@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class ParametricRunList;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -22,6 +23,40 @@ class QTimer;
 namespace talvane::skimlet {
 struct ViewerCommand;
 }
+
+// "Parametric Run Selection": the runs to simulate, each ticked or not; the
+// baseline first (ticked when the dialog opens), then each parametric run
+// as "label - name". Simulate stores the ticks in the runs; Cancel stores
+// nothing. (The selection of EEM runs and the Savings By Design analysis
+// type come with those runs.)
+class CDlgRunSim : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kSimulateId = 1;
+    static constexpr int kCancelId = 2;
+    static constexpr int kListId = 1028;
+    static constexpr int kPromptId = 1157;
+    static constexpr int kListLabelId = 1158;
+
+    CDlgRunSim(ParametricRunList& runs, QWidget* parent = nullptr);
+    // reply::kOk (Simulate) or reply::kCancel; a test's handler answers in
+    // place of the person when one is set.
+    int DoModal();
+    using ModalHandler = std::function<int(CDlgRunSim& dialog)>;
+    static ModalHandler SetModalHandler(ModalHandler handler);
+
+    QListWidget* List() const { return m_list; }
+    // The ticked parametric runs (the baseline not counted), after Simulate.
+    int SelectedCount() const { return m_selectedCount; }
+    // Simulate: the ticks go to the runs (item 0 the baseline's inclusion).
+    void OnOK();
+
+private:
+    ParametricRunList& m_runs;
+    QListWidget* m_list = nullptr;
+    int m_selectedCount = 0;
+};
 
 // "Simulation(s) Complete": how the runs ended and where to go next.
 class CDlgSimComplete : public QDialog

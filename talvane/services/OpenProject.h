@@ -19,7 +19,23 @@ struct BDLErrorStore
     std::string message;
     std::string text1;
     std::string text2;
+    // Found by the check before a run (Check Building Description), not by
+    // a read: the next check replaces it.
+    bool fromCheck = false;
 };
+
+// The processor numbers what it finds after the input's end (while it
+// builds the simulation data) from 1,000,000 on: such an error has no line.
+inline constexpr int kFirstLineAfterInput = 1000000;
+inline bool IsLineAfterInput(int line) { return line >= kFirstLineAfterInput; }
+// Where an error was found, as a person reads it: "line 12", "after the
+// input", or empty when the error has no place at all.
+inline std::string ErrorPlace(int line)
+{
+    if (IsLineAfterInput(line))
+        return "after the input";
+    return line > 0 ? "line " + std::to_string(line) : std::string();
+}
 
 class OpenProject
 {

@@ -77,6 +77,8 @@ constexpr FrameCommand kCommands[] = {
         "Listing",
         Frame},
     {cmd::kParametricRuns, "Para&metric Runs...", "Define and perform parametric runs\nParametric Runs", Frame},
+    {cmd::kKyVisSettings, "Ky-Vis E&xport Settings...",
+        "Edit the site tags of the Ky-Vis hourly results export\nKy-Vis Export Settings", Frame},
     {cmd::kLifeCycleCosting, "Life-Cycle Costing...", "Edit the life-cycle costing data\nLife-Cycle Costing", Later},
     {cmd::kPerformSimulation, "Perform &Simulation", "Simulate the project\nPerform Simulation", Frame},
     {cmd::kPerformCompliance, "Perform &Compliance Analysis",
@@ -185,9 +187,9 @@ constexpr int kToolsItems[] = {cmd::kSchematicDesignWizard, cmd::kDesignDevelopm
     cmd::kGeometryDataListing, kSeparator, cmd::kParametricRuns, cmd::kLifeCycleCosting, kSeparator,
     cmd::kPerformSimulation, cmd::kPerformCompliance, cmd::kSavingsByDesign, cmd::kBatchProcessing, kVOZISubmenu,
     cmd::kVOZIProcessing, cmd::kInstallSideDaylighting, cmd::kInstallTopDaylighting, kSubmenuEnd, kSeparator,
-    cmd::kViewErrorListing, cmd::kViewSimulationOutput, kSeparator, cmd::kCheckRateUpdates, cmd::kImportGlazingReport,
-    cmd::kInstallComplianceDefaults, kSeparator, cmd::kReinitWizardScreens, cmd::kReinitPropertyDialogs,
-    cmd::kReinitAirSystemDiagrams};
+    cmd::kViewErrorListing, cmd::kViewSimulationOutput, cmd::kKyVisSettings, kSeparator, cmd::kCheckRateUpdates,
+    cmd::kImportGlazingReport, cmd::kInstallComplianceDefaults, kSeparator, cmd::kReinitWizardScreens,
+    cmd::kReinitPropertyDialogs, cmd::kReinitAirSystemDiagrams};
 constexpr int kHelpItems[] = {cmd::kHelpFinder, cmd::kWizardHelp, kSeparator, cmd::kVisitHomePage,
     cmd::kVisitPartnerSite, kSeparator, cmd::kAppAbout};
 

@@ -81,6 +81,7 @@ constexpr int kWizardHelp = 32932;
 constexpr int kInstallComplianceDefaults = 32933;
 constexpr int kBatchProcessing = 32935;
 constexpr int kParametricRuns = 32937;
+constexpr int kKyVisSettings = 32991; // the Ky-Vis export's site tags
 constexpr int kWriteExpressionDependencies = 32939;
 constexpr int kTwoDView = 32940;
 constexpr int kWriteDebugExpressions = 32960;

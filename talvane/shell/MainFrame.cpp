@@ -1,4 +1,5 @@
 #include "talvane/shell/MainFrame.h"
+
 #include "talvane/shell/ToolCommands.h"
 
 #include "common/MessageBox.h"
@@ -19,6 +20,7 @@
 #include "talvane/shell/FrameDefinitions.h"
 #include "talvane/shell/FrameServices.h"
 #include "talvane/shell/ImportBDL.h"
+#include "talvane/shell/InputCheck.h"
 #include "talvane/shell/NavBar.h"
 #include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/QV2App.h"
@@ -597,7 +599,7 @@ void CMainFrame::RunCommand(int id)
         OnImportFile();
         break;
     case cmd::kCheckBuildingDescription:
-        RunBDLErrorManager(this);
+        talvane::shell::CheckBuildingDescription(*this);
         break;
     case cmd::kFilePrint:
     case cmd::kFilePrintDirect:
@@ -636,6 +638,9 @@ void CMainFrame::RunCommand(int id)
         break;
     case cmd::kViewSimulationOutput:
         ViewSimulationOutput(*this);
+        break;
+    case cmd::kKyVisSettings:
+        EditKyVisSettings(*this);
         break;
     case cmd::kParametricRuns:
         EditParametricRuns(*this);
@@ -722,8 +727,8 @@ void CMainFrame::UpdateCommandUI()
         set(cmd::kViewInputReportBar, reportBar > 0, reportBar == 2);
     }
     const bool projectCommands = ProjectCommandsAvailable();
-    for (int id :
-        {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing, cmd::kParametricRuns})
+    for (int id : {cmd::kPerformSimulation, cmd::kCheckBuildingDescription, cmd::kGeometryDataListing,
+             cmd::kParametricRuns, cmd::kKyVisSettings})
         set(id, projectCommands);
     set(cmd::kViewSimulationOutput, GetActiveDocument() != nullptr);
     for (int id : {cmd::kEditUndo, cmd::kEditCut})
@@ -846,6 +851,10 @@ void CMainFrame::CreateDockingBars()
         makeDockingBar(*this, kProjectTabsBarId, "Project Tabs", m_projectTabs, sideBar, Qt::LeftDockWidgetArea);
 
     m_resultsActions = new CResultsActionBar;
+    connect(m_resultsActions, &CResultsActionBar::commandRequested, this, [this](int id) {
+        if (QAction* action = Command(id))
+            action->trigger();
+    });
     m_resultsActionsBar = makeDockingBar(*this, kResultsActionsBarId, "Results Actions", m_resultsActions,
         QSize(ScaleX(220), ScaleY(96)), Qt::LeftDockWidgetArea);
     m_resultsActionsBar->hide();

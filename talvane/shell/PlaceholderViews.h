@@ -34,17 +34,36 @@ private:
     std::map<int, bool> m_enabled;
 };
 
-// The results mode's action bar (Return to Project Input Mode and its peers).
-class CResultsActionBar : public CNotYetAvailable
+class CButtonAction;
+
+// The results mode's action bar: one action button, "Return to Project
+// Input Mode" (command 1123), across the bar's width.
+class CResultsActionBar : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kReturnButtonId = 1123;
+    // The button's pictures: lit, then normal.
+    static constexpr int kReturnActiveBitmap = 523;
+    static constexpr int kReturnNormalBitmap = 524;
+
     explicit CResultsActionBar(QWidget* parent = nullptr);
-    bool EnableButton(int id, bool enable) { return m_buttons.EnableButton(id, enable); }
-    bool IsButtonEnabled(int id) const { return m_buttons.IsButtonEnabled(id); }
+    // True when the button's state changed.
+    bool EnableButton(int id, bool enable);
+    bool IsButtonEnabled(int id) const;
+    CButtonAction* Button() const { return m_button; }
+
+signals:
+    // A click on the button: the frame carries out the command.
+    void commandRequested(int id);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    CActionButtonStates m_buttons;
+    void placeButton();
+
+    CButtonAction* m_button = nullptr;
 };
 
 // A tree that shows one grey line saying what it will hold.

@@ -12,6 +12,7 @@
 
 #include "talvane/shell/QV2DocPrivate.h"
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -230,8 +231,11 @@ void CQV2Doc::ShowBDLErrors()
 {
     std::string text = std::to_string(m_bdlReadResult) + " error(s) were found reading the BDL input.";
     for (std::size_t i = 0; i < m_bdlErrors.size() && i < 20; ++i)
-        text += "\n" + (m_bdlErrors[i].line > 0 ? "line " + std::to_string(m_bdlErrors[i].line) + ": " : "") +
-            m_bdlErrors[i].message;
+        if (std::string place = ErrorPlace(m_bdlErrors[i].line); !place.empty()) {
+            place[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(place[0])));
+            text += "\n" + place + ": " + m_bdlErrors[i].message;
+        } else
+            text += "\n" + m_bdlErrors[i].message;
     if (!m_pathName.empty())
         text += "\n\nThe processor's listing names them all:\n   " + BDLListingPath(WithExtension(m_pathName, ".inp"));
     ShowMessageBox(text, uiString(48, 0), mbox::kOk | mbox::kIconWarning);

@@ -8,11 +8,13 @@
 #include "modax/Modax32.h"
 #include "platform/andlow/Andlow.h"
 #include "platform/corvane32/Corvane32.h"
+#include "platform/pravik32/Pravik32.h"
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/results/AnalysisResults.h"
 #include "talvane/results/RunCsvExports.h"
 #include "talvane/runs/EngineRunner.h"
 #include "talvane/runs/HourlyModelReader.h"
+#include "talvane/runs/HourlyStorage.h"
 #include "talvane/runs/HvacSummaryCsv.h"
 #include "talvane/runs/ParametricDialogs.h"
 #include "talvane/runs/ParametricResults.h"
@@ -24,13 +26,16 @@
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/ProjectFiles.h"
 #include "talvane/services/VersionText.h"
+#include "talvane/shell/InputCheck.h"
 #include "talvane/shell/MainFrame.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/QV2Doc.h"
+#include "talvane/workspace/NUVBDBDialog.h"
 
 #include <QCoreApplication>
 
 #include <chrono>
+#include <map>
 
 namespace talvane::shell {
 
@@ -45,6 +50,8 @@ constexpr int kHourlyReportCommand = 22;
 constexpr int kRunPeriodCommand = 24;
 // How many run status lines of a failed run the completion text quotes.
 constexpr int kStatusLinesShown = 6;
+// How many errors of the input check the run's message names.
+constexpr std::size_t kInputErrorsShown = 12;
 // The numeric keyword type of the value reads.
 constexpr int kNumericKeyword = 1;
 
@@ -116,9 +123,16 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
         CDlgWeatherMissing dialog(fullPath, name, frame);
         return dialog.DoModal() == reply::kOk;
     };
-    // The whole-model component checks run while the simulation data file is
-    // built: their errors fail the data file, and the run with it.
-    host.reviewInput = nullptr;
+    // The processor's checks on the input the run would write: what it
+    // refuses fails the run before anything is written, each error named
+    // with its component and kept for Check Building Description.
+    host.reviewInput = [projectPath](std::string& why) {
+        const std::vector<BDLErrorStore> found = CheckRunInput(projectPath);
+        if (CQV2Doc* document = CQV2Doc::Current())
+            KeepCheckErrors(document->BDLErrors(), found);
+        why = DescribeInputErrors(found, kInputErrorsShown);
+        return static_cast<int>(found.size());
+    };
     host.writeRunInput = [](const std::string& runInput, std::string& why) {
         CQV2Doc* document = CQV2Doc::Current();
         const int result = WriteBDLToFile(runInput.c_str(), document ? document->UserLibraryIndex() : 0, 0);
@@ -200,13 +214,20 @@ void MakeProgramRunHost(RunHost& host, CMainFrame* frame, const std::string& pro
             if (GetINIString("preferences", "HourlyResultsStorage", "", false).find("EnergyShapeCSV") !=
                 std::string::npos)
                 flags |= talvane::runs::kHourlyEnergyShapeCsv;
+            // The Ky-Vis site tags come from the project's Ky_Vis settings;
+            // without them the export is not written.
+            std::map<std::string, std::string> kyVis;
             if (GetINIInt("preferences", "ExportKyVisFile", 0) != 0) {
-                flags |= talvane::runs::kHourlyKyVis;
-                reportStorage("The Ky-Vis sites carry only their fuels: the Ky_Vis settings component and the rule "
-                              "list \"Ky_VisExportDefaulting\" are not part of the program yet.");
+                std::vector<std::pair<std::string, std::string>> settings;
+                if (std::string why; ReadKyVisSettings(settings, true, why)) {
+                    flags |= talvane::runs::kHourlyKyVis;
+                    kyVis.insert(settings.begin(), settings.end());
+                } else {
+                    reportStorage(why);
+                }
             }
             if (flags != 0)
-                talvane::runs::StoreHourlyResults(flags, run.runBase, talvane::runs::ReadHourlyModelData({}),
+                talvane::runs::StoreHourlyResults(flags, run.runBase, talvane::runs::ReadHourlyModelData(kyVis),
                     talvane::runs::TallexHourlyResults(folder, run.runBase), reportStorage);
         };
         talvane::results::StoreAfterRun(store, ReadAnalysisBilling(), run.runBase, run.time, batch ? messages : nullptr,
@@ -257,6 +278,18 @@ void PerformSimulation(CMainFrame& frame)
     const std::string note = componentExists(ids.Measure)
         ? "\nThe project's EEM runs cannot be simulated yet: the building was simulated as it stands.\n"
         : std::string();
+    // With parametric runs defined the person chooses the runs to simulate;
+    // ticking only the baseline (or nothing) simulates the project as it is.
+    ParametricRunList& parametric = document->ParametricRuns();
+    int parametricSelected = 0;
+    if (parametric.Count() > 0) {
+        CDlgRunSim selection(parametric, &frame);
+        if (selection.DoModal() != reply::kOk) {
+            finish();
+            return;
+        }
+        parametricSelected = selection.SelectedCount();
+    }
     if (!document->SaveModifiedPrompt(true)) {
         finish();
         return;
@@ -275,8 +308,7 @@ void PerformSimulation(CMainFrame& frame)
 
     // The project's parametric runs: the baseline (when included) and each
     // selected run, named by its label.
-    ParametricRunList& parametric = document->ParametricRuns();
-    request.parametric = parametric.Count() > 0;
+    request.parametric = parametricSelected > 0;
     if (request.parametric) {
         request.runs[0].selected = parametric.includeBaseRun != 0;
         request.selectedCount = request.runs[0].selected ? 1 : 0;
@@ -338,6 +370,64 @@ void EditParametricRuns(CMainFrame& frame)
     CDlgParametricRuns dialog(runs, &frame);
     dialog.exec();
     if (hadRuns || runs.Count() > 0)
+        document->SetModifiedFlag(true);
+}
+
+bool ReadKyVisSettings(std::vector<std::pair<std::string, std::string>>& settings, bool withDefaults, std::string& why)
+{
+    settings.clear();
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    if (ids.Ky_Vis <= 0) {
+        why = "The building database has no Ky_Vis component.";
+        return false;
+    }
+    const short component = static_cast<short>(ids.Ky_Vis);
+    if (withDefaults) {
+        if (!componentExists(component) && !BDX_CreateObject(component, nullptr, nullptr, 0, 0, 0, 0, 0, 0)) {
+            why = "Error creating Ky_Vis component.";
+            return false;
+        }
+        if (RuleProcEvalList("Ky_VisExportDefaulting", 0, component, 0, nullptr, nullptr) != 1) {
+            why = "Error evaluating 'Ky_VisExportDefaulting' rulelist.";
+            if (!pravik::LastError().empty())
+                why += "\n" + pravik::LastError();
+            return false;
+        }
+    }
+    if (!componentExists(component))
+        return true;
+    for (const auto& [property, tag] : talvane::runs::KyVisSiteTags()) {
+        const long id = BDX_GetDatabaseID(property, component, 0, 0);
+        std::string text;
+        int status = 0;
+        if (id > 0 && BDX_SetDataStringAndStatus(id, text, status, 0, -1, 0, 0, 0, 0, 0, 0) && status > 0 &&
+            !text.empty())
+            settings.emplace_back(property, text);
+    }
+    return true;
+}
+
+void EditKyVisSettings(CMainFrame& frame)
+{
+    CQV2Doc* document = documentOf(frame);
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    if (!document || ids.Ky_Vis <= 0)
+        return;
+    const short component = static_cast<short>(ids.Ky_Vis);
+    // The settings as the export would tag them, so that the person sees the
+    // defaults the run would give.
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (std::string why; !ReadKyVisSettings(settings, true, why)) {
+        ShowMessageBox(why, kProgramTitle, mbox::kOk | mbox::kIconError);
+        return;
+    }
+    std::vector<long> properties;
+    for (const auto& [property, tag] : talvane::runs::KyVisSiteTags())
+        if (const long id = BDX_GetDatabaseID(property, component, 0, 0); id > 0)
+            properties.push_back(id);
+    CNUVBDBDialog dialog(component, 0, &frame, 1, "KyVisSettings", properties);
+    dialog.setWindowTitle(QObject::tr("Ky-Vis Export Settings"));
+    if (dialog.exec() == QDialog::Accepted)
         document->SetModifiedFlag(true);
 }
 

@@ -47,6 +47,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -523,6 +524,18 @@ void GuideScreenshotsTest::simulationAndItsResults()
         }
     };
     QString completion;
+    // With parametric runs the runs to simulate are asked first: the
+    // baseline and the run, both ticked.
+    int runsOffered = 0;
+    m_modals->Expect([&](QWidget* w) {
+        auto* dialog = qobject_cast<CDlgRunSim*>(w);
+        if (!dialog)
+            return false;
+        runsOffered = dialog->List()->count();
+        shoot("run-selection", dialog->grab().toImage());
+        dialog->findChild<QPushButton*>(QStringLiteral("button%1").arg(CDlgRunSim::kSimulateId))->click();
+        return true;
+    });
     m_modals->Expect([&](QWidget* w) {
         auto* dialog = qobject_cast<CDlgSimComplete*>(w);
         if (!dialog)
@@ -539,7 +552,10 @@ void GuideScreenshotsTest::simulationAndItsResults()
     QVERIFY2(m_modals->unexpected.isEmpty(), qPrintable(m_modals->unexpected.join(", ")));
     QVERIFY2(m_shown.empty(), m_shown.empty() ? "" : m_shown[0].text.c_str());
     // The baseline and the parametric run.
+    QCOMPARE(runsOffered, 2);
     QVERIFY2(completion.contains(QLatin1String("2 simulation(s) completed")), qPrintable(completion));
+    // Running changed nothing a person made: Exit and Open ask nothing.
+    QVERIFY(!m_document->IsModified());
     const std::string base = projects() + "reference/reference - Baseline Design";
     QVERIFY(fs::exists(base + ".SIM"));
 

@@ -17,6 +17,8 @@
 #include "talvane/shell/PlaceholderViews.h"
 #include "talvane/shell/QV2App.h"
 #include "talvane/shell/ShellBitmaps.h"
+#include "talvane/uikit/BitmapResources.h"
+#include "talvane/uikit/ButtonAction.h"
 #include "talvane/uikit/PrintPage.h"
 #include "talvane/uikit/ScreenMetrics.h"
 #include "talvane/workspace/TreeViewProject.h"
@@ -579,6 +581,15 @@ void MainFrameTest::statusBarTextNeedsTheFrameAsMainWindow()
 
 void MainFrameTest::returnToInputModeButton()
 {
+    // The results actions' button, clicked, brings the input back.
+    m_frame->SetInterfaceMode(1, -1, true);
+    CButtonAction* button = m_frame->ResultsActions()->Button();
+    QVERIFY(button && button->isEnabled());
+    QCOMPARE(button->GetCaption(), QString("Return to Project Input Mode"));
+    QVERIFY(!talvane::LoadTransparentBitmapResource(CResultsActionBar::kReturnNormalBitmap).isNull());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(InterfaceMode(), 0);
+    QVERIFY(m_frame->ResultsActions()->IsButtonEnabled(kActionButtonInputMode));
     m_frame->SetInterfaceMode(1, -1, true);
     m_frame->Command(cmd::kReturnToInputMode)->trigger();
     QCOMPARE(InterfaceMode(), 0);

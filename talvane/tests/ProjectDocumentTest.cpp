@@ -15,13 +15,16 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/services/OpenProject.h"
+#include "talvane/services/RequiredData.h"
 #include "talvane/shell/DlgBDLToProject.h"
 #include "talvane/shell/DlgFileNew.h"
 #include "talvane/shell/DlgStartLoad.h"
 #include "talvane/shell/FilePrompts.h"
 #include "talvane/shell/FrameCommands.h"
 #include "talvane/shell/FrameDefinitions.h"
+#include "talvane/shell/InputCheck.h"
 #include "talvane/shell/MainFrame.h"
+#include "talvane/shell/SimulationCommands.h"
 #include "talvane/shell/ToolCommands.h"
 #include "talvane/tests/StartupFixture.h"
 #include "talvane/uikit/WindowMessage.h"
@@ -164,6 +167,8 @@ private slots:
     void saveAndToolCommandsOfTheFrame();
     void officeFromItsBDLInputSavedAndReopened();
     void parametricRunsTravelWithTheProject();
+    void checkNamesWhatTheRunWouldRefuse();
+    void kyVisSettingsAreDefaultedEditedAndSaved();
 
 private:
     bool start(QStringList args = {"talvane"})
@@ -1262,4 +1267,109 @@ void ProjectDocumentTest::parametricRunsTravelWithTheProject()
     QVERIFY(document->SaveProject(path, true));
     QVERIFY(shownWith("not read whole"));
     QCOMPARE(readFile(prd), broken);
+}
+
+// A space without a zone reads without an error, but the processor refuses
+// it when it builds the simulation data. Check Building Description finds it
+// (its component named, no line number), the error manager opens on it and
+// never empty; once mended the check finds nothing and says so.
+void ProjectDocumentTest::checkNamesWhatTheRunWouldRefuse()
+{
+    QVERIFY(start());
+    // A building with a system and its zone, read without an error.
+    const std::string path = writeProject("Chk", "TALVANE-PROJECT 17\nOBJECT Project \"Chk\"\nEND\nEND-OF-FILE 1\n",
+        "INPUT LOADS ..\nRUN-PERIOD JAN 1 2025 THRU DEC 31 2025 ..\n\"F1\" = FLOOR ..\n"
+        "\"S1\" = SPACE AREA = 100 HEIGHT = 10 ..\n\"Sys\" = SYSTEM TYPE = PSZ ..\n"
+        "\"Z1\" = ZONE TYPE = CONDITIONED SPACE = \"S1\" ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n");
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QVERIFY2(document->BDLErrors().empty(), readErrors(path).c_str());
+    QVERIFY2(CheckRunInput(path).empty(), DescribeInputErrors(CheckRunInput(path), 10).c_str());
+    // A space made on the floor has no zone.
+    constexpr int kSpaceCommand = 8, kFloorCommand = 41;
+    const int storage = TamselCreateObject(kSpaceCommand, BDLExpGetFirstCommandReference(kFloorCommand), "Storage");
+    QVERIFY(storage > 0);
+    const fs::path project = fs::path(path).parent_path();
+    const auto filesBefore = std::distance(fs::directory_iterator(project), fs::directory_iterator());
+
+    const std::vector<BDLErrorStore> found = CheckRunInput(path);
+    QVERIFY(!found.empty());
+    const std::string described = DescribeInputErrors(found, 10);
+    QVERIFY2(described.find("\"Storage\"") != std::string::npos, described.c_str());
+    QVERIFY2(described.find("after the input") != std::string::npos, described.c_str());
+    QVERIFY2(described.find("2000000") == std::string::npos, described.c_str());
+    // The check writes nothing beside the project.
+    QCOMPARE(std::distance(fs::directory_iterator(project), fs::directory_iterator()), filesBefore);
+
+    // The command: the manager opens with the errors in the project's store.
+    int opened = 0;
+    std::size_t listed = 0;
+    const auto runner = SetBDLErrorManagerRunner([&](QWidget*) {
+        ++opened;
+        listed = document->BDLErrors().size();
+    });
+    CMainFrame* frame = GetQV2App()->MainFrame();
+    QVERIFY(frame);
+    shown.clear();
+    frame->Command(cmd::kCheckBuildingDescription)->trigger();
+    QCOMPARE(opened, 1);
+    QCOMPARE(listed, found.size());
+    QVERIFY(shown.empty());
+    // Checked again, the same errors are not listed twice.
+    frame->Command(cmd::kCheckBuildingDescription)->trigger();
+    QCOMPARE(document->BDLErrors().size(), found.size());
+
+    // The project as saved (without the space): the check finds nothing, the
+    // manager is not opened, a box says there is nothing to list.
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QVERIFY2(CheckRunInput(path).empty(), DescribeInputErrors(CheckRunInput(path), 10).c_str());
+    shown.clear();
+    frame->Command(cmd::kCheckBuildingDescription)->trigger();
+    QCOMPARE(opened, 2);
+    QVERIFY(shownWith(ui(48, 7)));
+    SetBDLErrorManagerRunner(runner);
+
+    // Saved with the space, the project's read finds the same error: it is
+    // told without the processor's line number past the input.
+    SetBDLErrorQuestion([](int, bool, const std::string&, bool) { return true; });
+    const std::string input = readFile(projects() + "Chk/Chk.inp");
+    const std::size_t end = input.find("\"Sys\" = SYSTEM");
+    QVERIFY(end != std::string::npos);
+    folder().Dir().write("Projects/Chk/Chk.inp",
+        input.substr(0, end) + "\"Storage\" = SPACE AREA = 50 HEIGHT = 10 ..\n" + input.substr(end));
+    shown.clear();
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QVERIFY2(shownWith("After the input: SPACE Storage has no ZONE"), shown.empty() ? "" : shown[0].text.c_str());
+    QVERIFY(!shownWith("2000000"));
+    SetBDLErrorQuestion({});
+}
+
+// The Ky-Vis site tags come from the project's Ky_Vis settings: made when
+// missing, the site's name and weather defaulted from the project, a value
+// the person gave kept over the default and saved with the project; a
+// property without a value gives no tag.
+void ProjectDocumentTest::kyVisSettingsAreDefaultedEditedAndSaved()
+{
+    QVERIFY(start());
+    const std::string path = writeProject("Ky",
+        "TALVANE-PROJECT 17\nOBJECT Project \"Ky\"\nName 7 \"Ky Office\"\nWeatherFile 7 \"Denver.epw\"\nEND\n"
+        "END-OF-FILE 1\n",
+        kInput);
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    const CorvaneIDs& ids = GlobalIDs().corvane;
+    QCOMPARE(BDX_GetNumObjects(static_cast<short>(ids.Ky_Vis), 0, nullptr), 0);
+    using Settings = std::vector<std::pair<std::string, std::string>>;
+    Settings settings;
+    std::string why;
+    QVERIFY2(ReadKyVisSettings(settings, true, why), why.c_str());
+    QCOMPARE(BDX_GetNumObjects(static_cast<short>(ids.Ky_Vis), 0, nullptr), 1);
+    QCOMPARE(settings, (Settings{{"KyVisName", "Ky Office"}, {"Weather", "Denver"}}));
+
+    // The person's values: a name of their own and a sector.
+    std::string name = "Site 7", sector = "Office";
+    QVERIFY(BDX_SetBDData(ids.Ky_Vis_KyVisName, 3, &name, 0, -1, 7, 0, 1, nullptr) > 0);
+    QVERIFY(BDX_SetBDData(ids.Ky_Vis_Sector, 3, &sector, 0, -1, 7, 0, 1, nullptr) > 0);
+    QVERIFY(document->SaveProject(path, true));
+    QCOMPARE(document->OpenProject(path, true, true, 0, true, true, -1, -1), 1);
+    QVERIFY2(ReadKyVisSettings(settings, true, why), why.c_str());
+    QCOMPARE(settings, (Settings{{"KyVisName", "Site 7"}, {"Sector", "Office"}, {"Weather", "Denver"}}));
 }

@@ -336,12 +336,17 @@ TEST_F(RunDriverTest, WeatherCheck)
 
 TEST_F(RunDriverTest, ComponentErrorsFailTheRunBeforeAnythingIsWritten)
 {
-    host.reviewInput = [] { return 3; };
+    host.reviewInput = [](std::string& why) {
+        why = "   Space \"Storage\" (after the input): no zone";
+        return 3;
+    };
     RunSimulations(nullptr, counters, request, host);
     EXPECT_EQ(counters.failed, 1);
     EXPECT_TRUE(inputs.empty());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("holds 3 error(s)"), std::string::npos);
+    // The errors are named with their components.
+    EXPECT_NE(shown[0].find("Space \"Storage\" (after the input): no zone"), std::string::npos) << shown[0];
 }
 
 TEST(RunFiles, BatchMessagesAreCollectedEachOnItsOwnIndentedLine)

@@ -6,6 +6,7 @@
 #include "common/testing/TempDir.h"
 #include "skimlet/app/ViewerCommand.h"
 #include "talvane/runs/EngineRunner.h"
+#include "talvane/runs/ParametricRuns.h"
 #include "talvane/runs/ProgressWnd.h"
 #include "talvane/runs/SimDialogs.h"
 
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <tuple>
 
 using namespace talvane::runs;
 using talvane::skimlet::ViewerCommand;
@@ -126,6 +128,55 @@ private slots:
         QCOMPARE(RunEngineWithProgress(nullptr, run,
                      [](const EngineRun&, ProgressCallback callback) { return callback(1, 1, 1, 1, 2003); }),
             0);
+    }
+
+    // The run selection lists the baseline (ticked whatever the last choice
+    // was) and each run as "label - name" with its own tick; Cancel stores
+    // nothing, Simulate stores every tick and counts the runs (not the
+    // baseline).
+    void runSelectionStoresTheTicksOnSimulateOnly()
+    {
+        ParametricRunList runs;
+        for (const auto& [label, name, selected] :
+            {std::tuple{"1", "Low Lights", true}, std::tuple{"2", "Better Glass", false}}) {
+            CParametricRun& run = runs.AddRun();
+            run.label = label;
+            run.name = name;
+            run.selected = selected;
+        }
+        runs.includeBaseRun = 0;
+        const auto ticks = [](const CDlgRunSim& d) {
+            QList<bool> t;
+            for (int i = 0; i < d.List()->count(); ++i)
+                t << (d.List()->item(i)->checkState() == Qt::Checked);
+            return t;
+        };
+        {
+            CDlgRunSim dialog(runs);
+            QCOMPARE(dialog.windowTitle(), QString("Parametric Run Selection"));
+            QCOMPARE(dialog.List()->count(), 3);
+            QCOMPARE(dialog.List()->item(0)->text(), QString("Baseline"));
+            QCOMPARE(dialog.List()->item(1)->text(), QString("1 - Low Lights"));
+            QCOMPARE(dialog.List()->item(2)->text(), QString("2 - Better Glass"));
+            QCOMPARE(ticks(dialog), (QList<bool>{true, true, false}));
+            dialog.List()->item(1)->setCheckState(Qt::Unchecked);
+            dialog.reject();
+        }
+        QVERIFY(runs.Run(0).selected);
+        QCOMPARE(runs.includeBaseRun, 0);
+
+        CDlgRunSim dialog(runs);
+        dialog.List()->item(0)->setCheckState(Qt::Unchecked);
+        dialog.List()->item(1)->setCheckState(Qt::Unchecked);
+        dialog.List()->item(2)->setCheckState(Qt::Checked);
+        auto* simulate = dialog.findChild<QPushButton*>(QStringLiteral("button%1").arg(CDlgRunSim::kSimulateId));
+        QVERIFY(simulate && simulate->isDefault());
+        simulate->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(runs.includeBaseRun, 0);
+        QVERIFY(!runs.Run(0).selected);
+        QVERIFY(runs.Run(1).selected);
+        QCOMPARE(dialog.SelectedCount(), 1);
     }
 
     void completionDialogDefaultButton_data()
