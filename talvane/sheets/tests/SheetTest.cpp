@@ -578,7 +578,9 @@ void SheetTest::pasteStoresValuesAndListsRefusals()
         double shown = 0;
         QVERIFY(sheet->GetFloat(height, r, &shown));
         QCOMPARE(float(shown), spaceValue("HEIGHT", position));
-        stored += spaceValue("HEIGHT", position) == 12.5f ? 1 : 0;
+        // Stored as the space's own (a space LIKE one pasted into shows
+        // that one's height by the link, the refused one included).
+        stored += spaceValue("HEIGHT", position) == 12.5f && statusOf("HEIGHT", position) == 5 ? 1 : 0;
     }
     QCOMPARE(stored, sheet->GetMaxRows() - 1);
 }
