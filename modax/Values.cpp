@@ -167,6 +167,17 @@ int Modax_IsBDLReservedValue(long id, int reference)
     return readWord(targetOf(id, reference), value) != 0 && tables().isMarker(value) ? 1 : 0;
 }
 
+int Modax_RetrieveDerivedFloat(long id, float& value, int reference)
+{
+    const Target t = targetOf(id, reference);
+    Word w = 0;
+    const int status = readWord(t, w);
+    if (status != 0 && !tables().isMarker(w))
+        return 0;
+    constexpr int kComputed = 11;
+    return derivedSpaceValue(t, value) ? kComputed : 0;
+}
+
 int Modax_RetrieveFloat(long id, float& value, int& reserved, int reference, int keywordType)
 {
     Word w = 0;
@@ -315,9 +326,8 @@ int Modax_RetrieveStringAndStatus(long id, std::string& text, int& status, int& 
     case Group::Numeric: {
         status = readWord(t, w);
         reserved = status != 0 && tables().isMarker(w) ? 1 : 0;
-        if (float derived = 0; (status == 0 || reserved) && derivedSpaceValue(t, derived)) {
-            constexpr int kComputed = 11;
-            status = kComputed;
+        if (float derived = 0; (status == 0 || reserved) && Modax_RetrieveDerivedFloat(id, derived, reference) != 0) {
+            status = Modax_RetrieveDerivedFloat(id, derived, reference);
             reserved = 0;
             Modax_FloatToString(text, derived, decimals < 1 ? 0 : decimals, group);
             return 1;

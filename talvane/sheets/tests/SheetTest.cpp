@@ -214,6 +214,15 @@ void SheetTest::loadsEveryComponentWithHiddenLines()
         QVERIFY(sheet->GetFloat(lighting, row, &value));
         QCOMPARE(float(value), spaceValue("LIGHTING-W/AREA", p));
     }
+    // A space sized by width and depth shows the area and volume that follow.
+    const int area = columnTitled(*sheet, "Area"), volume = columnTitled(*sheet, "Volume");
+    QVERIFY(area > 0 && volume > 0);
+    const int office1 = rowOfSpace(*sheet, "Office 1");
+    double shown = 0;
+    QVERIFY(sheet->GetFloat(area, office1, &shown));
+    QCOMPARE(shown, 40.0 * 30.0);
+    QVERIFY(sheet->GetFloat(volume, office1, &shown));
+    QCOMPARE(shown, 40.0 * 30.0 * 10.0);
 }
 
 void SheetTest::arraysTakeOneLinePerElement()
