@@ -309,7 +309,7 @@ TEST_F(ValueOpsModel, ACautionIsAcceptedWithItsMessage)
     const int lightToSpace = keyword(kSpace, "LIGHT-TO-SPACE"); // a plain number, at most 1
     std::string message;
     EXPECT_EQ(CheckBDLValueRange(kSpace, lightToSpace, 1.5f, 2, message, 0), 1);
-    EXPECT_EQ(message, ui(9, 1) + "SPACE 'Attic' LIGHT-TO-SPACE:\n" + ui(9, 5) + "1.00");
+    EXPECT_EQ(message, ui(9, 1) + "SPACE 'Attic' LIGHT-TO-SPACE:\n" + ui(9, 5) + "1");
     // With cautions turned off the value passes silently.
     dir.write("talvane.INI", "[preferences]\nDisplayRangeCautions=0\n");
     talvane::common::OverrideProgramPath(dir.path() / "talvane");
