@@ -130,19 +130,33 @@ void readElements(const Tables& t, const StatusView& statuses, const KeywordPlan
         return;
     }
     const std::int64_t first = block + entry.offset;
+    if (entry.fillsFromReference) {
+        for (int e = 0; e < entry.elements; ++e) {
+            Element el;
+            el.status = t.read(plan.command, entry.keyword, ref, e, el.value);
+            out.push_back(el);
+        }
+        return;
+    }
     if (entry.readable && block > 0 && plan.plainValues &&
         statuses.inside(first, first + entry.elements - 1, plan.valueDistance)) {
         // What a read gives, without its checks: the words lie inside.
         for (int e = 0; e < entry.elements; ++e)
             out.push_back({statuses.statusInside(first + e), statuses.wordInside(first + e + plan.valueDistance)});
-        return;
+    } else {
+        for (int e = 0; e < entry.elements; ++e) {
+            Element el;
+            if (entry.readable && block > 0)
+                el.status = t.readAt(plan.command, block + entry.offset + e, plan.valueDistance, el.value);
+            out.push_back(el);
+        }
     }
-    for (int e = 0; e < entry.elements; ++e) {
-        Element el;
-        if (entry.readable && block > 0)
-            el.status = t.readAt(plan.command, block + entry.offset + e, plan.valueDistance, el.value);
-        out.push_back(el);
-    }
+    // The values copied from a referenced component are that component's:
+    // the reference is written instead.
+    if (plan.suppliedValues && entry.readable && block > 0)
+        for (int e = 0; e < entry.elements; ++e)
+            if (const auto status = t.word(first + e); status && (*status & tamsel::kSuppliedByReference) != 0)
+                out[static_cast<std::size_t>(e)].status = 0;
 }
 
 int symbolKind(int s)
@@ -392,6 +406,8 @@ KeywordPlan planOfSet(int sc, int set)
     plan.command = sc;
     plan.valueDistance = t.valueDistance(sc);
     plan.plainValues = t.storageCommand(sc) != bdl::Cmd::SPACE_CONDITIONS;
+    plan.suppliedValues = t.storageCommand(sc) == bdl::Cmd::SPACE || t.storageCommand(sc) == bdl::Cmd::SYSTEM ||
+        t.storageCommand(sc) == bdl::Cmd::ZONE;
     const auto cmd = t.command(sc);
     const int first = t.firstKeywordIndex(sc);
     std::set<int> covered; // value positions of the keywords already taken
@@ -405,6 +421,7 @@ KeywordPlan planOfSet(int sc, int set)
         entry.type = key.valueType();
         entry.referenceKind = key.referenceKind();
         entry.literalList = holdsLiteralList(key);
+        entry.fillsFromReference = t.fillsFromReference(sc, k);
         if (entry.written) {
             entry.name = unpackName(key.name());
             entry.lead = "   " + padded(entry.name, 16) + " = ";
@@ -586,7 +603,7 @@ void appendKeywordText(
         const int type = entry.type;
         if (type == 20 && !filter.optionLists)
             continue;
-        if (!isList(type) && !holds[i])
+        if (!isList(type) && !holds[i] && !entry.fillsFromReference)
             continue;
         readElements(t, statuses, plan, entry, ref, block, elements);
         int last = -1;
@@ -856,7 +873,7 @@ bool TextContext::isReferenced(int symbol)
                 const std::int32_t block = t.blockOf(c, ref);
                 for (const std::size_t i : plan.symbolic) {
                     const KeywordPlan::Entry& entry = plan.entries[i];
-                    if (!isList(entry.type)) {
+                    if (!isList(entry.type) && !entry.fillsFromReference) {
                         // Single values: only those whose status holds something are read.
                         if (!entry.readable || block <= 0)
                             continue;

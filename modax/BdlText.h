@@ -141,6 +141,9 @@ struct KeywordPlan
         bool written = false;
         int referenceKind = 0; // the keyword's
         bool literalList = false; // holdsLiteralList of the keyword
+        // A reference the processor filled the component from: its name
+        // lies only in the values as read (Tables::fillsFromReference).
+        bool fillsFromReference = false;
     };
     // A written keyword of single values: where its statuses lie, for the
     // look at them that comes before any value is read.
@@ -155,6 +158,9 @@ struct KeywordPlan
     // Whether a value read is the word in force as it lies (not so for
     // SPACE-CONDITIONS, whose given values may stand elsewhere).
     bool plainValues = false;
+    // Whether values may carry tamsel::kSuppliedByReference (copies of a
+    // referenced component's, not written).
+    bool suppliedValues = false;
     std::vector<Entry> entries;
     std::vector<Scan> scans; // in the order of entries
     std::int64_t scanFrom = 0, scanTo = 0; // the scans' first and last status offsets

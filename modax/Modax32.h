@@ -80,6 +80,10 @@ MODAX32_API int Modax_GetReferenceIndex(int command, int reference);
 MODAX32_API const char* Modax_GetComponentName(int command, int reference);
 MODAX32_API int Modax_IsBDLReservedValue(long id, int reference);
 MODAX32_API int Modax_RetrieveFloat(long id, float& value, int& reserved, int reference, int keywordType);
+// A value that follows from others without being given (a space's AREA
+// from its WIDTH and DEPTH, its VOLUME from that and its HEIGHT): its data
+// status, computed (11); 0 when the value is given or nothing gives it.
+MODAX32_API int Modax_RetrieveDerivedFloat(long id, float& value, int reference);
 MODAX32_API int Modax_RetrieveLong(long id, long& value, int& reserved, int reference, int keywordType, int rawIndex);
 MODAX32_API int Modax_RetrieveLiteral(long id, char* text, int& reserved, int reference, int keywordType);
 MODAX32_API int Modax_GetDataStatus(long id, int reference);

@@ -1,4 +1,6 @@
 // Keyword values by database ID, their data status and display texts.
+#include "bdl/BDLKeys.h"
+#include "modax/BdlText.h"
 #include "modax/KeywordTypes.h"
 #include "modax/Library.h"
 #include "modax/Modax32.h"
@@ -64,6 +66,46 @@ Target targetOf(long id, int reference)
 // Reads a value word; the status, 0 when it was not read.
 int readWord(const Target& t, Word& value) { return tables().read(t.command, t.keyword, t.ref, t.element, value); }
 
+// A space sized by its WIDTH and DEPTH has an AREA and a VOLUME that follow
+// from them (and its HEIGHT) without being given: shown as computed values.
+// False when the keyword is no such value or what it follows from is not a
+// number.
+bool derivedSpaceValue(const Target& t, float& value)
+{
+    const auto& tab = tables();
+    if (tab.storageCommand(t.command) != bdl::Cmd::SPACE || t.element != 0)
+        return false;
+    const int position = tab.keyword(t.keyword).position();
+    if (position != bdl::Pos::SPACE::AREA && position != bdl::Pos::SPACE::VOLUME)
+        return false;
+    const auto number = [&](int wanted, float& out) {
+        for (const int k : modax::keywordSetOf(t.command, t.ref)) {
+            if (tab.keyword(k).position() != wanted)
+                continue;
+            Word w = 0;
+            if (tab.read(t.command, k, t.ref, 0, w) == 0 || tab.isMarker(w))
+                return false;
+            out = modax::asFloat(w);
+            return std::isfinite(out);
+        }
+        return false;
+    };
+    float area = 0, width = 0, depth = 0, height = 0;
+    if (!number(bdl::Pos::SPACE::AREA, area)) {
+        if (!number(bdl::Pos::SPACE::WIDTH, width) || !number(bdl::Pos::SPACE::DEPTH, depth))
+            return false;
+        area = width * depth;
+    }
+    if (position == bdl::Pos::SPACE::AREA) {
+        value = area;
+        return true;
+    }
+    if (!number(bdl::Pos::SPACE::HEIGHT, height))
+        return false;
+    value = area * height;
+    return true;
+}
+
 // PARAMETER rows follow the command's components in order.
 std::optional<bdlkey::RowView<const Word>> parameterRow(const Target& t)
 {
@@ -123,6 +165,17 @@ int Modax_IsBDLReservedValue(long id, int reference)
 {
     Word value = 0;
     return readWord(targetOf(id, reference), value) != 0 && tables().isMarker(value) ? 1 : 0;
+}
+
+int Modax_RetrieveDerivedFloat(long id, float& value, int reference)
+{
+    const Target t = targetOf(id, reference);
+    Word w = 0;
+    const int status = readWord(t, w);
+    if (status != 0 && !tables().isMarker(w))
+        return 0;
+    constexpr int kComputed = 11;
+    return derivedSpaceValue(t, value) ? kComputed : 0;
 }
 
 int Modax_RetrieveFloat(long id, float& value, int& reserved, int reference, int keywordType)
@@ -272,10 +325,14 @@ int Modax_RetrieveStringAndStatus(long id, std::string& text, int& status, int& 
     switch (groupOf(keywordType)) {
     case Group::Numeric: {
         status = readWord(t, w);
-        if (status == 0)
-            return fallback();
-        reserved = tables().isMarker(w) ? 1 : 0;
-        if (reserved)
+        reserved = status != 0 && tables().isMarker(w) ? 1 : 0;
+        if (float derived = 0; (status == 0 || reserved) && Modax_RetrieveDerivedFloat(id, derived, reference) != 0) {
+            status = Modax_RetrieveDerivedFloat(id, derived, reference);
+            reserved = 0;
+            Modax_FloatToString(text, derived, decimals < 1 ? 0 : decimals, group);
+            return 1;
+        }
+        if (status == 0 || reserved)
             return fallback();
         const float value = modax::asFloat(w);
         if (decimals == -1 || decimals == -2) {

@@ -201,6 +201,112 @@ TEST_F(OfficeRoundTrip, TheReferenceBuildingReadsBackWhole)
     EXPECT_GT(before.size(), 48u);
 }
 
+// The references of a BDL text by component: each "KEYWORD = "Name"" line of
+// a single name (one element in parentheses counts as one name).
+std::map<std::string, std::set<std::string>> referenceLines(const std::string& text)
+{
+    std::map<std::string, std::set<std::string>> out;
+    std::istringstream lines(text);
+    std::string component;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("\"") && line.find("\" = ") != std::string::npos) {
+            component = line.substr(1, line.find("\" = ") - 1);
+            continue;
+        }
+        const auto equals = line.find(" = ");
+        if (line.empty() || line[0] != ' ' || equals == std::string::npos || component.empty())
+            continue;
+        std::string value = line.substr(equals + 3);
+        if (value.ends_with(".."))
+            value.resize(value.size() - 2);
+        std::erase_if(value, [](char c) { return c == ' ' || c == '(' || c == ')'; });
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"' || value.find(',') != std::string::npos)
+            continue;
+        std::istringstream key(line.substr(0, equals));
+        std::string keyword;
+        key >> keyword;
+        out[component].insert(keyword + " = " + value);
+    }
+    return out;
+}
+
+// Every reference of the office and the reference building is written as
+// the reference it was given as, also those whose component the processor
+// fills from the component named (Conference's SPACE-CONDITIONS): the
+// component names it and does not copy its values, so that an edit of the
+// component named reaches it in the file written next. A value given to it
+// over a copied one is its own and written.
+TEST_F(OfficeRoundTrip, EveryReferenceIsWrittenAsAReference)
+{
+    // The model's tables as they are now (each read makes them anew).
+    const auto tables = [] { return tamsel::Tables(GetBDLStruct()); };
+    const auto refOf = [&](int c, const std::string& name) {
+        const tamsel::Tables t = tables();
+        for (int i = 0; i < t.command(c).componentCount(); ++i)
+            if (t.componentName(c, t.command(c).firstComponent() + i) == name)
+                return t.command(c).firstComponent() + i;
+        return 0;
+    };
+    const auto keywordOf = [&](int c, int ref, const char* name) {
+        const tamsel::Tables t = tables();
+        for (const int k : keywordSet(t, c, ref))
+            if (tamsel::unpackName(t.keyword(k).name()) == name)
+                return k;
+        return 0;
+    };
+    const auto valueOf = [&](int c, const std::string& component, const char* keyword) {
+        const int ref = refOf(c, component);
+        Word w = 0;
+        tables().read(c, keywordOf(c, ref, keyword), ref, 0, w);
+        return tamsel::asFloat(w);
+    };
+    for (const auto& [folder, input] :
+        {std::pair{OFFICE_DATA, "office.inp"}, std::pair{REFERENCE_DATA, "reference.inp"}}) {
+        SCOPED_TRACE(input);
+        for (const char* d : {"a", "b", "c"}) {
+            fs::create_directories(dir.path() / d);
+            for (const char* f : {input, "office-materials.inc"})
+                fs::copy_file(fs::path(folder) / f, dir.path() / d / f, fs::copy_options::overwrite_existing);
+            fs::copy_file(
+                fs::path(OFFICE_DATA) / "user.lib", dir.path() / d / "user.lib", fs::copy_options::overwrite_existing);
+        }
+        ASSERT_EQ(read(dir.path() / "a", input), 0);
+        const std::string written = (dir.path() / "b" / "written.inp").string();
+        EXPECT_EQ(WriteBDLToFile(written.c_str(), 0, 0), kModaxWriteDone) << Modax_GetBDLWriteProblems();
+        const auto given = referenceLines(readFile(fs::path(folder) / input));
+        const auto kept = referenceLines(readFile(written));
+        ASSERT_TRUE(given.contains("Conference"));
+        for (const auto& [component, lines] : given)
+            for (const std::string& line : lines)
+                EXPECT_TRUE(kept.contains(component) && kept.at(component).contains(line))
+                    << component << ": " << line << " not written\n"
+                    << readFile(written);
+
+        ASSERT_EQ(read(dir.path() / "b", "written.inp"), 0);
+        constexpr int kSpace = 8, kConditions = 9;
+        const int loads = refOf(kConditions, "Office Loads");
+        ASSERT_GT(loads, 0);
+        const int conference = refOf(kSpace, "Conference");
+        Word named = 0;
+        EXPECT_EQ(tables().read(kSpace, keywordOf(kSpace, conference, "SPACE-CONDITIONS"), conference, 0, named), 5);
+        EXPECT_EQ(tables().symbolName(named), "Office Loads");
+        EXPECT_FLOAT_EQ(valueOf(kSpace, "Conference", "TEMPERATURE"), 74.f);
+        const float cooler = 70.f, warmer = 240.f;
+        ASSERT_NE(TamselSetData(kConditions, keywordOf(kConditions, loads, "TEMPERATURE"), &cooler, loads, 0, 0, -1, 5,
+                      0, 0, 0, 0, 0, 0, 0),
+            0);
+        ASSERT_NE(TamselSetData(kSpace, keywordOf(kSpace, conference, "PEOPLE-HG-SENS"), &warmer, conference, 0, 0, -1,
+                      5, 0, 0, 0, 0, 0, 0, 0),
+            0);
+        const std::string again = (dir.path() / "c" / "written.inp").string();
+        EXPECT_EQ(WriteBDLToFile(again.c_str(), 0, 0), kModaxWriteDone) << Modax_GetBDLWriteProblems();
+        ASSERT_EQ(read(dir.path() / "c", "written.inp"), 0) << readFile(again);
+        EXPECT_FLOAT_EQ(valueOf(kSpace, "Conference", "TEMPERATURE"), 70.f) << readFile(again);
+        EXPECT_FLOAT_EQ(valueOf(kSpace, "Conference", "PEOPLE-HG-SENS"), 240.f) << readFile(again);
+        EXPECT_FLOAT_EQ(valueOf(kSpace, "Office 1", "TEMPERATURE"), 72.f);
+    }
+}
+
 // One value changed through the component model before the write: the file
 // read back holds that change, and every other value as it was. (The window
 // changed is one no other component is LIKE: a LIKE copy would follow the

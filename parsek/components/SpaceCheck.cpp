@@ -168,7 +168,11 @@ void SPCHECK(ParsekContext& ctx, std::int32_t component, std::int32_t kind, Type
         std::array<Word, kNameWords> name{};
         packText(text, name);
         std::int32_t wfKind = WEIGHTING_FACTOR, wf = 0;
+        // Making it makes it the current component; the checks below are the
+        // space's, and their messages name the space.
+        const auto space = ctx.reader.current;
         SRVCOMP(ctx, wfKind, wf, name, false);
+        ctx.reader.current = space;
         const ComponentRec rec = wf > 0 ? componentRec(ctx, wf) : ComponentRec{};
         if (rec.valid())
             s.value(SP::WEIGHTING_FACTOR) = rec.nameSymbol();

@@ -305,12 +305,25 @@ std::int32_t IsMarkerValue(const ParsekContext& ctx, Word w)
     return 0;
 }
 
+std::int32_t ValueIndex(const ParsekContext& ctx, std::int32_t a, std::int32_t k)
+{
+    // A command may share another's keyword positions (SPACE-CONDITIONS
+    // those of SPACE's conditions): its blocks hold its values from index 1
+    // on, as the reader stores them.
+    const std::int32_t first = firstKeywordNumber(ctx, a);
+    const std::int32_t perSet = ctx.command(a).keywordsPerSet();
+    if (first < 1 || perSet < 1 || k < first)
+        return keywordOf(ctx, k).position();
+    const std::int32_t setFirst = first + (k - first) / perSet * perSet;
+    return keywordOf(ctx, k).position() - keywordOf(ctx, setFirst).position() + 1;
+}
+
 std::int32_t StatusWordPosition(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r)
 {
     if (a < 1 || k < 1 || r < 1 || !keywordOfCommand(ctx, a, k))
         return 0;
     const std::int32_t base = blockPosition(ctx, a, r);
-    const std::int32_t offset = keywordOf(ctx, k).position();
+    const std::int32_t offset = ValueIndex(ctx, a, k);
     const std::int32_t length = ctx.command(a).valueLength();
     if (base <= 0 || offset < 1 || length < 1 || offset > length)
         return 0;

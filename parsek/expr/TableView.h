@@ -130,6 +130,9 @@ std::int32_t ParameterIndexByName(const ParsekContext& ctx, std::string_view nam
 std::int32_t IsTypeKeyword(const ParsekContext& ctx, std::int32_t a, std::int32_t k);
 // 1-4 when the word is that marker word, else 0.
 std::int32_t IsMarkerValue(const ParsekContext& ctx, Word w);
+// The index of keyword k's first value within a block of command a: its
+// position counted from the first keyword of its set.
+std::int32_t ValueIndex(const ParsekContext& ctx, std::int32_t a, std::int32_t k);
 // The 1-based work-array position of the status word; 0 when there is none.
 std::int32_t StatusWordPosition(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r);
 std::int32_t HasExpressionStatus(ParsekContext& ctx, std::int32_t a, std::int32_t k, std::int32_t e, std::int32_t r);

@@ -250,7 +250,7 @@ std::int32_t StoreValue(ParsekContext& ctx, const StoreArgs& args)
             return 0;
         const std::int32_t start = one ? StatusWordPosition(ctx, a, k, e, r) : first;
         const std::int32_t words = one ? perElement : count;
-        const std::int32_t arrayStart = first - keywordOf(ctx, k).position();
+        const std::int32_t arrayStart = first - ValueIndex(ctx, a, k);
         for (std::int32_t i = 0; i < words && start + i - arrayStart <= length; ++i)
             positions.push_back(start + i);
     } else if (e >= 0) {

@@ -236,7 +236,39 @@ std::int64_t Tables::statusPosition(int c, int k, int ref, int e) const
 
 int Tables::read(int c, int k, int ref, int e, Word& value) const
 {
-    return readAt(c, statusPosition(c, k, ref, e), value);
+    const std::int64_t pos = statusPosition(c, k, ref, e);
+    const int status = readAt(c, pos, value);
+    // Cleared by the fill, or taken from a LIKE parent's that names nothing
+    // (the LIKE copy comes after the fill and leaves the name as read).
+    constexpr int kFromLike = 9;
+    if ((status != 0 && status != kFromLike) || pos <= 0 || !fillsFromReference(c, k))
+        return status;
+    const auto inForce = word(pos + valueDistance(c));
+    const auto asRead = word(pos + valueDistance(c) / 2);
+    if (!inForce || (status != 0 && !isMarker(*inForce)) || !asRead || *asRead < 1 || *asRead > symbolCount() ||
+        symbol(*asRead).kindCode() != keyword(k).referenceKind())
+        return status;
+    value = *asRead;
+    constexpr int kGiven = 5;
+    return kGiven;
+}
+
+bool Tables::fillsFromReference(int c, int k) const
+{
+    const int sc = storageCommand(c);
+    if (sc != bdl::Cmd::SPACE && sc != bdl::Cmd::SYSTEM && sc != bdl::Cmd::ZONE)
+        return false;
+    const auto key = keyword(k);
+    const int first = firstKeywordIndex(c);
+    const int perSet = command(c).keywordsPerSet();
+    if (!key.valid() || first <= 0 || perSet <= 0 || k < first)
+        return false;
+    const int index = key.position() - keyword(first + (k - first) / perSet * perSet).position() + 1;
+    if (sc == bdl::Cmd::SPACE)
+        return index == bdl::Pos::SPACE::SPACE_CONDITIONS;
+    if (sc == bdl::Cmd::SYSTEM)
+        return index >= bdl::Pos::SYSTEM::SYSTEM_CONTROL && index <= bdl::Pos::SYSTEM::SYSTEM_EQUIPMENT;
+    return index >= bdl::Pos::ZONE::ZONE_CONTROL && index <= bdl::Pos::ZONE::ZONE_TERMINAL;
 }
 
 int Tables::readAt(int c, std::int64_t pos, int distance, Word& value) const

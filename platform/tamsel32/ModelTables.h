@@ -93,8 +93,16 @@ public:
     // Words from a status word to the value in force: a component's block
     // holds the statuses, the values as read and the values in force.
     int valueDistance(int c) const;
-    // Reads a value word and returns its data status (0 when not read).
+    // Reads a value word and returns its data status (0 when not read). A
+    // reference the processor filled its component from (see
+    // fillsFromReference) reads as the name given, with the given status.
     int read(int c, int k, int ref, int e, Word& value) const;
+    // Whether keyword k of command c names a component whose values the
+    // processor copies into the component (a space's SPACE-CONDITIONS, a
+    // system's and a zone's control, air, fan... components). Once they are
+    // copied it clears the keyword's status and value in force and keeps the
+    // name only as read; the values copied carry kSuppliedByReference.
+    bool fillsFromReference(int c, int k) const;
     // The same read at a status word position already worked out (by
     // statusPosition, or by a caller that walks many values of one command).
     int readAt(int c, std::int64_t statusPos, Word& value) const
@@ -190,6 +198,11 @@ inline bool isSymbolicType(int type)
 {
     return type == 2 || type == 3 || type == 8 || type == 10 || type == 12 || type == 13 || type == 18;
 }
+
+// The status bit the processor sets on the values a component takes from
+// the component a reference names (fillsFromReference): not the
+// component's own, never written as its values.
+inline constexpr Word kSuppliedByReference = 32;
 
 inline float asFloat(Word w) { return std::bit_cast<float>(w); }
 inline Word asWord(float f) { return std::bit_cast<Word>(f); }

@@ -3,6 +3,7 @@
 // records.
 #include "platform/tamsel32/Tamsel32.h"
 
+#include "bdl/BDLKeys.h"
 #include "parsek/Parsek32.h"
 #include "parsek/ParsekProtocol.h"
 #include "platform/tamsel32/TamselState.h"
@@ -257,6 +258,12 @@ int TamselSetData(int command, int keyword, const void* value, int reference, in
         model().beforeStore(command, keyword, element, ref);
     if (setValue(command, keyword, value, ref, element, status, textLength) == 0)
         return 0;
+    // A value stored here is the component's own from now on, no longer the
+    // copy of a referenced component's.
+    if (const int sc = tables().storageCommand(command);
+        sc == bdl::Cmd::SPACE || sc == bdl::Cmd::SYSTEM || sc == bdl::Cmd::ZONE)
+        if (tamsel::Word* word = tamsel::editor().word(tables().statusPosition(command, keyword, ref, element)))
+            *word &= ~tamsel::kSuppliedByReference;
     BDLExpAddBDLMod(ref, keyword, command, element, status, 0, 1);
     return 1;
 }

@@ -281,6 +281,13 @@ int BDLExpEvalAllDependencies(int start, int owner, int compareOwn, int flag)
             return -1;
     }
     const auto reprocessErrors = model().errors;
+    // The components LIKE a changed one take the change (where they give no
+    // value of their own) before what depends on them is evaluated.
+    rb->requestCode = static_cast<std::int32_t>(parsek::Request::ReprocessLikeDerived);
+    rb->result = 0;
+    tamsel::clearRequestErrors();
+    if (evaluate("BDLExpEvalAllDependencies", *rb) < 0)
+        return -1;
     parsek::TagArgs{.start = start, .owner = owner, .compareOwn = compareOwn != 0, .mode = flag}.writeTo(*rb);
     rb->result = 0;
     tamsel::clearRequestErrors();

@@ -126,8 +126,8 @@ int checkScheduleDay(int keyword, float value, int element, float& limit)
     return code;
 }
 
-// The digits after the point that write the limit exactly (0.01 needs two,
-// whatever a field shows), at most six.
+// The digits after the point of the shortest text that reads back as the
+// limit (0.01 needs two, 0 none, whatever a field shows), at most ten.
 int exactDecimals(float value)
 {
     char text[64];
@@ -138,7 +138,7 @@ int exactDecimals(float value)
     const auto point = written.find('.');
     if (point == std::string_view::npos)
         return 0;
-    return std::min(6, static_cast<int>(written.size() - point - 1));
+    return std::min(10, static_cast<int>(written.size() - point - 1));
 }
 
 } // namespace
@@ -165,7 +165,7 @@ int CheckBDLValueRange(int command, int keyword, float value, int decimals, std:
     }
     if (withMessage) {
         std::string limitText;
-        Modax_FloatToString(limitText, limit, std::max(decimals, exactDecimals(limit)), false);
+        Modax_FloatToString(limitText, limit, exactDecimals(limit), false);
         message = model::uiText(kRangeGroup, code + 1) + limitText;
         PrefixRangeMessage(nullptr, command, keyword, message);
     }

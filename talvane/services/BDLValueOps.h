@@ -19,8 +19,8 @@
 
 // Checks a value about to be stored in (command, keyword, arrayIndex): 1
 // accepts it, 0 refuses it with the reason in message (UI strings of group 9,
-// the limit written with `decimals` digits, or more where it needs them to be
-// exact). A caution (a value above a plain number keyword's expected maximum)
+// the limit written as the shortest text that reads back to it, whatever
+// `decimals`, the field's digits, are). A caution (a value above a plain number keyword's expected maximum)
 // is accepted with a message when the preference DisplayRangeCautions is on. The days of SCHEDULE's DAY and MONTH
 // are checked against the month's length. While a compliance rule set is
 // active its answer decides.

@@ -689,8 +689,15 @@ void SheetModel::FillCell(const CSKQVSpreadCol& c, int line, int p, int e, int e
     if (isNumeric(keywordType)) {
         float value = 0;
         int reserved = 0;
-        const int status = Modax_RetrieveFloat(id, value, reserved, position, keywordType);
-        const int kind = reserved ? IsBDLReservedValue(value) : 0;
+        int status = Modax_RetrieveFloat(id, value, reserved, position, keywordType);
+        int kind = reserved ? IsBDLReservedValue(value) : 0;
+        // Not given, but following from values that are (a space's area).
+        if ((status < 1 || kind != 0) && kind != 2)
+            if (float derived = 0; const int computed = Modax_RetrieveDerivedFloat(id, derived, position)) {
+                status = computed;
+                kind = 0;
+                value = derived;
+            }
         if (status < 1 || kind != 0) {
             if (kind == 2) {
                 m_view.SetColours(col, row, unavailable);

@@ -99,6 +99,7 @@ private slots:
     void requiredDialogAsksForWhatIsMissing();
     void errorManagerListsEachComponentsErrors();
     void aWindowWiderThanItsWallIsListedAndFixed();
+    void anErrorOfAnEditNamesTheComponentEdited();
 
 private:
     std::unique_ptr<OfficeScreens> m_office;
@@ -607,9 +608,12 @@ void BDLModificationsTest::aWindowWiderThanItsWallIsListedAndFixed()
     QVERIFY(m_frame->ProcessBDLModifications(nullptr, true));
     BDLExpResetModStruct();
     auto& store = m_document->BDLErrors();
-    QCOMPARE(store.size(), std::size_t(2));
+    // Office 2 S Win, LIKE the window widened, takes its width and its error.
+    QCOMPARE(store.size(), std::size_t(3));
     QCOMPARE(store[0].value1, window);
     QCOMPARE(BDLExpGetRefFromComAndSym(window, store[0].value2), ref);
+    QCOMPARE(BDLExpGetRefFromComAndSym(window, store[1].value2),
+        Modax_GetReferenceIndex(window, positionNamed(window, "Office 2 S Win")));
 
     CDlgBDLErrors::SetEditHook(
         [&](int command, int reference, QWidget*) { return command == window && reference == ref && setWidth(30); });
@@ -631,3 +635,30 @@ void BDLModificationsTest::aWindowWiderThanItsWallIsListedAndFixed()
 }
 
 #include "BDLModificationsTest.moc"
+
+void BDLModificationsTest::anErrorOfAnEditNamesTheComponentEdited()
+{
+    // The reference office, whose spaces are sized by WIDTH and DEPTH: an
+    // AREA typed into Office 1 contradicts them. The space's check makes its
+    // weighting-factor component first; the error is still the space's.
+    for (const char* f : {"reference.inp", "office-materials.inc"})
+        std::filesystem::copy_file(std::filesystem::path(OFFICE_DATA "/../reference") / f, m_office->dir.path() / f,
+            std::filesystem::copy_options::overwrite_existing);
+    QVERIFY(m_office->read("reference.inp"));
+    QVERIFY(m_office->activate(kSpace, "Office 1"));
+    CQVDialog dialog(false, 0, 0, nullptr);
+    talvane::propscreens::BoundEditModel area;
+    area.databaseId = dbid(kSpace, "AREA");
+    area.keywordType = BDLExpGetKeywordType(keywordNamed(kSpace, "AREA"));
+    area.decimals = 2;
+    area.Read(dialog);
+    m_office->boxes.clear();
+    area.SetTyped("1500");
+    area.Commit(dialog);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(m_office->boxes.size(), std::size_t(1));
+    const std::string& box = m_office->boxes.front();
+    QVERIFY2(box.find("SPACE 'Office 1':  IF AREA IS INPUT, WIDTH AND DEPTH CANNOT BE USED") != std::string::npos,
+        box.c_str());
+    QVERIFY2(box.find("WEIGHTING-FACTOR") == std::string::npos, box.c_str());
+}

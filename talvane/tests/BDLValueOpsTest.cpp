@@ -309,7 +309,7 @@ TEST_F(ValueOpsModel, ACautionIsAcceptedWithItsMessage)
     const int lightToSpace = keyword(kSpace, "LIGHT-TO-SPACE"); // a plain number, at most 1
     std::string message;
     EXPECT_EQ(CheckBDLValueRange(kSpace, lightToSpace, 1.5f, 2, message, 0), 1);
-    EXPECT_EQ(message, ui(9, 1) + "SPACE 'Attic' LIGHT-TO-SPACE:\n" + ui(9, 5) + "1.00");
+    EXPECT_EQ(message, ui(9, 1) + "SPACE 'Attic' LIGHT-TO-SPACE:\n" + ui(9, 5) + "1");
     // With cautions turned off the value passes silently.
     dir.write("talvane.INI", "[preferences]\nDisplayRangeCautions=0\n");
     talvane::common::OverrideProgramPath(dir.path() / "talvane");
@@ -318,7 +318,8 @@ TEST_F(ValueOpsModel, ACautionIsAcceptedWithItsMessage)
     EXPECT_EQ(message, "");
 }
 
-// The limit is written exactly, whatever the field's decimals.
+// The limit is written exactly, as the shortest text that reads back to it,
+// whatever the field's decimals.
 TEST_F(ValueOpsModel, TheLimitIsWrittenExactly)
 {
     const int chiller = RDKEYGetBDLCommandIndex("CHILLER", 1);
@@ -333,9 +334,9 @@ TEST_F(ValueOpsModel, TheLimitIsWrittenExactly)
     };
     const Case cases[] = {
         {chiller, ratio, 0, "0.01"},
-        {chiller, ratio, 3, "0.010"},
+        {chiller, ratio, 3, "0.01"},
         {kSpace, heightOf, 0, "0"},
-        {kSpace, heightOf, 2, "0.00"},
+        {kSpace, heightOf, 2, "0"},
     };
     for (const Case& c : cases) {
         std::string message;

@@ -4,6 +4,7 @@
 #include "talvane/tests/OfficeScreens.h"
 
 #include "platform/corvane32/Corvane32.h"
+#include "talvane/services/BDLValueOps.h"
 #include "talvane/services/DisplayState.h"
 
 #include <gtest/gtest.h>
@@ -622,4 +623,51 @@ TEST_F(BoundValues, NotApplicableValuesRefuseEdits)
     EXPECT_EQ(value.status, 0);
     EXPECT_EQ(value.FilterChar('1', 0), CharVerdict::Refuse);
     EXPECT_FALSE(value.FilterPaste("0.5", 0));
+}
+
+// A commit reaches the components LIKE the one changed at once: a screen
+// opened on them shows the new value as theirs by the link.
+TEST_F(BoundValues, LikeChildrenShowTheirParentsChange)
+{
+    BoundEditModel height = edit("HEIGHT");
+    height.SetTyped("11");
+    EXPECT_EQ(height.Commit(host), 1);
+    for (const char* child : {"Lobby", "Office 2", "Conference"}) {
+        ASSERT_TRUE(office.activate(kSpace, child));
+        const BoundEditModel shown = edit("HEIGHT");
+        EXPECT_EQ(shown.text, "11.00") << child;
+        EXPECT_EQ(shown.status, 9) << child;
+    }
+}
+
+// A space sized by its width and depth shows the area and volume that follow
+// from them, marked as computed; a given area is its own and sizes the volume.
+TEST_F(BoundValues, AreaAndVolumeFollowFromWidthAndDepth)
+{
+    struct Case
+    {
+        const char* space;
+        const char* area;
+        const char* volume;
+    } cases[] = {
+        {"Office 1", "1,200.00", "12,000.00"}, // 40 x 30, 10 high
+        {"Lobby", "600.00", "6,000.00"}, // its own width, the depth by LIKE
+        {"Office 2", "1,000.00", "10,000.00"}, // its own depth
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(office.activate(kSpace, c.space));
+        const BoundEditModel area = edit("AREA"), volume = edit("VOLUME");
+        EXPECT_EQ(area.text, c.area) << c.space;
+        EXPECT_EQ(volume.text, c.volume) << c.space;
+        EXPECT_EQ(area.status, 11) << c.space;
+        EXPECT_EQ(volume.status, 11) << c.space;
+    }
+    ASSERT_TRUE(office.activate(kSpace, "Office 1"));
+    BoundEditModel area = edit("AREA");
+    area.SetTyped("1500");
+    EXPECT_EQ(area.Commit(host), 1);
+    area.Read(host);
+    EXPECT_EQ(area.text, "1,500.00");
+    EXPECT_EQ(area.status, 5);
+    EXPECT_EQ(edit("VOLUME").text, "15,000.00");
 }

@@ -214,6 +214,15 @@ void SheetTest::loadsEveryComponentWithHiddenLines()
         QVERIFY(sheet->GetFloat(lighting, row, &value));
         QCOMPARE(float(value), spaceValue("LIGHTING-W/AREA", p));
     }
+    // A space sized by width and depth shows the area and volume that follow.
+    const int area = columnTitled(*sheet, "Area"), volume = columnTitled(*sheet, "Volume");
+    QVERIFY(area > 0 && volume > 0);
+    const int office1 = rowOfSpace(*sheet, "Office 1");
+    double shown = 0;
+    QVERIFY(sheet->GetFloat(area, office1, &shown));
+    QCOMPARE(shown, 40.0 * 30.0);
+    QVERIFY(sheet->GetFloat(volume, office1, &shown));
+    QCOMPARE(shown, 40.0 * 30.0 * 10.0);
 }
 
 void SheetTest::arraysTakeOneLinePerElement()
@@ -578,7 +587,9 @@ void SheetTest::pasteStoresValuesAndListsRefusals()
         double shown = 0;
         QVERIFY(sheet->GetFloat(height, r, &shown));
         QCOMPARE(float(shown), spaceValue("HEIGHT", position));
-        stored += spaceValue("HEIGHT", position) == 12.5f ? 1 : 0;
+        // Stored as the space's own (a space LIKE one pasted into shows
+        // that one's height by the link, the refused one included).
+        stored += spaceValue("HEIGHT", position) == 12.5f && statusOf("HEIGHT", position) == 5 ? 1 : 0;
     }
     QCOMPARE(stored, sheet->GetMaxRows() - 1);
 }
