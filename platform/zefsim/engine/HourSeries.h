@@ -57,8 +57,12 @@ private:
 template <typename T> class HourSeries
 {
 public:
-    // Hours a window holds (a week: a day's hours never straddle two).
-    static constexpr std::size_t kBlock = 168;
+    // Hours a window holds: four weeks, so that a day's hours never
+    // straddle two and a building of many spaces reads and writes its
+    // hours in few, larger file calls (each call costs far more than the
+    // bytes it moves; the windows of every series of a 1,000-space run
+    // hold some 24 MB).
+    static constexpr std::size_t kBlock = 672;
 
     using value_type = T;
     class const_iterator

@@ -1451,7 +1451,11 @@ private:
     void share(std::size_t k, const std::function<void(std::size_t)>& f, std::size_t count)
     {
         try {
-            for (std::size_t i = k; i < count; i += workers_.size() + 1)
+            // A run of neighbouring indexes a thread: the spaces' data and
+            // the results written by index then lie apart for each thread,
+            // and no cache line goes back and forth between cores.
+            const std::size_t threads = workers_.size() + 1;
+            for (std::size_t i = k * count / threads, end = (k + 1) * count / threads; i < end; ++i)
                 f(i);
         } catch (...) {
             std::lock_guard lock(mutex_);
