@@ -1,5 +1,6 @@
 // The rename and relink dialog, one question about one BDL component:
-// mode 1 the component its command's active component is linked (LIKE) to,
+// mode 1 the name of its command's active component and the component it is
+// linked (LIKE) to,
 // mode 2 the same for a component whose link source is being deleted,
 // mode 3 a new value for a keyword that names a component being deleted,
 // mode 4 a new name for a component made from a library entry whose name is
@@ -32,6 +33,9 @@ public slots:
 
 private:
     void build();
+    // Mode 1: gives the active component the name typed, when it changed;
+    // false (the person told why) when the name is refused.
+    bool renameActive();
 
     int m_mode = 0;
     int m_command = 0;
@@ -40,6 +44,7 @@ private:
     int m_reference = 0;
     int m_currentLink = 0;
     std::string m_proposedName;
+    std::string m_currentName;
     std::string m_resultName;
     QLineEdit* m_nameEdit = nullptr;
     QComboBox* m_list = nullptr;

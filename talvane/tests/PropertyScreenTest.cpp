@@ -106,6 +106,7 @@ private slots:
     void escapeKeepsCommittedValues();
     void aCautionIsShownOnTheScreen();
     void undoGivesBackTheLastCommittedFieldFirst();
+    void theNameFieldRenamesRefusesAndUndoes();
     void closingTheLastScreenAsksForAReload();
     void pushButtonsPostTheirCommand();
     void picturesFollowTheFontsAndExplainFailures();
@@ -555,6 +556,37 @@ void PropertyScreenTest::undoGivesBackTheLastCommittedFieldFirst()
     QVERIFY(!dialog->Undo());
     dialog->reject();
     QCOMPARE(spaceValue("HEIGHT"), 10.0f);
+}
+
+void PropertyScreenTest::theNameFieldRenamesRefusesAndUndoes()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    CQVCtrlEdit* name = dialog->NameEdit();
+    QVERIFY(name);
+    QCOMPARE(name->text(), QString("Office 1"));
+    const auto activeName = [] {
+        const int position = GetActiveBDLReference(kSpace) - BDLExpGetFirstCommandReference(kSpace);
+        const char* text = Modax_GetComponentName(kSpace, position);
+        return std::string(text ? text : "");
+    };
+    // Another space's name, and an empty one, are refused with a message.
+    for (const char* refused : {"Lobby", ""}) {
+        office->boxes.clear();
+        name->Model().SetTyped(refused);
+        name->CommitValue();
+        QCOMPARE(office->boxes.size(), std::size_t(1));
+        QCOMPARE(activeName(), std::string("Office 1"));
+    }
+    name->Model().SetTyped("Corner Office");
+    QCOMPARE(name->CommitValue(), 1);
+    QCOMPARE(activeName(), std::string("Corner Office"));
+    QCOMPARE(positionNamed(kSpace, "Office 1"), -1);
+    // Undo gives the old name back, and the field shows it.
+    QVERIFY(dialog->Undo());
+    QCOMPARE(activeName(), std::string("Office 1"));
+    QCOMPARE(name->text(), QString("Office 1"));
+    dialog->reject();
 }
 
 void PropertyScreenTest::closingTheLastScreenAsksForAReload()

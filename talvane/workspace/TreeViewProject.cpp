@@ -20,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QUrl>
@@ -1047,6 +1048,25 @@ bool CTreeViewProject::OnDoubleClick(QTreeWidgetItem* item)
     }
     talvane::PostMessage(this, talvane::msg::kWmCommand, kTreePropertiesCommand, 0);
     return true;
+}
+
+void CTreeViewProject::keyPressEvent(QKeyEvent* event)
+{
+    QTreeWidgetItem* item = currentItem();
+    if (event->key() != Qt::Key_F2 || event->modifiers() != Qt::NoModifier || !item) {
+        QTreeWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const int command = item->data(0, kItemCommandRole).toInt();
+    if (GetItemDataSource(ItemKey(item)) != kTreeNodeBDL || ItemReference(item) <= 0 ||
+        Modax_IsComponentLinkable(command, -1) == 0)
+        return;
+    m_clickedKey = ItemKey(item);
+    m_clickedKind = kTreeNodeBDL;
+    m_clickedReference = ItemReference(item);
+    m_clickedCommand = command;
+    OnCommand(kTreeRenameCommand);
 }
 
 void CTreeViewProject::mouseDoubleClickEvent(QMouseEvent* event)
