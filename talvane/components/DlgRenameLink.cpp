@@ -117,31 +117,39 @@ void CDlgRenameLink::build()
             m_nameEdit->selectAll();
             outer->addWidget(m_nameEdit);
         }
-        outer->addWidget(new QLabel(qs(UIText(18, 6) + typeName(m_command) + UIText(18, 7)), this));
-        outer->addWidget(new QLabel(qs(activeName(m_command) + UIText(18, 8)), this));
-        m_currentLink = active > 0 ? LinkSource(m_command, active) : 0;
-        m_list = new QComboBox(this);
-        m_list->setObjectName("31932");
-        m_list->addItem(qs(UIText(15, 0)), 0);
-        for (const int candidate : active > 0 ? LinkCandidates(m_command, active) : std::vector<int>{}) {
-            if (m_mode == 2 && candidate == m_currentLink)
-                continue;
-            const char* name = Modax_GetComponentName(m_command, candidate - BDLExpGetFirstCommandReference(m_command));
-            if (name && *name)
-                m_list->addItem(name, candidate);
-        }
-        if (m_mode == 1) {
-            const int at = m_list->findData(m_currentLink);
-            m_list->setCurrentIndex(at >= 0 ? at : 0);
-        } else {
-            m_list->setCurrentIndex(-1);
-        }
-        outer->addWidget(m_list);
+        // A component that cannot be linked is only renamed.
+        const bool linkable = m_mode != 1 || Modax_IsComponentLinkable(m_command, -1) != 0;
+        if (linkable)
+            buildLinkList(outer, active);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgRenameLink::accept);
     outer->addWidget(buttons);
     setMinimumWidth(350);
+}
+
+void CDlgRenameLink::buildLinkList(QVBoxLayout* outer, int active)
+{
+    outer->addWidget(new QLabel(qs(UIText(18, 6) + typeName(m_command) + UIText(18, 7)), this));
+    outer->addWidget(new QLabel(qs(activeName(m_command) + UIText(18, 8)), this));
+    m_currentLink = active > 0 ? LinkSource(m_command, active) : 0;
+    m_list = new QComboBox(this);
+    m_list->setObjectName("31932");
+    m_list->addItem(qs(UIText(15, 0)), 0);
+    for (const int candidate : active > 0 ? LinkCandidates(m_command, active) : std::vector<int>{}) {
+        if (m_mode == 2 && candidate == m_currentLink)
+            continue;
+        const char* name = Modax_GetComponentName(m_command, candidate - BDLExpGetFirstCommandReference(m_command));
+        if (name && *name)
+            m_list->addItem(name, candidate);
+    }
+    if (m_mode == 1) {
+        const int at = m_list->findData(m_currentLink);
+        m_list->setCurrentIndex(at >= 0 ? at : 0);
+    } else {
+        m_list->setCurrentIndex(-1);
+    }
+    outer->addWidget(m_list);
 }
 
 void CDlgRenameLink::accept()
@@ -163,7 +171,7 @@ void CDlgRenameLink::accept()
     } else {
         if (m_mode == 1 && !renameActive())
             return;
-        if (m_list->currentIndex() < 0) {
+        if (!m_list || m_list->currentIndex() < 0) {
             CQVDialog::accept();
             return;
         }

@@ -1,6 +1,6 @@
 // The rename and relink dialog, one question about one BDL component:
-// mode 1 the name of its command's active component and the component it is
-// linked (LIKE) to,
+// mode 1 the name of its command's active component and, when it can be
+// linked, the component it is linked (LIKE) to,
 // mode 2 the same for a component whose link source is being deleted,
 // mode 3 a new value for a keyword that names a component being deleted,
 // mode 4 a new name for a component made from a library entry whose name is
@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QVBoxLayout;
 
 class CDlgRenameLink : public CQVDialog
 {
@@ -33,6 +34,8 @@ public slots:
 
 private:
     void build();
+    // The link (LIKE) question of modes 1 and 2.
+    void buildLinkList(QVBoxLayout* outer, int active);
     // Mode 1: gives the active component the name typed, when it changed;
     // false (the person told why) when the name is refused.
     bool renameActive();

@@ -834,7 +834,9 @@ QMenu* CTreeViewProject::BuildItemMenu(QTreeWidgetItem* item)
             }
         }
         add(nullptr, kTreeSaveToLibraryCommand, UIText(10, 154), m_enableSaveToLibrary);
-        add(nullptr, kTreeRenameCommand, UIText(10, 101), Modax_IsComponentLinkable(m_clickedCommand, -1) != 0);
+        // Every component can take a new name; the link list is offered
+        // only where the component can be linked.
+        add(nullptr, kTreeRenameCommand, UIText(10, 101), m_clickedReference > 0);
         add(nullptr, kTreeDeleteCommand, UIText(10, 72), true);
         menu->addSeparator();
         add(nullptr, kTreeHelpCommand, UIText(10, 73), m_helpID != 0);
@@ -1059,8 +1061,7 @@ void CTreeViewProject::keyPressEvent(QKeyEvent* event)
     }
     event->accept();
     const int command = item->data(0, kItemCommandRole).toInt();
-    if (GetItemDataSource(ItemKey(item)) != kTreeNodeBDL || ItemReference(item) <= 0 ||
-        Modax_IsComponentLinkable(command, -1) == 0)
+    if (GetItemDataSource(ItemKey(item)) != kTreeNodeBDL || ItemReference(item) <= 0)
         return;
     m_clickedKey = ItemKey(item);
     m_clickedKind = kTreeNodeBDL;

@@ -215,6 +215,17 @@ void ComponentDialogsTest::renameModeOneRefusesBadNamesAndTheReferencesFollowAGo
     QVERIFY(office->read("renamed.inp"));
     QCOMPARE(BDLExpGetNumBDLErrors(), 0);
     QVERIFY(referenceNamed(constructionCommand(), "Outer Wall") > 0);
+
+    // A component that cannot be linked is asked for its name alone.
+    const int conditions = BDLExpIsCommandName("SPACE-CONDITIONS");
+    SetActiveBDLReference(referenceNamed(conditions, "Office Loads"), 0);
+    QCOMPARE(Modax_IsComponentLinkable(conditions, -1), 0);
+    CDlgRenameLink nameOnly(1, conditions, nullptr, nullptr);
+    QVERIFY(!nameOnly.LinkList());
+    nameOnly.NameEdit()->setText("Open Plan Loads");
+    nameOnly.accept();
+    QCOMPARE(nameOnly.result(), int(QDialog::Accepted));
+    QVERIFY(referenceNamed(conditions, "Open Plan Loads") > 0);
 }
 
 void ComponentDialogsTest::renameModeTwoNeverOffersTheComponentBeingDeleted()
