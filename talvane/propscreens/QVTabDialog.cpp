@@ -581,6 +581,9 @@ bool CQVTabDialog::Undo()
     }
     if (!m_journal.UndoLast())
         return false;
+    // The views, the tree (a name given back) and the geometry follow the
+    // value given back, as they follow a commit.
+    EditFunnel().refreshAfter(false, false);
     RefreshChildren(0);
     if (frameObject())
         SendMessage(frameObject(), msg::kRefreshChildren);

@@ -582,10 +582,23 @@ void PropertyScreenTest::theNameFieldRenamesRefusesAndUndoes()
     QCOMPARE(name->CommitValue(), 1);
     QCOMPARE(activeName(), std::string("Corner Office"));
     QCOMPARE(positionNamed(kSpace, "Office 1"), -1);
-    // Undo gives the old name back, and the field shows it.
+    // Undo gives the old name back, the field shows it, and the frame's
+    // refresh hears of the name given back (its tree and views follow).
+    std::vector<int> refreshedKeywords;
+    EditFunnel().install([](QWidget*, bool) { return true; },
+        [&refreshedKeywords](bool, bool) {
+            const int* mods = BDLExpGetBDLMods();
+            for (int i = 0; mods && i < mods[0]; ++i)
+                refreshedKeywords.push_back(mods[1 + i * 7 + 2]);
+            BDLExpResetModStruct();
+            EditSnapshot::Forget();
+        },
+        [](QWidget*, int, bool) { return false; });
     QVERIFY(dialog->Undo());
+    EditFunnel().uninstall();
     QCOMPARE(activeName(), std::string("Office 1"));
     QCOMPARE(name->text(), QString("Office 1"));
+    QVERIFY(std::find(refreshedKeywords.begin(), refreshedKeywords.end(), 0) != refreshedKeywords.end());
     dialog->reject();
 }
 
