@@ -294,8 +294,8 @@ bool RenameComponent(int command, int reference)
         return false;
     if (reference > 0 && reference != GetActiveBDLReference(command))
         SetActiveBDLReference(reference, 0);
-    if (Modax_IsComponentLinkable(command, -1) == 0)
-        return false;
+    // A component that cannot be linked is still renamed: the dialog then
+    // asks for the name alone.
     CDlgRenameLink dialog(1, command, frame(), nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -32,6 +32,15 @@ std::string typeName(int command)
     return name ? name : "";
 }
 
+// A typed name without the blanks around it.
+std::string trimmedName(std::string text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 std::string activeName(int command)
 {
     const int ref = GetActiveBDLReference(command);
@@ -96,33 +105,51 @@ void CDlgRenameLink::build()
         outer->addWidget(new QLabel(qs(UIText(18, 15)), this));
         outer->addWidget(m_list);
     } else {
-        setWindowTitle(qs(UIText(18, m_mode == 1 ? 1 : 2)));
+        setWindowTitle(qs(UIText(18, m_mode == 1 ? 4 : 2)));
         const int active = GetActiveBDLReference(m_command);
-        outer->addWidget(new QLabel(qs(UIText(18, 6) + typeName(m_command) + UIText(18, 7)), this));
-        outer->addWidget(new QLabel(qs(activeName(m_command) + UIText(18, 8)), this));
-        m_currentLink = active > 0 ? LinkSource(m_command, active) : 0;
-        m_list = new QComboBox(this);
-        m_list->setObjectName("31932");
-        m_list->addItem(qs(UIText(15, 0)), 0);
-        for (const int candidate : active > 0 ? LinkCandidates(m_command, active) : std::vector<int>{}) {
-            if (m_mode == 2 && candidate == m_currentLink)
-                continue;
-            const char* name = Modax_GetComponentName(m_command, candidate - BDLExpGetFirstCommandReference(m_command));
-            if (name && *name)
-                m_list->addItem(name, candidate);
-        }
         if (m_mode == 1) {
-            const int at = m_list->findData(m_currentLink);
-            m_list->setCurrentIndex(at >= 0 ? at : 0);
-        } else {
-            m_list->setCurrentIndex(-1);
+            // The name first: the component keeps its references under a
+            // new one.
+            m_currentName = activeName(m_command);
+            outer->addWidget(new QLabel(qs(typeName(m_command) + UIText(19, 1)), this));
+            m_nameEdit = new QLineEdit(qs(m_currentName), this);
+            m_nameEdit->setObjectName("31931");
+            m_nameEdit->selectAll();
+            outer->addWidget(m_nameEdit);
         }
-        outer->addWidget(m_list);
+        // A component that cannot be linked is only renamed.
+        const bool linkable = m_mode != 1 || Modax_IsComponentLinkable(m_command, -1) != 0;
+        if (linkable)
+            buildLinkList(outer, active);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDlgRenameLink::accept);
     outer->addWidget(buttons);
     setMinimumWidth(350);
+}
+
+void CDlgRenameLink::buildLinkList(QVBoxLayout* outer, int active)
+{
+    outer->addWidget(new QLabel(qs(UIText(18, 6) + typeName(m_command) + UIText(18, 7)), this));
+    outer->addWidget(new QLabel(qs(activeName(m_command) + UIText(18, 8)), this));
+    m_currentLink = active > 0 ? LinkSource(m_command, active) : 0;
+    m_list = new QComboBox(this);
+    m_list->setObjectName("31932");
+    m_list->addItem(qs(UIText(15, 0)), 0);
+    for (const int candidate : active > 0 ? LinkCandidates(m_command, active) : std::vector<int>{}) {
+        if (m_mode == 2 && candidate == m_currentLink)
+            continue;
+        const char* name = Modax_GetComponentName(m_command, candidate - BDLExpGetFirstCommandReference(m_command));
+        if (name && *name)
+            m_list->addItem(name, candidate);
+    }
+    if (m_mode == 1) {
+        const int at = m_list->findData(m_currentLink);
+        m_list->setCurrentIndex(at >= 0 ? at : 0);
+    } else {
+        m_list->setCurrentIndex(-1);
+    }
+    outer->addWidget(m_list);
 }
 
 void CDlgRenameLink::accept()
@@ -141,7 +168,13 @@ void CDlgRenameLink::accept()
             if (BDLSetData(m_command, m_keyword, &value, m_reference, 0, 0, m_element, 5, 0, 0, 0, 0, 1, 1, 1) != 0)
                 processModifications(this, false);
         }
-    } else if (m_list->currentIndex() >= 0) {
+    } else {
+        if (m_mode == 1 && !renameActive())
+            return;
+        if (!m_list || m_list->currentIndex() < 0) {
+            CQVDialog::accept();
+            return;
+        }
         const int active = GetActiveBDLReference(m_command);
         const int link = m_list->currentData().toInt();
         if (active > 0 && link != m_currentLink) {
@@ -154,4 +187,27 @@ void CDlgRenameLink::accept()
         }
     }
     CQVDialog::accept();
+}
+
+bool CDlgRenameLink::renameActive()
+{
+    const std::string name = trimmedName(m_nameEdit->text().toStdString());
+    if (name == m_currentName)
+        return true;
+    const int active = GetActiveBDLReference(m_command);
+    if (active <= 0)
+        return true;
+    NameRefusal refusal = CheckLibraryComponentName(name);
+    if (!refusal &&
+        BDLSetData(m_command, kTamselNameKeyword, name.c_str(), active, 0, 0, 0, 5, 0, 0, 0, 0, 1, 1, 1) == 0)
+        refusal = {18, 21, talvane::propscreens::LatestBDLErrorText()};
+    if (refusal) {
+        ShowMessageBox(refusal.text, kProgramCaption, mbox::kOk | mbox::kIconError);
+        m_nameEdit->setFocus();
+        m_nameEdit->selectAll();
+        return false;
+    }
+    processModifications(this, false);
+    m_currentName = name;
+    return true;
 }

@@ -290,12 +290,30 @@ void CViewAirSystem::PlaceBarButtons()
     }
 }
 
+QString CViewAirSystem::NoSystemText()
+{
+    return QStringLiteral("There is no air-side system in this project: create one in the project tree.");
+}
+
 void CViewAirSystem::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int background = ProjectBackground();
     painter.fillRect(rect(), BackgroundColour(background));
     painter.setFont(talvane::GetAppFont(talvane::kFontStyleNormal));
+    if (ActiveReference(kCmdSystem) <= 0) {
+        // A project without a system (a blank one): no diagram, no bars,
+        // a line saying so.
+        if (m_built)
+            ClearControls();
+        for (ZoneBar bar : {ZoneBar::Listing, ZoneBar::Features, ZoneBar::Location})
+            if (CAirSysZoneBar* b = Bar(bar))
+                b->hide();
+        const QColor face = BackgroundColour(background);
+        painter.setPen(face.lightness() > 127 ? Qt::black : Qt::white);
+        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, NoSystemText());
+        return;
+    }
     const ScreenTextMetrics m = GetScreenTextMetrics();
     m_ratio.x = width() / static_cast<double>(m.averageCharWidth * kDesignWidth / 7);
     m_ratio.y = height() / static_cast<double>(m.textHeight * kDesignHeight / 16);

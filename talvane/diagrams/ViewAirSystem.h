@@ -41,6 +41,8 @@ public:
     const talvane::diagrams::DependencyLists& Dependencies() const { return m_deps; }
     int ShownSystem() const override { return m_shownSystem; }
     int BuildCount() const { return m_buildCount; }
+    // The line drawn in place of the diagram when the project has no system.
+    static QString NoSystemText();
     std::vector<CQVCtrlIconBtn*> Buttons() const;
     QPushButton* BarButton(talvane::diagrams::ZoneBar bar) const { return m_buttons[Index(bar)]; }
     CAirSysZoneBar* Bar(talvane::diagrams::ZoneBar bar) const;

@@ -959,7 +959,6 @@ bool CommitJournal::UndoLast()
     m_steps.pop_back();
     const int restored = step.WriteBack();
     BDLExpEvalAllDependencies(0, 0, 0, 0);
-    BDLExpResetModStruct();
     return restored > 0;
 }
 

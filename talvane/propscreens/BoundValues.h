@@ -329,7 +329,8 @@ public:
         m_steps.clear();
     }
     // Undo: writes back the value the newest commit replaced, with its data
-    // status, and processes the model; false when nothing is left to undo.
+    // status, and evaluates what it reaches; the modification stays queued
+    // for the edit funnel's refresh. False when nothing is left to undo.
     bool UndoLast();
     bool CanUndo() const { return !m_steps.empty(); }
 

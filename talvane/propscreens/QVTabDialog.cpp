@@ -18,17 +18,22 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
 
 #include <algorithm>
+#include <memory>
 
 using namespace talvane;
 using namespace talvane::propscreens;
 
 namespace {
+
+// The control ID of the component's name field.
+constexpr int kNameFieldId = 31908;
 
 int& openCount()
 {
@@ -105,6 +110,8 @@ CQVTabDialog::CQVTabDialog(int sheetId, int tabIndex, QWidget* parent, int comma
     m_messages.on(msg::kBDLDataChanged, [this](quintptr, qintptr) { return OnBDLDataChanged(); });
     m_messages.on(msg::kActiveComponentChanged, [this](quintptr, qintptr) {
         if (checkActiveComponent()) {
+            if (m_nameEdit)
+                m_nameEdit->ReadValue();
             const int sub = m_subPage ? m_subPageIndex : 0;
             DestroyPageControls(2);
             BuildPage(2, sub);
@@ -195,6 +202,7 @@ bool CQVTabDialog::InitDialog()
     m_geometry = ComputeTabSheetGeometry(*sheet, 0, bh, m);
     setFixedSize(m_geometry.clientWidth, m_geometry.clientHeight);
     m_close->move(m_geometry.clientWidth - margin - bw, m_geometry.clientHeight - margin - bh);
+    createNameField(margin);
 
     m_hasTabs = sheet->pages.GetSize() > 0;
     if (m_hasTabs) {
@@ -222,6 +230,36 @@ bool CQVTabDialog::InitDialog()
         move(area.left() + area.width() / 2 - width() / 2, area.top() + area.height() / 2 - height() / 2);
     }
     return true;
+}
+
+void CQVTabDialog::createNameField(int margin)
+{
+    if (!Modax_IsValidBDLCommand(m_command) || m_command == kTamselParameterCommand)
+        return;
+    auto definition = std::make_unique<CSKControl>();
+    definition->id = kNameFieldId;
+    definition->commandIndex = m_command;
+    definition->keywordIndex = kTamselNameKeyword;
+    definition->databaseId = static_cast<int>(Modax_ComKeyArrToDBID(m_command, kTamselNameKeyword, 0));
+    // The name is read and written as a text.
+    definition->keywordType = kLiteralKeywordType;
+    m_nameDefinition = std::move(definition);
+    const char* caption = GetUIString(19, 1);
+    auto* label = new QLabel(QString(caption ? caption : "Name:").trimmed(), this);
+    label->setObjectName("componentNameLabel");
+    m_nameEdit = new CQVCtrlEdit(this);
+    m_nameEdit->setObjectName("componentName");
+    m_nameEdit->CreateFromDefinition(this, m_nameDefinition.get(), 0, 0, 0, false, true);
+    const QRect close = m_close->geometry();
+    label->adjustSize();
+    const int labelWidth = label->sizeHint().width();
+    label->setGeometry(margin, close.top(), labelWidth, close.height());
+    const int left = margin + labelWidth + margin / 2 + 2;
+    const int width =
+        std::min(QFontMetrics(m_nameEdit->font()).horizontalAdvance(QString(34, 'n')), close.left() - margin - left);
+    m_nameEdit->setGeometry(left, close.top(), std::max(width, 80), close.height());
+    label->show();
+    m_nameEdit->show();
 }
 
 bool CQVTabDialog::checkActiveComponent()
@@ -457,6 +495,8 @@ qintptr CQVTabDialog::RefreshChildren(qintptr changedId)
             continue;
         SendMessage(w, msg::kReloadValue);
     }
+    if (m_nameEdit)
+        m_nameEdit->ReadValue();
     update();
     return 1;
 }
@@ -487,6 +527,8 @@ qintptr CQVTabDialog::OnBDLDataChanged()
         if (BoundDatabaseId(w) > 0)
             SendMessage(w, msg::kReloadValue);
     }
+    if (m_nameEdit)
+        m_nameEdit->ReadValue();
     update();
     return 1;
 }
@@ -539,6 +581,9 @@ bool CQVTabDialog::Undo()
     }
     if (!m_journal.UndoLast())
         return false;
+    // The views, the tree (a name given back) and the geometry follow the
+    // value given back, as they follow a commit.
+    EditFunnel().refreshAfter(false, false);
     RefreshChildren(0);
     if (frameObject())
         SendMessage(frameObject(), msg::kRefreshChildren);

@@ -19,10 +19,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QPushButton;
+class CQVCtrlEdit;
 struct CSKCase;
 struct CSKControl;
 struct CSKTabDlgPage;
@@ -92,6 +94,9 @@ public:
     CQVTabCtrl* TabCtrl() const { return m_tabs; }
     CQVTabCtrl* SubTabCtrl() const { return m_subTabs; }
     QPushButton* CloseButton() const { return m_close; }
+    // The field beside Close that shows and takes the component's name
+    // (null on a screen of no BDL component).
+    CQVCtrlEdit* NameEdit() const { return m_nameEdit; }
     const talvane::propscreens::TabSheetGeometry& Geometry() const { return m_geometry; }
     // The bound controls made now, with the level each belongs to.
     std::vector<QWidget*> BoundControls(int level = -1) const;
@@ -139,6 +144,8 @@ private:
     // The component of the command: its missing required values asked for;
     // false (and closing) when it is gone.
     bool checkActiveComponent();
+    // The name field on the Close button's row.
+    void createNameField(int margin);
 
     int m_sheetId = 0;
     int m_tabIndex = 0;
@@ -161,6 +168,8 @@ private:
     CQVTabCtrl* m_tabs = nullptr;
     CQVTabCtrl* m_subTabs = nullptr;
     QPushButton* m_close = nullptr;
+    CQVCtrlEdit* m_nameEdit = nullptr;
+    std::unique_ptr<CSKControl> m_nameDefinition;
     talvane::propscreens::TabSheetGeometry m_geometry;
     std::vector<long> m_depCommands;
     std::vector<long> m_depKeywords;

@@ -943,9 +943,18 @@ void SheetModel::CommitCell(int col, int row, int status)
 
     m_inCommit = true;
     if (m_cell.keyword == kKeywordName) {
-        // Components are renamed through the tree's Rename command, which
-        // follows every reference to the old name.
-        committed = false;
+        // A new name: the references to the component follow it (they hold
+        // the component, not its name). A refused name is said in a box.
+        const auto first = text.find_first_not_of(' ');
+        const std::string name =
+            first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+        const char* current = Modax_GetComponentName(command, position);
+        if (command != kParameterCommand && name != (current ? current : "")) {
+            request.databaseId = Modax_ComKeyArrToDBID(command, kKeywordName, 0);
+            request.keywordType = ps::kLiteralKeywordType;
+            request.text = name;
+            committed = ps::CommitBDLValue(request, host).committed;
+        }
     } else if (!isSymbol(column.keywordType)) {
         if (store != 5 && !m_pastedExpression.empty())
             committed = CommitSpecial(keyword, element, absolute, store, m_pastedExpression);

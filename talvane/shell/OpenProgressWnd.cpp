@@ -314,8 +314,12 @@ void COpenProgressWnd::LayoutWindow()
 
     int y = top + line + 1;
     const int messageX = margin + DialogUnitsX(15);
-    m_message->setGeometry(messageX, y, right - messageX, 4 * line);
-    y += 4 * line + DialogUnitsY(5);
+    // Four lines of the message's own font at least, and as many as its
+    // text takes: the last line (the processor's message) is never cut.
+    const int messageHeight = std::max({4 * line, 4 * QFontMetrics(m_fixedFont).lineSpacing() + 2,
+        m_message->text().isEmpty() ? 0 : m_message->heightForWidth(right - messageX)});
+    m_message->setGeometry(messageX, y, right - messageX, messageHeight);
+    y += messageHeight + DialogUnitsY(5);
 
     const int buttonHeight = line + DialogUnitsY(3);
     const int abortWidth = DialogUnitsX(65);
@@ -467,6 +471,8 @@ int COpenProgressWnd::LogMessage(int type, int line, int value1, int value2)
             std::string area = message.size() < kShortMessage ? "\n" : "";
             area += text1 + "\n" + text2 + "\n" + message;
             m_message->setText(QString::fromStdString(area));
+            if (m_message->heightForWidth(m_message->width()) > m_message->height())
+                LayoutWindow();
             const char* kind = type == kBDLMessageError ? "Error" : "Warning";
             if (given == current)
                 text = message.empty() ? format("Line%6ld:  %s Encountered (no message provided)\r\n", current, kind)

@@ -160,9 +160,18 @@ private slots:
         COpenProgressWnd::LogBDLMessage(kBDLMessageError, 12, 0, 0);
         QCOMPARE(
             m_wnd->MessageArea()->text(), QStringLiteral("\nSPACE \"Office 1\"\nAREA\nValue 5 is above the maximum 3"));
-        m_record.message = std::string(200, 'x');
+        // The area holds every line its text takes, the message last: a
+        // short one, and one that wraps over several lines.
+        const auto fits = [this] {
+            QLabel* area = m_wnd->MessageArea();
+            return area->heightForWidth(area->width()) <= area->height() &&
+                area->geometry().bottom() < m_wnd->ProgressBar()->geometry().top();
+        };
+        QVERIFY(fits());
+        m_record.message = std::string(60, 'x') + " " + std::string(60, 'y') + " " + std::string(60, 'z');
         COpenProgressWnd::LogBDLMessage(kBDLMessageWarning, 12, 0, 0);
         QVERIFY(m_wnd->MessageArea()->text().startsWith(QStringLiteral("SPACE")));
+        QVERIFY(fits());
         QCOMPARE(m_wnd->ErrorCount(), 1);
         QCOMPARE(m_wnd->WarningCount(), 1);
     }

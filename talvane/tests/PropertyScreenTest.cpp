@@ -106,6 +106,7 @@ private slots:
     void escapeKeepsCommittedValues();
     void aCautionIsShownOnTheScreen();
     void undoGivesBackTheLastCommittedFieldFirst();
+    void theNameFieldRenamesRefusesAndUndoes();
     void closingTheLastScreenAsksForAReload();
     void pushButtonsPostTheirCommand();
     void picturesFollowTheFontsAndExplainFailures();
@@ -555,6 +556,50 @@ void PropertyScreenTest::undoGivesBackTheLastCommittedFieldFirst()
     QVERIFY(!dialog->Undo());
     dialog->reject();
     QCOMPARE(spaceValue("HEIGHT"), 10.0f);
+}
+
+void PropertyScreenTest::theNameFieldRenamesRefusesAndUndoes()
+{
+    auto dialog = openSpace();
+    QVERIFY(dialog);
+    CQVCtrlEdit* name = dialog->NameEdit();
+    QVERIFY(name);
+    QCOMPARE(name->text(), QString("Office 1"));
+    const auto activeName = [] {
+        const int position = GetActiveBDLReference(kSpace) - BDLExpGetFirstCommandReference(kSpace);
+        const char* text = Modax_GetComponentName(kSpace, position);
+        return std::string(text ? text : "");
+    };
+    // Another space's name, and an empty one, are refused with a message.
+    for (const char* refused : {"Lobby", ""}) {
+        office->boxes.clear();
+        name->Model().SetTyped(refused);
+        name->CommitValue();
+        QCOMPARE(office->boxes.size(), std::size_t(1));
+        QCOMPARE(activeName(), std::string("Office 1"));
+    }
+    name->Model().SetTyped("Corner Office");
+    QCOMPARE(name->CommitValue(), 1);
+    QCOMPARE(activeName(), std::string("Corner Office"));
+    QCOMPARE(positionNamed(kSpace, "Office 1"), -1);
+    // Undo gives the old name back, the field shows it, and the frame's
+    // refresh hears of the name given back (its tree and views follow).
+    std::vector<int> refreshedKeywords;
+    EditFunnel().install([](QWidget*, bool) { return true; },
+        [&refreshedKeywords](bool, bool) {
+            const int* mods = BDLExpGetBDLMods();
+            for (int i = 0; mods && i < mods[0]; ++i)
+                refreshedKeywords.push_back(mods[1 + i * 7 + 2]);
+            BDLExpResetModStruct();
+            EditSnapshot::Forget();
+        },
+        [](QWidget*, int, bool) { return false; });
+    QVERIFY(dialog->Undo());
+    EditFunnel().uninstall();
+    QCOMPARE(activeName(), std::string("Office 1"));
+    QCOMPARE(name->text(), QString("Office 1"));
+    QVERIFY(std::find(refreshedKeywords.begin(), refreshedKeywords.end(), 0) != refreshedKeywords.end());
+    dialog->reject();
 }
 
 void PropertyScreenTest::closingTheLastScreenAsksForAReload()

@@ -121,6 +121,13 @@ void NotedBDLValues::Note(int command, int keyword, int element, int reference)
     v.keyword = keyword;
     v.element = element;
     v.reference = reference;
+    if (keyword == kTamselNameKeyword) {
+        const char* name = Modax_GetComponentName(command, positionOf(command, reference));
+        v.isName = true;
+        v.text = name ? name : "";
+        m_values.push_back(std::move(v));
+        return;
+    }
     v.status = BDLExpGetBDLDataType(command, keyword, element, reference);
     v.isText = BDLExpGetKeywordType(keyword) == kLiteralKeywordType;
     if (v.isText) {
@@ -141,6 +148,11 @@ int NotedBDLValues::WriteBack()
     for (auto it = m_values.rbegin(); it != m_values.rend(); ++it) {
         const Value& v = *it;
         int ok = 0;
+        if (v.isName) {
+            if (BDLSetData(v.command, v.keyword, v.text.c_str(), v.reference, 0, 1, 0, 5, 0, 0, 0, 0, 1, 1, 1))
+                ++written;
+            continue;
+        }
         if (v.status <= 0) {
             const float marker = kModaxReservedValue;
             ok = BDLSetData(v.command, v.keyword, &marker, v.reference, 0, 1, v.element, 0, 0, 0, 0, 0, 0, 0, 0);

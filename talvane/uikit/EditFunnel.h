@@ -68,7 +68,8 @@ int& EvaluateOnEdit();
 int& PromptingRequiredData();
 
 // Values of the component model as they were before they changed: each kept
-// once (the first time), written back newest first with its data status.
+// once (the first time), written back newest first with its data status. A
+// component's name (keyword kTamselNameKeyword) is kept and given back too.
 class NotedBDLValues
 {
 public:
@@ -90,6 +91,7 @@ private:
         int reference = 0; // absolute
         int status = 0;
         bool isText = false;
+        bool isName = false; // the component's name (the name pseudo-keyword)
         std::string text;
         std::int32_t word = 0;
     };

@@ -292,6 +292,22 @@ std::vector<ColorRow> LegendRows(const ColorDatabase& db, const SchemeChoice& ch
     return rows;
 }
 
+std::vector<ColorRow> DefaultColourRows(const std::vector<int>& kindsShown, const ViewDefaults& d, int background)
+{
+    std::vector<int> painted = {kKindWindowSetback, kKindDoorSetback}; // in their wall's colours
+    for (const auto* rows : {&WallSurfaceRows(), &WindowSurfaceRows()})
+        for (const SurfaceRow& r : *rows)
+            painted.push_back(r.kind);
+    std::vector<ColorRow> out;
+    for (int kind = 0; kind < kGeometryKindCount; ++kind) {
+        if (std::find(kindsShown.begin(), kindsShown.end(), kind) == kindsShown.end() ||
+            std::find(painted.begin(), painted.end(), kind) != painted.end())
+            continue;
+        out.push_back({std::string(KindDisplayName(kind)) + "s", d.Fill(kind, background), d.Border(kind, background)});
+    }
+    return out;
+}
+
 const char* LightName(int light)
 {
     static constexpr const char* kNames[kLightCount] = {"Viewer", "Top", "Bottom", "Left", "Right"};

@@ -138,6 +138,10 @@ std::optional<std::array<double, kLightCount>> LightIntensities(const ColorDatab
 // The rows of the colour legend: every row of the chosen option of each
 // facet type whose legend flag is set.
 std::vector<ColorRow> LegendRows(const ColorDatabase& db, const SchemeChoice& choice, int background);
+// The rows of the kinds shown (geometry kinds) that no colour scheme paints:
+// each is drawn in its default colours ("Floors", "Spaces", ...), so the
+// legend names them too.
+std::vector<ColorRow> DefaultColourRows(const std::vector<int>& kindsShown, const ViewDefaults& d, int background);
 
 // Saving a light set's intensities from the texts a user typed: light set 0
 // is fixed and never written; a text that is not a whole number from 0 to

@@ -7,6 +7,7 @@
 #include "talvane/services/FrameMessages.h"
 #include "talvane/services/SharedDisplay.h"
 #include "talvane/uikit/PrintPage.h"
+#include "talvane/view3d/ViewDefaults.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -39,6 +40,7 @@
 #include <vtkTransform.h>
 #include <vtkVectorText.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -247,7 +249,18 @@ std::vector<ColorRow> CViewGeometry::LegendRowsNow() const
 {
     if (!m_services.colors)
         return {};
-    return LegendRows(*m_services.colors, m_choice, m_doc.settings.background);
+    std::vector<ColorRow> rows = LegendRows(*m_services.colors, m_choice, m_doc.settings.background);
+    // The kinds drawn in their default colours (the floors, the spaces, the
+    // shades) follow the scheme's rows.
+    std::vector<int> shown;
+    for (int kind = 0; kind < kGeometryKindCount; ++kind)
+        if (const CBDLObjectData* set = m_doc.Find3DObjectSet(kind))
+            if (std::any_of(set->components.begin(), set->components.end(),
+                    [](const auto& c) { return c->surfaceVisible || c->outlineVisible; }))
+                shown.push_back(kind);
+    for (ColorRow& row : DefaultColourRows(shown, DefaultViewSettings(), m_doc.settings.background))
+        rows.push_back(std::move(row));
+    return rows;
 }
 
 void CViewGeometry::UpdateScene()

@@ -20,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QUrl>
@@ -833,7 +834,9 @@ QMenu* CTreeViewProject::BuildItemMenu(QTreeWidgetItem* item)
             }
         }
         add(nullptr, kTreeSaveToLibraryCommand, UIText(10, 154), m_enableSaveToLibrary);
-        add(nullptr, kTreeRenameCommand, UIText(10, 101), Modax_IsComponentLinkable(m_clickedCommand, -1) != 0);
+        // Every component can take a new name; the link list is offered
+        // only where the component can be linked.
+        add(nullptr, kTreeRenameCommand, UIText(10, 101), m_clickedReference > 0);
         add(nullptr, kTreeDeleteCommand, UIText(10, 72), true);
         menu->addSeparator();
         add(nullptr, kTreeHelpCommand, UIText(10, 73), m_helpID != 0);
@@ -1047,6 +1050,24 @@ bool CTreeViewProject::OnDoubleClick(QTreeWidgetItem* item)
     }
     talvane::PostMessage(this, talvane::msg::kWmCommand, kTreePropertiesCommand, 0);
     return true;
+}
+
+void CTreeViewProject::keyPressEvent(QKeyEvent* event)
+{
+    QTreeWidgetItem* item = currentItem();
+    if (event->key() != Qt::Key_F2 || event->modifiers() != Qt::NoModifier || !item) {
+        QTreeWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    const int command = item->data(0, kItemCommandRole).toInt();
+    if (GetItemDataSource(ItemKey(item)) != kTreeNodeBDL || ItemReference(item) <= 0)
+        return;
+    m_clickedKey = ItemKey(item);
+    m_clickedKind = kTreeNodeBDL;
+    m_clickedReference = ItemReference(item);
+    m_clickedCommand = command;
+    OnCommand(kTreeRenameCommand);
 }
 
 void CTreeViewProject::mouseDoubleClickEvent(QMouseEvent* event)

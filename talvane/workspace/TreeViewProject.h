@@ -166,6 +166,8 @@ protected:
     bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // F2 renames the selected component (its Rename / Link command).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FillModuleTree();

@@ -8,6 +8,7 @@
 #include "talvane/components/DlgRenameLink.h"
 #include "talvane/components/LibraryChoices.h"
 
+#include "modax/BdlWriter.h"
 #include "talvane/services/DisplayState.h"
 #include "talvane/services/GlobalIDs.h"
 #include "talvane/sheets/QVCtrlSpread.h"
@@ -20,6 +21,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace talvane::components;
@@ -54,6 +57,7 @@ private slots:
     void oneLinkedComponentShowsOnlyItsTwoRows();
     void withoutALinkSourceTheFirstRowIsNotOffered();
     void renameModeOneSelectsTheCurrentLink();
+    void renameModeOneRefusesBadNamesAndTheReferencesFollowAGoodOne();
     void renameModeTwoNeverOffersTheComponentBeingDeleted();
     void renameModeFourRefusesNamesInUseAndTooLong();
     void libraryEntriesAndNames();
@@ -165,6 +169,63 @@ void ComponentDialogsTest::renameModeOneSelectsTheCurrentLink()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(BDLExpGetNumBDLMods(), before);
     QCOMPARE(LinkSource(constructionCommand(), referenceNamed(constructionCommand(), "Ext Wall")), 0);
+}
+
+void ComponentDialogsTest::renameModeOneRefusesBadNamesAndTheReferencesFollowAGoodOne()
+{
+    const int wall = referenceNamed(constructionCommand(), "Ext Wall");
+    SetActiveBDLReference(wall, 0);
+    // A refused name keeps the dialog open, says why and changes nothing.
+    const struct
+    {
+        QString name;
+        int group, index;
+    } refused[] = {{"", 18, 19}, {"   ", 18, 19}, {"Ext Wall North", 18, 21}, {"CONSTRUCTION", 18, 20},
+        {QString(33, 'x'), 19, 41}};
+    for (const auto& c : refused) {
+        CDlgRenameLink dialog(1, constructionCommand(), nullptr, nullptr);
+        QCOMPARE(dialog.NameEdit()->text(), QString("Ext Wall"));
+        dialog.NameEdit()->setText(c.name);
+        office->boxes.clear();
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(office->boxes.size(), std::size_t(1));
+        QVERIFY2(office->boxes[0].find(UIText(c.group, c.index).substr(0, 20)) == 0, office->boxes[0].c_str());
+        QCOMPARE(referenceNamed(constructionCommand(), "Ext Wall"), wall);
+    }
+    CDlgRenameLink dialog(1, constructionCommand(), nullptr, nullptr);
+    dialog.NameEdit()->setText(" Outer Wall ");
+    office->boxes.clear();
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(office->boxes.empty());
+    QCOMPARE(referenceNamed(constructionCommand(), "Outer Wall"), wall);
+    QCOMPARE(referenceNamed(constructionCommand(), "Ext Wall"), 0);
+    // The saved input names the new name wherever the old one stood: the
+    // component, the construction LIKE it and the two walls built of it.
+    const std::string saved = (office->dir.path() / "renamed.inp").string();
+    QCOMPARE(WriteBDLToFile(saved.c_str(), 0, 0), kModaxWriteDone);
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QVERIFY(text.find("\"Ext Wall\"") == std::string::npos);
+    std::size_t uses = 0;
+    for (auto at = text.find("\"Outer Wall\""); at != std::string::npos; at = text.find("\"Outer Wall\"", at + 1))
+        ++uses;
+    QCOMPARE(uses, std::size_t(4));
+    QVERIFY(office->read("renamed.inp"));
+    QCOMPARE(BDLExpGetNumBDLErrors(), 0);
+    QVERIFY(referenceNamed(constructionCommand(), "Outer Wall") > 0);
+
+    // A component that cannot be linked is asked for its name alone.
+    const int conditions = BDLExpIsCommandName("SPACE-CONDITIONS");
+    SetActiveBDLReference(referenceNamed(conditions, "Office Loads"), 0);
+    QCOMPARE(Modax_IsComponentLinkable(conditions, -1), 0);
+    CDlgRenameLink nameOnly(1, conditions, nullptr, nullptr);
+    QVERIFY(!nameOnly.LinkList());
+    nameOnly.NameEdit()->setText("Open Plan Loads");
+    nameOnly.accept();
+    QCOMPARE(nameOnly.result(), int(QDialog::Accepted));
+    QVERIFY(referenceNamed(conditions, "Open Plan Loads") > 0);
 }
 
 void ComponentDialogsTest::renameModeTwoNeverOffersTheComponentBeingDeleted()

@@ -45,6 +45,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace talvane::diagrams;
 namespace fs = std::filesystem;
@@ -174,6 +175,8 @@ private slots:
     void zoneLocationPicksTheZoneOfASpace();
     void printingTitlesAndPages();
     void everySystemTypeOpensOnTheOfficeSystem();
+    // Last: it reads another building.
+    void aBlankProjectDrawsNoSystem();
 };
 
 void AirSideDiagramTest::initTestCase()
@@ -837,6 +840,40 @@ void AirSideDiagramTest::everySystemTypeOpensOnTheOfficeSystem()
     talvane::EditFunnel().process(nullptr, false);
     talvane::EditFunnel().refreshAfter(false, false);
     QCOMPARE(ActiveSystemType(), 13);
+}
+
+void AirSideDiagramTest::aBlankProjectDrawsNoSystem()
+{
+    const fs::path folder = m_dir.path() / "blank";
+    fs::create_directories(folder);
+    std::ofstream(folder / "blank.inp") << "INPUT LOADS ..\nEND ..\nCOMPUTE LOADS ..\nSTOP ..\n";
+    TamselInitFileDirInfo(folder.c_str(), TALVANE_ENGINE_DIR, "blank.inp", 0);
+    // As a new blank project is read: its messages (no building yet) are
+    // no failure.
+    QVERIFY(ReadParsekInputFile(0, 0, 12, 1, 0, nullptr) >= 0);
+    BDLExpClearBDLErrors();
+    BDLExpResetModStruct();
+    QCOMPARE(Modax32_Init(""), 1);
+    QCOMPARE(BDLExpGetCommandNumOccurences(kCmdSystem), 0);
+    QWidget frame;
+    CViewAirSystem* view = ShowDiagram(frame);
+    const QImage image = view->grab().toImage();
+    QVERIFY(view->Buttons().empty());
+    for (ZoneBar bar : {ZoneBar::Listing, ZoneBar::Features, ZoneBar::Location}) {
+        QVERIFY(!view->BarButton(bar) || !view->BarButton(bar)->isVisible());
+        QVERIFY(!view->Bar(bar) || !view->Bar(bar)->isVisible());
+    }
+    // Only the line's ink on the background: nothing drawn outside the
+    // text's band across the middle.
+    const QColor face = image.pixelColor(1, 1);
+    int inkOutside = 0, inkInside = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const bool ink = image.pixelColor(x, y) != face;
+            (std::abs(y - image.height() / 2) < 40 ? inkInside : inkOutside) += ink ? 1 : 0;
+        }
+    QCOMPARE(inkOutside, 0);
+    QVERIFY(inkInside > 20);
 }
 
 QTEST_MAIN(AirSideDiagramTest)

@@ -149,6 +149,7 @@ private slots:
     void typedValueIsCommittedThroughTheHost();
     void refusedValueShowsTheStoredOneAgain();
     void lockedColumnAndForeignComponentRefuseTyping();
+    void theNameColumnRenamesAndRefusesANameInUse();
     void undefinedEntryRestoresTheDefault();
     void createEntryNamesTheNewComponentInTheCell();
     void pairSheetEvaluatesOnceWhenLeft();
@@ -297,15 +298,21 @@ void SheetTest::refusedValueShowsTheStoredOneAgain()
 
 void SheetTest::lockedColumnAndForeignComponentRefuseTyping()
 {
-    CQVCtrlSpread* sheet = makeSheet();
-    const int name = columnTitled(*sheet, "Name");
+    QVERIFY(loadDefinitions("SPREAD Test, 303, ALL, NONE, 1,\n"
+                            "  SPACE, -1, NORMAL, NONE, STD, 60, 20, 1, 2,\n"
+                            "    \"Space\", 120, 32, 0, 0, 1, NAME, 0, 0, 0, 0, \"\",\n"
+                            "    \"Height\", 60, 1, 1, 0, 1, HEIGHT, 0, 0, 0, 0, \"\"\n"));
+    CQVCtrlSpread* sheet = makeSheet(303);
     const int row = 1;
-    const QString before = sheet->GetText(name, row);
-    QVERIFY(sheet->GetLock(name, row));
-    QVERIFY(!sheet->EnterText(name, row, "RENAMED"));
-    QCOMPARE(sheet->GetText(name, row), before);
+    for (const int locked : {1, 2}) {
+        const QString before = sheet->GetText(locked, row);
+        QVERIFY(sheet->GetLock(locked, row));
+        QVERIFY(!sheet->EnterText(locked, row, "12"));
+        QCOMPARE(sheet->GetText(locked, row), before);
+    }
     // A component that is not the user's: the typed text goes, the stored
     // value shows again and nothing is written.
+    restoreShippedDefinitions();
     host.userComponent = false;
     sheet = makeSheet();
     const int lighting = columnTitled(*sheet, "Lighting");
@@ -317,6 +324,28 @@ void SheetTest::lockedColumnAndForeignComponentRefuseTyping()
     double shown = 0;
     QVERIFY(sheet->GetFloat(lighting, 1, &shown));
     QCOMPARE(float(shown), stored);
+}
+
+void SheetTest::theNameColumnRenamesAndRefusesANameInUse()
+{
+    CQVCtrlSpread* sheet = makeSheet();
+    const int name = columnTitled(*sheet, "Name");
+    const std::string old = spaceName(1);
+    const int position = positionNamed(kSpace, old);
+    QVERIFY(!sheet->GetLock(name, rowOfSpace(*sheet, old)));
+    // A name in use is refused with a message; the cell shows the stored one.
+    sheet->EnterText(name, rowOfSpace(*sheet, old), QString::fromStdString(spaceName(0)));
+    QCOMPARE(office.boxes.size(), std::size_t(1));
+    QCOMPARE(spaceName(position), old);
+    QVERIFY(rowOfSpace(*sheet, old) > 0);
+    // A new name is the component's, and the sheet shows it on its row.
+    office.boxes.clear();
+    sheet->EnterText(name, rowOfSpace(*sheet, old), "Corner Office");
+    QVERIFY2(office.boxes.empty(), office.boxes.empty() ? "" : office.boxes.front().c_str());
+    QCOMPARE(spaceName(position), std::string("Corner Office"));
+    QVERIFY(rowOfSpace(*sheet, "Corner Office") > 0);
+    sheet->EnterText(name, rowOfSpace(*sheet, "Corner Office"), QString::fromStdString(old));
+    QCOMPARE(spaceName(position), old);
 }
 
 void SheetTest::undefinedEntryRestoresTheDefault()

@@ -137,6 +137,22 @@ TEST(ColorSchemes, LegendFollowsTheShowLegendFlags)
     EXPECT_TRUE(LegendRows(b.db, choice, 0).empty());
 }
 
+TEST(ColorSchemes, KindsNoSchemePaintsAreInTheLegendInTheirDefaultColours)
+{
+    const ViewDefaults d = ViewDefaults::BuiltIn();
+    // Floors (kind 0) and spaces (kind 1) keep their default colours; walls,
+    // windows and the setbacks take the schemes' and are not repeated.
+    const std::vector<ColorRow> rows =
+        DefaultColourRows({0, 1, kKindExteriorWall, kKindWindow, kKindWindowSetback}, d, 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].label, "Floors");
+    EXPECT_EQ(rows[0].fill, d.fillBlack[0]);
+    EXPECT_EQ(rows[0].frame, d.borderBlack[0]);
+    EXPECT_EQ(rows[1].label, "Spaces");
+    EXPECT_EQ(DefaultColourRows({0}, d, 1)[0].fill, d.fillWhite[0]);
+    EXPECT_TRUE(DefaultColourRows({}, d, 0).empty());
+}
+
 TEST(LightSets, IntensitiesAreSavedOnlyWhenEveryValueIsANumber)
 {
     ColoredBuilding b;

@@ -90,6 +90,7 @@ private slots:
     void unreadableDefinitionListsComponentsByType();
     void changedDataThatConcernsTheTree();
     void componentMenu();
+    void f2RenamesTheSelectedComponent();
     void rootAndFolderMenus();
     void doubleClickOpensPropertiesAndKeepsTheItemExpanded();
     void manyComponentsOfOneCommandGetDistinctItems();
@@ -485,6 +486,26 @@ void TreeViewProjectTest::componentMenu()
     statusTexts.clear();
     tree.OnCommand(kTreeDeleteCommand);
     QVERIFY(!statusTexts.empty() && statusTexts.back().find("not available") != std::string::npos);
+}
+
+void TreeViewProjectTest::f2RenamesTheSelectedComponent()
+{
+    readOffice();
+    CTreeViewProject tree;
+    tree.SetTreeDataFile(TALVANE_SOURCE_DIR "/data/Screens/TreeData.txt");
+    tree.LoadModuleTree(1, 0, 0, false);
+    std::vector<std::pair<int, int>> renamed; // command, its active component
+    TreeServices().renameComponent = [&](int command) {
+        renamed.emplace_back(command, GetActiveBDLReference(command));
+    };
+    // F2 on a component renames it; on a folder or the root it does nothing.
+    tree.setCurrentItem(Child(Child(tree.RootItem(), "Floor 1"), "Office 1"));
+    QTest::keyClick(&tree, Qt::Key_F2);
+    tree.setCurrentItem(tree.RootItem());
+    QTest::keyClick(&tree, Qt::Key_F2);
+    TreeServices().renameComponent = nullptr;
+    QCOMPARE(renamed.size(), std::size_t(1));
+    QCOMPARE(renamed[0], std::make_pair(kSpace, reference(kSpace, "Office 1")));
 }
 
 void TreeViewProjectTest::rootAndFolderMenus()
