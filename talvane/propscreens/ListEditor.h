@@ -1,5 +1,5 @@
 // The field of a list keyword on a property screen and the editor it opens.
-// The field shows how many values the list holds and the first of them; its
+// The field shows how many values the list holds and the first four; its
 // button (or a double click, or Enter) opens CDlgListValues, which lists
 // every value and changes, adds and removes them one at a time through the
 // list's model (ListValues.h), each committed as a single value is.

@@ -835,6 +835,13 @@ void PropertyScreenTest::aListShowsEveryValueAndIsEditedValueByValue()
     QCOMPARE(third, 11.0f);
     months->ReadValue();
     QCOMPARE(months->SummaryText(), QString("(3) 8, 12, 11"));
+
+    // As a person sees them: the screen and its list editor.
+    dialog.show();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    dialog.grab().save("/tmp/propscreens-holidays.png");
+    editor.grab().save("/tmp/propscreens-list-editor.png");
 }
 
 void PropertyScreenTest::baselineHasAScreen()
