@@ -98,7 +98,7 @@ private:
 // The weight of the active module's caption, and the room a caption keeps
 // from the button's edges on each side.
 inline constexpr int kNavActiveWeight = 800;
-inline constexpr int kNavCaptionMargin = 8;
+inline constexpr int kNavCaptionMargin = 4;
 
 class CNavButton : public QAbstractButton
 {

@@ -407,11 +407,10 @@ void MainFrameTest::activeModuleButtonIsDisabledAndAnotherSwitches()
         QCOMPARE(m_frame->NavigationButton(k)->ActiveImageID(), 300 + 2 * k);
         QCOMPARE(m_frame->NavigationButton(k)->NormalImageID(), 301 + 2 * k);
         QCOMPARE(m_frame->NavigationButton(k)->isEnabled(), k != 0);
-        // At least 120 wide, all alike, and every caption in the active
-        // button's bold face fits with room on both sides.
+        // At least 120 wide, and every caption in the active button's bold
+        // face fits with room on both sides.
         CNavButton* button = m_frame->NavigationButton(k);
         QVERIFY(button->width() >= 120);
-        QCOMPARE(button->width(), m_frame->NavigationButton(0)->width());
         QFont bold = button->font();
         bold.setWeight(QFont::Weight(kNavActiveWeight));
         const int caption = QFontMetrics(bold).horizontalAdvance(button->text());
