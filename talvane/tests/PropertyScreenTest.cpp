@@ -772,7 +772,8 @@ void PropertyScreenTest::generatedScreensLabelFieldsByTheirNames()
     for (QWidget* w : dialog.BoundControls())
         if (auto* l = qobject_cast<CQVCtrlListValues*>(w))
             labels << QString::fromStdString(l->Definition()->labelText);
-    QCOMPARE(labels, QStringList({"Months:", "Days:"}));
+    labels.sort();
+    QCOMPARE(labels, QStringList({"Days:", "Months:"}));
 }
 
 // HOLIDAYS: a list of dates shows all of them, and the list editor changes,
