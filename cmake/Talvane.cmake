@@ -97,4 +97,5 @@ add_custom_target(talvane_screens_data ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory "${PROJECT_SOURCE_DIR}/data/Screens" "${TALVANE_PROGRAM_DIR}/Screens"
   COMMAND $<TARGET_FILE:talvane_screengen> "${TALVANE_PROGRAM_DIR}/engine/BDLKEY.BIN"
     "${PROJECT_SOURCE_DIR}/data/Screens/BDLDialogs.txt" "${TALVANE_PROGRAM_DIR}/Screens/BDLDialogs.txt"
+    "${TALVANE_PROGRAM_DIR}/Screens/BDLDefaults.txt"
   COMMENT "Copying the screen and string files into the program directory")

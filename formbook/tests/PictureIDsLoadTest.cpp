@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,13 +81,13 @@ TEST(PictureIDsLoad, InstalledFileIsParsedOnceThenReadFromItsCache)
     EXPECT_EQ(parses.Count(), 1);
     ASSERT_TRUE(fs::exists(cache));
     const auto cacheSize = fs::file_size(cache);
-    EXPECT_EQ(Name(1), "WindowOverhangFins.png");
+    EXPECT_EQ(Name(1), "WindowOverhangFins.svg");
 
     // Current cache: the text is not parsed again.
     ASSERT_EQ(Read(kInstalledText, cache), 1);
     EXPECT_EQ(parses.Count(), 1);
-    EXPECT_EQ(Name(1), "WindowOverhangFins.png");
-    EXPECT_EQ(Name(6), "SpacePolygon.png");
+    EXPECT_EQ(Name(1), "WindowOverhangFins.svg");
+    EXPECT_EQ(Name(6), "SpacePolygon.svg");
 
     // A cache cut short by hand: passed over, the text parsed, the cache
     // written whole again.
@@ -93,7 +95,7 @@ TEST(PictureIDsLoad, InstalledFileIsParsedOnceThenReadFromItsCache)
     ASSERT_EQ(Read(kInstalledText, cache), 1);
     EXPECT_EQ(parses.Count(), 2);
     EXPECT_EQ(fs::file_size(cache), cacheSize);
-    EXPECT_EQ(Name(6), "SpacePolygon.png");
+    EXPECT_EQ(Name(6), "SpacePolygon.svg");
     EXPECT_TRUE(shown.boxes.empty());
 }
 
@@ -107,6 +109,16 @@ TEST(PictureIDsLoad, EveryInstalledPictureExistsAndReads)
         const std::string path = kProgramDir + "/Screens/Pictures/" + record.name;
         SCOPED_TRACE(path);
         ASSERT_TRUE(fs::is_regular_file(path));
+        if (path.ends_with(".svg")) {
+            // A drawing: an SVG document with its size (the property screens'
+            // tests render it).
+            std::ifstream in(path);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find("<svg"), std::string::npos);
+            EXPECT_NE(text.find("width="), std::string::npos);
+            EXPECT_NE(text.find("</svg>"), std::string::npos);
+            continue;
+        }
         auto image = talvane::image::MakeImageImpl(talvane::image::ImageTypeFromPath(path), path);
         ASSERT_TRUE(image);
         EXPECT_TRUE(image->Read(path)) << image->GetLastError();

@@ -635,6 +635,15 @@ float BDLExpGetKeywordMaxValue(int keyword)
     return key.valid() && (key.valueType() == 1 || key.valueType() == 11) ? tamsel::asFloat(key.maximum()) : 0.0f;
 }
 
+int BDLExpCanLoadFromLibrary(int keyword)
+{
+    // Word 11 of a symbolic keyword names the list an unknown name is looked
+    // up in; 4 is the library entries.
+    constexpr int kLibraryEntries = 4;
+    const auto key = tables().keyword(keyword);
+    return key.valid() && tamsel::isSymbolicType(key.valueType()) && key.builtinList() == kLibraryEntries ? 1 : 0;
+}
+
 int IsBDLReservedValue(float value)
 {
     const tamsel::Word w = tamsel::asWord(value);

@@ -158,6 +158,9 @@ TAMSEL32_API int BDLExpGetCommandFromKeyword(int keyword);
 TAMSEL32_API int BDLExpGetCommandTypeOffsetKeywordIndex(int command, int keyword, int reference);
 TAMSEL32_API float BDLExpGetKeywordMinValue(int keyword);
 TAMSEL32_API float BDLExpGetKeywordMaxValue(int keyword);
+// Nonzero when a symbolic keyword's components may come from a library: a
+// name the input does not define is looked up among the library entries.
+TAMSEL32_API int BDLExpCanLoadFromLibrary(int keyword);
 
 // Marker kind of a value: 1 required (-99999), 2 not applicable, 3 no
 // default, 4 computed by the simulation; 0 for an ordinary value.

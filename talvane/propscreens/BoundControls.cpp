@@ -7,6 +7,7 @@
 #include "formbook/Records.h"
 #include "modax/Modax32.h"
 #include "platform/tamsel32/Tamsel32.h"
+#include "talvane/propscreens/ListEditor.h"
 #include "talvane/propscreens/QVDialog.h"
 #include "talvane/services/DataStatus.h"
 #include "talvane/services/FrameMessages.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,6 +44,12 @@ QWidget* CreateBoundControl(
 {
     const int x = origin.x();
     const int y = origin.y();
+    // A list bound as a whole: its own field, with the list editor.
+    if ((control.kind == SK_EDIT || control.kind == SK_COMBO) && control.arrayIndex < 0 &&
+        IsListKeywordType(control.keywordType)) {
+        auto l = std::make_unique<CQVCtrlListValues>(dialog);
+        return l->CreateFromDefinition(dialog, &control, x, y, defaultTopic) ? l.release() : nullptr;
+    }
     switch (control.kind) {
     case SK_EDIT:
     case SK_NAVEDIT: {
@@ -79,6 +87,8 @@ long BoundDatabaseId(QWidget* control)
         return c->DatabaseId();
     if (auto* b = qobject_cast<CQVCtrlButton*>(control))
         return b->DatabaseId();
+    if (auto* l = qobject_cast<CQVCtrlListValues*>(control))
+        return l->DatabaseId();
     return 0;
 }
 
@@ -615,7 +625,24 @@ void CQVCtrlPicture::paintEvent(QPaintEvent* event)
     m_showedImage = false;
     m_drawn = QRect();
     const bool exists = !path.empty() && FileExists(path);
-    if (exists) {
+    if (exists && type == kImageSVG) {
+        // A drawing is rendered at the size it is shown, so it stays sharp.
+        QImageReader reader(QString::fromStdString(path));
+        const QSize natural = reader.size();
+        if (natural.width() > 0 && natural.height() > 0) {
+            const PixelRect r = PictureDrawRect(
+                inner.width(), inner.height(), natural.width(), natural.height(), m_stretch, m_keepProportions);
+            reader.setScaledSize(QSize(r.width, r.height));
+            const QImage drawing = reader.read();
+            if (!drawing.isNull()) {
+                painter.fillRect(inner, m_background);
+                m_drawn = QRect(inner.left() + r.left, inner.top() + r.top, r.width, r.height);
+                painter.drawImage(m_drawn.topLeft(), drawing);
+                m_showedImage = true;
+                return;
+            }
+        }
+    } else if (exists) {
         if (!m_image)
             m_image = std::make_unique<CImageFile>(path, type);
         if (m_image->GetWidth() > 0 && m_image->GetHeight() > 0) {

@@ -223,6 +223,8 @@ std::vector<RangeDefaultText> RangeDefaultLines(int command, int keyword, int el
     const int length = std::max(1, static_cast<int>(info.arraySize));
     heading(8, false);
     line(dataTypeLine(type, keyword, length, info.symbolType));
+    if (IsSymbolKeywordType(type, true) && BDLExpCanLoadFromLibrary(keyword))
+        line(ui(9));
     if (IsSymbolKeywordType(type, true) && info.symbolType >= 1 && info.symbolType <= 99) {
         std::vector<int> values(256, 0);
         const int k = BDLGetSubtypeValues(keyword, values.data());

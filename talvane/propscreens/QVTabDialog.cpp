@@ -8,6 +8,7 @@
 #include "platform/tamsel32/Tamsel32.h"
 #include "talvane/propscreens/BoundControls.h"
 #include "talvane/propscreens/DefinitionPainting.h"
+#include "talvane/propscreens/ListEditor.h"
 #include "talvane/propscreens/QVDialog.h"
 #include "talvane/services/BDLValueOps.h"
 #include "talvane/services/EditState.h"
@@ -676,5 +677,7 @@ void CQVTabDialog::paintEvent(QPaintEvent*)
             PaintControlLabel(painter, e, *e->Definition(), e->IsNotApplicable());
         else if (auto* c = qobject_cast<CQVCtrlComboBox*>(w); c && c->Definition())
             PaintControlLabel(painter, c, *c->Definition(), c->IsNotApplicable());
+        else if (auto* l = qobject_cast<CQVCtrlListValues*>(w); l && l->Definition())
+            PaintControlLabel(painter, l, *l->Definition(), false);
     }
 }

@@ -137,6 +137,8 @@ int PictureImageType(const std::string& fileName)
         return kImagePNG;
     if (ext == "bmp")
         return kImageBMP;
+    if (ext == "svg")
+        return kImageSVG;
     return -1;
 }
 
@@ -149,6 +151,8 @@ const char* PictureFolderKey(int imageType)
         return "GifPath";
     case kImagePNG:
         return "PngPath";
+    case kImageSVG:
+        return "SvgPath";
     default:
         return "BitmapPath";
     }

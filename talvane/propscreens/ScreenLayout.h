@@ -114,10 +114,12 @@ inline constexpr int kImageBMP = 0;
 inline constexpr int kImageJPEG = 1;
 inline constexpr int kImageGIF = 2;
 inline constexpr int kImagePNG = 4;
+// A drawing, scaled to the room it is given rather than stretched.
+inline constexpr int kImageSVG = 5;
 // The image type of a file name by its extension (any letter case); -1 for
-// none of the four.
+// none of the five.
 int PictureImageType(const std::string& fileName);
-// The settings key of a type's folder ("BitmapPath", "JpgPath", ...).
+// The settings key of a type's folder ("BitmapPath", "JpgPath", "SvgPath", ...).
 const char* PictureFolderKey(int imageType);
 // The picture ID of the screen's fonts: the large one from a text height of
 // 19 pixels up.

@@ -801,6 +801,11 @@ bool CMainFrame::CreateNavigationBar()
     addToolBar(Qt::TopToolBarArea, bar);
     // A button shows its picture above its text.
     const int height = kNavImageSize.height() + bar->fontMetrics().height() + 6;
+    // A button at least as wide as its caption in the bold face the active
+    // module's button shows, with room on both sides.
+    QFont bold = bar->font();
+    bold.setWeight(QFont::Weight(kNavActiveWeight));
+    const QFontMetrics boldMetrics(bold);
     for (int k = 0; k < cmd::kModuleCount; ++k) {
         const QString text = uiString(0, k);
         QAction* action = Command(cmd::kModuleFirst + k);
@@ -809,8 +814,9 @@ bool CMainFrame::CreateNavigationBar()
         // The button draws its text as it stands: "&&" is the text's escaped "&".
         QString shown = text;
         shown.replace(QLatin1String("&&"), QLatin1String("&"));
+        const int width = std::max(ScaleX(120), boldMetrics.horizontalAdvance(shown) + 2 * kNavCaptionMargin);
         QWidget* control = m_navBar->AddControl(
-            "CNavButton", shown, QRect(0, 0, ScaleX(120), height), cmd::kModuleFirst + k, BS_OWNERDRAW, 0, 0);
+            "CNavButton", shown, QRect(0, 0, width, height), cmd::kModuleFirst + k, BS_OWNERDRAW, 0, 0);
         auto* button = qobject_cast<CNavButton*>(control);
         if (!button)
             continue;

@@ -356,7 +356,7 @@ void CNavButton::paintEvent(QPaintEvent*)
             DrawEdge(p, item, palette().color(QPalette::Light), palette().color(QPalette::Dark));
         else
             DrawEdge(p, item, palette().color(QPalette::Dark), palette().color(QPalette::Light));
-        textFont.setWeight(QFont::Weight(disabled ? 800 : 300));
+        textFont.setWeight(QFont::Weight(disabled ? kNavActiveWeight : 300));
     } else if (m_hoverLook) {
         p.fillRect(item, m_faceBrush);
         image = LoadButtonImage(m_activeImageId, true, palette());

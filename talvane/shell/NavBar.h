@@ -95,6 +95,11 @@ private:
 // the focus, on the window colour and in bold while it is disabled (the
 // active module's button); the normal picture otherwise. Under the pointer it
 // shows a raised hover look, but only one button of the program at a time.
+// The weight of the active module's caption, and the room a caption keeps
+// from the button's edges on each side.
+inline constexpr int kNavActiveWeight = 800;
+inline constexpr int kNavCaptionMargin = 4;
+
 class CNavButton : public QAbstractButton
 {
     Q_OBJECT

@@ -408,8 +408,16 @@ void MainFrameTest::activeModuleButtonIsDisabledAndAnotherSwitches()
         QCOMPARE(m_frame->NavigationButton(k)->text(), QString::fromUtf8(GetUIString(0, k)).replace("&&", "&"));
         QCOMPARE(m_frame->NavigationButton(k)->ActiveImageID(), 300 + 2 * k);
         QCOMPARE(m_frame->NavigationButton(k)->NormalImageID(), 301 + 2 * k);
-        QCOMPARE(m_frame->NavigationButton(k)->width(), 120);
         QCOMPARE(m_frame->NavigationButton(k)->isEnabled(), k != 0);
+        // At least 120 wide, and every caption in the active button's bold
+        // face fits with room on both sides.
+        CNavButton* button = m_frame->NavigationButton(k);
+        QVERIFY(button->width() >= 120);
+        QFont bold = button->font();
+        bold.setWeight(QFont::Weight(kNavActiveWeight));
+        const int caption = QFontMetrics(bold).horizontalAdvance(button->text());
+        QVERIFY2(caption + 2 * kNavCaptionMargin <= button->width(),
+            qPrintable(QString("%1: %2 of %3").arg(button->text()).arg(caption).arg(button->width())));
     }
     QWidget* before = m_frame->centralWidget();
     QTest::mouseClick(m_frame->NavigationButton(3), Qt::LeftButton);

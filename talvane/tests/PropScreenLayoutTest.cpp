@@ -126,7 +126,7 @@ TEST(PropScreenLayout, PictureTypesIdsAndPlacement)
         const char* name;
         int type;
     } names[] = {{"a.bmp", kImageBMP}, {"A.JPEG", kImageJPEG}, {"b.Jpg", kImageJPEG}, {"c.gif", kImageGIF},
-        {"d.PNG", kImagePNG}, {"e.tif", -1}, {"noext", -1}, {".png", -1}};
+        {"d.PNG", kImagePNG}, {"f.Svg", kImageSVG}, {"e.tif", -1}, {"noext", -1}, {".png", -1}};
     for (const auto& n : names)
         EXPECT_EQ(PictureImageType(n.name), n.type) << n.name;
     EXPECT_EQ(PictureIdForTextHeight(5, 6, 18), 5);

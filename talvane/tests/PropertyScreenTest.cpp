@@ -12,6 +12,7 @@
 #include "platform/corvane32/Corvane32.h"
 #include "platform/kevrin32/Kevrin32.h"
 #include "talvane/propscreens/BoundControls.h"
+#include "talvane/propscreens/ListEditor.h"
 #include "talvane/propscreens/PropertyDialogs.h"
 #include "talvane/propscreens/QVDialog.h"
 #include "talvane/propscreens/QVTabDialog.h"
@@ -21,14 +22,18 @@
 #include "talvane/uikit/ScreenMetrics.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QtTest>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 using namespace talvane;
 using namespace talvane::propscreens;
@@ -36,6 +41,10 @@ using talvane::shell::QuickMenuRecord;
 using namespace propscreens_test;
 
 namespace {
+
+constexpr int kHolidays = 39;
+constexpr int kBaseline = 87;
+constexpr int kWindow = 12;
 
 template <class T> T* control(QWidget* dialog, int id) { return qobject_cast<T*>(GetDlgItem(dialog, id)); }
 
@@ -110,6 +119,11 @@ private slots:
     void closingTheLastScreenAsksForAReload();
     void pushButtonsPostTheirCommand();
     void picturesFollowTheFontsAndExplainFailures();
+    void theShippedPicturesAreDrawings();
+    void generatedScreensLabelFieldsByTheirNames();
+    void aListShowsEveryValueAndIsEditedValueByValue();
+    void baselineHasAScreen();
+    void windowPositionFieldsShowLargeNumbersWhole();
     void dialogBasePlacesBuildsAndEnds();
     void editingAHeightEndToEnd();
     void everyCommandHasAScreen();
@@ -125,6 +139,11 @@ private slots:
 private:
     std::unique_ptr<CQVTabDialog> openSpace(int tab = 0);
     void loadDefinitions(const std::string& text);
+    // The program's definitions: the hand-written screens and those the
+    // build writes from the keyword tables.
+    void loadProgramDefinitions();
+    // The office with a HOLIDAYS component of three dates and a BASELINE added.
+    void readOfficeWithHolidays();
     std::unique_ptr<OfficeScreens> office;
     FrameStandIn frame;
 };
@@ -183,6 +202,13 @@ void PropertyScreenTest::spaceScreenBuildsEveryPageFromTheModel()
     QCOMPARE(height->text(), QString("10.00"));
     QCOMPARE(height->Model().status, 5);
     QCOMPARE(height->geometry(), QRect(7 + 110, 7 + 30 + 168, 70, 21));
+    // A space sized by its width and depth shows them.
+    auto* width = control<CQVCtrlEdit>(dialog.get(), 10870);
+    auto* depth = control<CQVCtrlEdit>(dialog.get(), 10871);
+    QVERIFY(width && depth);
+    QCOMPARE(width->text(), QString("40.00"));
+    QCOMPARE(depth->text(), QString("30.00"));
+    QCOMPARE(width->Model().status, 5);
 
     // Every page and sub-page: each bound control names a SPACE keyword and
     // reads its value (a status, or a text for values that are computed).
@@ -683,6 +709,218 @@ void PropertyScreenTest::picturesFollowTheFontsAndExplainFailures()
     QVERIFY(!broken.ShowedImage());
     QCOMPARE(broken.FirstLine(), QString(GetUIString(15, 25)));
     QCOMPARE(broken.SecondLine(), QString("(picture ID 3)"));
+}
+
+// Every picture the screens name is a drawing the picture control shows,
+// scaled into its box.
+void PropertyScreenTest::theShippedPicturesAreDrawings()
+{
+    const auto pictures = office->dir.path() / "program" / "Screens" / "Pictures";
+    std::filesystem::create_directories(pictures);
+    for (const auto& f : std::filesystem::directory_iterator(TALVANE_SOURCE_DIR "/data/Screens/Pictures"))
+        std::filesystem::copy_file(
+            f.path(), pictures / f.path().filename(), std::filesystem::copy_options::overwrite_existing);
+    const std::string cache = (office->dir.path() / "ShippedPictures.bin").string();
+    QCOMPARE(Formbook_ReadPictureIDDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 TALVANE_SOURCE_DIR "/data/Screens/PictureIDs.txt", cache.c_str(), 1),
+        1);
+    QWidget parent;
+    int shown = 0;
+    for (int id = 1; id <= 6; ++id) {
+        CSKControl definition;
+        definition.kind = SK_PICTURE;
+        definition.id = 900 + id;
+        definition.width = 190;
+        definition.height = 180;
+        definition.controlValue = id;
+        definition.decimals = id;
+        definition.unitsIndex = 1; // stretched
+        definition.unitsFlag = 1; // keeping its proportions
+        CQVCtrlPicture picture;
+        QVERIFY(picture.CreateFromDefinition(&parent, &definition, 0, 0, 0, 0));
+        int type = -1;
+        QVERIFY2(picture.ResolvedPath(&type).ends_with(".svg"), picture.ResolvedPath().c_str());
+        QCOMPARE(type, int(kImageSVG));
+        const QImage drawn = picture.grab().toImage();
+        QVERIFY2(picture.ShowedImage(), qPrintable(picture.FirstLine() + " " + picture.SecondLine()));
+        // Scaled up to the box's width, in the drawing's 3:2 proportions.
+        QVERIFY(picture.contentsRect().contains(picture.DrawnRect()));
+        QCOMPARE(picture.DrawnRect().width(), picture.contentsRect().width());
+        QVERIFY(std::abs(picture.DrawnRect().height() * 3 - picture.DrawnRect().width() * 2) <= 3);
+        // Drawn, not blank.
+        QSet<QRgb> colours;
+        for (int y = picture.DrawnRect().top(); y < picture.DrawnRect().bottom(); y += 3)
+            for (int x = picture.DrawnRect().left(); x < picture.DrawnRect().right(); x += 3)
+                colours.insert(drawn.pixel(x, y));
+        QVERIFY2(colours.size() > 3, qPrintable(QString("picture %1").arg(id)));
+        ++shown;
+    }
+    QCOMPARE(shown, 6);
+}
+
+void PropertyScreenTest::loadProgramDefinitions()
+{
+    const std::string cache = (office->dir.path() / "ProgramDialogs.bin").string();
+    QCOMPARE(Formbook_ReadDialogDefinitions(nullptr, TALVANE_ENGINE_DIR "/BDLKEY.BIN",
+                 TALVANE_PROGRAM_DIR "/Screens/BDLDialogs.txt", cache.c_str(), 1, 1),
+        1);
+}
+
+void PropertyScreenTest::readOfficeWithHolidays()
+{
+    std::ifstream in(office->dir.path() / "office.inp");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.insert(text.find("BUILD-PARAMETERS"),
+        "\"Days Off\" = HOLIDAYS\n   TYPE = ALTERNATE\n   MONTHS = ( 1, 7, 12 )\n   DAYS = ( 1, 4, 25 ) ..\n");
+    // And the economics baseline, which takes no values.
+    text.insert(text.rfind("END .."), "BASELINE ..\n");
+    std::ofstream(office->dir.path() / "holidays.inp") << text;
+    QVERIFY(office->read("holidays.inp"));
+    QVERIFY(office->activate(kHolidays, "Days Off"));
+}
+
+// The screens written from the keyword tables label each field as the
+// defaults file labels its keyword, never by the keyword's own name.
+void PropertyScreenTest::generatedScreensLabelFieldsByTheirNames()
+{
+    std::ifstream in(TALVANE_PROGRAM_DIR "/Screens/BDLDialogs.txt");
+    std::string line;
+    bool generated = false;
+    int fields = 0;
+    QStringList raw;
+    while (std::getline(in, line)) {
+        if (line.find("Screens written from the keyword tables") != std::string::npos)
+            generated = true;
+        if (!generated || !(line.starts_with("EDIT ") || line.starts_with("COMBO ")))
+            continue;
+        const QStringList parts = QString::fromStdString(line).split(',');
+        QVERIFY(parts.size() > 16);
+        const QString keyword = parts[6].trimmed();
+        const QString label = QString::fromStdString(line).section('"', 1, 1);
+        ++fields;
+        // "V1" reads as it is; "MONTHS" does not.
+        if (label == keyword + ":" && keyword.mid(1) != keyword.mid(1).toLower())
+            raw << keyword;
+    }
+    QVERIFY(fields > 500);
+    QVERIFY2(raw.isEmpty(), qPrintable(raw.join(' ')));
+
+    // A field that shows its unit leaves it out of its label.
+    loadProgramDefinitions();
+    readOfficeWithHolidays();
+    int page = 0;
+    const int id = PropertyScreenOf(kHolidays, &page);
+    QVERIFY(id > 0);
+    CQVTabDialog dialog(id, page, nullptr, kHolidays);
+    QVERIFY(dialog.InitDialog());
+    QStringList labels;
+    for (QWidget* w : dialog.BoundControls())
+        if (auto* l = qobject_cast<CQVCtrlListValues*>(w))
+            labels << QString::fromStdString(l->Definition()->labelText);
+    labels.sort();
+    QCOMPARE(labels, QStringList({"Days:", "Months:"}));
+}
+
+// HOLIDAYS: a list of dates shows all of them, and the list editor changes,
+// adds and removes them through the checked commit.
+void PropertyScreenTest::aListShowsEveryValueAndIsEditedValueByValue()
+{
+    loadProgramDefinitions();
+    readOfficeWithHolidays();
+    int page = 0;
+    CQVTabDialog dialog(PropertyScreenOf(kHolidays, &page), page, nullptr, kHolidays);
+    QVERIFY(dialog.InitDialog());
+    CQVCtrlListValues* months = nullptr;
+    for (QWidget* w : dialog.BoundControls())
+        if (auto* l = qobject_cast<CQVCtrlListValues*>(w); l && l->Definition()->labelText == "Months:")
+            months = l;
+    QVERIFY(months);
+    QCOMPARE(months->SummaryText(), QString("(3) 1, 7, 12"));
+    QCOMPARE(months->Model().Capacity(), 60);
+
+    const auto stored = [&] {
+        QStringList values;
+        for (const std::string& v : months->Model().Values())
+            values << QString::fromStdString(v);
+        return values;
+    };
+    CDlgListValues editor(months->Model(), "Months", months);
+    QCOMPARE(editor.List()->count(), 3);
+    QVERIFY(editor.ValueEdit());
+
+    // Changed in place.
+    editor.List()->setCurrentRow(1);
+    QCOMPARE(editor.ValueEdit()->text(), QString("7"));
+    editor.ValueEdit()->setText("8");
+    QVERIFY(editor.ChangeSelected());
+    QCOMPARE(stored(), QStringList({"1", "8", "12"}));
+
+    // Out of range: told, and nothing added.
+    office->boxes.clear();
+    editor.List()->setCurrentRow(-1);
+    editor.ValueEdit()->setText("13");
+    QVERIFY(!editor.AddValue());
+    QCOMPARE(office->boxes.size(), std::size_t(1));
+    QCOMPARE(stored(), QStringList({"1", "8", "12"}));
+
+    // Added after the last, then the first removed: the others move up.
+    editor.ValueEdit()->setText("11");
+    QVERIFY(editor.AddValue());
+    QCOMPARE(stored(), QStringList({"1", "8", "12", "11"}));
+    QCOMPARE(editor.List()->count(), 4);
+    editor.List()->setCurrentRow(0);
+    QVERIFY(editor.RemoveSelected());
+    QCOMPARE(stored(), QStringList({"8", "12", "11"}));
+
+    // The model holds it, and the field shows it after the editor.
+    const int keyword = months->Model().Keyword();
+    const int reference = Modax_GetReferenceIndex(kHolidays, -1);
+    QCOMPARE(BDLArrayOrListMaxOrNumDefined(kHolidays, keyword, reference, 0, 0, 0, 0), 3);
+    float third = 0;
+    QVERIFY(TamselRetrieveData(kHolidays, keyword, &third, reference, 2, 0, 0, 0, 0, 0, 0));
+    QCOMPARE(third, 11.0f);
+    months->ReadValue();
+    QCOMPARE(months->SummaryText(), QString("(3) 8, 12, 11"));
+
+    // As a person sees them: the screen and its list editor.
+    dialog.show();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    dialog.grab().save("/tmp/propscreens-holidays.png");
+    editor.grab().save("/tmp/propscreens-list-editor.png");
+}
+
+void PropertyScreenTest::baselineHasAScreen()
+{
+    readOfficeWithHolidays();
+    QCOMPARE(BDLExpGetCommandNumOccurences(kBaseline), 1);
+    QVERIFY(SetActiveBDLReference(Modax_GetReferenceIndex(kBaseline, 0), 0) != 0);
+    int page = 0;
+    const int id = PropertyScreenOf(kBaseline, &page);
+    QVERIFY(id > 0);
+    CQVTabDialog dialog(id, page, nullptr, kBaseline);
+    QVERIFY(dialog.InitDialog());
+    QCOMPARE(dialog.windowTitle(), QString("Baseline Data"));
+}
+
+// The window's position and size take numbers of four digits with their
+// decimals, a minus sign and a group separator without cutting them.
+void PropertyScreenTest::windowPositionFieldsShowLargeNumbersWhole()
+{
+    QVERIFY(office->activate(kWindow, "Office 1 S Win"));
+    int page = 0;
+    CQVTabDialog dialog(PropertyScreenOf(kWindow, &page), page, nullptr, kWindow);
+    QVERIFY(dialog.InitDialog());
+    for (int tab = 0; tab < dialog.TabCtrl()->count(); ++tab)
+        if (dialog.TabCtrl()->tabText(tab) == "Position")
+            dialog.TabCtrl()->setCurrentIndex(tab);
+    for (int id : {12515, 12516, 12517, 12518, 12519}) {
+        auto* edit = control<CQVCtrlEdit>(&dialog, id);
+        QVERIFY2(edit, qPrintable(QString::number(id)));
+        // The frame and the text margins of a line edit take 4 pixels a side.
+        const int text = QFontMetrics(edit->font()).horizontalAdvance("-9,999.99");
+        QVERIFY2(text + 8 <= edit->width(), qPrintable(QString("%1: %2 in %3").arg(id).arg(text).arg(edit->width())));
+    }
 }
 
 void PropertyScreenTest::dialogBasePlacesBuildsAndEnds()

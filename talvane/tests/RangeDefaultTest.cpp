@@ -126,6 +126,25 @@ private slots:
             [](const RangeDefaultText& a, const RangeDefaultText& b) { return a.y < b.y; }));
     }
 
+    // A component reference that may name a library entry says so; a code
+    // word and a number do not.
+    void theLibraryLineFollowsTheKeyword_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("library");
+        QTest::newRow("schedule reference") << "PEOPLE-SCHEDULE" << true;
+        QTest::newRow("code word") << "SHAPE" << false;
+        QTest::newRow("number") << "HEIGHT" << false;
+    }
+    void theLibraryLineFollowsTheKeyword()
+    {
+        QFETCH(QString, keyword);
+        const int k = RDKEYGetBDLKeywordIndex(keyword.toLatin1().constData(), kSpace, -1);
+        QVERIFY(k > 0);
+        const auto texts = RangeDefaultLines(kSpace, k, 0, office(), "", 2, 500, characters);
+        QTEST(hasText(texts, ui(33, 9)), "library");
+    }
+
     void expressionSectionsFollowTheExpressionsThatExist_data()
     {
         QTest::addColumn<bool>("value");
