@@ -1,15 +1,18 @@
-// Sending components to the component server: batches of at most 1024
-// entries in the server request area, with the hooks that watch the values
+// Sending components to the component server: batches of as many entries as
+// the server request area holds (a count word, then three words an entry),
+// with the hooks that watch the values
 // the server changes run around each component.
 #pragma once
 
 #include "control/ParsekContext.h"
+#include "control/Server.h"
 
 #include <vector>
 
 namespace parsek::expr {
 
-inline constexpr std::int32_t kServerBatch = 1024;
+inline constexpr std::int32_t kServerBatch = kServerListEntries;
+static_assert(1 + 3 * kServerBatch <= kServerListWords);
 
 struct ServerEntry
 {

@@ -367,7 +367,6 @@ TEST_F(ParametricRuns, ApplyingARunStartsFromTheRightModel)
     EXPECT_EQ(symbolOf(kWindow, "GLASS-TYPE", "Office 1 S Win"), "Better Glass");
 
     // Run 3 right after run 2: the lighting is not applied again.
-    const float equipmentBefore = numberOf(kSpace, "EQUIPMENT-W/AREA", "Lobby");
     const float marker = 1.7f;
     ASSERT_NE(
         BDLSetData(kSpace, keywordOf(kSpace, "LIGHTING-W/AREA"), &marker,
@@ -377,7 +376,8 @@ TEST_F(ParametricRuns, ApplyingARunStartsFromTheRightModel)
     EXPECT_EQ(reopens, 0);
     EXPECT_FLOAT_EQ(numberOf(kSpace, "LIGHTING-W/AREA", "Lobby"), 1.7f);
     EXPECT_FLOAT_EQ(numberOf(kSpace, "EQUIPMENT-W/AREA", "Office 1"), 2.0f);
-    EXPECT_FLOAT_EQ(numberOf(kSpace, "EQUIPMENT-W/AREA", "Lobby"), equipmentBefore);
+    // Lobby is LIKE Office 1 and gives no equipment of its own: it follows.
+    EXPECT_FLOAT_EQ(numberOf(kSpace, "EQUIPMENT-W/AREA", "Lobby"), 2.0f);
 
     // Run 3 after run 1: the project is re-opened, runs 1 and 2 applied, then 3.
     ASSERT_TRUE(list.Run(2).ApplyToModel(host, 3, 0, &why)) << why;
