@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct BDLExpErrorStruct;
+
 namespace talvane::shell {
 
 // One error the BDL reader reported during the last read.
@@ -23,6 +25,10 @@ struct BDLErrorStore
     // a read: the next check replaces it.
     bool fromCheck = false;
 };
+
+// An error the processor reports through its error callback (type 4), its
+// texts trimmed.
+BDLErrorStore ErrorStoreFrom(const BDLExpErrorStruct& record);
 
 // The processor numbers what it finds after the input's end (while it
 // builds the simulation data) from 1,000,000 on: such an error has no line.

@@ -187,21 +187,7 @@ int collectReportedError(int severity)
     const BDLExpErrorStruct* record = BDLExpGetErrorStruct();
     if (!record || severity == 2 || !g_reported)
         return 0;
-    const auto trimmed = [](const char* text, std::size_t limit) {
-        std::string t(text, strnlen(text, limit));
-        t.erase(0, t.find_first_not_of(' '));
-        t.erase(t.find_last_not_of(" \r\n") + 1);
-        return t;
-    };
-    talvane::shell::BDLErrorStore e;
-    e.type = 4;
-    e.line = record->line;
-    e.value1 = record->command;
-    e.value2 = record->symbol;
-    e.message = trimmed(record->message, sizeof record->message);
-    e.text1 = trimmed(record->inputLine, sizeof record->inputLine);
-    e.text2 = trimmed(record->underline, sizeof record->underline);
-    g_reported->push_back(std::move(e));
+    g_reported->push_back(talvane::shell::ErrorStoreFrom(*record));
     return 0;
 }
 

@@ -52,14 +52,7 @@ int collectError(int severity)
     const BDLExpErrorStruct* record = BDLExpGetErrorStruct();
     if (!record || severity == 2 || !g_found)
         return 0;
-    BDLErrorStore e;
-    e.type = 4;
-    e.line = record->line;
-    e.value1 = record->command;
-    e.value2 = record->symbol;
-    e.message = trimmed(record->message, sizeof record->message);
-    e.text1 = trimmed(record->inputLine, sizeof record->inputLine);
-    e.text2 = trimmed(record->underline, sizeof record->underline);
+    BDLErrorStore e = ErrorStoreFrom(*record);
     e.fromCheck = true;
     g_found->push_back(std::move(e));
     return 0;

@@ -1,8 +1,6 @@
 #include "talvane/planview/CorvaneCADFileStore.h"
 
-#include "platform/corvane32/Corvane32.h"
-#include "platform/pravik32/Pravik32.h"
-#include "talvane/services/GlobalIDs.h"
+#include "talvane/planview/tests/CorvaneProject.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +16,7 @@ class CorvaneCADFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(BDX_InitCorvane(TALVANE_CORVANE_FILE, 1, 0, 0), 1) << corvane::LastError();
-        talvane::shell::ResetGlobalIDs();
-        std::string message;
-        LoadCorvaneIDs(message);
-        pravik::SetDatabase(nullptr);
-        InitPravik32DLL();
-        ASSERT_NE(RuleProcRead(TALVANE_RULESET_FILE, 1), 0) << pravik::LastError();
-        ids = talvane::shell::GlobalIDs().corvane;
-        ASSERT_NE(BDX_CreateObject(ids.Project, "Office", nullptr, 0, 1, 1, 0, 0, 0), nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenCorvaneProject(ids));
         ASSERT_NE(BDX_CreateObject(ids.DiagData, "Diagram", nullptr, 0, 1, 1, 0, 0, 0), nullptr);
         fs::remove_all(root);
         fs::create_directories(root / "P" / "X");
