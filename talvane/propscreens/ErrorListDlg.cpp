@@ -531,6 +531,11 @@ void CDlgBDLErrors::OnEditComponent()
                 r > 0 && std::find(references.begin(), references.end(), r) == references.end())
                 references.push_back(r);
     std::erase_if(*m_store, [&](const talvane::shell::BDLErrorStore& e) { return e.value1 == command; });
+    // The checks report into this list only while they run: the callback in
+    // force before is put back, so that nothing writes into the list once the
+    // project that owns it has closed.
+    int maxStatus = 2;
+    const TamselErrorCallback before = BDLExpGetErrorStructInfo(&maxStatus);
     SetBDLErrorStoreTarget(m_store);
     BDLExpSetErrorStructInfo(&StoreBDLError, GetINIInt("preferences", "MaxBDLErrorStatus", 2));
     for (const int r : references) {
@@ -539,6 +544,8 @@ void CDlgBDLErrors::OnEditComponent()
     }
     if (error.fromCheck || (error.line >= kStdFileErrorFirst && error.line <= kStdFileErrorLast))
         WriteBDLStdFile();
+    BDLExpSetErrorStructInfo(before, maxStatus);
+    SetBDLErrorStoreTarget(nullptr);
     m_selected = -1;
     RebuildErrorTree();
 }
