@@ -192,21 +192,7 @@ int StoreBDLError(int severity)
     const BDLExpErrorStruct* record = BDLExpGetErrorStruct();
     if (!record || severity == 2 || !storeTarget())
         return 0;
-    talvane::shell::BDLErrorStore e;
-    e.type = 4;
-    e.line = record->line;
-    e.value1 = record->command;
-    e.value2 = record->symbol;
-    const auto trimmed = [](const char* text, std::size_t limit) {
-        std::string s(text, strnlen(text, limit));
-        s.erase(0, s.find_first_not_of(' '));
-        s.erase(s.find_last_not_of(" \r\n") + 1);
-        return s;
-    };
-    e.message = trimmed(record->message, 1024);
-    e.text1 = trimmed(record->inputLine, 100);
-    e.text2 = trimmed(record->underline, 100);
-    storeTarget()->push_back(std::move(e));
+    storeTarget()->push_back(talvane::shell::ErrorStoreFrom(*record));
     return 0;
 }
 
